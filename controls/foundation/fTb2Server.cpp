@@ -1,0 +1,1 @@
+// The control library; its modules are added subsystem by subsystem.

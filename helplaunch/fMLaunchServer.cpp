@@ -1,0 +1,1 @@
+// The help-launcher control.

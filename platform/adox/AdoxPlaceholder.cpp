@@ -1,0 +1,1 @@
+// Replaced as the catalog objects are written.

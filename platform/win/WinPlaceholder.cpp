@@ -1,0 +1,1 @@
+// Replaced as the Windows-service stand-ins are written.
