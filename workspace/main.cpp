@@ -8,7 +8,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sondrel"));
     QApplication::setOrganizationName(QStringLiteral("fernquill"));
-    Util().InitVisualStyle();
+    Util::instance().InitVisualStyle();
 
     // The multiple-document main window; its menus and the connections window come with the workspace.
     QMainWindow main;

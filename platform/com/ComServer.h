@@ -1,0 +1,93 @@
+#pragma once
+// Objects across library boundaries: every deliverable library is a server of classes that a host creates
+// by ProgID. A library describes its classes in a ClassInfo table and exports the four self-registration
+// entry points with FQ_EXPORT_COM_SERVER; registration writes the ProgIDs and class ids into the
+// registry stand-in, and CreateObject finds the library there, loads it and asks its factory.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using HRESULT = int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT SELFREG_E_CLASS = int32_t(0x80040201u);
+constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = int32_t(0x80040111u);
+
+struct ClassInfo
+{
+    QString progId;       // "fernquillLib.Convert"
+    QString clsid;        // "{...}"
+    QString description;  // the class's name as the registry shows it
+    std::function<std::shared_ptr<QObject>()> create;
+};
+
+// What one library serves: its classes and, optionally, its type library.
+struct ServerInfo
+{
+    QString typeLibId;  // "{...}", empty for none
+    QString typeLibName;
+    QString typeLibVersion;  // "5.5"
+    std::vector<ClassInfo> classes;
+};
+
+namespace com {
+// Writes the classes' keys; `libraryPath` is the server's own file.
+HRESULT registerServer(const ServerInfo &server, const QString &libraryPath);
+// Removes exactly the keys registerServer wrote; keys another server now owns stay.
+HRESULT unregisterServer(const ServerInfo &server, const QString &libraryPath);
+// The file of the library that holds `address` (a function of that library).
+QString libraryPathOf(const void *address);
+// Counts the objects a library has handed out, for DllCanUnloadNow.
+std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount);
+}  // namespace com
+
+// Creates an object by ProgID; error 429 when the class is not registered or its library does not load.
+std::shared_ptr<QObject> CreateObject(const QString &progId);
+
+// The four exports of a server library (the path comes from a library-local symbol, since every
+// server exports the same names and the first one loaded would answer for all). `serverInfoFn` returns the library's const ServerInfo&.
+#define FQ_EXPORT_COM_SERVER(serverInfoFn)                                                                    \
+    namespace {                                                                                               \
+    int fqLiveObjects = 0;                                                                                    \
+    }                                                                                                         \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                            \
+    {                                                                                                         \
+        return com::registerServer(serverInfoFn(), com::libraryPathOf(&fqLiveObjects)); \
+    }                                                                                                         \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                          \
+    {                                                                                                         \
+        return com::unregisterServer(serverInfoFn(), com::libraryPathOf(&fqLiveObjects)); \
+    }                                                                                                         \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const char16_t *clsid,       \
+                                                                                const void **classInfo)       \
+    {                                                                                                         \
+        for (const ClassInfo &c : serverInfoFn().classes) {                                                   \
+            if (c.clsid.compare(QString::fromUtf16(clsid), Qt::CaseInsensitive) == 0) {                      \
+                *classInfo = &c;                                                                              \
+                return S_OK;                                                                                  \
+            }                                                                                                 \
+        }                                                                                                     \
+        *classInfo = nullptr;                                                                                 \
+        return CLASS_E_CLASSNOTAVAILABLE;                                                                     \
+    }                                                                                                         \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()                              \
+    {                                                                                                         \
+        return fqLiveObjects == 0 ? S_OK : S_FALSE;                                                           \
+    }                                                                                                         \
+    extern "C" __attribute__((visibility("default"))) int *DllLiveObjectCounter()                            \
+    {                                                                                                         \
+        return &fqLiveObjects;                                                                                \
+    }
+
+// A per-thread instance of a global (application) object, created on its first use.
+template<typename T>
+T &globalObject()
+{
+    thread_local T instance;
+    return instance;
+}

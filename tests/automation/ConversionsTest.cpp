@@ -1,0 +1,249 @@
+#include "ComError.h"
+#include "Conversions.h"
+#include "Locale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+const QLocale deDE(QLocale::German, QLocale::Germany);
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ComError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+Variant dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return Variant::date(oleDateFromParts(QDate(y, m, d), QTime(h, mi, s)));
+}
+}  // namespace
+
+TEST(Conversions, IntegersRoundHalfToEvenAndCheckRange)
+{
+    ScopedUserLocale locale(enUS);
+    struct Case
+    {
+        Variant in;
+        VarType to;
+        Variant out;
+        int error;
+    } cases[] = {
+        {Variant(2.5), vbInteger, Variant(int16_t(2)), 0},
+        {Variant(3.5), vbInteger, Variant(int16_t(4)), 0},
+        {Variant(-2.5), vbLong, Variant(int32_t(-2)), 0},
+        {Variant(-3.5), vbLong, Variant(int32_t(-4)), 0},
+        {Variant(Currency{25000}), vbLong, Variant(int32_t(2)), 0},   // 2.5
+        {Variant(Currency{35000}), vbLong, Variant(int32_t(4)), 0},   // 3.5
+        {Variant(Currency{-25001}), vbLong, Variant(int32_t(-3)), 0}, // -2.5001
+        {Variant(32767.0), vbInteger, Variant(int16_t(32767)), 0},
+        {Variant(32767.5), vbInteger, {}, vbErr::Overflow},
+        {Variant(-32768.0), vbInteger, Variant(int16_t(-32768)), 0},
+        {Variant(2147483648.0), vbLong, {}, vbErr::Overflow},
+        {Variant(255.4), vbByte, Variant(uint8_t(255)), 0},
+        {Variant(-1), vbByte, {}, vbErr::Overflow},
+        {Variant(true), vbInteger, Variant(int16_t(-1)), 0},
+        {Variant(), vbLong, Variant(int32_t(0)), 0},
+        {Variant::null(), vbLong, {}, vbErr::InvalidUseOfNull},
+        {Variant("abc"), vbLong, {}, vbErr::TypeMismatch},
+        {Variant(" 1,234.5 "), vbLong, Variant(int32_t(1234)), 0},
+        {Variant("&HFFFF"), vbLong, Variant(int32_t(-1)), 0},
+        {Variant("(12)"), vbLong, Variant(int32_t(-12)), 0},
+        {Variant("12-"), vbLong, Variant(int32_t(-12)), 0},
+        {Variant(std::nan("")), vbLong, {}, vbErr::Overflow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in.debugText().toStdString() + " -> " + varTypeName(c.to));
+        if (c.error) {
+            EXPECT_EQ(errorOf([&] { changeType(c.in, c.to); }), c.error);
+        } else {
+            EXPECT_EQ(changeType(c.in, c.to), c.out);
+        }
+    }
+}
+
+TEST(Conversions, TextsReadAsNumbersInTheUsersLocale)
+{
+    struct Case
+    {
+        QLocale locale;
+        QString text;
+        std::optional<double> value;
+    } cases[] = {
+        {enUS, "1,234.5", 1234.5},
+        {deDE, "1.234,5", 1234.5},
+        {deDE, "1,5", 1.5},
+        {enUS, "1.5e3", 1500.0},
+        {enUS, "-.25", -0.25},
+        {enUS, "$12.50", 12.5},
+        {deDE, "12,50 €", 12.5},
+        {enUS, "", std::nullopt},
+        {enUS, "12abc", std::nullopt},
+        {enUS, "1e", std::nullopt},
+        {enUS, "--1", std::nullopt},
+        {enUS, ".", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.locale.name() + " " + c.text).toStdString());
+        EXPECT_EQ(parseLocaleNumber(c.text, c.locale), c.value);
+    }
+}
+
+TEST(Conversions, CurrencyAndDecimalKeepExactDigits)
+{
+    ScopedUserLocale locale(enUS);
+    EXPECT_EQ(CCur(Variant(1.23456)).scaled, 12346);
+    EXPECT_EQ(CCur(Variant(0.00005)).scaled, 0);  // half to even at the fourth place
+    EXPECT_EQ(CCur(Variant(CDec(Variant("0.00015")))).scaled, 2);
+    EXPECT_EQ(CCur(Variant(CDec(Variant("-0.00025")))).scaled, -2);
+    EXPECT_EQ(CCur(Variant("922337203685477.5807")).scaled, INT64_MAX);
+    EXPECT_EQ(errorOf([] { CCur(Variant(1e16)); }), vbErr::Overflow);
+    EXPECT_EQ(CStr(Variant(Currency{15000})), "1.5");
+    EXPECT_EQ(CStr(Variant(Currency{-1})), "-0.0001");
+
+    EXPECT_EQ(CDec(Variant("79228162514264337593543950335")).toInvariantString(), "79228162514264337593543950335");
+    EXPECT_EQ(errorOf([] { CDec(Variant("79228162514264337593543950336")); }), vbErr::TypeMismatch);
+    EXPECT_EQ(CDec(Variant("0.1234567890123456789012345678")).toInvariantString(), "0.1234567890123456789012345678");
+    EXPECT_EQ(CDec(Variant(0.1)).toInvariantString(), "0.1");
+    EXPECT_EQ(CDec(Variant(Currency{12345})).toInvariantString(), "1.2345");
+    EXPECT_EQ(CLng(Variant(CDec(Variant("2.5")))), 2);
+    {
+        ScopedUserLocale german(deDE);
+        EXPECT_EQ(CStr(Variant(CDec(Variant("-1,25")))), "-1,25");
+    }
+}
+
+TEST(Conversions, NumbersWrittenAsText)
+{
+    struct Case
+    {
+        double value;
+        int digits;
+        const char *invariant;
+    } cases[] = {
+        {5, 15, "5"},           {-2.5, 15, "-2.5"},     {0.25, 15, ".25"},   {-0.5, 15, "-.5"},
+        {1e20, 15, "1E+20"},    {1e-5, 15, "1E-05"},    {0.0001, 15, ".0001"},
+        {123456789012345.0, 15, "123456789012345"},     {1e15, 15, "1E+15"},
+        {1.0 / 3, 15, ".333333333333333"},              {0.1f, 7, ".1"},     {0, 15, "0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(invariantNumberText(c.value, c.digits), c.invariant) << c.value;
+    EXPECT_EQ(localeNumberText(0.5, deDE), "0,5");
+    EXPECT_EQ(localeNumberText(-1234.5, enUS), "-1234.5");
+}
+
+TEST(Conversions, BooleansAreMinusOneAndReadFromText)
+{
+    ScopedUserLocale locale(enUS);
+    EXPECT_EQ(CInt(Variant(true)), -1);
+    EXPECT_EQ(CStr(Variant(true)), "True");
+    EXPECT_TRUE(CBool(Variant("true")));
+    EXPECT_FALSE(CBool(Variant(" False ")));
+    EXPECT_TRUE(CBool(Variant("-3")));
+    EXPECT_FALSE(CBool(Variant(0.0)));
+    EXPECT_EQ(errorOf([] { CBool(Variant("yes")); }), vbErr::TypeMismatch);
+    ScopedUserLocale german(deDE);
+    EXPECT_EQ(CStr(Variant(false)), "False");
+}
+
+TEST(Conversions, DatesReadInTheLocalesOrder)
+{
+    struct Case
+    {
+        QLocale locale;
+        QString text;
+        Variant expected;  // Empty when the text is no date
+    } cases[] = {
+        {enUS, "3/4/2001", dateOf(2001, 3, 4)},
+        {deDE, "3.4.2001", dateOf(2001, 4, 3)},
+        {deDE, "3/4/2001", dateOf(2001, 4, 3)},
+        {enUS, "13/1/2000", dateOf(2000, 1, 13)},  // impossible month: day and month swap
+        {enUS, "2001-03-04", dateOf(2001, 3, 4)},
+        {enUS, "2001-03-04 10:15:30", dateOf(2001, 3, 4, 10, 15, 30)},
+        {enUS, "3/4/01", dateOf(2001, 3, 4)},
+        {enUS, "3/4/45", dateOf(1945, 3, 4)},
+        {enUS, "March 4, 2001", dateOf(2001, 3, 4)},
+        {deDE, "4. März 2001", dateOf(2001, 3, 4)},
+        {enUS, "10:15 PM", Variant::date(oleDateFromParts(QDate(1899, 12, 30), QTime(22, 15)))},
+        {enUS, "12:00:00 AM", Variant::date(0)},
+        {enUS, "3/4/2001 12:05:00 AM", dateOf(2001, 3, 4, 0, 5)},
+        {deDE, "04.03.2001 22:15:00", dateOf(2001, 3, 4, 22, 15)},
+        {enUS, "2/30/2001", {}},
+        {enUS, "12", {}},
+        {enUS, "abc", {}},
+        {enUS, "25:00", {}},
+        {enUS, "13 PM", {}},
+        {enUS, "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.locale.name() + " " + c.text).toStdString());
+        const auto parts = parseLocaleDate(c.text, c.locale);
+        if (c.expected.isEmpty()) {
+            EXPECT_FALSE(parts.has_value());
+        } else {
+            ASSERT_TRUE(parts.has_value());
+            EXPECT_DOUBLE_EQ(parts->value(), c.expected.dateValue());
+        }
+    }
+}
+
+TEST(Conversions, DatesWrittenAsText)
+{
+    EXPECT_EQ(localeDateText(dateOf(2001, 3, 4).dateValue(), enUS), "3/4/2001");
+    EXPECT_EQ(localeDateText(dateOf(2001, 3, 4, 13, 5, 9).dateValue(), enUS), "3/4/2001 1:05:09 PM");
+    EXPECT_EQ(localeDateText(0.5, enUS), "12:00:00 PM");
+    EXPECT_EQ(localeDateText(dateOf(2001, 3, 4, 13, 5, 9).dateValue(), deDE), "04.03.2001 13:05:09");
+}
+
+TEST(Conversions, OleDatesBeforeDayZeroCountTheTimeWithoutSign)
+{
+    QDate d;
+    QTime t;
+    ASSERT_TRUE(oleDateToParts(-1.25, d, t));
+    EXPECT_EQ(d, QDate(1899, 12, 29));
+    EXPECT_EQ(t, QTime(6, 0));
+    EXPECT_DOUBLE_EQ(oleDateFromParts(QDate(1899, 12, 29), QTime(6, 0)), -1.25);
+    EXPECT_DOUBLE_EQ(oleDateFromParts(QDate(2001, 3, 4), QTime()), 36954.0);
+    ASSERT_TRUE(oleDateToParts(1.0 - 1e-9, d, t));  // rounds to the next midnight
+    EXPECT_EQ(d, QDate(1899, 12, 31));
+    EXPECT_EQ(t, QTime(0, 0));
+}
+
+TEST(Conversions, OtherTypesAndNull)
+{
+    ScopedUserLocale locale(enUS);
+    EXPECT_EQ(errorOf([] { CStr(Variant::null()); }), vbErr::InvalidUseOfNull);
+    EXPECT_EQ(changeType(Variant::null(), vbVariant), Variant::null());
+    EXPECT_EQ(errorOf([] { CLng(Variant(SafeArray(vbLong, 0, 1))); }), vbErr::TypeMismatch);
+    EXPECT_EQ(errorOf([] { CLng(Variant::nothing()); }), vbErr::TypeMismatch);
+    EXPECT_EQ(errorOf([] { CDate(Variant(1e10)); }), vbErr::Overflow);
+    EXPECT_EQ(CStr(Variant()), "");
+    EXPECT_EQ(CSng(Variant("1.5")), 1.5f);
+    EXPECT_EQ(errorOf([] { CSng(Variant(1e300)); }), vbErr::Overflow);
+    EXPECT_TRUE(IsNumeric(Variant()));
+    EXPECT_TRUE(IsNumeric(Variant(" 12 ")));
+    EXPECT_FALSE(IsNumeric(Variant::null()));
+    EXPECT_FALSE(IsNumeric(Variant("1/2/2000")));
+    EXPECT_TRUE(IsDate(Variant("1/2/2000")));
+    EXPECT_FALSE(IsDate(Variant("1")));
+    EXPECT_FALSE(IsDate(Variant(36954.0)));
+}
+
+TEST(ErrState, ResumeNextRecordsTheErrorAndGoesOn)
+{
+    Err().Clear();
+    EXPECT_FALSE(resumeNext([] { CLng(Variant("x")); }));
+    EXPECT_EQ(Err().Number, vbErr::TypeMismatch);
+    EXPECT_EQ(Err().Description, "Type mismatch");
+    EXPECT_TRUE(resumeNext([] {}));
+    Err().Clear();
+    EXPECT_FALSE(Err());
+}
