@@ -1,0 +1,51 @@
+# The two commands a newcomer needs: `make run` and `make test`. Both install what is missing first.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+JOBS       ?= $(shell nproc)
+SAMPLE     := samples/sample.sqlite
+
+.PHONY: all deps configure build run test test-main test-asan test-fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(SAMPLE): samples/sample.sql
+	@if [ -f samples/sample.sql ]; then rm -f $@ && sqlite3 $@ < samples/sample.sql; fi
+
+run: build
+	@if [ -f samples/sample.sql ]; then $(MAKE) --no-print-directory $(SAMPLE); fi
+	@args=""; [ -f $(SAMPLE) ] && args="$(SAMPLE)"; \
+	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/bin/Sondrel $$args; \
+	else xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bin/Sondrel $$args; fi
+
+# Every label (unit, gui, db) in the normal build, then the unit tests under the address and
+# undefined-behaviour sanitizers, then each fuzz target for a bounded time.
+test: deps
+	@scripts/run-tests
+
+test-main: build
+	@scripts/run-tests main
+
+test-asan: deps
+	@scripts/run-tests asan
+
+test-fuzz: deps
+	@scripts/run-tests fuzz
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
