@@ -1,1 +1,0 @@
-// Replaced as the Windows-service stand-ins are written.

@@ -1,0 +1,331 @@
+#include "Registry.h"
+
+#include "ComError.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class RegistryTest : public TempFolderTest
+{
+protected:
+    // Forces the next call to read the file again, as a new process would.
+    void reopen()
+    {
+        qputenv("SONDREL_REGISTRY_DIR", path(QStringLiteral("elsewhere")).toUtf8());
+        QString ignored;
+        regReadString(HKEY_CURRENT_USER, QStringLiteral("x"), QString(), ignored);
+        qputenv("SONDREL_REGISTRY_DIR", folder().toUtf8());
+    }
+
+    template<typename F> int inChild(F work)
+    {
+        pid_t pid = fork();
+        if (pid == 0)
+            _exit(work());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(RegistryTest, ValuesSurviveAReopenAndAnotherProcessSeesThem)
+{
+    const QString key = QStringLiteral("Software\\fernquill\\Test");
+    ASSERT_TRUE(
+        regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), QStringLiteral("Wert \"ä\" \\ ok")));
+    ASSERT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QString(), QStringLiteral("default")));
+    ASSERT_TRUE(regWriteDword(HKEY_CURRENT_USER, key, QStringLiteral("Count"), 0x12345678));
+    ASSERT_TRUE(
+        regWriteBinary(HKEY_CURRENT_USER, key, QStringLiteral("Flag"), QByteArray("\x01\x00\xff", 3)));
+    ASSERT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Lines"), QStringLiteral("a\r\nb")));
+    reopen();
+
+    QString s;
+    DWORD n = 0;
+    QByteArray b;
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\FERNQUILL\\test"),
+                              QStringLiteral("name"), s));
+    EXPECT_EQ(s, QStringLiteral("Wert \"ä\" \\ ok"));
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QString(), s));
+    EXPECT_EQ(s, QStringLiteral("default"));
+    EXPECT_TRUE(regReadDword(HKEY_CURRENT_USER, key, QStringLiteral("Count"), n));
+    EXPECT_EQ(n, 0x12345678u);
+    EXPECT_TRUE(regReadBinary(HKEY_CURRENT_USER, key, QStringLiteral("Flag"), b));
+    EXPECT_EQ(b, QByteArray("\x01\x00\xff", 3));
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Lines"), s));
+    EXPECT_EQ(s, QStringLiteral("a\r\nb"));
+
+    // A change made by another process is seen by the next call here, and ours by it.
+    int code = inChild([&] {
+        QString seen;
+        regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), seen);
+        regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("FromChild"), QStringLiteral("yes"));
+        return seen.startsWith(QStringLiteral("Wert")) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("FromChild"), s));
+    EXPECT_EQ(s, QStringLiteral("yes"));
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+}
+
+TEST_F(RegistryTest, EnumeratesSubkeysByNameAndValuesInOrderOfCreation)
+{
+    HKEY h = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE,
+                             QStringLiteral("Software\\Microsoft\\Jet\\4.0\\ISAM Formats"), 0, KEY_ALL_ACCESS,
+                             &h, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    for (const char *name : {"dBASE IV", "Paradox 5.x", "Excel 8.0", "Text", "dBASE III"}) {
+        HKEY sub = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(h, QString::fromLatin1(name), 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+        RegCloseKey(sub);
+    }
+    for (const char *name : {"Zeta", "alpha", "Mid"})
+        ASSERT_EQ(RegSetValueEx(h, QString::fromLatin1(name), REG_SZ, QStringLiteral("v")), ERROR_SUCCESS);
+    RegCloseKey(h);
+    reopen();
+
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Jet\\4.0\\ISAM Formats"),
+                           0, KEY_READ, &h),
+              ERROR_SUCCESS);
+    QStringList keys;
+    QString name;
+    DWORD size = 100;
+    for (DWORD i = 0; (size = 100, RegEnumKeyEx(h, i, &name, &size)) == ERROR_SUCCESS; ++i) {
+        EXPECT_EQ(size, DWORD(name.size()));
+        keys << name;
+    }
+    EXPECT_EQ(keys, (QStringList{"dBASE III", "dBASE IV", "Excel 8.0", "Paradox 5.x", "Text"}));
+    size = 100;
+    EXPECT_EQ(RegEnumKeyEx(h, 5, &name, &size), ERROR_NO_MORE_ITEMS);
+    size = 4; // "Excel 8.0" and its NUL need 10
+    EXPECT_EQ(RegEnumKeyEx(h, 2, &name, &size), ERROR_MORE_DATA);
+
+    QStringList values;
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = 100, type = 0, dataSize = 10;
+        QString data;
+        if (RegEnumValue(h, i, &name, &nameSize, &type, &data, &dataSize) != ERROR_SUCCESS)
+            break;
+        EXPECT_EQ(type, REG_SZ);
+        EXPECT_EQ(dataSize, 2u); // "v" and its NUL
+        values << name;
+    }
+    EXPECT_EQ(values, (QStringList{"Zeta", "alpha", "Mid"}));
+    RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, QueryFollowsWindowsBufferAndMissingKeyRules)
+{
+    HKEY h = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), 0,
+                           0x2003F, &h),
+              ERROR_FILE_NOT_FOUND);
+    QString s = QStringLiteral("old");
+    EXPECT_FALSE(regReadString(HKEY_LOCAL_MACHINE,
+                               QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                               QStringLiteral("PATH"), s));
+    EXPECT_TRUE(s.isEmpty());
+
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\T"), 0, KEY_ALL_ACCESS, &h),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(h, QStringLiteral("WithNul"), REG_SZ, QStringLiteral("abcdef")), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(h, QStringLiteral("NoNul"), REG_SZ, QStringLiteral("abcdef"), 6), ERROR_SUCCESS);
+
+    DWORD type = 0, size = 0;
+    QString data = QStringLiteral("untouched");
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("WithNul"), &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 7u);
+    size = 6;
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("WithNul"), &type, &data, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(data, QStringLiteral("untouched"));
+    size = 1024;
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("WithNul"), &type, &data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(data, QStringLiteral("abcdef") + QChar(0));
+    size = 1024;
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("NoNul"), &type, &data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(data, QStringLiteral("abcdef"));
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, QStringLiteral("Software\\T"), QStringLiteral("NoNul"), s));
+    EXPECT_EQ(s, QStringLiteral("abcdef"));
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("Missing"), &type, &data, &size), ERROR_FILE_NOT_FOUND);
+
+    // Deleting: a key with subkeys is refused, a tree goes whole, and a handle to a deleted key says so.
+    HKEY child = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(h, QStringLiteral("A\\B"), 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(h, QStringLiteral("A")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKey(h, QStringLiteral("A\\B")), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(child, QStringLiteral("x"), &type, &data, &size), ERROR_KEY_DELETED);
+    RegCloseKey(child);
+    EXPECT_EQ(RegDeleteKey(h, QStringLiteral("A")), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(h, QStringLiteral("A")), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValue(h, QStringLiteral("NoNul")), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(h, QStringLiteral("NoNul")), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(h);
+    EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
+
+    EXPECT_TRUE(regDeleteTree(HKEY_CURRENT_USER, QStringLiteral("Software\\T")));
+    EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\T")));
+    EXPECT_FALSE(regDeleteTree(HKEY_CURRENT_USER, QStringLiteral("Software\\T")));
+}
+
+TEST_F(RegistryTest, ClassesRootIsTheUsersClasses)
+{
+    ASSERT_TRUE(regWriteString(HKEY_CLASSES_ROOT, QStringLiteral("fernquillTb2.tbv\\CLSID"), QString(),
+                               QStringLiteral("{11198488-4C10-11D3-AF48-0080AD00724A}")));
+    QString s;
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\fernquillTb2.tbv\\CLSID"),
+                              QString(), s));
+    EXPECT_EQ(s, QStringLiteral("{11198488-4C10-11D3-AF48-0080AD00724A}"));
+    EXPECT_TRUE(regDeleteTree(HKEY_CLASSES_ROOT, QStringLiteral("fernquillTb2.tbv")));
+    EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\fernquillTb2.tbv")));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("registry.reg"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("machine.reg"))));
+}
+
+TEST_F(RegistryTest, AHiveThatCannotBeWrittenRefusesChanges)
+{
+    // A folder where the machine file should be cannot be replaced by a file.
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("machine.reg")));
+    HKEY h = nullptr;
+    EXPECT_NE(RegCreateKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), 0, KEY_ALL_ACCESS, &h),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(
+        regWriteString(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), QString(), QStringLiteral("v")));
+    EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X")));
+    // The user's hive is not affected.
+    EXPECT_TRUE(
+        regWriteString(HKEY_CURRENT_USER, QStringLiteral("Software\\X"), QString(), QStringLiteral("v")));
+}
+
+TEST_F(RegistryTest, ReadsRegeditTextWithContinuedLines)
+{
+    QFile f(path(QStringLiteral("machine.reg")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Jet\\4.0\\ISAM Formats\\dBASE IV]\r\n"
+            "\"ImportFilter\"=\"dBASE IV (*.dbf)\"\r\n"
+            "\"OneTablePerFile\"=hex:01\r\n"
+            "\"Path\"=hex(2):25,00,54,00,\\\r\n"
+            "  4d,00,50,00,25,00,00,00\r\n"
+            "\"Size\"=dword:0000000a\r\n"
+            "garbage line\r\n"
+            "[HKEY_CURRENT_USER\\Ignored]\r\n"
+            "\"x\"=\"y\"\r\n");
+    f.close();
+    QString s;
+    QByteArray b;
+    DWORD n = 0;
+    const QString key = QStringLiteral("Software\\Microsoft\\Jet\\4.0\\ISAM Formats\\dBASE IV");
+    EXPECT_TRUE(regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("ImportFilter"), s));
+    EXPECT_EQ(s, QStringLiteral("dBASE IV (*.dbf)"));
+    EXPECT_TRUE(regReadBinary(HKEY_LOCAL_MACHINE, key, QStringLiteral("OneTablePerFile"), b));
+    EXPECT_EQ(b, QByteArray("\x01"));
+    EXPECT_TRUE(regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Path"), s));
+    EXPECT_EQ(s, QStringLiteral("%TMP%"));
+    EXPECT_TRUE(regReadDword(HKEY_LOCAL_MACHINE, key, QStringLiteral("Size"), n));
+    EXPECT_EQ(n, 10u);
+    EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Ignored")));
+}
+
+TEST_F(RegistryTest, KilledWriterLeavesTheLastCompleteFile)
+{
+    const QString key = QStringLiteral("Software\\Big");
+    // Killed on every way out of the test, a failed assertion included.
+    struct Child
+    {
+        pid_t pid;
+        void stop()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            pid = 0;
+        }
+        ~Child() { stop(); }
+    } child{fork()};
+    if (child.pid == 0) {
+        // Each round stores one large value made of a single repeated digit; a torn file would show
+        // a mix or a short value.
+        for (int round = 0;; ++round) {
+            QString text(200000, QChar(u'0' + round % 10));
+            regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Value"), text);
+        }
+    }
+    // Let it write a few rounds, then kill it at whatever point it has reached. The parent reads while
+    // the child writes: every file it sees must be whole.
+    QString s;
+    int complete = 0;
+    for (int i = 0; i < 2000 && complete < 3; ++i) {
+        if (regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Value"), s)) {
+            ASSERT_EQ(s.size(), 200000);
+            ASSERT_EQ(s.count(s[0]), 200000);
+            ++complete;
+        }
+        usleep(5000);
+    }
+    ASSERT_EQ(complete, 3);
+    usleep(20000);
+    child.stop();
+
+    reopen();
+    ASSERT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Value"), s));
+    ASSERT_EQ(s.size(), 200000);
+    EXPECT_EQ(s.count(s[0]), 200000);
+    // The lock left by the killed process does not stop the next writer.
+    EXPECT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("After"), QStringLiteral("ok")));
+}
+
+TEST_F(RegistryTest, SettingsStore)
+{
+    const QString app = QStringLiteral("fernquill"), section = QStringLiteral("fernquill Sondrel");
+    EXPECT_EQ(GetSetting(app, section, QStringLiteral("MainWidth"), QStringLiteral("11895")),
+              QStringLiteral("11895"));
+    SaveSetting(app, section, QStringLiteral("MainWidth"), QStringLiteral("12000"));
+    SaveSetting(app, section, QStringLiteral("MainMaximized"), QStringLiteral("False"));
+    SaveSetting(app, section, QStringLiteral("Recent0"), QStringLiteral("/data/a.sqlite"));
+    SaveSetting(app, section, QStringLiteral("MainWidth"), QStringLiteral("13000"));
+    EXPECT_EQ(GetSetting(app, section, QStringLiteral("mainwidth")), QStringLiteral("13000"));
+
+    QString s;
+    EXPECT_TRUE(
+        regReadString(HKEY_CURRENT_USER,
+                      QStringLiteral("Software\\VB and VBA Program Settings\\fernquill\\fernquill Sondrel"),
+                      QStringLiteral("Recent0"), s));
+    auto all = GetAllSettings(app, section);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0], std::make_pair(QStringLiteral("MainWidth"), QStringLiteral("13000")));
+    EXPECT_EQ(all[2], std::make_pair(QStringLiteral("Recent0"), QStringLiteral("/data/a.sqlite")));
+    EXPECT_TRUE(GetAllSettings(app, QStringLiteral("none")).isEmpty());
+
+    DeleteSetting(app, section, QStringLiteral("Recent0"));
+    EXPECT_EQ(GetSetting(app, section, QStringLiteral("Recent0"), QStringLiteral("gone")),
+              QStringLiteral("gone"));
+    try {
+        DeleteSetting(app, section, QStringLiteral("Recent0"));
+        ADD_FAILURE() << "deleting a missing setting must raise";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.number(), 5);
+    }
+    EXPECT_THROW(SaveSetting(QString(), section, QStringLiteral("k"), QStringLiteral("v")), ComError);
+    DeleteSetting(app, section);
+    EXPECT_TRUE(GetAllSettings(app, section).isEmpty());
+    DeleteSetting(app);
+    EXPECT_FALSE(
+        regKeyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\VB and VBA Program Settings\\fernquill")));
+}
+
+} // namespace
