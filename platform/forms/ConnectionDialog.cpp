@@ -1,0 +1,384 @@
+#include "ConnectionDialog.h"
+
+#include "Presenter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+ConnectionDialog::Tester &tester()
+{
+    static ConnectionDialog::Tester t;
+    return t;
+}
+
+const QString jetProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+
+bool isKey(const QString &key, const char *name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The keys the dialog shows itself; everything else is carried through unchanged.
+bool shownKey(const QString &key)
+{
+    for (const char *k : {"Provider", "Data Source", "Initial Catalog", "Port", "User ID", "Password",
+                          "Persist Security Info", "Mode", "Extended Properties"})
+        if (isKey(key, k))
+            return true;
+    return false;
+}
+
+QLineEdit *named(QLineEdit *e, const char *name)
+{
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+} // namespace
+
+ConnectionDialog::ConnectionDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Connection"));
+    auto *layout = new QVBoxLayout(this);
+    m_kind = new QComboBox(this);
+    m_kind->addItems({tr("SQLite database file"), tr("PostgreSQL server"), tr("ODBC data source or driver"),
+                      tr("Access database file (read-only)"), tr("Folder of text files")});
+    layout->addWidget(m_kind);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    m_file = named(new QLineEdit, "dataSource");
+    m_readOnly = new QCheckBox(tr("&Read-only"));
+    m_readOnly->setObjectName(QStringLiteral("readOnly"));
+    m_server = named(new QLineEdit(QStringLiteral("localhost")), "server");
+    m_port = new QSpinBox;
+    m_port->setObjectName(QStringLiteral("port"));
+    m_port->setRange(1, 65535);
+    m_port->setValue(5432);
+    m_database = named(new QLineEdit, "database");
+    m_dsn = named(new QLineEdit, "dsn");
+    m_driver = named(new QLineEdit, "driver");
+    m_folder = named(new QLineEdit, "folder");
+    m_header = new QCheckBox(tr("First line holds the column &names"));
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setChecked(true);
+    m_user = named(new QLineEdit, "user");
+    m_password = named(new QLineEdit, "password");
+    m_password->setEchoMode(QLineEdit::Password);
+    m_savePassword = new QCheckBox(tr("Allow &saving password"));
+    m_savePassword->setObjectName(QStringLiteral("savePassword"));
+
+    auto fileRow = [this](QLineEdit *edit) {
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(edit, 1);
+        auto *b = new QPushButton(QStringLiteral("..."));
+        connect(b, &QPushButton::clicked, this, &ConnectionDialog::browse);
+        h->addWidget(b);
+        return row;
+    };
+    // One page per kind; the file field is shared by the file kinds and moves with the page shown.
+    for (int i = 0; i < 5; ++i)
+        m_pages->addWidget(new QWidget);
+    auto *serverForm = new QFormLayout(m_pages->widget(PostgreSqlServer));
+    serverForm->addRow(tr("S&erver:"), m_server);
+    serverForm->addRow(tr("P&ort:"), m_port);
+    serverForm->addRow(tr("&Database:"), m_database);
+    auto *odbcForm = new QFormLayout(m_pages->widget(OdbcSource));
+    odbcForm->addRow(tr("Data source &name:"), m_dsn);
+    odbcForm->addRow(tr("or dri&ver:"), m_driver);
+    auto *textForm = new QFormLayout(m_pages->widget(TextFolder));
+    auto *folderRow = fileRow(m_folder);
+    textForm->addRow(tr("&Folder:"), folderRow);
+    textForm->addRow(m_header);
+    auto *fileForm = new QFormLayout(m_pages->widget(SQLiteFile));
+    fileForm->addRow(tr("&File:"), fileRow(m_file));
+    fileForm->addRow(m_readOnly);
+    new QFormLayout(m_pages->widget(AccessFile));
+
+    auto *login = new QFormLayout;
+    login->addRow(tr("&User name:"), m_user);
+    login->addRow(tr("&Password:"), m_password);
+    login->addRow(m_savePassword);
+    layout->addLayout(login);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_test = buttons->addButton(tr("&Test Connection"), QDialogButtonBox::ActionRole);
+    m_test->setVisible(bool(tester()));
+    connect(m_test, &QPushButton::clicked, this, &ConnectionDialog::onTest);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int i) { setKind(Kind(i)); });
+    setKind(SQLiteFile);
+}
+
+ConnectionDialog::Kind ConnectionDialog::kind() const
+{
+    return Kind(m_kind->currentIndex());
+}
+
+void ConnectionDialog::setKind(Kind k)
+{
+    if (m_kind->currentIndex() != int(k))
+        m_kind->setCurrentIndex(int(k));
+    m_pages->setCurrentIndex(int(k));
+    if (k == SQLiteFile || k == AccessFile) {
+        // The file row and the read-only box live on whichever file page is shown.
+        auto *form = static_cast<QFormLayout *>(m_pages->widget(k)->layout());
+        if (form->rowCount() == 0) {
+            auto *other = static_cast<QFormLayout *>(
+                m_pages->widget(k == SQLiteFile ? AccessFile : SQLiteFile)->layout());
+            while (other->rowCount() > 0) {
+                const QFormLayout::TakeRowResult row = other->takeRow(0);
+                if (row.labelItem && row.fieldItem)
+                    form->addRow(row.labelItem->widget(), row.fieldItem->widget());
+                else if (row.fieldItem)
+                    form->addRow(row.fieldItem->widget());
+                delete row.labelItem;
+                delete row.fieldItem;
+            }
+        }
+    }
+    const bool login = k == PostgreSqlServer || k == OdbcSource;
+    m_user->setEnabled(login);
+    m_password->setEnabled(login);
+    m_savePassword->setEnabled(login);
+}
+
+void ConnectionDialog::setConnectionString(const QString &text)
+{
+    const auto pairs = parse(text);
+    const QString provider = value(pairs, QStringLiteral("Provider"));
+    const QString source = value(pairs, QStringLiteral("Data Source"));
+    const QString extended = value(pairs, QStringLiteral("Extended Properties"));
+    m_otherKeys.clear();
+    for (const auto &kv : pairs)
+        if (!shownKey(kv.first))
+            m_otherKeys.push_back(kv);
+    m_user->setText(value(pairs, QStringLiteral("User ID")));
+    m_password->setText(value(pairs, QStringLiteral("Password")));
+    m_savePassword->setChecked(!m_password->text().isEmpty() ||
+                               value(pairs, QStringLiteral("Persist Security Info"))
+                                       .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    m_readOnly->setChecked(
+        value(pairs, QStringLiteral("Mode")).contains(QLatin1String("Read"), Qt::CaseInsensitive) &&
+        !value(pairs, QStringLiteral("Mode")).contains(QLatin1String("Write"), Qt::CaseInsensitive));
+    if (provider.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+        setKind(PostgreSqlServer);
+        m_server->setText(source);
+        const int port = value(pairs, QStringLiteral("Port")).toInt();
+        m_port->setValue(port > 0 ? port : 5432);
+        m_database->setText(value(pairs, QStringLiteral("Initial Catalog")));
+    } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
+        setKind(OdbcSource);
+        m_dsn->setText(source);
+        m_driver->setText(extended);
+    } else if (provider.compare(jetProvider, Qt::CaseInsensitive) == 0 &&
+               extended.startsWith(QLatin1String("text"), Qt::CaseInsensitive)) {
+        setKind(TextFolder);
+        m_folder->setText(source);
+        m_header->setChecked(!extended.contains(QLatin1String("HDR=No"), Qt::CaseInsensitive));
+    } else if (provider.compare(jetProvider, Qt::CaseInsensitive) == 0) {
+        setKind(AccessFile);
+        m_file->setText(source);
+    } else {
+        setKind(SQLiteFile);
+        m_file->setText(source);
+    }
+}
+
+QString ConnectionDialog::connectionString() const
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    auto add = [&pairs](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            pairs.emplace_back(QLatin1String(key), value);
+    };
+    switch (kind()) {
+    case SQLiteFile:
+        add("Provider", QStringLiteral("SQLite"));
+        add("Data Source", m_file->text());
+        if (m_readOnly->isChecked())
+            add("Mode", QStringLiteral("Read"));
+        break;
+    case AccessFile:
+        add("Provider", jetProvider);
+        add("Data Source", m_file->text());
+        add("Mode", QStringLiteral("Read"));
+        break;
+    case TextFolder:
+        add("Provider", jetProvider);
+        add("Data Source", m_folder->text());
+        add("Extended Properties", m_header->isChecked() ? QStringLiteral("text;HDR=Yes;FMT=Delimited")
+                                                         : QStringLiteral("text;HDR=No;FMT=Delimited"));
+        break;
+    case PostgreSqlServer:
+        add("Provider", QStringLiteral("PostgreSQL"));
+        add("Data Source", m_server->text());
+        add("Port", QString::number(m_port->value()));
+        add("Initial Catalog", m_database->text());
+        break;
+    case OdbcSource:
+        add("Provider", QStringLiteral("MSDASQL"));
+        add("Data Source", m_dsn->text());
+        add("Extended Properties", m_driver->text());
+        break;
+    }
+    if (kind() == PostgreSqlServer || kind() == OdbcSource) {
+        add("User ID", m_user->text());
+        if (m_savePassword->isChecked()) {
+            add("Password", m_password->text());
+            add("Persist Security Info", QStringLiteral("True"));
+        }
+    }
+    for (const auto &kv : m_otherKeys)
+        pairs.push_back(kv);
+    return compose(pairs);
+}
+
+QString ConnectionDialog::testConnection() const
+{
+    // The password typed is used for the test even when it is not to be saved.
+    auto pairs = parse(connectionString());
+    if ((kind() == PostgreSqlServer || kind() == OdbcSource) && !m_savePassword->isChecked() &&
+        !m_password->text().isEmpty())
+        pairs.emplace_back(QStringLiteral("Password"), m_password->text());
+    if (!tester())
+        return tr("No connection can be tried here.");
+    return tester()(compose(pairs));
+}
+
+void ConnectionDialog::setTester(Tester t)
+{
+    tester() = std::move(t);
+}
+
+std::vector<std::pair<QString, QString>> ConnectionDialog::parse(const QString &text)
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A part without "=" carries no value.
+            i = semi < 0 ? n : semi + 1;
+            continue;
+        }
+        const QString key = text.mid(i, eq - i).trimmed();
+        qsizetype j = eq + 1;
+        while (j < n && text.at(j) == QLatin1Char(' '))
+            ++j;
+        QString val;
+        if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
+            const QChar quote = text.at(j++);
+            while (j < n) {
+                if (text.at(j) == quote) {
+                    if (j + 1 < n && text.at(j + 1) == quote) {
+                        val += quote;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                val += text.at(j++);
+            }
+            const qsizetype next = text.indexOf(QLatin1Char(';'), j);
+            i = next < 0 ? n : next + 1;
+        } else {
+            const qsizetype next = text.indexOf(QLatin1Char(';'), j);
+            val = text.mid(j, next < 0 ? -1 : next - j).trimmed();
+            i = next < 0 ? n : next + 1;
+        }
+        if (!key.isEmpty())
+            pairs.emplace_back(key, val);
+    }
+    return pairs;
+}
+
+QString ConnectionDialog::compose(const std::vector<std::pair<QString, QString>> &pairs)
+{
+    QStringList parts;
+    for (const auto &[key, val] : pairs) {
+        const bool quote = val.contains(QLatin1Char(';')) || val.contains(QLatin1Char('"')) ||
+                           val.contains(QLatin1Char('\'')) || val != val.trimmed();
+        if (quote) {
+            QString q = val;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            parts << key + QStringLiteral("=\"") + q + QLatin1Char('"');
+        } else {
+            parts << key + QLatin1Char('=') + val;
+        }
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+QString ConnectionDialog::value(const std::vector<std::pair<QString, QString>> &pairs, const QString &key)
+{
+    for (const auto &[k, v] : pairs)
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+QWidget *ConnectionDialog::field(const QString &name) const
+{
+    return findChild<QWidget *>(name);
+}
+
+void ConnectionDialog::browse()
+{
+    FileDialogRequest r;
+    if (kind() == TextFolder) {
+        const QString dir =
+            QFileDialog::getExistingDirectory(this, tr("Folder of text files"), m_folder->text());
+        if (!dir.isEmpty())
+            m_folder->setText(dir);
+        return;
+    }
+    r.kind = FileDialogRequest::Open;
+    r.title = tr("Database file");
+    r.fileName = m_file->text();
+    r.filter =
+        kind() == AccessFile
+            ? QStringLiteral("Access databases (*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*")
+            : QStringLiteral(
+                  "SQLite databases (*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3|All files (*.*)|*.*");
+    const FileDialogResult result = ShowFileDialog(r);
+    if (result.accepted)
+        m_file->setText(result.fileName);
+}
+
+void ConnectionDialog::onTest()
+{
+    const QString error = testConnection();
+    if (error.isEmpty())
+        MsgBox(tr("Test connection succeeded."), vbInformation, windowTitle());
+    else
+        MsgBox(tr("Test connection failed:\n%1").arg(error), vbExclamation, windowTitle());
+}
+
+std::optional<QString> PromptNewConnection()
+{
+    return presenter().connectionDialog({});
+}
+
+std::optional<QString> PromptEditConnection(const QString &current)
+{
+    return presenter().connectionDialog(current);
+}

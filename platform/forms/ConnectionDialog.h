@@ -1,0 +1,78 @@
+#pragma once
+// The dialog that gives a connection string: the user picks a provider (a SQLite file, a PostgreSQL
+// server, an ODBC data source or driver, an Access file, a folder of text files), fills in its fields
+// and may test the connection. It starts empty for a new connection or from an existing connection
+// string to edit it. A password goes into the string only when the user allows saving it.
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+class ConnectionDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Kind { SQLiteFile, PostgreSqlServer, OdbcSource, AccessFile, TextFolder };
+
+    explicit ConnectionDialog(QWidget *parent = nullptr);
+
+    Kind kind() const;
+    void setKind(Kind kind);
+    // Fills the fields from a connection string; keys the fields do not show are kept and written back.
+    void setConnectionString(const QString &text);
+    QString connectionString() const;
+    // Opens and closes a connection with the present string (and the typed password, saved or not)
+    // through the tester the program installed; empty on success, else the error's text.
+    QString testConnection() const;
+
+    // How a connection is tried: given a connection string, empty on success, else the error's text.
+    // The program installs one over its data layer; without one the Test button is hidden.
+    using Tester = std::function<QString(const QString &connectionString)>;
+    static void setTester(Tester tester);
+
+    // Connection strings as pairs: "key=value" separated by ";", a value in double quotes may hold ";"
+    // (a doubled quote stands for one).
+    static std::vector<std::pair<QString, QString>> parse(const QString &text);
+    static QString compose(const std::vector<std::pair<QString, QString>> &pairs);
+    static QString value(const std::vector<std::pair<QString, QString>> &pairs, const QString &key);
+
+    // The fields, by the name each carries ("dataSource", "server", "port", "database", "user",
+    // "password", "dsn", "driver", "savePassword", "readOnly", "header").
+    QWidget *field(const QString &name) const;
+
+private:
+    void browse();
+    void onTest();
+
+    QComboBox *m_kind;
+    QStackedWidget *m_pages;
+    QPushButton *m_test;
+    QLineEdit *m_file;
+    QCheckBox *m_readOnly;
+    QLineEdit *m_server;
+    QSpinBox *m_port;
+    QLineEdit *m_database;
+    QLineEdit *m_dsn;
+    QLineEdit *m_driver;
+    QLineEdit *m_folder;
+    QCheckBox *m_header;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QCheckBox *m_savePassword;
+    std::vector<std::pair<QString, QString>> m_otherKeys;
+};
+
+// Asks for a new connection string; nullopt when the user cancelled.
+std::optional<QString> PromptNewConnection();
+// Lets the user edit a connection string; nullopt when the user cancelled.
+std::optional<QString> PromptEditConnection(const QString &current);

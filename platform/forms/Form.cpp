@@ -1,0 +1,457 @@
+#include "Form.h"
+
+#include "KeyCodes.h"
+#include "MdiForm.h"
+#include "MenuItem.h"
+#include "Presenter.h"
+#include "Screen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+
+namespace {
+QList<Form *> &formList()
+{
+    static thread_local QList<Form *> list;
+    return list;
+}
+} // namespace
+
+QList<Form *> Forms()
+{
+    QList<Form *> loaded;
+    for (Form *f : formList())
+        if (!f->isUnloading())
+            loaded.append(f);
+    return loaded;
+}
+
+Form::Form(QWidget *parent)
+    : QMainWindow(parent)
+{
+    formList().append(this);
+}
+
+Form::~Form()
+{
+    formList().removeAll(this);
+    if (m_keyPreview)
+        qApp->removeEventFilter(this);
+}
+
+void Form::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (m_keyPreview)
+        qApp->installEventFilter(this);
+    Form_Load();
+    emit loaded();
+}
+
+void Form::setKeyPreview(bool on)
+{
+    if (on == m_keyPreview)
+        return;
+    m_keyPreview = on;
+    if (!m_loaded || m_unloading)
+        return;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void Form::Show(int modal, QWidget *owner)
+{
+    Load();
+    if (m_unloading)
+        return;
+    if (m_mdiParent) {
+        if (!m_subWindow) {
+            m_subWindow = mdiParent()->mdiArea()->addSubWindow(this);
+            m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        m_subWindow->show();
+        QWidget::show();
+        mdiParent()->mdiArea()->setActiveSubWindow(m_subWindow);
+        return;
+    }
+    if (owner && !parentWidget()) {
+        // An owned window stays above its owner: a tool-like top-level child in Qt's terms.
+        const Qt::WindowFlags flags = windowFlags();
+        setParent(owner->window(), flags | Qt::Window);
+    }
+    if (modal == vbModal) {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        QPointer<Form> self(this);
+        QEventLoop loop;
+        connect(this, &Form::hidden, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (isVisible())
+            loop.exec();
+        if (self)
+            setWindowModality(Qt::NonModal);
+        return;
+    }
+    show();
+    raise();
+}
+
+void Form::Hide()
+{
+    if (m_subWindow)
+        m_subWindow->hide();
+    hide();
+}
+
+void Form::Pop(QWidget *owner)
+{
+    Show(vbModeless, owner);
+    QPointer<Form> self(this);
+    while (self && self->Visible() && !self->m_unloading)
+        WaitForMessage();
+}
+
+bool Form::askUnload(int unloadMode)
+{
+    int cancel = 0;
+    Form_QueryUnload(cancel, unloadMode);
+    if (cancel)
+        return false;
+    Form_Unload(cancel);
+    return cancel == 0;
+}
+
+bool Form::Unload(int unloadMode)
+{
+    if (m_unloading)
+        return true;
+    if (m_loaded && !askUnload(unloadMode))
+        return false;
+    finishUnload();
+    return true;
+}
+
+void Form::finishUnload()
+{
+    m_unloading = true;
+    if (m_keyPreview)
+        qApp->removeEventFilter(this);
+    Hide();
+    emit hidden();
+    emit unloaded();
+    if (m_subWindow)
+        m_subWindow->deleteLater();
+    else
+        deleteLater();
+}
+
+bool Form::Visible() const
+{
+    return isVisible() && (!m_subWindow || m_subWindow->isVisible());
+}
+
+void Form::setFormVisible(bool visible)
+{
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+int Form::WindowState() const
+{
+    const QWidget *w = m_subWindow ? static_cast<const QWidget *>(m_subWindow.data()) : this;
+    if (w->isMinimized())
+        return vbMinimized;
+    if (w->isMaximized())
+        return vbMaximized;
+    return vbNormal;
+}
+
+void Form::setWindowState(int state)
+{
+    QWidget *w = m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : this;
+    switch (state) {
+    case vbMinimized:
+        w->setWindowState(Qt::WindowMinimized);
+        break;
+    case vbMaximized:
+        w->setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        w->setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+void Form::ZOrder(int position)
+{
+    QWidget *w = m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : this;
+    if (position == 0)
+        w->raise();
+    else
+        w->lower();
+}
+
+namespace {
+const QWidget *frameOf(const Form *f, QMdiSubWindow *sub)
+{
+    return sub ? static_cast<const QWidget *>(sub) : f;
+}
+} // namespace
+
+double Form::Left() const
+{
+    return frameOf(this, m_subWindow)->x() * Screen::TwipsPerPixelX();
+}
+double Form::Top() const
+{
+    return frameOf(this, m_subWindow)->y() * Screen::TwipsPerPixelY();
+}
+double Form::Width() const
+{
+    return frameOf(this, m_subWindow)->frameGeometry().width() * Screen::TwipsPerPixelX();
+}
+double Form::Height() const
+{
+    return frameOf(this, m_subWindow)->frameGeometry().height() * Screen::TwipsPerPixelY();
+}
+double Form::ScaleWidth() const
+{
+    const QWidget *c = centralWidget() ? centralWidget() : this;
+    return c->width() * Screen::TwipsPerPixelX();
+}
+double Form::ScaleHeight() const
+{
+    const QWidget *c = centralWidget() ? centralWidget() : this;
+    return c->height() * Screen::TwipsPerPixelY();
+}
+
+void Form::Move(double left, double top, double width, double height)
+{
+    QWidget *w = m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : this;
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    const int extraW = frame.width() - inner.width();
+    const int extraH = frame.height() - inner.height();
+    const int x = twipsToPixelsX(left);
+    const int y = top < 0 ? w->y() : twipsToPixelsY(top);
+    const int cw = width < 0 ? inner.width() : std::max(0, twipsToPixelsX(width) - extraW);
+    const int ch = height < 0 ? inner.height() : std::max(0, twipsToPixelsY(height) - extraH);
+    w->move(x, y);
+    w->resize(cw, ch);
+}
+
+QWidget *Form::ActiveControl() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && isAncestorOf(focus) ? focus : nullptr;
+}
+
+MdiForm *Form::mdiParent() const
+{
+    return static_cast<MdiForm *>(m_mdiParent.data());
+}
+
+void Form::setMdiParent(MdiForm *parent)
+{
+    m_mdiParent = parent;
+}
+
+// ---- events ----
+
+void Form::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    emit shown();
+}
+
+void Form::hideEvent(QHideEvent *e)
+{
+    QMainWindow::hideEvent(e);
+    if (!e->spontaneous())
+        emit hidden();
+}
+
+void Form::closeEvent(QCloseEvent *e)
+{
+    if (m_unloading) {
+        e->accept();
+        return;
+    }
+    const int mode = m_closeMode;
+    m_closeMode = vbFormControlMenu;
+    if (m_loaded && !askUnload(mode)) {
+        e->ignore();
+        return;
+    }
+    e->ignore(); // the form goes through finishUnload, which hides and destroys it
+    finishUnload();
+}
+
+void Form::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    if (m_loaded)
+        Form_Resize();
+}
+
+void Form::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && !m_mdiParent && m_loaded) {
+        if (isActiveWindow() && !m_wasActive) {
+            m_wasActive = true;
+            Form_Activate();
+        } else if (!isActiveWindow() && m_wasActive) {
+            m_wasActive = false;
+            Form_Deactivate();
+        }
+    }
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *e)
+{
+    if (m_keyPreview && e->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && (w == this || isAncestorOf(w))) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            int keyCode = vkFromKeyEvent(k);
+            if (keyCode) {
+                Form_KeyDown(keyCode, shiftFromModifiers(k->modifiers()));
+                if (keyCode == 0)
+                    return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---- menus ----
+
+MenuItem *Form::addMenu(const QString &name, const QString &caption)
+{
+    auto *item = new MenuItem(this, nullptr, name, -1, caption);
+    item->ensureMenu();
+    menuBar()->addAction(item->action());
+    registerMenuItem(item);
+    return item;
+}
+
+void Form::registerMenuItem(MenuItem *item)
+{
+    m_menus[item->Name()].insert(item->Index(), item);
+}
+
+MenuItem *Form::menu(const QString &name, int index) const
+{
+    const auto it = m_menus.constFind(name);
+    if (it == m_menus.constEnd())
+        return nullptr;
+    return it->value(index, nullptr);
+}
+
+QList<int> Form::menuIndexes(const QString &name) const
+{
+    const auto it = m_menus.constFind(name);
+    if (it == m_menus.constEnd())
+        return {};
+    QList<int> keys = it->keys();
+    keys.removeAll(-1);
+    return keys;
+}
+
+MenuItem *Form::loadMenuItem(const QString &name, int index)
+{
+    auto it = m_menus.find(name);
+    if (it == m_menus.end() || it->isEmpty() || index < 0)
+        return nullptr;
+    if (MenuItem *existing = it->value(index, nullptr))
+        return existing;
+    // The element goes after the highest element below it, or before the lowest.
+    MenuItem *before = nullptr;
+    MenuItem *after = nullptr;
+    for (auto e = it->constBegin(); e != it->constEnd(); ++e) {
+        if (e.key() < index)
+            before = e.value();
+        else if (!after)
+            after = e.value();
+    }
+    MenuItem *first = it->first();
+    MenuItem *parentItem = first->parentItem();
+    auto *item = new MenuItem(this, parentItem, name, index, first->Caption());
+    QMenu *host = parentItem ? parentItem->menu() : nullptr;
+    QList<QAction *> actions = host ? host->actions() : menuBar()->actions();
+    QAction *anchor = nullptr;
+    if (before) {
+        const qsizetype pos = actions.indexOf(before->action());
+        anchor = pos >= 0 && pos + 1 < actions.size() ? actions.at(pos + 1) : nullptr;
+    } else if (after) {
+        anchor = after->action();
+    }
+    if (host)
+        host->insertAction(anchor, item->action());
+    else
+        menuBar()->insertAction(anchor, item->action());
+    registerMenuItem(item);
+    return item;
+}
+
+void Form::unloadMenuItem(const QString &name, int index)
+{
+    auto it = m_menus.find(name);
+    if (it == m_menus.end())
+        return;
+    MenuItem *item = it->take(index);
+    if (!item)
+        return;
+    delete item->action();
+    item->deleteLater();
+}
+
+void Form::PopupMenu(MenuItem *menuItem, int flags, QPointF pos, MenuItem *defaultItem)
+{
+    if (!menuItem || !menuItem->menu())
+        return;
+    QMenu *m = menuItem->menu();
+    QPoint global;
+    if (pos.x() < 0 || pos.y() < 0) {
+        global = QCursor::pos();
+    } else {
+        const QWidget *client = centralWidget() ? centralWidget() : this;
+        global = client->mapToGlobal(QPoint(twipsToPixelsX(pos.x()), twipsToPixelsY(pos.y())));
+    }
+    QAction *previousDefault = m->defaultAction();
+    m->setDefaultAction(defaultItem ? defaultItem->action() : nullptr);
+    presenter().popupMenu(m, global);
+    if (m)
+        m->setDefaultAction(previousDefault);
+}
+
+bool Form::callHandler(const QString &name, int index)
+{
+    const QByteArray n = name.toLatin1();
+    const QMetaObject *mo = metaObject();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.name() != n)
+            continue;
+        if (index >= 0 && m.parameterCount() == 1)
+            return m.invoke(this, Qt::DirectConnection, Q_ARG(int, index));
+        if (index < 0 && m.parameterCount() == 0)
+            return m.invoke(this, Qt::DirectConnection);
+    }
+    return false;
+}

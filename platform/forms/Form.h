@@ -1,0 +1,158 @@
+#pragma once
+// The base of every window of the program: a main window with the members and events forms code is
+// written against. Constructing a form loads its controls; `Load` runs its load handler once; `Show`
+// shows it modeless or modal; `Pop` shows it modeless and pumps events until it hides itself, so the
+// caller reads the result afterwards; `Unload` asks the form and then destroys it.
+//
+// Positions and sizes are in twips, the unit forms lay out in.
+
+#include "Variant.h"
+#include "WindowHandle.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+class MdiForm;
+class MenuItem;
+
+constexpr int vbModeless = 0;
+constexpr int vbModal = 1;
+
+constexpr int vbNormal = 0;
+constexpr int vbMinimized = 1;
+constexpr int vbMaximized = 2;
+
+// Why a form is being unloaded, as QueryUnload and Unload receive it.
+constexpr int vbFormControlMenu = 0;
+constexpr int vbFormCode = 1;
+constexpr int vbAppWindows = 2;
+constexpr int vbFormMDIForm = 4;
+constexpr int vbFormOwner = 5;
+
+// Popup menu flags.
+constexpr int vbPopupMenuLeftButton = 0;
+constexpr int vbPopupMenuRightButton = 2;
+
+class Form : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    Hwnd hWnd() const { return hwndOf(this); }
+    QString Name() const { return objectName(); }
+
+    // Runs Form_Load the first time; Show calls it.
+    void Load();
+    bool isLoaded() const { return m_loaded; }
+    // vbModal runs a local event loop until the form hides; `owner` keeps the form above it.
+    void Show(int modal = vbModeless, QWidget *owner = nullptr);
+    void Hide();
+    // Shows the form modeless and waits, processing events, until it is hidden or destroyed.
+    void Pop(QWidget *owner = nullptr);
+    // Asks Form_QueryUnload and Form_Unload; when neither cancels, hides the form and destroys it
+    // once control returns to the event loop. Returns false when cancelled.
+    bool Unload(int unloadMode = vbFormCode);
+    bool isUnloading() const { return m_unloading; }
+
+    bool Visible() const;
+    void setFormVisible(bool visible);
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    QIcon Icon() const { return windowIcon(); }
+    void setIcon(const QIcon &icon) { setWindowIcon(icon); }
+    int WindowState() const;
+    void setWindowState(int state);
+    // 0 brings the form to the front, 1 sends it to the back.
+    void ZOrder(int position = 0);
+    const Variant &Tag() const { return m_tag; }
+    void setTag(const Variant &tag) { m_tag = tag; }
+    bool KeyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on);
+
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void Move(double left, double top = -1, double width = -1, double height = -1);
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // The widget that has the focus inside this form, or nullptr.
+    QWidget *ActiveControl() const;
+
+    // ---- multiple-document child ----
+    void setMdiParent(MdiForm *parent);
+    MdiForm *mdiParent() const;
+    bool MDIChild() const { return m_mdiParent != nullptr; }
+    QMdiSubWindow *subWindow() const { return m_subWindow; }
+
+    // ---- menus ----
+    // A top-level menu of the form's menu bar.
+    MenuItem *addMenu(const QString &name, const QString &caption);
+    // The item of that name (and index, for array items); nullptr when there is none.
+    MenuItem *menu(const QString &name, int index = -1) const;
+    // The indexes of a menu array in ascending order.
+    QList<int> menuIndexes(const QString &name) const;
+    // Adds element `index` to a menu array after the highest element below it; returns the existing
+    // element when there is one. The new item copies the caption of the array's first element.
+    MenuItem *loadMenuItem(const QString &name, int index);
+    void unloadMenuItem(const QString &name, int index);
+    // Shows a menu as a popup at `pos` (twips in the form's client area; the mouse position when
+    // negative) with `defaultItem` in bold; returns after the choice, whose handler has then run.
+    void PopupMenu(MenuItem *menu, int flags = 0, QPointF pos = QPointF(-1, -1),
+                   MenuItem *defaultItem = nullptr);
+
+    // Calls the form's handler of that name (a public slot or Q_INVOKABLE member), with an index
+    // argument when `index` is 0 or more. False when there is no such handler.
+    bool callHandler(const QString &name, int index = -1);
+
+signals:
+    void loaded();
+    void hidden();
+    void shown();
+    void unloaded();
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_QueryUnload(int &cancel, int unloadMode) {}
+    virtual void Form_Unload(int &cancel) {}
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    virtual void Form_Resize() {}
+    // With KeyPreview on, keys reach the form before the control that has the focus; a handler that
+    // sets keyCode to 0 keeps the key from the control.
+    virtual void Form_KeyDown(int &keyCode, int shift) {}
+
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    friend class MdiForm;
+    friend class MenuItem;
+    bool askUnload(int unloadMode);
+    void registerMenuItem(MenuItem *item);
+    void finishUnload();
+
+    bool m_loaded = false;
+    bool m_unloading = false;
+    bool m_keyPreview = false;
+    bool m_wasActive = false;
+    int m_closeMode = vbFormControlMenu;
+    Variant m_tag;
+    QPointer<Form> m_mdiParent; // always an MdiForm
+    QPointer<QMdiSubWindow> m_subWindow;
+    QHash<QString, QMap<int, MenuItem *>> m_menus;
+};
+
+// The loaded forms of this thread, in the order they were created.
+QList<Form *> Forms();

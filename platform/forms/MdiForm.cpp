@@ -1,0 +1,174 @@
+#include "MdiForm.h"
+
+#include "MenuItem.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <cmath>
+
+MdiForm::MdiForm(QWidget *parent)
+    : Form(parent)
+{
+    m_area = new QMdiArea(this);
+    m_area->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_area);
+    connect(m_area, &QMdiArea::subWindowActivated, this, &MdiForm::onSubWindowActivated);
+}
+
+Form *MdiForm::ActiveForm() const
+{
+    QMdiSubWindow *sub = m_area->activeSubWindow();
+    return sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
+}
+
+QList<Form *> MdiForm::children() const
+{
+    QList<Form *> list;
+    for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::CreationOrder))
+        if (auto *f = qobject_cast<Form *>(sub->widget()); f && !f->isUnloading())
+            list.append(f);
+    return list;
+}
+
+void MdiForm::Arrange(int arrangement)
+{
+    QList<QMdiSubWindow *> normal;
+    QList<QMdiSubWindow *> minimized;
+    for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible())
+            continue;
+        (sub->isMinimized() ? minimized : normal).append(sub);
+    }
+    const QRect area = m_area->viewport()->rect();
+    switch (arrangement) {
+    case vbCascade:
+        m_area->cascadeSubWindows();
+        return;
+    case vbTileHorizontal:
+    case vbTileVertical: {
+        if (normal.isEmpty())
+            return;
+        // Horizontal tiling stacks the windows one above the other; vertical tiling sets them side by side.
+        const int n = int(normal.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow *sub = normal.at(i);
+            sub->showNormal();
+            if (arrangement == vbTileHorizontal) {
+                const int h = area.height() / n;
+                sub->setGeometry(0, i * h, area.width(), h);
+            } else {
+                const int w = area.width() / n;
+                sub->setGeometry(i * w, 0, w, area.height());
+            }
+        }
+        return;
+    }
+    case vbArrangeIcons: {
+        int x = 0;
+        for (QMdiSubWindow *sub : minimized) {
+            const QSize s = sub->size();
+            sub->move(x, area.height() - s.height());
+            x += s.width();
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void MdiForm::setWindowListMenu(MenuItem *menu)
+{
+    m_windowList = menu;
+    if (menu && menu->menu())
+        connect(menu->menu(), &QMenu::aboutToShow, this, &MdiForm::rebuildWindowList);
+}
+
+void MdiForm::rebuildWindowList()
+{
+    if (!m_windowList || !m_windowList->menu())
+        return;
+    QMenu *m = m_windowList->menu();
+    for (QAction *a : std::as_const(m_windowListActions)) {
+        m->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<Form *> kids = children();
+    Form *active = ActiveForm();
+    bool first = true;
+    int number = 1;
+    for (Form *f : kids) {
+        if (!f->Visible())
+            continue;
+        if (first) {
+            m_windowListActions.append(m->addSeparator());
+            first = false;
+        }
+        QAction *a = m->addAction(QStringLiteral("&%1 %2").arg(number++).arg(f->Caption()));
+        a->setCheckable(true);
+        a->setChecked(f == active);
+        QPointer<Form> target(f);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target && target->subWindow())
+                m_area->setActiveSubWindow(target->subWindow());
+        });
+        m_windowListActions.append(a);
+    }
+}
+
+void MdiForm::onSubWindowActivated(QMdiSubWindow *sub)
+{
+    Form *next = sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
+    if (next == m_lastActive)
+        return;
+    if (m_lastActive && m_lastActive->isLoaded())
+        m_lastActive->Form_Deactivate();
+    m_lastActive = next;
+    if (next && next->isLoaded())
+        next->Form_Activate();
+}
+
+void MdiForm::closeEvent(QCloseEvent *e)
+{
+    if (isUnloading()) {
+        e->accept();
+        return;
+    }
+    int cancel = 0;
+    if (isLoaded())
+        Form_QueryUnload(cancel, vbFormControlMenu);
+    if (cancel) {
+        e->ignore();
+        return;
+    }
+    const QList<Form *> kids = children();
+    for (Form *f : kids) {
+        int childCancel = 0;
+        if (f->isLoaded())
+            f->Form_QueryUnload(childCancel, vbFormMDIForm);
+        if (childCancel) {
+            e->ignore();
+            return;
+        }
+    }
+    for (Form *f : kids) {
+        int childCancel = 0;
+        if (f->isLoaded())
+            f->Form_Unload(childCancel);
+        if (childCancel) {
+            e->ignore();
+            return;
+        }
+        f->finishUnload();
+    }
+    if (isLoaded())
+        Form_Unload(cancel);
+    e->ignore();
+    if (!cancel)
+        finishUnload();
+}

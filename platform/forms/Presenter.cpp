@@ -1,0 +1,417 @@
+#include "Presenter.h"
+
+#include "ConnectionDialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+std::unique_ptr<Presenter> &installed()
+{
+    static thread_local std::unique_ptr<Presenter> p;
+    return p;
+}
+
+HelpHandler &helpHandler()
+{
+    static HelpHandler h;
+    return h;
+}
+
+QString &appTitle()
+{
+    static QString t;
+    return t;
+}
+
+QWidget *dialogParent()
+{
+    QWidget *w = QApplication::activeWindow();
+    return w ? w->window() : nullptr;
+}
+
+QString titleOr(const QString &title)
+{
+    return title.isEmpty() ? applicationTitle() : title;
+}
+} // namespace
+
+QList<int> MessageBoxRequest::answers() const
+{
+    switch (buttons()) {
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
+    }
+}
+
+QList<std::pair<QString, QString>> FileDialogRequest::filterPairs() const
+{
+    QStringList parts = filter.contains(QChar(0)) ? filter.split(QChar(0)) : filter.split(QLatin1Char('|'));
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QList<std::pair<QString, QString>> pairs;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        pairs.append({parts.at(i), parts.at(i + 1)});
+    return pairs;
+}
+
+Presenter &presenter()
+{
+    static thread_local QtPresenter builtIn;
+    return installed() ? *installed() : builtIn;
+}
+
+std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> p)
+{
+    std::unique_ptr<Presenter> previous = std::move(installed());
+    installed() = std::move(p);
+    return previous;
+}
+
+void setHelpHandler(HelpHandler handler)
+{
+    helpHandler() = std::move(handler);
+}
+void setApplicationTitle(const QString &title)
+{
+    appTitle() = title;
+}
+QString applicationTitle()
+{
+    return appTitle().isEmpty() ? QCoreApplication::applicationName() : appTitle();
+}
+
+int MsgBox(const QString &prompt, int style, const QString &title, const QString &helpFile, int helpContext)
+{
+    MessageBoxRequest r{prompt, style, titleOr(title), helpFile, helpContext};
+    return presenter().messageBox(r);
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    InputBoxRequest r{prompt, titleOr(title), defaultText};
+    return presenter().inputBox(r).value_or(QString());
+}
+
+FileDialogResult ShowFileDialog(const FileDialogRequest &request)
+{
+    return presenter().fileDialog(request);
+}
+
+// ---- Qt dialogs ----
+
+int QtPresenter::messageBox(const MessageBoxRequest &request)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(request.title);
+    box.setText(request.prompt);
+    switch (request.icon()) {
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Map
+    {
+        int answer;
+        QMessageBox::StandardButton button;
+    };
+    static const Map map[] = {{vbOK, QMessageBox::Ok},         {vbCancel, QMessageBox::Cancel},
+                              {vbAbort, QMessageBox::Abort},   {vbRetry, QMessageBox::Retry},
+                              {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
+                              {vbNo, QMessageBox::No}};
+    QHash<QAbstractButton *, int> answerOf;
+    const QList<int> answers = request.answers();
+    for (int i = 0; i < answers.size(); ++i) {
+        for (const Map &m : map) {
+            if (m.answer != answers.at(i))
+                continue;
+            QAbstractButton *b = box.addButton(m.button);
+            answerOf.insert(b, m.answer);
+            if (i + 1 == request.defaultButton())
+                box.setDefaultButton(static_cast<QPushButton *>(b));
+        }
+    }
+    QPushButton *help = nullptr;
+    if (request.hasHelpButton()) {
+        help = box.addButton(QMessageBox::Help);
+        // Help opens the help file and leaves the box open.
+        help->disconnect();
+        const QString file = request.helpFile;
+        const int context = request.helpContext;
+        QObject::connect(help, &QPushButton::clicked, [file, context] {
+            if (helpHandler())
+                helpHandler()(file, context);
+        });
+    }
+    if (request.style & vbMsgBoxSetForeground)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (answerOf.contains(clicked))
+        return answerOf.value(clicked);
+    // Closing the box counts as Cancel where there is one, else as the only button.
+    return answers.contains(vbCancel) ? vbCancel : answers.size() == 1 ? answers.first() : vbCancel;
+}
+
+std::optional<QString> QtPresenter::inputBox(const InputBoxRequest &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), request.title, request.prompt,
+                                               QLineEdit::Normal, request.defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+FileDialogResult QtPresenter::fileDialog(const FileDialogRequest &request)
+{
+    QFileDialog dlg(dialogParent(), request.title);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(request.kind == FileDialogRequest::Save ? QFileDialog::AcceptSave
+                                                              : QFileDialog::AcceptOpen);
+    dlg.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.overwritePrompt)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.defaultExt.isEmpty())
+        dlg.setDefaultSuffix(request.defaultExt);
+    QStringList filters;
+    for (const auto &[description, patterns] : request.filterPairs()) {
+        QString p = patterns;
+        p.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(description, p);
+    }
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        const int index = qBound(1, request.filterIndex, int(filters.size()));
+        dlg.selectNameFilter(filters.at(index - 1));
+    }
+    if (!request.initialDir.isEmpty())
+        dlg.setDirectory(request.initialDir);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    QCheckBox *readOnly = nullptr;
+    if (request.showReadOnly) {
+        readOnly = new QCheckBox(QObject::tr("Open as &read-only"), &dlg);
+        readOnly->setChecked(request.readOnly);
+        if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))
+            grid->addWidget(readOnly, grid->rowCount(), 0, 1, -1);
+    }
+    FileDialogResult result;
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return result;
+        const QString chosen = dlg.selectedFiles().first();
+        if (request.createPrompt && !QFileInfo::exists(chosen)) {
+            const int answer =
+                messageBox({QObject::tr("%1\nThis file does not exist.\nCreate the file?").arg(chosen),
+                            vbYesNo | vbExclamation,
+                            request.title,
+                            {},
+                            0});
+            if (answer != vbYes)
+                continue;
+        }
+        result.accepted = true;
+        result.fileName = chosen;
+        result.filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        if (result.filterIndex < 1)
+            result.filterIndex = 1;
+        result.readOnly = readOnly && readOnly->isChecked();
+        return result;
+    }
+}
+
+QAction *QtPresenter::popupMenu(QMenu *menu, const QPoint &globalPos)
+{
+    return menu->exec(globalPos);
+}
+
+std::optional<QString> QtPresenter::connectionDialog(const QString &current)
+{
+    ConnectionDialog dlg(dialogParent());
+    if (!current.isEmpty())
+        dlg.setConnectionString(current);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.connectionString();
+}
+
+// ---- scripted answers ----
+
+ScriptedPresenter &ScriptedPresenter::answer(int messageBoxAnswer)
+{
+    m_script.emplace_back(messageBoxAnswer);
+    return *this;
+}
+
+ScriptedPresenter &ScriptedPresenter::answerText(const QString &text)
+{
+    m_script.emplace_back(Text{text});
+    return *this;
+}
+
+ScriptedPresenter &ScriptedPresenter::answerCancel()
+{
+    m_script.emplace_back(Cancel{});
+    return *this;
+}
+
+ScriptedPresenter &ScriptedPresenter::answerFile(const QString &fileName, int filterIndex, bool readOnly)
+{
+    m_script.emplace_back(File{FileDialogResult{true, fileName, filterIndex, readOnly}});
+    return *this;
+}
+
+ScriptedPresenter &ScriptedPresenter::answerMenu(const QString &itemName)
+{
+    m_script.emplace_back(MenuChoice{itemName});
+    return *this;
+}
+
+std::optional<ScriptedPresenter::Entry> ScriptedPresenter::next()
+{
+    if (m_script.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    Entry e = std::move(m_script.front());
+    m_script.pop_front();
+    return e;
+}
+
+int ScriptedPresenter::messageBox(const MessageBoxRequest &request)
+{
+    m_asked.push_back({Asked::Message, request.prompt, request.title, request.style});
+    m_lastMessage = request;
+    const QList<int> answers = request.answers();
+    const int fallback = answers.contains(vbCancel) ? vbCancel : answers.last();
+    const auto e = next();
+    if (!e)
+        return fallback;
+    if (const int *a = std::get_if<int>(&*e)) {
+        if (answers.contains(*a))
+            return *a;
+        ++m_unanswered; // the script answered with a button the box does not have
+        return fallback;
+    }
+    if (std::holds_alternative<Cancel>(*e))
+        return fallback;
+    ++m_unanswered;
+    return fallback;
+}
+
+std::optional<QString> ScriptedPresenter::inputBox(const InputBoxRequest &request)
+{
+    m_asked.push_back({Asked::Input, request.prompt, request.title, 0});
+    const auto e = next();
+    if (e)
+        if (const Text *t = std::get_if<Text>(&*e))
+            return t->text;
+    if (e && !std::holds_alternative<Cancel>(*e))
+        ++m_unanswered;
+    return std::nullopt;
+}
+
+FileDialogResult ScriptedPresenter::fileDialog(const FileDialogRequest &request)
+{
+    m_asked.push_back({Asked::File, request.title, request.title, int(request.kind)});
+    m_lastFile = request;
+    const auto e = next();
+    if (e)
+        if (const File *f = std::get_if<File>(&*e))
+            return f->result;
+    if (e && !std::holds_alternative<Cancel>(*e))
+        ++m_unanswered;
+    return {};
+}
+
+namespace {
+QAction *findAction(QMenu *menu, const QString &name)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->objectName() == name && a->isVisible() && a->isEnabled())
+            return a;
+        if (a->menu())
+            if (QAction *inner = findAction(a->menu(), name))
+                return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+QAction *ScriptedPresenter::popupMenu(QMenu *menu, const QPoint &)
+{
+    m_asked.push_back({Asked::Menu, menu->objectName(), {}, 0});
+    const auto e = next();
+    if (!e)
+        return nullptr;
+    const MenuChoice *c = std::get_if<MenuChoice>(&*e);
+    if (!c) {
+        if (!std::holds_alternative<Cancel>(*e))
+            ++m_unanswered;
+        return nullptr;
+    }
+    if (c->name.isEmpty())
+        return nullptr;
+    QAction *a = findAction(menu, c->name);
+    if (!a) {
+        ++m_unanswered; // hidden, disabled or missing items cannot be chosen
+        return nullptr;
+    }
+    a->trigger();
+    return a;
+}
+
+ScopedScriptedPresenter::ScopedScriptedPresenter()
+{
+    auto p = std::make_unique<ScriptedPresenter>();
+    m_script = p.get();
+    m_previous = setPresenter(std::move(p));
+}
+
+ScopedScriptedPresenter::~ScopedScriptedPresenter()
+{
+    setPresenter(std::move(m_previous));
+}
+
+std::optional<QString> ScriptedPresenter::connectionDialog(const QString &current)
+{
+    m_asked.push_back({Asked::Connection, current, {}, 0});
+    const auto e = next();
+    if (e)
+        if (const Text *t = std::get_if<Text>(&*e))
+            return t->text;
+    if (e && !std::holds_alternative<Cancel>(*e))
+        ++m_unanswered;
+    return std::nullopt;
+}

@@ -1,0 +1,219 @@
+#pragma once
+// Everything that waits for the user's answer goes through the presenter: message boxes, the input
+// box, the open and save file dialogs and popup menus. The program uses the presenter that shows Qt
+// dialogs; tests install a ScriptedPresenter that answers from a script, so no test waits for a person.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QWidget;
+
+// Message box style: buttons + icon + default button + options, as callers add them up.
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbAbortRetryIgnore = 2;
+constexpr int vbYesNoCancel = 3;
+constexpr int vbYesNo = 4;
+constexpr int vbRetryCancel = 5;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+constexpr int vbDefaultButton1 = 0;
+constexpr int vbDefaultButton2 = 256;
+constexpr int vbDefaultButton3 = 512;
+constexpr int vbApplicationModal = 0;
+constexpr int vbSystemModal = 4096;
+constexpr int vbMsgBoxHelpButton = 16384;
+constexpr int vbMsgBoxSetForeground = 65536;
+
+// Answers.
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+constexpr int vbAbort = 3;
+constexpr int vbRetry = 4;
+constexpr int vbIgnore = 5;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
+
+struct MessageBoxRequest
+{
+    QString prompt;
+    int style = vbOKOnly;
+    QString title;
+    QString helpFile;
+    int helpContext = 0;
+
+    int buttons() const { return style & 7; }
+    int icon() const { return style & 0x70; }
+    // 1, 2 or 3.
+    int defaultButton() const { return ((style >> 8) & 3) + 1; }
+    bool hasHelpButton() const { return style & vbMsgBoxHelpButton; }
+    // The answers the buttons give, in their order.
+    QList<int> answers() const;
+};
+
+struct InputBoxRequest
+{
+    QString prompt;
+    QString title;
+    QString defaultText;
+};
+
+struct FileDialogRequest
+{
+    enum Kind { Open, Save };
+    Kind kind = Open;
+    QString title;
+    QString fileName; // initial name, possibly with a folder
+    QString initialDir;
+    // Pairs of description and patterns ("Text (*.txt)", "*.txt;*.csv"), separated by "|" or by NUL
+    // characters as file-type lists are built.
+    QString filter;
+    int filterIndex = 1; // 1-based
+    QString defaultExt;
+    bool showReadOnly = false; // offer the read-only box
+    bool readOnly = false;     // its starting state
+    bool overwritePrompt = false;
+    bool createPrompt = false;
+    bool fileMustExist = false;
+
+    // The filter as (description, patterns) pairs.
+    QList<std::pair<QString, QString>> filterPairs() const;
+};
+
+struct FileDialogResult
+{
+    bool accepted = false;
+    QString fileName;
+    int filterIndex = 1;
+    bool readOnly = false;
+};
+
+class Presenter
+{
+public:
+    virtual ~Presenter() = default;
+    virtual int messageBox(const MessageBoxRequest &request) = 0;
+    // nullopt when the user cancelled (the input box then gives an empty text).
+    virtual std::optional<QString> inputBox(const InputBoxRequest &request) = 0;
+    virtual FileDialogResult fileDialog(const FileDialogRequest &request) = 0;
+    // Shows the menu and returns once the user chose or dismissed it; the chosen action has been
+    // triggered by then. Returns it, or nullptr.
+    virtual QAction *popupMenu(QMenu *menu, const QPoint &globalPos) = 0;
+    // The connection dialog, empty for a new connection or filled from `current`; the connection string,
+    // or nullopt when the user cancelled.
+    virtual std::optional<QString> connectionDialog(const QString &current) = 0;
+};
+
+// The presenter in use on this thread (the Qt one unless a test installed another).
+Presenter &presenter();
+// Installs a presenter for the thread and returns the previous one (nullptr for the built-in one).
+std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter);
+
+// What the Help button of a message box does: open the help file at the context. The program sets it.
+using HelpHandler = std::function<void(const QString &helpFile, int helpContext)>;
+void setHelpHandler(HelpHandler handler);
+
+// The calls forms code makes.
+int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {},
+           const QString &helpFile = {}, int helpContext = 0);
+// The answer, or an empty text when the user cancelled.
+QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
+FileDialogResult ShowFileDialog(const FileDialogRequest &request);
+// The title message boxes get when the caller gives none.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
+// The presenter that shows real Qt dialogs.
+class QtPresenter : public Presenter
+{
+public:
+    int messageBox(const MessageBoxRequest &request) override;
+    std::optional<QString> inputBox(const InputBoxRequest &request) override;
+    FileDialogResult fileDialog(const FileDialogRequest &request) override;
+    QAction *popupMenu(QMenu *menu, const QPoint &globalPos) override;
+    std::optional<QString> connectionDialog(const QString &current) override;
+};
+
+// Answers from a script, one entry per question, in order, and keeps what was asked. A question with
+// no scripted answer gets the cancel answer and is counted as unanswered, so a test sees it.
+class ScriptedPresenter : public Presenter
+{
+public:
+    struct Asked
+    {
+        enum Kind { Message, Input, File, Menu, Connection } kind;
+        QString prompt; // the message, the input prompt, the dialog title or the menu's name
+        QString title;
+        int style = 0;
+    };
+
+    ScriptedPresenter &answer(int messageBoxAnswer);
+    ScriptedPresenter &answerText(const QString &text);
+    ScriptedPresenter &answerCancel();
+    ScriptedPresenter &answerFile(const QString &fileName, int filterIndex = 1, bool readOnly = false);
+    // Chooses the action whose object name (the menu item's name) is given; empty dismisses the menu.
+    ScriptedPresenter &answerMenu(const QString &itemName);
+
+    const std::vector<Asked> &asked() const { return m_asked; }
+    int unanswered() const { return m_unanswered; }
+    std::size_t pending() const { return m_script.size(); }
+    const FileDialogRequest &lastFileRequest() const { return m_lastFile; }
+    const MessageBoxRequest &lastMessage() const { return m_lastMessage; }
+
+    int messageBox(const MessageBoxRequest &request) override;
+    std::optional<QString> inputBox(const InputBoxRequest &request) override;
+    FileDialogResult fileDialog(const FileDialogRequest &request) override;
+    QAction *popupMenu(QMenu *menu, const QPoint &globalPos) override;
+    // Answered with answerText (the connection string) or answerCancel.
+    std::optional<QString> connectionDialog(const QString &current) override;
+
+private:
+    struct Cancel
+    {
+    };
+    struct Text
+    {
+        QString text;
+    };
+    struct File
+    {
+        FileDialogResult result;
+    };
+    struct MenuChoice
+    {
+        QString name;
+    };
+    using Entry = std::variant<int, Text, Cancel, File, MenuChoice>;
+    std::optional<Entry> next();
+
+    std::deque<Entry> m_script;
+    std::vector<Asked> m_asked;
+    int m_unanswered = 0;
+    FileDialogRequest m_lastFile;
+    MessageBoxRequest m_lastMessage;
+};
+
+// Installs a scripted presenter for a scope.
+class ScopedScriptedPresenter
+{
+public:
+    ScopedScriptedPresenter();
+    ~ScopedScriptedPresenter();
+    ScriptedPresenter &operator*() { return *m_script; }
+    ScriptedPresenter *operator->() { return m_script; }
+
+private:
+    ScriptedPresenter *m_script;
+    std::unique_ptr<Presenter> m_previous;
+};

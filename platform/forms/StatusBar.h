@@ -1,0 +1,40 @@
+#pragma once
+// A status bar with panels, and a simple mode that shows one text across the bar (the state texts of
+// long operations).
+
+#include <QStatusBar>
+
+class QLabel;
+
+constexpr int sbrNormal = 0;
+constexpr int sbrSimple = 1;
+
+class StatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget *parent = nullptr);
+
+    int Style() const { return m_style; }
+    void setStyle(int style);
+    QString SimpleText() const;
+    void setSimpleText(const QString &text);
+
+    // Adds a panel at the end; width in twips (0: stretch). Returns its 1-based index.
+    int addPanel(const QString &key = {}, const QString &text = {}, double widthTwips = 0);
+    int panelCount() const { return int(m_panels.size()); }
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString &text);
+    int panelIndex(const QString &key) const;
+
+signals:
+    void DblClick();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    int m_style = sbrNormal;
+    QLabel *m_simple;
+    QList<QLabel *> m_panels;
+};

@@ -1,0 +1,123 @@
+#include "ConnectionDialog.h"
+#include "Presenter.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+void setText(ConnectionDialog &d, const char *field, const QString &text)
+{
+    auto *e = qobject_cast<QLineEdit *>(d.field(QLatin1String(field)));
+    ASSERT_NE(e, nullptr) << field;
+    e->setText(text);
+}
+
+void setChecked(ConnectionDialog &d, const char *field, bool on)
+{
+    auto *c = qobject_cast<QCheckBox *>(d.field(QLatin1String(field)));
+    ASSERT_NE(c, nullptr) << field;
+    c->setChecked(on);
+}
+
+TEST(ConnectionDialogTest, EachKindGivesItsConnectionStringAndReadsItBack)
+{
+    struct Case
+    {
+        ConnectionDialog::Kind kind;
+        std::function<void(ConnectionDialog &)> fill;
+        QString expected;
+    };
+    const Case cases[] = {
+        {ConnectionDialog::SQLiteFile,
+         [](ConnectionDialog &d) { setText(d, "dataSource", "/data/sample.db"); },
+         QStringLiteral("Provider=SQLite;Data Source=/data/sample.db")},
+        {ConnectionDialog::SQLiteFile,
+         [](ConnectionDialog &d) {
+             setText(d, "dataSource", "/data/a;b.db");
+             setChecked(d, "readOnly", true);
+         },
+         QStringLiteral("Provider=SQLite;Data Source=\"/data/a;b.db\";Mode=Read")},
+        {ConnectionDialog::PostgreSqlServer,
+         [](ConnectionDialog &d) {
+             setText(d, "server", "db.local");
+             qobject_cast<QSpinBox *>(d.field(QStringLiteral("port")))->setValue(5433);
+             setText(d, "database", "shop");
+             setText(d, "user", "anna");
+             setText(d, "password", "secret");
+         },
+         QStringLiteral(
+             "Provider=PostgreSQL;Data Source=db.local;Port=5433;Initial Catalog=shop;User ID=anna")},
+        {ConnectionDialog::OdbcSource, [](ConnectionDialog &d) { setText(d, "dsn", "mariadb-test"); },
+         QStringLiteral("Provider=MSDASQL;Data Source=mariadb-test")},
+        {ConnectionDialog::AccessFile, [](ConnectionDialog &d) { setText(d, "dataSource", "/data/old.mdb"); },
+         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/old.mdb;Mode=Read")},
+        {ConnectionDialog::TextFolder,
+         [](ConnectionDialog &d) {
+             setText(d, "folder", "/data/csv");
+             setChecked(d, "header", false);
+         },
+         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/csv;Extended "
+                        "Properties=\"text;HDR=No;FMT=Delimited\"")},
+    };
+    for (const Case &c : cases) {
+        ConnectionDialog d;
+        d.setKind(c.kind);
+        c.fill(d);
+        EXPECT_EQ(d.connectionString(), c.expected) << int(c.kind);
+        ConnectionDialog again;
+        again.setConnectionString(c.expected);
+        EXPECT_EQ(again.kind(), c.kind) << int(c.kind);
+        EXPECT_EQ(again.connectionString(), c.expected) << int(c.kind);
+    }
+}
+
+TEST(ConnectionDialogTest, PasswordIsSavedOnlyWhenAllowedAndOtherKeysSurviveAnEdit)
+{
+    ConnectionDialog d;
+    d.setConnectionString(
+        QStringLiteral("Provider=PostgreSQL;Data Source=h;User ID=u;Password=p;Persist Security Info=True;"
+                       "Application Name=\"fern; quill\""));
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(d.field(QStringLiteral("savePassword")))->isChecked());
+    EXPECT_EQ(d.connectionString(),
+              QStringLiteral("Provider=PostgreSQL;Data Source=h;Port=5432;User ID=u;Password=p;"
+                             "Persist Security Info=True;Application Name=\"fern; quill\""));
+    setChecked(d, "savePassword", false);
+    EXPECT_FALSE(d.connectionString().contains(QLatin1String("Password")));
+
+    // The test still uses the typed password.
+    QString tried;
+    ConnectionDialog::setTester([&tried](const QString &cs) {
+        tried = cs;
+        return QString();
+    });
+    EXPECT_TRUE(d.testConnection().isEmpty());
+    EXPECT_EQ(ConnectionDialog::value(ConnectionDialog::parse(tried), QStringLiteral("password")),
+              QStringLiteral("p"));
+    ConnectionDialog::setTester({});
+}
+
+TEST(ConnectionDialogTest, ParsingTakesQuotesAndSkipsBrokenParts)
+{
+    const auto pairs = ConnectionDialog::parse(
+        QStringLiteral(" Provider = SQLite ;junk; Data Source='a ''b'';c' ;X=\"q\"\"q\";"));
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0], (std::pair<QString, QString>{"Provider", "SQLite"}));
+    EXPECT_EQ(pairs[1].second, QStringLiteral("a 'b';c"));
+    EXPECT_EQ(pairs[2].second, QStringLiteral("q\"q"));
+    EXPECT_EQ(ConnectionDialog::parse(ConnectionDialog::compose(pairs)), pairs);
+}
+
+TEST(ConnectionDialogTest, PromptsGoThroughThePresenter)
+{
+    ScopedScriptedPresenter script;
+    script->answerText(QStringLiteral("Provider=SQLite;Data Source=/tmp/x.db")).answerCancel();
+    EXPECT_EQ(PromptNewConnection(), QStringLiteral("Provider=SQLite;Data Source=/tmp/x.db"));
+    EXPECT_EQ(PromptEditConnection(QStringLiteral("Provider=SQLite;Data Source=/tmp/x.db")), std::nullopt);
+    EXPECT_EQ(script->asked().back().prompt, QStringLiteral("Provider=SQLite;Data Source=/tmp/x.db"));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "FlexGrid.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FlexGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grid.resize(300, 150);
+        grid.setRows(21);
+        grid.setCols(8);
+        grid.setFixedRows(1);
+        grid.setFixedCols(1);
+        for (int c = 0; c < grid.Cols(); ++c)
+            grid.setColWidth(c, 900);
+        grid.show();
+        QApplication::processEvents();
+        for (const char *name : {"LeaveCell", "EnterCell", "RowColChange", "SelChange", "Scroll"}) {
+            const QByteArray n(name);
+            auto record = [this, n] {
+                events << QString::fromLatin1(n) + QStringLiteral("@%1,%2").arg(grid.Row()).arg(grid.Col());
+            };
+            if (n == "LeaveCell")
+                QObject::connect(&grid, &FlexGrid::LeaveCell, record);
+            else if (n == "EnterCell")
+                QObject::connect(&grid, &FlexGrid::EnterCell, record);
+            else if (n == "RowColChange")
+                QObject::connect(&grid, &FlexGrid::RowColChange, record);
+            else if (n == "SelChange")
+                QObject::connect(&grid, &FlexGrid::SelChange, record);
+            else
+                QObject::connect(&grid, &FlexGrid::Scroll, record);
+        }
+    }
+    FlexGrid grid;
+    QStringList events;
+};
+
+TEST_F(FlexGridTest, MovingByCodeRaisesTheCellEventsInOrder)
+{
+    grid.setRow(3);
+    EXPECT_EQ(events, (QStringList{"LeaveCell@1,1", "EnterCell@3,1", "RowColChange@3,1", "SelChange@3,1"}));
+    events.clear();
+    grid.setRow(3); // the same cell: nothing
+    EXPECT_TRUE(events.isEmpty());
+    grid.setColSel(4); // the selection alone
+    EXPECT_EQ(events, QStringList{"SelChange@3,1"});
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.ColSel(), 4);
+    events.clear();
+    grid.setTopRow(5);
+    EXPECT_EQ(events, QStringList{"Scroll@3,1"});
+}
+
+TEST_F(FlexGridTest, MovingByKeysRaisesTheSameEventsAndScrollsLast)
+{
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(events, (QStringList{"LeaveCell@1,1", "EnterCell@1,2", "RowColChange@1,2", "SelChange@1,2"}));
+    events.clear();
+
+    // Far enough down that the grid has to scroll to show the cell.
+    int steps = 0;
+    while (events.filter(QStringLiteral("Scroll")).isEmpty() && steps++ < 20)
+        QTest::keyClick(&grid, Qt::Key_Down);
+    ASSERT_FALSE(events.filter(QStringLiteral("Scroll")).isEmpty());
+    const int row = grid.Row();
+    EXPECT_EQ(
+        events.mid(events.size() - 5),
+        (QStringList{QStringLiteral("LeaveCell@%1,2").arg(row - 1), QStringLiteral("EnterCell@%1,2").arg(row),
+                     QStringLiteral("RowColChange@%1,2").arg(row), QStringLiteral("SelChange@%1,2").arg(row),
+                     QStringLiteral("Scroll@%1,2").arg(row)}));
+    EXPECT_TRUE(grid.RowIsVisible(row));
+    EXPECT_GT(grid.TopRow(), 1);
+
+    // A key handler that sets the code to 0 keeps the grid where it is.
+    QObject::connect(&grid, &FlexGrid::KeyDown, [](int &keyCode, int) { keyCode = 0; });
+    events.clear();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(FlexGridTest, ShiftExtendsTheSelectionAndTheSelectorColumnTakesTheRow)
+{
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(events, QStringList{"SelChange@1,1"});
+    EXPECT_EQ(grid.ColSel(), 2);
+    EXPECT_EQ(grid.Col(), 1);
+
+    events.clear();
+    const int rowHeight = int(grid.RowHeight(0) / (1440.0 / grid.logicalDpiY()));
+    const QPoint inSelector(5, rowHeight * 2 + rowHeight / 2); // row 2, fixed column
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, inSelector);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), grid.FixedCols());
+    EXPECT_EQ(grid.ColSel(), grid.Cols() - 1);
+    EXPECT_EQ(events.first(), QStringLiteral("LeaveCell@1,1"));
+    EXPECT_EQ(events.last(), QStringLiteral("SelChange@2,1"));
+}
+
+TEST_F(FlexGridTest, CellsHoldTextAndPicturesAndRowsComeAndGo)
+{
+    grid.setTextMatrix(2, 3, QStringLiteral("x"));
+    EXPECT_EQ(grid.TextMatrix(2, 3), QStringLiteral("x"));
+    EXPECT_EQ(grid.TextMatrix(99, 3), QString());
+    grid.setRow(2);
+    grid.setCol(3);
+    EXPECT_EQ(grid.Text(), QStringLiteral("x"));
+    QPixmap tick(8, 8);
+    tick.fill(Qt::black);
+    grid.setCellPictureAlignment(flexAlignCenterCenter);
+    grid.setCellPicture(tick);
+    EXPECT_EQ(grid.CellPicture().cacheKey(), tick.cacheKey());
+    EXPECT_EQ(grid.CellPictureAlignment(), flexAlignCenterCenter);
+
+    grid.AddItem(QStringLiteral("\ta\tb"), 1);
+    EXPECT_EQ(grid.Rows(), 22);
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("b"));
+    EXPECT_EQ(grid.TextMatrix(3, 3), QStringLiteral("x"));
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.TextMatrix(2, 3), QStringLiteral("x"));
+    grid.setRows(3);
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_LE(grid.Row(), 2);
+    grid.Clear();
+    EXPECT_EQ(grid.TextMatrix(2, 3), QString());
+}
+
+TEST_F(FlexGridTest, MergedColumnsJoinRepeatedValuesWithinTheirGroups)
+{
+    const char *rows[][2] = {{"a", "x"}, {"a", "x"}, {"b", "x"}, {"b", "y"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c)
+            grid.setTextMatrix(r + 1, c + 1, QString::fromLatin1(rows[r][c]));
+    EXPECT_FALSE(grid.isMergedWithAbove(2, 1)); // merging is off
+    grid.setMergeCells(2);
+    grid.setMergeCol(1, true);
+    grid.setMergeCol(2, true);
+    EXPECT_TRUE(grid.isMergedWithAbove(2, 1));
+    EXPECT_TRUE(grid.isMergedWithAbove(2, 2));
+    EXPECT_FALSE(grid.isMergedWithAbove(3, 1));
+    EXPECT_FALSE(grid.isMergedWithAbove(3, 2)); // same text, but a new group to its left
+    EXPECT_FALSE(grid.isMergedWithAbove(4, 2));
+    grid.setMergeCells(1); // free merging ignores the groups
+    EXPECT_TRUE(grid.isMergedWithAbove(3, 2));
+    EXPECT_FALSE(grid.isMergedWithAbove(1, 1)); // the first data row has nothing above to join
+}
+
+TEST_F(FlexGridTest, CellGeometryBringsTheCellIntoViewAndPaintingStaysInView)
+{
+    grid.setRow(1);
+    grid.setCol(7);
+    events.clear();
+    EXPECT_FALSE(grid.ColIsVisible(7));
+    const double left = grid.CellLeft();
+    EXPECT_TRUE(grid.ColIsVisible(7));
+    EXPECT_GT(left, 0);
+    EXPECT_NEAR(grid.CellWidth(), 900, 15);
+    EXPECT_TRUE(events.isEmpty()); // reading geometry raises no Scroll
+
+    grid.setRedraw(false);
+    grid.setRows(5000);
+    grid.setRedraw(true);
+    grid.viewport()->repaint();
+    EXPECT_LT(grid.paintedRows(), 20);
+    EXPECT_FALSE(grid.RowIsVisible(4999));
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "Form.h"
+#include "MdiForm.h"
+#include "MenuItem.h"
+#include "Presenter.h"
+#include "Screen.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form that records its events and can refuse to close.
+class ProbeForm : public Form
+{
+    Q_OBJECT
+public:
+    using Form::Form;
+    QStringList log;
+    int refuseQuery = 0;
+    int lastUnloadMode = -1;
+    int openedIndex = -1;
+
+public slots:
+    void mnuFOpen_Click() { log << QStringLiteral("open"); }
+    void mnuFRecent_Click(int index) { openedIndex = index; }
+
+protected:
+    void Form_Load() override { log << QStringLiteral("load"); }
+    void Form_QueryUnload(int &cancel, int mode) override
+    {
+        lastUnloadMode = mode;
+        log << QStringLiteral("query");
+        cancel = refuseQuery;
+    }
+    void Form_Unload(int &) override { log << QStringLiteral("unload"); }
+};
+
+TEST(FormTest, PopReturnsWhenTheFormHidesItself)
+{
+    ProbeForm f;
+    QTimer::singleShot(20, &f, [&f] { f.Hide(); });
+    f.Pop();
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(f.log, QStringList{QStringLiteral("load")});
+}
+
+TEST(FormTest, PopReturnsWhenTheFormIsUnloadedWhileWaiting)
+{
+    QPointer<ProbeForm> f = new ProbeForm;
+    QTimer::singleShot(20, f, [f] { f->Unload(); });
+    f->Pop();
+    DoEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
+}
+
+TEST(FormTest, ModalShowReturnsWhenTheFormHidesAndPositionsAreInTwips)
+{
+    ProbeForm f;
+    f.Move(1500, 1500, 6000, 4500);
+    EXPECT_NEAR(f.Left(), 1500, Screen::TwipsPerPixelX());
+    EXPECT_NEAR(f.Width(), 6000, Screen::TwipsPerPixelX());
+    QTimer::singleShot(20, &f, [&f] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &f);
+        f.Hide();
+    });
+    f.Show(vbModal);
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(f.windowModality(), Qt::NonModal);
+}
+
+TEST(FormTest, UnloadAsksAndCanBeRefused)
+{
+    auto *f = new ProbeForm;
+    f->Show();
+    f->refuseQuery = 1;
+    EXPECT_FALSE(f->Unload());
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(Forms().contains(f));
+    f->refuseQuery = 0;
+    EXPECT_TRUE(f->Unload());
+    EXPECT_EQ(f->lastUnloadMode, vbFormCode);
+    EXPECT_FALSE(Forms().contains(f));
+    EXPECT_EQ(f->log, (QStringList{"load", "query", "query", "unload"}));
+}
+
+TEST(FormTest, UserCloseGoesThroughQueryUnload)
+{
+    auto *f = new ProbeForm;
+    f->Show();
+    f->refuseQuery = 1;
+    f->close();
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(f->lastUnloadMode, vbFormControlMenu);
+    f->refuseQuery = 0;
+    f->close();
+    EXPECT_FALSE(f->Visible());
+}
+
+TEST(FormTest, MdiChildrenAreListedArrangedAndAskedWhenTheParentCloses)
+{
+    auto *main = new MdiForm;
+    main->resize(800, 600);
+    main->Show();
+    auto *a = new ProbeForm;
+    auto *b = new ProbeForm;
+    a->setCaption(QStringLiteral("A"));
+    b->setCaption(QStringLiteral("B"));
+    a->setMdiParent(main);
+    b->setMdiParent(main);
+    a->Show();
+    b->Show();
+    EXPECT_EQ(main->children(), (QList<Form *>{a, b}));
+    EXPECT_EQ(main->ActiveForm(), b);
+    QApplication::setActiveWindow(main);
+    EXPECT_EQ(Screen::ActiveForm(), b);
+
+    // The window menu lists the visible children, the active one checked, and activates on choice.
+    MenuItem *window = main->addMenu(QStringLiteral("mnuWindow"), QStringLiteral("&Window"));
+    window->addItem(QStringLiteral("mnuCascade"), QStringLiteral("&Cascade"));
+    main->setWindowListMenu(window);
+    emit window->menu()->aboutToShow();
+    QStringList listed;
+    QAction *entryA = nullptr;
+    for (QAction *act : window->menu()->actions())
+        if (!act->isSeparator() && act != main->menu(QStringLiteral("mnuCascade"))->action()) {
+            listed << act->text() + (act->isChecked() ? QStringLiteral(" *") : QString());
+            if (act->text().endsWith(QLatin1String(" A")))
+                entryA = act;
+        }
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 A"), QStringLiteral("&2 B *")}));
+    ASSERT_NE(entryA, nullptr);
+    entryA->trigger();
+    EXPECT_EQ(main->ActiveForm(), a);
+    emit window->menu()->aboutToShow(); // rebuilding does not pile up entries
+    EXPECT_EQ(window->menu()->actions().size(), 4);
+
+    main->Arrange(vbTileVertical);
+    EXPECT_EQ(a->subWindow()->y(), b->subWindow()->y());
+    EXPECT_LT(a->subWindow()->x(), b->subWindow()->x());
+    main->Arrange(vbTileHorizontal);
+    EXPECT_EQ(a->subWindow()->x(), b->subWindow()->x());
+    EXPECT_LT(a->subWindow()->y(), b->subWindow()->y());
+
+    b->refuseQuery = 1;
+    main->close();
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(b->lastUnloadMode, vbFormMDIForm);
+    b->refuseQuery = 0;
+    main->close();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_TRUE(a->log.contains(QStringLiteral("unload")));
+}
+
+TEST(FormTest, MenusAreFoundByNameAndCallTheirHandlers)
+{
+    ProbeForm f;
+    MenuItem *file = f.addMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    MenuItem *open = file->addItem(QStringLiteral("mnuFOpen"), QStringLiteral("&Open..."));
+    file->addSeparator(QStringLiteral("mnuF_Recent"));
+    file->addItem(QStringLiteral("mnuFRecent"), QStringLiteral("recent"), 0);
+    EXPECT_EQ(f.menu(QStringLiteral("mnuFOpen")), open);
+    EXPECT_EQ(f.menu(QStringLiteral("nothing")), nullptr);
+
+    open->setChecked(true);
+    open->action()->trigger();
+    EXPECT_EQ(f.log.last(), QStringLiteral("open"));
+    EXPECT_TRUE(open->Checked()); // a click does not flip the check mark; the handler decides
+
+    // Arrays grow after their highest element and call the handler with the index.
+    MenuItem *r2 = f.loadMenuItem(QStringLiteral("mnuFRecent"), 2);
+    MenuItem *r1 = f.loadMenuItem(QStringLiteral("mnuFRecent"), 1);
+    r1->setCaption(QStringLiteral("one"));
+    r2->setCaption(QStringLiteral("two"));
+    EXPECT_EQ(f.menuIndexes(QStringLiteral("mnuFRecent")), (QList<int>{0, 1, 2}));
+    const QList<QAction *> actions = file->menu()->actions();
+    EXPECT_LT(actions.indexOf(r1->action()), actions.indexOf(r2->action()));
+    EXPECT_EQ(actions.indexOf(f.menu(QStringLiteral("mnuFRecent"), 0)->action()) + 1,
+              actions.indexOf(r1->action()));
+    r2->action()->trigger();
+    EXPECT_EQ(f.openedIndex, 2);
+    f.unloadMenuItem(QStringLiteral("mnuFRecent"), 2);
+    EXPECT_EQ(f.menu(QStringLiteral("mnuFRecent"), 2), nullptr);
+}
+
+TEST(FormTest, PopupMenuTakesTheScriptedChoiceAndShowsTheDefaultInBold)
+{
+    ScopedScriptedPresenter script;
+    ProbeForm f;
+    MenuItem *file = f.addMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    MenuItem *open = file->addItem(QStringLiteral("mnuFOpen"), QStringLiteral("&Open..."));
+    MenuItem *quit = file->addItem(QStringLiteral("mnuFQuit"), QStringLiteral("&Quit"));
+    quit->setVisible(false);
+    QAction *defaultSeen = nullptr;
+    QObject::connect(open, &MenuItem::Click, [&] { defaultSeen = file->menu()->defaultAction(); });
+    script->answerMenu(QStringLiteral("mnuFOpen")).answerMenu(QStringLiteral("mnuFQuit"));
+    f.PopupMenu(file, vbPopupMenuRightButton, QPointF(-1, -1), open);
+    EXPECT_EQ(f.log.last(), QStringLiteral("open"));
+    EXPECT_EQ(defaultSeen, open->action());
+    EXPECT_EQ(file->menu()->defaultAction(), nullptr);
+    // A hidden item cannot be chosen.
+    f.PopupMenu(file);
+    EXPECT_EQ(script->unanswered(), 1);
+}
+
+TEST(FormTest, KeyPreviewSeesKeysFirstAndCanSwallowThem)
+{
+    class PreviewForm : public Form
+    {
+    public:
+        QList<int> keys;
+
+    protected:
+        void Form_KeyDown(int &keyCode, int) override
+        {
+            keys << keyCode;
+            if (keyCode == 0x42)
+                keyCode = 0;
+        }
+    };
+    PreviewForm f;
+    auto *edit = new QLineEdit(&f);
+    f.setCentralWidget(edit);
+    f.Show();
+    f.setKeyPreview(true); // switched on after loading
+    QApplication::setActiveWindow(&f);
+    edit->setFocus();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(edit, &a);
+    QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::sendEvent(edit, &b);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+    EXPECT_EQ(f.keys, (QList<int>{0x41, 0x42}));
+    f.Unload();
+}
+
+TEST(ScreenTest, TwipsFollowTheScreensDotsPerInch)
+{
+    const double tpp = Screen::TwipsPerPixelX();
+    EXPECT_GT(tpp, 0);
+    EXPECT_DOUBLE_EQ(tpp, 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+    EXPECT_EQ(twipsToPixelsX(pixelsToTwipsX(37)), 37);
+}
+
+TEST(ScreenTest, HourglassIsRestoredAfterNestedScopes)
+{
+    EXPECT_EQ(Screen::MousePointer(), Screen::vbDefault);
+    {
+        ScopedHourglass outer;
+        {
+            ScopedHourglass inner;
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        EXPECT_EQ(Screen::MousePointer(), Screen::vbHourglass);
+    }
+    EXPECT_EQ(Screen::MousePointer(), Screen::vbDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+#include "test_form.moc"

@@ -1,0 +1,64 @@
+#include "ComError.h"
+#include "Conversions.h"
+#include "DateTimePicker.h"
+#include "MultiLineTextBox.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateTimePickerTest, ValueRoundTripsDateAndTimeAndNullMeansNoDate)
+{
+    DateTimePicker picker(nullptr, DTS_SHOWNONE);
+    const double when = oleDateFromParts(QDate(2024, 2, 29), QTime(13, 45, 30));
+    picker.setValue(Variant::date(when));
+    EXPECT_EQ(picker.Value(), Variant::date(when));
+    picker.setValue(Variant::null());
+    EXPECT_TRUE(picker.Value().isNull());
+    picker.setValue(Variant(QStringLiteral("not a date")));
+    EXPECT_TRUE(picker.Value().isNull());
+
+    DateTimePicker strict(nullptr, DTS_SHORTDATEFORMAT);
+    try {
+        strict.setValue(Variant::null());
+        FAIL() << "a picker without a no-date state accepted Null";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.number(), vbErr::InvalidProcedureCall);
+    }
+}
+
+TEST(DateTimePickerTest, AHostCanChangeOrSuppressKeys)
+{
+    DateTimePicker picker(nullptr, DTS_SHOWNONE);
+    picker.setCustomFormat(QStringLiteral("dd.MM.yyyy HH:mm tt"));
+    EXPECT_EQ(picker.editor()->displayFormat(), QStringLiteral("dd.MM.yyyy HH:mm AP"));
+    picker.setValue(Variant::date(oleDateFromParts(QDate(2024, 3, 10), QTime(0, 0))));
+    picker.editor()->setCurrentSection(QDateTimeEdit::DaySection);
+    QList<int> seen;
+    QObject::connect(&picker, &DateTimePicker::KeyDown, [&](int &keyCode, int &) {
+        seen << keyCode;
+        if (keyCode == 0x26)
+            keyCode = 0; // Up suppressed
+    });
+    QTest::keyClick(picker.editor(), Qt::Key_Up);
+    EXPECT_EQ(seen, QList<int>{0x26});
+    EXPECT_EQ(picker.editor()->date(), QDate(2024, 3, 10));
+}
+
+TEST(MultiLineTextBoxTest, SelectionCountsCharactersAndLinesWrap)
+{
+    MultiLineTextBox box;
+    box.setText(QStringLiteral("first line\nsecond"));
+    box.setSelStart(6);
+    box.setSelLength(100);
+    EXPECT_EQ(box.SelStart(), 6);
+    EXPECT_EQ(box.SelText(), QStringLiteral("line\nsecond"));
+    box.setSelText(QStringLiteral("X"));
+    EXPECT_EQ(box.Text(), QStringLiteral("first X"));
+    EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+} // namespace

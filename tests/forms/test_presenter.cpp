@@ -1,0 +1,174 @@
+#include "Presenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PresenterTest, MessageBoxStyleDecodesButtonsIconDefaultAndHelp)
+{
+    struct Case
+    {
+        int style;
+        QList<int> answers;
+        int icon;
+        int defaultButton;
+        bool help;
+    };
+    const Case cases[] = {
+        {vbOKOnly, {vbOK}, 0, 1, false},
+        {vbYesNo + vbQuestion + vbDefaultButton2, {vbYes, vbNo}, vbQuestion, 2, false},
+        {vbYesNoCancel + vbQuestion + vbMsgBoxSetForeground, {vbYes, vbNo, vbCancel}, vbQuestion, 1, false},
+        {vbAbortRetryIgnore, {vbAbort, vbRetry, vbIgnore}, 0, 1, false},
+        {308, {vbYes, vbNo}, vbExclamation, 2, false}, // Yes/No, exclamation, No by default
+        {vbOKOnly + vbCritical + vbMsgBoxHelpButton, {vbOK}, vbCritical, 1, true},
+        {vbRetryCancel + vbDefaultButton3, {vbRetry, vbCancel}, 0, 3, false},
+    };
+    for (const Case &c : cases) {
+        MessageBoxRequest r;
+        r.style = c.style;
+        EXPECT_EQ(r.answers(), c.answers) << c.style;
+        EXPECT_EQ(r.icon(), c.icon) << c.style;
+        EXPECT_EQ(r.defaultButton(), c.defaultButton) << c.style;
+        EXPECT_EQ(r.hasHelpButton(), c.help) << c.style;
+    }
+}
+
+TEST(PresenterTest, ScriptedAnswersReachTheCodeThatAsked)
+{
+    ScopedScriptedPresenter script;
+    setApplicationTitle(QStringLiteral("fernquill Sondrel"));
+    script->answer(vbNo)
+        .answerText(QStringLiteral("orders"))
+        .answerCancel()
+        .answerFile(QStringLiteral("/tmp/a.db"), 2, true);
+
+    EXPECT_EQ(MsgBox(QStringLiteral("Do you want to discard the changes?"), vbYesNo + vbQuestion), vbNo);
+    EXPECT_EQ(script->asked().back().title, QStringLiteral("fernquill Sondrel"));
+    EXPECT_EQ(InputBox(QStringLiteral("Enter new name:"), QStringLiteral("Edit name"), QStringLiteral("old")),
+              QStringLiteral("orders"));
+    EXPECT_EQ(InputBox(QStringLiteral("Enter new name:"), QStringLiteral("Edit name")), QString());
+
+    FileDialogRequest open;
+    open.title = QStringLiteral("Open");
+    open.filter = QStringLiteral("SQLite (*.db)") + QChar(0) + QStringLiteral("*.db") + QChar(0) +
+                  QStringLiteral("All files (*.*)") + QChar(0) + QStringLiteral("*.*") + QChar(0) + QChar(0);
+    open.showReadOnly = true;
+    const FileDialogResult r = ShowFileDialog(open);
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(r.fileName, QStringLiteral("/tmp/a.db"));
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_TRUE(r.readOnly);
+    EXPECT_EQ(script->lastFileRequest().filterPairs().size(), 2);
+    EXPECT_EQ(script->lastFileRequest().filterPairs().at(1).second, QStringLiteral("*.*"));
+    EXPECT_EQ(script->unanswered(), 0);
+    EXPECT_EQ(script->pending(), 0u);
+    setApplicationTitle({});
+}
+
+TEST(PresenterTest, QuestionsWithoutAFittingAnswerCancelAndAreCounted)
+{
+    ScopedScriptedPresenter script;
+    // No script at all: the box is cancelled (or gets its only button).
+    EXPECT_EQ(MsgBox(QStringLiteral("q"), vbYesNoCancel), vbCancel);
+    EXPECT_EQ(MsgBox(QStringLiteral("q"), vbOKOnly), vbOK);
+    // An answer the box has no button for.
+    script->answer(vbRetry);
+    EXPECT_EQ(MsgBox(QStringLiteral("q"), vbYesNo), vbNo);
+    // A text where a file was expected.
+    script->answerText(QStringLiteral("x"));
+    EXPECT_FALSE(ShowFileDialog({}).accepted);
+    EXPECT_EQ(script->unanswered(), 4);
+}
+
+TEST(PresenterTest, FilterListsAcceptBarsAndTrailingSeparators)
+{
+    FileDialogRequest r;
+    r.filter = QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*|");
+    const auto pairs = r.filterPairs();
+    ASSERT_EQ(pairs.size(), 2);
+    EXPECT_EQ(pairs.at(0).first, QStringLiteral("SQL Scripts (*.sql)"));
+    EXPECT_EQ(pairs.at(0).second, QStringLiteral("*.sql"));
+}
+
+} // namespace
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// The real dialogs, answered by a timer that acts as the user once the dialog is up. Should that
+// fail, a second timer closes whatever dialog is left, so a broken test cannot wait for a person.
+void closeLeftoverDialogSoon()
+{
+    QTimer::singleShot(3000, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+}
+
+TEST(QtPresenterTest, MessageBoxShowsTheButtonsDefaultAndHelpAndReturnsTheAnswer)
+{
+    QtPresenter real;
+    closeLeftoverDialogSoon();
+    QString defaultText;
+    int helpCalls = 0;
+    setHelpHandler([&](const QString &file, int context) {
+        EXPECT_EQ(file, QStringLiteral("fSnHelp.chm"));
+        EXPECT_EQ(context, 10001);
+        ++helpCalls;
+    });
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->button(QMessageBox::Help)->click(); // opens help, the box stays
+        EXPECT_TRUE(box->isVisible());
+        box->button(QMessageBox::No)->click();
+    });
+    MessageBoxRequest r{QStringLiteral("Save?"),
+                        vbYesNoCancel + vbQuestion + vbDefaultButton2 + vbMsgBoxHelpButton,
+                        QStringLiteral("t"), QStringLiteral("fSnHelp.chm"), 10001};
+    EXPECT_EQ(real.messageBox(r), vbNo);
+    EXPECT_EQ(defaultText,
+              QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::No).buttons().first()->text());
+    EXPECT_EQ(helpCalls, 1);
+    setHelpHandler({});
+}
+
+TEST(QtPresenterTest, OpenDialogOffersTheReadOnlyBoxAndReportsFilterIndex)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.db"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QtPresenter real;
+    closeLeftoverDialogSoon();
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto *readOnly = dlg->findChild<QCheckBox *>();
+        ASSERT_NE(readOnly, nullptr);
+        readOnly->setChecked(true);
+        dlg->selectNameFilter(dlg->nameFilters().at(1));
+        dlg->selectFile(file);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    FileDialogRequest r;
+    r.title = QStringLiteral("Open");
+    r.initialDir = dir.path();
+    r.filter = QStringLiteral("SQLite (*.db)|*.db|All files (*.*)|*.*");
+    r.showReadOnly = true;
+    const FileDialogResult result = real.fileDialog(r);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.fileName, file);
+    EXPECT_EQ(result.filterIndex, 2);
+    EXPECT_TRUE(result.readOnly);
+}
+
+} // namespace
