@@ -1,1 +1,6 @@
+#include "StdDataFormat.h"
 
+StdDataFormat::StdDataFormat(QObject *parent)
+    : QObject(parent)
+{
+}

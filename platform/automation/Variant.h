@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QObject>
+#include <QMetaType>
 
 #include <cstdint>
 #include <memory>
@@ -206,3 +207,6 @@ private:
 
 const char *varTypeName(VarType vt);
 void PrintTo(const Variant &v, std::ostream *os);  // for GoogleTest messages
+
+// Lets Qt carry Variants in properties, queued signals and late-bound calls.
+Q_DECLARE_METATYPE(Variant)

@@ -10,8 +10,6 @@
 
 #include <vector>
 
-Q_DECLARE_METATYPE(Variant)
-
 // Calls the method `name` (matched without case, as late binding does) with `args`; error 438 when the
 // object has no such method for that many arguments, 91 for Nothing.
 Variant invoke(QObject *object, const QString &name, const std::vector<Variant> &args = {});

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString lib = QStringLiteral("fTb2");
+const QString lib = QStringLiteral("Fixture");
 
 TEST(StringTable, SevenLanguagesAreBuiltIn)
 {

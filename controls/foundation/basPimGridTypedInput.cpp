@@ -1,0 +1,446 @@
+#include "basPimGridTypedInput.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Convert.h"
+#include "Format.h"
+#include "LocaleInfo.h"
+#include "Runtime.h"
+
+#include <vector>
+
+namespace basPimGrid {
+
+namespace {
+
+constexpr QChar kNul(u'\0');
+constexpr QChar kMarker(u'\x01'); // stands for an AM/PM position in the format characters
+
+// Locale texts come through a fixed buffer of 80 characters, cut at the first NUL.
+QString localeText(LCTYPE item)
+{
+    QString buffer;
+    GetLocaleInfo(LOCALE_USER_DEFAULT, item, &buffer, 80);
+    return Convert::instance().strCsz(buffer + QChar(0));
+}
+
+struct Token
+{
+    QString text;
+    bool literal = false;
+};
+
+// An error of the walk: the description; the position is the parser's at the time it is raised.
+struct InputError
+{
+    QString description;
+};
+
+[[noreturn]] void fail(const char *description)
+{
+    throw InputError{QString::fromLatin1(description)};
+}
+
+QString kindName(int32_t kind)
+{
+    switch (kind) {
+    case kindDate:
+        return QStringLiteral("Date");
+    case kindText:
+        return QStringLiteral("String");
+    case kindNumber:
+        return QStringLiteral("Num");
+    case kindCurrency:
+        return QStringLiteral("Currency");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+QString mediumDatePattern()
+{
+    QString text = Format(DateSerial(1999, 12, 31), QStringLiteral("Medium Date"));
+    text.replace(localeText(LOCALE_SABBREVMONTHNAME1 + 11), QStringLiteral("mmm"));
+    text.replace(QLatin1String("31"), QLatin1String("dd"));
+    text.replace(QLatin1String("99"), QLatin1String("yy"));
+    return text;
+}
+
+class Parser
+{
+public:
+    Parser(const QString &text, int32_t kind)
+        : m_text(text)
+        , m_kind(kind)
+    {
+    }
+
+    Variant run(QString pattern, bool nullOnEmpty);
+    qsizetype position() const { return m_pos; }
+    int32_t kind() const { return m_kind; }
+
+private:
+    void literal(const QString &token);
+    int16_t field(qsizetype width);
+    Variant walkDate(const std::vector<Token> &tokens);
+    Variant walkNumber(const std::vector<Token> &tokens);
+    Variant walkText(const std::vector<Token> &tokens);
+
+    const QString m_text;
+    int32_t m_kind;
+    qsizetype m_pos = 0; // 0-based; the message shows the text split here
+};
+
+void Parser::literal(const QString &token)
+{
+    if (m_text.mid(m_pos, token.size()) != token)
+        fail("Literal not found");
+    m_pos += token.size();
+}
+
+int16_t Parser::field(qsizetype width)
+{
+    const int16_t value = CInt(Variant(m_text.mid(m_pos, width)));
+    m_pos += width;
+    return value;
+}
+
+Variant Parser::run(QString pattern, bool nullOnEmpty)
+{
+    bool fromLocale = false;
+    if (pattern.isEmpty() && m_kind == kindDate)
+        pattern = QStringLiteral("General Date");
+    if (pattern == QLatin1String("General Date")) {
+        pattern = localeText(LOCALE_SSHORTDATE) + u' ' + localeText(LOCALE_STIMEFORMAT);
+        fromLocale = true;
+    } else if (pattern == QLatin1String("Short Date")) {
+        pattern = localeText(LOCALE_SSHORTDATE);
+        fromLocale = true;
+    } else if (pattern == QLatin1String("Long Date")) {
+        pattern = localeText(LOCALE_SLONGDATE);
+        fromLocale = true;
+    } else if (pattern == QLatin1String("Medium Date")) {
+        pattern = mediumDatePattern();
+        m_kind = kindDate;
+    } else if (pattern == QLatin1String("Long Time") || pattern == QLatin1String("Medium Time") ||
+               pattern == QLatin1String("Short Time")) {
+        pattern = localeText(LOCALE_STIMEFORMAT);
+        fromLocale = true;
+    }
+    if (fromLocale)
+        m_kind = kindDate;
+
+    // Format characters and literal characters side by side, a NUL where the other one has the character.
+    QString fmt;
+    QString lit;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            fmt += kNul;
+            lit += c;
+        } else if (c == u'\\') {
+            if (i + 1 < pattern.size()) {
+                fmt += kNul;
+                lit += pattern[++i];
+            }
+        } else {
+            fmt += c;
+            lit += kNul;
+        }
+    }
+
+    if (fromLocale) {
+        fmt.replace(u'H', u'h');
+        fmt.replace(u'm', u'n');
+        fmt.replace(u'M', u'm');
+        fmt.replace(u't', kMarker);
+        fmt.replace(u'T', kMarker);
+    }
+
+    if (m_kind == kindNone) {
+        for (QChar c : fmt) {
+            if (QStringView(u"dmyhns").contains(c)) {
+                m_kind = kindDate;
+                break;
+            }
+            if (c == u'0' || c == u'#') {
+                m_kind = kindNumber;
+                break;
+            }
+            if (c == u'@' || c == u'&')
+                m_kind = kindText;
+        }
+    }
+
+    if (m_text.isEmpty()) {
+        if (nullOnEmpty)
+            return Variant::null();
+        // A currency field is a number field: an empty one is no amount, not an empty text.
+        if (m_kind == kindDate || m_kind == kindNumber || m_kind == kindCurrency)
+            fail("Empty input not allowed");
+        return QString();
+    }
+
+    if (m_kind == kindDate) {
+        for (const auto &[marker, replacement] :
+             {std::pair{QLatin1String("AM/PM"), QString(2, kMarker) + QString(3, kNul)},
+              std::pair{QLatin1String("A/P"), QString(1, kMarker) + QString(2, kNul)}}) {
+            for (qsizetype at = fmt.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0;
+                 at = fmt.indexOf(marker, at + 1, Qt::CaseInsensitive))
+                fmt.replace(at, marker.size(), replacement);
+        }
+    }
+
+    std::vector<Token> tokens;
+    for (qsizetype i = 0; i < fmt.size();) {
+        if (fmt[i] == kNul && lit[i] == kNul) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        if (lit[i] != kNul) {
+            while (end < lit.size() && lit[end] != kNul)
+                ++end;
+            tokens.push_back({lit.mid(i, end - i), true});
+        } else {
+            while (end < fmt.size() && fmt[end] == fmt[i])
+                ++end;
+            tokens.push_back({fmt.mid(i, end - i), false});
+        }
+        i = end;
+    }
+
+    if (tokens.empty()) {
+        if (m_kind == kindNumber)
+            return CDbl(Variant(m_text));
+        if (m_kind == kindCurrency)
+            return CCur(Variant(m_text));
+        return m_text;
+    }
+
+    switch (m_kind) {
+    case kindDate:
+        return walkDate(tokens);
+    case kindNumber:
+    case kindCurrency:
+        return walkNumber(tokens);
+    case kindText:
+        return walkText(tokens);
+    default:
+        for (const Token &t : tokens)
+            literal(t.text);
+        return Variant();
+    }
+}
+
+Variant Parser::walkDate(const std::vector<Token> &tokens)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool hasMonth = false, hasDay = false;
+    int ampm = 0;
+    auto digitWidth = [&] { return m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit() ? 2 : 1; };
+    for (const Token &t : tokens) {
+        const QString &s = t.text;
+        if (t.literal) {
+            literal(s);
+        } else if (s == QLatin1String("d") || s == QLatin1String("dd")) {
+            day = field(s.size() == 1 ? digitWidth() : 2);
+            hasDay = true;
+        } else if (s == QLatin1String("m") || s == QLatin1String("mm")) {
+            month = field(s.size() == 1 ? digitWidth() : 2);
+            hasMonth = true;
+        } else if (s == QLatin1String("h") || s == QLatin1String("hh")) {
+            hour = field(s.size() == 1 ? digitWidth() : 2);
+        } else if (s == QLatin1String("n") || s == QLatin1String("nn")) {
+            minute = field(s.size() == 1 ? digitWidth() : 2);
+        } else if (s == QLatin1String("s") || s == QLatin1String("ss")) {
+            second = field(s.size() == 1 ? digitWidth() : 2);
+        } else if (s == QLatin1String("yy") || s == QLatin1String("yyyy")) {
+            year = field(s.size());
+        } else if (s == QLatin1String("ddd") || s == QLatin1String("dddd")) {
+            const LCTYPE first = s.size() == 3 ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1;
+            bool found = false;
+            for (LCTYPE i = 0; i < 7 && !found; ++i) {
+                const QString name = localeText(first + i);
+                if (!name.isEmpty() && m_text.mid(m_pos, name.size()) == name) {
+                    m_pos += name.size();
+                    found = true;
+                }
+            }
+            if (!found)
+                fail("Unknown dayname");
+        } else if (s == QLatin1String("mmm") || s == QLatin1String("mmmm")) {
+            const LCTYPE first = s.size() == 3 ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1;
+            bool found = false;
+            for (int i = 1; i <= 12 && !found; ++i) {
+                const QString name = localeText(first + LCTYPE(i - 1));
+                if (!name.isEmpty() && m_text.mid(m_pos, name.size()) == name) {
+                    m_pos += name.size();
+                    month = i;
+                    hasMonth = true;
+                    found = true;
+                }
+            }
+            if (!found)
+                fail("Unknown monthname");
+        } else if (s == QString(2, kMarker)) {
+            const QString marker = m_text.mid(m_pos, 2);
+            if (marker == QLatin1String("AM"))
+                ampm = 1;
+            else if (marker == QLatin1String("PM"))
+                ampm = 2;
+            else
+                fail("Illegal AM/PM");
+            m_pos += 2;
+        } else if (s == QString(1, kMarker)) {
+            const QString marker = m_text.mid(m_pos, 1);
+            if (marker == QLatin1String("A"))
+                ampm = 1;
+            else if (marker == QLatin1String("P"))
+                ampm = 2;
+            else
+                fail("Illegal A/P");
+            m_pos += 1;
+        } else {
+            literal(s);
+        }
+    }
+
+    double days = 0;
+    if (year > 0 || month > 0 || day > 0) {
+        // A pattern without a day or a month means the first of them, not the day before.
+        days = DateSerial(year, hasMonth ? month : 1, hasDay ? day : 1).dateValue();
+    }
+    double time = 0;
+    if (hour > 0 || minute > 0 || second != 0) {
+        if (ampm == 1 && hour == 12)
+            hour = 0;
+        else if (ampm == 2 && hour < 12)
+            hour += 12;
+        time = TimeSerial(hour, minute, second).dateValue();
+    }
+    return Variant::date(days + (days < 0 ? -time : time));
+}
+
+Variant Parser::walkNumber(const std::vector<Token> &tokens)
+{
+    for (const Token &t : tokens) {
+        const QChar first = t.text[0];
+        if (!t.literal && (first == u'0' || first == u'#' || first == u'.' || first == u',')) {
+            qsizetype end = m_pos;
+            while (end < m_text.size() &&
+                   (m_text[end].isDigit() || QStringView(u".,E+- ").contains(m_text[end])))
+                ++end;
+            const Variant run(m_text.mid(m_pos, end - m_pos));
+            if (m_kind == kindCurrency)
+                return CCur(run);
+            return CDbl(run);
+        }
+        literal(t.text);
+    }
+    return Variant();
+}
+
+Variant Parser::walkText(const std::vector<Token> &tokens)
+{
+    auto isRun = [](const Token &t, QChar c) { return !t.literal && t.text[0] == c; };
+    qsizetype mandatory = 0;
+    qsizetype optional = 0;
+    bool fromLeft = false;
+    for (const Token &t : tokens) {
+        if (isRun(t, u'&'))
+            optional += t.text.size();
+        else if (isRun(t, u'!'))
+            fromLeft = true;
+        else if (!isRun(t, u'<') && !isRun(t, u'>'))
+            mandatory += t.text.size();
+    }
+    if (m_text.size() < mandatory + optional)
+        optional = std::max<qsizetype>(0, m_text.size() - mandatory);
+
+    QString result;
+    if (!fromLeft) {
+        m_pos = std::min<qsizetype>(mandatory + optional, m_text.size());
+        result = m_text.mid(m_pos);
+        for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+            const Token &t = *it;
+            if (isRun(t, u'@') || isRun(t, u'&')) {
+                const qsizetype start = std::max<qsizetype>(0, m_pos - t.text.size());
+                result.prepend(m_text.mid(start, m_pos - start));
+                m_pos = start;
+            } else if (isRun(t, u'<') || isRun(t, u'>') || isRun(t, u'!')) {
+                continue;
+            } else {
+                const qsizetype start = m_pos - t.text.size();
+                if (start < 0 || m_text.mid(start, t.text.size()) != t.text)
+                    fail("Literal not found");
+                m_pos = start;
+            }
+        }
+        result.prepend(m_text.left(m_pos));
+        return result;
+    }
+
+    bool cutShort = false;
+    qsizetype optionalLeft = optional;
+    for (const Token &t : tokens) {
+        if (isRun(t, u'&')) {
+            const qsizetype take = std::min<qsizetype>(t.text.size(), optionalLeft);
+            if (take < t.text.size())
+                cutShort = true;
+            result += m_text.mid(m_pos, take);
+            m_pos += take;
+            optionalLeft -= take;
+        } else if (isRun(t, u'@')) {
+            if (cutShort) {
+                if (m_text.mid(m_pos, t.text.size()) != QString(t.text.size(), u' '))
+                    fail("Space expected");
+            } else {
+                result += m_text.mid(m_pos, t.text.size());
+            }
+            m_pos += t.text.size();
+        } else if (isRun(t, u'<') || isRun(t, u'>') || isRun(t, u'!')) {
+            continue;
+        } else {
+            literal(t.text);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+Variant ParseByFormat(const QString &text, const QString &pattern, int32_t kind, bool nullOnEmpty)
+{
+    Parser parser(text, kind);
+    QString description;
+    try {
+        return parser.run(pattern, nullOnEmpty);
+    } catch (const InputError &e) {
+        description = e.description;
+    } catch (const ComError &e) {
+        description = e.description().isEmpty() ? ComError::standardDescription(e.number()) : e.description();
+    }
+    Err().Clear();
+    try {
+        const Variant typed(text);
+        if (parser.kind() == kindDate && !text.isEmpty() && IsDate(typed))
+            return CDate(typed);
+        if ((parser.kind() == kindNumber || parser.kind() == kindCurrency) && !text.isEmpty() &&
+            IsNumeric(typed))
+            return parser.kind() == kindCurrency ? Variant(CCur(typed)) : Variant(CDbl(typed));
+        if (parser.kind() == kindNumber && !text.isEmpty())
+            return CBool(typed);
+    } catch (const ComError &) {
+        Err().Clear();
+    }
+    const qsizetype at = std::min(parser.position(), text.size());
+    raiseError(4, QStringLiteral("Illegal input: ") + description + u'\n' + QStringLiteral("Format: ") +
+                      pattern + QStringLiteral(" (") + kindName(parser.kind()) + QStringLiteral(" type)") +
+                      u'\n' + QStringLiteral("Input: ") + text.left(at) + QStringLiteral("»") + text.mid(at));
+}
+
+} // namespace basPimGrid
