@@ -1,0 +1,179 @@
+// The PostgreSQL provider over a generated table of one million rows and ten columns, on the server
+// that scripts/test-servers starts (the SONDREL_PG_* variables of its env file):
+//   - the first 50 rows after Open with adAsyncFetch;
+//   - a full fetch through a client cursor, and the driver's own loop over the rows;
+//   - psql copying the same rows out in the same run, the yardstick for the two above.
+
+#include "Connection.h"
+#include "Conversions.h"
+#include "Recordset.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int64_t kRows = 1'000'000;
+const QString kQuery = QStringLiteral("SELECT * FROM bench_million ORDER BY id");
+
+QString setting(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+bool haveServer()
+{
+    return !setting("SONDREL_PG_PORT").isEmpty() && !setting("SONDREL_PG_PASSWORD").isEmpty();
+}
+
+std::shared_ptr<ado::Connection> connect()
+{
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(
+        QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+            .arg(setting("SONDREL_PG_HOST"), setting("SONDREL_PG_PORT"), setting("SONDREL_PG_DATABASE"),
+                 setting("SONDREL_PG_USER"), setting("SONDREL_PG_PASSWORD")));
+    cnn->setCommandTimeout(0);
+    // Made once per server and kept while it runs.
+    const int64_t have = CLng(
+        cnn->Execute(QStringLiteral("SELECT count(*)::int4 FROM pg_class WHERE relname = 'bench_million'"))
+            ->Fields()
+            .Item(0)
+            ->Value());
+    if (!have) {
+        cnn->Execute(
+            QStringLiteral(
+                "CREATE TABLE bench_million AS SELECT g AS id, g * 7 % 1000 AS a, g % 97 AS b, g * "
+                "0.5::float8 AS c, "
+                "round(g / 3.0, 2)::numeric(12,2) AS d, 'name ' || g AS e, lpad(g::text, 8, '0') AS f, "
+                "substr('abcdefghijklmnopqrst', 1 + g % 20)::varchar(20) AS g, "
+                "timestamp '2024-01-01 10:00:00' + g * interval '1 second' AS h, g % 2 = 0 AS i "
+                "FROM generate_series(1, %1) g")
+                .arg(kRows));
+        cnn->Execute(QStringLiteral("ALTER TABLE bench_million ADD PRIMARY KEY (id)"));
+        cnn->Execute(QStringLiteral("VACUUM ANALYZE bench_million"));
+    }
+    return cnn;
+}
+
+void readAllFields(ado::Recordset &rs, int64_t &sink)
+{
+    auto &fields = rs.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        sink += fields.Item(i)->Value().vt();
+}
+
+void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server: source $SONDREL_SERVERS_DIR/env of scripts/test-servers");
+        return;
+    }
+    auto cnn = connect();
+    int64_t sink = 0;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(kQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
+        for (int i = 0; i < 50 && !rs->EOF_(); ++i) {
+            readAllFields(*rs, sink);
+            rs->MoveNext();
+        }
+        state.PauseTiming();
+        rs->Cancel();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_PgFirstRowsAfterAsyncOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every row with every value through a client cursor, as a table window reads it to the end.
+void BM_PgFullFetchClientCursor(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto cnn = connect();
+    int64_t sink = 0;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->setCursorLocation(ado::adUseClient);
+        rs->Open(Variant(kQuery), cnn, ado::adOpenStatic, ado::adLockReadOnly, -1);
+        for (; !rs->EOF_(); rs->MoveNext())
+            readAllFields(*rs, sink);
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PgFullFetchClientCursor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The driver alone: the cursor's chunks and the conversion of every value.
+void BM_PgDriverLoop(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto cnn = connect();
+    int64_t sink = 0;
+    for (auto _ : state) {
+        auto result = cnn->driver()->prepare(kQuery, {});
+        const int n = result->columnCount();
+        while (result->next())
+            for (int i = 0; i < n; ++i)
+                sink += result->value(i).vt();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PgDriverLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// psql copying the same rows out as text: the server's and the wire's own speed.
+void BM_PsqlCopyOut(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    connect();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The password goes through the environment, never the command line that other users can see.
+    env.insert(QStringLiteral("PGPASSWORD"), setting("SONDREL_PG_PASSWORD"));
+    for (auto _ : state) {
+        QProcess psql;
+        psql.setProcessEnvironment(env);
+        psql.setStandardOutputFile(QProcess::nullDevice());
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                    setting("SONDREL_PG_HOST"), QStringLiteral("-p"), setting("SONDREL_PG_PORT"),
+                    QStringLiteral("-U"), setting("SONDREL_PG_USER"), QStringLiteral("-d"),
+                    setting("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
+                    QStringLiteral("COPY (%1) TO STDOUT").arg(kQuery)});
+        if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
+            state.SkipWithError("psql failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PsqlCopyOut)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

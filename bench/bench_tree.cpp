@@ -1,0 +1,198 @@
+// Expanding a schema of 20,000 tables: the connections tree reads one level, so this is the wait a user
+// sees when opening a large schema. SQLite always; PostgreSQL when the test servers' settings are in
+// the environment (scripts/test-servers).
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "COConnection.h"
+#include "CTree.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "Recordset.h"
+#include "TreeView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Global;
+
+namespace {
+
+constexpr int kTables = 20000;
+
+QString tableName(int i)
+{
+    return QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QString sqliteDatabase()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big-schema.db"));
+    if (!QFile::exists(path)) {
+        // An empty file is an empty database to the engine.
+        QFile(path).open(QIODevice::WriteOnly);
+        auto cnn = std::make_shared<ado::Connection>();
+        cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path));
+        // A text of several statements runs as one unit.
+        QString script;
+        for (int i = 0; i < kTables; ++i)
+            script +=
+                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name TEXT);").arg(tableName(i));
+        cnn->Execute(script);
+        cnn->Close();
+    }
+    return QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path);
+}
+
+QString postgresDatabase()
+{
+    if (qEnvironmentVariableIsEmpty("SONDREL_PG_HOST"))
+        return {};
+    const QString cs =
+        QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+            .arg(qEnvironmentVariable("SONDREL_PG_HOST"), qEnvironmentVariable("SONDREL_PG_PORT"),
+                 qEnvironmentVariable("SONDREL_PG_DATABASE"), qEnvironmentVariable("SONDREL_PG_USER"),
+                 qEnvironmentVariable("SONDREL_PG_PASSWORD"));
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(cs);
+    auto rs = cnn->Execute(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'ws_bench'"));
+    if (CLng(rs->Fields().Item(0)->Value()) != kTables) {
+        cnn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS ws_bench CASCADE"));
+        cnn->Execute(QStringLiteral("CREATE SCHEMA ws_bench"));
+        for (int from = 0; from < kTables; from += 1000) {
+            QString script = QStringLiteral("DO $$ BEGIN ");
+            for (int i = from; i < from + 1000; ++i)
+                script += QStringLiteral("CREATE TABLE ws_bench.%1 (id INTEGER PRIMARY KEY, name TEXT); ")
+                              .arg(tableName(i));
+            script += QStringLiteral("END $$");
+            cnn->Execute(script);
+        }
+    }
+    cnn->Close();
+    return cs;
+}
+
+// One fresh tree with the connection opened and its catalogs read, as the program has it after opening.
+struct Workspace
+{
+    TreeView tv;
+    std::unique_ptr<CTree> tree;
+    TreeNode *connection = nullptr;
+
+    explicit Workspace(const QString &connectionString)
+    {
+        Connections().clear();
+        ConnectionDialects().clear();
+        tree = std::make_unique<CTree>(&tv);
+        TreeNode *root = tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
+        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        auto cnn = std::make_shared<ado::Connection>();
+        cnn->Open(connectionString);
+        const int n = AddConnection(Connections(), cnn);
+        COConnection::Init(n);
+        connection = tv.Add(RootKey, tvwChild, connectionKey(n), QStringLiteral("bench"), int32_t(2));
+        InitConnectionNodeTag(connection, QStringLiteral("."), QStringLiteral("."), 1, QString(), QString(),
+                              Variant(), Variant());
+        tree->SelectNode(connection);
+        CConnection c(connection);
+        DataBases::LoadCatalogs(&c);
+    }
+    ~Workspace()
+    {
+        tree.reset();
+        if (auto c = Connections().at(1))
+            c->Close();
+        Connections().clear();
+        ConnectionDialects().clear();
+    }
+    TreeNode *node(const QStringList &parts) const { return tv.node(parts.join(QChar(0))); }
+};
+
+void BM_ExpandSchemaSqlite(benchmark::State &state)
+{
+    const QString cs = sqliteDatabase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ws = std::make_unique<Workspace>(cs);
+        TreeNode *main = ws->node({ws->connection->Key(), QStringLiteral("main")});
+        state.ResumeTiming();
+        main->setExpanded(true);
+        state.PauseTiming();
+        const int loaded =
+            ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")})->Children();
+        if (loaded != kTables)
+            state.SkipWithError("not every table was loaded");
+        ws.reset();
+        state.ResumeTiming();
+    }
+    state.counters["tables"] = kTables;
+}
+BENCHMARK(BM_ExpandSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Refreshing the loaded schema: its 20,000 nodes go and come back.
+void BM_ReloadSchemaSqlite(benchmark::State &state)
+{
+    const QString cs = sqliteDatabase();
+    auto ws = std::make_unique<Workspace>(cs);
+    TreeNode *main = ws->node({ws->connection->Key(), QStringLiteral("main")});
+    main->setExpanded(true);
+    for (auto _ : state) {
+        CNode n(main);
+        DataBases::ExpandNode(&n);
+    }
+    if (ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")})->Children() !=
+        kTables)
+        state.SkipWithError("not every table was loaded");
+    state.counters["tables"] = kTables;
+}
+BENCHMARK(BM_ReloadSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ExpandSchemaPostgres(benchmark::State &state)
+{
+    const QString cs = postgresDatabase();
+    if (cs.isEmpty()) {
+        state.SkipWithError("SONDREL_PG_HOST is not set: start scripts/test-servers and source its env");
+        return;
+    }
+    const QString db = qEnvironmentVariable("SONDREL_PG_DATABASE");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ws = std::make_unique<Workspace>(cs);
+        TreeNode *catalog = ws->node({ws->connection->Key(), db});
+        catalog->setExpanded(true);
+        TreeNode *schema = ws->node({ws->connection->Key(), db, QStringLiteral("ws_bench")});
+        state.ResumeTiming();
+        schema->setExpanded(true);
+        state.PauseTiming();
+        TreeNode *tables =
+            ws->node({ws->connection->Key(), db, QStringLiteral("ws_bench"), QStringLiteral("Tables")});
+        if (!tables || tables->Children() != kTables)
+            state.SkipWithError("not every table was loaded");
+        ws.reset();
+        state.ResumeTiming();
+    }
+    state.counters["tables"] = kTables;
+}
+BENCHMARK(BM_ExpandSchemaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

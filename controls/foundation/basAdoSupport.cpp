@@ -1,0 +1,138 @@
+#include "basAdoSupport.h"
+
+#include "AdoEnums.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Recordset.h"
+#include "Variant.h"
+
+namespace basAdoSupport {
+
+int32_t AdoTypeToVarType(int32_t adoType)
+{
+    switch (adoType) {
+    case 2:
+    case 16:
+        return vbInteger;
+    case 3:
+    case 18:
+        return vbLong;
+    case 4:
+        return vbSingle;
+    case 5:
+        return vbDouble;
+    case 6:
+        return vbCurrency;
+    case 7:
+    case 133:
+    case 134:
+    case 135:
+    case 137:
+        return vbDate;
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 202:
+        return vbString;
+    case 11:
+        return vbBoolean;
+    case 14:
+    case 19:
+    case 20:
+    case 21:
+    case 131:
+    case 139:
+        return vbDecimal;
+    case 17:
+        return vbByte;
+    case 205:
+        return vbByte + vbArray;
+    default:
+        // Memo and binary types other than the long binary one stay Variant: their values do not
+        // always fit the type a fixed mapping would give.
+        return vbVariant;
+    }
+}
+
+bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t direction)
+{
+    Variant saved;
+    resumeNext([&] {
+        if (!rec.BOF() && !rec.EOF_())
+            saved = rec.Bookmark();
+    });
+    Err().Clear();
+
+    const auto restore = [&] {
+        if (!saved.isEmpty())
+            resumeNext([&] { rec.setBookmark(saved); });
+    };
+
+    int32_t start = ado::adBookmarkFirst;
+    int searchDirection = ado::adSearchForward;
+    switch (direction) {
+    case findFirst:
+        break;
+    case findPrevious:
+        searchDirection = ado::adSearchBackward;
+        if (saved.isEmpty()) {
+            start = ado::adBookmarkLast;
+        } else {
+            start = ado::adBookmarkCurrent;
+            bool atBof = false;
+            resumeNext([&] {
+                rec.MovePrevious();
+                atBof = rec.BOF();
+            });
+            if (atBof) {
+                restore();
+                return false;
+            }
+        }
+        break;
+    case findNext:
+        if (!saved.isEmpty()) {
+            start = ado::adBookmarkCurrent;
+            bool atEof = false;
+            resumeNext([&] {
+                rec.MoveNext();
+                atEof = rec.EOF_();
+            });
+            if (atEof) {
+                restore();
+                return false;
+            }
+        }
+        break;
+    case findLast:
+        start = ado::adBookmarkLast;
+        searchDirection = ado::adSearchBackward;
+        break;
+    default:
+        Err().set(ComError(vbErr::InvalidProcedureCall,
+                           ComError::standardDescription(vbErr::InvalidProcedureCall),
+                           QStringLiteral("RecordsetFind")));
+        return false;
+    }
+
+    resumeNext([&] { rec.Move(0, Variant(start)); });
+    if (!Err())
+        resumeNext([&] { rec.Find(criteria, 0, searchDirection, Variant(start)); });
+    if (Err())
+        return false;
+
+    bool found = false;
+    resumeNext([&] { found = !rec.BOF() && !rec.EOF_(); });
+    if (found)
+        return true;
+    restore();
+    return false;
+}
+
+bool HasConnectionErrors(const std::shared_ptr<ado::Connection> &connection)
+{
+    return connection && connection->Errors().Count() > 0;
+}
+
+} // namespace basAdoSupport

@@ -1,0 +1,32 @@
+#pragma once
+// ADO helpers of the control library: field types as variant types, record search in the table
+// control's four directions, and whether a connection holds errors.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
+
+namespace basAdoSupport {
+
+// Directions of RecordsetFind.
+constexpr int findFirst = 0;
+constexpr int findPrevious = 1;
+constexpr int findNext = 2;
+constexpr int findLast = 3;
+
+// The variant type a field of the ADO type holds; 12 (Variant) for types without a fixed one.
+int32_t AdoTypeToVarType(int32_t adoType);
+// Finds the record matching `criteria` in `direction`; true with it current. When none matches the
+// record that was current stays current. A failing ADO call gives false and stays in Err, the
+// position then being wherever the call left it.
+bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t direction);
+// True when the connection is set and its Errors holds at least one error.
+bool HasConnectionErrors(const std::shared_ptr<ado::Connection> &connection);
+
+} // namespace basAdoSupport

@@ -1,1 +1,0 @@
-// Replaced as the data layer is written.

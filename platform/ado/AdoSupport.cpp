@@ -1,0 +1,244 @@
+#include "Conversions.h"
+#include "Driver.h"
+#include "Errors.h"
+#include "Property.h"
+#include "ProviderError.h"
+#include "SqliteDriver.h"
+#include "providers/Providers.h"
+
+namespace ado {
+
+QString adoErrorText(int number)
+{
+    switch (number) {
+    case err::InvalidArgument:
+        return QStringLiteral(
+            "Arguments are of the wrong type, are out of acceptable range, or are in conflict "
+            "with one another.");
+    case err::NoCurrentRecord:
+        return QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                              "operation requires a current record.");
+    case err::NotAllowedInContext:
+        return QStringLiteral("Operation is not allowed in this context.");
+    case err::IllegalOperation:
+        return QStringLiteral("The provider cannot perform the requested operation.");
+    case err::FeatureNotAvailable:
+        return QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
+                              "provider, or of the selected locktype.");
+    case err::ItemNotFound:
+        return QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                              "ordinal.");
+    case err::ObjectInCollection:
+        return QStringLiteral("Object is already in collection. Cannot append.");
+    case err::ObjectNotInCollection:
+        return QStringLiteral("Object is no longer valid.");
+    case err::DataConversion:
+        return QStringLiteral("Application uses a value of the wrong type for the current operation.");
+    case err::ObjectClosed:
+        return QStringLiteral("Operation is not allowed when the object is closed.");
+    case err::ObjectOpen:
+        return QStringLiteral("Operation is not allowed when the object is open.");
+    case err::ProviderNotFound:
+        return QStringLiteral("Provider cannot be found. It may not be properly installed.");
+    case err::InvalidConnection:
+        return QStringLiteral(
+            "The connection cannot be used to perform this operation. It is either closed or "
+            "invalid in this context.");
+    case err::OperationCancelled:
+        return QStringLiteral("Operation has been cancelled by the user.");
+    default:
+        return ComError::standardDescription(number);
+    }
+}
+
+void raiseAdo(int number, const QString &source, const QString &detail)
+{
+    QString text = adoErrorText(number);
+    if (!detail.isEmpty())
+        text = detail;
+    throw ComError(number, text, source.isEmpty() ? QStringLiteral("ADODB") : source);
+}
+
+QString quoteIdentifier(const DialectFacts &d, const QString &name)
+{
+    QString inner = name;
+    if (!d.quoteSuffix.isEmpty())
+        inner.replace(d.quoteSuffix, d.quoteSuffix + d.quoteSuffix);
+    return d.quotePrefix + inner + d.quoteSuffix;
+}
+
+QString qualifiedName(const DialectFacts &d, const QString &catalog, const QString &schema, const QString &table)
+{
+    QString name = quoteIdentifier(d, table);
+    if (!schema.isEmpty())
+        name = quoteIdentifier(d, schema) + (d.schemaSeparator.isEmpty() ? QStringLiteral(".") : d.schemaSeparator) + name;
+    if (!catalog.isEmpty())
+        name = quoteIdentifier(d, catalog) + d.catalogSeparator + name;
+    return name;
+}
+
+std::unique_ptr<Driver> createDriver(const QString &provider)
+{
+    const QString p = provider.trimmed();
+    if (p.isEmpty() || p.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
+        p.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive))
+        return std::make_unique<SqliteDriver>();
+    return createProviderDriver(p);
+}
+
+QString Driver::typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const
+{
+    const QString size =
+        QStringLiteral("(%1)").arg(definedSize > 0 && definedSize < 65536 ? definedSize : 255);
+    switch (type) {
+    case adSmallInt:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        return QStringLiteral("SMALLINT");
+    case adInteger:
+    case adUnsignedSmallInt:
+        return QStringLiteral("INTEGER");
+    case adBigInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+        return QStringLiteral("BIGINT");
+    case adSingle:
+        return QStringLiteral("REAL");
+    case adDouble:
+        return QStringLiteral("DOUBLE PRECISION");
+    case adCurrency:
+        return QStringLiteral("DECIMAL(19,4)");
+    case adDecimal:
+    case adNumeric:
+        return QStringLiteral("DECIMAL(%1,%2)")
+            .arg(precision > 0 ? precision : 18)
+            .arg(numericScale > 0 ? numericScale : 0);
+    case adBoolean:
+        return QStringLiteral("BOOLEAN");
+    case adDate:
+    case adDBTimeStamp:
+        return QStringLiteral("TIMESTAMP");
+    case adDBDate:
+        return QStringLiteral("DATE");
+    case adDBTime:
+        return QStringLiteral("TIME");
+    case adChar:
+    case adWChar:
+        return QStringLiteral("CHAR") + size;
+    case adBSTR:
+    case adVarChar:
+    case adVarWChar:
+        return QStringLiteral("VARCHAR") + size;
+    default:
+        return {};
+    }
+}
+
+QString defaultProvider()
+{
+    return QStringLiteral("SQLite");
+}
+
+// ---- Property ----
+
+void Property::setValue(const Variant &value)
+{
+    if (!(m_attributes & adPropWrite))
+        raiseAdo(err::FeatureNotAvailable, {},
+                 QStringLiteral("The property \"%1\" is read-only.").arg(m_name));
+    if (m_setter)
+        m_setter(value);
+    else
+        m_value = value;
+}
+
+DataTypeEnum Property::Type() const
+{
+    switch (Value().vt()) {
+    case vbInteger:
+        return adSmallInt;
+    case vbLong:
+        return adInteger;
+    case vbSingle:
+        return adSingle;
+    case vbDouble:
+        return adDouble;
+    case vbCurrency:
+        return adCurrency;
+    case vbDate:
+        return adDate;
+    case vbBoolean:
+        return adBoolean;
+    case vbDecimal:
+        return adDecimal;
+    case vbByte:
+        return adUnsignedTinyInt;
+    case vbEmpty:
+    case vbNull:
+        return adEmpty;
+    default:
+        return adBSTR;
+    }
+}
+
+Property *Properties::find(const QString &name)
+{
+    for (auto &p : m_items)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+Property &Properties::Item(const Variant &indexOrName)
+{
+    if (indexOrName.vt() == vbString) {
+        if (Property *p = find(indexOrName.stringValue()))
+            return *p;
+        raiseAdo(err::ItemNotFound);
+    }
+    int index = -1;
+    try {
+        index = CLng(indexOrName);
+    } catch (const ComError &) {
+        raiseAdo(err::ItemNotFound);
+    }
+    if (index < 0 || index >= Count())
+        raiseAdo(err::ItemNotFound);
+    return *m_items[size_t(index)];
+}
+
+Property &Properties::add(const QString &name, const Variant &value, int attributes)
+{
+    if (Property *p = find(name)) {
+        *p = Property(name, value, attributes);
+        return *p;
+    }
+    m_items.push_back(std::make_unique<Property>(name, value, attributes));
+    return *m_items.back();
+}
+
+// ---- Errors ----
+
+const Error &Errors::Item(int index) const
+{
+    if (index < 0 || index >= Count())
+        raiseAdo(err::ItemNotFound);
+    return m_items[size_t(index)];
+}
+
+void Errors::add(const ComError &error)
+{
+    Error e;
+    e.Number = error.number();
+    e.Description = error.description();
+    e.Source = error.source();
+    e.HelpFile = error.helpFile();
+    e.HelpContext = error.helpContext();
+    if (const auto *p = dynamic_cast<const ProviderError *>(&error)) {
+        e.SQLState = p->sqlState();
+        e.NativeError = p->nativeError();
+    }
+    m_items.push_back(std::move(e));
+}
+
+} // namespace ado

@@ -1,0 +1,66 @@
+#pragma once
+// A statement with parameters, run on a connection; values always travel bound, never pasted.
+
+#include "AdoEnums.h"
+#include "Parameters.h"
+#include "Property.h"
+#include "Variant.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace ado {
+
+class Connection;
+class Recordset;
+
+class Command : public QObject, public std::enable_shared_from_this<Command>
+{
+    Q_OBJECT
+public:
+    Command();
+    ~Command() override;
+
+    std::shared_ptr<Connection> ActiveConnection() const { return m_connection; }
+    void setActiveConnection(std::shared_ptr<Connection> connection);
+    QString CommandText() const { return m_text; }
+    void setCommandText(const QString &text) { m_text = text; }
+    int CommandType() const { return m_type; }
+    void setCommandType(int type);
+    int CommandTimeout() const { return m_timeout; }
+    void setCommandTimeout(int seconds);
+    bool Prepared() const { return m_prepared; }
+    void setPrepared(bool prepared) { m_prepared = prepared; }
+    QString Name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    int State() const { return adStateClosed; }
+
+    // parameters, when given, is an array of values that replace the input parameters' values for this run.
+    std::shared_ptr<Recordset> Execute(Variant *recordsAffected = nullptr,
+                                       const Variant &parameters = Variant::missing(),
+                                       int options = adOptionUnspecified);
+    std::shared_ptr<Parameter> CreateParameter(const QString &name = {}, DataTypeEnum type = adEmpty,
+                                               int direction = adParamInput, int size = 0,
+                                               const Variant &value = Variant::missing());
+    ado::Parameters &Parameters() { return m_parameters; }
+    ado::Properties &Properties() { return m_properties; }
+    void Cancel();
+
+    // The statement text and bound values the command runs (a stored procedure becomes a call).
+    QString statementText() const;
+    std::vector<Variant> boundValues(const Variant &parameters) const;
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    QString m_text;
+    int m_type = adCmdUnknown;
+    int m_timeout = 30;
+    bool m_prepared = false;
+    QString m_name;
+    ado::Parameters m_parameters;
+    ado::Properties m_properties;
+    Variant m_runArguments = Variant::missing(); // values given to the Execute in progress
+};
+
+} // namespace ado

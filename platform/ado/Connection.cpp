@@ -1,0 +1,677 @@
+#include "Connection.h"
+
+#include "Conversions.h"
+#include "Driver.h"
+#include "ProviderError.h"
+#include "Recordset.h"
+#include "SchemaColumns.h"
+
+#include <QFileInfo>
+
+namespace ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("ADODB.Connection");
+
+[[noreturn]] void raise(int number, const QString &detail = {})
+{
+    raiseAdo(number, kSource, detail);
+}
+
+int modeFromText(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (ok)
+        return n;
+    int mode = 0;
+    for (const QString &part : text.split(u'|')) {
+        const QString p = part.trimmed().toLower();
+        if (p == QLatin1String("read"))
+            mode |= adModeRead;
+        else if (p == QLatin1String("write"))
+            mode |= adModeWrite;
+        else if (p == QLatin1String("readwrite"))
+            mode |= adModeReadWrite;
+        else if (p == QLatin1String("share deny read"))
+            mode |= adModeShareDenyRead;
+        else if (p == QLatin1String("share deny write"))
+            mode |= adModeShareDenyWrite;
+        else if (p == QLatin1String("share exclusive"))
+            mode |= adModeShareExclusive;
+        else if (p == QLatin1String("share deny none"))
+            mode |= adModeShareDenyNone;
+    }
+    return mode;
+}
+
+QString modeText(int mode)
+{
+    QStringList parts;
+    switch (mode & adModeReadWrite) {
+    case adModeRead:
+        parts << QStringLiteral("Read");
+        break;
+    case adModeWrite:
+        parts << QStringLiteral("Write");
+        break;
+    case adModeReadWrite:
+        parts << QStringLiteral("ReadWrite");
+        break;
+    default:
+        break;
+    }
+    if ((mode & adModeShareDenyNone) == adModeShareDenyNone)
+        parts << QStringLiteral("Share Deny None");
+    else if ((mode & adModeShareExclusive) == adModeShareExclusive)
+        parts << QStringLiteral("Share Exclusive");
+    else if (mode & adModeShareDenyWrite)
+        parts << QStringLiteral("Share Deny Write");
+    else if (mode & adModeShareDenyRead)
+        parts << QStringLiteral("Share Deny Read");
+    return parts.join(QStringLiteral("|"));
+}
+
+bool isKey(const QString &key, const char *name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Keywords that carry a password in the providers' own connection words (ADO, ODBC, libpq).
+bool isSecretKey(const QString &key)
+{
+    return isKey(key, "Password") || isKey(key, "PWD");
+}
+
+// An ODBC attribute string ("DRIVER={x};UID=u;PWD={p;q}") without its password attributes. Values in
+// braces may hold ";" and a doubled "}".
+QString withoutOdbcSecrets(const QString &text)
+{
+    QStringList kept;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        int j = i;
+        bool braced = false;
+        while (j < n) {
+            const QChar c = text.at(j);
+            if (c == u'{' && !braced && j > 0 && text.at(j - 1) == u'=') {
+                braced = true;
+            } else if (c == u'}' && braced) {
+                if (j + 1 < n && text.at(j + 1) == u'}')
+                    ++j;
+                else
+                    braced = false;
+            } else if (c == u';' && !braced) {
+                break;
+            }
+            ++j;
+        }
+        const QString part = text.mid(i, j - i);
+        const int eq = part.indexOf(u'=');
+        if (!part.trimmed().isEmpty() && !(eq > 0 && isSecretKey(part.left(eq).trimmed())))
+            kept << part;
+        i = j + 1;
+    }
+    return kept.join(u';');
+}
+
+// A connection string's pairs without any password, also none inside an ODBC attribute string.
+std::vector<std::pair<QString, QString>> withoutSecrets(const std::vector<std::pair<QString, QString>> &pairs)
+{
+    std::vector<std::pair<QString, QString>> kept;
+    for (const auto &kv : pairs) {
+        if (isSecretKey(kv.first))
+            continue;
+        if (isKey(kv.first, "Extended Properties") && kv.second.contains(u'='))
+            kept.emplace_back(kv.first, withoutOdbcSecrets(kv.second));
+        else
+            kept.push_back(kv);
+    }
+    return kept;
+}
+
+// File providers name a file or folder in Data Source; the others a server or data source name.
+bool namesAFile(const QString &provider)
+{
+    return provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
+           || provider.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive)
+           || provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> parseConnectionString(const QString &text)
+{
+    std::vector<std::pair<QString, QString>> out;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const int eq = text.indexOf(u'=', i);
+        const int semi = text.indexOf(u';', i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            i = semi < 0 ? n : semi + 1; // a part without "=" carries nothing
+            continue;
+        }
+        const QString key = text.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && text.at(i) == u' ')
+            ++i;
+        QString value;
+        if (i < n && (text.at(i) == u'"' || text.at(i) == u'\'')) {
+            const QChar q = text.at(i++);
+            while (i < n) {
+                if (text.at(i) == q) {
+                    if (i + 1 < n && text.at(i + 1) == q) {
+                        value += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text.at(i++);
+            }
+            const int end = text.indexOf(u';', i);
+            i = end < 0 ? n : end + 1;
+        } else {
+            const int end = text.indexOf(u';', i);
+            value = text.mid(i, (end < 0 ? n : end) - i).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (!key.isEmpty()) {
+            bool replaced = false;
+            for (auto &kv : out)
+                if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
+                    kv.second = value;
+                    replaced = true;
+                }
+            if (!replaced)
+                out.emplace_back(key, value);
+        }
+    }
+    return out;
+}
+
+QString connectionValue(const std::vector<std::pair<QString, QString>> &pairs, const QString &key)
+{
+    for (const auto &kv : pairs)
+        if (kv.first.compare(key, Qt::CaseInsensitive) == 0)
+            return kv.second;
+    return {};
+}
+
+QString composeConnectionString(const std::vector<std::pair<QString, QString>> &pairs)
+{
+    QStringList parts;
+    for (const auto &[key, value] : pairs) {
+        QString v = value;
+        if (v.contains(u';') || v.contains(u'"') || v.contains(u'\'') || v != v.trimmed()) {
+            const QChar q = v.contains(u'"') ? QChar(u'\'') : QChar(u'"');
+            v.replace(q, QString(q) + q);
+            v = q + v + q;
+        }
+        parts << key + u'=' + v;
+    }
+    return parts.join(u';');
+}
+
+Connection::Connection()
+    : m_provider(defaultProvider())
+{
+    rebuildProperties();
+}
+
+Connection::~Connection()
+{
+    if (m_driver) {
+        try {
+            if (m_driver->inTransaction())
+                m_driver->rollbackTransaction();
+        } catch (const ComError &) {
+            // Closing anyway; the engine rolls back what is left.
+        }
+        m_driver->close();
+    }
+}
+
+void Connection::fail(const ComError &error)
+{
+    // The list describes the latest failure only.
+    m_errors.Clear();
+    m_errors.add(error);
+    throw error;
+}
+
+Driver &Connection::openDriver() const
+{
+    if (!m_driver || !m_driver->isOpen())
+        raise(err::ObjectClosed);
+    return *m_driver;
+}
+
+int Connection::State() const
+{
+    return m_driver && m_driver->isOpen() ? adStateOpen : adStateClosed;
+}
+
+void Connection::setProvider(const QString &provider)
+{
+    if (State() != adStateClosed)
+        raise(err::ObjectOpen);
+    m_provider = provider;
+}
+
+void Connection::setConnectionString(const QString &text)
+{
+    if (State() != adStateClosed)
+        raise(err::ObjectOpen);
+    m_connectionString = text;
+    const QString provider = connectionValue(parseConnectionString(text), QStringLiteral("Provider"));
+    if (!provider.isEmpty())
+        m_provider = provider;
+    rebuildProperties();
+}
+
+QString Connection::ConnectionString() const
+{
+    return State() == adStateOpen ? m_completed : m_connectionString;
+}
+
+std::vector<std::pair<QString, QString>> Connection::parsed() const
+{
+    return parseConnectionString(m_connectionString);
+}
+
+void Connection::setMode(int mode)
+{
+    if (State() != adStateClosed)
+        raise(err::ObjectOpen);
+    m_mode = mode;
+}
+
+void Connection::setCursorLocation(int location)
+{
+    if (location != adUseServer && location != adUseClient)
+        raise(err::InvalidArgument);
+    m_cursorLocation = location;
+}
+
+void Connection::setIsolationLevel(int level)
+{
+    m_isolationLevel = level;
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    if (seconds < 0)
+        raise(err::InvalidArgument);
+    m_commandTimeout = seconds;
+    if (m_driver)
+        m_driver->setTimeout(seconds);
+}
+
+void Connection::Open(const QString &connectionString, const QString &userId, const QString &password,
+                      int options)
+{
+    Q_UNUSED(options);
+    if (State() != adStateClosed)
+        raise(err::ObjectOpen);
+    if (!connectionString.isEmpty())
+        setConnectionString(connectionString);
+    auto pairs = parsed();
+    OpenArguments args;
+    QString provider = connectionValue(pairs, QStringLiteral("Provider"));
+    if (provider.isEmpty())
+        provider = m_provider;
+    args.dataSource = connectionValue(pairs, QStringLiteral("Data Source"));
+    args.userId = userId.isEmpty() ? connectionValue(pairs, QStringLiteral("User ID")) : userId;
+    args.password = password.isEmpty() ? connectionValue(pairs, QStringLiteral("Password")) : password;
+    const QString modeValue = connectionValue(pairs, QStringLiteral("Mode"));
+    if (!modeValue.isEmpty())
+        m_mode = modeFromText(modeValue);
+    args.mode = m_mode;
+    for (const auto &kv : pairs)
+        if (!isKey(kv.first, "Provider") && !isKey(kv.first, "Data Source") && !isKey(kv.first, "User ID") &&
+            !isKey(kv.first, "Password") && !isKey(kv.first, "Mode"))
+            args.options.push_back(kv);
+    auto driver = createDriver(provider);
+    if (!driver)
+        fail(ComError(err::ProviderNotFound, adoErrorText(err::ProviderNotFound), kSource));
+    guarded([&] {
+        driver->open(args);
+        return 0;
+    });
+    driver->setTimeout(m_commandTimeout);
+    m_driver = std::shared_ptr<Driver>(std::move(driver));
+    m_provider = m_driver->providerName();
+    m_transactionLevel = 0;
+    const QString initialCatalog = connectionValue(pairs, QStringLiteral("Initial Catalog"));
+    if (!initialCatalog.isEmpty()) {
+        try {
+            m_driver->setDatabaseName(initialCatalog);
+        } catch (const ComError &e) {
+            m_driver->close();
+            m_driver.reset();
+            fail(e);
+        }
+    }
+
+    // What the provider made of the string: a full file name, the mode; the password only when asked to.
+    std::vector<std::pair<QString, QString>> completed;
+    completed.emplace_back(QStringLiteral("Provider"), m_provider);
+    if (!args.userId.isEmpty())
+        completed.emplace_back(QStringLiteral("User ID"), args.userId);
+    const bool persist = connectionValue(pairs, QStringLiteral("Persist Security Info"))
+                             .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    if (persist && !args.password.isEmpty())
+        completed.emplace_back(QStringLiteral("Password"), args.password);
+    if (!args.dataSource.isEmpty())
+        completed.emplace_back(QStringLiteral("Data Source"),
+                               args.dataSource == QLatin1String(":memory:") || !namesAFile(m_provider)
+                                   ? args.dataSource
+                                   : QFileInfo(args.dataSource).absoluteFilePath());
+    if (m_mode != adModeUnknown)
+        completed.emplace_back(QStringLiteral("Mode"), modeText(m_mode));
+    for (const auto &kv : persist ? args.options : withoutSecrets(args.options))
+        completed.push_back(kv);
+    m_completed = composeConnectionString(completed);
+    // The password is not kept once it has served, in whatever word the provider took it.
+    if (!persist)
+        m_connectionString = composeConnectionString(withoutSecrets(pairs));
+    rebuildProperties();
+}
+
+void Connection::Close()
+{
+    if (State() == adStateClosed)
+        raise(err::ObjectClosed);
+    try {
+        if (m_driver->inTransaction())
+            m_driver->rollbackTransaction();
+    } catch (const ComError &) {
+        // The engine discards an open transaction on close as well.
+    }
+    m_driver->close();
+    m_driver.reset();
+    m_transactionLevel = 0;
+    rebuildProperties();
+}
+
+QString Connection::DefaultDatabase() const
+{
+    if (State() == adStateClosed)
+        return connectionValue(parsed(), QStringLiteral("Initial Catalog"));
+    return m_driver->databaseName();
+}
+
+void Connection::setDefaultDatabase(const QString &catalog)
+{
+    Driver &d = openDriver();
+    guarded([&] {
+        d.setDatabaseName(catalog);
+        return 0;
+    });
+}
+
+int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
+{
+    Driver &d = openDriver();
+    return guarded([&] {
+        auto r = d.prepare(sql, params);
+        while (r->next()) {
+        }
+        return r->rowsAffected();
+    });
+}
+
+std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Variant *recordsAffected,
+                                               int options)
+{
+    Driver &d = openDriver();
+    if (recordsAffected)
+        *recordsAffected = Variant(int32_t(0));
+    const int opts = options == adOptionUnspecified ? 0 : options;
+    QString text = commandText;
+    if ((opts & (adCmdTable | adCmdTableDirect)) && !(opts & adCmdText))
+        text = QStringLiteral("SELECT * FROM ") + quoteIdentifier(d.dialect(), commandText);
+    const QStringList statements = guarded([&] { return d.splitStatements(text); });
+    auto rs = std::make_shared<Recordset>();
+    if (statements.size() > 1) {
+        // A script runs all or nothing.
+        const QString savepoint = QStringLiteral("ado_execute");
+        int64_t affected = 0;
+        guarded([&] {
+            d.savepoint(savepoint);
+            try {
+                for (const QString &s : statements) {
+                    auto r = d.prepare(s, {});
+                    while (r->next()) {
+                    }
+                    affected += r->rowsAffected();
+                }
+                d.releaseSavepoint(savepoint);
+            } catch (...) {
+                try {
+                    d.rollbackToSavepoint(savepoint);
+                } catch (const ComError &) {
+                    // The engine may have ended the transaction itself; nothing of it stays either way.
+                }
+                throw;
+            }
+            return 0;
+        });
+        if (recordsAffected)
+            *recordsAffected = Variant(int32_t(std::min<int64_t>(affected, INT32_MAX)));
+        return rs;
+    }
+    if (statements.isEmpty())
+        fail(ProviderError(err::ProviderSyntax, QStringLiteral("The command text holds no statement."),
+                           m_provider, QStringLiteral("42000"), 0));
+    auto self = shared_from_this();
+    const bool returnsRows = guarded([&] { return d.prepare(statements.first(), {})->columnCount() > 0; });
+    if ((opts & adExecuteNoRecords) || !returnsRows) {
+        const int64_t affected = run(statements.first(), {});
+        if (recordsAffected)
+            *recordsAffected = Variant(int32_t(std::min<int64_t>(affected, INT32_MAX)));
+        return rs;
+    }
+    rs->setCursorLocation(m_cursorLocation);
+    rs->Open(Variant(statements.first()), self, adOpenForwardOnly, adLockReadOnly,
+             adCmdText | (opts & (adAsyncFetch | adAsyncExecute)));
+    return rs;
+}
+
+int Connection::BeginTrans()
+{
+    Driver &d = openDriver();
+    guarded([&] {
+        if (m_transactionLevel == 0)
+            d.beginTransaction(m_isolationLevel);
+        else
+            d.savepoint(QStringLiteral("ado_level_%1").arg(m_transactionLevel + 1));
+        return 0;
+    });
+    return ++m_transactionLevel;
+}
+
+void Connection::CommitTrans()
+{
+    Driver &d = openDriver();
+    if (m_transactionLevel == 0)
+        fail(ComError(int(0x8004D00Eu), QStringLiteral("No transaction is active."), kSource));
+    guarded([&] {
+        if (m_transactionLevel == 1)
+            d.commitTransaction();
+        else
+            d.releaseSavepoint(QStringLiteral("ado_level_%1").arg(m_transactionLevel));
+        return 0;
+    });
+    --m_transactionLevel;
+}
+
+void Connection::RollbackTrans()
+{
+    Driver &d = openDriver();
+    if (m_transactionLevel == 0)
+        fail(ComError(int(0x8004D00Eu), QStringLiteral("No transaction is active."), kSource));
+    guarded([&] {
+        if (m_transactionLevel == 1) {
+            if (d.inTransaction())
+                d.rollbackTransaction();
+        } else {
+            d.rollbackToSavepoint(QStringLiteral("ado_level_%1").arg(m_transactionLevel));
+        }
+        return 0;
+    });
+    --m_transactionLevel;
+}
+
+ado::Properties &Connection::Properties()
+{
+    return m_properties;
+}
+
+void Connection::rebuildProperties()
+{
+    // Replaced in place, never cleared, so that a Property a caller holds stays valid.
+    const bool open = State() == adStateOpen;
+    const int rw = adPropRead | adPropWrite;
+    // The initialization properties read and write the connection string, so that a caller can set
+    // "Data Source" on a closed connection and open it with an empty string.
+    struct Init
+    {
+        const char *name;
+        Variant fallback;
+    };
+    const Init init[] = {
+        {"Data Source", Variant(QString())},
+        {"User ID", Variant(QString())},
+        {"Extended Properties", Variant(QString())},
+        {"Initial Catalog", Variant(QString())},
+        {"Persist Security Info", Variant(false)},
+        {"Prompt", Variant(int32_t(4))}, // no prompt: the data layer never shows a dialog
+        {"Connect Timeout", Variant(int32_t(m_connectionTimeout))},
+    };
+    for (const Init &i : init) {
+        const QString name = QString::fromLatin1(i.name);
+        const Variant fallback = i.fallback;
+        Property &p = m_properties.add(name, fallback, rw);
+        p.setGetter([this, name, fallback]() -> Variant {
+            const auto pairs = parsed();
+            for (const auto &kv : pairs)
+                if (kv.first.compare(name, Qt::CaseInsensitive) == 0) {
+                    if (fallback.vt() == vbString)
+                        return Variant(kv.second);
+                    if (fallback.vt() == vbBoolean)
+                        return Variant(kv.second.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+                    bool ok = false;
+                    const int n = kv.second.toInt(&ok);
+                    return ok ? Variant(int32_t(n)) : Variant(kv.second);
+                }
+            return fallback;
+        });
+        p.setSetter([this, name](const Variant &value) {
+            if (State() != adStateClosed)
+                raise(err::ObjectOpen);
+            auto pairs = parsed();
+            const QString text = value.vt() == vbBoolean ? boolText(value.boolValue()) : CStr(value);
+            bool replaced = false;
+            for (auto &kv : pairs)
+                if (kv.first.compare(name, Qt::CaseInsensitive) == 0) {
+                    kv.second = text;
+                    replaced = true;
+                }
+            if (!replaced)
+                pairs.emplace_back(name, text);
+            m_connectionString = composeConnectionString(pairs);
+        });
+    }
+    Property &mode = m_properties.add(QStringLiteral("Mode"), int32_t(m_mode), rw);
+    mode.setGetter([this] { return Variant(int32_t(m_mode)); });
+    mode.setSetter([this](const Variant &value) { setMode(CLng(value)); });
+    if (!open)
+        return;
+    m_properties.add(QStringLiteral("User Name"), connectionValue(parsed(), QStringLiteral("User ID")));
+    for (const DriverProperty &p : m_driver->properties())
+        m_properties.add(p.name, p.value);
+}
+
+std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &restrictions,
+                                                  const Variant &schemaId)
+{
+    Q_UNUSED(schemaId);
+    Driver &d = openDriver();
+    const SchemaDefinition *def = schemaDefinition(schema);
+    if (!def)
+        fail(ComError(err::FeatureNotAvailable,
+                      QStringLiteral("Object or provider is not capable of performing requested operation."),
+                      kSource));
+    std::vector<Variant> values;
+    if (restrictions.isArray()) {
+        const SafeArray &a = restrictions.arrayValue();
+        for (int64_t i = 0; i < a.count(); ++i)
+            values.push_back(a.atFlat(i));
+    } else if (!restrictions.isMissing() && !restrictions.isEmpty() && !restrictions.isNull()) {
+        values.push_back(restrictions);
+    }
+    if (values.size() > def->restrictions.size())
+        fail(ComError(err::InvalidArgument, adoErrorText(err::InvalidArgument), kSource));
+    SchemaRows rows;
+    try {
+        rows = d.schemaRows(SchemaEnum(schema), values);
+    } catch (const ComError &e) {
+        if (e.number() == err::ProviderSchemaNotSupported) {
+            m_errors.Clear();
+            m_errors.add(e);
+            throw ComError(
+                err::FeatureNotAvailable,
+                QStringLiteral("Object or provider is not capable of performing requested operation."),
+                kSource);
+        }
+        fail(e);
+    }
+    // Restrictions apply again here, so every provider honours them the same way.
+    const bool caseSensitive = d.dialect().namesCaseSensitive;
+    SchemaRows kept;
+    kept.reserve(rows.size());
+    for (auto &row : rows) {
+        bool ok = true;
+        for (size_t i = 0; i < values.size() && ok; ++i) {
+            const Variant &r = values[i];
+            if (r.isEmpty() || r.isNull() || r.isMissing())
+                continue;
+            const Variant &v = row.at(size_t(def->restrictions[i]));
+            if (v.isNull()) {
+                ok = false;
+            } else if (r.vt() == vbString && v.vt() == vbString) {
+                ok = v.stringValue().compare(r.stringValue(),
+                                             caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+            } else {
+                try {
+                    ok = CDbl(v) == CDbl(r);
+                } catch (const ComError &) {
+                    ok = CStr(v) == CStr(r);
+                }
+            }
+        }
+        if (ok)
+            kept.push_back(std::move(row));
+    }
+    std::vector<ColumnInfo> columns;
+    for (const auto &c : def->columns) {
+        ColumnInfo info;
+        info.name = QString::fromLatin1(c.name);
+        info.type = c.type;
+        info.definedSize =
+            c.type == adWChar || c.type == adVarWChar ? 128 : (c.type == adLongVarWChar ? 1073741823 : 4);
+        info.nullable = true;
+        columns.push_back(info);
+    }
+    auto rs = std::make_shared<Recordset>();
+    rs->openRows(std::move(columns), std::move(kept), shared_from_this());
+    return rs;
+}
+
+} // namespace ado

@@ -1,0 +1,122 @@
+#pragma once
+// A session with one database through the provider its connection string names.
+//
+//   auto cnn = std::make_shared<ado::Connection>();
+//   cnn->Open("Provider=SQLite;Data Source=/path/file.db");
+//   auto rs = std::make_shared<ado::Recordset>();
+//   rs->Open(Variant("SELECT * FROM t"), cnn, ado::adOpenKeyset, ado::adLockOptimistic);
+
+#include "AdoEnums.h"
+#include "Errors.h"
+#include "Property.h"
+#include "Variant.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace ado {
+
+class Driver;
+class Recordset;
+
+class Connection : public QObject, public std::enable_shared_from_this<Connection>
+{
+    Q_OBJECT
+public:
+    Connection();
+    ~Connection() override;
+
+    QString Provider() const { return m_provider; }
+    void setProvider(const QString &provider); // 3705 while open
+    // While open: the string the provider completed (absolute file, mode; no password unless
+    // "Persist Security Info=True"). Closed: as set.
+    QString ConnectionString() const;
+    void setConnectionString(const QString &text); // 3705 while open
+
+    // An empty connection string opens with the one set before.
+    void Open(const QString &connectionString = {}, const QString &userId = {}, const QString &password = {},
+              int options = adOptionUnspecified);
+    void Close();
+    int State() const;
+
+    int Mode() const { return m_mode; }
+    void setMode(int mode);
+    int CursorLocation() const { return m_cursorLocation; }
+    void setCursorLocation(int location);
+    QString DefaultDatabase() const;
+    void setDefaultDatabase(const QString &catalog);
+    int IsolationLevel() const { return m_isolationLevel; }
+    void setIsolationLevel(int level);
+    int CommandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds);
+    int ConnectionTimeout() const { return m_connectionTimeout; }
+    void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
+    int Attributes() const { return m_attributes; }
+    void setAttributes(int attributes) { m_attributes = attributes; }
+    QString Version() const { return QStringLiteral("2.8"); }
+
+    // Runs a statement; a statement that returns rows gives an open forward-only recordset, any other a
+    // closed one. A text of several statements runs all or nothing.
+    std::shared_ptr<Recordset> Execute(const QString &commandText, Variant *recordsAffected = nullptr,
+                                       int options = adOptionUnspecified);
+
+    // Returns the new nesting level.
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    ado::Errors &Errors() { return m_errors; }
+    ado::Properties &Properties();
+
+    // A static recordset with the OLE DB columns of the schema; restrictions is an array (or missing) of
+    // values in the schema's restriction order, Empty for no restriction.
+    std::shared_ptr<Recordset> OpenSchema(int schema, const Variant &restrictions = Variant::missing(),
+                                          const Variant &schemaId = Variant::missing());
+
+    // For the data layer's own objects.
+    Driver *driver() const { return m_driver.get(); }
+    // Keeps the driver alive for recordsets that outlive the connection's Close.
+    std::shared_ptr<Driver> sharedDriver() const { return m_driver; }
+    Driver &openDriver() const; // raises 3704 when closed
+    // Records a failure in Errors and passes it on.
+    [[noreturn]] void fail(const ComError &error);
+    template<typename F> auto guarded(F &&f) -> decltype(f())
+    {
+        try {
+            return f();
+        } catch (const ComError &e) {
+            fail(e);
+        }
+    }
+    // Runs a statement to its end; returns rows affected.
+    int64_t run(const QString &sql, const std::vector<Variant> &params);
+
+private:
+    void rebuildProperties();
+    std::vector<std::pair<QString, QString>> parsed() const;
+
+    QString m_provider;
+    QString m_connectionString;
+    QString m_completed;
+    std::shared_ptr<Driver> m_driver;
+    int m_mode = adModeUnknown;
+    int m_cursorLocation = adUseServer;
+    int m_isolationLevel = adXactReadCommitted;
+    int m_commandTimeout = 30;
+    int m_connectionTimeout = 15;
+    int m_attributes = 0;
+    int m_transactionLevel = 0;
+    ado::Errors m_errors;
+    ado::Properties m_properties;
+};
+
+// Splits "key=value;key2=\"quoted; value\"" into its pairs, keys trimmed, in order.
+std::vector<std::pair<QString, QString>> parseConnectionString(const QString &text);
+// The value of a key (any case) in parsed pairs; empty when missing.
+QString connectionValue(const std::vector<std::pair<QString, QString>> &pairs, const QString &key);
+// Writes pairs back, quoting values that hold ";" or quotes or begin or end with blanks.
+QString composeConnectionString(const std::vector<std::pair<QString, QString>> &pairs);
+
+} // namespace ado

@@ -1,0 +1,48 @@
+#pragma once
+// The criteria texts of Find and Filter: comparisons "field operator value" with [bracketed] names,
+// 'quoted' text, numbers, #dates# and LIKE with * or % wildcards, joined by AND and OR for a filter.
+
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class Criteria
+{
+public:
+    enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike };
+
+    // Raises 3001 for a text that is no criteria; single allows one comparison only (Find).
+    static Criteria parse(const QString &text, bool single);
+
+    QStringList fieldNames() const;
+    // True when the record whose fields the accessor returns meets the criteria.
+    bool matches(const std::function<Variant(const QString &field)> &value) const;
+
+    struct Node
+    {
+        enum Kind { Compare, And, Or } kind = Compare;
+        QString field;
+        Op op = Op::Eq;
+        Variant literal;
+        int left = -1;
+        int right = -1;
+    };
+
+private:
+    bool eval(int node, const std::function<Variant(const QString &)> &value) const;
+    std::vector<Node> m_nodes;
+    int m_root = -1;
+};
+
+// Orders two field values for Sort and for comparisons: Null first, numbers and dates by value, texts
+// without regard to case. Returns <0, 0 or >0.
+int compareValues(const Variant &a, const Variant &b);
+
+} // namespace ado

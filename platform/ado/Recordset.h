@@ -1,0 +1,200 @@
+#pragma once
+// Rows of a table, a query or a schema, with a current record, bookmarks, edits and events.
+//
+// Cursors: a keyset cursor (the keys of the rows are fetched, a row's values are read when it is looked
+// at, through a bounded cache) for a SELECT over one base table with a key; a client cursor (the rows
+// themselves are kept) for every other source, for adUseClient and adOpenStatic, and for fabricated
+// recordsets. With adAsyncFetch, Open returns after the first chunk and the rest arrives on the thread's
+// event loop with FetchProgress and then FetchComplete.
+//
+// The end-of-file test is EOF_() because EOF is a macro of the C library.
+
+#include "AdoEnums.h"
+#include "ComError.h"
+#include "Error.h"
+#include "Fields.h"
+#include "Property.h"
+#include "Variant.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+class Command;
+class Connection;
+struct CursorData;
+
+class Recordset : public QObject, public std::enable_shared_from_this<Recordset>
+{
+    Q_OBJECT
+public:
+    Recordset();
+    ~Recordset() override;
+
+    // source: a SELECT or other row-returning statement, a table name, or a Command object.
+    void Open(const Variant &source = Variant::missing(), std::shared_ptr<Connection> connection = {},
+              int cursorType = adOpenUnspecified, int lockType = adLockUnspecified,
+              int options = adOptionUnspecified);
+    void Close();
+    void Requery(int options = adOptionUnspecified);
+    // Stops an asynchronous fetch; FetchComplete then reports adStatusCancel.
+    void Cancel();
+
+    int State() const;
+    QString Source() const { return m_source; }
+    void setSource(const QString &source);
+    std::shared_ptr<Connection> ActiveConnection() const { return m_connection; }
+    void setActiveConnection(std::shared_ptr<Connection> connection);
+    std::shared_ptr<Command> ActiveCommand() const { return m_command; }
+    int CursorType() const { return m_cursorType; }
+    void setCursorType(int type);
+    int LockType() const { return m_lockType; }
+    void setLockType(int type);
+    int CursorLocation() const { return m_cursorLocation; }
+    void setCursorLocation(int location);
+    int CacheSize() const { return m_cacheSize; }
+    void setCacheSize(int size);
+
+    bool BOF() const;
+    bool EOF_() const;
+    // A bookmark is stable for the life of the cursor and valid in its clones.
+    Variant Bookmark() const;
+    void setBookmark(const Variant &bookmark);
+    int CompareBookmarks(const Variant &a, const Variant &b) const;
+    int AbsolutePosition() const;
+    void setAbsolutePosition(int position);
+    int RecordCount() const;
+    int EditMode() const { return m_editMode; }
+
+    // A criteria text ("Name = 'x' AND Id > 3"), an array of bookmarks, or a FilterGroupEnum value.
+    Variant Filter() const { return m_filter; }
+    void setFilter(const Variant &filter);
+    // "Field [ASC|DESC], ..."; empty for the cursor's own order.
+    QString Sort() const { return m_sort; }
+    void setSort(const QString &sort);
+    // One comparison "field operator value"; leaves the record found current, or EOF (forward) / BOF.
+    void Find(const QString &criteria, int skipRecords = 0, int searchDirection = adSearchForward,
+              const Variant &start = Variant::missing());
+
+    void Move(int numRecords, const Variant &start = Variant::missing());
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+
+    std::shared_ptr<Recordset> Clone(int lockType = adLockUnspecified);
+    bool Supports(int cursorOptions) const;
+
+    void AddNew(const Variant &fieldList = Variant::missing(), const Variant &values = Variant::missing());
+    void Update(const Variant &fieldList = Variant::missing(), const Variant &values = Variant::missing());
+    void CancelUpdate();
+    void Delete(int affectRecords = adAffectCurrent);
+    void Resync(int affectRecords = adAffectAll, int resyncValues = adResyncAllValues);
+
+    ado::Fields &Fields() { return m_fields; }
+    ado::Properties &Properties() { return m_properties; }
+
+    // For Field.
+    Variant fieldValue(int index) const;
+    Variant fieldOriginalValue(int index) const;
+    Variant fieldUnderlyingValue(int index) const;
+    void setFieldValue(int index, const Variant &value);
+    void appendFabricatedField(const ColumnInfo &info, int attributes);
+
+signals:
+    void FetchProgress(int Progress, int MaxProgress, int *adStatus, ado::Recordset *pRecordset);
+    void FetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRecordset);
+    void WillMove(int adReason, int *adStatus, ado::Recordset *pRecordset);
+    void MoveComplete(int adReason, ado::Error *pError, int *adStatus, ado::Recordset *pRecordset);
+    void WillChangeField(int cFields, const QStringList &Fields, int *adStatus, ado::Recordset *pRecordset);
+    void FieldChangeComplete(int cFields, const QStringList &Fields, ado::Error *pError, int *adStatus,
+                             ado::Recordset *pRecordset);
+    void WillChangeRecord(int adReason, int cRecords, int *adStatus, ado::Recordset *pRecordset);
+    void RecordChangeComplete(int adReason, int cRecords, ado::Error *pError, int *adStatus,
+                              ado::Recordset *pRecordset);
+    void WillChangeRecordset(int adReason, int *adStatus, ado::Recordset *pRecordset);
+    void RecordsetChangeComplete(int adReason, ado::Error *pError, int *adStatus, ado::Recordset *pRecordset);
+    void EndOfRecordset(bool *fMoreData, int *adStatus, ado::Recordset *pRecordset);
+
+private:
+    friend class Connection;
+    // Order of the rows this recordset shows: positions to row numbers of the shared cursor data.
+    int64_t count() const;
+    uint32_t rowAt(int64_t position) const;
+    std::optional<int64_t> positionOf(uint32_t row) const;
+    bool ensureRows(int64_t positions) const; // fetches until that many exist; false if fewer exist
+    void fetchAll() const;
+    void scheduleFetch();
+    void fetchStep();
+    void finishFetch(int status, const ComError *error);
+
+    void requireOpen() const;
+    void requireCurrent() const;
+    void requireUpdatable(int option) const;
+    void moveTo(int64_t position, int reason, bool forwardHint = true);
+    void emitMove(int reason, const std::function<void()> &move);
+    bool willChangeRecord(int reason, int count);
+    void recordChanged(int reason, int count, const ComError *error);
+    void openCursor(const QString &sql, int options);
+    void buildFields();
+    void buildProperties();
+    void rebuildView();
+    void clearEdit();
+    void writeEdit();
+    const std::vector<Variant> &currentRow() const;
+    std::vector<Variant> readUnderlying(uint32_t row) const;
+    void setFromFabricated();
+    void typeUndeclaredColumns();
+    // A read-only static recordset over rows the data layer made (schema rowsets).
+    void openRows(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows,
+                  std::shared_ptr<Connection> connection);
+    void resetState();
+
+    std::shared_ptr<CursorData> m_data;
+    std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<Command> m_command;
+    QString m_source;
+    int m_cursorType = adOpenForwardOnly;
+    int m_lockType = adLockReadOnly;
+    int m_cursorLocation = adUseServer;
+    int m_cacheSize = 1;
+    int m_options = adOptionUnspecified;
+    bool m_open = false;
+    bool m_readOnlyClone = false;
+    bool m_isClone = false;
+    bool m_fetchScheduled = false;
+
+    // Position in this recordset's order; BOF and EOF are positions -1 and count().
+    mutable int64_t m_position = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    mutable bool m_onDeleted = false;   // the current record was deleted; the next row holds its position
+    mutable size_t m_seenDeletions = 0; // deletions of the shared rows this recordset has allowed for
+    void followDeletions() const;
+    std::optional<std::vector<uint32_t>> m_view; // set by Filter or Sort
+    Variant m_filter = Variant(int32_t(0));
+    QString m_sort;
+
+    int m_editMode = adEditNone;
+    std::vector<Variant> m_buffer;
+    std::vector<bool> m_changed;
+    std::vector<Variant> m_original; // the stored row as the edit found it
+    // The cached row last read, valid while the cache's generation is unchanged.
+    mutable const std::vector<Variant> *m_lastRow = nullptr;
+    mutable uint32_t m_lastRowNumber = 0;
+    mutable uint64_t m_lastGeneration = 0;
+    mutable const CursorData *m_lastData = nullptr;
+    uint32_t m_editRow = 0;
+
+    ado::Fields m_fields;
+    ado::Properties m_properties;
+    std::vector<ColumnInfo> m_fabricated;
+    std::vector<int> m_fabricatedAttributes;
+};
+
+} // namespace ado

@@ -1,0 +1,1458 @@
+#include "SqliteDriver.h"
+
+#include "Conversions.h"
+#include "ProviderError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+
+namespace ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("SQLite");
+
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+QString sqlStateFor(int rc, const QString &message)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("23000");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("HY008");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("HYT00");
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")))
+            return QStringLiteral("42S02");
+        if (message.startsWith(QLatin1String("no such column")))
+            return QStringLiteral("42S22");
+        if (message.contains(QLatin1String("syntax error")))
+            return QStringLiteral("42000");
+        return QStringLiteral("HY000");
+    default:
+        return QStringLiteral("HY000");
+    }
+}
+
+int numberFor(int rc, const QString &message)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return err::ProviderIntegrity;
+    case SQLITE_INTERRUPT:
+        return err::ProviderCancelled;
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")))
+            return err::ProviderNoSuchTable;
+        if (message.startsWith(QLatin1String("no such column")))
+            return err::ProviderNoSuchColumn;
+        if (message.contains(QLatin1String("already exists")))
+            return err::ProviderAlreadyExists;
+        return err::ProviderSyntax;
+    default:
+        return err::ProviderGeneric;
+    }
+}
+
+bool isBlankSql(const QString &text)
+{
+    // Whitespace, ";" and comments only.
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == u';') {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
+            while (i < n && text.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "yyyy-mm-dd", "hh:mm[:ss[.fff]]" or both, separated by a blank or "T"; read by hand because every
+// date value of a fetch goes through here.
+std::optional<double> parseIsoDate(const QString &text)
+{
+    const int n = int(text.size());
+    if (n == 0 || n > 40)
+        return std::nullopt;
+    int i = 0;
+    auto number = [&](int minDigits, int maxDigits, int &out) {
+        int digits = 0;
+        out = 0;
+        while (i < n && digits < maxDigits && text.at(i).isDigit()) {
+            out = out * 10 + text.at(i).digitValue();
+            ++i;
+            ++digits;
+        }
+        return digits >= minDigits;
+    };
+    while (i < n && text.at(i) == u' ')
+        ++i;
+    QDate date(1899, 12, 30);
+    QTime time(0, 0);
+    bool any = false;
+    const int start = i;
+    int first = 0;
+    if (!number(1, 4, first))
+        return std::nullopt;
+    if (i < n && text.at(i) == u'-' && i - start == 4) {
+        int month = 0, day = 0;
+        ++i;
+        if (!number(1, 2, month) || i >= n || text.at(i) != u'-')
+            return std::nullopt;
+        ++i;
+        if (!number(1, 2, day))
+            return std::nullopt;
+        date = QDate(first, month, day);
+        if (!date.isValid())
+            return std::nullopt;
+        any = true;
+        if (i < n && (text.at(i) == u' ' || text.at(i) == u'T')) {
+            ++i;
+            if (!number(1, 2, first))
+                return std::nullopt;
+        } else {
+            first = -1;
+        }
+    } else {
+        i = start;
+        if (!number(1, 2, first))
+            return std::nullopt;
+    }
+    if (first >= 0) {
+        int minute = 0, second = 0, ms = 0;
+        if (i >= n || text.at(i) != u':')
+            return std::nullopt;
+        ++i;
+        if (!number(2, 2, minute))
+            return std::nullopt;
+        if (i < n && text.at(i) == u':') {
+            ++i;
+            if (!number(2, 2, second))
+                return std::nullopt;
+            if (i < n && text.at(i) == u'.') {
+                ++i;
+                int fraction = 0;
+                const int from = i;
+                if (!number(1, 9, fraction))
+                    return std::nullopt;
+                int digits = i - from;
+                while (digits > 3) {
+                    fraction /= 10;
+                    --digits;
+                }
+                while (digits < 3) {
+                    fraction *= 10;
+                    ++digits;
+                }
+                ms = fraction;
+            }
+        }
+        time = QTime(first, minute, second, ms);
+        if (!time.isValid())
+            return std::nullopt;
+        any = true;
+    }
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'Z'))
+        ++i;
+    if (i != n || !any)
+        return std::nullopt;
+    return oleDateFromParts(date, time);
+}
+
+QString isoDateText(double oleDate, DataTypeEnum type)
+{
+    QDate d;
+    QTime t;
+    if (!oleDateToParts(oleDate, d, t))
+        raiseError(vbErr::Overflow);
+    if (type == adDBTime)
+        return t.toString(QStringLiteral("HH:mm:ss"));
+    if (type == adDBDate || (t == QTime(0, 0) && type != adDBTimeStamp && type != adDate))
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    if (t.msec())
+        return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss.zzz"));
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+Variant decimalFromText(const QString &text)
+{
+    if (auto d = parseLocaleDecimal(text, QLocale::c()))
+        return Variant(*d);
+    return Variant(text);
+}
+
+Variant int64Variant(int64_t v)
+{
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        return Variant(int32_t(v));
+    Decimal d;
+    const bool neg = v < 0;
+    const unsigned __int128 m = neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v;
+    Decimal::fromParts(m, 0, neg, d);
+    return Variant(d);
+}
+
+Variant decimalVariant(int64_t v)
+{
+    Decimal d;
+    const bool neg = v < 0;
+    const unsigned __int128 m = neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v;
+    Decimal::fromParts(m, 0, neg, d);
+    return Variant(d);
+}
+
+Variant rawValue(sqlite3_stmt *s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        return int64Variant(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        return Variant(sqlite3_column_double(s, i));
+    case SQLITE_TEXT:
+        return Variant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                                         sqlite3_column_bytes(s, i)));
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(s, i));
+        return Variant::byteArray(QByteArray(p, sqlite3_column_bytes(s, i)));
+    }
+    default:
+        return Variant::null();
+    }
+}
+
+bool int64Of(const Variant &v, int64_t &out)
+{
+    if (v.vt() == vbLong) {
+        out = v.longValue();
+        return true;
+    }
+    if (v.vt() == vbDecimal && v.decimalValue().scale == 0 && v.decimalValue().hi == 0 &&
+        v.decimalValue().lo <= uint64_t(INT64_MAX) + (v.decimalValue().negative ? 1 : 0)) {
+        out = v.decimalValue().negative ? int64_t(0 - v.decimalValue().lo) : int64_t(v.decimalValue().lo);
+        return true;
+    }
+    return false;
+}
+
+// A stored value as the value type the column's ADO type asks for. A value whose storage does not fit
+// the declared type (SQLite lets any column hold anything) comes back as stored.
+Variant typedValue(const Variant &raw, DataTypeEnum type)
+{
+    int64_t v = 0;
+    if (int64Of(raw, v)) {
+        switch (type) {
+        case adBoolean:
+            return Variant(v != 0);
+        case adSmallInt:
+            if (v >= INT16_MIN && v <= INT16_MAX)
+                return Variant(int16_t(v));
+            break;
+        case adUnsignedTinyInt:
+            if (v >= 0 && v <= 255)
+                return Variant(uint8_t(v));
+            break;
+        case adSingle:
+            return Variant(float(v));
+        case adDouble:
+            return Variant(double(v));
+        case adCurrency:
+            if (v > INT64_MIN / Currency::scale && v < INT64_MAX / Currency::scale)
+                return Variant(Currency::fromScaled(v * Currency::scale));
+            break;
+        case adBigInt:
+        case adNumeric:
+        case adDecimal:
+            return decimalVariant(v);
+        default:
+            break;
+        }
+        return raw;
+    }
+    if (raw.vt() == vbDouble) {
+        const double d = raw.doubleValue();
+        switch (type) {
+        case adSingle:
+            return Variant(float(d));
+        case adCurrency:
+            if (std::fabs(d) < 9.2e14)
+                return Variant(Currency::fromScaled(std::llround(d * Currency::scale)));
+            break;
+        case adNumeric:
+        case adDecimal:
+            return decimalFromText(QString::number(d, 'g', 15));
+        case adBoolean:
+            return Variant(d != 0);
+        default:
+            break;
+        }
+        return raw;
+    }
+    if (raw.vt() == vbString) {
+        switch (type) {
+        case adDate:
+        case adDBDate:
+        case adDBTime:
+        case adDBTimeStamp:
+            if (auto d = parseIsoDate(raw.stringValue()))
+                return Variant::date(*d);
+            break;
+        case adNumeric:
+        case adDecimal:
+            return decimalFromText(raw.stringValue());
+        default:
+            break;
+        }
+    }
+    return raw;
+}
+
+int bindValue(sqlite3_stmt *s, int i, const Variant &v)
+{
+    switch (v.vt()) {
+    case vbEmpty:
+    case vbNull:
+        return sqlite3_bind_null(s, i);
+    case vbInteger:
+        return sqlite3_bind_int(s, i, v.integerValue());
+    case vbLong:
+        return sqlite3_bind_int(s, i, v.longValue());
+    case vbByte:
+        return sqlite3_bind_int(s, i, v.byteValue());
+    case vbBoolean:
+        return sqlite3_bind_int(s, i, v.boolValue() ? 1 : 0);
+    case vbSingle:
+        return sqlite3_bind_double(s, i, v.singleValue());
+    case vbDouble:
+        return sqlite3_bind_double(s, i, v.doubleValue());
+    case vbCurrency: {
+        const int64_t c = v.currencyValue().scaled;
+        if (c % Currency::scale == 0)
+            return sqlite3_bind_int64(s, i, c / Currency::scale);
+        return sqlite3_bind_double(s, i, v.currencyValue().toDouble());
+    }
+    case vbDecimal: {
+        const Decimal &d = v.decimalValue();
+        if (d.scale == 0 && d.hi == 0 && d.lo <= uint64_t(INT64_MAX))
+            return sqlite3_bind_int64(s, i, d.negative ? -int64_t(d.lo) : int64_t(d.lo));
+        const QByteArray t = d.toInvariantString().toUtf8();
+        return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    case vbDate: {
+        const QByteArray t = isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+        return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    case vbString: {
+        const QByteArray t = v.stringValue().toUtf8();
+        return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    default:
+        if (v.isByteArray()) {
+            const QByteArray &b = v.arrayValue().bytes();
+            return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        raiseError(vbErr::TypeMismatch);
+    }
+}
+
+class SqliteResult : public DriverResult
+{
+public:
+    SqliteResult(const SqliteDriver *driver, StmtPtr stmt)
+        : m_driver(driver)
+        , m_stmt(std::move(stmt))
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        const int n = sqlite3_column_count(s);
+        m_columns.reserve(n);
+        m_typed.resize(n, true);
+        for (int i = 0; i < n; ++i) {
+            const char *decl = sqlite3_column_decltype(s, i);
+            ColumnInfo c = SqliteDriver::typeOfDeclared(decl ? QString::fromUtf8(decl) : QString());
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            if (!decl)
+                m_typed[i] = false;
+            const char *db = sqlite3_column_database_name(s, i);
+            const char *table = sqlite3_column_table_name(s, i);
+            const char *origin = sqlite3_column_origin_name(s, i);
+            if (db && table && origin) {
+                c.baseCatalog = QString::fromUtf8(db);
+                c.baseTable = QString::fromUtf8(table);
+                c.baseColumn = QString::fromUtf8(origin);
+                int notNull = 0, pk = 0, autoinc = 0;
+                const char *dtype = nullptr, *coll = nullptr;
+                if (sqlite3_table_column_metadata(driver->handle(), db, table, origin, &dtype, &coll,
+                                                  &notNull, &pk, &autoinc) == SQLITE_OK) {
+                    c.nullable = !notNull;
+                    // An INTEGER PRIMARY KEY numbers new rows itself, with or without AUTOINCREMENT, and
+                    // is never Null.
+                    const bool alias = pk && dtype &&
+                                       QString::fromUtf8(dtype).compare(QLatin1String("INTEGER"),
+                                                                        Qt::CaseInsensitive) == 0 &&
+                                       isRowIdAlias(driver, db, table);
+                    c.autoIncrement = autoinc || alias;
+                    if (alias)
+                        c.nullable = false;
+                }
+            }
+            m_columns.push_back(std::move(c));
+        }
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    const ColumnInfo &column(int index) const override { return m_columns.at(index); }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt.get());
+        if (rc == SQLITE_ROW) {
+            if (!m_firstRowSeen) {
+                m_firstRowSeen = true;
+                typeUndeclared();
+            }
+            return true;
+        }
+        m_done = true;
+        if (rc == SQLITE_DONE) {
+            m_changes = sqlite3_changes64(m_driver->handle());
+            return false;
+        }
+        const int code = sqlite3_reset(m_stmt.get());
+        m_driver->raise(code ? code : rc);
+    }
+
+    Variant value(int index) const override
+    {
+        return typedValue(rawValue(index), m_columns[size_t(index)].type);
+    }
+    Variant rawValue(int index) const override { return ado::rawValue(m_stmt.get(), index); }
+
+    int64_t rowsAffected() const override { return sqlite3_stmt_readonly(m_stmt.get()) ? 0 : m_changes; }
+
+private:
+    static bool isRowIdAlias(const SqliteDriver *driver, const char *db, const char *table)
+    {
+        // Only a single-column INTEGER primary key of a rowid table aliases the rowid.
+        const QString sql = QStringLiteral("SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0");
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(driver->handle(), sql.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK)
+            return false;
+        StmtPtr s(raw);
+        sqlite3_bind_text(raw, 1, table, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(raw, 2, db, -1, SQLITE_TRANSIENT);
+        bool single = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) == 1;
+        if (!single)
+            return false;
+        const QString wr = QStringLiteral("SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
+        raw = nullptr;
+        if (sqlite3_prepare_v2(driver->handle(), wr.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK)
+            return true;
+        StmtPtr w(raw);
+        sqlite3_bind_text(raw, 1, table, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(raw, 2, db, -1, SQLITE_TRANSIENT);
+        return !(sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0));
+    }
+
+    // Expressions have no declared type; the first row's storage class gives them one.
+    void typeUndeclared()
+    {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_typed[i])
+                continue;
+            ColumnInfo &c = m_columns[i];
+            switch (sqlite3_column_type(m_stmt.get(), int(i))) {
+            case SQLITE_INTEGER:
+                c.type = adInteger;
+                c.definedSize = 4;
+                c.precision = 10;
+                c.fixedLength = true;
+                break;
+            case SQLITE_FLOAT:
+                c.type = adDouble;
+                c.definedSize = 8;
+                c.precision = 15;
+                c.fixedLength = true;
+                break;
+            case SQLITE_BLOB:
+                c.type = adLongVarBinary;
+                c.definedSize = 1073741823;
+                c.isLong = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    const SqliteDriver *m_driver;
+    StmtPtr m_stmt;
+    std::vector<ColumnInfo> m_columns;
+    std::vector<bool> m_typed;
+    bool m_firstRowSeen = false;
+    bool m_done = false;
+    int64_t m_changes = 0;
+};
+
+const DialectFacts &sqliteDialect()
+{
+    static const DialectFacts d = [] {
+        DialectFacts f;
+        f.quotePrefix = QStringLiteral("\"");
+        f.quoteSuffix = QStringLiteral("\"");
+        f.catalogSeparator = QStringLiteral(".");
+        f.schemaSeparator = QString();
+        f.nullSafeEquals = QStringLiteral("IS");
+        f.invalidChars = QStringLiteral("\"");
+        f.invalidStartingChars = QStringLiteral("0123456789");
+        f.defaultCatalog = QStringLiteral("main");
+        f.maxIdentifierLength = 0;
+        f.hasCatalogs = true;
+        f.hasSchemas = false;
+        f.hasProcedures = false;
+        f.namesCaseSensitive = false;
+        return f;
+    }();
+    return d;
+}
+
+QString fkRule(const QString &sqliteRule)
+{
+    const QString r = sqliteRule.toUpper();
+    if (r == QLatin1String("CASCADE") || r == QLatin1String("SET NULL") || r == QLatin1String("SET DEFAULT"))
+        return r;
+    return QStringLiteral("NO ACTION");
+}
+
+} // namespace
+
+SqliteDriver::SqliteDriver() = default;
+
+SqliteDriver::~SqliteDriver()
+{
+    close();
+}
+
+const DialectFacts &SqliteDriver::dialect() const
+{
+    return sqliteDialect();
+}
+
+void SqliteDriver::raise(int rc, const QString &context) const
+{
+    QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        message = QStringLiteral("The file is not a database or is damaged: %1").arg(message);
+    else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        message = QStringLiteral("The database is locked by another user or program: %1").arg(message);
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    const int extended = m_db ? sqlite3_extended_errcode(m_db) : rc;
+    throw ProviderError(numberFor(rc, message), message, kSource, sqlStateFor(rc, message), extended);
+}
+
+ColumnInfo SqliteDriver::typeOfDeclared(const QString &declared)
+{
+    ColumnInfo c;
+    c.declaredType = declared;
+    QString t = declared.trimmed().toUpper();
+    int p1 = -1, p2 = -1;
+    static const QRegularExpression args(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"));
+    const auto m = args.match(t);
+    if (m.hasMatch()) {
+        p1 = m.captured(1).toInt();
+        if (m.capturedLength(2))
+            p2 = m.captured(2).toInt();
+        t = t.left(m.capturedStart()).trimmed();
+    }
+    auto fixed = [&c](DataTypeEnum type, int size, int precision) {
+        c.type = type;
+        c.definedSize = size;
+        c.precision = precision;
+        c.fixedLength = true;
+    };
+    auto text = [&c](DataTypeEnum type, int size) {
+        c.type = type;
+        c.definedSize = size;
+        c.precision = 255;
+        if (type == adLongVarWChar || type == adLongVarBinary) {
+            c.isLong = true;
+            c.definedSize = 1073741823;
+        }
+        if (type == adWChar || type == adBinary)
+            c.fixedLength = true;
+    };
+    if (t.isEmpty()) {
+        text(adLongVarWChar, 0);
+        return c;
+    }
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("INT") || t == QLatin1String("MEDIUMINT") ||
+        t == QLatin1String("LONG") || t == QLatin1String("COUNTER") || t == QLatin1String("AUTOINCREMENT"))
+        fixed(adInteger, 4, 10);
+    else if (t == QLatin1String("BIGINT") || t == QLatin1String("INT8") ||
+             t == QLatin1String("UNSIGNED BIG INT"))
+        fixed(adBigInt, 8, 19);
+    else if (t == QLatin1String("SMALLINT") || t == QLatin1String("INT2") || t == QLatin1String("SHORT"))
+        fixed(adSmallInt, 2, 5);
+    else if (t == QLatin1String("TINYINT") || t == QLatin1String("BYTE"))
+        fixed(adUnsignedTinyInt, 1, 3);
+    else if (t == QLatin1String("BOOLEAN") || t == QLatin1String("BOOL") || t == QLatin1String("BIT") ||
+             t == QLatin1String("YESNO"))
+        fixed(adBoolean, 2, 255);
+    else if (t == QLatin1String("SINGLE"))
+        fixed(adSingle, 4, 7);
+    else if (t == QLatin1String("REAL") || t == QLatin1String("FLOAT") || t == QLatin1String("DOUBLE") ||
+             t == QLatin1String("DOUBLE PRECISION") || t == QLatin1String("FLOAT8"))
+        fixed(adDouble, 8, 15);
+    else if (t == QLatin1String("MONEY") || t == QLatin1String("CURRENCY"))
+        fixed(adCurrency, 8, 19);
+    else if (t == QLatin1String("DECIMAL") || t == QLatin1String("NUMERIC")) {
+        fixed(adNumeric, 19, p1 > 0 ? std::min(p1, 28) : 18);
+        c.numericScale = p2 >= 0 ? std::min(p2, c.precision) : 0;
+    } else if (t == QLatin1String("DATE"))
+        fixed(adDBDate, 6, 10);
+    else if (t == QLatin1String("TIME"))
+        fixed(adDBTime, 6, 8);
+    else if (t == QLatin1String("DATETIME") || t == QLatin1String("TIMESTAMP"))
+        fixed(adDBTimeStamp, 16, 19);
+    else if (t == QLatin1String("GUID") || t == QLatin1String("UNIQUEIDENTIFIER") ||
+             t == QLatin1String("UUID"))
+        fixed(adGUID, 16, 255);
+    else if (t == QLatin1String("CHAR") || t == QLatin1String("NCHAR") || t == QLatin1String("CHARACTER") ||
+             t == QLatin1String("NATIVE CHARACTER"))
+        text(p1 > 0 ? adWChar : adLongVarWChar, p1 > 0 ? p1 : 0);
+    else if (t == QLatin1String("VARCHAR") || t == QLatin1String("NVARCHAR") ||
+             t == QLatin1String("VARYING CHARACTER") || t == QLatin1String("NVARCHAR2") ||
+             t == QLatin1String("VARCHAR2") || t == QLatin1String("TEXT") ||
+             t == QLatin1String("CHARACTER VARYING"))
+        text(p1 > 0 ? adVarWChar : adLongVarWChar, p1 > 0 ? p1 : 0);
+    else if (t == QLatin1String("BINARY"))
+        text(p1 > 0 ? adBinary : adLongVarBinary, p1 > 0 ? p1 : 0);
+    else if (t == QLatin1String("VARBINARY"))
+        text(p1 > 0 ? adVarBinary : adLongVarBinary, p1 > 0 ? p1 : 0);
+    else if (t == QLatin1String("BLOB") || t == QLatin1String("IMAGE") || t == QLatin1String("LONGBINARY"))
+        text(adLongVarBinary, 0);
+    // SQLite's affinity rules for every other name.
+    else if (t.contains(QLatin1String("INT")))
+        fixed(adInteger, 4, 10);
+    else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+             t.contains(QLatin1String("TEXT")))
+        text(p1 > 0 ? adVarWChar : adLongVarWChar, p1 > 0 ? p1 : 0);
+    else if (t.contains(QLatin1String("BLOB")))
+        text(adLongVarBinary, 0);
+    else
+        fixed(adDouble, 8, 15);
+    return c;
+}
+
+void SqliteDriver::open(const OpenArguments &args)
+{
+    close();
+    if (args.dataSource.isEmpty())
+        throw ProviderError(err::ProviderGeneric, QStringLiteral("No database file was given (Data Source)."),
+                            kSource, QStringLiteral("HY000"), SQLITE_CANTOPEN);
+    const QString path = args.dataSource == QLatin1String(":memory:")
+                             ? args.dataSource
+                             : QDir::cleanPath(QFileInfo(args.dataSource).absoluteFilePath());
+    const bool readOnly = (args.mode & adModeReadWrite) == adModeRead;
+    if (path != QLatin1String(":memory:") && !args.create && !QFileInfo::exists(path))
+        throw ProviderError(err::ProviderGeneric, QStringLiteral("Could not find file '%1'.").arg(path),
+                            kSource, QStringLiteral("HY000"), SQLITE_CANTOPEN);
+    if (args.create && QFileInfo::exists(path))
+        throw ProviderError(err::ProviderAlreadyExists,
+                            QStringLiteral("Database already exists: '%1'.").arg(path), kSource,
+                            QStringLiteral("HY000"), SQLITE_CANTOPEN);
+    // A connection lives on the thread that opened it, so the engine's own locking is not needed.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (args.create)
+        flags |= SQLITE_OPEN_CREATE;
+    // No URI flag: the data source is always a plain file name, never options in disguise.
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    m_db = db;
+    if (rc != SQLITE_OK) {
+        try {
+            raise(rc, QStringLiteral("Cannot open '%1'").arg(path));
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 2000);
+    // SQLite reads the file lazily; reading the schema now turns a file that is no database, or a
+    // damaged or locked one, into an error at Open instead of at the first statement.
+    try {
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_file = path;
+    m_mode = args.mode;
+    m_catalog = QStringLiteral("main");
+}
+
+void SqliteDriver::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+std::unique_ptr<DriverResult> SqliteDriver::prepare(const QString &sql, const std::vector<Variant> &params)
+{
+    if (!m_db)
+        raiseAdo(err::ObjectClosed);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, &tail);
+    StmtPtr stmt(raw);
+    if (rc != SQLITE_OK)
+        raise(rc);
+    if (!stmt)
+        throw ProviderError(err::ProviderSyntax, QStringLiteral("The command text holds no statement."),
+                            kSource, QStringLiteral("42000"), SQLITE_MISUSE);
+    if (tail && !isBlankSql(QString::fromUtf8(tail)))
+        throw ProviderError(err::ProviderSyntax,
+                            QStringLiteral("Only one statement can be run here; the text holds more."),
+                            kSource, QStringLiteral("42000"), SQLITE_MISUSE);
+    const int count = sqlite3_bind_parameter_count(raw);
+    if (int(params.size()) > count)
+        throw ProviderError(
+            err::ProviderSyntax,
+            QStringLiteral("%1 parameter values were given for %2 parameters.").arg(params.size()).arg(count),
+            kSource, QStringLiteral("07001"), SQLITE_RANGE);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int brc = bindValue(raw, int(i) + 1, params[i]);
+        if (brc != SQLITE_OK)
+            raise(brc);
+    }
+    return std::make_unique<SqliteResult>(this, std::move(stmt));
+}
+
+int SqliteDriver::parameterCount(const QString &sql)
+{
+    if (!m_db)
+        raiseAdo(err::ObjectClosed);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr);
+    StmtPtr stmt(raw);
+    if (rc != SQLITE_OK)
+        raise(rc);
+    return raw ? sqlite3_bind_parameter_count(raw) : 0;
+}
+
+QStringList SqliteDriver::splitStatements(const QString &sql)
+{
+    // A statement ends at a ";" after which SQLite sees a complete statement, so ";" inside strings,
+    // names, comments and trigger bodies does not split.
+    QStringList out;
+    const QByteArray text = sql.toUtf8();
+    QByteArray current;
+    for (const char c : text) {
+        current += c;
+        if (c == ';' && sqlite3_complete(current.constData())) {
+            const QString s = QString::fromUtf8(current);
+            if (!isBlankSql(s))
+                out << s;
+            current.clear();
+        }
+    }
+    if (!isBlankSql(QString::fromUtf8(current)))
+        out << QString::fromUtf8(current);
+    return out;
+}
+
+Variant SqliteDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const
+{
+    return typedValue(raw, column.type);
+}
+
+void SqliteDriver::exec(const QString &sql)
+{
+    auto r = prepare(sql, {});
+    while (r->next()) {
+    }
+}
+
+std::vector<std::vector<Variant>> SqliteDriver::rows(const QString &sql, const std::vector<Variant> &params)
+{
+    auto r = prepare(sql, params);
+    std::vector<std::vector<Variant>> out;
+    while (r->next()) {
+        std::vector<Variant> row;
+        row.reserve(size_t(r->columnCount()));
+        for (int i = 0; i < r->columnCount(); ++i)
+            row.push_back(r->value(i));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void SqliteDriver::beginTransaction(int isolationLevel)
+{
+    Q_UNUSED(isolationLevel); // SQLite transactions are always serializable
+    exec(QStringLiteral("BEGIN"));
+}
+
+void SqliteDriver::commitTransaction()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteDriver::rollbackTransaction()
+{
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+void SqliteDriver::savepoint(const QString &name)
+{
+    exec(QStringLiteral("SAVEPOINT ") + quoteIdentifier(dialect(), name));
+}
+
+void SqliteDriver::releaseSavepoint(const QString &name)
+{
+    exec(QStringLiteral("RELEASE ") + quoteIdentifier(dialect(), name));
+}
+
+void SqliteDriver::rollbackToSavepoint(const QString &name)
+{
+    exec(QStringLiteral("ROLLBACK TO ") + quoteIdentifier(dialect(), name));
+    exec(QStringLiteral("RELEASE ") + quoteIdentifier(dialect(), name));
+}
+
+bool SqliteDriver::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void SqliteDriver::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
+void SqliteDriver::setTimeout(int seconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 2000);
+}
+
+Variant SqliteDriver::lastInsertRowId()
+{
+    return m_db ? int64Variant(sqlite3_last_insert_rowid(m_db)) : Variant::null();
+}
+
+void SqliteDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)
+{
+    // "cat"."tab", [cat].[tab], `cat`.`tab` or plain cat.tab; SQLite knows no schema level.
+    QStringList parts;
+    QString cur;
+    int i = 0;
+    const int n = name.size();
+    while (i < n) {
+        const QChar c = name.at(i);
+        if (c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            ++i;
+            while (i < n) {
+                if (name.at(i) == close) {
+                    if (close != u']' && i + 1 < n && name.at(i + 1) == close) {
+                        cur += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cur += name.at(i++);
+            }
+        } else if (c == u'.') {
+            parts << cur;
+            cur.clear();
+            ++i;
+        } else {
+            cur += c;
+            ++i;
+        }
+    }
+    parts << cur;
+    schema.clear();
+    if (parts.size() >= 2) {
+        catalog = parts.at(parts.size() - 2).trimmed();
+        table = parts.last().trimmed();
+    } else {
+        catalog.clear();
+        table = parts.last().trimmed();
+    }
+}
+
+QStringList SqliteDriver::catalogs()
+{
+    QStringList out;
+    for (const auto &row : rows(QStringLiteral("SELECT name FROM pragma_database_list ORDER BY seq"))) {
+        const QString name = row[0].stringValue();
+        if (name != QLatin1String("temp"))
+            out << name;
+    }
+    return out;
+}
+
+TableKey SqliteDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
+{
+    Q_UNUSED(schema);
+    TableKey key;
+    const QString cat = catalog.isEmpty() ? m_catalog : catalog;
+    const auto list =
+        rows(QStringLiteral("SELECT type, wr FROM pragma_table_list(?1) WHERE schema = ?2"), {table, cat});
+    if (list.empty())
+        return key;
+    key.exists = true;
+    const QString type = list[0][0].stringValue();
+    if (type == QLatin1String("view")) {
+        key.isView = true;
+        return key;
+    }
+    const bool withoutRowId = CLng(list[0][1]) != 0;
+    QStringList pk, columns;
+    QString pkType;
+    for (const auto &row :
+         rows(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, ?2) ORDER BY pk"),
+              {table, cat})) {
+        columns << row[0].stringValue();
+        if (CLng(row[2]) > 0) {
+            pk << row[0].stringValue();
+            pkType = row[1].stringValue();
+        }
+    }
+    if (withoutRowId) {
+        key.keyColumns = pk;
+        return key;
+    }
+    if (pk.size() == 1 && pkType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+        key.usesRowId = true;
+        key.rowIdName = pk.first();
+        key.autoIncrementColumns << pk.first();
+        return key;
+    }
+    for (const char *candidate : {"rowid", "_rowid_", "oid"}) {
+        const QString name = QString::fromLatin1(candidate);
+        if (!columns.contains(name, Qt::CaseInsensitive)) {
+            key.rowIdName = name;
+            break;
+        }
+    }
+    if (!pk.isEmpty()) {
+        // A declared key survives VACUUM; a rowid that no column names may be renumbered by it.
+        key.keyColumns = pk;
+        return key;
+    }
+    key.usesRowId = !key.rowIdName.isEmpty();
+    return key;
+}
+
+void SqliteDriver::setDatabaseName(const QString &catalog)
+{
+    if (!catalogs().contains(catalog, Qt::CaseInsensitive))
+        throw ProviderError(err::ProviderGeneric, QStringLiteral("Unknown database '%1'.").arg(catalog),
+                            kSource, QStringLiteral("HY000"), SQLITE_ERROR);
+    m_catalog = catalog;
+}
+
+void SqliteDriver::compactInto(const QString &destination)
+{
+    if (QFileInfo::exists(destination))
+        throw ProviderError(err::ProviderAlreadyExists,
+                            QStringLiteral("The file '%1' already exists.").arg(destination), kSource,
+                            QStringLiteral("HY000"), SQLITE_CANTOPEN);
+    auto r = prepare(QStringLiteral("VACUUM INTO ?1"), {Variant(destination)});
+    while (r->next()) {
+    }
+}
+
+QString SqliteDriver::typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const
+{
+    // Names that typeOfDeclared maps back to the same ADO type.
+    const QString size =
+        definedSize > 0 && definedSize < 1073741823 ? QStringLiteral("(%1)").arg(definedSize) : QString();
+    switch (type) {
+    case adInteger:
+    case adUnsignedSmallInt:
+        return QStringLiteral("INTEGER");
+    case adSmallInt:
+        return QStringLiteral("SMALLINT");
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        return QStringLiteral("TINYINT");
+    case adBigInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+        return QStringLiteral("BIGINT");
+    case adSingle:
+        return QStringLiteral("SINGLE");
+    case adDouble:
+        return QStringLiteral("DOUBLE");
+    case adCurrency:
+        return QStringLiteral("MONEY");
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric:
+        return QStringLiteral("NUMERIC(%1,%2)")
+            .arg(precision > 0 && precision <= 28 ? precision : 18)
+            .arg(numericScale >= 0 && numericScale <= 28 ? numericScale : 0);
+    case adBoolean:
+        return QStringLiteral("BOOLEAN");
+    case adDate:
+    case adDBTimeStamp:
+    case adFileTime:
+        return QStringLiteral("DATETIME");
+    case adDBDate:
+        return QStringLiteral("DATE");
+    case adDBTime:
+        return QStringLiteral("TIME");
+    case adGUID:
+        return QStringLiteral("GUID");
+    case adChar:
+    case adWChar:
+        return QStringLiteral("CHAR") + (size.isEmpty() ? QStringLiteral("(255)") : size);
+    case adBSTR:
+    case adVarChar:
+    case adVarWChar:
+        return QStringLiteral("VARCHAR") + (size.isEmpty() ? QStringLiteral("(255)") : size);
+    case adLongVarChar:
+    case adLongVarWChar:
+        return QStringLiteral("TEXT");
+    case adBinary:
+        return QStringLiteral("BINARY") + (size.isEmpty() ? QStringLiteral("(255)") : size);
+    case adVarBinary:
+        return QStringLiteral("VARBINARY") + (size.isEmpty() ? QStringLiteral("(255)") : size);
+    case adLongVarBinary:
+        return QStringLiteral("BLOB");
+    default:
+        return {};
+    }
+}
+
+std::vector<DriverProperty> SqliteDriver::properties()
+{
+    std::vector<DriverProperty> p;
+    const QString version = QString::fromLatin1(sqlite3_libversion());
+    p.push_back({QStringLiteral("Provider Name"), QStringLiteral("SQLite")});
+    p.push_back({QStringLiteral("Provider friendly name"), QStringLiteral("SQLite database files")});
+    p.push_back({QStringLiteral("Provider Version"), version});
+    p.push_back({QStringLiteral("DBMS Name"), QStringLiteral("SQLite")});
+    p.push_back({QStringLiteral("DBMS Version"), version});
+    p.push_back({QStringLiteral("Data Source Name"), m_file});
+    p.push_back({QStringLiteral("Current Catalog"), m_catalog});
+    p.push_back({QStringLiteral("Catalog Location"), int32_t(1)}); // DBPROPVAL_CL_START
+    p.push_back({QStringLiteral("Catalog Term"), QStringLiteral("Database")});
+    p.push_back({QStringLiteral("Schema Usage"), int32_t(0)}); // no schemas
+    p.push_back({QStringLiteral("Schema Term"), QString()});
+    p.push_back({QStringLiteral("Table Term"), QStringLiteral("Table")});
+    p.push_back({QStringLiteral("Procedure Term"), QString()});
+    p.push_back({QStringLiteral("Identifier Case Sensitivity"), int32_t(8)}); // DBPROPVAL_IC_MIXED
+    p.push_back({QStringLiteral("Quoted Identifier Sensitivity"), int32_t(8)});
+    p.push_back({QStringLiteral("Read-Only Data Source"), m_mode == adModeRead});
+    p.push_back({QStringLiteral("Multiple Results"), int32_t(0)});
+    p.push_back({QStringLiteral("Transaction DDL"), int32_t(8)}); // DBPROPVAL_TC_ALL
+    p.push_back({QStringLiteral("Isolation Levels"), int32_t(adXactSerializable)});
+    p.push_back({QStringLiteral("Active Sessions"), int32_t(0)});
+    p.push_back({QStringLiteral("Maximum Row Size"), int32_t(0)});
+    return p;
+}
+
+SchemaRows SqliteDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+{
+    auto restriction = [&restrictions](size_t i) -> QString {
+        if (i < restrictions.size() && restrictions[i].vt() == vbString)
+            return restrictions[i].stringValue();
+        return {};
+    };
+    const Variant null = Variant::null();
+    SchemaRows out;
+    QStringList cats = catalogs();
+    auto catalogFilter = [&](size_t i) {
+        const QString c = restriction(i);
+        if (!c.isEmpty()) {
+            QStringList only;
+            for (const QString &x : cats)
+                if (x.compare(c, Qt::CaseInsensitive) == 0)
+                    only << x;
+            return only;
+        }
+        return cats;
+    };
+    // Tables and views of one catalog, with their type.
+    auto objects = [this](const QString &cat, const QString &name) {
+        const QString master = quoteIdentifier(dialect(), cat) + QStringLiteral(".sqlite_master");
+        QString sql = QStringLiteral("SELECT name, type, sql FROM ") + master +
+                      QStringLiteral(" WHERE type IN ('table','view')");
+        std::vector<Variant> params;
+        if (!name.isEmpty()) {
+            sql += QStringLiteral(" AND name = ?1 COLLATE NOCASE");
+            params.push_back(name);
+        }
+        sql += QStringLiteral(" ORDER BY name COLLATE NOCASE");
+        auto list = rows(sql, params);
+        if (name.isEmpty() || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+            // The master table itself is no row of itself.
+            if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
+                list.insert(list.begin(), {Variant("sqlite_master"), Variant("table"), Variant::null()});
+        }
+        return list;
+    };
+    auto tableType = [](const QString &name, const QString &type) {
+        if (type == QLatin1String("view"))
+            return QStringLiteral("VIEW");
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            return QStringLiteral("SYSTEM TABLE");
+        return QStringLiteral("TABLE");
+    };
+
+    switch (schema) {
+    case adSchemaCatalogs:
+        for (const QString &c : catalogFilter(0))
+            out.push_back({c, null});
+        return out;
+    case adSchemaSchemata:
+        for (const QString &c : catalogFilter(0))
+            out.push_back({c, null, null, null, null, null});
+        return out;
+    case adSchemaTables:
+        for (const QString &c : catalogFilter(0))
+            for (const auto &o : objects(c, restriction(2)))
+                out.push_back({c, null, o[0], tableType(o[0].stringValue(), o[1].stringValue()), null, null,
+                               null, null, null});
+        return out;
+    case adSchemaViews:
+        for (const QString &c : catalogFilter(0))
+            for (const auto &o : objects(c, restriction(2)))
+                if (o[1].stringValue() == QLatin1String("view"))
+                    out.push_back({c, null, o[0], o[2], false, false, null, null, null});
+        return out;
+    case adSchemaColumns:
+        for (const QString &c : catalogFilter(0)) {
+            for (const auto &o : objects(c, restriction(2))) {
+                const TableKey key = tableKey(c, {}, o[0].stringValue());
+                const auto cols = rows(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                                      "FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+                                       {o[0], c});
+                for (const auto &col : cols) {
+                    ColumnInfo t = typeOfDeclared(col[2].stringValue());
+                    const QString name = col[1].stringValue();
+                    const bool autoInc = key.autoIncrementColumns.contains(name);
+                    const bool notNull = CLng(col[3]) != 0 || autoInc;
+                    int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
+                    if (t.fixedLength)
+                        flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+                    if (!notNull)
+                        flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
+                    if (t.isLong)
+                        flags |= DBCOLUMNFLAGS_ISLONG;
+                    if (autoInc)
+                        flags = (flags & ~(DBCOLUMNFLAGS_WRITE | DBCOLUMNFLAGS_WRITEUNKNOWN)) |
+                                DBCOLUMNFLAGS_ISFIXEDLENGTH;
+                    const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
+                    const bool isBinary =
+                        t.type == adBinary || t.type == adVarBinary || t.type == adLongVarBinary;
+                    const bool isNumber = !isText && !isBinary && t.type != adBoolean && t.type != adGUID &&
+                                          t.type != adDBDate && t.type != adDBTime && t.type != adDBTimeStamp;
+                    Variant charLen = null, octLen = null, prec = null, scale = null, dtPrec = null;
+                    if (isText || isBinary) {
+                        charLen = int32_t(t.definedSize);
+                        octLen =
+                            int32_t(isText && t.definedSize < 536870911 ? t.definedSize * 2 : t.definedSize);
+                    }
+                    if (isNumber) {
+                        prec = int16_t(t.precision);
+                        if (t.type == adNumeric || t.type == adDecimal)
+                            scale = int16_t(t.numericScale);
+                    }
+                    if (t.type == adDBTimeStamp || t.type == adDBTime)
+                        dtPrec = int32_t(0);
+                    out.push_back({c,
+                                   null,
+                                   o[0],
+                                   name,
+                                   null,
+                                   null,
+                                   int32_t(CLng(col[0]) + 1),
+                                   !col[4].isNull(),
+                                   col[4],
+                                   int32_t(flags),
+                                   !notNull,
+                                   int32_t(t.type),
+                                   null,
+                                   charLen,
+                                   octLen,
+                                   prec,
+                                   scale,
+                                   dtPrec,
+                                   null,
+                                   null,
+                                   null,
+                                   null,
+                                   null,
+                                   null,
+                                   null,
+                                   null,
+                                   null,
+                                   null});
+                }
+            }
+        }
+        return out;
+    case adSchemaIndexes:
+        for (const QString &c : catalogFilter(0)) {
+            for (const auto &o : objects(c, restriction(4))) {
+                if (o[1].stringValue() != QLatin1String("table"))
+                    continue;
+                const QString table = o[0].stringValue();
+                const TableKey key = tableKey(c, {}, table);
+                if (key.usesRowId && key.rowIdName.compare(QLatin1String("rowid"), Qt::CaseInsensitive) &&
+                    key.rowIdName != QLatin1String("_rowid_") && key.rowIdName != QLatin1String("oid")) {
+                    // An INTEGER PRIMARY KEY is the table's own order, not an index SQLite lists.
+                    out.push_back({c,          null,         table,
+                                   c,          null,         QStringLiteral("PrimaryKey"),
+                                   true,       true,         true,
+                                   int16_t(1), int32_t(100), null,
+                                   int32_t(4), false,        true,
+                                   int32_t(2), int32_t(1),   key.rowIdName,
+                                   null,       null,         int16_t(1),
+                                   null,       null,         null,
+                                   null});
+                }
+                for (const auto &idx : rows(QStringLiteral("SELECT name, \"unique\", origin, partial "
+                                                           "FROM pragma_index_list(?1, ?2)"),
+                                            {table, c})) {
+                    const bool primary = idx[2].stringValue() == QLatin1String("pk");
+                    const bool unique = CLng(idx[1]) != 0;
+                    for (const auto &col : rows(QStringLiteral("SELECT seqno, name, \"desc\" FROM "
+                                                               "pragma_index_xinfo(?1, ?2) WHERE key = 1 "
+                                                               "ORDER BY seqno"),
+                                                {idx[0], c})) {
+                        out.push_back({c,
+                                       null,
+                                       table,
+                                       c,
+                                       null,
+                                       idx[0],
+                                       primary,
+                                       unique,
+                                       false,
+                                       int16_t(1),
+                                       int32_t(100),
+                                       null,
+                                       int32_t(unique ? 2 : 4),
+                                       false,
+                                       true,
+                                       int32_t(2),
+                                       int32_t(CLng(col[0]) + 1),
+                                       col[1],
+                                       null,
+                                       null,
+                                       int16_t(CLng(col[2]) ? 2 : 1),
+                                       null,
+                                       null,
+                                       CLng(idx[3]) ? Variant(QStringLiteral("partial")) : null,
+                                       null});
+                    }
+                }
+            }
+        }
+        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+            // OLE DB orders by UNIQUE (True first), TYPE, INDEX_NAME, ORDINAL_POSITION; callers walk the
+            // unique indexes first and rely on the columns of one index staying together.
+            const bool ua = CBool(a[7]), ub = CBool(b[7]);
+            if (ua != ub)
+                return ua;
+            const int t = a[2].stringValue().compare(b[2].stringValue(), Qt::CaseInsensitive);
+            if (t)
+                return t < 0;
+            const int n = a[5].stringValue().compare(b[5].stringValue(), Qt::CaseInsensitive);
+            if (n)
+                return n < 0;
+            return CLng(a[16]) < CLng(b[16]);
+        });
+        return out;
+    case adSchemaPrimaryKeys:
+        for (const QString &c : catalogFilter(0)) {
+            for (const auto &o : objects(c, restriction(2))) {
+                if (o[1].stringValue() != QLatin1String("table"))
+                    continue;
+                for (const auto &col : rows(QStringLiteral("SELECT name, pk FROM pragma_table_info(?1, ?2) "
+                                                           "WHERE pk > 0 ORDER BY pk"),
+                                            {o[0], c}))
+                    out.push_back({c, null, o[0], col[0], null, null, int32_t(CLng(col[1])),
+                                   QStringLiteral("PrimaryKey")});
+            }
+        }
+        return out;
+    case adSchemaForeignKeys:
+        for (const QString &c : catalogFilter(3)) {
+            for (const auto &o : objects(c, restriction(5))) {
+                if (o[1].stringValue() != QLatin1String("table"))
+                    continue;
+                const QString table = o[0].stringValue();
+                const auto fks =
+                    rows(QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\", on_update, "
+                                        "on_delete FROM pragma_foreign_key_list(?1, ?2) "
+                                        "ORDER BY id, seq"),
+                         {table, c});
+                for (const auto &fk : fks) {
+                    Variant pkColumn = fk[4];
+                    if (pkColumn.isNull()) {
+                        // A reference without columns points at the parent's primary key.
+                        const auto pkCols = rows(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) "
+                                                                "WHERE pk = ?3"),
+                                                 {fk[2], c, int32_t(CLng(fk[1]) + 1)});
+                        if (!pkCols.empty())
+                            pkColumn = pkCols[0][0];
+                    }
+                    const QString fkName = QStringLiteral("FK_%1_%2").arg(table).arg(CLng(fk[0]));
+                    out.push_back({c, null, fk[2], pkColumn, null, null, c, null, table, fk[3], null, null,
+                                   int32_t(CLng(fk[1]) + 1), fkRule(fk[5].stringValue()),
+                                   fkRule(fk[6].stringValue()), QStringLiteral("PrimaryKey"), fkName,
+                                   int16_t(3)});
+                }
+            }
+        }
+        return out;
+    case adSchemaProcedures:
+    case adSchemaProcedureParameters:
+    case adSchemaProcedureColumns:
+        return out;
+    case adSchemaProviderTypes: {
+        struct T
+        {
+            const char *name;
+            DataTypeEnum type;
+            int size;
+            const char *prefix;
+            const char *suffix;
+            const char *params;
+            bool fixedPrec;
+            bool autoUnique;
+            bool isLong;
+            bool best;
+            bool fixedLength;
+        };
+        static const T types[] = {
+            {"INTEGER", adInteger, 10, nullptr, nullptr, nullptr, true, false, false, true, true},
+            {"AUTOINCREMENT", adInteger, 10, nullptr, nullptr, nullptr, true, true, false, false, true},
+            {"BIGINT", adBigInt, 19, nullptr, nullptr, nullptr, true, false, false, true, true},
+            {"SMALLINT", adSmallInt, 5, nullptr, nullptr, nullptr, true, false, false, true, true},
+            {"TINYINT", adUnsignedTinyInt, 3, nullptr, nullptr, nullptr, true, false, false, true, true},
+            {"BOOLEAN", adBoolean, 1, nullptr, nullptr, nullptr, true, false, false, true, true},
+            {"REAL", adDouble, 15, nullptr, nullptr, nullptr, false, false, false, true, true},
+            {"SINGLE", adSingle, 7, nullptr, nullptr, nullptr, false, false, false, true, true},
+            {"MONEY", adCurrency, 19, nullptr, nullptr, nullptr, true, false, false, true, true},
+            {"NUMERIC", adNumeric, 28, nullptr, nullptr, "precision,scale", true, false, false, true, true},
+            {"DECIMAL", adDecimal, 28, nullptr, nullptr, "precision,scale", true, false, false, true, true},
+            {"DATE", adDBDate, 10, "'", "'", nullptr, false, false, false, true, true},
+            {"TIME", adDBTime, 8, "'", "'", nullptr, false, false, false, true, true},
+            {"DATETIME", adDBTimeStamp, 19, "'", "'", nullptr, false, false, false, true, true},
+            {"DATETIME", adDate, 19, "'", "'", nullptr, false, false, false, true, true},
+            {"GUID", adGUID, 36, "'", "'", nullptr, false, false, false, true, true},
+            {"CHAR", adWChar, 1073741823, "'", "'", "max length", false, false, false, true, true},
+            {"VARCHAR", adVarWChar, 1073741823, "'", "'", "max length", false, false, false, true, false},
+            {"TEXT", adLongVarWChar, 1073741823, "'", "'", nullptr, false, false, true, true, false},
+            {"BLOB", adLongVarBinary, 1073741823, "X'", "'", nullptr, false, false, true, true, false},
+            {"VARBINARY", adVarBinary, 1073741823, "X'", "'", "max length", false, false, false, true, false},
+        };
+        for (const T &t : types) {
+            const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
+            out.push_back({QString::fromLatin1(t.name),
+                           int32_t(t.type),
+                           int32_t(t.size),
+                           t.prefix ? Variant(t.prefix) : null,
+                           t.suffix ? Variant(t.suffix) : null,
+                           t.params ? Variant(t.params) : null,
+                           true,
+                           isText,
+                           int32_t(4),
+                           false,
+                           t.fixedPrec,
+                           t.autoUnique,
+                           null,
+                           t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(0)) : null,
+                           t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(28)) : null,
+                           null,
+                           null,
+                           null,
+                           t.isLong,
+                           t.best,
+                           t.fixedLength});
+        }
+        return out;
+    }
+    case adSchemaDBInfoLiterals: {
+        struct L
+        {
+            const char *name;
+            const char *value;
+            const char *invalid;
+            const char *invalidStart;
+            int literal;
+            int maxLen;
+            bool supported;
+        };
+        static const L literals[] = {
+            {"CATALOG_NAME", nullptr, "\"", "0123456789", 2, 0, true},
+            {"CATALOG_SEPARATOR", ".", nullptr, nullptr, 3, 1, true},
+            {"COLUMN_ALIAS", nullptr, "\"", "0123456789", 5, 0, true},
+            {"COLUMN_NAME", nullptr, "\"", "0123456789", 6, 0, true},
+            {"CORRELATION_NAME", nullptr, "\"", "0123456789", 7, 0, true},
+            {"INDEX_NAME", nullptr, "\"", "0123456789", 11, 0, true},
+            {"LIKE_PERCENT", "%", nullptr, nullptr, 12, 1, true},
+            {"LIKE_UNDERSCORE", "_", nullptr, nullptr, 13, 1, true},
+            {"QUOTE", "\"", nullptr, nullptr, 15, 1, true},
+            {"SCHEMA_NAME", nullptr, nullptr, nullptr, 16, 0, false},
+            {"TABLE_NAME", nullptr, "\"", "0123456789", 17, 0, true},
+            {"TEXT_COMMAND", nullptr, nullptr, nullptr, 18, 0, true},
+            {"VIEW_NAME", nullptr, "\"", "0123456789", 20, 0, true},
+            {"SCHEMA_SEPARATOR", nullptr, nullptr, nullptr, 27, 0, false},
+            {"QUOTE_SUFFIX", "\"", nullptr, nullptr, 28, 1, true},
+        };
+        for (const L &l : literals)
+            out.push_back({QString::fromLatin1(l.name), l.value ? Variant(l.value) : null,
+                           l.invalid ? Variant(l.invalid) : null,
+                           l.invalidStart ? Variant(l.invalidStart) : null, int32_t(l.literal), l.supported,
+                           int32_t(l.maxLen)});
+        return out;
+    }
+    default:
+        throw ProviderError(
+            err::ProviderSchemaNotSupported,
+            QStringLiteral("The provider does not support the schema rowset %1.").arg(int(schema)), kSource,
+            QStringLiteral("HYC00"), 0);
+    }
+}
+
+} // namespace ado

@@ -1,0 +1,67 @@
+#pragma once
+// The SQLite engine behind "Provider=SQLite": database files read and written in process.
+
+#include "Driver.h"
+
+struct sqlite3;
+
+namespace ado {
+
+class SqliteDriver : public Driver
+{
+public:
+    SqliteDriver();
+    ~SqliteDriver() override;
+
+    const DialectFacts &dialect() const override;
+    QString providerName() const override { return QStringLiteral("SQLite"); }
+
+    void open(const OpenArguments &args) override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+
+    std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    int parameterCount(const QString &sql) override;
+    QStringList splitStatements(const QString &sql) override;
+    Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+
+    void beginTransaction(int isolationLevel) override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    void savepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+    bool inTransaction() const override;
+
+    void interrupt() override;
+    void setTimeout(int seconds) override;
+    Variant lastInsertRowId() override;
+
+    TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
+    void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
+    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
+    std::vector<DriverProperty> properties() override;
+    QString databaseName() const override { return m_catalog; }
+    void setDatabaseName(const QString &catalog) override;
+    void compactInto(const QString &destination) override;
+    QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
+
+    // Raises the engine's current error as a ComError (also used by the result objects).
+    [[noreturn]] void raise(int rc, const QString &context = {}) const;
+    sqlite3 *handle() const { return m_db; }
+
+    // The ADO type, size and precision of a declared SQLite type.
+    static ColumnInfo typeOfDeclared(const QString &declared);
+
+private:
+    void exec(const QString &sql);
+    QStringList catalogs();
+    std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
+
+    sqlite3 *m_db = nullptr;
+    QString m_file;
+    QString m_catalog = QStringLiteral("main");
+    int m_mode = adModeUnknown;
+};
+
+} // namespace ado

@@ -1,0 +1,352 @@
+#include "JetDriver.h"
+
+#include "ProviderError.h"
+#include "ProviderSupport.h"
+#include "TextDriver.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("Microsoft JET Database Engine");
+
+// Access's own type numbers as mdbtools reports them.
+enum AccessType {
+    Bool = 1,
+    Byte = 2,
+    Int = 3,
+    LongInt = 4,
+    Money = 5,
+    Float = 6,
+    Double = 7,
+    DateTime = 8,
+    Binary = 9,
+    Text = 10,
+    Ole = 11,
+    Memo = 12,
+    RepId = 15,
+    Numeric = 16,
+};
+
+ColumnInfo accessColumn(const QStringList &f)
+{
+    ColumnInfo c;
+    c.name = f.value(0);
+    const int type = f.value(1).toInt();
+    const int size = f.value(2).toInt();
+    auto fixed = [&c](DataTypeEnum t, int s, int p) {
+        c.type = t;
+        c.definedSize = s;
+        c.precision = p;
+        c.fixedLength = true;
+    };
+    switch (type) {
+    case Bool:
+        fixed(adBoolean, 2, 255);
+        c.nullable = false;
+        break;
+    case Byte:
+        fixed(adUnsignedTinyInt, 1, 3);
+        break;
+    case Int:
+        fixed(adSmallInt, 2, 5);
+        break;
+    case LongInt:
+        fixed(adInteger, 4, 10);
+        break;
+    // Money is exact in Access: a Currency, never a floating-point number.
+    case Money:
+        fixed(adCurrency, 8, 19);
+        break;
+    case Float:
+        fixed(adSingle, 4, 7);
+        break;
+    case Double:
+        fixed(adDouble, 8, 15);
+        break;
+    case DateTime:
+        fixed(adDate, 8, 255);
+        break;
+    case RepId:
+        fixed(adGUID, 16, 255);
+        break;
+    case Numeric:
+        fixed(adNumeric, 19, std::clamp(f.value(3).toInt(), 1, 28));
+        c.numericScale = std::clamp(f.value(4).toInt(), 0, c.precision);
+        break;
+    case Binary:
+        c.type = adVarBinary;
+        c.definedSize = size;
+        break;
+    case Ole:
+        c.type = adLongVarBinary;
+        c.definedSize = 1073741823;
+        c.isLong = true;
+        break;
+    case Memo:
+        c.type = adLongVarWChar;
+        c.definedSize = 536870910;
+        c.isLong = true;
+        break;
+    default:
+        c.type = adVarWChar;
+        c.definedSize = size > 0 ? size : 255;
+        break;
+    }
+    c.autoIncrement = f.value(5) == QLatin1String("1");
+    if (c.autoIncrement)
+        c.nullable = false;
+    c.declaredType = QString::number(type);
+    return c;
+}
+
+QString unescape(QStringView field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != u'\\' || i + 1 >= field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = field.at(++i);
+        out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+    }
+    return out;
+}
+
+Variant accessValue(const QString &text, const ColumnInfo &c)
+{
+    if (c.type == adVarBinary || c.type == adLongVarBinary)
+        return Variant::byteArray(QByteArray::fromHex(text.toLatin1()));
+    if (c.type == adVarWChar || c.type == adLongVarWChar)
+        return Variant(text);
+    return provider::valueFromText(text, c.type);
+}
+
+} // namespace
+
+QString JetDriver::helperPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("SONDREL_MDB_HELPER");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/sondrel-mdb-helper");
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+#ifdef SONDREL_MDB_HELPER_BUILD_PATH
+    return QStringLiteral(SONDREL_MDB_HELPER_BUILD_PATH);
+#else
+    return QStringLiteral("sondrel-mdb-helper");
+#endif
+}
+
+std::vector<QStringList> JetDriver::runHelper(const QString &file, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(helperPath());
+    process.setArguments(QStringList{file} + arguments);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(10000))
+        throw ProviderError(
+            err::ProviderGeneric,
+            QStringLiteral("The Access file reader (%1) cannot be started.").arg(helperPath()), kSource,
+            QStringLiteral("HY000"), 0);
+    QByteArray output;
+    // A file crafted to loop the reader must not hang the program.
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForReadyRead(120000) && process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+            throw ProviderError(err::ProviderTimeout,
+                                QStringLiteral("Reading the Access file took too long."), kSource,
+                                QStringLiteral("HYT00"), 0);
+        }
+        output += process.readAllStandardOutput();
+    }
+    output += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QString detail =
+            QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(u'\n', 0, 0);
+        if (process.exitStatus() != QProcess::NormalExit)
+            detail = QStringLiteral("the reader stopped on damaged data");
+        throw ProviderError(err::ProviderGeneric,
+                            QStringLiteral("The file \"%1\" is not an Access database or is damaged (%2).")
+                                .arg(QFileInfo(file).fileName(), detail),
+                            kSource, QStringLiteral("HY000"), 0);
+    }
+    std::vector<QStringList> records;
+    const QString text = QString::fromUtf8(output);
+    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList fields;
+        for (QStringView f : line.split(u'\t'))
+            fields << (f == u"\\N" ? QString() : unescape(f));
+        records.push_back(std::move(fields));
+    }
+    return records;
+}
+
+void JetDriver::open(const OpenArguments &args)
+{
+    const QFileInfo info(args.dataSource);
+    if (args.dataSource.isEmpty() || !info.isFile())
+        throw ProviderError(err::ProviderGeneric,
+                            QStringLiteral("Could not find file '%1'.").arg(args.dataSource), kSource,
+                            QStringLiteral("HY000"), 0);
+    if (args.create)
+        provider::raiseReadOnly(sourceName(), kSource);
+    m_file = info.absoluteFilePath();
+    m_columns.clear();
+    m_tables.clear();
+    for (const QStringList &r : runHelper(m_file, {QStringLiteral("tables")}))
+        m_tables.emplace_back(r.value(0), r.value(1));
+    m_open = true;
+}
+
+std::vector<std::pair<QString, QString>> JetDriver::tables()
+{
+    return m_tables;
+}
+
+std::vector<ColumnInfo> JetDriver::columns(const QString &table)
+{
+    auto it = m_columns.find(table);
+    if (it != m_columns.end())
+        return it->second;
+    std::vector<ColumnInfo> out;
+    for (const QStringList &r : runHelper(m_file, {QStringLiteral("columns"), table})) {
+        ColumnInfo c = accessColumn(r);
+        c.baseTable = table;
+        c.baseColumn = c.name;
+        out.push_back(std::move(c));
+    }
+    m_columns.emplace(table, out);
+    return out;
+}
+
+std::vector<std::vector<Variant>> JetDriver::rows(const QString &table)
+{
+    const std::vector<ColumnInfo> cols = columns(table);
+    std::vector<std::vector<Variant>> out;
+    for (const QStringList &r : runHelper(m_file, {QStringLiteral("rows"), table})) {
+        std::vector<Variant> row;
+        row.reserve(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const QString field = r.value(qsizetype(i));
+            row.push_back(i < size_t(r.size()) && !field.isNull() ? accessValue(field, cols[i])
+                                                                  : Variant::null());
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<FileIndexColumn> JetDriver::indexes(const QString &table)
+{
+    std::vector<FileIndexColumn> out;
+    for (const QStringList &r : runHelper(m_file, {QStringLiteral("indexes"), table})) {
+        FileIndexColumn i;
+        i.index = r.value(0);
+        i.column = r.value(1);
+        i.ordinal = r.value(2).toInt();
+        i.primary = r.value(3) == QLatin1String("1");
+        i.unique = r.value(4) == QLatin1String("1") || i.primary;
+        i.descending = r.value(5) == QLatin1String("1");
+        out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<FileRelation> JetDriver::relations()
+{
+    // Access keeps relationships as rows of a system table.
+    const QString table = findTable(QStringLiteral("MSysRelationships"));
+    if (table.isEmpty())
+        return {};
+    const std::vector<ColumnInfo> cols = columns(table);
+    auto at = [&cols](const char *name) {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    const int name = at("szRelationship"), grbit = at("grbit"), icolumn = at("icolumn"),
+              fkTable = at("szObject"), fkColumn = at("szColumn"), pkTable = at("szReferencedObject"),
+              pkColumn = at("szReferencedColumn");
+    if (name < 0 || fkTable < 0 || pkTable < 0)
+        return {};
+    std::vector<FileRelation> out;
+    for (const QStringList &r : runHelper(m_file, {QStringLiteral("rows"), table})) {
+        FileRelation rel;
+        rel.name = r.value(name);
+        rel.foreignTable = r.value(fkTable);
+        rel.foreignColumn = r.value(fkColumn);
+        rel.primaryTable = r.value(pkTable);
+        rel.primaryColumn = r.value(pkColumn);
+        rel.ordinal = icolumn >= 0 ? r.value(icolumn).toInt() + 1 : 1;
+        const int bits = grbit >= 0 ? r.value(grbit).toInt() : 0;
+        rel.cascadeUpdate = bits & 0x100;
+        rel.cascadeDelete = bits & 0x1000;
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end(), [](const FileRelation &a, const FileRelation &b) {
+        return std::tie(a.foreignTable, a.name, a.ordinal) < std::tie(b.foreignTable, b.name, b.ordinal);
+    });
+    return out;
+}
+
+std::vector<DriverProperty> JetDriver::properties()
+{
+    return {{QStringLiteral("DBMS Name"), QStringLiteral("MS Jet")},
+            {QStringLiteral("Provider Friendly Name"),
+             QStringLiteral("Access files through mdbtools (read-only)")},
+            {QStringLiteral("Data Source Name"), m_file},
+            {QStringLiteral("Read-Only Data Source"), true}};
+}
+
+JetProviderDriver::JetProviderDriver()
+    : m_inner(std::make_unique<JetDriver>())
+{
+}
+
+JetProviderDriver::~JetProviderDriver() = default;
+
+void JetProviderDriver::open(const OpenArguments &args)
+{
+    // "Text;HDR=Yes": the format is the first item of the extended properties.
+    QString format;
+    for (const auto &[key, value] : args.options)
+        if (key.trimmed().compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0)
+            format = value.trimmed().section(u';', 0, 0).trimmed();
+    std::unique_ptr<Driver> inner;
+    if (format.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
+        inner = std::make_unique<TextDriver>();
+    else if (format.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        inner = createDriver(QStringLiteral("SQLite"));
+    else if (format.isEmpty() || format.compare(QLatin1String("Access"), Qt::CaseInsensitive) == 0 ||
+             format.startsWith(QLatin1String("Jet "), Qt::CaseInsensitive))
+        inner = std::make_unique<JetDriver>();
+    else
+        throw ProviderError(err::ProviderGeneric,
+                            QStringLiteral("Could not find installable ISAM \"%1\".").arg(format), kSource,
+                            QStringLiteral("HY000"), 0);
+    inner->open(args);
+    m_inner = std::move(inner);
+    m_format = format;
+}
+
+std::vector<DriverProperty> JetProviderDriver::properties()
+{
+    std::vector<DriverProperty> out = m_inner->properties();
+    out.push_back({QStringLiteral("Extended Properties"), m_format});
+    return out;
+}
+
+} // namespace ado

@@ -1,0 +1,1439 @@
+#include "OdbcDriver.h"
+
+#include "Conversions.h"
+#include "ProviderError.h"
+#include "ProviderSupport.h"
+
+#include <odbcinst.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QDate>
+#include <QTime>
+
+#include <functional>
+
+namespace ado {
+
+namespace odbc {
+
+namespace {
+const QString kSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+}
+
+struct Handle
+{
+    Handle(SQLSMALLINT type, SQLHANDLE parent)
+        : type(type)
+    {
+        if (SQLAllocHandle(type, parent, &h) != SQL_SUCCESS && type != SQL_HANDLE_ENV)
+            h = SQL_NULL_HANDLE;
+    }
+    ~Handle()
+    {
+        if (!h)
+            return;
+        if (type == SQL_HANDLE_DBC && connected)
+            SQLDisconnect(h);
+        SQLFreeHandle(type, h);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+
+    SQLSMALLINT type;
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    bool connected = false;
+    // A connection is freed only after its statements: they hold the connection's handle alive.
+    std::shared_ptr<Handle> parent;
+};
+
+struct Environment
+{
+    Environment()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h);
+        if (h)
+            SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    ~Environment()
+    {
+        if (h)
+            SQLFreeHandle(SQL_HANDLE_ENV, h);
+    }
+    SQLHENV h = SQL_NULL_HANDLE;
+};
+
+namespace {
+
+const SQLWCHAR *w(const QString &s)
+{
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with UTF-16 wide characters");
+    return reinterpret_cast<const SQLWCHAR *>(s.utf16());
+}
+
+// Catalog functions leave many columns Null; as names they are empty.
+QString str(const Variant &v)
+{
+    return v.isNull() || v.vt() == vbEmpty ? QString() : CStr(v);
+}
+
+bool ok(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+int numberForState(const QString &state)
+{
+    if (state == QLatin1String("42S02"))
+        return err::ProviderNoSuchTable;
+    if (state == QLatin1String("42S22"))
+        return err::ProviderNoSuchColumn;
+    if (state == QLatin1String("42S01") || state == QLatin1String("42S11"))
+        return err::ProviderAlreadyExists;
+    if (state.startsWith(QLatin1String("23")))
+        return err::ProviderIntegrity;
+    if (state == QLatin1String("HY008"))
+        return err::ProviderCancelled;
+    if (state == QLatin1String("HYT00"))
+        return err::ProviderTimeout;
+    if (state.startsWith(QLatin1String("42")) || state == QLatin1String("37000"))
+        return err::ProviderSyntax;
+    return err::ProviderGeneric;
+}
+
+[[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle, const QString &context = {},
+                        const QString &secret = {})
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR text[1024] = {};
+    SQLSMALLINT length = 0;
+    QString message, sqlState = QStringLiteral("HY000");
+    if (handle && ok(SQLGetDiagRecW(type, handle, 1, state, &native, text, 1023, &length))) {
+        sqlState = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), 5);
+        message = QString::fromUtf16(reinterpret_cast<const char16_t *>(text), std::min<int>(length, 1023));
+    }
+    if (message.isEmpty())
+        message = QStringLiteral("The ODBC driver reported a failure without a message.");
+    // Some drivers repeat the connection string in their messages.
+    if (!secret.isEmpty())
+        message.replace(secret, QStringLiteral("****"));
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    throw ProviderError(numberForState(sqlState), message, kSource, sqlState, int(native));
+}
+
+ColumnInfo typeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, bool isUnsigned)
+{
+    ColumnInfo c;
+    auto fixed = [&c](DataTypeEnum type, int sz, int precision) {
+        c.type = type;
+        c.definedSize = sz;
+        c.precision = precision;
+        c.fixedLength = true;
+    };
+    auto text = [&c, size](DataTypeEnum type, DataTypeEnum longType) {
+        if (size == 0 || size > 65535) {
+            c.type = longType;
+            c.definedSize = 1073741823;
+            c.isLong = true;
+        } else {
+            c.type = type;
+            c.definedSize = int(size);
+        }
+    };
+    switch (sqlType) {
+    case SQL_BIT:
+        fixed(adBoolean, 2, 255);
+        break;
+    case SQL_TINYINT:
+        fixed(isUnsigned ? adUnsignedTinyInt : adTinyInt, 1, 3);
+        break;
+    case SQL_SMALLINT:
+        fixed(isUnsigned ? adUnsignedSmallInt : adSmallInt, 2, 5);
+        break;
+    case SQL_INTEGER:
+        fixed(isUnsigned ? adUnsignedInt : adInteger, 4, 10);
+        break;
+    case SQL_BIGINT:
+        fixed(isUnsigned ? adUnsignedBigInt : adBigInt, 8, 19);
+        break;
+    case SQL_REAL:
+        fixed(adSingle, 4, 7);
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        fixed(adDouble, 8, 15);
+        break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        fixed(adNumeric, 19, size > 0 ? std::min<int>(int(size), 28) : 28);
+        c.numericScale = std::min<int>(digits, c.precision);
+        break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        fixed(adDBDate, 6, 10);
+        break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        fixed(adDBTime, 6, 8);
+        break;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        fixed(adDBTimeStamp, 16, 19);
+        break;
+    case SQL_GUID:
+        fixed(adGUID, 16, 255);
+        break;
+    case SQL_CHAR:
+        text(adChar, adLongVarChar);
+        c.fixedLength = !c.isLong;
+        break;
+    case SQL_WCHAR:
+        text(adWChar, adLongVarWChar);
+        c.fixedLength = !c.isLong;
+        break;
+    case SQL_VARCHAR:
+        text(adVarChar, adLongVarChar);
+        break;
+    case SQL_WVARCHAR:
+        text(adVarWChar, adLongVarWChar);
+        break;
+    case SQL_LONGVARCHAR:
+        text(adLongVarChar, adLongVarChar);
+        c.type = adLongVarChar;
+        c.isLong = true;
+        break;
+    case SQL_WLONGVARCHAR:
+        text(adLongVarWChar, adLongVarWChar);
+        c.type = adLongVarWChar;
+        c.isLong = true;
+        break;
+    case SQL_BINARY:
+        text(adBinary, adLongVarBinary);
+        c.fixedLength = !c.isLong;
+        break;
+    case SQL_VARBINARY:
+        text(adVarBinary, adLongVarBinary);
+        break;
+    case SQL_LONGVARBINARY:
+        text(adLongVarBinary, adLongVarBinary);
+        c.type = adLongVarBinary;
+        c.isLong = true;
+        break;
+    default:
+        text(adVarWChar, adLongVarWChar);
+        break;
+    }
+    if (c.isLong)
+        c.definedSize = 1073741823;
+    return c;
+}
+
+bool isBinary(DataTypeEnum t)
+{
+    return t == adBinary || t == adVarBinary || t == adLongVarBinary;
+}
+
+// Values handed to SQLBindParameter stay in these buffers until the statement ran.
+struct Bindings
+{
+    std::vector<QByteArray> buffers;
+    std::vector<SQLLEN> indicators;
+};
+
+void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b)
+{
+    const size_t n = params.size();
+    b.buffers.resize(n);
+    b.indicators.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Variant &v = params[i];
+        SQLSMALLINT cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR, digits = 0;
+        SQLULEN size = 1;
+        QByteArray &buf = b.buffers[i];
+        auto put = [&buf](const auto &value) {
+            buf = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        };
+        switch (v.vt()) {
+        case vbEmpty:
+        case vbNull:
+            cType = SQL_C_CHAR;
+            sqlType = SQL_VARCHAR;
+            b.indicators[i] = SQL_NULL_DATA;
+            break;
+        case vbBoolean:
+            cType = SQL_C_BIT;
+            sqlType = SQL_BIT;
+            put(static_cast<unsigned char>(v.boolValue() ? 1 : 0));
+            break;
+        case vbInteger:
+        case vbLong:
+        case vbByte:
+            cType = SQL_C_SLONG;
+            sqlType = SQL_INTEGER;
+            size = 10;
+            put(static_cast<SQLINTEGER>(CLng(v)));
+            break;
+        case vbSingle:
+        case vbDouble:
+            cType = SQL_C_DOUBLE;
+            sqlType = SQL_DOUBLE;
+            size = 15;
+            put(v.vt() == vbSingle ? double(v.singleValue()) : v.doubleValue());
+            break;
+        case vbDate: {
+            QDate d;
+            QTime t;
+            oleDateToParts(v.dateValue(), d, t);
+            SQL_TIMESTAMP_STRUCT ts{};
+            ts.year = SQLSMALLINT(d.year());
+            ts.month = SQLUSMALLINT(d.month());
+            ts.day = SQLUSMALLINT(d.day());
+            ts.hour = SQLUSMALLINT(t.hour());
+            ts.minute = SQLUSMALLINT(t.minute());
+            ts.second = SQLUSMALLINT(t.second());
+            ts.fraction = SQLUINTEGER(t.msec()) * 1000000u;
+            cType = SQL_C_TYPE_TIMESTAMP;
+            sqlType = SQL_TYPE_TIMESTAMP;
+            size = 23;
+            digits = 3;
+            put(ts);
+            break;
+        }
+        default:
+            if (v.isByteArray()) {
+                buf = v.arrayValue().bytes();
+                cType = SQL_C_BINARY;
+                sqlType = buf.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+                size = SQLULEN(std::max<qsizetype>(buf.size(), 1));
+            } else if (v.vt() == vbCurrency || v.vt() == vbDecimal) {
+                const QString text = provider::textOfValue(v);
+                buf = text.toLatin1();
+                cType = SQL_C_CHAR;
+                sqlType = SQL_DECIMAL;
+                size = 28;
+                const int point = int(text.indexOf(u'.'));
+                digits = SQLSMALLINT(point < 0 ? 0 : text.size() - point - 1);
+            } else {
+                const QString text = provider::textOfValue(v);
+                buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+                sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                size = SQLULEN(std::max<qsizetype>(text.size(), 1));
+            }
+            break;
+        }
+        if (b.indicators[i] != SQL_NULL_DATA)
+            b.indicators[i] = SQLLEN(buf.size());
+        const SQLRETURN rc =
+            SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, digits,
+                             buf.isEmpty() ? nullptr : buf.data(), SQLLEN(buf.size()), &b.indicators[i]);
+        if (!ok(rc))
+            raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(i + 1));
+    }
+}
+
+class OdbcResult : public DriverResult
+{
+public:
+    using Executor = std::function<SQLRETURN(SQLHSTMT)>;
+
+    OdbcResult(std::shared_ptr<Handle> dbc, int timeout, Executor executor, const QString &prepareSql,
+               std::vector<Variant> params, std::mutex *runningMutex, void **running)
+        : m_stmt(std::make_unique<Handle>(SQL_HANDLE_STMT, dbc->h))
+        , m_executor(std::move(executor))
+        , m_params(std::move(params))
+        , m_runningMutex(runningMutex)
+        , m_running(running)
+    {
+        m_stmt->parent = std::move(dbc);
+        if (!m_stmt->h)
+            raise(SQL_HANDLE_DBC, m_stmt->parent->h);
+        if (timeout > 0)
+            SQLSetStmtAttr(m_stmt->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
+                           0);
+        if (!prepareSql.isNull()) {
+            if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
+                raise(SQL_HANDLE_STMT, m_stmt->h);
+            bindParameters(m_stmt->h, m_params, m_bindings);
+            describe();
+        } else {
+            // Catalog functions run at once; their columns are known afterwards.
+            start();
+        }
+    }
+
+    ~OdbcResult() override
+    {
+        if (m_runningMutex) {
+            std::lock_guard lock(*m_runningMutex);
+            if (*m_running == m_stmt->h)
+                *m_running = nullptr;
+        }
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    const ColumnInfo &column(int index) const override { return m_columns.at(size_t(index)); }
+
+    bool next() override
+    {
+        if (!m_started)
+            start();
+        if (m_done)
+            return false;
+        const SQLRETURN rc = SQLFetch(m_stmt->h);
+        if (rc == SQL_NO_DATA) {
+            m_done = true;
+            SQLCloseCursor(m_stmt->h);
+            return false;
+        }
+        if (!ok(rc)) {
+            m_done = true;
+            raise(SQL_HANDLE_STMT, m_stmt->h);
+        }
+        readRow();
+        return true;
+    }
+
+    Variant value(int index) const override
+    {
+        const Variant &raw = m_row.at(size_t(index));
+        if (raw.vt() != vbString)
+            return raw;
+        return provider::valueFromText(raw.stringValue(), m_columns[size_t(index)].type);
+    }
+    Variant rawValue(int index) const override { return m_row.at(size_t(index)); }
+    int64_t rowsAffected() const override { return m_affected; }
+
+private:
+    void describe()
+    {
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(m_stmt->h, &count);
+        m_columns.clear();
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLWCHAR name[512] = {};
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+            SQLULEN size = 0;
+            SQLDescribeColW(m_stmt->h, i, name, 511, &nameLength, &type, &size, &digits, &nullable);
+            SQLLEN isUnsigned = 0, autoUnique = 0;
+            SQLColAttributeW(m_stmt->h, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+            SQLColAttributeW(m_stmt->h, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique);
+            ColumnInfo c = typeOf(type, size, digits, isUnsigned == SQL_TRUE && type != SQL_BIT);
+            c.name =
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 511));
+            c.nullable = nullable != SQL_NO_NULLS;
+            c.autoIncrement = autoUnique == SQL_TRUE;
+            c.baseCatalog = attribute(i, SQL_DESC_CATALOG_NAME);
+            c.baseSchema = attribute(i, SQL_DESC_SCHEMA_NAME);
+            c.baseTable = attribute(i, SQL_DESC_BASE_TABLE_NAME);
+            if (c.baseTable.isEmpty())
+                c.baseTable = attribute(i, SQL_DESC_TABLE_NAME);
+            c.baseColumn = attribute(i, SQL_DESC_BASE_COLUMN_NAME);
+            if (c.baseTable.isEmpty())
+                c.baseColumn.clear();
+            else if (c.baseColumn.isEmpty())
+                c.baseColumn = c.name;
+            m_sqlTypes.push_back(type);
+            m_columns.push_back(std::move(c));
+        }
+    }
+
+    QString attribute(SQLUSMALLINT column, SQLUSMALLINT field)
+    {
+        SQLWCHAR text[512] = {};
+        SQLSMALLINT length = 0;
+        if (!ok(SQLColAttributeW(m_stmt->h, column, field, text, sizeof text - sizeof(SQLWCHAR), &length,
+                                 nullptr)))
+            return {};
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
+                                  std::min<int>(length / int(sizeof(SQLWCHAR)), 511));
+    }
+
+    void start()
+    {
+        m_started = true;
+        if (m_runningMutex) {
+            std::lock_guard lock(*m_runningMutex);
+            *m_running = m_stmt->h;
+        }
+        const SQLRETURN rc = m_executor(m_stmt->h);
+        if (m_runningMutex) {
+            std::lock_guard lock(*m_runningMutex);
+            *m_running = nullptr;
+        }
+        if (rc == SQL_NO_DATA) {
+            m_done = true;
+            return;
+        }
+        if (!ok(rc)) {
+            m_done = true;
+            raise(SQL_HANDLE_STMT, m_stmt->h);
+        }
+        SQLLEN affected = 0;
+        if (ok(SQLRowCount(m_stmt->h, &affected)) && affected > 0)
+            m_affected = affected;
+        if (m_columns.empty())
+            describe();
+        if (m_columns.empty())
+            m_done = true;
+    }
+
+    void readRow()
+    {
+        const size_t n = m_columns.size();
+        m_row.assign(n, Variant::null());
+        for (size_t i = 0; i < n; ++i) {
+            const SQLUSMALLINT col = SQLUSMALLINT(i + 1);
+            const DataTypeEnum t = m_columns[i].type;
+            SQLLEN ind = 0;
+            switch (m_sqlTypes[i]) {
+            case SQL_BIT: {
+                unsigned char b = 0;
+                if (ok(SQLGetData(m_stmt->h, col, SQL_C_BIT, &b, sizeof b, &ind)) && ind != SQL_NULL_DATA)
+                    m_row[i] = Variant(b != 0);
+                continue;
+            }
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+            case SQL_BIGINT: {
+                SQLBIGINT v = 0;
+                if (t == adUnsignedBigInt)
+                    break; // beyond a signed 64-bit number: read as text below
+                if (ok(SQLGetData(m_stmt->h, col, SQL_C_SBIGINT, &v, sizeof v, &ind)) &&
+                    ind != SQL_NULL_DATA) {
+                    if (t == adSmallInt || t == adTinyInt)
+                        m_row[i] = Variant(int16_t(v));
+                    else if (t == adUnsignedTinyInt)
+                        m_row[i] = Variant(uint8_t(v));
+                    else
+                        m_row[i] = provider::int64Value(v);
+                }
+                continue;
+            }
+            case SQL_REAL:
+            case SQL_FLOAT:
+            case SQL_DOUBLE: {
+                double v = 0;
+                if (ok(SQLGetData(m_stmt->h, col, SQL_C_DOUBLE, &v, sizeof v, &ind)) && ind != SQL_NULL_DATA)
+                    m_row[i] = t == adSingle ? Variant(float(v)) : Variant(v);
+                continue;
+            }
+            default:
+                break;
+            }
+            // Text and binary arrive in pieces until the driver has given it all.
+            const bool binary = isBinary(t);
+            QByteArray data;
+            char buffer[8192];
+            bool isNull = false;
+            for (;;) {
+                const SQLRETURN rc = SQLGetData(m_stmt->h, col, binary ? SQL_C_BINARY : SQL_C_WCHAR, buffer,
+                                                sizeof buffer, &ind);
+                if (rc == SQL_NO_DATA)
+                    break;
+                if (!ok(rc))
+                    raise(SQL_HANDLE_STMT, m_stmt->h);
+                if (ind == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const qsizetype room = binary ? qsizetype(sizeof buffer) : qsizetype(sizeof buffer) - 2;
+                const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
+                data.append(buffer, got);
+                if (rc == SQL_SUCCESS)
+                    break;
+            }
+            if (isNull)
+                continue;
+            if (binary)
+                m_row[i] = Variant::byteArray(data);
+            else
+                m_row[i] = Variant(QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()),
+                                                      data.size() / 2));
+        }
+    }
+
+    std::unique_ptr<Handle> m_stmt;
+    Executor m_executor;
+    std::vector<Variant> m_params;
+    Bindings m_bindings;
+    std::mutex *m_runningMutex = nullptr;
+    void **m_running = nullptr;
+    std::vector<ColumnInfo> m_columns;
+    std::vector<SQLSMALLINT> m_sqlTypes;
+    std::vector<Variant> m_row;
+    bool m_started = false;
+    bool m_done = false;
+    int64_t m_affected = 0;
+};
+
+QString braced(const QString &value)
+{
+    // The ODBC rule for values that hold separators: braces, with a closing brace doubled.
+    if (value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value.contains(u'=') ||
+        value.trimmed() != value) {
+        QString v = value;
+        v.replace(QLatin1String("}"), QLatin1String("}}"));
+        return u'{' + v + u'}';
+    }
+    return value;
+}
+
+bool isKey(const QString &key, const char *name)
+{
+    return key.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Keywords of the connection string that are ADO's, not the ODBC driver's.
+bool isAdoKeyword(const QString &key)
+{
+    static const char *const keys[] = {"Extended Properties",
+                                       "Initial Catalog",
+                                       "Persist Security Info",
+                                       "Prompt",
+                                       "Connect Timeout",
+                                       "Locale Identifier",
+                                       "OLE DB Services",
+                                       "Mode",
+                                       "Provider",
+                                       "General Timeout",
+                                       "Window Handle",
+                                       "Current Catalog"};
+    for (const char *k : keys)
+        if (isKey(key, k))
+            return true;
+    return false;
+}
+
+// The file of the driver a connection string names, through the driver manager's ini files: the
+// program tells ODBC dialects apart by it. Empty when the string names none that is installed.
+QString driverFile(const QString &connectionString)
+{
+    QString driver, dsn;
+    for (const QString &part : connectionString.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0).trimmed();
+        QString value = part.section(u'=', 1).trimmed();
+        if (value.startsWith(u'{') && value.endsWith(u'}'))
+            value = value.mid(1, value.size() - 2);
+        if (isKey(key, "DRIVER"))
+            driver = value;
+        else if (isKey(key, "DSN"))
+            dsn = value;
+    }
+    auto profile = [](const QString &section, const char *file) {
+        char buffer[1024] = {};
+        const QByteArray s = section.toUtf8();
+        SQLGetPrivateProfileString(s.constData(), "Driver", "", buffer, sizeof buffer - 1, file);
+        return QString::fromUtf8(buffer);
+    };
+    if (driver.isEmpty() && !dsn.isEmpty())
+        driver = profile(dsn, "ODBC.INI");
+    if (driver.isEmpty())
+        return {};
+    const QString path = driver.contains(u'/') ? driver : profile(driver, "ODBCINST.INI");
+    return path.isEmpty() ? QString() : path.section(u'/', -1);
+}
+
+} // namespace
+} // namespace odbc
+
+using odbc::Handle;
+using odbc::OdbcResult;
+
+OdbcDriver::OdbcDriver() = default;
+
+OdbcDriver::~OdbcDriver()
+{
+    close();
+}
+
+bool OdbcDriver::isOpen() const
+{
+    return m_dbc && m_dbc->connected;
+}
+
+QString OdbcDriver::odbcConnectionString(const OpenArguments &args)
+{
+    QString extended;
+    QStringList parts;
+    bool hasSource = false, hasUser = false, hasPassword = false;
+    auto note = [&](const QString &key) {
+        const QString k = key.trimmed();
+        if (odbc::isKey(k, "DSN") || odbc::isKey(k, "DRIVER") || odbc::isKey(k, "FILEDSN"))
+            hasSource = true;
+        if (odbc::isKey(k, "UID"))
+            hasUser = true;
+        if (odbc::isKey(k, "PWD"))
+            hasPassword = true;
+    };
+    for (const auto &[key, value] : args.options) {
+        if (odbc::isKey(key, "Extended Properties")) {
+            extended = value.trimmed();
+            for (const QString &part : extended.split(u';', Qt::SkipEmptyParts))
+                note(part.section(u'=', 0, 0));
+        }
+    }
+    if (!extended.isEmpty())
+        parts << extended;
+    for (const auto &[key, value] : args.options) {
+        if (odbc::isAdoKeyword(key))
+            continue;
+        note(key);
+        parts << key.trimmed() + u'=' + odbc::braced(value);
+    }
+    if (!args.dataSource.isEmpty() && !hasSource)
+        parts.prepend(QStringLiteral("DSN=") + odbc::braced(args.dataSource));
+    if (!args.userId.isEmpty() && !hasUser)
+        parts << QStringLiteral("UID=") + odbc::braced(args.userId);
+    if (!args.password.isEmpty() && !hasPassword)
+        parts << QStringLiteral("PWD=") + odbc::braced(args.password);
+    QString out;
+    for (QString p : parts) {
+        while (p.endsWith(u';'))
+            p.chop(1);
+        if (!p.isEmpty())
+            out += p + u';';
+    }
+    return out;
+}
+
+void OdbcDriver::open(const OpenArguments &args)
+{
+    close();
+    m_env = std::make_shared<odbc::Environment>();
+    if (!m_env->h)
+        throw ProviderError(err::ProviderGeneric, QStringLiteral("The ODBC driver manager cannot start."),
+                            odbc::kSource, QStringLiteral("IM004"), 0);
+    auto dbc = std::make_shared<Handle>(SQL_HANDLE_DBC, m_env->h);
+    if (!dbc->h)
+        odbc::raise(SQL_HANDLE_ENV, m_env->h);
+    const QString in = odbcConnectionString(args);
+    if (args.mode == adModeRead)
+        SQLSetConnectAttr(dbc->h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    SQLWCHAR out[2048] = {};
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc->h, nullptr, const_cast<SQLWCHAR *>(odbc::w(in)), SQL_NTS, out,
+                                           2047, &outLength, SQL_DRIVER_NOPROMPT);
+    if (!odbc::ok(rc))
+        odbc::raise(SQL_HANDLE_DBC, dbc->h, QStringLiteral("Cannot connect to the ODBC data source"),
+                    args.password);
+    dbc->connected = true;
+    m_dbc = std::move(dbc);
+
+    m_dbms = info(SQL_DBMS_NAME);
+    m_driverName = odbc::driverFile(in);
+    if (m_driverName.isEmpty())
+        m_driverName = info(SQL_DRIVER_NAME);
+    m_dataSource = info(SQL_DATA_SOURCE_NAME);
+    QString quote = info(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    m_dialect.quotePrefix = quote;
+    m_dialect.quoteSuffix = quote;
+    m_dialect.catalogSeparator = info(SQL_CATALOG_NAME_SEPARATOR);
+    SQLUINTEGER usage = 0;
+    SQLGetInfoW(m_dbc->h, SQL_SCHEMA_USAGE, &usage, sizeof usage, nullptr);
+    m_dialect.hasSchemas = usage != 0;
+    m_dialect.schemaSeparator = m_dialect.hasSchemas ? QStringLiteral(".") : QString();
+    usage = 0;
+    SQLGetInfoW(m_dbc->h, SQL_CATALOG_USAGE, &usage, sizeof usage, nullptr);
+    m_dialect.hasCatalogs = usage != 0;
+    if (!m_dialect.hasCatalogs)
+        m_dialect.catalogSeparator.clear();
+    m_dialect.hasProcedures = info(SQL_PROCEDURES) == QLatin1String("Y");
+    SQLUSMALLINT maxName = 0;
+    SQLGetInfoW(m_dbc->h, SQL_MAX_TABLE_NAME_LEN, &maxName, sizeof maxName, nullptr);
+    m_dialect.maxIdentifierLength = maxName;
+    // Equality that holds for two Nulls, in the engine's own words.
+    if (isDbms("MySQL") || isDbms("MariaDB"))
+        m_dialect.nullSafeEquals = QStringLiteral("<=>");
+    else if (isDbms("SQLite"))
+        m_dialect.nullSafeEquals = QStringLiteral("IS");
+    else
+        m_dialect.nullSafeEquals = QStringLiteral("IS NOT DISTINCT FROM");
+    m_dialect.invalidChars = quote;
+    m_dialect.invalidStartingChars = QStringLiteral("0123456789");
+    m_dialect.namesCaseSensitive = !isDbms("SQLite");
+    m_dialect.defaultCatalog = databaseName();
+}
+
+void OdbcDriver::close()
+{
+    if (m_dbc && m_inTransaction) {
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
+        m_inTransaction = false;
+    }
+    m_dbc.reset();
+}
+
+bool OdbcDriver::isDbms(const char *name) const
+{
+    return m_dbms.contains(QLatin1String(name), Qt::CaseInsensitive);
+}
+
+QString OdbcDriver::info(unsigned short item) const
+{
+    if (!m_dbc)
+        return {};
+    SQLWCHAR text[512] = {};
+    SQLSMALLINT length = 0;
+    if (!odbc::ok(SQLGetInfoW(m_dbc->h, item, text, sizeof text - sizeof(SQLWCHAR), &length)))
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), std::min<int>(length / 2, 511));
+}
+
+std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std::vector<Variant> &params)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    return std::make_unique<OdbcResult>(
+        m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
+}
+
+void OdbcDriver::exec(const QString &sql)
+{
+    auto r = prepare(sql, {});
+    while (r->next()) {
+    }
+}
+
+int OdbcDriver::parameterCount(const QString &sql)
+{
+    return provider::countPlaceholders(sql, provider::SqlLexis{false, isDbms("MySQL") || isDbms("MariaDB"),
+                                                               m_dialect.quotePrefix == QLatin1String("`")});
+}
+
+QStringList OdbcDriver::splitStatements(const QString &sql)
+{
+    return provider::splitStatements(sql, provider::SqlLexis{false, isDbms("MySQL") || isDbms("MariaDB"),
+                                                             m_dialect.quotePrefix == QLatin1String("`")});
+}
+
+Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const
+{
+    if (raw.vt() != vbString)
+        return raw;
+    return provider::valueFromText(raw.stringValue(), column.type);
+}
+
+void OdbcDriver::beginTransaction(int isolationLevel)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    SQLULEN level = SQL_TXN_READ_COMMITTED;
+    if (isolationLevel == adXactReadUncommitted)
+        level = SQL_TXN_READ_UNCOMMITTED;
+    else if (isolationLevel == adXactRepeatableRead)
+        level = SQL_TXN_REPEATABLE_READ;
+    else if (isolationLevel == adXactSerializable)
+        level = SQL_TXN_SERIALIZABLE;
+    // Not every driver can change the level; the transaction still runs at the driver's own.
+    SQLSetConnectAttr(m_dbc->h, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0);
+    if (!odbc::ok(SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT,
+                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
+    m_inTransaction = true;
+}
+
+void OdbcDriver::commitTransaction()
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_COMMIT);
+    m_inTransaction = false;
+    SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!odbc::ok(rc))
+        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
+}
+
+void OdbcDriver::rollbackTransaction()
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
+    m_inTransaction = false;
+    SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!odbc::ok(rc))
+        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
+}
+
+void OdbcDriver::savepoint(const QString &name)
+{
+    exec(QStringLiteral("SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+}
+
+void OdbcDriver::releaseSavepoint(const QString &name)
+{
+    exec(QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+}
+
+void OdbcDriver::rollbackToSavepoint(const QString &name)
+{
+    exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+}
+
+void OdbcDriver::interrupt()
+{
+    std::lock_guard lock(m_runningMutex);
+    if (m_running)
+        SQLCancel(static_cast<SQLHSTMT>(m_running));
+}
+
+Variant OdbcDriver::lastInsertRowId()
+{
+    QString sql;
+    if (isDbms("MySQL") || isDbms("MariaDB"))
+        sql = QStringLiteral("SELECT LAST_INSERT_ID()");
+    else if (isDbms("SQLite"))
+        sql = QStringLiteral("SELECT last_insert_rowid()");
+    else if (isDbms("PostgreSQL"))
+        sql = QStringLiteral("SELECT lastval()");
+    else
+        return Variant::null();
+    auto r = prepare(sql, {});
+    if (!r->next())
+        return Variant::null();
+    return r->rawValue(0);
+}
+
+void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)
+{
+    const QString q = m_dialect.quotePrefix;
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    const QString text = name.trimmed();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (!q.isEmpty() && c == q.at(0)) {
+                if (i + 1 < text.size() && text.at(i + 1) == q.at(0)) {
+                    current += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (!q.isEmpty() && c == q.at(0)) {
+            quoted = true;
+        } else if (c == u'[' && q != QLatin1String("[")) {
+            const int end = int(text.indexOf(u']', i + 1));
+            current += text.mid(i + 1, (end < 0 ? text.size() : end) - i - 1);
+            i = end < 0 ? int(text.size()) : end;
+        } else if (c == u'.') {
+            parts << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current.trimmed();
+    catalog.clear();
+    schema.clear();
+    table = parts.takeLast();
+    if (!parts.isEmpty()) {
+        if (m_dialect.hasSchemas)
+            schema = parts.takeLast();
+        else
+            catalog = parts.takeLast();
+    }
+    if (!parts.isEmpty())
+        catalog = parts.takeLast();
+}
+
+SchemaRows OdbcDriver::catalogCall(const std::function<short(void *)> &call, int columns)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    OdbcResult r(
+        m_dbc, m_timeout, [&call](SQLHSTMT s) { return SQLRETURN(call(s)); }, QString(), {}, nullptr,
+        nullptr);
+    SchemaRows out;
+    while (r.next()) {
+        std::vector<Variant> row;
+        for (int i = 0; i < columns; ++i)
+            row.push_back(i < r.columnCount() ? r.rawValue(i) : Variant::null());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+namespace {
+
+// A catalog-function argument: Null for "any", else the text.
+struct Arg
+{
+    explicit Arg(const QString &text)
+        : text(text)
+    {
+    }
+    SQLWCHAR *ptr() const { return text.isEmpty() ? nullptr : const_cast<SQLWCHAR *>(odbc::w(text)); }
+    SQLSMALLINT len() const { return text.isEmpty() ? 0 : SQL_NTS; }
+    QString text;
+};
+
+QString ruleText(const Variant &rule)
+{
+    if (rule.isNull())
+        return QStringLiteral("NO ACTION");
+    switch (CLng(rule)) {
+    case SQL_CASCADE:
+        return QStringLiteral("CASCADE");
+    case SQL_SET_NULL:
+        return QStringLiteral("SET NULL");
+    case SQL_SET_DEFAULT:
+        return QStringLiteral("SET DEFAULT");
+    case SQL_RESTRICT:
+        return QStringLiteral("RESTRICT");
+    default:
+        return QStringLiteral("NO ACTION");
+    }
+}
+
+Variant text(const Variant &v)
+{
+    return v.isNull() ? v : Variant(odbc::str(v));
+}
+
+} // namespace
+
+TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
+{
+    TableKey key;
+    const Arg c(catalog), s(schema), t(table);
+    const auto tables = catalogCall(
+        [&](void *h) {
+            return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), nullptr, 0);
+        },
+        4);
+    for (const auto &row : tables) {
+        if (odbc::str(row[2]).compare(table,
+                                      m_dialect.namesCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive))
+            continue;
+        key.exists = true;
+        key.isView = odbc::str(row[3]).contains(QLatin1String("VIEW"), Qt::CaseInsensitive);
+        break;
+    }
+    if (!key.exists || key.isView)
+        return key;
+    auto pk = catalogCall(
+        [&](void *h) { return SQLPrimaryKeysW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len()); }, 5);
+    std::sort(pk.begin(), pk.end(), [](const auto &a, const auto &b) { return CLng(a[4]) < CLng(b[4]); });
+    for (const auto &row : pk)
+        key.keyColumns << odbc::str(row[3]);
+    // Numbered columns show in a result's description; the catalog functions have no column for them.
+    QString qualified = quoteIdentifier(m_dialect, table);
+    if (!schema.isEmpty())
+        qualified = quoteIdentifier(m_dialect, schema) + m_dialect.schemaSeparator + qualified;
+    if (!catalog.isEmpty())
+        qualified = quoteIdentifier(m_dialect, catalog) + m_dialect.catalogSeparator + qualified;
+    auto probe = prepare(QStringLiteral("SELECT * FROM ") + qualified + QStringLiteral(" WHERE 1 = 0"), {});
+    for (int i = 0; i < probe->columnCount(); ++i)
+        if (probe->column(i).autoIncrement)
+            key.autoIncrementColumns << probe->column(i).name;
+    if (key.keyColumns.size() == 1 && key.autoIncrementColumns.contains(key.keyColumns[0])) {
+        // A single numbered key finds a new row through the engine's last inserted number.
+        if (!lastInsertRowId().isNull() || isDbms("MySQL") || isDbms("MariaDB") || isDbms("SQLite"))
+            key.rowIdName = key.keyColumns[0];
+    } else if (key.keyColumns.size() == 1 && isDbms("SQLite")) {
+        // The SQLite driver does not mark an INTEGER PRIMARY KEY as numbered, but it is.
+        for (int i = 0; i < probe->columnCount(); ++i)
+            if (probe->column(i).name == key.keyColumns[0] && probe->column(i).type == adInteger)
+                key.rowIdName = key.keyColumns[0];
+    }
+    return key;
+}
+
+SchemaRows OdbcDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    auto restriction = [&restrictions](size_t i) -> QString {
+        if (i < restrictions.size() && restrictions[i].vt() == vbString)
+            return restrictions[i].stringValue();
+        return {};
+    };
+    auto tablesOf = [&](const QString &catalog, const QString &sch, const QString &name,
+                        const QString &types) {
+        const Arg c(catalog), s(sch), t(name), ty(types);
+        return catalogCall(
+            [&](void *h) {
+                return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), ty.ptr(),
+                                  ty.len());
+            },
+            5);
+    };
+    auto tableType = [](const Variant &v) {
+        const QString t = odbc::str(v).toUpper();
+        if (t == QLatin1String("BASE TABLE"))
+            return QStringLiteral("TABLE");
+        return t;
+    };
+    SchemaRows out;
+    switch (schema) {
+    case adSchemaCatalogs: {
+        if (!m_dialect.hasCatalogs) {
+            out.push_back({databaseName(), null});
+            return out;
+        }
+        const Arg all(QStringLiteral(SQL_ALL_CATALOGS)), empty(QString());
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLTablesW(h, all.ptr(), SQL_NTS, const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0,
+                                       const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0, nullptr, 0);
+                 },
+                 1))
+            out.push_back({text(r[0]), null});
+        if (out.empty())
+            out.push_back({databaseName(), null});
+        return out;
+    }
+    case adSchemaSchemata: {
+        if (!m_dialect.hasSchemas) {
+            for (auto &c : schemaRows(adSchemaCatalogs, {}))
+                out.push_back({c[0], null, null, null, null, null});
+            return out;
+        }
+        const Arg all(QStringLiteral(SQL_ALL_SCHEMAS));
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLTablesW(h, const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0, all.ptr(), SQL_NTS,
+                                       const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0, nullptr, 0);
+                 },
+                 2))
+            out.push_back({text(r[0]), text(r[1]), null, null, null, null});
+        return out;
+    }
+    case adSchemaTables:
+        for (auto &r : tablesOf(restriction(0), restriction(1), restriction(2), QString()))
+            out.push_back(
+                {text(r[0]), text(r[1]), text(r[2]), tableType(r[3]), null, text(r[4]), null, null, null});
+        return out;
+    case adSchemaViews:
+        for (auto &r : tablesOf(restriction(0), restriction(1), restriction(2), QStringLiteral("VIEW")))
+            out.push_back({text(r[0]), text(r[1]), text(r[2]), null, null, null, text(r[4]), null, null});
+        return out;
+    case adSchemaColumns: {
+        const Arg c(restriction(0)), s(restriction(1)), t(restriction(2)), col(restriction(3));
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), col.ptr(),
+                                        col.len());
+                 },
+                 18)) {
+            const SQLSMALLINT sqlType = SQLSMALLINT(CLng(r[4]));
+            const ColumnInfo ci = odbc::typeOf(
+                sqlType, r[6].isNull() ? 0 : SQLULEN(CLng(r[6])), r[8].isNull() ? 0 : SQLSMALLINT(CLng(r[8])),
+                odbc::str(r[5]).contains(QLatin1String("unsigned"), Qt::CaseInsensitive));
+            const bool nullable = r[10].isNull() || CLng(r[10]) != SQL_NO_NULLS;
+            int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
+            if (ci.fixedLength)
+                flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+            if (nullable)
+                flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
+            if (ci.isLong)
+                flags |= DBCOLUMNFLAGS_ISLONG;
+            const bool isText = ci.type == adChar || ci.type == adVarChar || ci.type == adLongVarChar ||
+                                ci.type == adWChar || ci.type == adVarWChar || ci.type == adLongVarWChar;
+            const bool binary = odbc::isBinary(ci.type);
+            Variant charLen = null, octLen = null, prec = null, scale = null;
+            if (isText || binary) {
+                charLen = int32_t(ci.definedSize);
+                octLen = r[15].isNull() ? Variant(int32_t(ci.definedSize)) : Variant(int32_t(CLng(r[15])));
+            } else if (ci.type != adBoolean && ci.type != adGUID && ci.type != adDBDate &&
+                       ci.type != adDBTime && ci.type != adDBTimeStamp) {
+                prec = int16_t(ci.precision);
+                if (ci.type == adNumeric)
+                    scale = int16_t(ci.numericScale);
+            }
+            out.push_back({text(r[0]),
+                           text(r[1]),
+                           text(r[2]),
+                           text(r[3]),
+                           null,
+                           null,
+                           r[16].isNull() ? null : Variant(int32_t(CLng(r[16]))),
+                           !r[12].isNull(),
+                           text(r[12]),
+                           int32_t(flags),
+                           nullable,
+                           int32_t(ci.type),
+                           null,
+                           charLen,
+                           octLen,
+                           prec,
+                           scale,
+                           null,
+                           null,
+                           null,
+                           null,
+                           null,
+                           null,
+                           null,
+                           null,
+                           null,
+                           null,
+                           text(r[11])});
+        }
+        return out;
+    }
+    case adSchemaPrimaryKeys:
+    case adSchemaIndexes:
+    case adSchemaForeignKeys: {
+        // The catalog functions answer one table at a time.
+        const size_t tableRestriction = schema == adSchemaIndexes ? 4 : schema == adSchemaForeignKeys ? 5 : 2;
+        const size_t catalogRestriction = schema == adSchemaForeignKeys ? 3 : 0;
+        const auto tables = tablesOf(restriction(catalogRestriction), restriction(catalogRestriction + 1),
+                                     restriction(tableRestriction), QStringLiteral("TABLE"));
+        for (const auto &tr : tables) {
+            const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
+            auto pk = catalogCall(
+                [&](void *h) {
+                    return SQLPrimaryKeysW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len());
+                },
+                6);
+            if (schema == adSchemaPrimaryKeys) {
+                std::sort(pk.begin(), pk.end(),
+                          [](const auto &a, const auto &b) { return CLng(a[4]) < CLng(b[4]); });
+                for (auto &r : pk)
+                    out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), null, null,
+                                   int32_t(CLng(r[4])),
+                                   r[5].isNull() ? Variant(QStringLiteral("PRIMARY")) : text(r[5])});
+            } else if (schema == adSchemaIndexes) {
+                const QString pkName = pk.empty() ? QString() : odbc::str(pk[0][5]);
+                for (auto &r : catalogCall(
+                         [&](void *h) {
+                             return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(),
+                                                   SQL_INDEX_ALL, SQL_QUICK);
+                         },
+                         13)) {
+                    if (r[6].isNull() || CLng(r[6]) == SQL_TABLE_STAT)
+                        continue;
+                    const QString index = odbc::str(r[5]);
+                    const bool primary = (!pkName.isEmpty() && index == pkName) ||
+                                         index.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
+                    const bool unique = CLng(r[3]) == 0;
+                    const int16_t type = CLng(r[6]) == SQL_INDEX_CLUSTERED ? 1
+                                         : CLng(r[6]) == SQL_INDEX_HASHED  ? 2
+                                                                           : 4;
+                    out.push_back({text(r[0]),
+                                   text(r[1]),
+                                   text(r[2]),
+                                   text(r[0]),
+                                   text(r[1]),
+                                   Variant(index),
+                                   primary,
+                                   unique,
+                                   CLng(r[6]) == SQL_INDEX_CLUSTERED,
+                                   type,
+                                   int32_t(100),
+                                   null,
+                                   int32_t(unique ? 2 : 4),
+                                   false,
+                                   true,
+                                   int32_t(2),
+                                   int32_t(CLng(r[7])),
+                                   text(r[8]),
+                                   null,
+                                   null,
+                                   int16_t(odbc::str(r[9]) == QLatin1String("D") ? 2 : 1),
+                                   null,
+                                   null,
+                                   text(r[12]),
+                                   null});
+                }
+            } else {
+                for (auto &r : catalogCall(
+                         [&](void *h) {
+                             return SQLForeignKeysW(h, nullptr, 0, nullptr, 0, nullptr, 0, c.ptr(), c.len(),
+                                                    s.ptr(), s.len(), t.ptr(), t.len());
+                         },
+                         14)) {
+                    if (!restriction(2).isEmpty() && odbc::str(r[2]) != restriction(2))
+                        continue;
+                    const int16_t deferrability = r[13].isNull()
+                                                      ? int16_t(3)
+                                                      : int16_t(CLng(r[13]) == SQL_INITIALLY_DEFERRED    ? 1
+                                                                : CLng(r[13]) == SQL_INITIALLY_IMMEDIATE ? 2
+                                                                                                         : 3);
+                    out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), null, null, text(r[4]),
+                                   text(r[5]), text(r[6]), text(r[7]), null, null, int32_t(CLng(r[8])),
+                                   ruleText(r[9]), ruleText(r[10]), text(r[12]), text(r[11]), deferrability});
+                }
+            }
+        }
+        return out;
+    }
+    case adSchemaProcedures: {
+        if (!m_dialect.hasProcedures)
+            return out;
+        const Arg c(restriction(0)), s(restriction(1)), p(restriction(2));
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLProceduresW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len());
+                 },
+                 8))
+            out.push_back({text(r[0]), text(r[1]), text(r[2]),
+                           int16_t(r[7].isNull()                    ? 1
+                                   : CLng(r[7]) == SQL_PT_FUNCTION  ? 3
+                                   : CLng(r[7]) == SQL_PT_PROCEDURE ? 2
+                                                                    : 1),
+                           null, text(r[6]), null, null});
+        return out;
+    }
+    case adSchemaProcedureParameters: {
+        if (!m_dialect.hasProcedures)
+            return out;
+        const Arg c(restriction(0)), s(restriction(1)), p(restriction(2)), n(restriction(3));
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLProcedureColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len(),
+                                                 n.ptr(), n.len());
+                 },
+                 18)) {
+            const int kind = int(CLng(r[4]));
+            const int16_t type = kind == SQL_PARAM_INPUT_OUTPUT ? 2
+                                 : kind == SQL_PARAM_OUTPUT     ? 3
+                                 : kind == SQL_RETURN_VALUE     ? 4
+                                                                : 1;
+            const ColumnInfo ci =
+                odbc::typeOf(SQLSMALLINT(CLng(r[5])), r[7].isNull() ? 0 : SQLULEN(CLng(r[7])),
+                             r[9].isNull() ? 0 : SQLSMALLINT(CLng(r[9])), false);
+            out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]),
+                           r[17].isNull() ? null : Variant(int16_t(CLng(r[17]))), type, false, null,
+                           r[11].isNull() || CLng(r[11]) != SQL_NO_NULLS, int16_t(ci.type), null, null, null,
+                           null, text(r[12]), text(r[6]), text(r[6])});
+        }
+        return out;
+    }
+    case adSchemaProviderTypes: {
+        for (auto &r : catalogCall([](void *h) { return SQLGetTypeInfoW(h, SQL_ALL_TYPES); }, 15)) {
+            const ColumnInfo ci =
+                odbc::typeOf(SQLSMALLINT(CLng(r[1])), r[2].isNull() ? 0 : SQLULEN(CLng(r[2])), 0,
+                             !r[9].isNull() && CLng(r[9]) != 0);
+            out.push_back({text(r[0]),
+                           int32_t(ci.type),
+                           r[2].isNull() ? null : Variant(int32_t(CLng(r[2]))),
+                           text(r[3]),
+                           text(r[4]),
+                           text(r[5]),
+                           r[6].isNull() || CLng(r[6]) != SQL_NO_NULLS,
+                           !r[7].isNull() && CLng(r[7]) != 0,
+                           r[8].isNull() ? null : Variant(int32_t(CLng(r[8]))),
+                           !r[9].isNull() && CLng(r[9]) != 0,
+                           !r[10].isNull() && CLng(r[10]) != 0,
+                           !r[11].isNull() && CLng(r[11]) != 0,
+                           text(r[12]),
+                           r[13].isNull() ? null : Variant(int16_t(CLng(r[13]))),
+                           r[14].isNull() ? null : Variant(int16_t(CLng(r[14]))),
+                           null,
+                           null,
+                           null,
+                           ci.isLong,
+                           true,
+                           ci.fixedLength});
+        }
+        // The first type of each ADO type is its best match; the driver lists the usual one first.
+        QSet<int> seen;
+        for (auto &row : out) {
+            const int t = CLng(row[1]);
+            row[19] = !seen.contains(t);
+            seen.insert(t);
+        }
+        return out;
+    }
+    case adSchemaDBInfoLiterals: {
+        const QString q = m_dialect.quotePrefix;
+        const Variant quote = q.isEmpty() ? null : Variant(q);
+        const Variant catSep =
+            m_dialect.catalogSeparator.isEmpty() ? null : Variant(m_dialect.catalogSeparator);
+        const Variant schSep =
+            m_dialect.schemaSeparator.isEmpty() ? null : Variant(m_dialect.schemaSeparator);
+        const int32_t maxLen = m_dialect.maxIdentifierLength;
+        const struct
+        {
+            const char *name;
+            Variant value;
+            bool named;
+            int literal;
+        } literals[] = {
+            {"CATALOG_NAME", null, true, 2},
+            {"CATALOG_SEPARATOR", catSep, false, 3},
+            {"COLUMN_NAME", null, true, 6},
+            {"INDEX_NAME", null, true, 11},
+            {"LIKE_PERCENT", Variant("%"), false, 12},
+            {"LIKE_UNDERSCORE", Variant("_"), false, 13},
+            {"QUOTE", quote, false, 15},
+            {"SCHEMA_NAME", null, true, 16},
+            {"TABLE_NAME", null, true, 17},
+            {"VIEW_NAME", null, true, 20},
+            {"SCHEMA_SEPARATOR", schSep, false, 27},
+            {"QUOTE_SUFFIX", quote, false, 28},
+        };
+        for (const auto &l : literals)
+            out.push_back({QString::fromLatin1(l.name), l.value, l.named && !q.isEmpty() ? Variant(q) : null,
+                           l.named ? Variant(m_dialect.invalidStartingChars) : null, int32_t(l.literal),
+                           l.named || !l.value.isNull(),
+                           l.named ? maxLen : int32_t(l.value.isNull() ? 0 : 1)});
+        return out;
+    }
+    default:
+        provider::raiseSchemaNotSupported(schema, odbc::kSource);
+    }
+}
+
+std::vector<DriverProperty> OdbcDriver::properties()
+{
+    std::vector<DriverProperty> out;
+    if (!isOpen())
+        return out;
+    out.push_back({QStringLiteral("DBMS Name"), m_dbms});
+    out.push_back({QStringLiteral("DBMS Version"), info(SQL_DBMS_VER)});
+    out.push_back({QStringLiteral("Driver Name"), m_driverName});
+    out.push_back({QStringLiteral("Driver Version"), info(SQL_DRIVER_VER)});
+    out.push_back({QStringLiteral("Data Source Name"), m_dataSource});
+    out.push_back(
+        {QStringLiteral("Provider Friendly Name"), QStringLiteral("ODBC data sources through unixODBC")});
+    out.push_back({QStringLiteral("Current Catalog"), databaseName()});
+    out.push_back({QStringLiteral("User Name"), info(SQL_USER_NAME)});
+    out.push_back({QStringLiteral("Catalog Term"), info(SQL_CATALOG_TERM)});
+    out.push_back({QStringLiteral("Schema Term"), info(SQL_SCHEMA_TERM)});
+    out.push_back({QStringLiteral("Procedure Term"), info(SQL_PROCEDURE_TERM)});
+    out.push_back({QStringLiteral("Catalog Location"), int32_t(1)});
+    out.push_back({QStringLiteral("Schema Usage"), int32_t(m_dialect.hasSchemas ? 15 : 0)});
+    return out;
+}
+
+QString OdbcDriver::databaseName() const
+{
+    if (!m_dbc)
+        return {};
+    SQLWCHAR text[512] = {};
+    SQLINTEGER length = 0;
+    if (!odbc::ok(SQLGetConnectAttrW(m_dbc->h, SQL_ATTR_CURRENT_CATALOG, text, sizeof text - sizeof(SQLWCHAR),
+                                     &length)))
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), std::min<int>(length / 2, 511));
+}
+
+void OdbcDriver::setDatabaseName(const QString &catalog)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    if (catalog.isEmpty() || catalog == databaseName())
+        return;
+    if (!odbc::ok(SQLSetConnectAttrW(m_dbc->h, SQL_ATTR_CURRENT_CATALOG,
+                                     const_cast<SQLWCHAR *>(odbc::w(catalog)),
+                                     SQLINTEGER(catalog.size() * 2))))
+        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
+    m_dialect.defaultCatalog = catalog;
+}
+
+void OdbcDriver::compactInto(const QString &)
+{
+    raiseAdo(err::IllegalOperation, odbc::kSource,
+             QStringLiteral("Compacting into a file is available for database files only."));
+}
+
+} // namespace ado

@@ -1,0 +1,76 @@
+#pragma once
+// "Provider=MSDASQL": any ODBC data source or driver through unixODBC.
+
+#include "Driver.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ado {
+
+namespace odbc {
+struct Environment;
+struct Handle;
+} // namespace odbc
+
+class OdbcDriver : public Driver
+{
+public:
+    OdbcDriver();
+    ~OdbcDriver() override;
+
+    const DialectFacts &dialect() const override { return m_dialect; }
+    // As the connection reports it: the program tells ODBC connections apart by this name.
+    QString providerName() const override { return QStringLiteral("MSDASQL.1"); }
+
+    void open(const OpenArguments &args) override;
+    void close() override;
+    bool isOpen() const override;
+
+    std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    int parameterCount(const QString &sql) override;
+    QStringList splitStatements(const QString &sql) override;
+    Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+
+    void beginTransaction(int isolationLevel) override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    void savepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+    bool inTransaction() const override { return m_inTransaction; }
+
+    void interrupt() override;
+    void setTimeout(int seconds) override { m_timeout = seconds; }
+    Variant lastInsertRowId() override;
+
+    TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
+    void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
+    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
+    std::vector<DriverProperty> properties() override;
+    QString databaseName() const override;
+    void setDatabaseName(const QString &catalog) override;
+    void compactInto(const QString &destination) override;
+
+    // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
+    static QString odbcConnectionString(const OpenArguments &args);
+
+private:
+    void exec(const QString &sql);
+    SchemaRows catalogCall(const std::function<short(void *)> &call, int columns);
+    QString info(unsigned short item) const;
+    bool isDbms(const char *name) const;
+
+    std::shared_ptr<odbc::Environment> m_env;
+    std::shared_ptr<odbc::Handle> m_dbc;
+    DialectFacts m_dialect;
+    QString m_dbms;
+    QString m_driverName;
+    QString m_dataSource;
+    bool m_inTransaction = false;
+    int m_timeout = 30;
+    std::mutex m_runningMutex;
+    void *m_running = nullptr;
+};
+
+} // namespace ado

@@ -1,0 +1,1501 @@
+#include "PgDriver.h"
+
+#include "Conversions.h"
+#include "ProviderError.h"
+#include "ProviderSupport.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QSet>
+
+#include <mutex>
+
+namespace ado {
+
+namespace pg {
+
+namespace {
+
+const QString kSource = QStringLiteral("PostgreSQL");
+const provider::SqlLexis kLexis{true, false, false};
+
+struct ResultDeleter
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct ConnDeleter
+{
+    void operator()(PGconn *c) const { PQfinish(c); }
+};
+using ConnPtr = std::unique_ptr<PGconn, ConnDeleter>;
+
+struct CancelDeleter
+{
+    void operator()(PGcancel *c) const { PQfreeCancel(c); }
+};
+
+// Type OIDs of the built-in types the data layer maps.
+enum Oid : unsigned {
+    BOOLOID = 16,
+    BYTEAOID = 17,
+    CHAROID = 18,
+    NAMEOID = 19,
+    INT8OID = 20,
+    INT2OID = 21,
+    INT4OID = 23,
+    TEXTOID = 25,
+    OIDOID = 26,
+    JSONOID = 114,
+    XMLOID = 142,
+    FLOAT4OID = 700,
+    FLOAT8OID = 701,
+    MONEYOID = 790,
+    BPCHAROID = 1042,
+    VARCHAROID = 1043,
+    DATEOID = 1082,
+    TIMEOID = 1083,
+    TIMESTAMPOID = 1114,
+    TIMESTAMPTZOID = 1184,
+    INTERVALOID = 1186,
+    TIMETZOID = 1266,
+    NUMERICOID = 1700,
+    UUIDOID = 2950,
+    JSONBOID = 3802,
+};
+
+int numberForState(const QString &state)
+{
+    if (state == QLatin1String("42P01"))
+        return err::ProviderNoSuchTable;
+    if (state == QLatin1String("42703"))
+        return err::ProviderNoSuchColumn;
+    if (state == QLatin1String("42P07") || state == QLatin1String("42710") || state == QLatin1String("42P06"))
+        return err::ProviderAlreadyExists;
+    if (state.startsWith(QLatin1String("23")))
+        return err::ProviderIntegrity;
+    if (state == QLatin1String("57014"))
+        return err::ProviderCancelled;
+    if (state == QLatin1String("42501") || state == QLatin1String("25006"))
+        return err::ProviderReadOnly;
+    if (state.startsWith(QLatin1String("42")))
+        return err::ProviderSyntax;
+    return err::ProviderGeneric;
+}
+
+} // namespace
+
+// The connection and what its open cursors share with it. Results keep it alive, so a result that
+// outlives Close finds a closed session instead of a freed connection.
+struct Session
+{
+    ConnPtr conn;
+    std::unique_ptr<PGcancel, CancelDeleter> cancel;
+    std::mutex cancelMutex;
+    bool userTransaction = false;
+    // Savepoints asked for outside a transaction open one of their own, ended with the last of them.
+    int savepointDepth = 0;
+    bool savepointTransaction = false;
+    bool explicitTransaction() const { return userTransaction || savepointTransaction; }
+    // A transaction the driver began only to hold cursors in; it ends before anything that writes.
+    bool ownTransaction = false;
+    QSet<QString> cursors;
+    int cursorSerial = 0;
+    // Columns of tables already described: (table oid, column number) to its base names.
+    struct BaseColumn
+    {
+        QString schema, table, column;
+        bool notNull = false;
+        bool autoIncrement = false;
+    };
+    QHash<quint64, BaseColumn> baseColumns;
+    // A cursor's next chunk, asked for before its rows are needed so that the server makes it while
+    // the program works on the chunk before. Anything else sent on the connection reads it first.
+    struct Ahead
+    {
+        ResultPtr result;
+        bool ready = false;
+    };
+    std::shared_ptr<Ahead> ahead;
+
+    void drain()
+    {
+        if (!ahead)
+            return;
+        const std::shared_ptr<Ahead> pending = std::move(ahead);
+        ResultPtr first;
+        while (PGresult *r = conn ? PQgetResult(conn.get()) : nullptr) {
+            if (!first)
+                first.reset(r);
+            else
+                PQclear(r);
+        }
+        pending->result = std::move(first);
+        pending->ready = true;
+    }
+    QSet<unsigned> describedTables;
+
+    [[noreturn]] void raise(const PGresult *r, const QString &context = {}) const
+    {
+        QString message = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
+        if (message.isEmpty() && conn)
+            message = QString::fromUtf8(PQerrorMessage(conn.get()));
+        message = message.trimmed();
+        if (message.isEmpty())
+            message = QStringLiteral("The server did not answer.");
+        const char *st = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString state = st ? QString::fromLatin1(st) : QStringLiteral("08006");
+        if (!context.isEmpty())
+            message = context + QStringLiteral(": ") + message;
+        int number = numberForState(state);
+        if (state == QLatin1String("57014") && message.contains(QLatin1String("timeout")))
+            number = err::ProviderTimeout;
+        throw ProviderError(number, message, kSource, state, 0);
+    }
+
+    PGconn *handle() const
+    {
+        if (!conn)
+            raiseAdo(err::InvalidConnection, kSource);
+        return conn.get();
+    }
+
+    ResultPtr exec(const QString &sql, const std::vector<Variant> &params = {}, bool throwOnError = true);
+
+    void execOrThrow(const QString &sql) { exec(sql); }
+
+    // Ends the cursor-holding transaction so that what follows is committed on its own.
+    void endOwnTransaction()
+    {
+        if (!ownTransaction || !conn)
+            return;
+        ownTransaction = false;
+        if (PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+            exec(QStringLiteral("ROLLBACK"));
+        else
+            exec(QStringLiteral("COMMIT"));
+    }
+
+    void closeCursor(const QString &name)
+    {
+        if (!cursors.remove(name) || !conn)
+            return;
+        if (PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
+            exec(QStringLiteral("CLOSE ") + name, {}, false);
+        if (cursors.isEmpty() && ownTransaction)
+            endOwnTransaction();
+    }
+
+    void describe(const std::vector<unsigned> &tables);
+};
+
+namespace {
+
+struct Bound
+{
+    std::vector<QByteArray> storage;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<::Oid> types;
+};
+
+Bound bind(const std::vector<Variant> &params)
+{
+    Bound b;
+    const size_t n = params.size();
+    b.storage.resize(n);
+    b.values.resize(n, nullptr);
+    b.lengths.resize(n, 0);
+    b.formats.resize(n, 0);
+    b.types.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Variant &v = params[i];
+        switch (v.vt()) {
+        case vbEmpty:
+        case vbNull:
+            continue;
+        case vbBoolean:
+            b.storage[i] = v.boolValue() ? "t" : "f";
+            b.types[i] = BOOLOID;
+            break;
+        case vbInteger:
+        case vbLong:
+        case vbByte:
+            b.types[i] = INT4OID;
+            break;
+        case vbSingle:
+            b.types[i] = FLOAT4OID;
+            break;
+        case vbDouble:
+            b.types[i] = FLOAT8OID;
+            break;
+        case vbCurrency:
+        case vbDecimal:
+            b.types[i] = NUMERICOID;
+            break;
+        default:
+            break;
+        }
+        if (v.isByteArray()) {
+            b.storage[i] = v.arrayValue().bytes();
+            b.formats[i] = 1;
+            b.types[i] = BYTEAOID;
+        } else if (v.vt() == vbDate) {
+            QDate d;
+            QTime t;
+            oleDateToParts(v.dateValue(), d, t);
+            b.storage[i] = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+        } else if (v.vt() != vbBoolean) {
+            b.storage[i] = provider::textOfValue(v).toUtf8();
+        }
+        b.values[i] = b.storage[i].constData();
+        b.lengths[i] = int(b.storage[i].size());
+    }
+    return b;
+}
+
+QString numbered(const QString &sql, const std::vector<Variant> &params)
+{
+    // Without values the text goes as written, so an operator such as jsonb's ? keeps its meaning.
+    if (params.empty())
+        return sql;
+    return provider::rewritePlaceholders(sql, kLexis, [](int n) { return QStringLiteral("$%1").arg(n); });
+}
+
+ColumnInfo typeOf(unsigned oid, int mod)
+{
+    ColumnInfo c;
+    auto fixed = [&c](DataTypeEnum type, int size, int precision) {
+        c.type = type;
+        c.definedSize = size;
+        c.precision = precision;
+        c.fixedLength = true;
+    };
+    auto longText = [&c](DataTypeEnum type) {
+        c.type = type;
+        c.definedSize = 1073741823;
+        c.isLong = true;
+    };
+    switch (oid) {
+    case BOOLOID:
+        fixed(adBoolean, 2, 255);
+        break;
+    case INT2OID:
+        fixed(adSmallInt, 2, 5);
+        break;
+    case INT4OID:
+        fixed(adInteger, 4, 10);
+        break;
+    case INT8OID:
+        fixed(adBigInt, 8, 19);
+        break;
+    case OIDOID:
+        fixed(adUnsignedInt, 4, 10);
+        break;
+    case FLOAT4OID:
+        fixed(adSingle, 4, 7);
+        break;
+    case FLOAT8OID:
+        fixed(adDouble, 8, 15);
+        break;
+    case MONEYOID:
+        fixed(adCurrency, 8, 19);
+        break;
+    case NUMERICOID:
+        fixed(adNumeric, 19, 28);
+        c.numericScale = 0;
+        if (mod >= 4) {
+            c.precision = std::min(((mod - 4) >> 16) & 0xffff, 28);
+            c.numericScale = std::min((mod - 4) & 0xffff, c.precision);
+        } else {
+            c.numericScale = 255;
+        }
+        break;
+    case DATEOID:
+        fixed(adDBDate, 6, 10);
+        break;
+    case TIMEOID:
+    case TIMETZOID:
+        fixed(adDBTime, 6, 8);
+        break;
+    case TIMESTAMPOID:
+    case TIMESTAMPTZOID:
+        fixed(adDBTimeStamp, 16, 19);
+        break;
+    case UUIDOID:
+        fixed(adGUID, 16, 255);
+        break;
+    case BYTEAOID:
+        longText(adLongVarBinary);
+        break;
+    case CHAROID:
+        fixed(adWChar, 1, 255);
+        break;
+    case NAMEOID:
+        c.type = adVarWChar;
+        c.definedSize = 63;
+        break;
+    case BPCHAROID:
+        if (mod > 4) {
+            c.type = adWChar;
+            c.definedSize = mod - 4;
+            c.fixedLength = true;
+        } else {
+            longText(adLongVarWChar);
+        }
+        break;
+    case VARCHAROID:
+        if (mod > 4) {
+            c.type = adVarWChar;
+            c.definedSize = mod - 4;
+        } else {
+            longText(adLongVarWChar);
+        }
+        break;
+    case TEXTOID:
+    case JSONOID:
+    case JSONBOID:
+    case XMLOID:
+        longText(adLongVarWChar);
+        break;
+    default:
+        c.type = adVarWChar;
+        c.definedSize = 255;
+        break;
+    }
+    return c;
+}
+
+// The value as stored: exact text for the types a Variant would round (numeric, times) so that
+// binding it again finds the same row; fromStorage turns it into the column's value.
+Variant rawOf(const PGresult *r, int row, int column)
+{
+    if (PQgetisnull(r, row, column))
+        return Variant::null();
+    const char *text = PQgetvalue(r, row, column);
+    const int length = PQgetlength(r, row, column);
+    switch (PQftype(r, column)) {
+    case BOOLOID:
+        return Variant(text[0] == 't');
+    case INT2OID:
+        return Variant(int16_t(atoi(text)));
+    case INT4OID:
+        return Variant(int32_t(atol(text)));
+    case INT8OID:
+    case OIDOID:
+        return provider::int64Value(strtoll(text, nullptr, 10));
+    case FLOAT4OID:
+        return provider::valueFromText(QString::fromLatin1(text, length), adSingle);
+    case FLOAT8OID:
+        return provider::valueFromText(QString::fromLatin1(text, length), adDouble);
+    case BYTEAOID: {
+        size_t size = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        if (!bytes)
+            return Variant::null();
+        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return Variant::byteArray(out);
+    }
+    default:
+        return Variant(QString::fromUtf8(text, length));
+    }
+}
+
+} // namespace
+
+ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, bool throwOnError)
+{
+    PGconn *c = handle();
+    drain();
+    const QByteArray text = numbered(sql, params).toUtf8();
+    ResultPtr r;
+    if (params.empty()) {
+        r.reset(PQexecParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    } else {
+        const Bound b = bind(params);
+        r.reset(PQexecParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
+                             b.lengths.data(), b.formats.data(), 0));
+    }
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY && throwOnError) {
+        if (PQstatus(c) == CONNECTION_BAD)
+            PQreset(c);
+        raise(r.get());
+    }
+    return r;
+}
+
+void Session::describe(const std::vector<unsigned> &tables)
+{
+    QStringList wanted;
+    for (unsigned t : tables)
+        if (!describedTables.contains(t))
+            wanted << QString::number(t);
+    if (wanted.isEmpty())
+        return;
+    auto r =
+        exec(QStringLiteral(
+                 "SELECT a.attrelid, a.attnum, n.nspname, c.relname, a.attname, a.attnotnull, "
+                 "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
+                 "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                 "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                 "WHERE a.attrelid = ANY ($1::oid[]) AND a.attnum > 0 AND NOT a.attisdropped"),
+             {QStringLiteral("{%1}").arg(wanted.join(u','))});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        BaseColumn b;
+        const quint64 table = strtoul(PQgetvalue(r.get(), i, 0), nullptr, 10);
+        const quint64 attnum = strtoul(PQgetvalue(r.get(), i, 1), nullptr, 10);
+        b.schema = QString::fromUtf8(PQgetvalue(r.get(), i, 2));
+        b.table = QString::fromUtf8(PQgetvalue(r.get(), i, 3));
+        b.column = QString::fromUtf8(PQgetvalue(r.get(), i, 4));
+        b.notNull = PQgetvalue(r.get(), i, 5)[0] == 't';
+        b.autoIncrement = PQgetvalue(r.get(), i, 6)[0] == 't';
+        baseColumns.insert((table << 16) | attnum, b);
+    }
+    for (unsigned t : tables)
+        describedTables.insert(t);
+}
+
+namespace {
+
+class PgResult : public DriverResult
+{
+public:
+    // `description` describes the statement's rows; it runs at the first next(), so that a caller
+    // may look at the columns of a statement without running it.
+    PgResult(std::shared_ptr<Session> session, const QString &database, QString sql,
+             std::vector<Variant> params, bool viaCursor, const PGresult *description)
+        : m_session(std::move(session))
+        , m_sql(std::move(sql))
+        , m_params(std::move(params))
+        , m_viaCursor(viaCursor)
+    {
+        if (!description)
+            return;
+        const int n = PQnfields(description);
+        std::vector<unsigned> tables;
+        for (int i = 0; i < n; ++i)
+            if (PQftable(description, i) != 0)
+                tables.push_back(PQftable(description, i));
+        if (!tables.empty())
+            m_session->describe(tables);
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo c = typeOf(PQftype(description, i), PQfmod(description, i));
+            c.name = QString::fromUtf8(PQfname(description, i));
+            const unsigned table = PQftable(description, i);
+            const int attnum = PQftablecol(description, i);
+            if (table && attnum > 0) {
+                auto it = m_session->baseColumns.constFind((quint64(table) << 16) | quint64(attnum));
+                if (it != m_session->baseColumns.cend()) {
+                    c.baseCatalog = database;
+                    c.baseSchema = it->schema;
+                    c.baseTable = it->table;
+                    c.baseColumn = it->column;
+                    c.nullable = !it->notNull;
+                    c.autoIncrement = it->autoIncrement;
+                }
+            }
+            m_columns.push_back(std::move(c));
+        }
+    }
+
+    ~PgResult() override
+    {
+        try {
+            finishCursor();
+        } catch (const ComError &) {
+            // A connection lost meanwhile has no cursor left to close.
+        }
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    const ColumnInfo &column(int index) const override { return m_columns.at(size_t(index)); }
+
+    bool next() override
+    {
+        if (!m_started) {
+            start();
+        } else if (!m_result) {
+            return false;
+        }
+        if (!m_result)
+            return false;
+        if (++m_row < PQntuples(m_result.get()))
+            return true;
+        if (m_cursor.isEmpty() || m_cursorDone) {
+            m_result.reset();
+            return false;
+        }
+        if (m_ahead) {
+            if (!m_ahead->ready)
+                m_session->drain();
+            m_result = std::move(m_ahead->result);
+            m_ahead.reset();
+            const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
+            if (st != PGRES_TUPLES_OK) {
+                m_cursorDone = true;
+                m_session->cursors.remove(m_cursor);
+                m_session->raise(m_result.get());
+            }
+        } else {
+            m_chunk = std::min(m_chunk * 4, PgDriver::largestChunk);
+            m_result = m_session->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor));
+        }
+        m_row = 0;
+        if (PQntuples(m_result.get()) < m_chunk)
+            finishCursor();
+        else
+            askAhead();
+        if (PQntuples(m_result.get()) == 0) {
+            m_result.reset();
+            return false;
+        }
+        return true;
+    }
+
+    Variant value(int index) const override
+    {
+        const Variant raw = rawValue(index);
+        if (raw.vt() != vbString)
+            return raw;
+        return provider::valueFromText(raw.stringValue(), m_columns[size_t(index)].type);
+    }
+    Variant rawValue(int index) const override
+    {
+        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result.get()))
+            raiseAdo(err::NoCurrentRecord, kSource);
+        return rawOf(m_result.get(), m_row, index);
+    }
+    int64_t rowsAffected() const override { return m_affected; }
+
+private:
+    void start()
+    {
+        m_started = true;
+        Session &s = *m_session;
+        if (!m_viaCursor) {
+            s.endOwnTransaction();
+            if (m_params.empty() && provider::splitStatements(m_sql, kLexis).size() > 1) {
+                // A script: the simple protocol runs it as one unit.
+                s.drain();
+                m_result.reset(PQexec(s.handle(), m_sql.toUtf8().constData()));
+                const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
+                if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+                    s.raise(m_result.get());
+            } else {
+                m_result = s.exec(m_sql, m_params);
+            }
+            const char *affected = PQcmdTuples(m_result.get());
+            m_affected = affected && *affected ? strtoll(affected, nullptr, 10) : 0;
+            return;
+        }
+        // Rows are read through a cursor, a chunk at a time, so the first rows come before the last are
+        // made and memory holds one chunk. The cursor is held over commits; a statement that writes
+        // ends the driver's own transaction first, which keeps autocommit as the user expects.
+        const QString cursor = QStringLiteral("sondrel_c%1").arg(++s.cursorSerial);
+        const bool guard = s.ownTransaction && !s.cursors.isEmpty();
+        if (!s.explicitTransaction() && !s.ownTransaction &&
+            PQtransactionStatus(s.handle()) == PQTRANS_IDLE) {
+            s.exec(QStringLiteral("BEGIN"));
+            s.ownTransaction = true;
+        }
+        if (guard)
+            s.exec(QStringLiteral("SAVEPOINT sondrel_declare"));
+        try {
+            s.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + m_sql,
+                   m_params);
+        } catch (const ComError &) {
+            if (guard) {
+                s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_declare"), {}, false);
+            } else if (s.ownTransaction && s.cursors.isEmpty()) {
+                s.ownTransaction = false;
+                s.exec(QStringLiteral("ROLLBACK"), {}, false);
+            }
+            throw;
+        }
+        if (guard)
+            s.exec(QStringLiteral("RELEASE SAVEPOINT sondrel_declare"));
+        s.cursors.insert(cursor);
+        m_cursor = cursor;
+        m_result = s.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor));
+        if (PQntuples(m_result.get()) < m_chunk)
+            finishCursor();
+        else
+            askAhead();
+    }
+
+    void askAhead()
+    {
+        Session &s = *m_session;
+        if (m_cursorDone || s.ahead || !s.conn)
+            return;
+        m_chunk = std::min(m_chunk * 4, PgDriver::largestChunk);
+        const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor).toUtf8();
+        if (!PQsendQuery(s.conn.get(), fetch.constData()))
+            return;  // the next chunk is then asked for when it is needed
+        m_ahead = std::make_shared<Session::Ahead>();
+        s.ahead = m_ahead;
+    }
+
+    void finishCursor()
+    {
+        if (m_cursor.isEmpty() || m_cursorDone)
+            return;
+        m_cursorDone = true;
+        if (m_ahead && !m_ahead->ready)
+            m_session->drain();
+        m_ahead.reset();
+        m_session->closeCursor(m_cursor);
+    }
+
+    std::shared_ptr<Session> m_session;
+    QString m_sql;
+    std::vector<Variant> m_params;
+    bool m_viaCursor = false;
+    bool m_started = false;
+    ResultPtr m_result;
+    QString m_cursor;
+    bool m_cursorDone = false;
+    std::shared_ptr<Session::Ahead> m_ahead;
+    int m_chunk = PgDriver::firstChunk;
+    int m_row = -1;
+    int64_t m_affected = 0;
+    std::vector<ColumnInfo> m_columns;
+};
+
+const char *isolationText(int level)
+{
+    if (level == adXactReadUncommitted)
+        return "READ UNCOMMITTED";
+    if (level == adXactRepeatableRead)
+        return "REPEATABLE READ";
+    if (level == adXactSerializable)
+        return "SERIALIZABLE";
+    return "READ COMMITTED";
+}
+
+Variant textOrNull(const PGresult *r, int row, int column)
+{
+    if (PQgetisnull(r, row, column))
+        return Variant::null();
+    return Variant(QString::fromUtf8(PQgetvalue(r, row, column)));
+}
+
+} // namespace
+} // namespace pg
+
+using pg::Session;
+
+PgDriver::PgDriver()
+{
+    m_dialect.quotePrefix = QStringLiteral("\"");
+    m_dialect.quoteSuffix = QStringLiteral("\"");
+    m_dialect.catalogSeparator = QStringLiteral(".");
+    m_dialect.schemaSeparator = QStringLiteral(".");
+    m_dialect.nullSafeEquals = QStringLiteral("IS NOT DISTINCT FROM");
+    m_dialect.invalidChars = QStringLiteral("\"");
+    m_dialect.invalidStartingChars = QStringLiteral("0123456789$");
+    m_dialect.maxIdentifierLength = 63;
+    m_dialect.hasCatalogs = true;
+    m_dialect.hasSchemas = true;
+    m_dialect.hasProcedures = true;
+    m_dialect.namesCaseSensitive = true;
+}
+
+PgDriver::~PgDriver()
+{
+    close();
+}
+
+bool PgDriver::isOpen() const
+{
+    return m_session && m_session->conn;
+}
+
+void PgDriver::open(const OpenArguments &args)
+{
+    m_args = args;
+    connect();
+}
+
+void PgDriver::connect()
+{
+    // Keywords go to libpq as separate values, never pasted into a conninfo text, so no value can add
+    // a setting of its own.
+    std::vector<std::pair<QByteArray, QByteArray>> settings;
+    auto set = [&settings](const char *key, const QString &value) {
+        for (auto &s : settings)
+            if (s.first == key) {
+                s.second = value.toUtf8();
+                return;
+            }
+        settings.emplace_back(key, value.toUtf8());
+    };
+    if (!m_args.dataSource.isEmpty()) {
+        // "host:port"; a bracketed IPv6 address keeps its colons.
+        QString host = m_args.dataSource.trimmed();
+        QString port;
+        if (host.startsWith(u'[')) {
+            const int close = int(host.indexOf(u']'));
+            if (close > 0) {
+                if (host.mid(close + 1).startsWith(u':'))
+                    port = host.mid(close + 2);
+                host = host.mid(1, close - 1);
+            }
+        } else if (host.count(u':') == 1) {
+            port = host.section(u':', 1);
+            host = host.section(u':', 0, 0);
+        }
+        set("host", host);
+        if (!port.isEmpty())
+            set("port", port);
+    }
+    // The libpq keywords that a user may write directly.
+    static const char *const passThrough[] = {"host",
+                                              "hostaddr",
+                                              "port",
+                                              "dbname",
+                                              "user",
+                                              "service",
+                                              "passfile",
+                                              "sslmode",
+                                              "sslrootcert",
+                                              "sslcert",
+                                              "sslkey",
+                                              "connect_timeout",
+                                              "application_name",
+                                              "target_session_attrs",
+                                              "options"};
+    for (const auto &[key, value] : m_args.options) {
+        const QString k = key.trimmed();
+        if (k.compare(QLatin1String("Initial Catalog"), Qt::CaseInsensitive) == 0 ||
+            k.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0) {
+            set("dbname", value);
+            continue;
+        }
+        for (const char *p : passThrough)
+            if (k.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+                set(p, value);
+    }
+    if (!m_database.isEmpty())
+        set("dbname", m_database);
+    if (!m_args.userId.isEmpty())
+        set("user", m_args.userId);
+    if (!m_args.password.isEmpty())
+        set("password", m_args.password);
+    set("client_encoding", QStringLiteral("UTF8"));
+    if (m_args.mode == adModeRead)
+        set("options", QStringLiteral("-c default_transaction_read_only=on"));
+
+    std::vector<const char *> keys, values;
+    for (const auto &s : settings) {
+        keys.push_back(s.first.constData());
+        values.push_back(s.second.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    pg::ConnPtr conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (!conn)
+        throw ProviderError(err::ProviderGeneric, QStringLiteral("Out of memory while connecting."),
+                            pg::kSource, QStringLiteral("08001"), 0);
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        // libpq's message names the host and the user, never the password.
+        const QString message = QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+        throw ProviderError(err::ProviderGeneric,
+                            QStringLiteral("Cannot connect to the PostgreSQL server: %1").arg(message),
+                            pg::kSource, QStringLiteral("08001"), 0);
+    }
+    auto session = std::make_shared<Session>();
+    // Server notices ("table does not exist, skipping") are no errors and have nowhere to go.
+    PQsetNoticeProcessor(
+        conn.get(), [](void *, const char *) {}, nullptr);
+    session->conn = std::move(conn);
+    session->cancel.reset(PQgetCancel(session->conn.get()));
+    // ISO dates and exact floating-point text, whatever the server's defaults are.
+    for (const char *setting : {"SET DateStyle = 'ISO, YMD'", "SET extra_float_digits = 3",
+                                "SET IntervalStyle = 'sql_standard'", "SET lc_monetary = 'C'"})
+        session->exec(QString::fromLatin1(setting));
+    session->exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(m_timeout) * 1000));
+    m_database = QString::fromUtf8(PQdb(session->conn.get()));
+    m_dialect.defaultCatalog = m_database;
+    if (m_session)
+        close();
+    m_session = std::move(session);
+}
+
+void PgDriver::close()
+{
+    if (!m_session)
+        return;
+    std::lock_guard lock(m_session->cancelMutex);
+    m_session->cancel.reset();
+    m_session->conn.reset();
+    m_session->cursors.clear();
+    m_session.reset();
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::vector<Variant> &params)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, pg::kSource);
+    Session &s = *m_session;
+    const QString keyword = provider::leadingKeyword(sql);
+    const bool rowsOnly = keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
+                          keyword == QLatin1String("TABLE") || keyword == QLatin1String("WITH");
+    const bool script = provider::splitStatements(sql, pg::kLexis).size() > 1;
+    const bool viaCursor =
+        rowsOnly && !script &&
+        !provider::containsWord(sql, pg::kLexis,
+                                {QStringLiteral("INTO"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                 QStringLiteral("DELETE"), QStringLiteral("FOR"), QStringLiteral("MERGE")});
+    if (keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER") ||
+        keyword == QLatin1String("DROP")) {
+        s.baseColumns.clear();
+        s.describedTables.clear();
+    }
+    if (script && params.empty())
+        return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, nullptr);
+    // The server describes the statement without running it; errors in the text show up here.
+    const QByteArray text = pg::numbered(sql, params).toUtf8();
+    const pg::Bound b = pg::bind(params);
+    // A failure inside the transaction that holds open cursors would end them with it.
+    const bool guard = s.ownTransaction && !s.cursors.isEmpty();
+    if (guard)
+        s.exec(QStringLiteral("SAVEPOINT sondrel_prepare"));
+    s.drain();
+    pg::ResultPtr prepared(PQprepare(s.handle(), "", text.constData(), int(params.size()), b.types.data()));
+    pg::ResultPtr description;
+    if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+        description.reset(PQdescribePrepared(s.handle(), ""));
+    const PGresult *failed = !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK ? prepared.get()
+                             : !description || PQresultStatus(description.get()) != PGRES_COMMAND_OK
+                                 ? description.get()
+                                 : nullptr;
+    if (failed || !description) {
+        const QString message = QString::fromUtf8(PQresultErrorMessage(failed));
+        const char *state = failed ? PQresultErrorField(failed, PG_DIAG_SQLSTATE) : nullptr;
+        if (guard)
+            s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_prepare"), {}, false);
+        throw ProviderError(pg::numberForState(QString::fromLatin1(state ? state : "")), message.trimmed(),
+                            pg::kSource, QString::fromLatin1(state ? state : "HY000"), 0);
+    }
+    if (guard)
+        s.exec(QStringLiteral("RELEASE SAVEPOINT sondrel_prepare"));
+    return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
+}
+
+int PgDriver::parameterCount(const QString &sql)
+{
+    return provider::countPlaceholders(sql, pg::kLexis);
+}
+
+QStringList PgDriver::splitStatements(const QString &sql)
+{
+    return provider::splitStatements(sql, pg::kLexis);
+}
+
+Variant PgDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const
+{
+    if (raw.vt() != vbString)
+        return raw;
+    return provider::valueFromText(raw.stringValue(), column.type);
+}
+
+void PgDriver::beginTransaction(int isolationLevel)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, pg::kSource);
+    m_session->endOwnTransaction();
+    m_session->exec(QStringLiteral("BEGIN ISOLATION LEVEL ") +
+                    QLatin1String(pg::isolationText(isolationLevel)));
+    m_session->userTransaction = true;
+    m_session->savepointTransaction = false;
+    m_session->savepointDepth = 0;
+}
+
+void PgDriver::commitTransaction()
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, pg::kSource);
+    m_session->userTransaction = false;
+    m_session->exec(QStringLiteral("COMMIT"));
+}
+
+void PgDriver::rollbackTransaction()
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, pg::kSource);
+    m_session->userTransaction = false;
+    m_session->exec(QStringLiteral("ROLLBACK"));
+    // Cursors declared inside the transaction are gone with it; their results end at the next fetch.
+}
+
+void PgDriver::savepoint(const QString &name)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, pg::kSource);
+    Session &s = *m_session;
+    if (!s.explicitTransaction()) {
+        s.endOwnTransaction();
+        s.exec(QStringLiteral("BEGIN"));
+        s.savepointTransaction = true;
+    }
+    s.exec(QStringLiteral("SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+    if (s.savepointTransaction)
+        ++s.savepointDepth;
+}
+
+void PgDriver::releaseSavepoint(const QString &name)
+{
+    Session &s = *m_session;
+    s.exec(QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+    if (s.savepointTransaction && --s.savepointDepth == 0) {
+        s.savepointTransaction = false;
+        s.exec(QStringLiteral("COMMIT"));
+    }
+}
+
+void PgDriver::rollbackToSavepoint(const QString &name)
+{
+    Session &s = *m_session;
+    if (s.savepointTransaction && --s.savepointDepth == 0) {
+        // The transaction was opened for this savepoint alone: undoing it all is the same and also
+        // works when the failure left it aborted.
+        s.savepointTransaction = false;
+        s.exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+}
+
+bool PgDriver::inTransaction() const
+{
+    return m_session && m_session->userTransaction;
+}
+
+void PgDriver::interrupt()
+{
+    if (!m_session)
+        return;
+    std::lock_guard lock(m_session->cancelMutex);
+    if (m_session->cancel) {
+        char message[256];
+        PQcancel(m_session->cancel.get(), message, sizeof message);
+    }
+}
+
+void PgDriver::setTimeout(int seconds)
+{
+    m_timeout = std::max(seconds, 0);
+    if (isOpen())
+        m_session->exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(m_timeout) * 1000));
+}
+
+Variant PgDriver::lastInsertRowId()
+{
+    if (!isOpen())
+        return Variant::null();
+    Session &s = *m_session;
+    // lastval() fails when no sequence was used; inside a transaction that failure must not abort it.
+    const bool inside = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
+    if (inside)
+        s.exec(QStringLiteral("SAVEPOINT sondrel_lastval"));
+    auto r = s.exec(QStringLiteral("SELECT lastval()"), {}, false);
+    const bool ok = PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1;
+    if (inside)
+        s.exec(ok ? QStringLiteral("RELEASE SAVEPOINT sondrel_lastval")
+                  : QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_lastval"));
+    if (!ok)
+        return Variant::null();
+    return provider::int64Value(strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+}
+
+void PgDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)
+{
+    // Unquoted parts fold to lower case, as the server reads them.
+    QStringList parts;
+    QString current;
+    bool quoted = false, wasQuoted = false;
+    const QString text = name.trimmed();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    current += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            quoted = wasQuoted = true;
+        } else if (c == u'.') {
+            parts << (wasQuoted ? current : current.trimmed().toLower());
+            current.clear();
+            wasQuoted = false;
+        } else {
+            current += c;
+        }
+    }
+    parts << (wasQuoted ? current : current.trimmed().toLower());
+    catalog.clear();
+    schema.clear();
+    table = parts.takeLast();
+    if (!parts.isEmpty())
+        schema = parts.takeLast();
+    if (!parts.isEmpty())
+        catalog = parts.takeLast();
+}
+
+SchemaRows PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
+{
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, pg::kSource);
+    auto r = m_session->exec(sql, params);
+    SchemaRows out;
+    const int n = PQntuples(r.get()), cols = PQnfields(r.get());
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        std::vector<Variant> row;
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c)
+            row.push_back(pg::rawOf(r.get(), i, c));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
+{
+    TableKey key;
+    if (!catalog.isEmpty() && catalog != m_database)
+        return key;
+    const auto found =
+        rows(QStringLiteral("SELECT c.oid::int8, c.relkind::text FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
+                            "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 "
+                            "END"),
+             {table, schema});
+    if (found.empty())
+        return key;
+    key.exists = true;
+    const QString kind = found[0][1].stringValue();
+    key.isView = kind == QLatin1String("v") || kind == QLatin1String("m");
+    const Variant oid = found[0][0];
+    for (const auto &r :
+         rows(QStringLiteral("SELECT a.attname FROM pg_index i CROSS JOIN LATERAL "
+                             "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                             "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                             "WHERE i.indrelid = $1::int8::oid AND i.indisprimary ORDER BY k.ord"),
+              {oid}))
+        key.keyColumns << r[0].stringValue();
+    for (const auto &r :
+         rows(QStringLiteral("SELECT a.attname FROM pg_attribute a LEFT JOIN pg_attrdef d ON "
+                             "d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = "
+                             "$1::int8::oid AND a.attnum > 0 AND NOT a.attisdropped AND "
+                             "(a.attidentity <> '' OR pg_get_expr(d.adbin, d.adrelid) LIKE "
+                             "'nextval(%') ORDER BY a.attnum"),
+              {oid}))
+        key.autoIncrementColumns << r[0].stringValue();
+    // A numbered key column finds a new row again through the sequence's last value.
+    if (key.keyColumns.size() == 1 && key.autoIncrementColumns.contains(key.keyColumns[0]))
+        key.rowIdName = key.keyColumns[0];
+    return key;
+}
+
+SchemaRows PgDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    auto restriction = [&restrictions](size_t i) -> QString {
+        if (i < restrictions.size() && restrictions[i].vt() == vbString)
+            return restrictions[i].stringValue();
+        return {};
+    };
+    SchemaRows out;
+    const QString db = m_database;
+    // Objects of the server's own schemas are system objects.
+    const QString system = QStringLiteral("n.nspname IN ('pg_catalog','information_schema')");
+    const QString userSchemas =
+        QStringLiteral("n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp\\_%'");
+    switch (schema) {
+    case adSchemaCatalogs:
+        for (auto &r :
+             rows(QStringLiteral("SELECT datname::text, shobj_description(oid, 'pg_database') FROM "
+                                 "pg_database WHERE datallowconn AND NOT datistemplate ORDER BY 1")))
+            out.push_back({r[0], r[1]});
+        return out;
+    case adSchemaSchemata:
+        for (auto &r :
+             rows(QStringLiteral("SELECT n.nspname::text, pg_get_userbyid(n.nspowner)::text, "
+                                 "pg_encoding_to_char(d.encoding)::text FROM pg_namespace n, pg_database d "
+                                 "WHERE d.datname = current_database() AND ") +
+                  userSchemas + QStringLiteral(" ORDER BY 1")))
+            out.push_back({db, r[0], r[1], null, null, r[2]});
+        return out;
+    case adSchemaTables: {
+        const QString name = restriction(2);
+        for (auto &r :
+             rows(QStringLiteral("SELECT n.nspname::text, c.relname::text, CASE WHEN c.relkind = 'S' "
+                                 "THEN 'SEQUENCE' WHEN ") +
+                      system +
+                      QStringLiteral(" THEN CASE WHEN c.relkind IN ('v','m') THEN 'SYSTEM VIEW' ELSE "
+                                     "'SYSTEM TABLE' END WHEN c.relkind IN ('v','m') THEN 'VIEW' "
+                                     "ELSE 'TABLE' END, obj_description(c.oid, 'pg_class') "
+                                     "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                     "WHERE c.relkind IN ('r','p','v','m','f','S') AND ") +
+                      userSchemas + QStringLiteral(" AND ($1 = '' OR c.relname = $1) ORDER BY 3, 1, 2"),
+                  {name}))
+            out.push_back({db, r[0], r[1], r[2], null, r[3], null, null, null});
+        return out;
+    }
+    case adSchemaViews:
+        for (auto &r :
+             rows(QStringLiteral("SELECT v.table_schema::text, v.table_name::text, "
+                                 "pg_get_viewdef(format('%I.%I', v.table_schema, v.table_name)::regclass), "
+                                 "v.check_option <> 'NONE', v.is_updatable = 'YES' "
+                                 "FROM information_schema.views v WHERE ($1 = '' OR v.table_name = $1) "
+                                 "ORDER BY 1, 2"),
+                  {restriction(2)}))
+            out.push_back({db, r[0], r[1], r[2], r[3], r[4], null, null, null});
+        return out;
+    case adSchemaColumns: {
+        for (auto &r :
+             rows(QStringLiteral(
+                      "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
+                      "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
+                      "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
+                      "false)), "
+                      "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
+                      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                      "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                      "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
+                      "AND ") +
+                      userSchemas +
+                      QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
+                                     "ORDER BY 1, 2, 4"),
+                  {restriction(2), restriction(1)})) {
+            // Domains and arrays report their own type oids; the catalog's base type decides the mapping.
+            ColumnInfo t = pg::typeOf(unsigned(CLng(r[6])), CLng(r[7]));
+            const bool notNull = r[5].boolValue();
+            const bool autoInc = r[8].boolValue();
+            int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
+            if (t.fixedLength)
+                flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+            if (!notNull)
+                flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
+            if (t.isLong)
+                flags |= DBCOLUMNFLAGS_ISLONG;
+            const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
+            const bool isBinary = t.type == adLongVarBinary;
+            const bool isNumber = !isText && !isBinary && t.type != adBoolean && t.type != adGUID &&
+                                  t.type != adDBDate && t.type != adDBTime && t.type != adDBTimeStamp;
+            Variant charLen = null, octLen = null, prec = null, scale = null, dtPrec = null;
+            if (isText || isBinary) {
+                charLen = int32_t(t.definedSize);
+                octLen = int32_t(isText && t.definedSize < 536870911 ? t.definedSize * 4 : t.definedSize);
+            }
+            if (isNumber) {
+                prec = int16_t(t.precision);
+                if (t.type == adNumeric)
+                    scale = int16_t(t.numericScale == 255 ? 0 : t.numericScale);
+            }
+            if (t.type == adDBTimeStamp || t.type == adDBTime)
+                dtPrec = int32_t(6);
+            out.push_back(
+                {db,    r[0],           r[1],     r[2],
+                 null,  null,           r[3],     !r[4].isNull() && !autoInc ? true : !r[4].isNull(),
+                 r[4],  int32_t(flags), !notNull, int32_t(t.type),
+                 null,  charLen,        octLen,   prec,
+                 scale, dtPrec,         null,     null,
+                 null,  null,           null,     null,
+                 null,  null,           null,     r[9]});
+        }
+        return out;
+    }
+    case adSchemaIndexes:
+        for (auto &r :
+             rows(QStringLiteral(
+                      "SELECT n.nspname::text, t.relname::text, ic.relname::text, i.indisprimary, "
+                      "i.indisunique, i.indisclustered, am.amname::text, k.ord::int4, a.attname::text, "
+                      "pg_get_expr(i.indpred, i.indrelid), "
+                      "(i.indoption[k.ord - 1] & 1) = 1 "
+                      "FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                      "JOIN pg_class ic ON ic.oid = i.indexrelid "
+                      "JOIN pg_am am ON am.oid = ic.relam "
+                      "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                      "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                      "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                      "WHERE NOT ") +
+                      system + QStringLiteral(" AND ") + userSchemas +
+                      QStringLiteral(" AND ($1 = '' OR t.relname = $1) AND ($2 = '' OR ic.relname = $2) "
+                                     "AND k.ord <= i.indnkeyatts ORDER BY 2, 3, 8"),
+                  {restriction(4), restriction(2)})) {
+            const QString am = r[6].stringValue();
+            const int16_t type = am == QLatin1String("btree") ? 1 : am == QLatin1String("hash") ? 2 : 4;
+            out.push_back({db,
+                           r[0],
+                           r[1],
+                           db,
+                           r[0],
+                           r[2],
+                           r[3],
+                           r[4],
+                           r[5],
+                           type,
+                           int32_t(100),
+                           null,
+                           int32_t(r[4].boolValue() ? 2 : 4),
+                           false,
+                           true,
+                           int32_t(2),
+                           r[7],
+                           r[8],
+                           null,
+                           null,
+                           int16_t(r[10].boolValue() ? 2 : 1),
+                           null,
+                           null,
+                           r[9],
+                           null});
+        }
+        return out;
+    case adSchemaPrimaryKeys:
+        for (auto &r :
+             rows(QStringLiteral("SELECT n.nspname::text, t.relname::text, a.attname::text, k.ord::int4, "
+                                 "co.conname::text FROM pg_constraint co "
+                                 "JOIN pg_class t ON t.oid = co.conrelid "
+                                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                 "CROSS JOIN LATERAL unnest(co.conkey) WITH ORDINALITY k(attnum, ord) "
+                                 "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                                 "WHERE co.contype = 'p' AND ($1 = '' OR t.relname = $1) "
+                                 "ORDER BY 1, 2, 4"),
+                  {restriction(2)}))
+            out.push_back({db, r[0], r[1], r[2], null, null, r[3], r[4]});
+        return out;
+    case adSchemaForeignKeys: {
+        auto rule = [](const QString &c) -> QString {
+            if (c == QLatin1String("c"))
+                return QStringLiteral("CASCADE");
+            if (c == QLatin1String("n"))
+                return QStringLiteral("SET NULL");
+            if (c == QLatin1String("d"))
+                return QStringLiteral("SET DEFAULT");
+            if (c == QLatin1String("r"))
+                return QStringLiteral("RESTRICT");
+            return QStringLiteral("NO ACTION");
+        };
+        for (auto &r :
+             rows(QStringLiteral(
+                      "SELECT pn.nspname::text, pt.relname::text, pa.attname::text, fn.nspname::text, "
+                      "ft.relname::text, fa.attname::text, k.ord::int4, co.confupdtype::text, "
+                      "co.confdeltype::text, pi.relname::text, co.conname::text, co.condeferrable, "
+                      "co.condeferred FROM pg_constraint co "
+                      "JOIN pg_class ft ON ft.oid = co.conrelid JOIN pg_namespace fn ON fn.oid = "
+                      "ft.relnamespace JOIN pg_class pt ON pt.oid = co.confrelid JOIN pg_namespace pn "
+                      "ON pn.oid = pt.relnamespace LEFT JOIN pg_class pi ON pi.oid = co.conindid "
+                      "CROSS JOIN LATERAL unnest(co.conkey, co.confkey) WITH ORDINALITY k(fk, pk, ord) "
+                      "JOIN pg_attribute fa ON fa.attrelid = ft.oid AND fa.attnum = k.fk "
+                      "JOIN pg_attribute pa ON pa.attrelid = pt.oid AND pa.attnum = k.pk "
+                      "WHERE co.contype = 'f' AND ($1 = '' OR pt.relname = $1) AND ($2 = '' OR "
+                      "ft.relname = $2) ORDER BY 4, 5, 11, 7"),
+                  {restriction(2), restriction(5)})) {
+            const int16_t deferrability = !r[11].boolValue() ? 3 : r[12].boolValue() ? 1 : 2;
+            out.push_back({db, r[0], r[1], r[2], null, null, db, r[3], r[4], r[5], null, null, r[6],
+                           rule(r[7].stringValue()), rule(r[8].stringValue()), r[9], r[10], deferrability});
+        }
+        return out;
+    }
+    case adSchemaProcedures:
+        for (auto &r : rows(QStringLiteral("SELECT n.nspname::text, p.proname::text, p.prokind::text, "
+                                           "pg_get_functiondef(p.oid), obj_description(p.oid, 'pg_proc') "
+                                           "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                           "WHERE p.prokind IN ('f','p') AND NOT ") +
+                                system + QStringLiteral(" AND ($1 = '' OR p.proname = $1) ORDER BY 1, 2"),
+                            {restriction(2)}))
+            out.push_back({db, r[0], r[1], int16_t(r[2].stringValue() == QLatin1String("p") ? 2 : 3), r[3],
+                           r[4], null, null});
+        return out;
+    case adSchemaProcedureParameters:
+        for (auto &r :
+             rows(QStringLiteral(
+                      "SELECT r.routine_schema::text, r.routine_name::text, p.parameter_name::text, "
+                      "p.ordinal_position::int4, p.parameter_mode::text, p.parameter_default, "
+                      "to_regtype(p.udt_schema || '.' || p.udt_name)::oid::int8, p.data_type::text "
+                      "FROM information_schema.parameters p JOIN information_schema.routines r "
+                      "ON r.specific_schema = p.specific_schema AND r.specific_name = p.specific_name "
+                      "WHERE r.routine_schema NOT IN ('pg_catalog','information_schema') "
+                      "AND ($1 = '' OR r.routine_name = $1) ORDER BY 1, 2, 4"),
+                  {restriction(2)})) {
+            const QString mode = r[4].stringValue();
+            const int16_t type = mode == QLatin1String("INOUT") ? 2 : mode == QLatin1String("OUT") ? 3 : 1;
+            const ColumnInfo t = pg::typeOf(r[6].isNull() ? 0u : unsigned(CLng(r[6])), -1);
+            out.push_back({db, r[0], r[1], r[2], int16_t(CLng(r[3])), type, !r[5].isNull(), r[5], true,
+                           int16_t(t.type), null, null, null, null, null, r[7], r[7]});
+        }
+        return out;
+    case adSchemaProviderTypes: {
+        struct T
+        {
+            const char *name;
+            DataTypeEnum type;
+            int size;
+            const char *prefix;
+            const char *params;
+            bool autoUnique;
+            bool isLong;
+            bool best;
+            bool fixedLength;
+        };
+        static const T types[] = {
+            {"boolean", adBoolean, 1, nullptr, nullptr, false, false, true, true},
+            {"smallint", adSmallInt, 5, nullptr, nullptr, false, false, true, true},
+            {"integer", adInteger, 10, nullptr, nullptr, false, false, true, true},
+            {"serial", adInteger, 10, nullptr, nullptr, true, false, false, true},
+            {"bigint", adBigInt, 19, nullptr, nullptr, false, false, true, true},
+            {"bigserial", adBigInt, 19, nullptr, nullptr, true, false, false, true},
+            {"real", adSingle, 7, nullptr, nullptr, false, false, true, true},
+            {"double precision", adDouble, 15, nullptr, nullptr, false, false, true, true},
+            {"money", adCurrency, 19, "'", nullptr, false, false, true, true},
+            {"numeric", adNumeric, 28, nullptr, "precision,scale", false, false, true, true},
+            {"date", adDBDate, 10, "'", nullptr, false, false, true, true},
+            {"time", adDBTime, 15, "'", nullptr, false, false, true, true},
+            {"timestamp", adDBTimeStamp, 26, "'", nullptr, false, false, true, true},
+            {"timestamp with time zone", adDBTimeStamp, 32, "'", nullptr, false, false, false, true},
+            {"uuid", adGUID, 36, "'", nullptr, false, false, true, true},
+            {"char", adWChar, 10485760, "'", "length", false, false, true, true},
+            {"varchar", adVarWChar, 10485760, "'", "max length", false, false, true, false},
+            {"text", adLongVarWChar, 1073741823, "'", nullptr, false, true, true, false},
+            {"bytea", adLongVarBinary, 1073741823, "'", nullptr, false, true, true, false},
+        };
+        for (const T &t : types) {
+            const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
+            out.push_back({QString::fromLatin1(t.name),
+                           int32_t(t.type),
+                           int32_t(t.size),
+                           t.prefix ? Variant(t.prefix) : null,
+                           t.prefix ? Variant(t.prefix) : null,
+                           t.params ? Variant(t.params) : null,
+                           true,
+                           isText,
+                           int32_t(4),
+                           false,
+                           t.type == adNumeric || t.type == adCurrency,
+                           t.autoUnique,
+                           null,
+                           t.type == adNumeric ? Variant(int16_t(0)) : null,
+                           t.type == adNumeric ? Variant(int16_t(28)) : null,
+                           null,
+                           null,
+                           null,
+                           t.isLong,
+                           t.best,
+                           t.fixedLength});
+        }
+        return out;
+    }
+    case adSchemaDBInfoLiterals: {
+        struct L
+        {
+            const char *name;
+            const char *value;
+            const char *invalid;
+            const char *invalidStart;
+            int literal;
+            int maxLen;
+        };
+        static const L literals[] = {
+            {"CATALOG_NAME", nullptr, "\"", "0123456789$", 2, 63},
+            {"CATALOG_SEPARATOR", ".", nullptr, nullptr, 3, 1},
+            {"COLUMN_ALIAS", nullptr, "\"", "0123456789$", 5, 63},
+            {"COLUMN_NAME", nullptr, "\"", "0123456789$", 6, 63},
+            {"CORRELATION_NAME", nullptr, "\"", "0123456789$", 7, 63},
+            {"INDEX_NAME", nullptr, "\"", "0123456789$", 11, 63},
+            {"LIKE_PERCENT", "%", nullptr, nullptr, 12, 1},
+            {"LIKE_UNDERSCORE", "_", nullptr, nullptr, 13, 1},
+            {"PROCEDURE_NAME", nullptr, "\"", "0123456789$", 14, 63},
+            {"QUOTE", "\"", nullptr, nullptr, 15, 1},
+            {"SCHEMA_NAME", nullptr, "\"", "0123456789$", 16, 63},
+            {"TABLE_NAME", nullptr, "\"", "0123456789$", 17, 63},
+            {"TEXT_COMMAND", nullptr, nullptr, nullptr, 18, 0},
+            {"USER_NAME", nullptr, "\"", nullptr, 19, 63},
+            {"VIEW_NAME", nullptr, "\"", "0123456789$", 20, 63},
+            {"SCHEMA_SEPARATOR", ".", nullptr, nullptr, 27, 1},
+            {"QUOTE_SUFFIX", "\"", nullptr, nullptr, 28, 1},
+        };
+        for (const L &l : literals)
+            out.push_back({QString::fromLatin1(l.name), l.value ? Variant(l.value) : null,
+                           l.invalid ? Variant(l.invalid) : null,
+                           l.invalidStart ? Variant(l.invalidStart) : null, int32_t(l.literal), true,
+                           int32_t(l.maxLen)});
+        return out;
+    }
+    default:
+        provider::raiseSchemaNotSupported(schema, pg::kSource);
+    }
+}
+
+std::vector<DriverProperty> PgDriver::properties()
+{
+    std::vector<DriverProperty> out;
+    if (!isOpen())
+        return out;
+    PGconn *c = m_session->conn.get();
+    const int version = PQserverVersion(c);
+    out.push_back({QStringLiteral("DBMS Name"), QStringLiteral("PostgreSQL")});
+    out.push_back(
+        {QStringLiteral("DBMS Version"), QStringLiteral("%1.%2").arg(version / 10000).arg(version % 10000)});
+    out.push_back({QStringLiteral("Provider Friendly Name"), QStringLiteral("PostgreSQL through libpq")});
+    out.push_back({QStringLiteral("Data Source"),
+                   QStringLiteral("%1:%2").arg(QString::fromUtf8(PQhost(c)), QString::fromUtf8(PQport(c)))});
+    out.push_back({QStringLiteral("Current Catalog"), m_database});
+    out.push_back({QStringLiteral("User Name"), QString::fromUtf8(PQuser(c))});
+    out.push_back({QStringLiteral("Catalog Location"), int32_t(1)});
+    out.push_back({QStringLiteral("Catalog Term"), QStringLiteral("database")});
+    out.push_back({QStringLiteral("Schema Term"), QStringLiteral("schema")});
+    // DBPROPVAL_SU_DML_STATEMENTS | TABLE_DEFINITION | INDEX_DEFINITION | PRIVILEGE_DEFINITION
+    out.push_back({QStringLiteral("Schema Usage"), int32_t(15)});
+    out.push_back({QStringLiteral("Identifier Case Sensitivity"), int32_t(8)});
+    out.push_back({QStringLiteral("Maximum Table Name Length"), int32_t(63)});
+    return out;
+}
+
+QString PgDriver::databaseName() const
+{
+    return m_database;
+}
+
+void PgDriver::setDatabaseName(const QString &catalog)
+{
+    if (catalog.isEmpty() || catalog == m_database)
+        return;
+    if (inTransaction())
+        raiseAdo(err::NotAllowedInContext, pg::kSource,
+                 QStringLiteral("The database cannot change while a transaction is open."));
+    // A server connection belongs to one database: another one needs a new connection.
+    const QString previous = m_database;
+    m_database = catalog;
+    try {
+        connect();
+    } catch (...) {
+        m_database = previous;
+        throw;
+    }
+}
+
+void PgDriver::compactInto(const QString &)
+{
+    raiseAdo(err::IllegalOperation, pg::kSource,
+             QStringLiteral("Compacting into a file is available for database files only."));
+}
+
+} // namespace ado

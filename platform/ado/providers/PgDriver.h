@@ -1,0 +1,67 @@
+#pragma once
+// "Provider=PostgreSQL": a PostgreSQL server through libpq.
+
+#include "Driver.h"
+
+#include <memory>
+
+namespace ado {
+
+namespace pg {
+struct Session;
+}
+
+class PgDriver : public Driver
+{
+public:
+    PgDriver();
+    ~PgDriver() override;
+
+    const DialectFacts &dialect() const override { return m_dialect; }
+    QString providerName() const override { return QStringLiteral("PostgreSQL"); }
+
+    void open(const OpenArguments &args) override;
+    void close() override;
+    bool isOpen() const override;
+
+    std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    int parameterCount(const QString &sql) override;
+    QStringList splitStatements(const QString &sql) override;
+    Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+
+    void beginTransaction(int isolationLevel) override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    void savepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+    bool inTransaction() const override;
+
+    void interrupt() override;
+    void setTimeout(int seconds) override;
+    Variant lastInsertRowId() override;
+
+    TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
+    void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
+    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
+    std::vector<DriverProperty> properties() override;
+    QString databaseName() const override;
+    void setDatabaseName(const QString &catalog) override;
+    void compactInto(const QString &destination) override;
+
+    // Rows a cursor reads per round trip, growing from the first to the last so the first rows come soon.
+    static constexpr int firstChunk = 200;
+    static constexpr int largestChunk = 20000;
+
+private:
+    void connect();
+    SchemaRows rows(const QString &sql, const std::vector<Variant> &params = {});
+
+    std::shared_ptr<pg::Session> m_session;
+    DialectFacts m_dialect;
+    OpenArguments m_args;
+    QString m_database;
+    int m_timeout = 30;
+};
+
+} // namespace ado

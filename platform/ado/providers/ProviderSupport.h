@@ -1,0 +1,55 @@
+#pragma once
+// Pieces the server and file providers share: reading SQL text for placeholders and statement ends,
+// turning engine text into values and back.
+
+#include "AdoEnums.h"
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+struct ColumnInfo;
+
+namespace provider {
+
+// How a dialect writes things the scanner must step over.
+struct SqlLexis
+{
+    bool dollarQuotes = false;     // PostgreSQL $tag$ ... $tag$
+    bool backslashEscapes = false; // MySQL 'it\'s'
+    bool backtickNames = false;    // MySQL `name`
+};
+
+// Replaces each ? placeholder outside literals, names and comments by what `mark(n)` gives for the
+// n-th one (1-based); the count is returned through `count`.
+QString rewritePlaceholders(const QString &sql, const SqlLexis &lexis,
+                            const std::function<QString(int)> &mark, int *count = nullptr);
+int countPlaceholders(const QString &sql, const SqlLexis &lexis);
+// The statements of a script, split at ";" outside literals and comments, blank ones left out.
+QStringList splitStatements(const QString &sql, const SqlLexis &lexis);
+// The first keyword of a statement, upper-cased, after comments and opening parentheses.
+QString leadingKeyword(const QString &sql);
+// True when a word appears outside literals and comments (case-insensitive).
+bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &words);
+
+Variant int64Value(int64_t v);
+std::optional<double> parseIsoDate(const QString &text);
+// "yyyy-MM-dd HH:mm:ss[.zzz]", "yyyy-MM-dd" or "HH:mm:ss" as the ADO type asks.
+QString isoDateText(double oleDate, DataTypeEnum type);
+// Engine text of a value as the ADO type asks; text that does not read as that type stays text.
+Variant valueFromText(const QString &text, DataTypeEnum type);
+// A value as the text an engine reads back to the same value (numbers invariant, dates ISO).
+QString textOfValue(const Variant &v);
+// "{XXXXXXXX-...}" as ADO shows a GUID.
+QString guidText(const QString &engineText);
+
+[[noreturn]] void raiseSchemaNotSupported(SchemaEnum schema, const QString &source);
+[[noreturn]] void raiseReadOnly(const QString &what, const QString &source);
+
+} // namespace provider
+} // namespace ado

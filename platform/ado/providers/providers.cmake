@@ -1,0 +1,33 @@
+# The further providers, compiled into fqado.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
+pkg_check_modules(ODBCINST REQUIRED IMPORTED_TARGET odbcinst)
+
+target_sources(fqado PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Providers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Providers.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProviderSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProviderSupport.h
+    ${CMAKE_CURRENT_LIST_DIR}/PgDriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PgDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/JetDriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JetDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextDriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/IsamFormats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IsamFormats.h)
+target_include_directories(fqado PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(fqado PRIVATE PkgConfig::LIBPQ PkgConfig::ODBC PkgConfig::ODBCINST)
+
+# Access files are read by a helper process, so that a damaged file cannot take the program down.
+pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
+add_executable(sondrel-mdb-helper ${CMAKE_CURRENT_LIST_DIR}/mdbhelper.cpp)
+target_link_libraries(sondrel-mdb-helper PRIVATE PkgConfig::LIBMDB)
+add_dependencies(fqado sondrel-mdb-helper)
+target_compile_definitions(fqado PRIVATE
+    SONDREL_MDB_HELPER_BUILD_PATH="$<TARGET_FILE:sondrel-mdb-helper>")

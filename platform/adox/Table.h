@@ -1,0 +1,66 @@
+#pragma once
+// A table (or view) of a catalog, with its columns, indexes and keys.
+
+#include "Column.h"
+#include "Index.h"
+#include "Key.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace adox {
+
+class Catalog;
+
+class Table : public std::enable_shared_from_this<Table>
+{
+public:
+    Table();
+
+    QString Name() const { return m_name; }
+    // On a table in the database, renames it there.
+    void setName(const QString &name);
+    // "TABLE", "VIEW", "SYSTEM TABLE"; empty for a new table.
+    QString Type() const { return m_type; }
+    Variant DateCreated() const { return Variant::null(); }
+    Variant DateModified() const { return Variant::null(); }
+    adox::Columns &Columns() { return m_columns; }
+    adox::Indexes &Indexes() { return m_indexes; }
+    adox::Keys &Keys() { return m_keys; }
+    ado::Properties &Properties() { return m_properties; }
+    std::shared_ptr<Catalog> ParentCatalog() const { return m_catalog.lock(); }
+    void setParentCatalog(const std::shared_ptr<Catalog> &catalog) { m_catalog = catalog; }
+
+    // For the catalog.
+    bool stored() const { return m_stored; }
+    void store(const std::shared_ptr<Catalog> &catalog, const QString &type);
+    // The table's name as statements write it: catalog and name, quoted.
+    QString sqlName() const;
+    std::shared_ptr<Catalog> catalog() const;
+
+private:
+    QString m_name;
+    QString m_type;
+    bool m_stored = false;
+    std::weak_ptr<Catalog> m_catalog;
+    adox::Columns m_columns;
+    adox::Indexes m_indexes;
+    adox::Keys m_keys;
+    ado::Properties m_properties;
+};
+
+class Tables : public Collection<Table>
+{
+public:
+    // Creates the table in the database with its columns, indexes and keys, all or nothing.
+    void Append(std::shared_ptr<Table> table);
+    void Append(const QString &name);
+    void Delete(const Variant &indexOrName);
+
+private:
+    friend class Catalog;
+    std::weak_ptr<Catalog> m_catalog;
+};
+
+} // namespace adox

@@ -1,0 +1,98 @@
+#include "Criteria.h"
+
+#include "AdoEnums.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "Locale.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+using namespace ado;
+
+TEST(Criteria, EvaluatesATableOfCriteria)
+{
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QHash<QString, Variant> record = {
+        {QStringLiteral("Name"), Variant("O'Brien")},
+        {QStringLiteral("City"), Variant::null()},
+        {QStringLiteral("Order Total"), Variant(125.5)},
+        {QStringLiteral("Qty"), Variant(int32_t(7))},
+        {QStringLiteral("Born"), Variant::date(oleDateFromParts(QDate(1990, 7, 15), QTime(0, 0)))},
+        {QStringLiteral("Code"), Variant("0042")},
+        {QStringLiteral("Flag"), Variant(true)},
+    };
+    const struct
+    {
+        const char *criteria;
+        bool expected;
+    } cases[] = {
+        {"Name = 'O''Brien'", true},
+        {"name = 'o''brien'", true}, // case does not matter
+        {"Name <> 'x'", true},
+        {"Name LIKE 'O*'", true},
+        {"Name LIKE '%rien'", true},
+        {"Name LIKE '*Bri*'", true},
+        {"Name LIKE 'Bri*'", false},
+        {"Name NOT LIKE 'Bri*'", true},
+        {"Name > 'N'", true},
+        {"City = NULL", true},
+        {"City IS NULL", true},
+        {"City IS NOT NULL", false},
+        {"City = 'Oslo'", false},
+        {"City <> 'Oslo'", false}, // Null matches no comparison
+        {"[Order Total] > 100", true},
+        {"[Order Total] >= 125.5", true},
+        {"[Order Total] < 1.5E2", true},
+        {"Qty = 7", true},
+        {"Qty = '7'", true},
+        {"Qty <= -1", false},
+        {"Qty != 8", true},
+        {"Born = #7/15/1990#", true},
+        {"Born < #1991-01-01#", true},
+        {"Born > #12/31/1990#", false},
+        {"Code = '0042'", true},
+        {"Code = 42", true},
+        {"Flag = TRUE", true},
+        {"Qty > 5 AND Name LIKE 'O*'", true},
+        {"Qty > 50 OR City IS NULL", true},
+        {"(Qty > 50 OR Qty < 3) AND Name = 'O''Brien'", false},
+        {"Qty>5", true},
+    };
+    for (const auto &c : cases) {
+        const Criteria criteria = Criteria::parse(QString::fromUtf8(c.criteria), false);
+        const bool result = criteria.matches([&](const QString &field) {
+            for (auto it = record.begin(); it != record.end(); ++it)
+                if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+                    return it.value();
+            return Variant::null();
+        });
+        EXPECT_EQ(result, c.expected) << c.criteria;
+    }
+}
+
+TEST(Criteria, RejectsWhatIsNoCriteria)
+{
+    for (const char *text : {"", "Name", "Name = ", "Name = 'open", "= 3", "[Name = 3", "Name LIKE 3",
+                             "Name = #not a date#", "Name = 3 extra", "(Name = 3", "Name IS 3"}) {
+        try {
+            Criteria::parse(QString::fromUtf8(text), false);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const ComError &e) {
+            EXPECT_EQ(e.number(), err::InvalidArgument) << text;
+        }
+    }
+    // Find takes exactly one comparison.
+    EXPECT_THROW(Criteria::parse(QStringLiteral("a = 1 AND b = 2"), true), ComError);
+    EXPECT_NO_THROW(Criteria::parse(QStringLiteral("a = 1"), true));
+}
+
+TEST(Criteria, CompareValuesOrdersNullFirstAndTextWithoutCase)
+{
+    EXPECT_LT(compareValues(Variant::null(), Variant(int32_t(0))), 0);
+    EXPECT_EQ(compareValues(Variant::null(), Variant()), 0);
+    EXPECT_LT(compareValues(Variant(int32_t(2)), Variant(10.0)), 0);
+    EXPECT_EQ(compareValues(Variant("abc"), Variant("ABC")), 0);
+    EXPECT_GT(compareValues(Variant("b"), Variant("A")), 0);
+}

@@ -1,0 +1,156 @@
+#include "EngineFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace ado;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_providers";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+}
+
+QString serverSetting(const char *name)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty())
+        ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
+    return QString::fromUtf8(value);
+}
+
+namespace {
+
+QString sqliteString(const QString &dir)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=%1/engine.db").arg(dir);
+}
+
+QString postgresString(const QString &)
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+        .arg(serverSetting("SONDREL_PG_HOST"), serverSetting("SONDREL_PG_PORT"),
+             serverSetting("SONDREL_PG_DATABASE"), serverSetting("SONDREL_PG_USER"),
+             serverSetting("SONDREL_PG_PASSWORD"));
+}
+
+QString mariadbOdbcString(const QString &)
+{
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                          "DATABASE=%3;UID=%4;PWD=%5\"")
+        .arg(serverSetting("SONDREL_MARIADB_HOST"), serverSetting("SONDREL_MARIADB_PORT"),
+             serverSetting("SONDREL_MARIADB_DATABASE"), serverSetting("SONDREL_MARIADB_USER"),
+             serverSetting("SONDREL_MARIADB_PASSWORD"));
+}
+
+QString sqliteOdbcString(const QString &dir)
+{
+    serverSetting("ODBCSYSINI");
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};Database=%1/odbc.db\"")
+        .arg(dir);
+}
+
+} // namespace
+
+const std::vector<Engine> &engines()
+{
+    // name, connection, numbered key, text type, decimal type, server, exact decimal, row identity,
+    // provider read back, ODBC driver file
+    static const std::vector<Engine> list = {
+        {"SQLite", sqliteString, "INTEGER PRIMARY KEY", "VARCHAR(40)", "NUMERIC(10,2)", false, true, true,
+         "SQLite", nullptr},
+        {"PostgreSQL", postgresString, "SERIAL PRIMARY KEY", "VARCHAR(40)", "NUMERIC(10,2)", true, true,
+         false, "PostgreSQL", nullptr},
+        {"MariaDB_ODBC", mariadbOdbcString, "INT AUTO_INCREMENT PRIMARY KEY", "VARCHAR(40)", "DECIMAL(10,2)",
+         true, true, false, "MSDASQL.1", "libmaodbc.so"},
+        {"SQLite_ODBC", sqliteOdbcString, "INTEGER PRIMARY KEY", "VARCHAR(40)", "NUMERIC(10,2)", true, false,
+         false, "MSDASQL.1", "libsqlite3odbc.so"},
+    };
+    return list;
+}
+
+void EngineFixture::SetUp()
+{
+    ensureApplication();
+    const QByteArray base = qgetenv("SONDREL_TEST_TMP");
+    if (!base.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(base));
+        m_dir = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) +
+                                                QStringLiteral("/providers-XXXXXX"));
+    } else {
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+    ASSERT_TRUE(m_dir->isValid());
+    // The file engines open an existing file; an empty one is an empty database.
+    for (const char *file : {"engine.db", "odbc.db"}) {
+        QFile f(m_dir->filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    m_cnn = connect();
+}
+
+void EngineFixture::TearDown()
+{
+    if (m_cnn && m_cnn->State() == adStateOpen)
+        m_cnn->Close();
+}
+
+std::shared_ptr<Connection> EngineFixture::connect()
+{
+    auto cnn = std::make_shared<Connection>();
+    cnn->Open(GetParam().connectionString(m_dir->path()));
+    return cnn;
+}
+
+void EngineFixture::run(const std::shared_ptr<Connection> &cnn, const QString &sql)
+{
+    cnn->Execute(sql);
+}
+
+void EngineFixture::makeFixture(const std::shared_ptr<Connection> &cnn)
+{
+    const Engine &e = GetParam();
+    // Server databases live on between tests: each test starts from the same tables.
+    if (e.server) {
+        run(cnn, QStringLiteral("DROP VIEW IF EXISTS big_customers"));
+        for (const char *t : {"orders", "customers", "notes", "we\"ird"})
+            run(cnn,
+                QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(cnn->driver()->dialect(), t)));
+    }
+    run(cnn, QStringLiteral("CREATE TABLE customers (id %1, name %2 NOT NULL, city %2, balance %3)")
+                 .arg(e.autoKey, e.textType, e.moneyType));
+    run(cnn, QStringLiteral("INSERT INTO customers (name, city, balance) VALUES ('Anna', 'Oslo', 10.50), "
+                            "('Bert', 'Bergen', 0), ('Cleo', NULL, 250), ('Dora', 'Oslo', -3.25), "
+                            "('Emil', 'Tromsø', 99)"));
+    run(cnn,
+        QStringLiteral("CREATE TABLE orders (order_no INT PRIMARY KEY, customer_id INT NOT NULL, amount %1, "
+                       "CONSTRAINT fk_orders_customers FOREIGN KEY (customer_id) REFERENCES customers(id))")
+            .arg(e.moneyType));
+    run(cnn, QStringLiteral("CREATE INDEX orders_by_customer ON orders(customer_id)"));
+    run(cnn, QStringLiteral("INSERT INTO orders VALUES (100, 1, 12.50), (101, 1, 7), (102, 4, 19.99)"));
+    run(cnn, QStringLiteral("CREATE TABLE notes (body %1)").arg(e.textType));
+    run(cnn, QStringLiteral("INSERT INTO notes VALUES ('one'), ('two')"));
+    run(cnn,
+        QStringLiteral("CREATE VIEW big_customers AS SELECT id, name FROM customers WHERE balance > 50"));
+}
+
+std::shared_ptr<Recordset> EngineFixture::openTable(const std::shared_ptr<Connection> &cnn,
+                                                    const QString &source, int cursorType, int lockType)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(Variant(source), cnn, cursorType, lockType, -1);
+    return rs;
+}
+
+Variant EngineFixture::scalar(const QString &sql)
+{
+    auto other = connect();
+    auto rs = other->Execute(sql);
+    const Variant v = rs->EOF_() ? Variant::null() : rs->Fields().Item(0)->Value();
+    rs->Close();
+    other->Close();
+    return v;
+}

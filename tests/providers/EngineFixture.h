@@ -1,0 +1,69 @@
+#pragma once
+// The engines the db tests run the same cases against: SQLite files, and the PostgreSQL and MariaDB
+// servers that scripts/test-servers starts for the run (their addresses come from the environment).
+
+#include "Connection.h"
+#include "Recordset.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct Engine
+{
+    const char *name;
+    // Connection string for a fresh database of this engine in `dir`.
+    QString (*connectionString)(const QString &dir);
+    const char *autoKey;   // column type of a numbered primary key
+    const char *textType;  // a bounded text type
+    const char *moneyType; // exact decimal type
+    bool server;           // needs the test servers
+    bool exactDecimal;     // reports NUMERIC(p,s) as an exact number (the SQLite ODBC driver: a double)
+    bool rowIdentity;
+    const char *provider;   // the connection's Provider read back
+    const char *driverFile; // ODBC: the "Driver Name" property, the driver's file name      // finds rows of
+                            // a table without a declared key (SQLite's rowid)
+};
+
+const std::vector<Engine> &engines();
+inline void PrintTo(const Engine &e, std::ostream *os)
+{
+    *os << e.name;
+}
+
+// The variable's value; fails the calling test when the test servers did not set it.
+QString serverSetting(const char *name);
+
+class EngineFixture : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::shared_ptr<ado::Connection> connect();
+    // customers (numbered key), orders (foreign key to customers), notes (no key), view big_customers.
+    void makeFixture(const std::shared_ptr<ado::Connection> &cnn);
+    void run(const std::shared_ptr<ado::Connection> &cnn, const QString &sql);
+    std::shared_ptr<ado::Recordset> openTable(const std::shared_ptr<ado::Connection> &cnn,
+                                              const QString &source, int cursorType = ado::adOpenKeyset,
+                                              int lockType = ado::adLockOptimistic);
+    // A value read through a second, independent connection.
+    Variant scalar(const QString &sql);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<ado::Connection> m_cnn;
+};
+
+void ensureApplication();
+
+#define EXPECT_COM_ERROR(statement, expectedNumber)                                                          \
+    do {                                                                                                     \
+        try {                                                                                                \
+            statement;                                                                                       \
+            ADD_FAILURE() << "no error from " #statement;                                                    \
+        } catch (const ComError &e_) {                                                                       \
+            EXPECT_EQ(e_.number(), int(expectedNumber)) << e_.what();                                        \
+        }                                                                                                    \
+    } while (0)

@@ -1,0 +1,232 @@
+// The same cases against every engine: schema rowsets, a keyed table paged through and changed, the
+// conflict of two connections, sources that cannot be updated, quoting and bound values.
+
+#include "EngineFixture.h"
+
+#include "Conversions.h"
+#include "ProviderError.h"
+
+#include <QSet>
+
+using namespace ado;
+
+namespace {
+
+// Rows of a schema rowset as "col1|col2|..." for the named columns, for rows whose TABLE_NAME-like
+// column (`filterColumn`) is one of `tables`.
+QStringList schemaLines(const std::shared_ptr<Connection> &cnn, int schema, const QString &filterColumn,
+                        const QStringList &tables, const QStringList &columns)
+{
+    QStringList out;
+    auto rs = cnn->OpenSchema(schema);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const QString table = CStr(rs->Fields().Item(filterColumn)->Value());
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            continue;
+        QStringList parts;
+        for (const QString &c : columns) {
+            const Variant v = rs->Fields().Item(c)->Value();
+            parts << (v.isNull() ? QStringLiteral("<null>") : CStr(v));
+        }
+        out << parts.join(u'|');
+    }
+    return out;
+}
+
+QStringList names(const std::shared_ptr<Recordset> &rs, const QString &field)
+{
+    QStringList out;
+    if (rs->BOF() && rs->EOF_())
+        return out;
+    rs->MoveFirst();
+    for (; !rs->EOF_(); rs->MoveNext())
+        out << CStr(rs->Fields().Item(field)->Value());
+    return out;
+}
+
+} // namespace
+
+TEST_P(EngineFixture, SchemaRowsetsDescribeTheFixture)
+{
+    makeFixture(m_cnn);
+    const QStringList tables{"customers", "orders", "notes", "big_customers"};
+
+    QStringList types =
+        schemaLines(m_cnn, adSchemaTables, "TABLE_NAME", tables, {"TABLE_NAME", "TABLE_TYPE"});
+    types.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(types, QStringList({"big_customers|VIEW", "customers|TABLE", "notes|TABLE", "orders|TABLE"}));
+
+    const QStringList views = schemaLines(m_cnn, adSchemaViews, "TABLE_NAME", tables, {"TABLE_NAME"});
+    EXPECT_EQ(views, QStringList({"big_customers"}));
+
+    // Columns in their order, with ADO types and sizes.
+    const QStringList columns = schemaLines(
+        m_cnn, adSchemaColumns, "TABLE_NAME", {"customers"},
+        {"COLUMN_NAME", "ORDINAL_POSITION", "DATA_TYPE", "CHARACTER_MAXIMUM_LENGTH", "IS_NULLABLE"});
+    ASSERT_EQ(columns.size(), 4) << columns.join(u'\n').toStdString();
+    EXPECT_TRUE(columns[0].startsWith(QLatin1String("id|1|"))) << columns[0].toStdString();
+    EXPECT_TRUE(columns[1] == QStringLiteral("name|2|202|40|False") ||
+                columns[1] == QStringLiteral("name|2|200|40|False"))
+        << columns[1].toStdString();
+    const QString decimalType =
+        GetParam().exactDecimal ? QStringLiteral("balance|4|131|") : QStringLiteral("balance|4|5|");
+    EXPECT_TRUE(columns[3].startsWith(decimalType)) << columns[3].toStdString();
+
+    EXPECT_EQ(schemaLines(m_cnn, adSchemaPrimaryKeys, "TABLE_NAME", {"customers", "orders"},
+                          {"TABLE_NAME", "COLUMN_NAME", "ORDINAL"}),
+              QStringList({"customers|id|1", "orders|order_no|1"}));
+
+    EXPECT_EQ(schemaLines(m_cnn, adSchemaForeignKeys, "FK_TABLE_NAME", {"orders"},
+                          {"PK_TABLE_NAME", "PK_COLUMN_NAME", "FK_TABLE_NAME", "FK_COLUMN_NAME", "ORDINAL"}),
+              QStringList({"customers|id|orders|customer_id|1"}));
+
+    const QStringList indexes = schemaLines(m_cnn, adSchemaIndexes, "TABLE_NAME", {"orders"},
+                                            {"INDEX_NAME", "COLUMN_NAME", "PRIMARY_KEY"});
+    EXPECT_TRUE(indexes.contains(QStringLiteral("orders_by_customer|customer_id|False")))
+        << indexes.join(u'\n').toStdString();
+
+    // The quote characters the designer reads.
+    auto literals = m_cnn->OpenSchema(adSchemaDBInfoLiterals);
+    QString quote;
+    for (; !literals->EOF_(); literals->MoveNext())
+        if (CStr(literals->Fields().Item(QStringLiteral("LiteralName"))->Value()) == QLatin1String("QUOTE"))
+            quote = CStr(literals->Fields().Item(QStringLiteral("LiteralValue"))->Value());
+    EXPECT_EQ(quote, m_cnn->driver()->dialect().quotePrefix);
+
+    auto catalogs = m_cnn->OpenSchema(adSchemaCatalogs);
+    EXPECT_FALSE(catalogs->EOF_());
+    auto providerTypes = m_cnn->OpenSchema(adSchemaProviderTypes);
+    EXPECT_FALSE(providerTypes->EOF_());
+}
+
+TEST_P(EngineFixture, KeyedTablePagesAddsChangesAndDeletes)
+{
+    makeFixture(m_cnn);
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT * FROM customers ORDER BY id"));
+    EXPECT_TRUE(rs->Supports(adUpdate | adDelete | adAddNew));
+    EXPECT_EQ(names(rs, "name"), QStringList({"Anna", "Bert", "Cleo", "Dora", "Emil"}));
+    rs->MoveLast();
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("name"))->Value()), QStringLiteral("Emil"));
+    rs->MovePrevious();
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("city"))->Value()), QStringLiteral("Oslo"));
+    EXPECT_EQ(CCur(rs->Fields().Item(QStringLiteral("balance"))->Value()).scaled, -32500);
+    rs->MoveFirst();
+    EXPECT_TRUE(rs->Fields().Item(QStringLiteral("city"))->Value().vt() == vbString);
+
+    // Values travel bound: a quote in the text is data, not SQL.
+    rs->AddNew();
+    rs->Fields()
+        .Item(QStringLiteral("name"))
+        ->setValue(Variant(QStringLiteral("O'Brien; DROP TABLE customers")));
+    rs->Fields().Item(QStringLiteral("balance"))->setValue(Variant(Currency::fromScaled(12345)));
+    rs->Update();
+    EXPECT_FALSE(rs->Fields().Item(QStringLiteral("id"))->Value().isNull());
+    EXPECT_EQ(CLng(scalar(QStringLiteral(
+                  "SELECT count(*) FROM customers WHERE name = 'O''Brien; DROP TABLE customers'"))),
+              1);
+
+    rs->MoveFirst();
+    rs->Fields().Item(QStringLiteral("city"))->setValue(Variant(QStringLiteral("Narvik")));
+    rs->Update();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT city FROM customers WHERE name = 'Anna'"))),
+              QStringLiteral("Narvik"));
+
+    rs->MoveNext();
+    rs->Delete();
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM customers WHERE name = 'Bert'"))), 0);
+    rs->Requery();
+    EXPECT_EQ(names(rs, "name"),
+              QStringList({"Anna", "Cleo", "Dora", "Emil", "O'Brien; DROP TABLE customers"}));
+}
+
+TEST_P(EngineFixture, ChangeBySecondConnectionIsAConflictAndNothingIsOverwritten)
+{
+    makeFixture(m_cnn);
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT * FROM customers ORDER BY id"));
+    rs->MoveFirst();
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("name"))->Value()), QStringLiteral("Anna"));
+
+    auto other = connect();
+    other->Execute(QStringLiteral("UPDATE customers SET city = 'Hamar' WHERE name = 'Anna'"));
+    other->Close();
+
+    rs->Fields().Item(QStringLiteral("city"))->setValue(Variant(QStringLiteral("Molde")));
+    EXPECT_COM_ERROR(rs->Update(), err::ProviderUpdateConflict);
+    rs->CancelUpdate();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT city FROM customers WHERE name = 'Anna'"))),
+              QStringLiteral("Hamar"));
+
+    // A row deleted meanwhile cannot be changed either.
+    rs->MoveNext();
+    auto third = connect();
+    third->Execute(QStringLiteral("DELETE FROM customers WHERE name = 'Bert'"));
+    third->Close();
+    rs->Fields().Item(QStringLiteral("city"))->setValue(Variant(QStringLiteral("Lom")));
+    EXPECT_THROW(rs->Update(), ComError);
+    rs->CancelUpdate();
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM customers WHERE city = 'Lom'"))), 0);
+}
+
+TEST_P(EngineFixture, SourcesWithoutKeyAreReadOnly)
+{
+    makeFixture(m_cnn);
+    for (const char *source :
+         {"notes", "big_customers",
+          "SELECT c.name, o.amount FROM customers c JOIN orders o ON o.customer_id = c.id"}) {
+        if (GetParam().rowIdentity && QLatin1String(source) == QLatin1String("notes"))
+            continue;
+        auto rs = openTable(m_cnn, QString::fromUtf8(source));
+        EXPECT_FALSE(rs->Supports(adUpdate)) << source;
+        EXPECT_FALSE(rs->EOF_()) << source;
+        EXPECT_THROW(rs->Fields().Item(0)->setValue(Variant(QStringLiteral("x"))), ComError) << source;
+    }
+}
+
+TEST_P(EngineFixture, QuotedNamesAndErrors)
+{
+    makeFixture(m_cnn);
+    const QString table = quoteIdentifier(m_cnn->driver()->dialect(), QStringLiteral("we\"ird"));
+    run(m_cnn, QStringLiteral("CREATE TABLE %1 (k INT PRIMARY KEY, v %2)").arg(table, GetParam().textType));
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT * FROM %1").arg(table));
+    rs->AddNew();
+    rs->Fields().Item(QStringLiteral("k"))->setValue(Variant(int32_t(7)));
+    rs->Fields().Item(QStringLiteral("v"))->setValue(Variant(QStringLiteral("seven")));
+    rs->Update();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT v FROM %1 WHERE k = 7").arg(table))),
+              QStringLiteral("seven"));
+
+    EXPECT_THROW(m_cnn->Execute(QStringLiteral("SELECT * FROM no_such_table")), ComError);
+    EXPECT_GT(m_cnn->Errors().Count(), 0);
+    // The connection is still usable after the failure.
+    EXPECT_EQ(
+        CLng(m_cnn->Execute(QStringLiteral("SELECT count(*) FROM customers"))->Fields().Item(0)->Value()), 5);
+}
+
+TEST_P(EngineFixture, TransactionsCommitAndRollBack)
+{
+    makeFixture(m_cnn);
+    m_cnn->BeginTrans();
+    m_cnn->Execute(QStringLiteral("UPDATE customers SET city = 'Voss' WHERE name = 'Cleo'"));
+    m_cnn->RollbackTrans();
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT city FROM customers WHERE name = 'Cleo'")).isNull());
+    m_cnn->BeginTrans();
+    m_cnn->Execute(QStringLiteral("UPDATE customers SET city = 'Voss' WHERE name = 'Cleo'"));
+    m_cnn->CommitTrans();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT city FROM customers WHERE name = 'Cleo'"))),
+              QStringLiteral("Voss"));
+}
+
+TEST_P(EngineFixture, ProviderAndDriverNames)
+{
+    EXPECT_EQ(m_cnn->Provider(), QString::fromLatin1(GetParam().provider));
+    if (GetParam().driverFile) {
+        // The program tells ODBC dialects apart by "~" and this name.
+        EXPECT_EQ(CStr(m_cnn->Properties().Item(Variant(QStringLiteral("Driver Name"))).Value()),
+                  QString::fromLatin1(GetParam().driverFile));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineFixture, ::testing::ValuesIn(engines()),
+                         [](const ::testing::TestParamInfo<Engine> &info) {
+                             return std::string(info.param.name);
+                         });

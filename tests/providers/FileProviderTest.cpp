@@ -1,0 +1,314 @@
+// The file providers: an Access 97 file read through the mdbtools helper (read-only), and folders of
+// text files described by Schema.ini.
+
+#include "EngineFixture.h"
+
+#include "Conversions.h"
+#include "IsamFormats.h"
+#include "ProviderError.h"
+#include "Registry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+using namespace ado;
+
+namespace {
+
+class FileProviders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        const QByteArray base = qgetenv("SONDREL_TEST_TMP");
+        if (!base.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(base));
+            m_dir = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) +
+                                                    QStringLiteral("/files-XXXXXX"));
+        } else {
+            m_dir = std::make_unique<QTemporaryDir>();
+        }
+        ASSERT_TRUE(m_dir->isValid());
+    }
+
+    // A copy of the shared Access 97 sample, so that nothing can touch the original.
+    QString nwind()
+    {
+        const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+        const QString original = QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb");
+        EXPECT_TRUE(QFile::copy(original, copy)) << original.toStdString();
+        return copy;
+    }
+
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(m_dir->filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray read(const QString &name)
+    {
+        QFile f(m_dir->filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static std::shared_ptr<Connection> open(const QString &cs)
+    {
+        auto cnn = std::make_shared<Connection>();
+        cnn->Open(cs);
+        return cnn;
+    }
+
+    static std::shared_ptr<Recordset> openTable(const std::shared_ptr<Connection> &cnn, const QString &source)
+    {
+        auto rs = std::make_shared<Recordset>();
+        rs->Open(Variant(source), cnn, adOpenKeyset, adLockOptimistic, -1);
+        return rs;
+    }
+
+    static QStringList schemaColumn(const std::shared_ptr<Connection> &cnn, int schema, const QString &column,
+                                    const std::function<bool(const std::shared_ptr<Recordset> &)> &keep = {})
+    {
+        QStringList out;
+        auto rs = cnn->OpenSchema(schema);
+        for (; !rs->EOF_(); rs->MoveNext())
+            if (!keep || keep(rs))
+                out << CStr(rs->Fields().Item(column)->Value());
+        return out;
+    }
+
+    static QString field(const std::shared_ptr<Recordset> &rs, const char *name)
+    {
+        const Variant v = rs->Fields().Item(QString::fromLatin1(name))->Value();
+        return v.isNull() ? QStringLiteral("<null>") : CStr(v);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace
+
+TEST_F(FileProviders, AccessFileListsTablesColumnsAndRelations)
+{
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(nwind()));
+    QStringList tables = schemaColumn(cnn, adSchemaTables, QStringLiteral("TABLE_NAME"), [](const auto &rs) {
+        return CStr(rs->Fields().Item(QStringLiteral("TABLE_TYPE"))->Value()) == QLatin1String("TABLE");
+    });
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"Categories", "Customers", "Employees", "Order Details", "Orders",
+                                   "Products", "Shippers", "Suppliers"}));
+
+    // Access types as ADO types: money is a Currency, not a floating-point number.
+    QStringList columns;
+    auto rs = cnn->OpenSchema(adSchemaColumns);
+    for (; !rs->EOF_(); rs->MoveNext())
+        if (CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value()) == QLatin1String("Order Details"))
+            columns << CStr(rs->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value()) + u'=' +
+                           CStr(rs->Fields().Item(QStringLiteral("DATA_TYPE"))->Value());
+    EXPECT_EQ(columns, QStringList({"OrderID=3", "ProductID=3", "UnitPrice=6", "Quantity=2", "Discount=4"}));
+
+    QStringList keys =
+        schemaColumn(cnn, adSchemaPrimaryKeys, QStringLiteral("COLUMN_NAME"), [](const auto &rs) {
+            return CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value()) ==
+                   QLatin1String("Order Details");
+        });
+    EXPECT_EQ(keys, QStringList({"OrderID", "ProductID"}));
+
+    QStringList relations;
+    auto fk = cnn->OpenSchema(adSchemaForeignKeys);
+    for (; !fk->EOF_(); fk->MoveNext())
+        relations << field(fk, "FK_TABLE_NAME") + u'.' + field(fk, "FK_COLUMN_NAME") + QStringLiteral("->") +
+                         field(fk, "PK_TABLE_NAME") + u'.' + field(fk, "PK_COLUMN_NAME");
+    EXPECT_EQ(relations.size(), 7);
+    EXPECT_TRUE(relations.contains(QStringLiteral("Order Details.OrderID->Orders.OrderID")));
+    EXPECT_TRUE(relations.contains(QStringLiteral("Orders.ShipVia->Shippers.ShipperID")));
+
+    const QStringList indexes =
+        schemaColumn(cnn, adSchemaIndexes, QStringLiteral("INDEX_NAME"), [](const auto &rs) {
+            return CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value()) ==
+                   QLatin1String("Order Details");
+        });
+    EXPECT_TRUE(indexes.contains(QStringLiteral("PrimaryKey")));
+}
+
+TEST_F(FileProviders, AccessFileReadsEveryRowAndRefusesChanges)
+{
+    const QString path = nwind();
+    const QByteArray before =
+        QCryptographicHash::hash(read(QStringLiteral("nwind.mdb")), QCryptographicHash::Sha256);
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+    auto rs = openTable(cnn, QStringLiteral("Order Details"));
+    int64_t rows = 0, quantity = 0, cents = 0;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        ++rows;
+        quantity += CLng(rs->Fields().Item(QStringLiteral("Quantity"))->Value());
+        const Variant price = rs->Fields().Item(QStringLiteral("UnitPrice"))->Value();
+        ASSERT_EQ(price.vt(), vbCurrency);
+        cents +=
+            price.currencyValue().scaled / 100 * CLng(rs->Fields().Item(QStringLiteral("Quantity"))->Value());
+    }
+    EXPECT_EQ(rows, 2155);
+    EXPECT_EQ(quantity, 51317);
+    EXPECT_EQ(cents / 100, 1354458);
+
+    auto employees =
+        openTable(cnn, QStringLiteral("SELECT LastName, BirthDate FROM Employees ORDER BY LastName"));
+    EXPECT_EQ(field(employees, "LastName"), QStringLiteral("Buchanan"));
+    EXPECT_EQ(employees->Fields().Item(QStringLiteral("BirthDate"))->Value().vt(), vbDate);
+
+    // Every way of changing data fails with a read-only error, and the file stays as it was.
+    EXPECT_FALSE(rs->Supports(adUpdate));
+    rs->MoveFirst();
+    EXPECT_THROW(rs->Fields().Item(QStringLiteral("Quantity"))->setValue(Variant(int32_t(1))), ComError);
+    for (const char *sql : {"UPDATE [Order Details] SET Quantity = 1", "DELETE FROM Orders",
+                            "INSERT INTO Shippers (CompanyName) VALUES ('x')", "DROP TABLE Orders"}) {
+        try {
+            cnn->Execute(QString::fromLatin1(sql));
+            ADD_FAILURE() << "changed: " << sql;
+        } catch (const ComError &e) {
+            EXPECT_EQ(e.number(), err::ProviderReadOnly) << sql;
+            EXPECT_TRUE(e.description().contains(QLatin1String("read-only")))
+                << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(QCryptographicHash::hash(read(QStringLiteral("nwind.mdb")), QCryptographicHash::Sha256),
+              before);
+}
+
+TEST_F(FileProviders, DamagedAccessFilesFailCleanly)
+{
+    const QByteArray good = [&] {
+        QFile f(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_GT(good.size(), 100000);
+    QByteArray scrambled = good;
+    for (qsizetype i = 4096; i < scrambled.size(); i += 7)
+        scrambled[i] = char(scrambled[i] ^ 0x5a);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text.mdb", QByteArray("this is not an Access database\n")},
+        {"empty.mdb", QByteArray()},
+        {"truncated.mdb", good.left(10000)},
+        {"scrambled.mdb", scrambled},
+    };
+    for (const auto &c : cases) {
+        write(QString::fromLatin1(c.name), c.bytes);
+        // Opening or reading may fail; the program must not.
+        try {
+            auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
+                                .arg(m_dir->filePath(QString::fromLatin1(c.name))));
+            auto rs = openTable(cnn, QStringLiteral("Order Details"));
+            while (!rs->EOF_())
+                rs->MoveNext();
+        } catch (const ComError &e) {
+            EXPECT_FALSE(e.description().isEmpty()) << c.name;
+        }
+    }
+    EXPECT_THROW(open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
+                          .arg(m_dir->filePath(QStringLiteral("missing.mdb")))),
+                 ComError);
+}
+
+TEST_F(FileProviders, TextFolderWithSchemaIni)
+{
+    write(
+        QStringLiteral("Schema.ini"),
+        "[sales.csv]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\nCharacterSet=ANSI\r\nDecimalSymbol=,\r\n"
+        "Col1=\"Sale ID\" Long\r\nCol2=Item Text Width 20\r\nCol3=Amount Currency\r\nCol4=Sold DateTime\r\n"
+        "[fixed.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=Code Text Width 4\r\n"
+        "Col2=Qty Short Width 3\r\n");
+    // Windows-1252 text, as the ANSI character set says: "Crème" with è as one byte.
+    write(QStringLiteral("sales.csv"),
+          "id;item;amount;sold\r\n1;Cr\xe8me;12,50;2024-03-01\r\n2;\"Tea; green\";3;\r\n");
+    write(QStringLiteral("fixed.txt"), "AB12  7\r\nCD34 12\r\n");
+    write(QStringLiteral("plain.csv"), "name,count,ratio\nalpha,3,0.5\nbeta,4,1.25\n");
+    write(QStringLiteral("notes.md"), "not a table");
+
+    auto cnn = open(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=\"Text;HDR=Yes;"
+                       "FMT=Delimited\"")
+            .arg(m_dir->path()));
+    QStringList tables = schemaColumn(cnn, adSchemaTables, QStringLiteral("TABLE_NAME"));
+    EXPECT_EQ(tables, QStringList({"fixed#txt", "plain#csv", "sales#csv"}));
+
+    auto sales = openTable(cnn, QStringLiteral("sales#csv"));
+    ASSERT_EQ(sales->Fields().Count(), 4);
+    EXPECT_EQ(sales->Fields().Item(0)->Name(), QStringLiteral("Sale ID"));
+    EXPECT_EQ(sales->Fields().Item(1)->DefinedSize(), 20);
+    EXPECT_EQ(field(sales, "Item"), QString::fromUtf8("Crème"));
+    EXPECT_EQ(sales->Fields().Item(QStringLiteral("Amount"))->Value().vt(), vbCurrency);
+    EXPECT_EQ(CCur(sales->Fields().Item(QStringLiteral("Amount"))->Value()).scaled, 125000);
+    EXPECT_EQ(sales->Fields().Item(QStringLiteral("Sold"))->Value().vt(), vbDate);
+    sales->MoveNext();
+    EXPECT_EQ(field(sales, "Item"), QStringLiteral("Tea; green"));
+    EXPECT_EQ(field(sales, "Sold"), QStringLiteral("<null>"));
+
+    auto fixed = openTable(cnn, QStringLiteral("[fixed#txt]"));
+    EXPECT_EQ(field(fixed, "Code"), QStringLiteral("AB12"));
+    EXPECT_EQ(fixed->Fields().Item(QStringLiteral("Qty"))->Value().vt(), vbInteger);
+    fixed->MoveLast();
+    EXPECT_EQ(field(fixed, "Qty"), QStringLiteral("12"));
+
+    // Without a section the header names the columns and the values their types.
+    auto plain = openTable(cnn, QStringLiteral("SELECT ratio, name FROM plain#csv ORDER BY ratio DESC"));
+    EXPECT_EQ(plain->Fields().Item(0)->Type(), adDouble);
+    EXPECT_EQ(field(plain, "name"), QStringLiteral("beta"));
+
+    // New rows are appended, quoted where the text holds the delimiter; other changes are refused.
+    cnn->Execute(
+        QStringLiteral("INSERT INTO [sales#csv] ([Sale ID], Item, Amount) VALUES (3, 'Jam; \"red\"', 4.75)"));
+    EXPECT_TRUE(read(QStringLiteral("sales.csv")).endsWith("3;\"Jam; \"\"red\"\"\";4,75;\r\n"))
+        << read(QStringLiteral("sales.csv")).toStdString();
+    sales->Requery();
+    sales->MoveLast();
+    EXPECT_EQ(field(sales, "Item"), QStringLiteral("Jam; \"red\""));
+    EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("DELETE FROM [sales#csv]")), err::ProviderReadOnly);
+    EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("SELECT * FROM [..#secret]")), err::ProviderNoSuchTable);
+}
+
+TEST_F(FileProviders, InstalledFormatsOpenThroughTheJetProvider)
+{
+    qputenv("SONDREL_REGISTRY_DIR", m_dir->filePath(QStringLiteral("registry")).toLocal8Bit());
+    ASSERT_TRUE(registerIsamFormats());
+    const QString root = QStringLiteral("Software\\Microsoft\\Jet\\4.0\\ISAM Formats\\");
+    for (const IsamFormat &f : isamFormats()) {
+        QString filter, provider;
+        QByteArray oneTable;
+        EXPECT_TRUE(regReadString(HKEY_LOCAL_MACHINE, root + f.name, QStringLiteral("ImportFilter"), filter));
+        EXPECT_TRUE(filter.contains(u'(') && filter.contains(u')')) << filter.toStdString();
+        EXPECT_TRUE(regReadString(HKEY_LOCAL_MACHINE, root + f.name, QStringLiteral("Provider"), provider));
+        EXPECT_TRUE(
+            regReadBinary(HKEY_LOCAL_MACHINE, root + f.name, QStringLiteral("OneTablePerFile"), oneTable));
+        EXPECT_EQ(oneTable, QByteArray(1, f.oneTablePerFile ? '\x01' : '\x00')) << f.name.toStdString();
+
+        // The connection string the open dialog builds for a file of this format.
+        QString source;
+        if (f.name == QLatin1String("Text")) {
+            write(QStringLiteral("a.csv"), "x\n1\n");
+            source = m_dir->path();
+        } else if (f.name == QLatin1String("SQLite")) {
+            write(QStringLiteral("empty.db"), QByteArray());
+            source = m_dir->filePath(QStringLiteral("empty.db"));
+        } else {
+            source = nwind();
+        }
+        auto cnn =
+            open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=%2")
+                     .arg(source, f.name));
+        EXPECT_EQ(cnn->State(), adStateOpen) << f.name.toStdString();
+    }
+    unregisterIsamFormats();
+    EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, root + QStringLiteral("Text")));
+    EXPECT_THROW(open(QStringLiteral(
+                          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=dBASE IV")
+                          .arg(m_dir->path())),
+                 ComError);
+    qunsetenv("SONDREL_REGISTRY_DIR");
+}

@@ -1,0 +1,205 @@
+// What only the PostgreSQL provider has: the libpq connection forms, rows read through a server-side
+// cursor in chunks, and the server's types.
+
+#include "EngineFixture.h"
+
+#include "Conversions.h"
+#include "ProviderError.h"
+
+using namespace ado;
+
+namespace {
+
+class Postgres : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        m_host = serverSetting("SONDREL_PG_HOST");
+        m_port = serverSetting("SONDREL_PG_PORT");
+        m_db = serverSetting("SONDREL_PG_DATABASE");
+        m_user = serverSetting("SONDREL_PG_USER");
+        m_password = serverSetting("SONDREL_PG_PASSWORD");
+        ASSERT_FALSE(m_password.isEmpty());
+    }
+
+    QString standard() const
+    {
+        return QStringLiteral(
+                   "Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+            .arg(m_host, m_port, m_db, m_user, m_password);
+    }
+
+    std::shared_ptr<Connection> open(const QString &cs = {})
+    {
+        auto cnn = std::make_shared<Connection>();
+        cnn->Open(cs.isEmpty() ? standard() : cs);
+        return cnn;
+    }
+
+    Variant scalar(const QString &sql)
+    {
+        auto cnn = open();
+        return cnn->Execute(sql)->Fields().Item(0)->Value();
+    }
+
+    QString m_host, m_port, m_db, m_user, m_password;
+};
+
+} // namespace
+
+TEST_F(Postgres, ConnectionFormsAndSecrets)
+{
+    // The libpq keywords a user knows work as well as Data Source and Initial Catalog.
+    auto cnn = open(QStringLiteral("Provider=PostgreSQL;host=%1;port=%2;dbname=%3;user=%4;Password=%5")
+                        .arg(m_host, m_port, m_db, m_user, m_password));
+    EXPECT_EQ(cnn->DefaultDatabase(), m_db);
+    EXPECT_FALSE(cnn->ConnectionString().contains(m_password));
+    cnn->Close();
+
+    // A wrong password: a clear error that does not repeat what was typed.
+    const QString wrong = QStringLiteral("not-the-%1").arg(m_password);
+    auto bad = std::make_shared<Connection>();
+    try {
+        bad->Open(
+            QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+                .arg(m_host, m_port, m_db, m_user, wrong));
+        ADD_FAILURE() << "a wrong password connected";
+    } catch (const ComError &e) {
+        EXPECT_TRUE(e.description().contains(QLatin1String("password"), Qt::CaseInsensitive))
+            << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(wrong));
+    }
+    EXPECT_EQ(bad->State(), adStateClosed);
+
+    // A value cannot smuggle another libpq setting in.
+    auto sneaky = std::make_shared<Connection>();
+    EXPECT_THROW(sneaky->Open(QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog='%3 "
+                                             "user=postgres';User ID=%4;Password=%5")
+                                  .arg(m_host, m_port, m_db, m_user, m_password)),
+                 ComError);
+}
+
+TEST_F(Postgres, CursorChunksKeepAutocommit)
+{
+    auto cnn = open();
+    cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS big"));
+    cnn->Execute(QStringLiteral("CREATE TABLE big AS SELECT g AS id, 'row ' || g AS label FROM "
+                                "generate_series(1, 5000) g"));
+    cnn->Execute(QStringLiteral("ALTER TABLE big ADD PRIMARY KEY (id)"));
+
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT * FROM big ORDER BY id")), cnn, adOpenKeyset, adLockOptimistic,
+             adAsyncFetch);
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("label"))->Value()), QStringLiteral("row 1"));
+    // While keys are still arriving, a change is committed at once, as without a cursor.
+    rs->Fields().Item(QStringLiteral("label"))->setValue(Variant(QStringLiteral("first")));
+    rs->Update();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT label FROM big WHERE id = 1"))), QStringLiteral("first"));
+
+    // A second cursor while the first is open.
+    auto other = std::make_shared<Recordset>();
+    other->Open(Variant(QStringLiteral("SELECT id FROM big WHERE id > 4990 ORDER BY id")), cnn, adOpenStatic,
+                adLockReadOnly, -1);
+    EXPECT_EQ(other->RecordCount(), 10);
+
+    rs->MoveLast();
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("label"))->Value()), QStringLiteral("row 5000"));
+    EXPECT_EQ(rs->RecordCount(), 5000);
+    rs->Close();
+    other->Close();
+
+    // A failing query between cursors leaves the connection usable.
+    EXPECT_THROW(cnn->Execute(QStringLiteral("SELECT * FROM big WHERE nope = 1")), ComError);
+    EXPECT_EQ(CLng(cnn->Execute(QStringLiteral("SELECT count(*) FROM big"))->Fields().Item(0)->Value()),
+              5000);
+    cnn->Execute(QStringLiteral("DROP TABLE big"));
+}
+
+TEST_F(Postgres, ServerTypesRoundTripThroughAKeyedTable)
+{
+    auto cnn = open();
+    cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS typed"));
+    cnn->Execute(QStringLiteral("CREATE TABLE typed (stamp timestamp(6) PRIMARY KEY, amount numeric(20,6), "
+                                "flag boolean, data bytea, ident uuid, price money, born date)"));
+    cnn->Execute(
+        QStringLiteral("INSERT INTO typed VALUES ('2024-05-06 07:08:09.123456', 12345678901234.123456, "
+                       "true, '\\x00ff10', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', 12.34, '2001-02-03')"));
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(Variant(QStringLiteral("typed")), cnn, adOpenKeyset, adLockOptimistic, -1);
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("stamp"))->Value().vt(), vbDate);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("amount"))->Value().vt(), vbDecimal);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("amount"))->Value().decimalValue().toInvariantString(),
+              QStringLiteral("12345678901234.123456"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("flag"))->Value().vt(), vbBoolean);
+    EXPECT_TRUE(rs->Fields().Item(QStringLiteral("data"))->Value().isByteArray());
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("data"))->Value().arrayValue().bytes(),
+              QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("ident"))->Value()),
+              QStringLiteral("{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}"));
+    EXPECT_EQ(CCur(rs->Fields().Item(QStringLiteral("price"))->Value()).scaled, 123400);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("born"))->Value().vt(), vbDate);
+    // The key holds microseconds a date value cannot: the row is still found by what was stored.
+    rs->Fields().Item(QStringLiteral("flag"))->setValue(Variant(false));
+    rs->Update();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT flag::text FROM typed"))), QStringLiteral("false"));
+    rs->Close();
+    cnn->Execute(QStringLiteral("DROP TABLE typed"));
+}
+
+TEST_F(Postgres, SchemataSequencesAndProcedures)
+{
+    auto cnn = open();
+    cnn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS sales CASCADE"));
+    cnn->Execute(QStringLiteral("CREATE SCHEMA sales"));
+    cnn->Execute(QStringLiteral("CREATE TABLE sales.deals (id serial PRIMARY KEY, title text)"));
+    cnn->Execute(QStringLiteral("COMMENT ON COLUMN sales.deals.title IS 'What was sold'"));
+    cnn->Execute(QStringLiteral("CREATE FUNCTION sales.twice(n integer) RETURNS integer LANGUAGE sql AS "
+                                "'SELECT n * 2'"));
+    auto find = [&](int schema, const QString &column, const QString &value, const QString &wanted) {
+        auto rs = cnn->OpenSchema(schema);
+        for (; !rs->EOF_(); rs->MoveNext())
+            if (CStr(rs->Fields().Item(column)->Value()) == value)
+                return CStr(rs->Fields().Item(wanted)->Value());
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(find(adSchemaSchemata, "SCHEMA_NAME", "sales", "CATALOG_NAME"), m_db);
+    EXPECT_EQ(find(adSchemaTables, "TABLE_NAME", "deals", "TABLE_SCHEMA"), QStringLiteral("sales"));
+    EXPECT_EQ(find(adSchemaTables, "TABLE_NAME", "deals_id_seq", "TABLE_TYPE"), QStringLiteral("SEQUENCE"));
+    EXPECT_EQ(find(adSchemaColumns, "COLUMN_NAME", "title", "DESCRIPTION"), QStringLiteral("What was sold"));
+    EXPECT_EQ(find(adSchemaProcedures, "PROCEDURE_NAME", "twice", "PROCEDURE_TYPE"), QStringLiteral("3"));
+    EXPECT_EQ(find(adSchemaProcedureParameters, "PROCEDURE_NAME", "twice", "PARAMETER_NAME"),
+              QStringLiteral("n"));
+    EXPECT_EQ(CLng(cnn->Execute(QStringLiteral("SELECT sales.twice(21)"))->Fields().Item(0)->Value()), 42);
+    cnn->Execute(QStringLiteral("DROP SCHEMA sales CASCADE"));
+}
+
+TEST_F(Postgres, TablesOutsideTheSearchPathKeepTheirSchemaWhenUpdated)
+{
+    auto cnn = open();
+    cnn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS sales CASCADE"));
+    cnn->Execute(QStringLiteral("CREATE SCHEMA sales"));
+    // A table of the same name on the search path must stay untouched.
+    cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS public.deals"));
+    cnn->Execute(QStringLiteral("CREATE TABLE public.deals (id integer PRIMARY KEY, v text)"));
+    cnn->Execute(QStringLiteral("INSERT INTO public.deals VALUES (1, 'public')"));
+    cnn->Execute(QStringLiteral("CREATE TABLE sales.deals (id integer PRIMARY KEY, v text)"));
+    cnn->Execute(QStringLiteral("INSERT INTO sales.deals VALUES (1, 'sales')"));
+
+    for (const QString &source : {QStringLiteral("sales.deals"), QStringLiteral("SELECT * FROM sales.deals")}) {
+        SCOPED_TRACE(source.toStdString());
+        auto rs = std::make_shared<Recordset>();
+        rs->Open(Variant(source), cnn, adOpenKeyset, adLockOptimistic);
+        ASSERT_TRUE(rs->Supports(adUpdate));
+        EXPECT_EQ(rs->Fields().Item(QStringLiteral("v"))->Value(), Variant("sales"));
+        rs->Fields().Item(QStringLiteral("v"))->setValue(Variant("changed"));
+        rs->Update();
+        EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT v FROM sales.deals"))->Fields().Item(0)->Value(),
+                  Variant("changed"));
+        EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT v FROM public.deals"))->Fields().Item(0)->Value(),
+                  Variant("public"));
+        cnn->Execute(QStringLiteral("UPDATE sales.deals SET v = 'sales'"));
+    }
+}

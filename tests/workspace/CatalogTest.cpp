@@ -1,0 +1,742 @@
+// Catalog loading, the wrappers and opening tables, on real databases: SQLite files in a temporary
+// folder always, and the PostgreSQL and MariaDB servers and the Access file as their providers exist.
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "COConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "Driver.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "TableControl.h"
+#include "TreeView.h"
+#include "WorkspaceTestSupport.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+using namespace Global;
+
+namespace {
+
+const QChar S(0);
+const QString M1(QChar(1));
+const QString M2(QChar(2));
+
+class CatalogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        Connections().clear();
+        ConnectionDialects().clear();
+        frmTab::unloadAll();
+        SetProfessional(false);
+        m_tree = std::make_unique<CTree>(&m_tv);
+        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
+        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_tv.resize(400, 600);
+    }
+    void TearDown() override
+    {
+        frmTab::unloadAll();
+        SetProfessional(false);
+        m_tree.reset();
+        for (int n = 1; n <= Connections().ubound(); ++n)
+            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
+                c->Close();
+        Connections().clear();
+        ConnectionDialects().clear();
+    }
+
+    QString sqliteFile(const QStringList &statements)
+    {
+        // Made with the engine directly, so the fixture does not depend on the code under test.
+        const QString path = m_dir->filePath(QStringLiteral("test.db"));
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        for (const QString &s : statements) {
+            char *message = nullptr;
+            EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
+                << s.toStdString() << ": " << (message ? message : "");
+            sqlite3_free(message);
+        }
+        sqlite3_close(db);
+        return path;
+    }
+
+    // What the main window does for a newly opened connection: register it, give it its dialect and
+    // its node, and load its catalogs.
+    TreeNode *openConnection(const QString &connectionString, const QString &title)
+    {
+        auto cnn = std::make_shared<ado::Connection>();
+        cnn->Open(connectionString);
+        const int n = AddConnection(Connections(), cnn);
+        COConnection::Init(n);
+        QString catalogSep, schemaSep;
+        auto rs = cnn->OpenSchema(ado::adSchemaDBInfoLiterals);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = CStr(rs->Fields().Item(0)->Value());
+            const Variant value = rs->Fields().Item(1)->Value();
+            if (name == QLatin1String("CATALOG_SEPARATOR") && value.vt() == vbString)
+                catalogSep = value.stringValue();
+            if (name == QLatin1String("SCHEMA_SEPARATOR") && value.vt() == vbString)
+                schemaSep = value.stringValue();
+        }
+        TreeNode *node = m_tv.Add(RootKey, tvwChild, connectionKey(n), title, int32_t(2));
+        int location = 0;
+        try {
+            location = CLng(cnn->Properties().Item(QStringLiteral("Catalog Location")).Value());
+        } catch (const ComError &) {
+        }
+        SafeArray props(vbVariant, 0, 6);
+        props.set(1, title);
+        props.set(2, connectionString);
+        InitConnectionNodeTag(node, catalogSep, schemaSep, location, QString(), QString(), Variant(props),
+                              Variant());
+        node->setExpandedImage(int32_t(2));
+        m_tree->SelectNode(node);
+        CConnection c(node);
+        DataBases::LoadCatalogs(&c);
+        return node;
+    }
+
+    QStringList childTexts(TreeNode *node) const
+    {
+        QStringList out;
+        for (int i = 0; node && i < node->item()->childCount(); ++i)
+            out << node->item()->child(i)->text(0);
+        return out;
+    }
+    TreeNode *node(const QStringList &parts) const { return m_tv.node(parts.join(S)); }
+
+    TreeView m_tv;
+    std::unique_ptr<CTree> m_tree;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+const QStringList shopSchema{
+    QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+    QStringLiteral("INSERT INTO customers (name) VALUES ('a'), ('b'), ('c'), ('d')"),
+    QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY, qty INTEGER)"),
+    QStringLiteral("INSERT INTO \"Order Details\" (qty) VALUES (1), (2)"),
+    QStringLiteral("CREATE TABLE \"we\"\"ird\" (id INTEGER PRIMARY KEY)"),
+    QStringLiteral("INSERT INTO \"we\"\"ird\" (id) VALUES (1)"),
+    QStringLiteral("CREATE TABLE \"select\" (id INTEGER PRIMARY KEY)"),
+    QStringLiteral("CREATE TABLE \"it's [x]\" (id INTEGER PRIMARY KEY)"),
+    QStringLiteral("INSERT INTO \"it's [x]\" (id) VALUES (7), (8), (9)"),
+    QStringLiteral("CREATE VIEW recent AS SELECT * FROM customers WHERE id > 2"),
+    QStringLiteral("CREATE TRIGGER trg AFTER INSERT ON customers BEGIN SELECT 1; END"),
+};
+
+TEST_F(CatalogFixture, SqliteTreeLoadsLevelByLevel)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    const QString z = c->Key();
+    // Only the catalogs are read at first; the catalog waits with a placeholder.
+    TreeNode *main = node({z, QStringLiteral("main")});
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(childTexts(c), QStringList{QStringLiteral("main")});
+    EXPECT_EQ(main->Image(), Variant(int32_t(3)));
+    EXPECT_EQ(main->ExpandedImage(), Variant(int32_t(4)));
+    EXPECT_EQ(levelOf(main), LevelCatalog);
+    ASSERT_EQ(main->Children(), 1);
+    EXPECT_TRUE(isPlaceholder(main->Child()));
+    EXPECT_EQ(main->Child()->Key(), childKey(main->Key(), QStringLiteral("!")));
+
+    main->setExpanded(true); // the tree answers by loading the catalog
+    EXPECT_EQ(childTexts(main), (QStringList{"Tables", "Views", "System Tables"}));
+    TreeNode *tables = node({z, "main", "Tables"});
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(m_tv.SelectedItem(), tables);
+    EXPECT_TRUE(tables->Expanded());
+    EXPECT_EQ(childTexts(tables),
+              (QStringList{"Order Details", "customers", "it's [x]", "select", "we\"ird"}));
+    EXPECT_EQ(childTexts(node({z, "main", "Views"})), QStringList{"recent"});
+
+    struct Case
+    {
+        QStringList path;
+        int level, objectType, image;
+        const char *source;
+    } cases[] = {
+        {{z, "main", "Tables"}, LevelTypeFolder, otOther, 3, ""},
+        {{z, "main", "Tables", "customers"}, LevelObject, otTable, 5, "customers"},
+        {{z, "main", "Tables", "we\"ird"}, LevelObject, otTable, 5, "we\"ird"},
+        {{z, "main", "Views", "recent"}, LevelObject, otView, 5, "recent"},
+        {{z, "main", "System Tables", "sqlite_master"}, LevelObject, otTable, 5, "sqlite_master"},
+    };
+    for (const Case &k : cases) {
+        TreeNode *n = node(k.path);
+        ASSERT_NE(n, nullptr) << k.path.join('/').toStdString();
+        EXPECT_EQ(levelOf(n), k.level);
+        EXPECT_EQ(GetNodeTag(n, TagObjectType), Variant(int32_t(k.objectType)));
+        EXPECT_EQ(n->Image(), Variant(int32_t(k.image)));
+        EXPECT_EQ(GetNodeTag(n, TagSource), Variant(QString::fromUtf8(k.source)));
+    }
+    // The last row read names the connection's last node.
+    EXPECT_EQ(CStr(GetNodeTag(c, TagLastObjectKey)), node({z, "main", "Tables", "we\"ird"})->Key());
+
+    // Reloading replaces the loaded nodes with fresh ones.
+    TreeNode *before = node({z, "main", "Tables", "customers"});
+    CNode m(main);
+    DataBases::ExpandNode(&m);
+    EXPECT_NE(node({z, "main", "Tables", "customers"}), nullptr);
+    EXPECT_EQ(childTexts(node({z, "main", "Tables"})).size(), 5);
+    Q_UNUSED(before);
+}
+
+TEST_F(CatalogFixture, AnEmptyDatabaseSelectsNothing)
+{
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile({})),
+                                 QStringLiteral("Empty"));
+    TreeNode *main = node({c->Key(), "main"});
+    ASSERT_NE(main, nullptr);
+    CNode m(main);
+    EXPECT_EQ(DataBases::LoadObjects(&m, {}, {}, QStringLiteral("Tables")), 0);
+    EXPECT_EQ(childTexts(main), QStringList{"System Tables"});
+    EXPECT_EQ(m_tv.SelectedItem(), c);
+}
+
+TEST_F(CatalogFixture, SelectNodeLoadsTheLevelsOnItsWay)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    const QString key = QStringList{c->Key(), "main", "Views", "recent"}.join(S);
+    EXPECT_EQ(m_tv.node(key), nullptr);
+    m_tree->SelectNode(key);
+    ASSERT_NE(m_tv.node(key), nullptr);
+    EXPECT_EQ(m_tv.SelectedItem(), m_tv.node(key));
+    EXPECT_EQ(m_tree->ActiveTable()->DbTableName(), QStringLiteral("recent"));
+    EXPECT_EQ(m_tree->ActiveCatalogCaption(), QStringLiteral("main"));
+    EXPECT_EQ(m_tree->ActiveCatalog().Node, node({c->Key(), "main"}));
+}
+
+TEST_F(CatalogFixture, OpenTblHandsTheTableControlQuotedNameParts)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    node({c->Key(), "main"})->setExpanded(true);
+    struct Case
+    {
+        const char *name;
+        QString filter;
+        QString from;
+        int rows;
+    } cases[] = {
+        {"customers", QString(), M1 + "main" + M2 + "." + M1 + "customers" + M2, 4},
+        {"Order Details", QStringLiteral("qty = 2"), M1 + "main" + M2 + "." + M1 + "Order Details" + M2, 1},
+        {"we\"ird", QString(), M1 + "main" + M2 + "." + M1 + "we\"\"ird" + M2, 1},
+        {"select", QString(), M1 + "main" + M2 + "." + M1 + "select" + M2, 0},
+        {"it's [x]", QStringLiteral("id >= 8"), M1 + "main" + M2 + "." + M1 + "it's [x]" + M2, 2},
+    };
+    for (const Case &k : cases) {
+        TreeNode *n = node({c->Key(), "main", "Tables", QString::fromUtf8(k.name)});
+        ASSERT_NE(n, nullptr) << k.name;
+        CTable t(n);
+        m_tree->OpenTbl(&t, false, nullptr, k.filter);
+        frmTab *w = t.Form();
+        ASSERT_NE(w, nullptr) << k.name;
+        TableControl *tbv = w->tbv1();
+        EXPECT_EQ(tbv->Connection(), Connections().at(1)) << k.name;
+        EXPECT_EQ(tbv->givenSqlFrom(), k.from) << k.name;
+        EXPECT_EQ(tbv->givenSqlSelect(), QStringLiteral("*")) << k.name;
+        EXPECT_EQ(tbv->givenFilter(), k.filter) << k.name;
+        EXPECT_EQ(tbv->refreshCount(), 1) << k.name;
+        // The name round-trips: the control's source runs on the engine and finds the rows.
+        auto rs = tbv->Recordset();
+        ASSERT_TRUE(rs && rs->State() == ado::adStateOpen) << k.name;
+        EXPECT_EQ(rs->RecordCount(), k.rows) << k.name;
+        EXPECT_TRUE(w->Visible()) << k.name;
+        EXPECT_EQ(w->Caption, QString::fromUtf8(k.name));
+        EXPECT_EQ(n->Image(), Variant(int32_t(6))) << k.name;
+    }
+    // A second open only brings the window forward.
+    const std::size_t windows = frmTab::windows().size();
+    CTable again(node({c->Key(), "main", "Tables", "customers"}));
+    m_tree->OpenTbl(&again, false, nullptr, QStringLiteral("ignored"));
+    EXPECT_EQ(frmTab::windows().size(), windows);
+    EXPECT_EQ(again.Form()->tbv1()->refreshCount(), 1);
+    EXPECT_EQ(again.Form()->focusCount(), 2);
+}
+
+TEST_F(CatalogFixture, OpenTblHiddenAndOnAClosedConnection)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    node({c->Key(), "main"})->setExpanded(true);
+    TreeNode *n = node({c->Key(), "main", "Views", "recent"});
+    CTable t(n);
+    m_tree->OpenTbl(&t, true, nullptr, {});
+    ASSERT_NE(t.Form(), nullptr);
+    EXPECT_FALSE(t.Form()->Visible());
+    EXPECT_EQ(t.Form()->Caption, QStringLiteral("recent"));
+    EXPECT_EQ(n->Image(), Variant(int32_t(5)));
+    EXPECT_EQ(t.Form()->tbv1()->Recordset()->RecordCount(), 2);
+
+    // The older library's request for a form by name gets the same hidden window.
+    frmTab *byName = ConnectionDialects().at(1).GetForm(QStringLiteral("customers"));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName, CTable(node({c->Key(), "main", "Tables", "customers"})).Form());
+    EXPECT_FALSE(byName->Visible());
+    EXPECT_EQ(ConnectionDialects().at(1).GetForm(QStringLiteral("nothing")), nullptr);
+
+    ScopedScriptedPresenter answers;
+    answers->answer(vbOK);
+    Connections().at(1)->Close();
+    CTable closed(node({c->Key(), "main", "Tables", "select"}));
+    const std::size_t windows = frmTab::windows().size();
+    m_tree->OpenTbl(&closed, false, nullptr, {});
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].prompt, QStringLiteral("Connection closed / Can't open table."));
+    EXPECT_EQ(frmTab::windows().size(), windows);
+}
+
+TEST_F(CatalogFixture, FilteredCopiesAreNumberedBesideTheirObject)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    node({c->Key(), "main"})->setExpanded(true);
+    TreeNode *customers = node({c->Key(), "main", "Tables", "customers"});
+    CTable(customers).OpenNodeCopy(QStringLiteral("id > 2"));
+    TreeNode *first = m_tv.node(customers->Key() + QStringLiteral("1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Text(), QStringLiteral("customers (id > 2)"));
+    EXPECT_EQ(first->Previous(), customers);
+    EXPECT_EQ(CTable(first).DbTableName(), QStringLiteral("customers"));
+    EXPECT_FALSE(CTable(first).IsScriptableObject());
+    ASSERT_NE(CTable(first).Form(), nullptr);
+    EXPECT_EQ(CTable(first).Form()->tbv1()->Recordset()->RecordCount(), 2);
+
+    CTable(first).OpenNodeCopy({}); // a copy of a copy copies the object
+    TreeNode *second = m_tv.node(customers->Key() + QStringLiteral("2"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Text(), QStringLiteral("customers (2)"));
+    EXPECT_EQ(CNode(node({c->Key(), "main"})).FindObject(QStringLiteral("customers (2)"), otTable).Node,
+              nullptr);
+}
+
+TEST_F(CatalogFixture, NamesAreDecoratedByTheSqliteDialect)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    node({c->Key(), "main"})->setExpanded(true);
+    CConnection cc(c);
+    EXPECT_EQ(cc.DBDriver(), QStringLiteral("SQLite"));
+    EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_SQLite"));
+    struct Case
+    {
+        const char *name;
+        const char *decorated;
+        const char *full;
+    } cases[] = {
+        {"customers", "customers", "main.customers"},
+        {"Order Details", "\"Order Details\"", "main.\"Order Details\""},
+        {"we\"ird", "\"we\"\"ird\"", "main.\"we\"\"ird\""},
+        {"select", "\"select\"", "main.\"select\""},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(cc.DecorateName(QString::fromUtf8(k.name)), QString::fromUtf8(k.decorated)) << k.name;
+        CNode n(node({c->Key(), "main", "Tables", QString::fromUtf8(k.name)}));
+        EXPECT_EQ(n.SqlName({}, false), QString::fromUtf8(k.decorated)) << k.name;
+        EXPECT_EQ(n.SqlName({}, true), QString::fromUtf8(k.full)) << k.name;
+        // What the wrapper writes, the engine reads.
+        auto rs = Connections().at(1)->Execute(QStringLiteral("SELECT count(*) FROM ") + n.SqlName({}, true));
+        EXPECT_FALSE(rs->EOF_()) << k.name;
+        EXPECT_EQ(cc.UndecoratedName(n.SqlName({}, true)), QString::fromUtf8(k.name));
+    }
+    const Variant filter = cc.FilterArray(QStringLiteral("customers"));
+    EXPECT_EQ(filter.arrayValue().at(0), Variant("main"));
+    EXPECT_TRUE(filter.arrayValue().at(1).isEmpty());
+    EXPECT_EQ(filter.arrayValue().at(2), Variant("customers"));
+    EXPECT_EQ(CTable(node({c->Key(), "main", "Tables", "Order Details"})).Sql(),
+              Variant("SELECT * FROM \"Order Details\""));
+}
+
+TEST_F(CatalogFixture, SqliteDialectTermsRunOnTheEngine)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    SetProfessional(true);
+    TreeNode *main = node({c->Key(), "main"});
+    main->setExpanded(true);
+    EXPECT_EQ(childTexts(main), (QStringList{"Tables", "Views", "System Tables", "Triggers"}));
+    TreeNode *trg = node({c->Key(), "main", "Triggers", "trg"});
+    ASSERT_NE(trg, nullptr);
+    EXPECT_EQ(GetNodeTag(trg, TagObjectType), Variant(int32_t(otTrigger)));
+    EXPECT_EQ(GetNodeTag(trg, TagKind), Variant("TRIGGER"));
+    EXPECT_EQ(trg->Image(), Variant(int32_t(11)));
+
+    // The trigger opens through its command term.
+    CTable t(trg);
+    m_tree->OpenTbl(&t, false, nullptr, {});
+    ASSERT_NE(t.Form(), nullptr);
+    auto rs = t.Form()->tbv1()->Recordset();
+    ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("tbl_name"))->Value()), QStringLiteral("customers"));
+
+    // The source terms give the object's DDL.
+    for (auto [path, expected] :
+         {std::pair{QStringList{c->Key(), "main", "Triggers", "trg"}, "CREATE TRIGGER trg"},
+          std::pair{QStringList{c->Key(), "main", "Views", "recent"}, "CREATE VIEW recent"}}) {
+        const QString sql = CTable(node(path)).SqlTermS(QStringLiteral("SV_ObjectSource"), false);
+        ASSERT_FALSE(sql.isEmpty()) << expected;
+        auto src = Connections().at(1)->Execute(sql);
+        ASSERT_FALSE(src->EOF_()) << expected;
+        EXPECT_TRUE(CStr(src->Fields().Item(0)->Value()).startsWith(QLatin1String(expected))) << expected;
+    }
+
+    // Every SQLite term that exists is valid SQL on the engine once filled.
+    CConnection cc(c);
+    for (const char *term :
+         {"SV_ObjectsPro", "SF_ObjectCommandTRIGGER", "SV_ObjectSource", "SV_ObjectSourceTRIGGER"}) {
+        const QString sql =
+            cc.SqlTermA(QString::fromUtf8(term),
+                        {QStringLiteral("Catalog"), QStringLiteral("main"), QStringLiteral("Schema"),
+                         Variant(), QStringLiteral("ObjectName"), QStringLiteral("x'y")});
+        ASSERT_FALSE(sql.isEmpty()) << term;
+        EXPECT_NO_THROW(Connections().at(1)->Execute(sql)) << term;
+    }
+    EXPECT_FALSE(cc.SqlTerm(QStringLiteral("SF_ReservedNames")).isEmpty());
+
+    ScopedScriptedPresenter answers;
+    answers->answer(vbOK);
+    EXPECT_EQ(cc.SqlTermA(QStringLiteral("SV_ObjectsPro"), {}), QString());
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].prompt,
+              QStringLiteral("Unresolved parameter \u00AB?Catalog\u00BB in term SV_ObjectsPro."));
+}
+
+TEST_F(CatalogFixture, TemporaryCommandsSurviveAReload)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    TreeNode *main = node({c->Key(), "main"});
+    main->setExpanded(true);
+    auto rs = Connections().at(1)->Execute(QStringLiteral("SELECT *\r\nFROM\tcustomers"));
+    CConnection cc(c);
+    CNode command = cc.NewTblCommand(*rs);
+    ASSERT_NE(command.Node, nullptr);
+    EXPECT_EQ(command.Node->Text(), QStringLiteral("SELECT * FROM customers"));
+    EXPECT_EQ(CTable(command.Node).ObjectType(), otCommand);
+    EXPECT_EQ(command.Node->Parent()->Text(), QStringLiteral("Temp Commands"));
+    EXPECT_EQ(command.Node->Parent()->Parent(), main);
+
+    // A statement that returns no rows opens no window.
+    ScopedScriptedPresenter answers;
+    answers->answer(vbOK);
+    auto update = Connections().at(1)->Execute(QStringLiteral("UPDATE customers SET name = name"));
+    ASSERT_EQ(update->State(), ado::adStateClosed);
+    CTable t(command.Node);
+    m_tree->OpenTbl(&t, false, update, {});
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].prompt, QStringLiteral("Command executed"));
+    EXPECT_EQ(answers->asked()[0].title, command.Node->Text());
+    EXPECT_EQ(t.Form(), nullptr);
+    // The command's own rows open in its window.
+    m_tree->OpenTbl(&t, false, rs, {});
+    ASSERT_NE(t.Form(), nullptr);
+    EXPECT_EQ(t.Form()->tbv1()->Recordset(), rs);
+
+    CNode m(main);
+    DataBases::ExpandNode(&m);
+    EXPECT_EQ(m_tv.node(command.Node->Key()), command.Node);
+    EXPECT_EQ(childTexts(main).last(), QStringLiteral("Temp Commands"));
+    EXPECT_TRUE(childTexts(main).contains(QStringLiteral("Tables")));
+}
+
+TEST_F(CatalogFixture, ClosingAConnectionUnloadsOnlyItsWindows)
+{
+    const QString file = sqliteFile(shopSchema);
+    TreeNode *first =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file), QStringLiteral("A"));
+    TreeNode *second =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file), QStringLiteral("B"));
+    EXPECT_EQ(first->Key(), QStringLiteral("Z1"));
+    EXPECT_EQ(second->Key(), QStringLiteral("Z2"));
+    auto open = [&](TreeNode *c, const char *name) {
+        node({c->Key(), "main"})->setExpanded(true);
+        CTable t(node({c->Key(), "main", "Tables", QString::fromUtf8(name)}));
+        m_tree->OpenTbl(&t, false, nullptr, {});
+        return t.Form();
+    };
+    // The second connection is expanded first: its nodes come before the first one's in the tree's order.
+    frmTab *b1 = open(second, "customers");
+    frmTab *a1 = open(first, "customers");
+    open(first, "select");
+    CTable(node({first->Key(), "main", "Tables", "customers"})).OpenNodeCopy(QStringLiteral("id = 1"));
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(frmTab::windows().size(), 4u);
+    EXPECT_EQ(NodeOfTableForm(b1), node({second->Key(), "main", "Tables", "customers"}));
+
+    CloseConnectionWindows(first);
+    ASSERT_EQ(frmTab::windows().size(), 1u);
+    EXPECT_EQ(frmTab::windows()[0], b1);
+}
+
+QString setting(const char *name)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty())
+        ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
+    return QString::fromUtf8(value);
+}
+
+QString postgresString()
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+        .arg(setting("SONDREL_PG_HOST"), setting("SONDREL_PG_PORT"), setting("SONDREL_PG_DATABASE"),
+             setting("SONDREL_PG_USER"), setting("SONDREL_PG_PASSWORD"));
+}
+
+QString mariadbString()
+{
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                          "DATABASE=%3;UID=%4;PWD=%5\"")
+        .arg(setting("SONDREL_MARIADB_HOST"), setting("SONDREL_MARIADB_PORT"),
+             setting("SONDREL_MARIADB_DATABASE"), setting("SONDREL_MARIADB_USER"),
+             setting("SONDREL_MARIADB_PASSWORD"));
+}
+
+void run(const QString &connectionString, const QStringList &statements)
+{
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(connectionString);
+    for (const QString &s : statements)
+        cnn->Execute(s);
+    cnn->Close();
+}
+
+TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
+{
+    run(postgresString(),
+        {QStringLiteral("DROP SCHEMA IF EXISTS ws_sales CASCADE"),
+         QStringLiteral("DROP SCHEMA IF EXISTS \"Ws Mixed\" CASCADE"),
+         QStringLiteral("CREATE SCHEMA ws_sales"), QStringLiteral("CREATE SCHEMA \"Ws Mixed\""),
+         QStringLiteral("CREATE TABLE ws_sales.orders (id SERIAL PRIMARY KEY, amount NUMERIC(10,2))"),
+         QStringLiteral("INSERT INTO ws_sales.orders (amount) VALUES (5), (50), (500)"),
+         QStringLiteral("CREATE VIEW ws_sales.big AS SELECT * FROM ws_sales.orders WHERE amount > 10"),
+         QStringLiteral("CREATE SEQUENCE ws_sales.counter"),
+         QStringLiteral(
+             "CREATE FUNCTION ws_sales.twice(x integer) RETURNS integer LANGUAGE sql AS 'SELECT x * 2'"),
+         QStringLiteral("CREATE PROCEDURE ws_sales.touch(IN a integer, INOUT b text) LANGUAGE plpgsql AS "
+                        "$$ BEGIN b := b || a; END $$"),
+         QStringLiteral("CREATE FUNCTION ws_sales.trg_fn() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RETURN NEW; END $$"),
+         QStringLiteral(
+             "CREATE TRIGGER ws_trg BEFORE INSERT ON ws_sales.orders FOR EACH ROW EXECUTE FUNCTION "
+             "ws_sales.trg_fn()"),
+         QStringLiteral("CREATE TABLE \"Ws Mixed\".\"Odd \"\"Name\"\"\" (id INTEGER PRIMARY KEY)"),
+         QStringLiteral("INSERT INTO \"Ws Mixed\".\"Odd \"\"Name\"\"\" VALUES (1), (2)"),
+         QStringLiteral("CREATE TABLE \"Ws Mixed\".\"Order\" (id INTEGER)")});
+    const QString db = setting("SONDREL_PG_DATABASE");
+    TreeNode *c = openConnection(postgresString(), QStringLiteral("pg"));
+    EXPECT_EQ(CConnection(c).DBDriver(), QStringLiteral("PostgreSQL"));
+    EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_PostgreSQL"));
+    TreeNode *catalog = node({c->Key(), db});
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(isPlaceholder(catalog->Child()));
+    catalog->setExpanded(true);
+    const QStringList schemas = childTexts(catalog);
+    EXPECT_TRUE(schemas.contains(QStringLiteral("ws_sales")));
+    EXPECT_TRUE(schemas.contains(QStringLiteral("Ws Mixed")));
+    TreeNode *sales = node({c->Key(), db, "ws_sales"});
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(levelOf(sales), LevelSchema);
+    EXPECT_TRUE(isPlaceholder(sales->Child()));
+    sales->setExpanded(true);
+    EXPECT_EQ(childTexts(sales), (QStringList{"Tables", "Views", "Sequences"}));
+    EXPECT_EQ(childTexts(node({c->Key(), db, "ws_sales", "Tables"})), QStringList{"orders"});
+    TreeNode *counter = node({c->Key(), db, "ws_sales", "Sequences", "counter"});
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(GetNodeTag(counter, TagObjectType), Variant(int32_t(otSequence)));
+    EXPECT_EQ(counter->Image(), Variant(int32_t(12)));
+
+    TreeNode *mixed = node({c->Key(), db, "Ws Mixed"});
+    mixed->setExpanded(true);
+    for (auto [name, rows] : {std::pair{"Odd \"Name\"", 2}, std::pair{"Order", 0}}) {
+        TreeNode *n = node({c->Key(), db, "Ws Mixed", "Tables", QString::fromUtf8(name)});
+        ASSERT_NE(n, nullptr) << name;
+        CTable t(n);
+        m_tree->OpenTbl(&t, false, nullptr, {});
+        ASSERT_NE(t.Form(), nullptr) << name;
+        QString quoted = QString::fromUtf8(name);
+        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+        EXPECT_EQ(t.Form()->tbv1()->givenSqlFrom(),
+                  M1 + db + M2 + "." + M1 + "Ws Mixed" + M2 + "." + M1 + quoted + M2);
+        auto rs = t.Form()->tbv1()->Recordset();
+        ASSERT_TRUE(rs && rs->State() == ado::adStateOpen) << name;
+        EXPECT_EQ(rs->RecordCount(), rows) << name;
+        EXPECT_EQ(CNode(n).SqlName({}, true), CConnection(c).DecorateName(db) +
+                                                  QStringLiteral(".\"Ws Mixed\".") +
+                                                  CConnection(c).DecorateName(QString::fromUtf8(name)));
+    }
+    EXPECT_EQ(CConnection(c).DecorateName(QStringLiteral("Order")), QStringLiteral("\"Order\""));
+    EXPECT_EQ(CConnection(c).DecorateName(QStringLiteral("orders")), QStringLiteral("orders"));
+
+    // The professional list reads the dialect's query: functions, procedures, sequences and triggers.
+    SetProfessional(true); // reloads the connection: the nodes are new
+    node({c->Key(), db})->setExpanded(true);
+    sales = node({c->Key(), db, "ws_sales"});
+    ASSERT_NE(sales, nullptr);
+    sales->setExpanded(true);
+    const QStringList folders = childTexts(sales);
+    for (const char *f : {"Tables", "Views", "Sequences", "Functions", "Procedures", "Triggers"})
+        EXPECT_TRUE(folders.contains(QString::fromUtf8(f))) << f;
+    TreeNode *touch = node({c->Key(), db, "ws_sales", "Procedures", "touch"});
+    ASSERT_NE(touch, nullptr);
+    EXPECT_EQ(GetNodeTag(touch, TagKind), Variant("PROCEDURE"));
+    EXPECT_EQ(touch->Image(), Variant(int32_t(7)));
+
+    // A procedure is never run without its parameters: cancelling the input leaves no window.
+    frmSqlCommand::parameterInput() = {};
+    CTable proc(touch);
+    m_tree->OpenTbl(&proc, false, nullptr, {});
+    EXPECT_EQ(frmSqlCommand::parameterInput().calls, 1);
+    EXPECT_EQ(proc.Form(), nullptr);
+
+    // Every term of the dialect runs on the server once filled.
+    CConnection cc(c);
+    struct Term
+    {
+        const char *name;
+        const char *object;
+    } terms[] = {{"SV_ObjectsPro", ""},
+                 {"SF_ObjectCommandSEQUENCE", "counter"},
+                 {"SF_ObjectCommandTRIGGER", "ws_trg"},
+                 {"SV_ObjectArgumentsPROCEDURE", "touch"},
+                 {"SV_ObjectArgumentsFUNCTION", "twice"},
+                 {"SV_ObjectSource", "big"},
+                 {"SV_ObjectSourcePROCEDURE", "touch"},
+                 {"SV_ObjectSourceFUNCTION", "twice"},
+                 {"SV_ObjectSourceTRIGGER", "ws_trg"},
+                 {"SV_ObjectSourceSEQUENCE", "counter"}};
+    for (const Term &t : terms) {
+        const QString sql =
+            cc.SqlTermA(QString::fromUtf8(t.name),
+                        {QStringLiteral("Catalog"), db, QStringLiteral("Schema"), QStringLiteral("ws_sales"),
+                         QStringLiteral("ObjectName"), QString::fromUtf8(t.object)});
+        ASSERT_FALSE(sql.isEmpty()) << t.name;
+        std::shared_ptr<ado::Recordset> rs;
+        EXPECT_NO_THROW(rs = Connections().at(1)->Execute(sql)) << t.name << ": " << sql.toStdString();
+        if (rs && rs->State() == ado::adStateOpen) {
+            EXPECT_FALSE(rs->EOF_()) << t.name;
+        }
+    }
+    const QString args = cc.SqlTermA(QStringLiteral("SV_ObjectArgumentsPROCEDURE"),
+                                     {QStringLiteral("Schema"), QStringLiteral("ws_sales"),
+                                      QStringLiteral("ObjectName"), QStringLiteral("touch")});
+    auto rs = Connections().at(1)->Execute(args);
+    QStringList got;
+    for (; !rs->EOF_(); rs->MoveNext())
+        got << CStr(rs->Fields().Item(0)->Value()) + QLatin1Char(':') + CStr(rs->Fields().Item(3)->Value());
+    EXPECT_EQ(got, (QStringList{"a:IN", "b:IN/OUT"}));
+    // A value cannot end the term's quotes.
+    const QString hostile = cc.SqlTermA(QStringLiteral("SV_ObjectSource"),
+                                        {QStringLiteral("Schema"), QStringLiteral("x' OR '1'='1"),
+                                         QStringLiteral("ObjectName"), QStringLiteral("big")});
+    auto none = Connections().at(1)->Execute(hostile);
+    EXPECT_TRUE(none->EOF_());
+}
+
+TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
+{
+    run(mariadbString(),
+        {QStringLiteral("DROP TABLE IF EXISTS `ws order`"), QStringLiteral("DROP VIEW IF EXISTS ws_v"),
+         QStringLiteral("DROP PROCEDURE IF EXISTS ws_p"),
+         QStringLiteral("CREATE TABLE `ws order` (id INT PRIMARY KEY, `back``tick` INT)"),
+         QStringLiteral("INSERT INTO `ws order` VALUES (1, 1), (2, 2)"),
+         QStringLiteral("CREATE VIEW ws_v AS SELECT id FROM `ws order`"),
+         QStringLiteral("CREATE PROCEDURE ws_p(IN a INT, OUT b INT) SET b = a * 2")});
+    const QString db = setting("SONDREL_MARIADB_DATABASE");
+    TreeNode *c = openConnection(mariadbString(), QStringLiteral("maria"));
+    CConnection cc(c);
+    EXPECT_TRUE(cc.DBDriver().startsWith(QLatin1Char('~'))) << cc.DBDriver().toStdString();
+    EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_MySQL"));
+    TreeNode *catalog = node({c->Key(), db});
+    ASSERT_NE(catalog, nullptr) << childTexts(c).join(',').toStdString();
+    catalog->setExpanded(true);
+    EXPECT_EQ(childTexts(catalog).mid(0, 2), (QStringList{"Tables", "Views"}));
+    TreeNode *t = node({c->Key(), db, "Tables", "ws order"});
+    ASSERT_NE(t, nullptr);
+    CTable table(t);
+    m_tree->OpenTbl(&table, false, nullptr, QStringLiteral("id = 2"));
+    ASSERT_NE(table.Form(), nullptr);
+    auto rs = table.Form()->tbv1()->Recordset();
+    ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(cc.DecorateName(QStringLiteral("ws order")), QStringLiteral("`ws order`"));
+    EXPECT_EQ(cc.DecorateName(QStringLiteral("Select")), QStringLiteral("`Select`"));
+
+    SetProfessional(true); // reloads the connection: the nodes are new
+    catalog = node({c->Key(), db});
+    ASSERT_NE(catalog, nullptr);
+    catalog->setExpanded(true);
+    EXPECT_NE(node({c->Key(), db, "Procedures", "ws_p"}), nullptr)
+        << childTexts(catalog).join(',').toStdString();
+    for (auto [term, object] :
+         {std::pair{"SV_ObjectsPro", ""}, std::pair{"SV_ObjectArgumentsPROCEDURE", "ws_p"},
+          std::pair{"SV_ObjectSource", "ws_v"}, std::pair{"SV_ObjectSourcePROCEDURE", "ws_p"},
+          std::pair{"SF_ObjectCommandTRIGGER", "none"}}) {
+        const QString sql = cc.SqlTermA(QString::fromUtf8(term),
+                                        {QStringLiteral("Catalog"), db, QStringLiteral("Schema"), QString(),
+                                         QStringLiteral("ObjectName"), QString::fromUtf8(object)});
+        ASSERT_FALSE(sql.isEmpty()) << term;
+        EXPECT_NO_THROW(Connections().at(1)->Execute(sql)) << term << ": " << sql.toStdString();
+    }
+    // Backslashes are escapes in this engine's literals: a value cannot use one to end the quotes.
+    const QString hostile = cc.SqlTermA(QStringLiteral("SV_ObjectSource"),
+                                        {QStringLiteral("ObjectName"), QStringLiteral("ws_v\\' OR 1=1 -- ")});
+    std::shared_ptr<ado::Recordset> none;
+    EXPECT_NO_THROW(none = Connections().at(1)->Execute(hostile)) << hostile.toStdString();
+    EXPECT_TRUE(none && none->EOF_());
+}
+
+TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy));
+    TreeNode *c = openConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy),
+                                 QStringLiteral("nwind"));
+    EXPECT_EQ(CConnection(c).DBDriver(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    const QStringList folders = childTexts(c);
+    ASSERT_FALSE(folders.isEmpty());
+    EXPECT_EQ(folders.first(), QStringLiteral("Tables"));
+    TreeNode *tables = node({c->Key(), "Tables"});
+    EXPECT_EQ(m_tv.SelectedItem(), tables);
+    EXPECT_TRUE(tables->Expanded());
+    TreeNode *details = node({c->Key(), "Tables", "Order Details"});
+    ASSERT_NE(details, nullptr) << childTexts(tables).join(',').toStdString();
+    EXPECT_EQ(CConnection(c).DecorateName(QStringLiteral("Order Details")),
+              QStringLiteral("[Order Details]"));
+    EXPECT_EQ(CTable(details).Sql(), Variant("SELECT * FROM [Order Details]"));
+    CTable t(details);
+    m_tree->OpenTbl(&t, false, nullptr, {});
+    ASSERT_NE(t.Form(), nullptr);
+    EXPECT_EQ(t.Form()->tbv1()->givenSqlFrom(), M1 + "Order Details" + M2);
+    auto rs = t.Form()->tbv1()->Recordset();
+    ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+    EXPECT_GT(rs->RecordCount(), 0);
+}
+
+} // namespace

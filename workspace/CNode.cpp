@@ -1,0 +1,434 @@
+#include "CNode.h"
+
+#include "CConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "TreeView.h"
+#include "Util.h"
+
+#include <QApplication>
+
+using namespace Global;
+
+namespace {
+const QString unsyncedMark = QStringLiteral(" #");
+
+TreeNode *requireNode(TreeNode *node)
+{
+    if (!node)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return node;
+}
+
+int objectTypeOf(TreeNode *node)
+{
+    try {
+        return CLng(GetNodeTag(node, TagObjectType));
+    } catch (const ComError &) {
+        return otOther - 1; // no tag: matches no object type
+    }
+}
+
+bool firstChildIsPlaceholder(TreeNode *node)
+{
+    TreeNode *c = node->Child();
+    return c && c->Image().isEmpty();
+}
+
+void load(TreeNode *node)
+{
+    CNode n(node);
+    DataBases::ExpandNode(&n);
+}
+} // namespace
+
+QString CNode::Caption() const
+{
+    QString text = requireNode(Node)->Text();
+    if (text.endsWith(unsyncedMark))
+        text.chop(unsyncedMark.size());
+    return text;
+}
+
+void CNode::setCaption(const QString &caption)
+{
+    requireNode(Node)->setText(m_unsynced ? caption + unsyncedMark : caption);
+}
+
+void CNode::setUnsynced(bool unsynced)
+{
+    m_unsynced = unsynced;
+    setCaption(Caption());
+}
+
+CConnection CNode::Connection() const
+{
+    CConnection c;
+    try {
+        c.Node = FindNodeOfKind(Node, LevelConnection);
+    } catch (const ComError &) {
+    }
+    if (!CTree::instance().frmSelectTablesForm()) {
+        TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
+        std::shared_ptr<ado::Connection> cnn;
+        try {
+            cnn = c.AdoConnection();
+        } catch (const ComError &) {
+        }
+        if (catalog && cnn) {
+            try {
+                if (cnn->DefaultDatabase() != catalog->Text())
+                    cnn->setDefaultDatabase(catalog->Text());
+            } catch (const ComError &e) {
+                throw ComError(e.number(),
+                               QStringLiteral("Cannot switch to Database \"") + catalog->Text() +
+                                   QStringLiteral("\".\r\n") + e.description(),
+                               e.source(), e.helpFile(), e.helpContext());
+            }
+        }
+    }
+    return c;
+}
+
+int CNode::typ() const
+{
+    return levelOf(Node);
+}
+
+QString CNode::Kind() const
+{
+    try {
+        return CStr(GetNodeTag(Node, TagKind));
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+QString CNode::ContainerKind() const
+{
+    if (!Node)
+        return {};
+    TreeNode *p = Node->Parent();
+    if (p && levelOf(p) == LevelObject && objectTypeOf(p) == otContainer)
+        return CNode(p).Kind();
+    return {};
+}
+
+CNode CNode::Parent() const
+{
+    return CNode(Node ? Node->Parent() : nullptr);
+}
+
+namespace {
+void deleteChildrenOf(TreeNode *node)
+{
+    TreeView *tv = node->treeView();
+    std::vector<TreeNode *> children;
+    for (int i = 0; i < node->item()->childCount(); ++i)
+        children.push_back(tv->nodeOf(node->item()->child(i)));
+    for (TreeNode *c : children) {
+        if (!c)
+            continue;
+        try {
+            const int level = levelOf(c);
+            if (level > LevelSchema || level == 0) {
+                if (level == LevelTypeFolder && c->Key().endsWith(TempCommandsName))
+                    continue;
+                tv->Remove(c);
+            } else {
+                deleteChildrenOf(c);
+                if (c->Children() == 0)
+                    tv->Remove(c);
+            }
+        } catch (const ComError &) {
+        }
+    }
+}
+} // namespace
+
+void CNode::DeleteChildren()
+{
+    if (Node)
+        deleteChildrenOf(Node);
+}
+
+CNode CNode::Catalog(bool fAlwaysANode) const
+{
+    TreeNode *n = FindNodeOfKind(Node, LevelCatalog);
+    if (!n && fAlwaysANode) {
+        n = FindNodeOfKind(Node, LevelConnection);
+        if (!n)
+            n = FindNodeOfKind(Node, LevelRoot);
+    }
+    return CNode(n);
+}
+
+CNode CNode::Schema() const
+{
+    return CNode(FindNodeOfKind(Node, LevelSchema));
+}
+
+CNode CNode::TableType() const
+{
+    return CNode(FindNodeOfKind(Node, LevelTypeFolder));
+}
+
+CTable CNode::Table() const
+{
+    return CTable(FindNodeOfKind(Node, LevelObject));
+}
+
+QString CNode::DefaultSchemaName() const
+{
+    try {
+        auto cnn = Connection().AdoConnection();
+        if (!cnn)
+            return {};
+        return CStr(cnn->Properties().Item(QStringLiteral("User Name")).Value());
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+CNode CNode::FindSchema(const QString &strSchema) const
+{
+    QString name = strSchema;
+    if (name.isEmpty()) {
+        try {
+            auto cnn = Connection().AdoConnection();
+            if (cnn && CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
+                name = DefaultSchemaName();
+        } catch (const ComError &) {
+        }
+    }
+    if (name.isEmpty()) {
+        CNode c = Catalog(false);
+        if (c.Node)
+            return c;
+        return CNode(FindNodeOfKind(Node, LevelConnection));
+    }
+    TreeNode *start = nullptr;
+    if (typ() < LevelSchema) {
+        start = Node;
+        while (start && levelOf(start) != LevelSchema && start->Children() > 0)
+            start = start->Child();
+    } else {
+        start = Schema().Node;
+    }
+    if (!start)
+        return {};
+    QTreeWidgetItem *parent = start->item()->parent();
+    TreeView *tv = start->treeView();
+    const int count = parent ? parent->childCount() : tv->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        TreeNode *s = tv->nodeOf(parent ? parent->child(i) : tv->topLevelItem(i));
+        if (s && s->Text() == name)
+            return CNode(s);
+    }
+    return {};
+}
+
+namespace {
+TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
+{
+    TreeView *tv = node->treeView();
+    for (int i = 0; i < node->item()->childCount(); ++i) {
+        TreeNode *c = tv->nodeOf(node->item()->child(i));
+        if (!c)
+            continue;
+        if (objectTypeOf(c) == eType) {
+            bool match = false;
+            try {
+                if (eType == otOther && c->Text() == name)
+                    match = true;
+                else if (CStr(GetNodeTag(c, TagCopyOrigin)).isEmpty() &&
+                         CStr(GetNodeTag(c, TagSource)) == name)
+                    match = true;
+            } catch (const ComError &) {
+            }
+            if (match)
+                return c;
+        }
+        if (c->Children() > 0) {
+            if (firstChildIsPlaceholder(c))
+                load(c);
+            if (TreeNode *found = searchBelow(c, name, eType))
+                return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+CNode CNode::FindObject(const QString &strObject, int eType) const
+{
+    if (!Node)
+        return {};
+    if (eType == otPackage)
+        eType = otContainer;
+    if (eType == otPackageBody) {
+        const QString key =
+            Util::instance().format(QStringLiteral("{0}{1}Packages{1}{2}{1}Package Body"),
+                                    requireNode(Schema().Node)->Key(), QString(KeySep), strObject);
+        CTree::instance().SelectNode(key);
+        return CTree::instance().ActiveCNode();
+    }
+    if (firstChildIsPlaceholder(Node))
+        load(Node);
+    return CNode(searchBelow(Node, strObject, eType));
+}
+
+void CNode::OpenNode()
+{
+    if (!Node)
+        return;
+    try {
+        switch (typ()) {
+        case LevelObject: {
+            CTable t(Node);
+            t.OpenNode();
+            break;
+        }
+        case LevelRoot:
+            Node->setExpanded(true);
+            if (hooks().openJet)
+                hooks().openJet();
+            break;
+        default:
+            break;
+        }
+    } catch (const ComError &e) {
+        Err().set(e);
+    }
+}
+
+void CNode::setBold(bool fBold)
+{
+    if (!Node)
+        return;
+    try {
+        if (CLng(GetNodeTag(Node, TagItemHandle)) == 0) {
+            if (!Node->Selected())
+                return;
+            // The tree item itself stands for the window handle of the item.
+            SetNodeTag(Node, TagItemHandle, int32_t(1));
+        }
+        Node->setBold(fBold);
+    } catch (const ComError &) {
+    }
+}
+
+QString CNode::SqlName(const QString &strPostfix, bool fFull) const
+{
+    QString out;
+    switch (typ()) {
+    case LevelCatalog: {
+        const QString name = Caption();
+        if (fFull || name != CTree::instance().ActiveCatalogCaption())
+            out = Connection().DecorateName(name);
+        break;
+    }
+    case LevelSchema: {
+        out = Catalog(false).SqlName(QStringLiteral("."), fFull);
+        const QString name = Caption();
+        if (fFull || name != DefaultSchemaName())
+            out += Connection().DecorateName(name);
+        break;
+    }
+    case LevelObject: {
+        out = Schema().SqlName(QStringLiteral("."), fFull);
+        if (!Schema().Node)
+            out = Catalog(false).SqlName(QStringLiteral("."), fFull);
+        out += Connection().DecorateName(Table().DbObjectName());
+        break;
+    }
+    default:
+        break;
+    }
+    if (!out.isEmpty())
+        out += strPostfix;
+    return out;
+}
+
+int CNode::Icon() const
+{
+    const int level = typ();
+    if (level == LevelRoot)
+        return 1;
+    if (level == LevelConnection)
+        return 2;
+    if (level != LevelObject)
+        return 3;
+    CTable t(Node);
+    static const std::vector<int> view{6, 5, 14, 15, 16, 17}, sequence{13, 12, 26, 27, 28, 29},
+        procedure{8, 7, 14, 15, 16, 17}, function{10, 9, 18, 19, 20, 21}, container{4, 3},
+        trigger{11, 11, 22, 23, 24, 25}, table{6, 5};
+    const std::vector<int> *list = &table;
+    switch (t.ObjectType()) {
+    case otView:
+        list = &view;
+        break;
+    case otSequence:
+    case otSequenceScript:
+        list = &sequence;
+        break;
+    case otProcedure:
+        list = &procedure;
+        break;
+    case otFunction:
+        list = &function;
+        break;
+    case otPackage:
+    case otPackageBody:
+    case otContainer:
+        list = &container;
+        break;
+    case otTrigger:
+        list = &trigger;
+        break;
+    default:
+        break;
+    }
+    std::size_t at = 1;
+    if (t.IsOpen()) {
+        at = 0;
+    } else if (list->size() > 2 && t.HasScriptFile()) {
+        at = 2;
+        if (t.IsScriptFileLocked())
+            at += 1;
+        if (t.IsScriptFileUnsynced())
+            at += 2;
+    }
+    return (*list)[at];
+}
+
+void CNode::SaveScript()
+{
+    switch (typ()) {
+    case LevelTypeFolder: {
+        std::vector<TreeNode *> children;
+        for (int i = 0; i < Node->item()->childCount(); ++i)
+            children.push_back(Node->treeView()->nodeOf(Node->item()->child(i)));
+        for (TreeNode *c : children) {
+            CNode n(c);
+            n.SaveScript();
+        }
+        break;
+    }
+    case LevelObject: {
+        CTable t = Table();
+        t.SaveScript();
+        Node->setImage(int32_t(Icon()));
+        break;
+    }
+    default:
+        QApplication::beep();
+        break;
+    }
+}

@@ -1,0 +1,337 @@
+#include "CTable.h"
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "EditorStandIns.h"
+#include "FileHelpers.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "Recordset.h"
+#include "TableControl.h"
+#include "TreeView.h"
+#include "Util.h"
+
+#include <QApplication>
+#include <QFile>
+
+using namespace Global;
+
+QString scriptExtension(int objectType)
+{
+    switch (objectType) {
+    case otView:
+        return QStringLiteral("vw.sql");
+    case otSequence:
+        return QStringLiteral("seq.sql");
+    case otProcedure:
+        return QStringLiteral("prc.sql");
+    case otFunction:
+        return QStringLiteral("fnc.sql");
+    case otPackage:
+        return QStringLiteral("pi.sql");
+    case otPackageBody:
+        return QStringLiteral("pb.sql");
+    case otTrigger:
+        return QStringLiteral("trg.sql");
+    default:
+        return QStringLiteral("sql");
+    }
+}
+
+Variant CTable::Prop(int n) const
+{
+    return GetNodeTag(Node, n);
+}
+
+CNode CTable::cnode() const
+{
+    return CNode(Node);
+}
+
+CConnection CTable::Connection() const
+{
+    return CConnection(FindNodeOfKind(Node, LevelConnection));
+}
+
+bool CTable::IsCopy() const
+{
+    try {
+        return !CStr(Prop(TagCopyOrigin)).isEmpty();
+    } catch (const ComError &) {
+        return false;
+    }
+}
+
+bool CTable::IsOriginalTable() const
+{
+    try {
+        return ObjectType() < otSequence && ObjectType() >= otTable && !IsCopy() &&
+               !Connection().IsScribble();
+    } catch (const ComError &) {
+        return false;
+    }
+}
+
+bool CTable::IsDbObject() const
+{
+    return !IsCopy() && ObjectType() != otCommand;
+}
+
+bool CTable::IsScriptableObject() const
+{
+    const int t = ObjectType();
+    return t >= otView && t <= otTrigger && !IsCopy();
+}
+
+QString CTable::ScriptFileName() const
+{
+    if (!IsScriptableObject())
+        return {};
+    try {
+        CNode schema = cnode().Schema();
+        // Script folders belong to connection files; a connection opened without one has none.
+        if (!schema.Node || Connection().FileName().isEmpty())
+            return {};
+        // Names come from the database: they must not reach outside the script folder.
+        const QString folder = BuildPath(Connection().ScriptPath(), SafeFileName(schema.Caption()));
+        return BuildPath(folder, SafeFileName(Caption() + QLatin1Char('.') + Extension()));
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+QString CTable::ScriptSccsName() const
+{
+    if (!IsScriptableObject())
+        return {};
+    try {
+        CNode schema = cnode().Schema();
+        if (!schema.Node)
+            return {};
+        return Connection().ScriptSccsPath() + QLatin1Char('/') + schema.Caption();
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+QString CTable::ScriptText() const
+{
+    // The object's source is read from the database by the object-source reader, which is not part of
+    // this program yet; until then there is no database text to compare with.
+    return {};
+}
+
+bool CTable::HasScriptFile() const
+{
+    const QString file = ScriptFileName();
+    return !file.isEmpty() && fileExists(file);
+}
+
+bool CTable::IsScriptFileLocked() const
+{
+    const QString file = ScriptFileName();
+    return !file.isEmpty() && fileExists(file) && isReadOnly(file);
+}
+
+namespace {
+QString withoutWhiteSpace(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    text.remove(QLatin1Char('\t'));
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
+bool CTable::IsScriptFileUnsynced() const
+{
+    if (!IsCompareScriptFiles() || !HasScriptFile())
+        return false;
+    QFile f(winPath(ScriptFileName()));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString file = QString::fromLocal8Bit(f.readAll());
+    const bool differs =
+        withoutWhiteSpace(NormalizeSql(file)) != withoutWhiteSpace(NormalizeSql(ScriptText()));
+    if (differs) {
+        CNode parent = cnode().Parent();
+        if (parent.Node)
+            parent.setUnsynced(true);
+    }
+    return differs;
+}
+
+QString CTable::DbTableName() const
+{
+    const QString origin = CStr(Prop(TagCopyOrigin));
+    if (!origin.isEmpty() && Node)
+        if (TreeNode *o = Node->treeView()->node(origin))
+            return CStr(GetNodeTag(o, TagSource));
+    return CStr(Prop(TagSource));
+}
+
+Variant CTable::Sql() const
+{
+    const int t = ObjectType();
+    if (t == otCommand)
+        return Prop(TagSource);
+    if (t <= otSynonym) {
+        CConnection c = Connection();
+        return QStringLiteral("SELECT * FROM ") + c.DecorateName(DbTableName());
+    }
+    return {};
+}
+
+QString CTable::Caption() const
+{
+    if (!Node)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return Node->Text();
+}
+
+std::shared_ptr<ado::Recordset> CTable::Recordset() const
+{
+    try {
+        if (frmTab *f = Form())
+            if (auto rs = f->tbv1()->Recordset())
+                return rs->Clone();
+    } catch (const ComError &) {
+    }
+    Err().Clear();
+    return nullptr;
+}
+
+frmTab *CTable::Form() const
+{
+    return FindTableForm(Node);
+}
+
+void CTable::OpenNode()
+{
+    if (IsOpen()) {
+        if (frmTab *f = Form()) {
+            if (f->WindowState == 1)
+                f->WindowState = 0;
+            f->SetFocus();
+            return;
+        }
+    }
+    CTable self(Node);
+    CTree::instance().OpenTbl(&self, false, nullptr, {});
+}
+
+void CTable::OpenNodeCopy(const QString &strFilter)
+{
+    try {
+        TreeNode *copied = Node;
+        const QString origin = CStr(Prop(TagCopyOrigin));
+        if (!origin.isEmpty())
+            copied = Node->treeView()->Item(origin);
+        TreeView *tv = copied->treeView();
+        TreeNode *copy = nullptr;
+        for (int i = 1; i <= 1000 && !copy; ++i) {
+            const QString key = copied->Key() + QString::number(i);
+            if (tv->node(key))
+                continue;
+            const QString text =
+                Util::instance().format(QStringLiteral("{0} ({1})"), copied->Text(),
+                                        strFilter.isEmpty() ? QString::number(i) : strFilter);
+            copy = tv->Add(copied, tvwNext, key, text, int32_t(OpenImage(CLng(copied->Image()))));
+        }
+        if (!copy) {
+            QApplication::beep();
+            return;
+        }
+        SetNodeTagAndIcon(copy, LevelObject, CStr(GetNodeTag(copied, TagSource)), copied->Key(), QString(),
+                          otOther);
+        CTable c(copy);
+        CTree::instance().OpenTbl(&c, false, nullptr, strFilter);
+    } catch (const ComError &e) {
+        Err().set(e);
+    }
+}
+
+int CTable::ObjectType() const
+{
+    return CLng(Prop(TagObjectType));
+}
+
+QString CTable::ObjectTypeName() const
+{
+    try {
+        return Global::ObjectTypeName(ObjectType());
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+QString CTable::SqlTermS(const QString &strVar, bool fNoObjectParameters) const
+{
+    try {
+        std::vector<Variant> params{QStringLiteral("Schema")};
+        CNode schema = cnode().Schema();
+        params.push_back(schema.Node ? schema.Caption() : QString());
+        if (!fNoObjectParameters) {
+            params.push_back(QStringLiteral("ObjectName"));
+            params.push_back(DbTableName());
+            QString lastKind;
+            for (TreeNode *p = Node->Parent(); p; p = p->Parent()) {
+                const QString kind = CNode(p).Kind();
+                if (!kind.startsWith(QLatin1Char('*')) || kind == lastKind)
+                    break;
+                params.push_back(kind);
+                params.push_back(CTable(p).DbTableName());
+                lastKind = kind;
+            }
+        }
+        return Connection().SqlTermA(strVar + cnode().Kind(), params);
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+Variant CTable::IdentifierArray() const
+{
+    SafeArray a(vbVariant, 0, 2);
+    try {
+        CNode catalog = cnode().Catalog(false);
+        CNode schema = cnode().Schema();
+        const QString c = catalog.Node ? catalog.Caption() : QString();
+        const QString s = schema.Node ? schema.Caption() : QString();
+        a.set(0, c.isEmpty() ? Variant() : Variant(c));
+        a.set(1, s.isEmpty() ? Variant() : Variant(s));
+        a.set(2, DbTableName());
+    } catch (const ComError &) {
+    }
+    return Variant(a);
+}
+
+bool CTable::IsOpen() const
+{
+    try {
+        return CBool(Prop(TagIsOpen));
+    } catch (const ComError &) {
+        return false;
+    }
+}
+
+void CTable::setIsOpen(bool open)
+{
+    SetNodeTag(Node, TagIsOpen, open);
+}
+
+QString CTable::Extension() const
+{
+    return scriptExtension(ObjectType());
+}
+
+void CTable::SaveScript()
+{
+    if (HasScriptFile() && !IsScriptFileUnsynced())
+        return;
+    frmSqlCommand::SaveScript(*this);
+}

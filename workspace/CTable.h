@@ -1,0 +1,65 @@
+#pragma once
+// The short-lived wrapper of an object node (level 6): the object's database name and SQL, opening it in
+// a table window or as a filtered copy, and its script file.
+
+#include "Variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+class Recordset;
+}
+class TreeNode;
+class CNode;
+class CConnection;
+class frmTab;
+
+class CTable
+{
+public:
+    CTable() = default;
+    explicit CTable(TreeNode *node)
+        : Node(node)
+    {
+    }
+
+    TreeNode *Node = nullptr;
+
+    Variant Prop(int n) const;
+    CNode cnode() const;
+    CConnection Connection() const;
+    bool IsCopy() const;
+    bool IsOriginalTable() const;
+    bool IsDbObject() const;
+    bool IsScriptableObject() const;
+    QString ScriptFileName() const;
+    QString ScriptSccsName() const;
+    // The object's source as the database holds it; empty until object sources are read from the database.
+    QString ScriptText() const;
+    bool HasScriptFile() const;
+    bool IsScriptFileLocked() const;
+    bool IsScriptFileUnsynced() const;
+    QString DbTableName() const;
+    QString DbObjectName() const { return DbTableName(); }
+    Variant Sql() const;
+    QString Caption() const;
+    std::shared_ptr<ado::Recordset> Recordset() const;
+    frmTab *Form() const;
+    void OpenNode();
+    void OpenNodeCopy(const QString &strFilter);
+    int ObjectType() const;
+    QString ObjectTypeName() const;
+    QString SqlTermS(const QString &strVar, bool fNoObjectParameters) const;
+    // (catalog, schema, name), Empty where missing.
+    Variant IdentifierArray() const;
+    bool IsOpen() const;
+    void setIsOpen(bool open);
+    QString Extension() const;
+    void SaveScript();
+};
+
+// The extension of an object type's script files ("vw.sql", "sql").
+QString scriptExtension(int objectType);

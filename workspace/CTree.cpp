@@ -1,0 +1,478 @@
+#include "CTree.h"
+
+#include "ComError.h"
+#include "Command.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "Convert.h"
+#include "DataBases.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "Parameter.h"
+#include "Parameters.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "TableControl.h"
+#include "TreeView.h"
+#include "Util.h"
+
+using namespace Global;
+
+namespace {
+CTree *&instancePtr()
+{
+    static CTree *p = nullptr;
+    return p;
+}
+
+constexpr int DB_E_PARAMNOTFOUND = int(0x80040E10u);   // -2147217904
+constexpr int DB_E_ERRORSINCOMMAND = int(0x80040E14u); // -2147217900
+
+bool firstChildIsPlaceholder(TreeNode *node)
+{
+    TreeNode *c = node ? node->Child() : nullptr;
+    return c && c->Image().isEmpty();
+}
+
+// A name part between the name markers. The table control puts the provider's quotes in place of the
+// markers as they stand, so a closing quote inside the name is doubled here.
+QString marked(const QString &name, const QString &quoteSuffix)
+{
+    QString inner = name;
+    if (!quoteSuffix.isEmpty())
+        inner.replace(quoteSuffix, quoteSuffix + quoteSuffix);
+    return QChar(1) + inner + QChar(2);
+}
+
+int directionOf(const Variant &v)
+{
+    const QString t = v.isNull() || v.isEmpty() ? QString() : CStr(v).trimmed().toUpper();
+    if (t == QLatin1String("IN") || t == QLatin1String("1"))
+        return ado::adParamInput;
+    if (t == QLatin1String("OUT") || t == QLatin1String("2"))
+        return ado::adParamOutput;
+    if (t == QLatin1String("IN/OUT") || t == QLatin1String("3"))
+        return ado::adParamInputOutput;
+    if (t == QLatin1String("RETURN") || t == QLatin1String("4"))
+        return ado::adParamReturnValue;
+    return -1;
+}
+} // namespace
+
+CTree::CTree(TreeView *tree, QObject *parent)
+    : QObject(parent)
+    , m_tree(tree)
+{
+    instancePtr() = this;
+    setTree(tree);
+    if (tree)
+        connect(tree, &TreeView::Expand, this, &CTree::onExpand);
+}
+
+CTree::~CTree()
+{
+    if (instancePtr() == this) {
+        instancePtr() = nullptr;
+        setTree(nullptr);
+    }
+}
+
+CTree &CTree::instance()
+{
+    if (!instancePtr())
+        raiseError(vbErr::ObjectVariableNotSet);
+    return *instancePtr();
+}
+
+void CTree::onExpand(TreeNode *node)
+{
+    if (!firstChildIsPlaceholder(node))
+        return;
+    CNode n(node);
+    DataBases::ExpandNode(&n);
+}
+
+void CTree::SelectNode(TreeNode *node)
+{
+    if (!node)
+        return;
+    try {
+        node->EnsureVisible();
+        node->setSelected(true);
+        if (hooks().nodeClick)
+            hooks().nodeClick(node);
+    } catch (const ComError &) {
+    }
+    Err().Clear();
+}
+
+void CTree::SelectNode(const QString &key)
+{
+    if (!m_tree)
+        return;
+    TreeNode *node = m_tree->node(key);
+    if (!node) {
+        // The node lies below levels not loaded yet: open each level of the key in turn.
+        const QStringList parts = key.split(KeySep);
+        QString path;
+        for (int i = 0; i < parts.size(); ++i) {
+            path = i == 0 ? parts[i] : path + KeySep + parts[i];
+            TreeNode *n = m_tree->node(path);
+            if (!n)
+                continue;
+            if (n->Expanded() && firstChildIsPlaceholder(n))
+                onExpand(n);
+            else
+                n->setExpanded(true);
+            node = m_tree->node(path);
+        }
+    }
+    SelectNode(node);
+}
+
+CNode CTree::ActiveCNode() const
+{
+    return CNode(m_tree ? m_tree->SelectedItem() : nullptr);
+}
+
+std::optional<CTable> CTree::ActiveTable() const
+{
+    TreeNode *n = FindNodeOfKind(ActiveCNode().Node, LevelObject);
+    if (!n)
+        return std::nullopt;
+    return CTable(n);
+}
+
+std::optional<CConnection> CTree::ActiveConnection() const
+{
+    try {
+        CNode active = ActiveCNode();
+        if (!active.Node)
+            return std::nullopt;
+        CConnection c = active.Connection();
+        if (!c.Node)
+            return std::nullopt;
+        return c;
+    } catch (const ComError &) {
+        return std::nullopt;
+    }
+}
+
+QString CTree::ActiveCatalogCaption() const
+{
+    try {
+        auto c = ActiveConnection();
+        if (!c)
+            return {};
+        auto cnn = c->AdoConnection();
+        return cnn ? cnn->DefaultDatabase() : QString();
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+CNode CTree::ActiveCatalog() const
+{
+    try {
+        auto c = ActiveConnection();
+        if (!c)
+            return {};
+        return c->cnode().FindObject(ActiveCatalogCaption(), otOther);
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+TreeNode *CTree::scribbleNode() const
+{
+    return m_tree && !m_scribbleKey.isEmpty() ? m_tree->node(m_scribbleKey) : nullptr;
+}
+
+void CTree::NewConScribble()
+{
+    if (!m_tree)
+        return;
+    if (!scribbleNode()) {
+        const int n = AddConnection(Connections(), nullptr);
+        m_scribbleKey = connectionKey(n);
+        TreeNode *node =
+            m_tree->Add(RootKey, tvwChild, m_scribbleKey, QStringLiteral("Scribbling-block"), int32_t(2));
+        InitConnectionNodeTag(node, QString(), QString(), 0, QString(), QString(), Variant(), Variant());
+        node->setExpandedImage(int32_t(2));
+    }
+    SelectNode(m_scribbleKey);
+}
+
+bool CTree::CloseConScribble()
+{
+    TreeNode *node = scribbleNode();
+    if (!node)
+        return true;
+    CNode active = ActiveCNode();
+    TreeNode *activeConnection = FindNodeOfKind(active.Node, LevelConnection);
+    if (activeConnection && activeConnection->Children() > 0) {
+        if (MsgBox(QStringLiteral(
+                       "The scribbling-block will be closed and all scribble tables will be deleted."),
+                   vbOKCancel, QStringLiteral("Close Scribbling-block")) == vbCancel)
+            return false;
+    }
+    m_scribbleKey.clear();
+    m_scratchCounter = 0;
+    return true;
+}
+
+QString CTree::NewTblScribble(const QString &strCaption)
+{
+    if (!scribbleNode())
+        NewConScribble();
+    TreeNode *block = scribbleNode();
+    if (!block)
+        return {};
+    const QString caption = strCaption.isEmpty() ? QString::number(m_scratchCounter) : strCaption;
+    const QString key = block->Key() + KeySep + QString::number(m_scratchCounter) + KeySep;
+    ++m_scratchCounter;
+    TreeNode *node = m_tree->Add(block, tvwChild, key, caption, int32_t(5));
+    node->setExpandedImage(int32_t(6));
+    SetNodeTagAndIcon(node, LevelObject, key, QString(), QString(), otOther);
+    SetNodeTag(block, TagLastObjectKey, key);
+    SelectNode(node);
+    return key;
+}
+
+CConnection CTree::Connection(int index) const
+{
+    if (!m_tree)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return CConnection(m_tree->Item(connectionKey(index)));
+}
+
+void CTree::setFrmSelectTables(frmSelectTables *form)
+{
+    m_selectTables = form;
+    if (!form) {
+        SelectNode(m_savedSelection);
+        try {
+            ActiveCNode().Connection();
+        } catch (const ComError &) {
+        }
+    } else {
+        CNode active = ActiveCNode();
+        m_savedSelection = active.Node ? active.Node->Key() : QString();
+    }
+}
+
+void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
+                    const QString &strFilter)
+{
+    CTable t;
+    frmTab *form = nullptr;
+    bool composing = false; // failures from here unload the window and show the provider's message
+    auto done = [] { setStatusText(QString()); };
+    try {
+        if (table) {
+            t = *table;
+        } else if (auto active = ActiveTable()) {
+            t = *active;
+        }
+        if (!t.Node)
+            raiseError(vbErr::ObjectVariableNotSet);
+        form = FindTableForm(t.Node);
+        if (!form) {
+            form = frmTab::create();
+            form->NodeKey = t.Node->Key();
+            setStatusText(QStringLiteral("Opening Table..."));
+            CConnection c = t.Connection();
+            std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
+            TableControl *tbv = form->tbv1();
+            bool shown = false; // a recordset reached the control
+            if (recordset) {
+                if (recordset->State() != ado::adStateClosed) {
+                    tbv->setRecordset(recordset);
+                    shown = true;
+                }
+            } else if (!cnn) {
+                if (hooks().openScratchTable)
+                    tbv->setRecordset(hooks().openScratchTable(t.DbTableName()));
+                shown = true;
+            } else if (cnn->State() != ado::adStateOpen) {
+                MsgBox(QStringLiteral("Connection closed / Can't open table."), vbExclamation);
+                form->Unload();
+                done();
+                return;
+            } else {
+                auto rs = std::make_shared<ado::Recordset>();
+                rs->setActiveConnection(cnn);
+                rs->setCursorType(ado::adOpenKeyset);
+                rs->setCursorLocation(ado::adUseClient);
+                rs->setLockType(cnn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
+                tbv->setConnection(rs->ActiveConnection());
+                const QString name = t.DbTableName();
+                const int type = t.ObjectType();
+                if (type <= otSynonym) {
+                    const QString schemaSep = CStr(c.Prop(TagSchemaSeparator));
+                    const QString catalogSep = CStr(c.Prop(TagCatalogSeparator));
+                    const bool catalogAtEnd = CLng(c.Prop(TagCatalogLocation)) == CatalogAtEnd;
+                    const QString suffix = c.quoting().quoteSuffix;
+                    QString from;
+                    CNode schema = t.cnode().Schema();
+                    if (schema.Node)
+                        from = marked(schema.Caption(), suffix) + schemaSep;
+                    from += marked(name, suffix);
+                    CNode catalog = t.cnode().Catalog(false);
+                    if (catalog.Node) {
+                        if (catalogAtEnd)
+                            from += catalogSep + marked(catalog.Caption(), suffix);
+                        else
+                            from = marked(catalog.Caption(), suffix) + catalogSep + from;
+                    }
+                    composing = true;
+                    tbv->setSqlFrom(from);
+                    tbv->setSqlSelect(QStringLiteral("*"));
+                    tbv->setFilter(strFilter);
+                    tbv->Refresh();
+                    shown = true;
+                } else {
+                    QString text = t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false);
+                    int commandType = ado::adCmdText;
+                    CNode schema = t.cnode().Schema();
+                    const QString schemaName = schema.Node ? schema.Caption() : QString();
+                    if (!text.isEmpty()) {
+                        commandType =
+                            type == otProcedure || type == otFunction ? ado::adCmdStoredProc : ado::adCmdText;
+                    } else if (type == otSequence) {
+                        Convert &cv = Convert::instance();
+                        text = QStringLiteral("SELECT * FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = ") +
+                               cv.strSqlCvar(schemaName) + QStringLiteral(" AND SEQUENCE_NAME = ") +
+                               cv.strSqlCvar(name);
+                    } else if (type == otProcedure || type == otFunction) {
+                        text = c.DecorateName(name);
+                        TreeNode *parent = t.Node->Parent();
+                        if (parent && levelOf(parent) == LevelObject)
+                            text = c.DecorateName(CTable(parent).DbObjectName()) + QLatin1Char('.') + text;
+                        if (schema.Node)
+                            text = c.DecorateName(schemaName) + QLatin1Char('.') + text;
+                        commandType = ado::adCmdStoredProc;
+                    } else {
+                        text = name;
+                    }
+                    Err().Clear();
+                    int errorNumber = 0;
+                    if (commandType == ado::adCmdStoredProc) {
+                        // A stored procedure is never run without asking for its parameters.
+                        errorNumber = DB_E_PARAMNOTFOUND;
+                    } else {
+                        try {
+                            rs->Open(Variant(text), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
+                                     commandType);
+                        } catch (const ComError &e) {
+                            Err().set(e);
+                            errorNumber = e.number();
+                        }
+                    }
+                    std::shared_ptr<ado::Command> command;
+                    int answer = 1;
+                    if (errorNumber == DB_E_PARAMNOTFOUND || errorNumber == DB_E_ERRORSINCOMMAND) {
+                        command = std::make_shared<ado::Command>();
+                        command->setActiveConnection(cnn);
+                        command->setCommandText(text);
+                        command->setCommandType(commandType);
+                        const QString arguments = t.SqlTermS(QStringLiteral("SV_ObjectArguments"), false);
+                        if (arguments.isEmpty()) {
+                            command->Parameters().Refresh();
+                        } else {
+                            auto args = cnn->Execute(arguments);
+                            for (; args && !args->EOF_(); args->MoveNext()) {
+                                auto f = [&](int i) { return args->Fields().Item(i)->Value(); };
+                                auto p = command->CreateParameter(CStr(f(0)), ado::DataTypeEnum(CLng(f(1))),
+                                                                  ado::adParamInput,
+                                                                  f(2).isNull() ? 0 : CLng(f(2)));
+                                const int direction = directionOf(f(3));
+                                if (direction > 0)
+                                    p->Direction = direction;
+                                command->Parameters().Append(p);
+                            }
+                        }
+                        answer = frmSqlCommand::InputCmdParameters(command->Parameters());
+                        if (answer == 0) {
+                            form->Unload();
+                            done();
+                            return;
+                        }
+                        composing = true;
+                        rs->Open(Variant::fromObject(command), {}, ado::adOpenUnspecified,
+                                 ado::adLockUnspecified, ado::adCmdUnspecified);
+                        composing = false;
+                        errorNumber = 0;
+                    } else if (errorNumber != 0) {
+                        ShowErrorMessage(QStringLiteral("OpenTbl"));
+                        form->Unload();
+                        done();
+                        return;
+                    }
+                    if (answer == 2 && command)
+                        reportParameters(t, *command);
+                    tbv->setRecordset(rs);
+                    shown = true;
+                }
+            }
+            composing = false;
+            auto shownRs = tbv->Recordset();
+            if (!shown || !shownRs || shownRs->State() == ado::adStateClosed) {
+                MsgBox(QStringLiteral("Command executed"), vbInformation, t.Node->Text());
+                form->Unload();
+                done();
+                return;
+            }
+            form->Caption = t.Node->Text();
+        }
+        if (fDontShow) {
+            done();
+            return;
+        }
+        if (!hooks().mainVisible || hooks().mainVisible()) {
+            form->Show();
+            form->SetFocus();
+        }
+        const int image = OpenImage(t.Node->Image().isEmpty() ? 0 : CLng(t.Node->Image()));
+        t.Node->setImage(int32_t(image));
+        if (image != 6)
+            form->Icon = image;
+        if (hooks().nodeClick)
+            hooks().nodeClick(t.Node);
+        done();
+    } catch (const ComError &e) {
+        Err().set(e);
+        if (composing)
+            ShowErrorMessage(QStringLiteral("OpenTbl"));
+        else
+            ShowError(QStringLiteral("OpenTbl"));
+        // A window that never got its table is not left behind, or the next open would find it.
+        if (form && form->Caption.isEmpty())
+            form->Unload();
+        done();
+    }
+}
+
+void CTree::reportParameters(CTable &table, ado::Command &command)
+{
+    Util &u = Util::instance();
+    Convert &cv = Convert::instance();
+    QString rows;
+    for (const auto &p : command.Parameters())
+        if (p->Direction == ado::adParamInput || p->Direction == ado::adParamInputOutput)
+            rows = u.format(QStringLiteral("{0}<tr><td>Input</td><td>{1}</td><td>{2}</td></tr>"), rows,
+                            p->Name.toHtmlEscaped(), cv.strSqlCvar(p->Value).toHtmlEscaped());
+    for (const auto &p : command.Parameters())
+        if (p->Direction >= ado::adParamOutput && p->Direction <= ado::adParamReturnValue)
+            rows = u.format(QStringLiteral("{0}<tr><td>Output</td><td>{1}</td><td>{2}</td></tr>"), rows,
+                            p->Name.toHtmlEscaped(), cv.strSqlCvar(p->Value).toHtmlEscaped());
+    if (rows.isEmpty())
+        return;
+    const QString html =
+        u.format(QStringLiteral("<table><caption>{0}: Parameters</caption><tr><th>Direction</th>"
+                                "<th>Name</th><th>Value</th></tr>{1}</table>"),
+                 table.Caption().toHtmlEscaped(), rows);
+    if (hooks().pasteTableFromHtml)
+        hooks().pasteTableFromHtml(html);
+}

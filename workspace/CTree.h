@@ -1,0 +1,70 @@
+#pragma once
+// The one object through which the program reaches the connections tree: it wraps nodes on demand and
+// owns what belongs to the tree as a whole (the scribbling-block node, the scratch counter, the
+// table-selection mode), and turns tree nodes into table windows.
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "EditorStandIns.h"
+#include "ImageList.h"
+#include "TreeView.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace ado {
+class Command;
+class Recordset;
+} // namespace ado
+class TreeNode;
+class TreeView;
+class frmSelectTables;
+
+class CTree : public QObject
+{
+    Q_OBJECT
+public:
+    // Binds the tree view (which stays owned by its window) and answers its expansions by loading the
+    // children of nodes that hold a load placeholder.
+    explicit CTree(TreeView *tree, QObject *parent = nullptr);
+    ~CTree() override;
+    // The program's instance; raises 91 while there is none.
+    static CTree &instance();
+
+    void SelectNode(TreeNode *node);
+    void SelectNode(const QString &key);
+    CNode ActiveCNode() const;
+    std::optional<CTable> ActiveTable() const;
+    std::optional<CConnection> ActiveConnection() const;
+    QString ActiveCatalogCaption() const;
+    CNode ActiveCatalog() const;
+    void NewConScribble();
+    bool CloseConScribble();
+    QString NewTblScribble(const QString &strCaption);
+    void OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
+                 const QString &strFilter);
+    CConnection Connection(int index) const;
+    frmSelectTables *frmSelectTablesForm() const { return m_selectTables; }
+    void setFrmSelectTables(frmSelectTables *form);
+    TreeView *tv1() const { return m_tree; }
+    CNode cnode(TreeNode *node) const { return CNode(node); }
+
+    TreeNode *scribbleNode() const;
+    int scratchCounter() const { return m_scratchCounter; }
+
+private:
+    void onExpand(TreeNode *node);
+    // Hands the parameters of a run command to the scratch tables as an HTML table.
+    void reportParameters(CTable &table, ado::Command &command);
+
+    QPointer<TreeView> m_tree;
+    QString m_scribbleKey;
+    int m_scratchCounter = 0;
+    QPointer<frmSelectTables> m_selectTables;
+    QString m_savedSelection;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Catalog loading: the children of a tree node are read from the provider only when the node is
+// expanded, one level at a time, through schema rowsets and the dialect's queries.
+
+#include <QString>
+
+namespace ado {
+class Connection;
+}
+class CNode;
+class CConnection;
+
+namespace DataBases {
+
+// Loads the node's children by its level; nullptr takes the selected node.
+void ExpandNode(CNode *node = nullptr);
+void ReloadAllCatalogs();
+int LoadCatalogs(CConnection *connection = nullptr);
+int LoadSchemas(CNode &node);
+// Returns the number of rows read whose type folder is "Tables".
+int LoadObjects(CNode *node, const QString &name = {}, const QString &key = {}, const QString &folder = {});
+void LoadContainerObjects(CNode &node);
+// relationship: the tree's tvwChild or tvwPrevious; key: the node to add relative to.
+void InsertPosition(QString &key, int &relationship);
+// The name a connection's dialect is looked up by: its provider, or "~" and the ODBC driver's file name.
+QString DriverName(ado::Connection &connection);
+
+// The folder text of an object type text ("TABLE" gives "Tables").
+QString FolderText(const QString &typeText, const QString &driverName);
+// The object type of an object type text.
+int ObjectTypeOf(const QString &typeText);
+
+} // namespace DataBases

@@ -1,0 +1,641 @@
+#include "Global.h"
+
+#include "CNode.h"
+#include "COConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "EditorStandIns.h"
+#include "ImageList.h"
+#include "Presenter.h"
+#include "TreeView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace Global {
+
+namespace {
+TreeView *&treeRef()
+{
+    static TreeView *t = nullptr;
+    return t;
+}
+
+bool &professionalFlag()
+{
+    static bool on = false;
+    return on;
+}
+
+bool &compareFlag()
+{
+    static bool on = false;
+    return on;
+}
+
+SafeArray tagOf(TreeNode *node)
+{
+    if (!node)
+        raiseError(vbErr::ObjectVariableNotSet);
+    const Variant &t = node->Tag();
+    if (!t.isArray())
+        raiseError(vbErr::TypeMismatch);
+    return t.arrayValue();
+}
+} // namespace
+
+TreeView *tree()
+{
+    return treeRef();
+}
+
+void setTree(TreeView *t)
+{
+    treeRef() = t;
+}
+
+Variant GetNodeTag(TreeNode *node, int item)
+{
+    const SafeArray tag = tagOf(node);
+    if (item < TagLastObjectKey || item > TagConnProps)
+        return tag.at(item);
+    const Variant nested = tag.at(TagCopyOrigin);
+    if (!nested.isArray())
+        raiseError(vbErr::TypeMismatch);
+    return nested.arrayValue().at(item - TagLastObjectKey);
+}
+
+void SetNodeTag(TreeNode *node, int item, const Variant &value)
+{
+    try {
+        SafeArray tag = tagOf(node);
+        if (item < TagLastObjectKey || item > TagConnProps) {
+            tag.set(item, value);
+        } else {
+            Variant nested = tag.at(TagCopyOrigin);
+            if (!nested.isArray())
+                raiseError(vbErr::TypeMismatch);
+            nested.arrayRef().set(item - TagLastObjectKey, value);
+            tag.set(TagCopyOrigin, nested);
+        }
+        node->setTag(Variant(tag));
+    } catch (const ComError &) {
+    }
+}
+
+bool HasNodeTag(TreeNode *node)
+{
+    const Variant v = GetNodeTag(node, TagCopyOrigin);
+    return !(v.vt() == vbString && v.stringValue().isEmpty());
+}
+
+void SetNodeTagAndIcon(TreeNode *node, int level, const QString &source, const Variant &item0,
+                       const QString &kind, int objectType)
+{
+    SafeArray tag(vbVariant, 0, 6);
+    tag.set(TagCopyOrigin, item0);
+    tag.set(TagLevel, int32_t(level));
+    tag.set(TagSource, source);
+    tag.set(TagItemHandle, int32_t(0));
+    tag.set(TagKind, kind);
+    tag.set(TagObjectType, int32_t(objectType));
+    tag.set(TagIsOpen, false);
+    node->setTag(Variant(tag));
+    node->setImage(int32_t(CNode(node).Icon()));
+}
+
+void InitConnectionNodeTag(TreeNode *node, const QString &catalogSeparator, const QString &schemaSeparator,
+                           int catalogLocation, const QString &pathForFileNames,
+                           const QString &extensionForFileNames, const Variant &connProps,
+                           const Variant &fileType)
+{
+    SafeArray nested(vbVariant, 0, 8);
+    nested.set(0, QString());
+    nested.set(1, schemaSeparator);
+    nested.set(2, catalogSeparator);
+    nested.set(3, int16_t(catalogLocation));
+    nested.set(4, pathForFileNames);
+    nested.set(5, extensionForFileNames);
+    nested.set(6, fileType);
+    nested.set(7, false);
+    nested.set(8, connProps);
+    SetNodeTagAndIcon(node, LevelConnection, QString(), Variant(nested), QString(), otOther);
+}
+
+QString GetConnProp(TreeNode *node, int i)
+{
+    const Variant props = GetNodeTag(node, TagConnProps);
+    if (!props.isArray())
+        raiseError(vbErr::TypeMismatch);
+    return CStr(props.arrayValue().at(i));
+}
+
+void UpdateNodeTag(TreeNode *node, int i, const QString &text)
+{
+    QString current;
+    try {
+        current = GetConnProp(node, i);
+    } catch (const ComError &) {
+        current = QString(QChar(0xFFFF)); // unreadable: never equal to a text
+    }
+    if (current == text)
+        return;
+    SetNodeTag(node, TagParametersChanged, true);
+    Variant props = GetNodeTag(node, TagConnProps);
+    if (!props.isArray())
+        raiseError(vbErr::TypeMismatch);
+    props.arrayRef().set(i, text);
+    SetNodeTag(node, TagConnProps, props);
+}
+
+int levelOf(TreeNode *node)
+{
+    try {
+        return node ? CLng(GetNodeTag(node, TagLevel)) : 0;
+    } catch (const ComError &) {
+        return 0;
+    }
+}
+
+bool isPlaceholder(TreeNode *node)
+{
+    return node && node->Image().isEmpty() && node->Text().isEmpty();
+}
+
+// ---- connection arrays ----
+
+std::shared_ptr<ado::Connection> ConnectionArray::at(int n) const
+{
+    if (n < 1 || n > ubound())
+        raiseError(vbErr::SubscriptOutOfRange);
+    return m_slots[std::size_t(n - 1)];
+}
+
+void ConnectionArray::set(int n, std::shared_ptr<ado::Connection> connection)
+{
+    if (n < 1 || n > ubound())
+        raiseError(vbErr::SubscriptOutOfRange);
+    m_slots[std::size_t(n - 1)] = std::move(connection);
+}
+
+DialectArray::DialectArray() = default;
+DialectArray::~DialectArray() = default;
+
+COConnection *DialectArray::find(int n) const
+{
+    if (n < 1 || n > ubound())
+        return nullptr;
+    return m_slots[std::size_t(n - 1)].get();
+}
+
+COConnection &DialectArray::at(int n) const
+{
+    COConnection *c = find(n);
+    if (!c)
+        raiseError(vbErr::SubscriptOutOfRange);
+    return *c;
+}
+
+void DialectArray::put(int n, std::unique_ptr<COConnection> dialect)
+{
+    if (n < 1)
+        raiseError(vbErr::SubscriptOutOfRange);
+    if (ubound() < n)
+        m_slots.resize(std::size_t(n));
+    m_slots[std::size_t(n - 1)] = std::move(dialect);
+}
+
+void DialectArray::clear()
+{
+    m_slots.clear();
+}
+
+ConnectionArray &Connections()
+{
+    static ConnectionArray a;
+    return a;
+}
+
+DialectArray &ConnectionDialects()
+{
+    static DialectArray a;
+    return a;
+}
+
+int AddConnection(ConnectionArray &connections, std::shared_ptr<ado::Connection> connection)
+{
+    connections.append(std::move(connection));
+    return connections.ubound();
+}
+
+TreeNode *ConnectionNode(int n)
+{
+    return tree() ? tree()->node(connectionKey(n)) : nullptr;
+}
+
+CNode CNodeOf(TreeNode *node)
+{
+    return CNode(node);
+}
+
+CNode CNodeOf(const QString &key)
+{
+    return CNode(tree() ? tree()->Item(key) : nullptr);
+}
+
+bool NodeOrDescendantSelected(TreeNode *node)
+{
+    if (!node || !tree())
+        return false;
+    for (TreeNode *s = tree()->SelectedItem(); s; s = s->Parent())
+        if (s == node)
+            return true;
+    return false;
+}
+
+TreeNode *FindNodeOfKind(TreeNode *node, int level)
+{
+    if (!node)
+        return nullptr;
+    const int own = levelOf(node);
+    if (level <= own) {
+        for (TreeNode *n = node; n; n = n->Parent())
+            if (levelOf(n) == level)
+                return n;
+        return nullptr;
+    }
+    QTreeWidgetItem *item = node->item();
+    for (int i = 0; i < item->childCount(); ++i) {
+        TreeNode *c = node->treeView()->nodeOf(item->child(i));
+        if (c && levelOf(c) == level && NodeOrDescendantSelected(c))
+            return c;
+    }
+    return nullptr;
+}
+
+// ---- table windows ----
+
+frmTab *FindTableForm(TreeNode *node)
+{
+    if (!node)
+        return nullptr;
+    for (frmTab *f : frmTab::windows())
+        if (f->NodeKey == node->Key())
+            return f;
+    return nullptr;
+}
+
+TreeNode *NodeOfTableForm(frmTab *form)
+{
+    if (!form || !tree())
+        return nullptr;
+    const QString key = form->NodeKey;
+    if (TreeNode *n = tree()->node(key))
+        return n;
+    qsizetype at = key.size();
+    while ((at = key.lastIndexOf(KeySep, at - 1)) > 0) {
+        if (TreeNode *n = tree()->node(key.left(at)))
+            n->setExpanded(true);
+        if (TreeNode *n = tree()->node(key))
+            return n;
+    }
+    return tree()->node(key);
+}
+
+bool IsCopyForm(frmTab *form)
+{
+    try {
+        TreeNode *n = NodeOfTableForm(form);
+        return n && HasNodeTag(n);
+    } catch (const ComError &) {
+        return false;
+    }
+}
+
+void CloseConnectionWindows(TreeNode *connectionNode)
+{
+    if (!connectionNode || !tree())
+        return;
+    // A window belongs to the connection when its node (for a copy: the copied node) lies below the
+    // connection node. Positions in the order nodes were added cannot tell that once connections were
+    // expanded in turns, so the keys decide.
+    const QString prefix = connectionNode->Key() + KeySep;
+    for (frmTab *f : frmTab::windows()) {
+        QString key = f->NodeKey;
+        if (TreeNode *n = tree()->node(key)) {
+            try {
+                const Variant origin = GetNodeTag(n, TagCopyOrigin);
+                if (origin.vt() == vbString && !origin.stringValue().isEmpty())
+                    key = origin.stringValue();
+            } catch (const ComError &) {
+            }
+        }
+        if (key.startsWith(prefix))
+            f->Unload();
+    }
+}
+
+// ---- images ----
+
+int OpenImage(int image)
+{
+    switch (image) {
+    case 3:
+    case 5:
+    case 7:
+    case 9:
+    case 12:
+        return image + 1;
+    default:
+        return image;
+    }
+}
+
+int ClosedImage(int image)
+{
+    switch (image) {
+    case 4:
+    case 6:
+    case 8:
+    case 10:
+    case 13:
+        return image - 1;
+    default:
+        return image;
+    }
+}
+
+int NextSerial()
+{
+    static int serial = 0;
+    return serial++;
+}
+
+// ---- main window ----
+
+MainWindowHooks &hooks()
+{
+    static MainWindowHooks h;
+    return h;
+}
+
+void setStatusText(const QString &text)
+{
+    if (hooks().statusText)
+        hooks().statusText(text);
+}
+
+WaitCursor::WaitCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
+}
+
+bool IsProfessional()
+{
+    return professionalFlag();
+}
+
+void SetProfessional(bool on)
+{
+    professionalFlag() = on;
+    if (!on)
+        compareFlag() = false;
+    // The object lists differ between the modes: reload the current connection, keeping the selection.
+    try {
+        CNode active = CTree::instance().ActiveCNode();
+        if (!active.Node)
+            return;
+        const QString key = active.Node->Key();
+        const bool expanded = active.Node->Expanded();
+        TreeNode *connection = FindNodeOfKind(active.Node, LevelConnection);
+        if (!connection)
+            return;
+        CNode c(connection);
+        DataBases::ExpandNode(&c);
+        CTree::instance().SelectNode(key);
+        if (TreeNode *n = tree()->node(key))
+            n->setExpanded(expanded);
+    } catch (const ComError &) {
+    }
+}
+
+bool IsCompareScriptFiles()
+{
+    return compareFlag();
+}
+
+void SetCompareScriptFiles(bool on)
+{
+    compareFlag() = on;
+    try {
+        CNode active = CTree::instance().ActiveCNode();
+        if (active.Node)
+            DataBases::ExpandNode(&active);
+    } catch (const ComError &) {
+    }
+}
+
+// ---- error boxes ----
+
+int ShowError(const QString &title)
+{
+    const ErrObject &e = Err();
+    QString text = e.Description;
+    if (e.Number == 713 || e.Number == 339)
+        text = QStringLiteral("Please try to run the setup again. If the error persists, please write to the "
+                              "support address.\n\n") +
+               text;
+    int style = vbCritical | vbOKOnly;
+    if (!e.HelpFile.isEmpty())
+        style |= vbMsgBoxHelpButton;
+    const int answer = MsgBox(text, style, title, e.HelpFile, e.HelpContext);
+    return answer == vbOK ? vbAbort : answer;
+}
+
+int ShowErrorMessage(const QString &title)
+{
+    const ErrObject &e = Err();
+    return MsgBox(e.Description, vbOKOnly | vbMsgBoxHelpButton, title, e.HelpFile, e.HelpContext);
+}
+
+// ---- text and array helpers ----
+
+bool ContainsAnyChar(const QString &text, const QString &set)
+{
+    for (QChar c : set)
+        if (text.contains(c, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString FirstRegExpMatch(const QString &text, const QString &pattern)
+{
+    const QRegularExpression re(pattern);
+    if (!re.isValid())
+        return {};
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+QString NormalizeSql(const QString &sql)
+{
+    QString out = sql;
+    qsizetype i = 0;
+    while (i < out.size()) {
+        if (out.mid(i, 2) == QLatin1String("--")) {
+            while (i < out.size() && out.at(i) != QLatin1Char('\r'))
+                out[i++] = QLatin1Char(' ');
+        } else if (out.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? out.size() : end + 2;
+            while (i < stop)
+                out[i++] = QLatin1Char(' ');
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+int MatchWords(const QString &text, const QString &pattern)
+{
+    int p = 0;
+    bool lastTaken = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c.unicode() <= ' ') {
+            if (!lastTaken)
+                continue;
+            c = QLatin1Char(' ');
+            lastTaken = false;
+        } else {
+            lastTaken = true;
+        }
+        if (p >= pattern.size() || c.toUpper() != pattern.at(p).toUpper())
+            return 0;
+        if (++p == pattern.size())
+            return int(i) + 2; // 1-based position after the completing character
+    }
+    return p == 4 ? int(text.size()) + 1 : 0;
+}
+
+QString CollectionName(const QString &typeName)
+{
+    QStringList words = typeName.split(QLatin1Char(' '));
+    for (QString &w : words)
+        if (!w.isEmpty())
+            w = w.left(1) + w.mid(1).toLower();
+    return words.join(QLatin1Char(' ')) + QLatin1Char('s');
+}
+
+QString ObjectTypeName(int objectType)
+{
+    switch (objectType) {
+    case otTable:
+        return QStringLiteral("Table");
+    case otView:
+        return QStringLiteral("View");
+    case otSequence:
+        return QStringLiteral("Sequence");
+    case otSequenceScript:
+        return QStringLiteral("Sequence Script");
+    case otProcedure:
+        return QStringLiteral("Procedure");
+    case otFunction:
+        return QStringLiteral("Function");
+    case otPackage:
+        return QStringLiteral("Package");
+    case otPackageBody:
+        return QStringLiteral("Package Body");
+    case otTrigger:
+        return QStringLiteral("Trigger");
+    default:
+        return {};
+    }
+}
+
+bool IsArrayAllocated(const Variant &value)
+{
+    try {
+        return value.isArray() && value.arrayValue().isAllocated() &&
+               value.arrayValue().ubound() >= value.arrayValue().lbound();
+    } catch (const ComError &) {
+        return false;
+    }
+}
+
+int PutArrayItem(Variant &array, const Variant &value, const Variant &index)
+{
+    if (!array.isArray())
+        raiseError(vbErr::TypeMismatch);
+    if (!IsArrayAllocated(array)) {
+        const int32_t at = index.isMissing() ? 1 : CLng(index);
+        SafeArray a(vbVariant, at, at);
+        a.set(at, value);
+        array = Variant(a);
+        return at;
+    }
+    const SafeArray &old = array.arrayValue();
+    const int32_t lower = old.lbound(), upper = old.ubound();
+    const int32_t at = index.isMissing() ? upper + 1 : CLng(index);
+    const int32_t newLower = std::min(lower, at), newUpper = std::max(upper, at);
+    SafeArray a(vbVariant, newLower, newUpper);
+    for (int32_t i = lower; i <= upper; ++i)
+        a.set(i, old.at(i));
+    a.set(at, value);
+    array = Variant(a);
+    return at;
+}
+
+void SortStrings(QStringList &strings)
+{
+    std::stable_sort(strings.begin(), strings.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    for (qsizetype i = 0; i + 1 < strings.size(); ++i)
+        if (!strings[i].isEmpty() && strings[i].compare(strings[i + 1], Qt::CaseInsensitive) == 0)
+            strings[i].clear();
+    std::stable_sort(strings.begin(), strings.end(),
+                     [](const QString &a, const QString &b) { return a.isEmpty() && !b.isEmpty(); });
+}
+
+void CreateFolderPath(const QString &path)
+{
+    const QString parent =
+        QFileInfo(QDir::fromNativeSeparators(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))))
+            .path();
+    QDir().mkpath(parent);
+}
+
+QString SafeFileName(const QString &name)
+{
+    static const QString invalid = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name)
+        out += (c.unicode() < 32 || invalid.contains(c)) ? QLatin1Char('_') : c;
+    bool onlyPoints = !out.isEmpty();
+    for (QChar c : out)
+        if (c != QLatin1Char('.'))
+            onlyPoints = false;
+    if (onlyPoints || out.isEmpty())
+        out = QString(out.size() ? out.size() : 1, QLatin1Char('_'));
+    return out;
+}
+
+} // namespace Global

@@ -1,0 +1,227 @@
+#pragma once
+// The workspace's shared module: the layout of the node tag every tree node carries, the rules for node
+// keys, the program-wide arrays of open connections and their dialect objects, the image pairs, and the
+// small text and array helpers the catalog classes and the editors share.
+//
+// The tree view is the only store of the workspace; nothing here copies what a node holds.
+
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
+class TreeNode;
+class TreeView;
+class CNode;
+class COConnection;
+class frmTab;
+
+namespace Global {
+
+// Separates the parts of a node key.
+inline const QChar KeySep = QChar(0);
+inline const QString RootKey = QStringLiteral("Connections");
+// The last key part of a load placeholder.
+inline const QString PlaceholderName = QStringLiteral("!");
+inline const QString TempCommandsName = QStringLiteral("_TempCommands");
+
+// Node levels (tag item 1).
+enum NodeLevel : int {
+    LevelRoot = 1,
+    LevelConnection = 2,
+    LevelCatalog = 3,
+    LevelSchema = 4,
+    LevelTypeFolder = 5,
+    LevelObject = 6,
+};
+
+// Tag items. 0..6 on every node; 7..15 on connection nodes, kept in a nested array in item 0.
+enum NodeTagItem : int {
+    TagCopyOrigin = 0,
+    TagLevel = 1,
+    TagSource = 2,
+    TagItemHandle = 3,
+    TagKind = 4,
+    TagObjectType = 5,
+    TagIsOpen = 6,
+    TagLastObjectKey = 7,
+    TagSchemaSeparator = 8,
+    TagCatalogSeparator = 9,
+    TagCatalogLocation = 10,
+    TagPathForFilenameTranslation = 11,
+    TagExtensionForFilenameTranslation = 12,
+    TagFileType = 13,
+    TagParametersChanged = 14,
+    TagConnProps = 15,
+};
+
+// Object types (tag item 5).
+enum ObjectType : int {
+    otOther = -1,
+    otTable = 0,
+    otView = 1,
+    otSynonym = 2,
+    otSequence = 3,
+    otSequenceScript = 4,
+    otProcedure = 5,
+    otFunction = 6,
+    otPackage = 7,
+    otPackageBody = 8,
+    otTrigger = 9,
+    otContainer = 10,
+    otCommand = 11,
+};
+
+// Catalog location value of a connection whose qualified names end with the catalog.
+constexpr int CatalogAtEnd = 2;
+
+// ---- the tree the workspace lives in ----
+// The connections tree; set once by whoever creates it (the connections window, or a test).
+TreeView *tree();
+void setTree(TreeView *tree);
+
+// ---- node tags ----
+Variant GetNodeTag(TreeNode *node, int item);
+// Errors are ignored.
+void SetNodeTag(TreeNode *node, int item, const Variant &value);
+bool HasNodeTag(TreeNode *node);
+void SetNodeTagAndIcon(TreeNode *node, int level, const QString &source, const Variant &item0,
+                       const QString &kind, int objectType);
+void InitConnectionNodeTag(TreeNode *node, const QString &catalogSeparator, const QString &schemaSeparator,
+                           int catalogLocation, const QString &pathForFileNames,
+                           const QString &extensionForFileNames, const Variant &connProps,
+                           const Variant &fileType);
+QString GetConnProp(TreeNode *node, int i);
+void UpdateNodeTag(TreeNode *node, int i, const QString &text);
+
+// The node level of a node, 0 when it has no tag (the load placeholder).
+int levelOf(TreeNode *node);
+// The key of a child of `parentKey` named `name`.
+inline QString childKey(const QString &parentKey, const QString &name)
+{
+    return parentKey + KeySep + name;
+}
+inline QString connectionKey(int n)
+{
+    return QStringLiteral("Z") + QString::number(n);
+}
+bool isPlaceholder(TreeNode *node);
+
+// ---- the connection arrays ----
+// Open connections numbered from 1; a slot holds nullptr for the scribbling-block and once closed.
+class ConnectionArray
+{
+public:
+    bool isAllocated() const { return !m_slots.empty(); }
+    int lbound() const { return 1; }
+    int ubound() const { return int(m_slots.size()); }
+    // Raises error 9 outside the bounds.
+    std::shared_ptr<ado::Connection> at(int n) const;
+    void set(int n, std::shared_ptr<ado::Connection> connection);
+    void append(std::shared_ptr<ado::Connection> connection) { m_slots.push_back(std::move(connection)); }
+    void clear() { m_slots.clear(); }
+
+private:
+    std::vector<std::shared_ptr<ado::Connection>> m_slots;
+};
+
+// The dialect objects under the connection numbers; owns them.
+class DialectArray
+{
+public:
+    DialectArray();
+    ~DialectArray();
+    int ubound() const { return int(m_slots.size()); }
+    // Raises error 9 outside the bounds or for an empty slot (the scribbling-block has none).
+    COConnection &at(int n) const;
+    COConnection *find(int n) const;
+    // Grows the array to exactly n slots when it is shorter, and stores the object in slot n.
+    void put(int n, std::unique_ptr<COConnection> dialect);
+    void clear();
+
+private:
+    std::vector<std::unique_ptr<COConnection>> m_slots;
+};
+
+ConnectionArray &Connections();
+DialectArray &ConnectionDialects();
+int AddConnection(ConnectionArray &connections, std::shared_ptr<ado::Connection> connection);
+
+TreeNode *ConnectionNode(int n);
+CNode CNodeOf(TreeNode *node);
+CNode CNodeOf(const QString &key);
+TreeNode *FindNodeOfKind(TreeNode *node, int level);
+bool NodeOrDescendantSelected(TreeNode *node);
+
+// ---- table windows ----
+frmTab *FindTableForm(TreeNode *node);
+TreeNode *NodeOfTableForm(frmTab *form);
+bool IsCopyForm(frmTab *form);
+void CloseConnectionWindows(TreeNode *connectionNode);
+
+// ---- images ----
+int OpenImage(int image);
+int ClosedImage(int image);
+
+int NextSerial();
+
+// ---- what the main window shows and how the views are switched ----
+// The main window installs these; without them the calls do nothing.
+struct MainWindowHooks
+{
+    std::function<void(const QString &)> statusText;
+    std::function<bool()> mainVisible;
+    // Lets the user choose a database file to open.
+    std::function<void()> openJet;
+    // The connections window's handling of a node click (menus and status of the selection).
+    std::function<void(TreeNode *)> nodeClick;
+    // The scratch tables' store: a scratch table's recordset by its key, and a table made of HTML.
+    std::function<std::shared_ptr<ado::Recordset>(const QString &)> openScratchTable;
+    std::function<bool(const QString &)> pasteTableFromHtml;
+};
+MainWindowHooks &hooks();
+void setStatusText(const QString &text);
+// Hourglass for the life of the object.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+bool IsProfessional();
+void SetProfessional(bool on);
+bool IsCompareScriptFiles();
+void SetCompareScriptFiles(bool on);
+
+// ---- error boxes ----
+int ShowError(const QString &title);
+int ShowErrorMessage(const QString &title);
+
+// ---- text and array helpers ----
+bool ContainsAnyChar(const QString &text, const QString &set);
+QString FirstRegExpMatch(const QString &text, const QString &pattern);
+QString NormalizeSql(const QString &sql);
+int MatchWords(const QString &text, const QString &pattern);
+QString CollectionName(const QString &typeName);
+QString ObjectTypeName(int objectType);
+bool IsArrayAllocated(const Variant &value);
+int PutArrayItem(Variant &array, const Variant &value, const Variant &index = Variant::missing());
+void SortStrings(QStringList &strings);
+void CreateFolderPath(const QString &path);
+
+// A name made safe to be one part of a file path: characters a file name cannot hold become "_", and a
+// name made only of points (".", "..") has them replaced, so it can never climb out of its folder.
+QString SafeFileName(const QString &name);
+
+} // namespace Global
