@@ -17,11 +17,13 @@ endfunction()
 # tests that need neither a screen nor a server.
 function(sondrel_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
-    if(SONDREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit")
-        return()
-    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    if(SONDREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit")
+        # Still a target, so that the test folder can set it up, but neither built nor run.
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+        return()
+    endif()
     if(ARG_LABEL STREQUAL "db")
         # Each db test gets databases of its own on the servers of the run.
         add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-test-database ${name} $<TARGET_FILE:${name}>)
