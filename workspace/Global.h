@@ -181,6 +181,8 @@ struct MainWindowHooks
     std::function<bool()> mainVisible;
     // Lets the user choose a database file to open.
     std::function<void()> openJet;
+    // Opens a database file dropped on the connections window.
+    std::function<void(const QString &)> openFile;
     // The connections window's handling of a node click (menus and status of the selection).
     std::function<void(TreeNode *)> nodeClick;
     // The scratch tables' store: a scratch table's recordset by its key, and a table made of HTML.

@@ -1,19 +1,47 @@
+#include "CFileTypes.h"
+#include "IsamFormats.h"
+#include "MDIForm1.h"
+#include "Start.h"
 #include "Util.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sondrel"));
     QApplication::setOrganizationName(QStringLiteral("fernquill"));
-    Util::instance().InitVisualStyle();
+    try {
+        Util::instance().InitVisualStyle();
+    } catch (...) {
+        // The visual style is a nicety; the program runs without it.
+    }
 
-    // The multiple-document main window; its menus and the connections window come with the workspace.
-    QMainWindow main;
-    main.setWindowTitle(QStringLiteral("Sondrel"));
-    main.resize(1000, 700);
-    main.show();
-    return app.exec();
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    const QString argumentText = Global::ArgumentText(args);
+    std::vector<Variant> words;
+    for (const QString &a : args)
+        words.emplace_back(a);
+    if (words.empty())
+        words.emplace_back();
+    // The formats the data layer opens are what the open dialog offers and what the verbs are written for.
+    ado::registerIsamFormats();
+    if (const Start::Switch s = Start::FirstWordSwitch(words); s != Start::Switch::None)
+        return Start::RunSwitch(s, words);
+
+    CFileTypes types(CFileTypes::NormalStart);
+    setFileTypes(&types);
+
+    // Forms destroy themselves when they are unloaded, so the main window lives on the heap; the guard
+    // covers an end of the event loop that left it loaded.
+    QPointer<MDIForm1> main(new MDIForm1(argumentText));
+    // The program ends with its main window, however that was unloaded.
+    QObject::connect(main.data(), &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
+    main->Show();
+    const int rc = app.exec();
+    delete main.data();
+    setFileTypes(nullptr);
+    return rc;
 }

@@ -1,0 +1,74 @@
+#pragma once
+// The file types the open and create dialogs offer: the installed formats read once from the registry
+// stand-in, the dialogs' filter lists built from them, and the type of a chosen file recognised. It also
+// keeps the program's verbs on those files in the registry stand-in (and, on "-install", in a desktop
+// entry, so file managers offer them).
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct FileType
+{
+    QString strDescription;
+    QString strPatterns;
+    QString strIsam;
+    bool fSupportsLongNames = false;
+    bool fOneTablePerFile = false;
+    bool fCreateDBOnExport = false;
+};
+
+namespace ExplorerContextMenu {
+void AddVerb(const QString &extension, const QString &caption, const QString &verbKey, const QString &command,
+             const QString &icon);
+void RemoveVerb(const QString &extension, const QString &verbKey);
+} // namespace ExplorerContextMenu
+
+class CFileTypes
+{
+public:
+    // A normal start registers the verbs of the program's own connection files only; "-install" those of
+    // every format it opens, and the desktop entry; "-uninstall" removes both.
+    enum Mode { NormalStart, Install, Uninstall };
+    explicit CFileTypes(Mode mode = NormalStart);
+
+    FileType CurrentFileType() const;
+    // JetFilter: 0 the open list, 1 the export (create) list, -1 none. Pairs of description and patterns,
+    // each followed by a NUL, and a final NUL.
+    QString GetFilterListString(bool fAll, bool fConn, int JetFilter, const QString &strUnknownType = {});
+    // The chosen file's type, by the filter index the user chose (1-based) or by its patterns; a name
+    // without extension gets the chosen type's. False when no type matches.
+    bool MatchFileType(QString &fileName, int filterIndex);
+    int FindFileType(const QString &fileType) const;
+    int currentIndex() const { return m_current; }
+
+    const std::vector<FileType> &list(int n) const { return n == 0 ? m_open : m_export; }
+
+    // The program's path as the verbs name it, and the desktop entry "-install" writes.
+    static QString programPath();
+    static QString desktopEntryPath();
+
+private:
+    void applyVerbs(const QString &extension, bool withForward, Mode mode);
+    void writeDesktopEntry(bool install);
+
+    struct Entry
+    {
+        QString description;
+        QString patterns;
+    };
+    std::vector<Entry> buildFilterList(bool fAll, bool fConn, int JetFilter);
+
+    std::vector<FileType> m_open;
+    std::vector<FileType> m_export;
+    int m_lastList = -1;
+    int m_typeOffset = 0;
+    int m_connIndex = -1;
+    int m_current = -1;
+    QStringList m_verbExtensions;
+};
+
+// The program's one instance (created at start-up), or nullptr before.
+CFileTypes *fileTypes();
+void setFileTypes(CFileTypes *types);

@@ -1,0 +1,505 @@
+#include "MDIForm1.h"
+
+#include "CFileTypes.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "DataBases.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "MenuItem.h"
+#include "Presenter.h"
+#include "Start.h"
+#include "StatusBar.h"
+#include "Toolbar.h"
+#include "TreeView.h"
+#include "frmConnProps.h"
+#include "frmTree.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QScreen>
+#include <QStyle>
+
+using namespace Global;
+
+namespace {
+const char *const kButtons[][3] = {
+    {"FNOleDbConnection", "New OLEDB Connection...", "NewOleDb"},
+    {"FNFileDatabase", "New File Database...", "New"},
+    {"FOpen", "Open File...", "Open"},
+    {"FProperties", "Database Properties...", "Properties"},
+    {"TCreateTable", "Create New Table...", "NewTable"},
+    {"TExport", "Export Table...", "Export"},
+    {"TStruct", "Design...", "Design"},
+    {"TOpenCommand", "SQL...", "SQL"},
+    {"ECopy", "Copy", "Copy"},
+    {"EPaste", "Paste", "Paste"},
+    {"VConnections", "Connections", "Connections"},
+    {"HHelp", "Help", "Help"},
+};
+
+bool isTrue(const QString &text)
+{
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("-1") ||
+           text == QLatin1String("1");
+}
+} // namespace
+
+MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
+    : MdiForm(parent)
+    , m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setCaption(QStringLiteral("fernquill Sondrel"));
+    setApplicationTitle(QStringLiteral("fernquill Sondrel"));
+    Move(-1, -1, 11895, 7365);
+    buildMenus();
+    buildToolbar();
+    m_status = new StatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setStyle(sbrSimple);
+    setStatusBar(m_status);
+
+    m_tree = new frmTree(this);
+    m_dock = new QDockWidget(QStringLiteral("Connections"), this);
+    m_dock->setObjectName(QStringLiteral("frmFree"));
+    m_dock->setWidget(m_tree);
+    m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                        QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::LeftDockWidgetArea, m_dock);
+    connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (m_dock->isVisible())
+            SetTreeMode(floating ? 3 : 1);
+    });
+    setTree(m_tree->tv1());
+
+    m_openClose = std::make_unique<OpenClose>(OpenClose::Hooks{
+        [this](const QString &file, int attribute, const QString &fileType) {
+            AddRecentFile(file, attribute, fileType);
+        },
+        [this](const Variant &props) { return m_connProps && m_connProps->Pop(true, props); }});
+    ConnFile::openerHook() = [this](const QString &file) {
+        OpenConnection(QString(), ado::adUseClient, file, false);
+    };
+    hooks().statusText = [this](const QString &text) {
+        if (m_status)
+            m_status->setSimpleText(text);
+    };
+    hooks().mainVisible = [this] { return isVisible(); };
+    hooks().openJet = [this] { OpenJet(QString(), 0, false); };
+    hooks().openFile = [this](const QString &file) { OpenJet(file, 0, false); };
+    hooks().nodeClick = [this](TreeNode *node) {
+        if (m_tree)
+            m_tree->tv1_NodeClick(node);
+    };
+}
+
+MDIForm1::~MDIForm1()
+{
+    hooks() = MainWindowHooks{};
+    ConnFile::openerHook() = nullptr;
+    setConnPropsForm(nullptr);
+    m_ctree.reset();
+    setTree(nullptr);
+}
+
+void MDIForm1::buildMenus()
+{
+    MenuItem *file = addMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    MenuItem *n = file->addItem(QStringLiteral("mnuFNew"), QStringLiteral("&New"));
+    n->addItem(QStringLiteral("mnuFNOleDbConnection"), QStringLiteral("OLE DB &Connection..."));
+    n->addItem(QStringLiteral("mnuFNFileDatabase"), QStringLiteral("&File Database..."));
+    file->addItem(QStringLiteral("mnuFOpen"), QStringLiteral("&Open..."))->setShortcut(QKeySequence::Open);
+    file->addItem(QStringLiteral("mnuFClose"), QStringLiteral("&Close"));
+    file->addSeparator(QStringLiteral("mnuF_1"));
+    file->addItem(QStringLiteral("mnuFSave"), QStringLiteral("&Save"));
+    file->addItem(QStringLiteral("mnuFSaveAs"), QStringLiteral("Save &as..."));
+    file->addItem(QStringLiteral("mnuFRefresh"), QStringLiteral("&Refresh"));
+    file->addItem(QStringLiteral("mnuFProperties"), QStringLiteral("&Properties..."));
+    file->addSeparator(QStringLiteral("mnuF_2"));
+    file->addItem(QStringLiteral("mnuFQuit"), QStringLiteral("&Quit"));
+    file->addSeparator(QStringLiteral("mnuF_Recent"));
+    file->addItem(QStringLiteral("mnuFRecent"), QString(), 0);
+
+    MenuItem *table = addMenu(QStringLiteral("mnuTable"), QStringLiteral("&Table"));
+    table->addItem(QStringLiteral("mnuTOpen"), QStringLiteral("&Open"));
+    table->addItem(QStringLiteral("mnuTOpenCopy"), QStringLiteral("Open Co&py"));
+    table->addItem(QStringLiteral("mnuTOpenCommand"), QStringLiteral("Open Comman&d/SQL..."));
+    table->addItem(QStringLiteral("mnuTClose"), QStringLiteral("&Close"));
+    table->addSeparator(QStringLiteral("mnuT_1"));
+    table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
+    table->addItem(QStringLiteral("mnuTStruct"), QStringLiteral("&Design..."));
+    table->addItem(QStringLiteral("mnuTExport"), QStringLiteral("&Export..."));
+    table->addItem(QStringLiteral("mnuTProperties"), QStringLiteral("&Properties..."));
+    table->addItem(QStringLiteral("mnuTRenameTable"), QStringLiteral("&Rename Table..."));
+    table->addItem(QStringLiteral("mnuTDeleteTable"), QStringLiteral("Delete &Table..."));
+
+    MenuItem *edit = addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
+    edit->addItem(QStringLiteral("mnuECopy"), QStringLiteral("&Copy"));
+    edit->addItem(QStringLiteral("mnuEPaste"), QStringLiteral("&Paste"));
+
+    MenuItem *view = addMenu(QStringLiteral("mnuView"), QStringLiteral("&View"));
+    MenuItem *modes = view->addItem(QStringLiteral("mnuVConnections"), QStringLiteral("&Connections"));
+    const char *const captions[] = {"&Off", "&Docked", "Fen&ced", "&Free", "&Temp"};
+    for (int i = 0; i < 5; ++i)
+        modes->addItem(QStringLiteral("mnuVCMode"), QString::fromLatin1(captions[i]), i);
+    // The fenced mode has no host of its own here, and the temporary one is internal.
+    menu(QStringLiteral("mnuVCMode"), 2)->setVisible(false);
+    menu(QStringLiteral("mnuVCMode"), 4)->setVisible(false);
+    MenuItem *tb = view->addItem(QStringLiteral("mnuVToolbar"), QStringLiteral("&Toolbar"));
+    tb->setChecked(true);
+    MenuItem *sb = view->addItem(QStringLiteral("mnuVStatusbar"), QStringLiteral("&Status bar"));
+    sb->setChecked(true);
+
+    MenuItem *windows = addMenu(QStringLiteral("mnuWindows"), QStringLiteral("&Windows"));
+    windows->addItem(QStringLiteral("mnuTileVertical"), QStringLiteral("Tile &Vertical"));
+    windows->addItem(QStringLiteral("mnuTileHorizontal"), QStringLiteral("Tile &Horizontal"));
+    windows->addItem(QStringLiteral("mnuCascade"), QStringLiteral("&Cascade"));
+    windows->addItem(QStringLiteral("mnuArrangeIcons"), QStringLiteral("&Arrange Icons"));
+    setWindowListMenu(windows);
+}
+
+void MDIForm1::buildToolbar()
+{
+    m_toolbar = new Toolbar(this);
+    m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    QStyle *s = style();
+    const QHash<QString, QStyle::StandardPixmap> icons{
+        {QStringLiteral("Open"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("New"), QStyle::SP_FileIcon},
+        {QStringLiteral("NewOleDb"), QStyle::SP_DriveNetIcon},
+        {QStringLiteral("Properties"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("Connections"), QStyle::SP_DirIcon},
+        {QStringLiteral("Help"), QStyle::SP_DialogHelpButton},
+    };
+    for (const auto &b : kButtons) {
+        const QString key = QString::fromLatin1(b[0]);
+        ToolbarButton *button =
+            m_toolbar->addButton(key, QString(), tbrDefault, Variant(), QString::fromLatin1(b[1]));
+        const QString image = QString::fromLatin1(b[2]);
+        button->action()->setIcon(s->standardIcon(icons.value(image, QStyle::SP_FileDialogListView)));
+        if (key == QLatin1String("FProperties"))
+            m_toolbar->addButton(QStringLiteral("sep1"), QString(), tbrSeparator);
+    }
+    connect(m_toolbar, &Toolbar::ButtonClick, this, [this](ToolbarButton *button) {
+        callHandler(QStringLiteral("mnu") + button->Key() + QStringLiteral("_Click"));
+    });
+}
+
+void MDIForm1::Form_Load()
+{
+    m_connProps = new frmConnProps(this);
+    setConnPropsForm(m_connProps);
+    m_ctree = std::make_unique<CTree>(m_tree->tv1());
+    BuildRecentFilesMenu();
+
+    bool ok = false;
+    const double treeWidth = Settings::get(QStringLiteral("TreeWidth")).toDouble(&ok);
+    const int twipsPerPixel = std::max(1, int(Width() / std::max(1, width())));
+    resizeDocks({m_dock}, {ok ? int(treeWidth / twipsPerPixel) : width() / 4}, Qt::Horizontal);
+    SetTreeMode(1);
+
+    const double w = Settings::get(QStringLiteral("MainWidth")).toDouble(&ok);
+    const double h = Settings::get(QStringLiteral("MainHeight")).toDouble(&ok);
+    if (w > 0 && h > 0) {
+        Move(Left(), Top(), w, h);
+        if (QScreen *screen = QApplication::primaryScreen()) {
+            const QRect avail = screen->geometry();
+            if (geometry().right() > avail.width() || geometry().bottom() > avail.height())
+                move(0, 0);
+        }
+    }
+    if (isTrue(Settings::get(QStringLiteral("MainMaximized"), QStringLiteral("False"))))
+        setWindowState(vbMaximized);
+
+    if (!m_arguments.isEmpty())
+        SetTreeMode(0);
+    else
+        SetTreeMode(Settings::get(QStringLiteral("TreeMode"), QStringLiteral("1")).toInt());
+
+    TreeView *tv = m_tree->tv1();
+    TreeNode *root = tv->Add(nullptr, tvwChild, RootKey, QStringLiteral("Connections"), int32_t(1));
+    SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+    root->setExpandedImage(int32_t(1));
+    root->setExpanded(true);
+    m_ctree->SelectNode(root);
+
+    if (!m_arguments.isEmpty())
+        openCommandLineFiles();
+}
+
+void MDIForm1::openCommandLineFiles()
+{
+    QString text = m_arguments;
+    const int count = CountCommandLineFiles(text);
+    for (int n = 1; n <= count; ++n) {
+        int attribute = 0;
+        QString file;
+        GetCommandLineFile(text, n, attribute, file);
+        OpenJet(file, attribute, false);
+    }
+    // What was named on the command line is shown at once: each connection's catalog, and the contents of
+    // a connection's only catalog.
+    for (int n = 1; n <= Connections().ubound(); ++n) {
+        TreeNode *conn = Connections().at(n) ? ConnectionNode(n) : nullptr;
+        if (!conn)
+            continue;
+        conn->setExpanded(true);
+        if (conn->Children() == 1 && levelOf(conn->Child()) == LevelCatalog)
+            conn->Child()->setExpanded(true);
+    }
+    int tables = 0;
+    for (frmTab *f : frmTab::windows()) {
+        f->WindowState = vbMaximized;
+        f->Show();
+        ++tables;
+    }
+    if (tables == 1) {
+        mnuVStatusbar_Click();
+    } else {
+        SetTreeMode(1);
+        if (Form *active = ActiveForm())
+            active->setWindowState(vbNormal);
+    }
+}
+
+void MDIForm1::Form_QueryUnload(int &cancel, int)
+{
+    for (int n = 1; n <= Connections().ubound(); ++n) {
+        std::shared_ptr<ado::Connection> c = Connections().at(n);
+        if (!c) {
+            if (m_ctree && !m_ctree->CloseConScribble()) {
+                cancel = 1;
+                return;
+            }
+            continue;
+        }
+        if (!CloseConNode(ConnectionNode(n))) {
+            cancel = 1;
+            return;
+        }
+    }
+    SaveRecentMenu();
+    const QRect normal = normalGeometry();
+    const double twipsPerPixel = width() > 0 ? Width() / width() : 15.0;
+    Settings::save(QStringLiteral("MainHeight"), QString::number(qRound(normal.height() * twipsPerPixel)));
+    Settings::save(QStringLiteral("MainWidth"), QString::number(qRound(normal.width() * twipsPerPixel)));
+    Settings::save(QStringLiteral("MainMaximized"),
+                   isMaximized() ? QStringLiteral("True") : QStringLiteral("False"));
+    Settings::save(QStringLiteral("TreeMode"), QString::number(m_lastTreeMode));
+    if (m_dock && m_treeMode != 0) {
+        Settings::save(QStringLiteral("TreeWidth"), QString::number(qRound(m_dock->width() * twipsPerPixel)));
+        Settings::save(QStringLiteral("TreeHeight"),
+                       QString::number(qRound(m_dock->height() * twipsPerPixel)));
+        Settings::save(QStringLiteral("TreeLeft"), QString::number(qRound(m_dock->x() * twipsPerPixel)));
+        Settings::save(QStringLiteral("TreeTop"), QString::number(qRound(m_dock->y() * twipsPerPixel)));
+    }
+}
+
+void MDIForm1::SetTreeMode(int mode)
+{
+    if (mode != 0 && mode != 1 && mode != 3)
+        mode = 1;
+    m_treeMode = mode;
+    if (mode != 0)
+        m_lastTreeMode = mode;
+    for (int i = 0; i < 5; ++i)
+        if (MenuItem *m = menu(QStringLiteral("mnuVCMode"), i))
+            m->setChecked(i == mode);
+    if (!m_dock)
+        return;
+    const QSignalBlocker block(m_dock);
+    if (mode == 0) {
+        m_dock->hide();
+        return;
+    }
+    m_dock->setFloating(mode == 3);
+    m_dock->show();
+}
+
+int MDIForm1::OpenJet(const QString &file, int attribute, bool create, const Variant &fileType)
+{
+    return m_openClose->OpenJet(file, attribute, create, fileType);
+}
+
+void MDIForm1::OpenConnection(const QString &provider, int cursorLocation, const QString &file,
+                              bool fromTemplate)
+{
+    m_openClose->OpenConnection(provider, cursorLocation, file, fromTemplate);
+}
+
+bool MDIForm1::CloseConNode(TreeNode *node)
+{
+    return m_openClose->CloseConNode(node);
+}
+
+void MDIForm1::AddRecentFile(const QString &file, int attribute, const QString &fileType)
+{
+    m_recent.add(file, attribute, fileType);
+    const auto &entries = m_recent.entries();
+    for (int i : menuIndexes(QStringLiteral("mnuFRecent")))
+        if (i >= int(entries.size()) && i > 0)
+            unloadMenuItem(QStringLiteral("mnuFRecent"), i);
+    for (int i = 0; i < int(entries.size()); ++i) {
+        MenuItem *m =
+            i == 0 ? menu(QStringLiteral("mnuFRecent"), 0) : loadMenuItem(QStringLiteral("mnuFRecent"), i);
+        m->setCaption(entries[i].path);
+        m->setTag(entries[i].tag);
+        m->setVisible(true);
+    }
+    menu(QStringLiteral("mnuFRecent"), 0)->setVisible(!entries.empty());
+    menu(QStringLiteral("mnuF_Recent"))->setVisible(!entries.empty());
+}
+
+void MDIForm1::BuildRecentFilesMenu()
+{
+    m_recent.load();
+    const auto &entries = m_recent.entries();
+    for (int i = 0; i < int(entries.size()); ++i) {
+        MenuItem *m =
+            i == 0 ? menu(QStringLiteral("mnuFRecent"), 0) : loadMenuItem(QStringLiteral("mnuFRecent"), i);
+        m->setCaption(entries[i].path);
+        m->setTag(entries[i].tag);
+        m->setVisible(true);
+    }
+    menu(QStringLiteral("mnuFRecent"), 0)->setVisible(!entries.empty());
+    menu(QStringLiteral("mnuF_Recent"))->setVisible(!entries.empty());
+}
+
+void MDIForm1::SaveRecentMenu()
+{
+    m_recent.save();
+}
+
+void MDIForm1::SetEnableToolbarButtons()
+{
+    for (ToolbarButton *b : m_toolbar->buttons())
+        if (b->Style() != tbrSeparator)
+            if (MenuItem *m = menu(QStringLiteral("mnu") + b->Key()))
+                b->setEnabled(m->Enabled());
+}
+
+void MDIForm1::mnuFNOleDbConnection_Click()
+{
+    OpenConnection(QString(), 0, QString(), true);
+}
+
+void MDIForm1::mnuFNFileDatabase_Click()
+{
+    OpenJet(QString(), 0, true);
+}
+
+void MDIForm1::mnuFOpen_Click()
+{
+    OpenJet(QString(), 0, false);
+}
+
+void MDIForm1::mnuFClose_Click()
+{
+    if (TreeNode *n = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection))
+        CloseConNode(n);
+}
+
+void MDIForm1::mnuFSave_Click()
+{
+    TreeNode *n = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection);
+    if (!n)
+        return;
+    const Variant changed = GetNodeTag(n, TagParametersChanged);
+    if (!(changed.vt() == vbBoolean && changed.boolValue()))
+        return;
+    Variant props = GetNodeTag(n, TagConnProps);
+    if (frmConnProps::WriteConnProps(props)) {
+        SetNodeTag(n, TagConnProps, props);
+        SetNodeTag(n, TagFileType, QStringLiteral("conn"));
+        SetNodeTag(n, TagParametersChanged, false);
+    }
+}
+
+void MDIForm1::mnuFSaveAs_Click()
+{
+    if (m_connProps)
+        m_connProps->Pop(false, Variant());
+}
+
+void MDIForm1::mnuFRefresh_Click()
+{
+    m_openClose->Refresh();
+}
+
+void MDIForm1::mnuFQuit_Click()
+{
+    Unload();
+}
+
+void MDIForm1::mnuFRecent_Click(int index)
+{
+    MenuItem *m = menu(QStringLiteral("mnuFRecent"), index);
+    if (!m)
+        return;
+    const QString tag = m->Tag().isEmpty() ? QStringLiteral("0") : m->Tag().stringValue();
+    const QString type = tag.mid(1);
+    OpenJet(m->Caption(), tag.left(1).toInt(), false, type.isEmpty() ? Variant() : Variant(type));
+}
+
+void MDIForm1::mnuTOpen_Click()
+{
+    if (auto t = m_ctree->ActiveTable())
+        t->OpenNode();
+}
+
+void MDIForm1::mnuTRenameTable_Click()
+{
+    m_tree->PopRenameNode();
+}
+
+void MDIForm1::mnuVCMode_Click(int index)
+{
+    if (index == 0 && m_treeMode == 0)
+        SetTreeMode(m_lastTreeMode);
+    else
+        SetTreeMode(index);
+}
+
+void MDIForm1::mnuVConnections_Click()
+{
+    mnuVCMode_Click(0);
+}
+
+void MDIForm1::mnuVToolbar_Click()
+{
+    MenuItem *m = menu(QStringLiteral("mnuVToolbar"));
+    m->setChecked(!m->Checked());
+    m_toolbar->setVisible(m->Checked());
+}
+
+void MDIForm1::mnuVStatusbar_Click()
+{
+    MenuItem *m = menu(QStringLiteral("mnuVStatusbar"));
+    m->setChecked(!m->Checked());
+    m_status->setVisible(m->Checked());
+}
+
+void MDIForm1::mnuTileVertical_Click()
+{
+    Arrange(vbTileVertical);
+}
+
+void MDIForm1::mnuTileHorizontal_Click()
+{
+    Arrange(vbTileHorizontal);
+}
+
+void MDIForm1::mnuCascade_Click()
+{
+    Arrange(vbCascade);
+}
+
+void MDIForm1::mnuArrangeIcons_Click()
+{
+    Arrange(vbArrangeIcons);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The main window: menus, toolbar, status bar, the connections window beside the child windows, the
+// recent-file list and the window placement kept between runs. The work of opening and closing is done by
+// OpenClose; this class only wires commands to it.
+
+#include "MdiForm.h"
+#include "OpenClose.h"
+#include "RecentFiles.h"
+#include "frmConnProps.h"
+#include "frmTree.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CTree;
+class QDockWidget;
+class StatusBar;
+class Toolbar;
+class ToolbarButton;
+class TreeNode;
+class frmConnProps;
+class frmTree;
+
+class MDIForm1 : public MdiForm
+{
+    Q_OBJECT
+public:
+    // `arguments`: the command line without the program name.
+    explicit MDIForm1(const QString &arguments, QWidget *parent = nullptr);
+    ~MDIForm1() override;
+
+    int OpenJet(const QString &file, int attribute, bool create, const Variant &fileType = Variant());
+    void OpenConnection(const QString &provider, int cursorLocation, const QString &file, bool fromTemplate);
+    bool CloseConNode(TreeNode *node);
+    void AddRecentFile(const QString &file, int attribute, const QString &fileType);
+    void BuildRecentFilesMenu();
+    void SaveRecentMenu();
+    const RecentFiles &recentFiles() const { return m_recent; }
+
+    frmTree *treeForm() const { return m_tree; }
+    StatusBar *statusBar1() const { return m_status; }
+    Toolbar *toolBar1() const { return m_toolbar; }
+    // The placement of the connections window: 0 off, 1 docked, 3 free.
+    int treeMode() const { return m_treeMode; }
+    void SetTreeMode(int mode);
+
+public slots:
+    void mnuFNOleDbConnection_Click();
+    void mnuFNFileDatabase_Click();
+    void mnuFOpen_Click();
+    void mnuFClose_Click();
+    void mnuFSave_Click();
+    void mnuFSaveAs_Click();
+    void mnuFRefresh_Click();
+    void mnuFQuit_Click();
+    void mnuFRecent_Click(int index);
+    void mnuTOpen_Click();
+    void mnuTRenameTable_Click();
+    void mnuVCMode_Click(int index);
+    void mnuVConnections_Click();
+    void mnuVToolbar_Click();
+    void mnuVStatusbar_Click();
+    void mnuTileVertical_Click();
+    void mnuTileHorizontal_Click();
+    void mnuCascade_Click();
+    void mnuArrangeIcons_Click();
+    void SetEnableToolbarButtons();
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void openCommandLineFiles();
+
+    QString m_arguments;
+    QPointer<frmTree> m_tree;
+    QPointer<QDockWidget> m_dock;
+    Toolbar *m_toolbar = nullptr;
+    StatusBar *m_status = nullptr;
+    QPointer<frmConnProps> m_connProps;
+    std::unique_ptr<CTree> m_ctree;
+    std::unique_ptr<OpenClose> m_openClose;
+    RecentFiles m_recent;
+    int m_treeMode = 1;
+    int m_lastTreeMode = 1;
+};

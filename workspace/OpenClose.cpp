@@ -1,0 +1,498 @@
+#include "OpenClose.h"
+
+#include "CConnection.h"
+#include "CFileTypes.h"
+#include "CNode.h"
+#include "COConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "ConnectionDialog.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "Presenter.h"
+#include "Property.h"
+#include "Recordset.h"
+#include "TreeView.h"
+#include "frmConnProps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+using namespace Global;
+
+namespace {
+
+QString propText(ado::Connection &c, const QString &name)
+{
+    try {
+        const Variant v = c.Properties().Item(name).Value();
+        return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+    } catch (const ComError &) {
+        return {};
+    }
+}
+
+QString item(const Variant &props, int i)
+{
+    if (!props.isArray())
+        return {};
+    const SafeArray &a = props.arrayValue();
+    if (i < a.lbound() || i > a.ubound())
+        return {};
+    const Variant v = a.at(i);
+    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+}
+
+void resetState()
+{
+    setStatusText(QString());
+}
+
+// A new database file of the embedded engine; the Jet catalog's Create has no counterpart here.
+bool createDatabaseFile(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const bool ok =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA user_version = 0; VACUUM;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &fileType)
+{
+    CFileTypes *types = fileTypes();
+    if (!types)
+        return 0;
+    bool readOnly = attribute == 1;
+    bool recognised = false;
+    if (!file.isEmpty()) {
+        const bool trailing = file.endsWith(u'/');
+        file = QFileInfo(file).absoluteFilePath();
+        if (trailing && !file.endsWith(u'/'))
+            file += u'/';
+        const int dot = int(file.lastIndexOf(u'.'));
+        const QString unknown = dot > file.lastIndexOf(u'/') ? u'*' + file.mid(dot) : QStringLiteral("*");
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Open;
+        r.fileName = file;
+        r.filter = types->GetFilterListString(false, false, 0, unknown);
+        r.filterIndex = 1;
+        if (!fileType.isEmpty() && !fileType.isNull()) {
+            const int index = types->FindFileType(CStr(fileType));
+            if (index > 0)
+                r.filterIndex = index;
+        }
+        r.showReadOnly = true;
+        r.readOnly = readOnly;
+        QString name = file;
+        recognised = types->MatchFileType(name, r.filterIndex);
+        if (recognised)
+            file = name;
+        if (!recognised && !file.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive)) {
+            const FileDialogResult res = ShowFileDialog(r);
+            if (!res.accepted)
+                return 0;
+            file = res.fileName;
+            readOnly = res.readOnly;
+            recognised = types->MatchFileType(file, res.filterIndex);
+        }
+    } else if (create) {
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Save;
+        r.title = QStringLiteral("Create new database file");
+        r.filter = types->GetFilterListString(false, false, 1);
+        r.overwritePrompt = true;
+        const FileDialogResult res = ShowFileDialog(r);
+        if (!res.accepted)
+            return 0;
+        file = res.fileName;
+        recognised = types->MatchFileType(file, res.filterIndex);
+        if (QFileInfo::exists(file))
+            QFile::remove(file);
+        readOnly = false;
+    } else {
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Open;
+        r.filter = types->GetFilterListString(true, true, 0);
+        r.createPrompt = true;
+        r.showReadOnly = true;
+        const FileDialogResult res = ShowFileDialog(r);
+        if (!res.accepted)
+            return 0;
+        file = res.fileName;
+        readOnly = res.readOnly;
+        recognised = types->MatchFileType(file, res.filterIndex);
+        if (!QFileInfo::exists(file))
+            create = true;
+    }
+    file = file.section(QChar(0), 0, 0);
+    WaitCursor wait;
+    setStatusText(QStringLiteral("Open Connection..."));
+    const QString extension = file.right(4);
+
+    if (!recognised) {
+        resetState();
+        if (file.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive)) {
+            OpenConnection(QString(), ado::adUseClient, file, false);
+            return 0;
+        }
+        MsgBox(QStringLiteral("File \"") + file + QStringLiteral("\" has an unknown file type."), vbCritical);
+        return 0;
+    }
+    const FileType type = types->CurrentFileType();
+    QString dataSource = file;
+    QString tableName;
+    if (type.fOneTablePerFile) {
+        const int slash = int(file.lastIndexOf(u'/'));
+        dataSource = file.left(slash + 1);
+        tableName = file.mid(slash + 1);
+    }
+    const QString connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"") +
+                                     dataSource + QStringLiteral("\";Extended Properties=") + type.strIsam;
+    QString title = QStringLiteral("Jet ") + type.strIsam + u' ' + dataSource;
+    if (readOnly)
+        title += QStringLiteral(" - ReadOnly");
+    const int cursor = type.strIsam.isEmpty() ? ado::adUseServer : ado::adUseClient;
+
+    std::shared_ptr<ado::Connection> cnn;
+    int reusedSlot = 0;
+    if (type.fOneTablePerFile) {
+        for (int n = 1; n <= Connections().ubound(); ++n) {
+            auto c = Connections().at(n);
+            if (!c || c->State() != ado::adStateOpen)
+                continue;
+            const QString ds = propText(*c, QStringLiteral("Data Source Name"));
+            if ((ds == dataSource || propText(*c, QStringLiteral("Data Source")) == dataSource) &&
+                propText(*c, QStringLiteral("Extended Properties")) == type.strIsam &&
+                (c->Mode() == ado::adModeRead) == readOnly) {
+                cnn = c;
+                reusedSlot = n;
+                break;
+            }
+        }
+    }
+    int result = 0;
+    if (!cnn) {
+        try {
+            // New single-file databases are files of the embedded engine; the other formats are read-only
+            // here and cannot be created.
+            if (create && !type.fOneTablePerFile) {
+                if (type.strIsam.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+                    raiseError(75, QStringLiteral("A database of this type cannot be created."));
+                if (!createDatabaseFile(dataSource))
+                    raiseError(75, QStringLiteral("Cannot create the file."));
+            }
+            if (type.fOneTablePerFile && create)
+                QDir().mkpath(dataSource);
+            cnn = std::make_shared<ado::Connection>();
+            cnn->setCursorLocation(cursor);
+            if (readOnly)
+                cnn->setMode(ado::adModeRead);
+            cnn->Open(connectionString, QString(), QString());
+        } catch (const ComError &e) {
+            resetState();
+            MsgBox(e.description(), vbInformation, QStringLiteral("Could not open ") + file);
+            return 0;
+        }
+        SafeArray props(vbVariant, 0, 6);
+        props.set(1, title);
+        props.set(2, connectionString);
+        props.set(3, int32_t(2));
+        props.set(4, int32_t(cursor));
+        const QString pathForNames =
+            type.fOneTablePerFile && !type.fSupportsLongNames ? dataSource : QString();
+        result = make_tree(pathForNames, extension, QString(), cnn, Variant(props), type.strIsam);
+    }
+
+    TreeView *tv = tree();
+    if (tv && type.fOneTablePerFile && !tableName.isEmpty()) {
+        const int dot = int(tableName.lastIndexOf(u'.'));
+        if (dot >= 0)
+            tableName.truncate(dot);
+        TreeNode *connNode = ConnectionNode(reusedSlot ? reusedSlot : Connections().ubound());
+        TreeNode *found = nullptr;
+        std::function<void(TreeNode *)> search = [&](TreeNode *n) {
+            for (TreeNode *c = n ? n->Child() : nullptr; c && !found; c = c->Next()) {
+                if (levelOf(c) == LevelObject && c->Text().startsWith(tableName, Qt::CaseInsensitive))
+                    found = c;
+                else
+                    search(c);
+            }
+        };
+        search(connNode);
+        if (found) {
+            CTree::instance().SelectNode(found);
+            CTable t = CNode(found).Table();
+            CTree::instance().OpenTbl(&t, false, nullptr, QString());
+        }
+    } else if (tv && result == 1) {
+        TreeNode *connNode = ConnectionNode(Connections().ubound());
+        TreeNode *folder = nullptr;
+        std::function<void(TreeNode *)> search = [&](TreeNode *n) {
+            for (TreeNode *c = n ? n->Child() : nullptr; c && !folder; c = c->Next()) {
+                if (levelOf(c) == LevelTypeFolder)
+                    folder = c;
+                else
+                    search(c);
+            }
+        };
+        search(connNode);
+        if (folder) {
+            if (folder->Child() && isPlaceholder(folder->Child())) {
+                CNode fn(folder);
+                DataBases::ExpandNode(&fn);
+            }
+            if (TreeNode *first = folder->Child(); first && !isPlaceholder(first)) {
+                CTree::instance().SelectNode(first);
+                CTable t = CNode(first).Table();
+                CTree::instance().OpenTbl(&t, false, nullptr, QString());
+            }
+        }
+    }
+    resetState();
+    return result;
+}
+
+void OpenClose::OpenConnection(const QString &provider, int cursorLocation, const QString &file,
+                               bool fromTemplate)
+{
+    auto cnn = std::make_shared<ado::Connection>();
+    Variant fileProps;
+    Variant templateProps;
+    QString connectionString;
+    QString loginPrompt = QStringLiteral("1");
+    if (!file.isEmpty() || fromTemplate) {
+        fileProps = frmConnProps::ReadConnProps(file);
+        templateProps = fileProps;
+        templateProps.arrayRef().set(0, QString());
+        connectionString = item(fileProps, ConnFile::Connection);
+        if (connectionString.isEmpty()) {
+            const auto chosen = presenter().connectionDialog(QString());
+            if (!chosen || chosen->isEmpty())
+                return;
+            connectionString = *chosen;
+        }
+        // The password, when the user typed one, lives only in the connection, never in the properties
+        // that a connection file is written from.
+        templateProps.arrayRef().set(ConnFile::Connection, ConnFile::withoutPassword(connectionString));
+        loginPrompt = item(fileProps, ConnFile::LoginPrompt);
+        QString cursor = item(fileProps, ConnFile::Cursor);
+        if (cursor.isEmpty()) {
+            cursor = MsgBox(QStringLiteral("Do you want to use a server cursor?"), vbQuestion | vbYesNo,
+                            QStringLiteral("Open Connection")) == vbYes
+                         ? QStringLiteral("2")
+                         : QStringLiteral("3");
+            templateProps.arrayRef().set(ConnFile::Cursor, cursor);
+        }
+        cursorLocation = cursor.toInt();
+    } else {
+        const auto chosen = presenter().connectionDialog(QString());
+        if (!chosen || chosen->isEmpty())
+            return;
+        connectionString = *chosen;
+        SafeArray a(vbVariant, 0, 6);
+        a.set(2, ConnFile::withoutPassword(connectionString));
+        a.set(3, QStringLiteral("1"));
+        a.set(4, QString::number(cursorLocation ? cursorLocation : ado::adUseClient));
+        templateProps = Variant(a);
+        fileProps = templateProps;
+    }
+    if (!provider.isEmpty())
+        cnn->setProvider(provider);
+    if (cursorLocation == ado::adUseServer || cursorLocation == ado::adUseClient)
+        cnn->setCursorLocation(cursorLocation);
+
+    QString errorText, helpFile;
+    int helpContext = 0;
+    auto tryOpen = [&](const QString &text) {
+        try {
+            if (cnn->State() == ado::adStateOpen)
+                cnn->Close();
+            // Kept in the connection even when opening fails, so that File > Refresh can try again.
+            cnn->setConnectionString(text);
+            cnn->Open(QString(), QString(), QString());
+            errorText.clear();
+            return true;
+        } catch (const ComError &e) {
+            errorText = e.description();
+            helpFile = e.helpFile();
+            helpContext = e.helpContext();
+            return false;
+        }
+    };
+    // The login prompt: a connection file holds no password, so it is asked for when the connection opens
+    // ("Prompt always" before each open, otherwise when the open fails without one).
+    const bool hasPassword = ConnFile::carriesPassword(connectionString);
+    // Only a connection that logs in as a user has a password to ask for.
+    const auto pairs = ConnectionDialog::parse(connectionString);
+    const bool needsLogin = loginPrompt != QLatin1String("4") &&
+                            (!ConnectionDialog::value(pairs, QStringLiteral("User ID")).isEmpty() ||
+                             !ConnectionDialog::value(pairs, QStringLiteral("UID")).isEmpty());
+    bool opened = false;
+    if (loginPrompt == QLatin1String("1") && !hasPassword && needsLogin && !file.isEmpty()) {
+        if (const auto login = presenter().connectionDialog(connectionString))
+            connectionString = *login;
+    }
+    opened = tryOpen(connectionString);
+    if (!opened && !hasPassword && needsLogin && !file.isEmpty() && loginPrompt != QLatin1String("1")) {
+        if (const auto login = presenter().connectionDialog(connectionString); login && !login->isEmpty())
+            opened = tryOpen(*login);
+    }
+    if (opened && item(fileProps, ConnFile::Title).isEmpty()) {
+        QString title = propText(*cnn, QStringLiteral("DBMS Name")) + QStringLiteral(": Connection: ") +
+                        propText(*cnn, QStringLiteral("Data Source"));
+        const QString user = propText(*cnn, QStringLiteral("User ID"));
+        if (!user.isEmpty())
+            title += QStringLiteral("  User: ") + user;
+        fileProps.arrayRef().set(ConnFile::Title, title);
+        templateProps.arrayRef().set(ConnFile::Title, title);
+    }
+    if (opened)
+        templateProps.arrayRef().set(ConnFile::Connection,
+                                     ConnFile::withoutPassword(cnn->ConnectionString()));
+    if (!opened) {
+        MsgBox(errorText, vbInformation | vbMsgBoxHelpButton, QStringLiteral("Open Connection"), helpFile,
+               helpContext);
+        if (m_hooks.correctConnection &&
+            m_hooks.correctConnection(file.isEmpty() ? templateProps : fileProps))
+            return;
+    }
+    const Variant props = fromTemplate ? templateProps : fileProps;
+    make_tree(QString(), QString(), QString(), cnn, props,
+              file.isEmpty() ? Variant() : Variant(QStringLiteral("conn")));
+    if (opened) {
+        if (TreeView *tv = tree()) {
+            const int n = Connections().ubound();
+            const QString catalogKey = childKey(connectionKey(n), cnn->DefaultDatabase());
+            if (tv->node(catalogKey)) {
+                CTree::instance().SelectNode(catalogKey);
+                const QString schemaKey = childKey(catalogKey, propText(*cnn, QStringLiteral("User Name")));
+                if (TreeNode *schema = tv->node(schemaKey)) {
+                    CTree::instance().SelectNode(schema);
+                    schema->setExpanded(true);
+                }
+            }
+        }
+    }
+}
+
+int OpenClose::make_tree(const QString &path, const QString &extension, const QString &text,
+                         std::shared_ptr<ado::Connection> connection, const Variant &props,
+                         const Variant &fileType)
+{
+    TreeView *tv = tree();
+    if (!tv)
+        return 0;
+    WaitCursor wait;
+    const int n = AddConnection(Connections(), connection);
+    COConnection::Init(n);
+    setStatusText(QStringLiteral("OpenSchema InfoLiterals..."));
+    QString catalogSep, schemaSep;
+    try {
+        auto rs = connection->OpenSchema(ado::adSchemaDBInfoLiterals);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = CStr(rs->Fields().Item(0)->Value());
+            const Variant value = rs->Fields().Item(1)->Value();
+            if (value.vt() != vbString)
+                continue;
+            if (name == QLatin1String("CATALOG_SEPARATOR"))
+                catalogSep = value.stringValue();
+            else if (name == QLatin1String("SCHEMA_SEPARATOR"))
+                schemaSep = value.stringValue();
+        }
+        rs->Close();
+    } catch (const ComError &) {
+        // A closed connection, or a provider without the rowset: both separators stay empty.
+    }
+    const QString caption = props.isArray() ? item(props, ConnFile::Title) : text;
+    TreeNode *node = tv->Add(RootKey, tvwChild, connectionKey(n), caption, int32_t(2));
+    int location = 0;
+    try {
+        location = CLng(connection->Properties().Item(QStringLiteral("Catalog Location")).Value());
+    } catch (const ComError &) {
+    }
+    InitConnectionNodeTag(node, catalogSep, schemaSep, location, path, extension, props, fileType);
+    node->setExpandedImage(int32_t(2));
+    CTree::instance().SelectNode(node);
+    CConnection c(node);
+    int result = 0;
+    if (connection->State() == ado::adStateOpen)
+        result = DataBases::LoadCatalogs(&c);
+    setStatusText(QString());
+    return result;
+}
+
+bool OpenClose::CloseConNode(TreeNode *node)
+{
+    if (!node)
+        return true;
+    if ([&] {
+            const Variant v = GetNodeTag(node, TagParametersChanged);
+            return v.vt() == vbBoolean && v.boolValue();
+        }()) {
+        const int answer =
+            MsgBox(QStringLiteral("Do you want to save the changes of the connection parameters?"),
+                   vbYesNoCancel, QStringLiteral("Close connection - ") + node->Text());
+        if (answer == vbCancel)
+            return false;
+        if (answer == vbYes) {
+            Variant props = GetNodeTag(node, TagConnProps);
+            if (!frmConnProps::WriteConnProps(props))
+                return false;
+            SetNodeTag(node, TagConnProps, props);
+        }
+    }
+    CloseConnectionWindows(node);
+    const int n = node->Key().mid(1).toInt();
+    std::shared_ptr<ado::Connection> cnn;
+    if (n >= 1 && n <= Connections().ubound())
+        cnn = Connections().at(n);
+    if (!cnn) {
+        if (!CTree::instance().CloseConScribble())
+            return false;
+    } else {
+        const Variant fileType = GetNodeTag(node, TagFileType);
+        if (!fileType.isEmpty() && !fileType.isNull() && m_hooks.addRecentFile) {
+            const QString ft = CStr(fileType);
+            if (ft == QLatin1String("conn"))
+                m_hooks.addRecentFile(item(GetNodeTag(node, TagConnProps), 0), 0, ft);
+            else
+                m_hooks.addRecentFile(propText(*cnn, QStringLiteral("Data Source")),
+                                      cnn->Mode() == ado::adModeRead ? 1 : 0, ft);
+        }
+        try {
+            if (cnn->State() == ado::adStateOpen)
+                cnn->Close();
+        } catch (const ComError &) {
+        }
+        Connections().set(n, nullptr);
+    }
+    if (TreeView *tv = tree())
+        tv->Remove(node);
+    return true;
+}
+
+void OpenClose::Refresh()
+{
+    if (auto c = CTree::instance().ActiveConnection()) {
+        if (auto cnn = c->AdoConnection(); cnn && cnn->State() == ado::adStateClosed) {
+            try {
+                cnn->Open(QString(), QString(), QString());
+            } catch (const ComError &) {
+                ShowErrorMessage(QStringLiteral("Open Connection"));
+            }
+        }
+    }
+    DataBases::ExpandNode(nullptr);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Opening and closing: file databases through the file types, connections from connection files or the
+// connection dialog, the registration of an opened connection in the tree, and closing a connection
+// node. No widgets here: questions go through the presenter, the tree through CTree.
+
+#include "Variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace ado {
+class Connection;
+}
+class TreeNode;
+class CFileTypes;
+
+class OpenClose
+{
+public:
+    struct Hooks
+    {
+        // A closed file connection goes to the top of the recent-file list.
+        std::function<void(const QString &file, int attribute, const QString &fileType)> addRecentFile;
+        // The correction dialog for a connection that failed to open; true when the user confirmed.
+        std::function<bool(const Variant &props)> correctConnection;
+    };
+    explicit OpenClose(Hooks hooks)
+        : m_hooks(std::move(hooks))
+    {
+    }
+
+    // Result: the number of tables of a new connection's catalog, else 0.
+    int OpenJet(QString file, int attribute, bool create, const Variant &fileType = Variant());
+    void OpenConnection(const QString &provider, int cursorLocation, const QString &file, bool fromTemplate);
+    int make_tree(const QString &path, const QString &extension, const QString &text,
+                  std::shared_ptr<ado::Connection> connection, const Variant &props = Variant(),
+                  const Variant &fileType = Variant());
+    // False when the user cancelled or saving the parameters failed.
+    bool CloseConNode(TreeNode *node);
+    // Opens the active connection again when it is closed, then reloads the selected node's children.
+    void Refresh();
+
+private:
+    Hooks m_hooks;
+};

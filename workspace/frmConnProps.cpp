@@ -1,0 +1,314 @@
+#include "frmConnProps.h"
+
+#include "CFileTypes.h"
+#include "ConnectionDialog.h"
+#include "Conversions.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "Presenter.h"
+#include "Profile.h"
+#include "TreeView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace ConnFile {
+
+namespace {
+const char *const kKeys[] = {"",          "Title", "Connection", "Login prompt", "Cursor", "ProfessionalMode",
+                             "ScriptPath"};
+const char *const kDefaults[] = {"", "", "", "2", "3", "0", ""};
+const QString kSection = QStringLiteral("1");
+
+bool isPasswordKey(const QString &key)
+{
+    const QString k = key.trimmed();
+    return k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+           k.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+QString keyOf(int item)
+{
+    return item >= 1 && item <= 6 ? QString::fromLatin1(kKeys[item]) : QString();
+}
+
+bool carriesPassword(const QString &connectionString)
+{
+    for (const auto &[key, value] : ConnectionDialog::parse(connectionString))
+        if (isPasswordKey(key) && !value.isEmpty())
+            return true;
+    return false;
+}
+
+QString withoutPassword(const QString &connectionString)
+{
+    if (!carriesPassword(connectionString))
+        return connectionString;
+    auto pairs = ConnectionDialog::parse(connectionString);
+    std::erase_if(pairs, [](const auto &p) { return isPasswordKey(p.first); });
+    return ConnectionDialog::compose(pairs);
+}
+
+} // namespace ConnFile
+
+namespace {
+frmConnProps *g_form = nullptr;
+
+QString itemText(const Variant &props, int i)
+{
+    if (!props.isArray())
+        return {};
+    const SafeArray &a = props.arrayValue();
+    if (i < a.lbound() || i > a.ubound())
+        return {};
+    const Variant v = a.at(i);
+    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+}
+
+// Asks for the name of a connection file; ".conn" is added to a name without a point.
+QString chooseConnFileName(const QString &current)
+{
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Save;
+    r.fileName = current;
+    r.overwritePrompt = true;
+    r.filter = fileTypes() ? fileTypes()->GetFilterListString(false, true, -1)
+                           : QStringLiteral("Connection (*.conn)|*.conn");
+    const FileDialogResult res = ShowFileDialog(r);
+    if (!res.accepted)
+        return {};
+    QString name = res.fileName.section(QChar(0), 0, 0);
+    if (!name.isEmpty() && !name.contains(u'.'))
+        name += QStringLiteral(".conn");
+    return name;
+}
+} // namespace
+
+frmConnProps *connPropsForm()
+{
+    return g_form;
+}
+
+void setConnPropsForm(frmConnProps *form)
+{
+    g_form = form;
+}
+
+namespace ConnFile {
+std::function<void(const QString &)> &openerHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+} // namespace ConnFile
+
+Variant frmConnProps::ReadConnProps(const QString &strFilename)
+{
+    SafeArray a(vbVariant, 0, 6);
+    a.set(0, strFilename);
+    for (int i = 1; i <= 6; ++i) {
+        // A value longer than the buffer is read again with a larger one, so nothing is cut.
+        DWORD size = 1000;
+        QString value = QString::fromLatin1(ConnFile::kDefaults[i]);
+        // Without a file (a new connection from the template) every item keeps its default.
+        while (!strFilename.isEmpty()) {
+            QString buffer;
+            const DWORD n = GetPrivateProfileString(ConnFile::kSection, ConnFile::keyOf(i),
+                                                    QString::fromLatin1(ConnFile::kDefaults[i]), buffer, size,
+                                                    strFilename);
+            value = buffer.left(int(n));
+            if (n < size - 1)
+                break;
+            size += 1000;
+        }
+        a.set(i, value);
+    }
+    Global::SetProfessional(itemText(Variant(a), ConnFile::Professional) == QLatin1String("1"));
+    return Variant(a);
+}
+
+bool frmConnProps::WriteConnProps(Variant &varaConnProps)
+{
+    if (!varaConnProps.isArray())
+        return false;
+    SafeArray &a = varaConnProps.arrayRef();
+    QString file = itemText(varaConnProps, ConnFile::FileName);
+    if (file.isEmpty()) {
+        file = chooseConnFileName(QString());
+        if (file.isEmpty())
+            return false;
+        a.set(ConnFile::FileName, file);
+    }
+    a.set(ConnFile::Professional, Global::IsProfessional() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int i = 1; i <= 6; ++i) {
+        QString text = itemText(varaConnProps, i);
+        if (i == ConnFile::Connection)
+            text = ConnFile::withoutPassword(text);
+        if (!WritePrivateProfileString(ConnFile::kSection, ConnFile::keyOf(i), text, file))
+            return false;
+    }
+    return true;
+}
+
+frmConnProps::frmConnProps(QWidget *parent)
+    : Form(parent)
+{
+    setObjectName(QStringLiteral("frmConnProps"));
+    setCaption(QStringLiteral("Connection properties"));
+    auto *central = new QWidget(this);
+    auto *form = new QFormLayout;
+    for (int i : {0, 1, 6}) {
+        m_txt[i] = new QLineEdit(central);
+        m_txt[i]->setObjectName(QStringLiteral("txtConnProps%1").arg(i));
+    }
+    auto withButton = [central](QWidget *field, const QString &name) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        auto *b = new QPushButton(QStringLiteral("..."), central);
+        b->setObjectName(name);
+        row->addWidget(b);
+        return std::make_pair(row, b);
+    };
+    auto [fileRow, fileButton] = withButton(m_txt[0], QStringLiteral("cmdEditFilename"));
+    connect(fileButton, &QPushButton::clicked, this, &frmConnProps::cmdEditFilename_Click);
+    form->addRow(QStringLiteral("Filename"), fileRow);
+    form->addRow(ConnFile::keyOf(1), m_txt[1]);
+    m_connection = new QPlainTextEdit(central);
+    m_connection->setObjectName(QStringLiteral("txtConnProps2"));
+    auto [connRow, connButton] = withButton(m_connection, QStringLiteral("cmdConnection"));
+    connect(connButton, &QPushButton::clicked, this, &frmConnProps::cmdConnection_Click);
+    form->addRow(ConnFile::keyOf(2), connRow);
+    m_prompt = new QComboBox(central);
+    m_prompt->setObjectName(QStringLiteral("txtConnProps3"));
+    m_prompt->addItem(QStringLiteral("Prompt if neccessary"), QStringLiteral("2"));
+    m_prompt->addItem(QStringLiteral("Prompt always"), QStringLiteral("1"));
+    m_prompt->addItem(QStringLiteral("Prompt only what needed"), QStringLiteral("3"));
+    form->addRow(ConnFile::keyOf(3), m_prompt);
+    m_cursor = new QComboBox(central);
+    m_cursor->setObjectName(QStringLiteral("txtConnProps4"));
+    m_cursor->addItem(QStringLiteral("Client cursor"), QStringLiteral("3"));
+    m_cursor->addItem(QStringLiteral("Server cursor"), QStringLiteral("2"));
+    m_cursor->addItem(QStringLiteral("Prompt"), QString());
+    form->addRow(ConnFile::keyOf(4), m_cursor);
+    m_chkProfessional = new QCheckBox(QStringLiteral("Professional Mode on Startup"), central);
+    m_chkProfessional->setObjectName(QStringLiteral("chkConnProps5"));
+    form->addRow(QString(), m_chkProfessional);
+    form->addRow(QStringLiteral("Script Folder"), m_txt[6]);
+    m_chkScriptFolder = new QCheckBox(QStringLiteral("Using DB Script Folder"), central);
+    m_chkScriptFolder->setObjectName(QStringLiteral("chkScriptFolder"));
+    form->addRow(QString(), m_chkScriptFolder);
+    connect(m_chkScriptFolder, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            m_txt[6]->clear();
+    });
+    connect(m_txt[6], &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_chkScriptFolder->setChecked(!text.isEmpty()); });
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, central);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &frmConnProps::cmdOK_Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &frmConnProps::cmdCancel_Click);
+    auto *outer = new QVBoxLayout(central);
+    outer->addLayout(form);
+    outer->addWidget(buttons);
+    setCentralWidget(central);
+    resize(560, 380);
+}
+
+void frmConnProps::fill(const Variant &props)
+{
+    m_props = props;
+    m_txt[0]->setText(itemText(props, 0));
+    m_txt[1]->setText(itemText(props, 1));
+    m_connection->setPlainText(itemText(props, 2));
+    auto choose = [](QComboBox *box, const QString &value) {
+        const int i = box->findData(value);
+        if (i >= 0)
+            box->setCurrentIndex(i);
+    };
+    choose(m_prompt, itemText(props, 3));
+    choose(m_cursor, itemText(props, 4));
+    bool ok = false;
+    const double pro = itemText(props, 5).toDouble(&ok);
+    m_chkProfessional->setChecked(ok && pro != 0);
+    m_txt[6]->setText(itemText(props, 6));
+    m_chkScriptFolder->setChecked(!m_txt[6]->text().isEmpty());
+}
+
+void frmConnProps::readBack()
+{
+    SafeArray a(vbVariant, 0, 6);
+    a.set(0, m_txt[0]->text());
+    a.set(1, m_txt[1]->text());
+    a.set(2, m_connection->toPlainText());
+    a.set(3, m_prompt->currentData().toString());
+    a.set(4, m_cursor->currentData().toString());
+    a.set(5, m_chkProfessional->isChecked());
+    a.set(6, m_txt[6]->text());
+    m_props = Variant(a);
+}
+
+bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
+{
+    TreeNode *connNode = nullptr;
+    Variant props = varaConnPropsLoad;
+    if (!fLoading) {
+        if (TreeView *tv = Global::tree())
+            connNode = Global::FindNodeOfKind(tv->SelectedItem(), Global::LevelConnection);
+        if (!connNode)
+            return false;
+        props = Global::GetNodeTag(connNode, Global::TagConnProps);
+    }
+    fill(props);
+    m_ok = false;
+    Show(vbModal, parentWidget());
+    if (!m_ok)
+        return false;
+    readBack();
+    if (!fLoading) {
+        connNode->setText(itemText(m_props, 1));
+        Global::SetNodeTag(connNode, Global::TagConnProps, m_props);
+        if (WriteConnProps(m_props)) {
+            Global::SetNodeTag(connNode, Global::TagConnProps, m_props);
+            Global::SetNodeTag(connNode, Global::TagFileType, QStringLiteral("conn"));
+            Global::SetNodeTag(connNode, Global::TagParametersChanged, false);
+        }
+    } else if (WriteConnProps(m_props)) {
+        if (ConnFile::openerHook())
+            ConnFile::openerHook()(itemText(m_props, 0));
+    }
+    return true;
+}
+
+void frmConnProps::cmdEditFilename_Click()
+{
+    const QString name = chooseConnFileName(m_txt[0]->text());
+    if (!name.isEmpty())
+        m_txt[0]->setText(name);
+}
+
+void frmConnProps::cmdConnection_Click()
+{
+    if (auto edited = presenter().connectionDialog(m_connection->toPlainText()))
+        m_connection->setPlainText(*edited);
+}
+
+void frmConnProps::cmdOK_Click()
+{
+    m_ok = true;
+    Hide();
+}
+
+void frmConnProps::cmdCancel_Click()
+{
+    Hide();
+}

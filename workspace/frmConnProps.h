@@ -1,0 +1,74 @@
+#pragma once
+// The connection file (.conn, an ini file) and the dialog that edits a connection's properties: title,
+// connection string, login prompt, cursor location, professional mode and script folder.
+
+#include "Form.h"
+#include "Variant.h"
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace ConnFile {
+// Items of the connection properties array.
+enum Item {
+    FileName = 0,
+    Title = 1,
+    Connection = 2,
+    LoginPrompt = 3,
+    Cursor = 4,
+    Professional = 5,
+    Script = 6
+};
+// The ini key of each item (items 1 to 6).
+QString keyOf(int item);
+// The connection string without the password, which no connection file holds.
+QString withoutPassword(const QString &connectionString);
+bool carriesPassword(const QString &connectionString);
+// How the dialog opens the connection file it wrote while loading; the main window installs it.
+std::function<void(const QString &)> &openerHook();
+} // namespace ConnFile
+
+class frmConnProps : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmConnProps(QWidget *parent = nullptr);
+
+    // Loading: edits `varaConnPropsLoad` and opens the connection from the written file on OK; else the
+    // properties of the selected connection. True when the user confirmed.
+    bool Pop(bool fLoading, const Variant &varaConnPropsLoad);
+    static Variant ReadConnProps(const QString &strFilename);
+    // False when no file name was given (or chosen) or the file could not be written.
+    static bool WriteConnProps(Variant &varaConnProps);
+
+    // The array the dialog holds (after OK: as the user left it).
+    const Variant &connProps() const { return m_props; }
+
+private slots:
+    void cmdEditFilename_Click();
+    void cmdConnection_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+private:
+    void fill(const Variant &props);
+    void readBack();
+
+    QLineEdit *m_txt[7] = {};
+    QPlainTextEdit *m_connection = nullptr;
+    QComboBox *m_prompt = nullptr;
+    QComboBox *m_cursor = nullptr;
+    QCheckBox *m_chkProfessional = nullptr;
+    QCheckBox *m_chkScriptFolder = nullptr;
+    Variant m_props;
+    bool m_ok = false;
+};
+
+// The program's instance, loaded with the main window.
+frmConnProps *connPropsForm();
+void setConnPropsForm(frmConnProps *form);

@@ -1,0 +1,211 @@
+#include "frmTree.h"
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "DataObject.h"
+#include "Global.h"
+#include "ImageList.h"
+#include "MdiForm.h"
+#include "MenuItem.h"
+#include "NodeRename.h"
+#include "Presenter.h"
+#include "TreeView.h"
+
+#include <QApplication>
+#include <QStyle>
+
+using namespace Global;
+
+namespace {
+// The pictures of the node images 1 (root) to 12, by what they stand for.
+QPixmap picture(int image)
+{
+    QStyle *s = QApplication::style();
+    QStyle::StandardPixmap p = QStyle::SP_FileIcon;
+    switch (image) {
+    case 1:
+        p = QStyle::SP_ComputerIcon;
+        break;
+    case 2:
+        p = QStyle::SP_DriveHDIcon;
+        break;
+    case 3:
+    case 4:
+        p = QStyle::SP_DirIcon;
+        break;
+    case 6:
+        p = QStyle::SP_FileDialogDetailedView;
+        break;
+    default:
+        break;
+    }
+    return s->standardIcon(p).pixmap(16, 16);
+}
+} // namespace
+
+frmTree::frmTree(MdiForm *main, QWidget *parent)
+    : Form(parent)
+    , m_main(main)
+{
+    setObjectName(QStringLiteral("frmTree"));
+    setCaption(QStringLiteral("Connections"));
+    m_images = new ImageList(this);
+    m_images->setImageSize(QSize(16, 16));
+    for (int i = 1; i <= 16; ++i)
+        m_images->Add(picture(i));
+    m_tv1 = new TreeView(this);
+    m_tv1->setObjectName(QStringLiteral("tv1"));
+    m_tv1->setImageList(m_images);
+    m_tv1->setOLEDropMode(1);
+    setCentralWidget(m_tv1);
+    connect(m_tv1, &TreeView::NodeClick, this, &frmTree::tv1_NodeClick);
+    connect(m_tv1, &TreeView::DblClick, this, &frmTree::tv1_DblClick);
+    connect(m_tv1, &TreeView::KeyDown, this, [this](int &keyCode, int) {
+        if (keyCode == 13 || keyCode == 43)
+            tv1_DblClick();
+    });
+    connect(m_tv1, &TreeView::BeforeLabelEdit, this, [this](int &cancel) {
+        if (!NodeRename::CanRename(m_tv1->SelectedItem()))
+            cancel = 1;
+    });
+    connect(m_tv1, &TreeView::AfterLabelEdit, this, &frmTree::tv1_AfterLabelEdit);
+    connect(m_tv1, &TreeView::MouseDown, this, &frmTree::tv1_MouseDown);
+    connect(m_tv1, &TreeView::OLEDragDrop, this, [](DataObject *data, int &effect, int, int, double, double) {
+        effect = 0;
+        if (!data || !data->GetFormat(vbCFFiles))
+            return;
+        for (const QString &f : data->Files())
+            if (hooks().openFile)
+                hooks().openFile(f);
+        effect = 1;
+    });
+}
+
+void frmTree::tv1_NodeClick(TreeNode *node)
+{
+    if (!node || !m_main)
+        return;
+    const int level = levelOf(node);
+    const bool root = level == LevelRoot;
+    bool openable = false, copyable = false, designable = false, deletable = false, renamable = false;
+    QString typeName;
+    if (level == LevelObject) {
+        const CTable table = CNode(node).Table();
+        const int type = table.ObjectType();
+        const Variant kindValue = GetNodeTag(node, TagKind);
+        const QString kind = kindValue.vt() == vbString ? kindValue.stringValue() : QString();
+        if (kind.isEmpty()) {
+            openable = designable = deletable = true;
+            renamable = type == otTable || type == otView || type == otSynonym;
+        } else {
+            // The dialect says what may be done with objects of a provider-specific kind.
+            QString permissions;
+            try {
+                permissions = CNode(node).Connection().SqlTerm(QStringLiteral("KP_") + kind);
+            } catch (const ComError &) {
+            }
+            openable = permissions.contains(u'O');
+            designable = permissions.contains(u'D');
+            deletable = permissions.contains(u'P');
+            renamable = openable && permissions.contains(u'R');
+        }
+        const int image = node->Image().isEmpty() ? 0 : int(CLng(node->Image()));
+        copyable = openable && image != 5 && image != 7 && image != 9 && image != 12;
+        typeName = table.ObjectTypeName();
+    }
+    auto set = [this](const char *name, bool enabled) {
+        if (MenuItem *m = m_main->menu(QString::fromLatin1(name)))
+            m->setEnabled(enabled);
+    };
+    if (MenuItem *m = m_main->menu(QStringLiteral("mnuTDeleteTable")))
+        m->setCaption(QStringLiteral("Delete %1...").arg(typeName));
+    if (MenuItem *m = m_main->menu(QStringLiteral("mnuTRenameTable")))
+        m->setCaption(QStringLiteral("Rename %1...").arg(typeName));
+    set("mnuTDeleteTable", deletable);
+    set("mnuTRenameTable", renamable);
+    for (const char *name :
+         {"mnuFClose", "mnuFProperties", "mnuFSaveAs", "mnuTOpenCommand", "mnuTCreateTable"})
+        set(name, !root);
+    bool changed = false;
+    bool scribble = false;
+    if (!root) {
+        if (TreeNode *conn = FindNodeOfKind(node, LevelConnection)) {
+            const Variant v = GetNodeTag(conn, TagParametersChanged);
+            changed = v.vt() == vbBoolean && v.boolValue();
+            scribble = CConnection(conn).IsScribble();
+        }
+    }
+    set("mnuFSave", !root && changed);
+    set("mnuFRefresh", !root && !scribble);
+    set("mnuTOpen", openable);
+    set("mnuECopy", openable);
+    for (const char *name : {"mnuTOpenCopy", "mnuTClose", "mnuTExport", "mnuTProperties"})
+        set(name, copyable);
+    set("mnuTStruct", designable);
+    m_main->callHandler(QStringLiteral("SetEnableToolbarButtons"));
+}
+
+void frmTree::tv1_DblClick()
+{
+    TreeNode *node = m_tv1->SelectedItem();
+    if (!node || levelOf(node) != LevelObject)
+        return;
+    CNode(node).OpenNode();
+}
+
+void frmTree::tv1_AfterLabelEdit(int &cancel, QString &newString)
+{
+    TreeNode *node = m_tv1->SelectedItem();
+    QString error;
+    if (!node || newString.isEmpty() || !NodeRename::Rename(node, newString, &error)) {
+        cancel = 1;
+        if (!error.isEmpty())
+            MsgBox(error, vbCritical, QStringLiteral("Provider can't rename table"));
+    }
+    tv1_NodeClick(m_tv1->SelectedItem());
+}
+
+void frmTree::PopRenameNode()
+{
+    TreeNode *node = m_tv1->SelectedItem();
+    if (!node || !NodeRename::CanRename(node))
+        return;
+    QString name = InputBox(QStringLiteral("Enter new name:"), QStringLiteral("Edit name"), node->Text());
+    if (name.isEmpty() || name == node->Text())
+        return;
+    int cancel = 0;
+    tv1_AfterLabelEdit(cancel, name);
+    if (!cancel)
+        node->setText(name);
+}
+
+void frmTree::tv1_MouseDown(int button, int, double x, double y)
+{
+    if (button != 2)
+        return;
+    TreeNode *node = m_tv1->HitTest(x, y);
+    if (!node)
+        return;
+    m_tv1->setSelectedItem(node);
+    tv1_NodeClick(node);
+    MenuItem *quit = m_main->menu(QStringLiteral("mnuFQuit"));
+    MenuItem *sep = m_main->menu(QStringLiteral("mnuF_2"));
+    if (quit)
+        quit->setVisible(false);
+    if (sep)
+        sep->setVisible(false);
+    if (levelOf(node) == LevelObject)
+        m_main->PopupMenu(m_main->menu(QStringLiteral("mnuTable")), vbPopupMenuRightButton, QPointF(-1, -1),
+                          m_main->menu(QStringLiteral("mnuTOpen")));
+    else
+        m_main->PopupMenu(m_main->menu(QStringLiteral("mnuFile")), vbPopupMenuRightButton, QPointF(-1, -1),
+                          m_main->menu(QStringLiteral("mnuFOpen")));
+    if (quit)
+        quit->setVisible(true);
+    if (sep)
+        sep->setVisible(true);
+}
