@@ -55,6 +55,11 @@ void Command::setCommandTimeout(int seconds)
 
 QString Command::statementText() const
 {
+    return statementText(boundValues(Variant::missing()).size());
+}
+
+QString Command::statementText(size_t arguments) const
+{
     if (!m_connection)
         raise(err::InvalidConnection);
     Driver &d = m_connection->openDriver();
@@ -66,9 +71,19 @@ QString Command::statementText() const
             name = quoteIdentifier(d.dialect(), catalog) + d.dialect().catalogSeparator + name;
         return QStringLiteral("SELECT * FROM ") + name;
     }
-    if (m_type == adCmdStoredProc && !d.dialect().hasProcedures)
-        raise(err::FeatureNotAvailable,
-              QStringLiteral("Object or provider is not capable of performing requested operation."));
+    if (m_type == adCmdStoredProc) {
+        // The text names the procedure, plain or already quoted; each input value goes bound to a marker.
+        QString call;
+        if (d.dialect().hasProcedures) {
+            QString catalog, schema, name;
+            d.splitName(m_text, catalog, schema, name);
+            call = d.procedureCall(catalog, schema, name, int(arguments));
+        }
+        if (call.isEmpty())
+            raise(err::FeatureNotAvailable,
+                  QStringLiteral("Object or provider is not capable of performing requested operation."));
+        return call;
+    }
     return m_text;
 }
 
@@ -106,8 +121,8 @@ std::shared_ptr<Recordset> Command::Execute(Variant *recordsAffected, const Vari
         raise(err::InvalidArgument, QStringLiteral("The command text is empty."));
     if (recordsAffected)
         *recordsAffected = Variant(int32_t(0));
-    const QString sql = statementText();
     const std::vector<Variant> values = boundValues(parameters);
+    const QString sql = statementText(values.size());
     // Whether the statement returns rows decides between a recordset and a count of changed rows.
     auto probe = m_connection->guarded([&] { return d.prepare(sql, values); });
     auto rs = std::make_shared<Recordset>();

@@ -52,6 +52,8 @@ public:
     std::vector<Variant> boundValues(const Variant &parameters) const;
 
 private:
+    QString statementText(size_t arguments) const;
+
     std::shared_ptr<Connection> m_connection;
     QString m_text;
     int m_type = adCmdUnknown;

@@ -146,6 +146,13 @@ public:
     virtual TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) = 0;
     // Splits "a.b" or a quoted name into catalog/schema/table parts as the engine reads it.
     virtual void splitName(const QString &name, QString &catalog, QString &schema, QString &table) = 0;
+    // The statement that runs a stored procedure with `arguments` values bound in order ("?"), the name
+    // given in the parts splitName made of it. Empty when the engine runs no procedures.
+    virtual QString procedureCall(const QString & /*catalog*/, const QString & /*schema*/,
+                                  const QString & /*name*/, int /*arguments*/)
+    {
+        return {};
+    }
 
     // The rows of a schema rowset. The driver may apply restrictions; the caller applies them again.
     // Raises the unsupported-schema error for a schema the engine has no catalog for.

@@ -4,6 +4,7 @@
 // connections tree is built on. Nodes belong to the tree; a node pointer stays valid until the node or
 // the tree is removed.
 
+#include "ImageList.h"
 #include "Variant.h"
 
 #include <QHash>

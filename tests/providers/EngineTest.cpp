@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 
+#include "Command.h"
 #include "Conversions.h"
 #include "ProviderError.h"
 
@@ -19,10 +20,22 @@ QStringList schemaLines(const std::shared_ptr<Connection> &cnn, int schema, cons
 {
     QStringList out;
     auto rs = cnn->OpenSchema(schema);
+    // Other tests' databases live on the same server: keep to this connection's catalog.
+    QString catalogColumn = filterColumn;
+    catalogColumn.replace(QStringLiteral("TABLE_NAME"), QStringLiteral("TABLE_CATALOG"));
+    bool hasCatalog = false;
+    for (int i = 0; i < rs->Fields().Count(); ++i)
+        hasCatalog = hasCatalog || rs->Fields().Item(i)->Name() == catalogColumn;
+    const QString current = cnn->DefaultDatabase();
     for (; !rs->EOF_(); rs->MoveNext()) {
         const QString table = CStr(rs->Fields().Item(filterColumn)->Value());
         if (!tables.contains(table, Qt::CaseInsensitive))
             continue;
+        if (hasCatalog && !current.isEmpty()) {
+            const Variant catalog = rs->Fields().Item(catalogColumn)->Value();
+            if (!catalog.isNull() && CStr(catalog).compare(current, Qt::CaseInsensitive) != 0)
+                continue;
+        }
         QStringList parts;
         for (const QString &c : columns) {
             const Variant v = rs->Fields().Item(c)->Value();
@@ -223,6 +236,84 @@ TEST_P(EngineFixture, ProviderAndDriverNames)
         // The program tells ODBC dialects apart by "~" and this name.
         EXPECT_EQ(CStr(m_cnn->Properties().Item(Variant(QStringLiteral("Driver Name"))).Value()),
                   QString::fromLatin1(GetParam().driverFile));
+    }
+}
+
+TEST_P(EngineFixture, StoredProceduresRunByNameWithBoundValues)
+{
+    makeFixture(m_cnn);
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const DialectFacts &d = m_cnn->driver()->dialect();
+    // A routine under a name that needs quotes, given quoted as the workspace does: on PostgreSQL a
+    // function that returns rows, on MariaDB a procedure that writes its arguments into notes (the
+    // MariaDB driver describes a procedure's rows only once it ran). And a procedure that changes data,
+    // under a plain name written in another case than it was created with.
+    const QString quotedName = quoteIdentifier(d, QStringLiteral("sp\"call"));
+    const bool returnsRows = engine == QLatin1String("PostgreSQL");
+    QStringList setup;
+    if (engine == QLatin1String("PostgreSQL")) {
+        setup << QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(quotedName)
+              << QStringLiteral("DROP PROCEDURE IF EXISTS sp_note")
+              << QStringLiteral("CREATE FUNCTION %1(n INT, label TEXT) RETURNS TABLE(k INT, v TEXT) "
+                                "LANGUAGE sql AS $$ SELECT id, label || id FROM customers WHERE id <= n "
+                                "ORDER BY id $$")
+                     .arg(quotedName)
+              << QStringLiteral("CREATE PROCEDURE sp_note(body TEXT) LANGUAGE sql AS "
+                                "$$ INSERT INTO notes VALUES (body) $$");
+    } else if (engine == QLatin1String("MariaDB_ODBC")) {
+        setup << QStringLiteral("DROP PROCEDURE IF EXISTS %1").arg(quotedName)
+              << QStringLiteral("DROP PROCEDURE IF EXISTS sp_note")
+              << QStringLiteral("CREATE PROCEDURE %1(n INT, label VARCHAR(40)) "
+                                "INSERT INTO notes VALUES (CONCAT(label, n))")
+                     .arg(quotedName)
+              << QStringLiteral("CREATE PROCEDURE sp_note(body VARCHAR(40)) INSERT INTO notes VALUES (body)");
+    }
+    for (const QString &sql : setup)
+        run(m_cnn, sql);
+
+    auto command = [this](const QString &name, const std::vector<Variant> &values) {
+        auto cmd = std::make_shared<Command>();
+        cmd->setActiveConnection(m_cnn);
+        cmd->setCommandType(adCmdStoredProc);
+        cmd->setCommandText(name);
+        for (const Variant &v : values)
+            cmd->Parameters().Append(cmd->CreateParameter({}, adVariant, adParamInput, 0, v));
+        return cmd;
+    };
+    auto notes = [this] {
+        return names(openTable(m_cnn, QStringLiteral("SELECT body FROM notes")), QStringLiteral("body"));
+    };
+    auto firstCommand = command(quotedName, {Variant(int32_t(2)), Variant(QStringLiteral("it's "))});
+    if (setup.isEmpty()) {
+        // No procedures in the engine: a clear error, not the name run as a statement.
+        EXPECT_THROW(firstCommand->Execute(), ComError);
+        if (engine == QLatin1String("SQLite"))
+            EXPECT_COM_ERROR(firstCommand->Execute(), err::FeatureNotAvailable);
+        return;
+    }
+    auto rs = firstCommand->Execute();
+    if (returnsRows) {
+        QStringList values;
+        for (; !rs->EOF_(); rs->MoveNext())
+            values << CStr(rs->Fields().Item(1)->Value());
+        EXPECT_EQ(values, QStringList({QStringLiteral("it's 1"), QStringLiteral("it's 2")}));
+    } else {
+        EXPECT_TRUE(notes().contains(QStringLiteral("it's 2")));
+    }
+
+    const QString note = QStringLiteral("x'); DROP TABLE notes; --");
+    command(QStringLiteral("SP_Note"), {Variant(note)})->Execute();
+    EXPECT_TRUE(notes().contains(note));
+
+    // Values given to Execute replace the parameters' values.
+    auto again = command(quotedName, {Variant(int32_t(0)), Variant(QStringLiteral("-"))});
+    rs = again->Execute(nullptr,
+                        Variant(SafeArray::fromList({Variant(int32_t(1)), Variant(QStringLiteral("n"))})));
+    if (returnsRows) {
+        ASSERT_FALSE(rs->EOF_());
+        EXPECT_EQ(CStr(rs->Fields().Item(1)->Value()), QStringLiteral("n1"));
+    } else {
+        EXPECT_TRUE(notes().contains(QStringLiteral("n1")));
     }
 }
 

@@ -896,6 +896,26 @@ Variant OdbcDriver::lastInsertRowId()
     return r->rawValue(0);
 }
 
+QString OdbcDriver::procedureCall(const QString &catalog, const QString &schema, const QString &name,
+                                  int arguments)
+{
+    // The driver turns ODBC's call escape into its engine's own statement.
+    QString call = QStringLiteral("{call ");
+    QString qualified = quoteIdentifier(m_dialect, name);
+    if (!schema.isEmpty())
+        qualified = quoteIdentifier(m_dialect, schema) + m_dialect.schemaSeparator + qualified;
+    if (!catalog.isEmpty())
+        qualified = quoteIdentifier(m_dialect, catalog) + m_dialect.catalogSeparator + qualified;
+    call += qualified;
+    if (arguments > 0) {
+        QStringList marks;
+        for (int i = 0; i < arguments; ++i)
+            marks << QStringLiteral("?");
+        call += u'(' + marks.join(QStringLiteral(", ")) + u')';
+    }
+    return call + u'}';
+}
+
 void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)
 {
     const QString q = m_dialect.quotePrefix;

@@ -46,6 +46,8 @@ public:
 
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
+    QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
+                          int arguments) override;
     SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
     std::vector<DriverProperty> properties() override;
     QString databaseName() const override;

@@ -1055,6 +1055,27 @@ void PgDriver::splitName(const QString &name, QString &catalog, QString &schema,
         catalog = parts.takeLast();
 }
 
+QString PgDriver::procedureCall(const QString &catalog, const QString &schema, const QString &name,
+                                int arguments)
+{
+    // A procedure is CALLed; a function is read as a table, so that one returning a set gives every row
+    // and one returning a single value gives a one-row result. A name the server does not know is left
+    // to the server's own error, as a function.
+    const SchemaRows kind = rows(
+        QStringLiteral("SELECT p.prokind::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                       "WHERE p.proname = $1 AND (n.nspname = $2 OR ($2 = '' AND "
+                       "pg_function_is_visible(p.oid))) ORDER BY p.prokind LIMIT 1"),
+        {Variant(name), Variant(schema)});
+    QStringList marks;
+    for (int i = 0; i < arguments; ++i)
+        marks << QStringLiteral("?");
+    const QString call =
+        qualifiedName(m_dialect, catalog, schema, name) + u'(' + marks.join(QStringLiteral(", ")) + u')';
+    if (!kind.empty() && kind[0][0].stringValue() == QLatin1String("p"))
+        return QStringLiteral("CALL ") + call;
+    return QStringLiteral("SELECT * FROM ") + call;
+}
+
 SchemaRows PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
 {
     if (!isOpen())
