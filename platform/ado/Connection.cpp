@@ -84,35 +84,14 @@ bool isSecretKey(const QString &key)
     return isKey(key, "Password") || isKey(key, "PWD");
 }
 
-// An ODBC attribute string ("DRIVER={x};UID=u;PWD={p;q}") without its password attributes. Values in
-// braces may hold ";" and a doubled "}".
+// An ODBC attribute string without its password attributes.
 QString withoutOdbcSecrets(const QString &text)
 {
     QStringList kept;
-    int i = 0;
-    const int n = text.size();
-    while (i < n) {
-        int j = i;
-        bool braced = false;
-        while (j < n) {
-            const QChar c = text.at(j);
-            if (c == u'{' && !braced && j > 0 && text.at(j - 1) == u'=') {
-                braced = true;
-            } else if (c == u'}' && braced) {
-                if (j + 1 < n && text.at(j + 1) == u'}')
-                    ++j;
-                else
-                    braced = false;
-            } else if (c == u';' && !braced) {
-                break;
-            }
-            ++j;
-        }
-        const QString part = text.mid(i, j - i);
+    for (const QString &part : splitOdbcAttributes(text)) {
         const int eq = part.indexOf(u'=');
-        if (!part.trimmed().isEmpty() && !(eq > 0 && isSecretKey(part.left(eq).trimmed())))
+        if (!(eq > 0 && isSecretKey(part.left(eq).trimmed())))
             kept << part;
-        i = j + 1;
     }
     return kept.join(u';');
 }
@@ -192,6 +171,36 @@ std::vector<std::pair<QString, QString>> parseConnectionString(const QString &te
         }
     }
     return out;
+}
+
+QStringList splitOdbcAttributes(const QString &text)
+{
+    QStringList parts;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        int j = i;
+        bool braced = false;
+        while (j < n) {
+            const QChar c = text.at(j);
+            if (c == u'{' && !braced && j > 0 && text.at(j - 1) == u'=') {
+                braced = true;
+            } else if (c == u'}' && braced) {
+                if (j + 1 < n && text.at(j + 1) == u'}')
+                    ++j;
+                else
+                    braced = false;
+            } else if (c == u';' && !braced) {
+                break;
+            }
+            ++j;
+        }
+        const QString part = text.mid(i, j - i);
+        if (!part.trimmed().isEmpty())
+            parts << part;
+        i = j + 1;
+    }
+    return parts;
 }
 
 QString connectionValue(const std::vector<std::pair<QString, QString>> &pairs, const QString &key)

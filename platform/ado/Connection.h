@@ -117,6 +117,9 @@ private:
 std::vector<std::pair<QString, QString>> parseConnectionString(const QString &text);
 // The value of a key (any case) in parsed pairs; empty when missing.
 QString connectionValue(const std::vector<std::pair<QString, QString>> &pairs, const QString &key);
+// The "key=value" parts of an ODBC attribute string ("DRIVER={x};PWD={a;b}}c}"): ";" ends a part except
+// inside a value in braces, where "}}" stands for "}". Parts are returned as written, blank ones dropped.
+QStringList splitOdbcAttributes(const QString &text);
 // Writes pairs back, quoting values that hold ";" or quotes or begin or end with blanks.
 QString composeConnectionString(const std::vector<std::pair<QString, QString>> &pairs);
 

@@ -1,5 +1,6 @@
 #include "OdbcDriver.h"
 
+#include "Connection.h"
 #include "Conversions.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
@@ -612,7 +613,7 @@ bool isAdoKeyword(const QString &key)
 QString driverFile(const QString &connectionString)
 {
     QString driver, dsn;
-    for (const QString &part : connectionString.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &part : splitOdbcAttributes(connectionString)) {
         const QString key = part.section(u'=', 0, 0).trimmed();
         QString value = part.section(u'=', 1).trimmed();
         if (value.startsWith(u'{') && value.endsWith(u'}'))
@@ -671,7 +672,7 @@ QString OdbcDriver::odbcConnectionString(const OpenArguments &args)
     for (const auto &[key, value] : args.options) {
         if (odbc::isKey(key, "Extended Properties")) {
             extended = value.trimmed();
-            for (const QString &part : extended.split(u';', Qt::SkipEmptyParts))
+            for (const QString &part : splitOdbcAttributes(extended))
                 note(part.section(u'=', 0, 0));
         }
     }
