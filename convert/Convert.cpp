@@ -8,7 +8,10 @@
 
 #include <cmath>
 
-Convert::Convert(QObject *parent) : QObject(parent) {}
+Convert::Convert(QObject *parent)
+    : QObject(parent)
+{
+}
 
 Convert &Convert::instance()
 {

@@ -12,22 +12,27 @@ namespace {
 QString literalNumber(const Variant &v)
 {
     switch (v.vt()) {
-    case vbInteger: return QString::number(v.integerValue());
-    case vbLong: return QString::number(v.longValue());
-    case vbByte: return QString::number(v.byteValue());
-    case vbSingle: return invariantNumberText(v.singleValue(), 7);
-    case vbDouble: return invariantNumberText(v.doubleValue(), 15);
+    case vbInteger:
+        return QString::number(v.integerValue());
+    case vbLong:
+        return QString::number(v.longValue());
+    case vbByte:
+        return QString::number(v.byteValue());
+    case vbSingle:
+        return invariantNumberText(v.singleValue(), 7);
+    case vbDouble:
+        return invariantNumberText(v.doubleValue(), 15);
     case vbCurrency:
     case vbDecimal: {
-        QString t = v.vt() == vbDecimal ? v.decimalValue().toInvariantString()
-                                        : CDec(v).toInvariantString();
+        QString t = v.vt() == vbDecimal ? v.decimalValue().toInvariantString() : CDec(v).toInvariantString();
         if (t.startsWith(QLatin1String("0.")))
             t = t.mid(1);
         else if (t.startsWith(QLatin1String("-0.")))
             t = QLatin1Char('-') + t.mid(2);
         return t;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -35,8 +40,10 @@ QString literalOf(Convert &convert, const Variant &value, QChar quote)
 {
     try {
         switch (value.vt()) {
-        case vbEmpty: return QStringLiteral("Empty");
-        case vbNull: return QStringLiteral("Null");
+        case vbEmpty:
+            return QStringLiteral("Empty");
+        case vbNull:
+            return QStringLiteral("Null");
         case vbInteger:
         case vbLong:
         case vbSingle:
@@ -45,8 +52,10 @@ QString literalOf(Convert &convert, const Variant &value, QChar quote)
         case vbDecimal:
         case vbByte:
             return literalNumber(value);
-        case vbDate: return convert.strSqlCvarDat(value);
-        case vbBoolean: return value.boolValue() ? QStringLiteral("True") : QStringLiteral("False");
+        case vbDate:
+            return convert.strSqlCvarDat(value);
+        case vbBoolean:
+            return value.boolValue() ? QStringLiteral("True") : QStringLiteral("False");
         case vbString: {
             const QString &s = value.stringValue();
             QString out;
@@ -54,7 +63,8 @@ QString literalOf(Convert &convert, const Variant &value, QChar quote)
             out += quote;
             for (QChar c : s) {
                 if (c.unicode() < 32)
-                    out += quote + QStringLiteral("+Chr$(") + QString::number(c.unicode()) + QStringLiteral(")+") + quote;
+                    out += quote + QStringLiteral("+Chr$(") + QString::number(c.unicode()) +
+                           QStringLiteral(")+") + quote;
                 else if (c == quote)
                     out += quote, out += quote;
                 else
@@ -63,7 +73,8 @@ QString literalOf(Convert &convert, const Variant &value, QChar quote)
             out += quote;
             return out;
         }
-        default: return {};
+        default:
+            return {};
         }
     } catch (const ComError &) {
         return {};
@@ -79,7 +90,7 @@ std::optional<double> readDateLiteral(const QString &body)
         return std::nullopt;
     return parts->value();
 }
-}  // namespace
+} // namespace
 
 QString Convert::strSqlCvar(const Variant &var)
 {
@@ -137,8 +148,8 @@ Variant Convert::varCstrBasic(const QString &strBasic)
         }
         return varDatCstr(strBasic);
     }
-    if (first == QLatin1Char('+') || first == QLatin1Char('-') || first == QLatin1Char('.') || (first >= QLatin1Char('0') && first <= QLatin1Char('9'))
-        || first == QLatin1Char('&'))
+    if (first == QLatin1Char('+') || first == QLatin1Char('-') || first == QLatin1Char('.') ||
+        (first >= QLatin1Char('0') && first <= QLatin1Char('9')) || first == QLatin1Char('&'))
         return Variant(Val(strBasic));
     if (strBasic == QLatin1String("True"))
         return Variant(true);

@@ -11,7 +11,7 @@
 namespace {
 constexpr uint16_t headerZeroBased = 0x200C;
 constexpr uint16_t headerWithLower = 0x600C;
-constexpr uint16_t headerUnbounded = 0x000C;  // an array that was never given bounds
+constexpr uint16_t headerUnbounded = 0x000C; // an array that was never given bounds
 // Nesting deeper than this is no form anyone wrote; it would only exhaust the stack.
 constexpr int maxDepth = 256;
 const QString source = QStringLiteral("fernquillLib.Convert");
@@ -24,11 +24,10 @@ void put16(QByteArray &out, uint16_t v)
     out.append(char(v >> 8));
 }
 
-template<typename T>
-void putRaw(QByteArray &out, T v)
+template<typename T> void putRaw(QByteArray &out, T v)
 {
     char buf[sizeof(T)];
-    std::memcpy(buf, &v, sizeof(T));  // little-endian machine, as the layout is
+    std::memcpy(buf, &v, sizeof(T)); // little-endian machine, as the layout is
     out.append(buf, sizeof(T));
 }
 
@@ -36,8 +35,8 @@ void putRaw(QByteArray &out, T v)
 // differently: the text form copies the characters, the byte form writes their code-page bytes.
 struct Writer
 {
-    QString text;      // the text carrier being built
-    bool bytesMode;    // false: text form; true: byte form (stored in `bytes`)
+    QString text;   // the text carrier being built
+    bool bytesMode; // false: text form; true: byte form (stored in `bytes`)
     QByteArray bytes;
 
     void raw(const QByteArray &b)
@@ -57,8 +56,8 @@ struct Writer
         const QByteArray b = toAnsi(s, &lossless);
         // A character without a byte in the code page cannot be carried; stop rather than store "?".
         if (!lossless)
-            raiseError(vbErr::Overflow, QStringLiteral("The text holds a character that the saved form cannot carry"),
-                       source);
+            raiseError(vbErr::Overflow,
+                       QStringLiteral("The text holds a character that the saved form cannot carry"), source);
         bytes.append(b);
     }
 };
@@ -69,15 +68,42 @@ void writeElement(Writer &w, const Variant &v, int depth)
 {
     QByteArray b;
     switch (v.vt()) {
-    case vbInteger: put16(b, uint16_t(vbInteger)); putRaw(b, v.integerValue()); break;
-    case vbLong: put16(b, uint16_t(vbLong)); putRaw(b, v.longValue()); break;
-    case vbSingle: put16(b, uint16_t(vbSingle)); putRaw(b, v.singleValue()); break;
-    case vbDouble: put16(b, uint16_t(vbDouble)); putRaw(b, v.doubleValue()); break;
-    case vbDecimal: put16(b, uint16_t(vbDouble)); putRaw(b, v.decimalValue().toDouble()); break;
-    case vbCurrency: put16(b, uint16_t(vbCurrency)); putRaw(b, v.currencyValue().scaled); break;
-    case vbDate: put16(b, uint16_t(vbDate)); putRaw(b, v.dateValue()); break;
-    case vbBoolean: put16(b, uint16_t(vbBoolean)); put16(b, v.boolValue() ? 0xFFFF : 0); break;
-    case vbByte: put16(b, uint16_t(vbByte)); b.append(char(v.byteValue())); break;
+    case vbInteger:
+        put16(b, uint16_t(vbInteger));
+        putRaw(b, v.integerValue());
+        break;
+    case vbLong:
+        put16(b, uint16_t(vbLong));
+        putRaw(b, v.longValue());
+        break;
+    case vbSingle:
+        put16(b, uint16_t(vbSingle));
+        putRaw(b, v.singleValue());
+        break;
+    case vbDouble:
+        put16(b, uint16_t(vbDouble));
+        putRaw(b, v.doubleValue());
+        break;
+    case vbDecimal:
+        put16(b, uint16_t(vbDouble));
+        putRaw(b, v.decimalValue().toDouble());
+        break;
+    case vbCurrency:
+        put16(b, uint16_t(vbCurrency));
+        putRaw(b, v.currencyValue().scaled);
+        break;
+    case vbDate:
+        put16(b, uint16_t(vbDate));
+        putRaw(b, v.dateValue());
+        break;
+    case vbBoolean:
+        put16(b, uint16_t(vbBoolean));
+        put16(b, v.boolValue() ? 0xFFFF : 0);
+        break;
+    case vbByte:
+        put16(b, uint16_t(vbByte));
+        b.append(char(v.byteValue()));
+        break;
     case vbString:
         put16(b, uint16_t(vbString));
         putRaw(b, int32_t(v.stringValue().size()));
@@ -89,7 +115,7 @@ void writeElement(Writer &w, const Variant &v, int depth)
             writeArray(w, v.arrayValue(), depth + 1);
             return;
         }
-        put16(b, uint16_t(v.vt()));  // Empty, Null, objects, errors: the type word alone
+        put16(b, uint16_t(v.vt())); // Empty, Null, objects, errors: the type word alone
         break;
     }
     w.raw(b);
@@ -111,8 +137,10 @@ void writeArray(Writer &w, const SafeArray &a, int depth)
     const int32_t lower = a.lbound(), upper = a.ubound();
     // Bounds are stored in 16 bits: refuse what would not read back.
     if (lower < INT16_MIN || lower > INT16_MAX || upper < INT16_MIN || upper > INT16_MAX)
-        raiseError(vbErr::Overflow,
-                   QStringLiteral("The array's bounds (%1 To %2) do not fit the saved form").arg(lower).arg(upper), source);
+        raiseError(
+            vbErr::Overflow,
+            QStringLiteral("The array's bounds (%1 To %2) do not fit the saved form").arg(lower).arg(upper),
+            source);
     put16(b, lower != 0 ? headerWithLower : headerZeroBased);
     if (lower != 0)
         put16(b, uint16_t(int16_t(lower)));
@@ -129,7 +157,7 @@ struct Reader
     // Exactly one of these is set.
     const QByteArray *bytes = nullptr;
     const QString *text = nullptr;
-    int64_t pos = 0;  // 0-based unit position
+    int64_t pos = 0; // 0-based unit position
 
     int64_t size() const { return bytes ? bytes->size() : text->size(); }
 
@@ -147,8 +175,7 @@ struct Reader
             raiseError(vbErr::Overflow, {}, source);
         return uint8_t(code);
     }
-    template<typename T>
-    T take()
+    template<typename T> T take()
     {
         need(sizeof(T));
         unsigned char buf[sizeof(T)];
@@ -162,7 +189,8 @@ struct Reader
     QString takeString(int64_t n)
     {
         need(n);
-        QString s = bytes ? fromAnsi(bytes->mid(qsizetype(pos), qsizetype(n))) : text->mid(qsizetype(pos), qsizetype(n));
+        QString s = bytes ? fromAnsi(bytes->mid(qsizetype(pos), qsizetype(n)))
+                          : text->mid(qsizetype(pos), qsizetype(n));
         pos += n;
         return s;
     }
@@ -186,15 +214,32 @@ Variant readArray(Reader &r, int depth)
         const uint16_t type = r.take<uint16_t>();
         Variant v;
         switch (type) {
-        case vbEmpty: break;
-        case vbNull: v = Variant::null(); break;
-        case vbInteger: v = Variant(r.take<int16_t>()); break;
-        case vbBoolean: v = Variant(r.take<int16_t>() != 0); break;
-        case vbLong: v = Variant(r.take<int32_t>()); break;
-        case vbSingle: v = Variant(r.take<float>()); break;
-        case vbDouble: v = Variant(r.take<double>()); break;
-        case vbCurrency: v = Variant(Currency{r.take<int64_t>()}); break;
-        case vbDate: v = Variant::date(r.take<double>()); break;
+        case vbEmpty:
+            break;
+        case vbNull:
+            v = Variant::null();
+            break;
+        case vbInteger:
+            v = Variant(r.take<int16_t>());
+            break;
+        case vbBoolean:
+            v = Variant(r.take<int16_t>() != 0);
+            break;
+        case vbLong:
+            v = Variant(r.take<int32_t>());
+            break;
+        case vbSingle:
+            v = Variant(r.take<float>());
+            break;
+        case vbDouble:
+            v = Variant(r.take<double>());
+            break;
+        case vbCurrency:
+            v = Variant(Currency{r.take<int64_t>()});
+            break;
+        case vbDate:
+            v = Variant::date(r.take<double>());
+            break;
         case vbString: {
             const int32_t n = r.take<int32_t>();
             if (n < 0)
@@ -202,19 +247,22 @@ Variant readArray(Reader &r, int depth)
             v = Variant(r.takeString(n));
             break;
         }
-        case vbByte: v = Variant(r.take<uint8_t>()); break;
+        case vbByte:
+            v = Variant(r.take<uint8_t>());
+            break;
         case headerZeroBased:
         case headerWithLower:
             r.pos -= 2;
             v = readArray(r, depth + 1);
             break;
-        default: break;  // unknown type words carry no data
+        default:
+            break; // unknown type words carry no data
         }
         a.set(index, v);
     }
     return Variant(a);
 }
-}  // namespace
+} // namespace
 
 QString Convert::strSavCvar(const Variant &v)
 {

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QStyle>
 
-Util::Util(QObject *parent) : QObject(parent) {}
+Util::Util(QObject *parent)
+    : QObject(parent)
+{
+}
 
 Util &Util::instance()
 {

@@ -28,8 +28,7 @@ public:
     // "{0}", "{1}"... replaced in turn by the parameters' texts in the user's locale.
     QString strFormat(const QString &strFmt, const std::vector<Variant> &Params) override;
 
-    template<typename... Args>
-    QString format(const QString &strFmt, const Args &...params)
+    template<typename... Args> QString format(const QString &strFmt, const Args &...params)
     {
         return strFormat(strFmt, std::vector<Variant>{Variant(params)...});
     }

@@ -19,6 +19,6 @@ const ServerInfo &fLibServerInfo()
     };
     return info;
 }
-}  // namespace
+} // namespace
 
 FQ_EXPORT_COM_SERVER(fLibServerInfo)

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A form that reads must write again and read back to the same value.
         if (v.isArray() && v.arrayValue().isAllocated()) {
             const Variant again = convert.varCstrSav(convert.strSavCvar(v));
-            if (!(again == v) && again.debugText() != v.debugText())  // NaN payloads compare unequal
+            if (!(again == v) && again.debugText() != v.debugText()) // NaN payloads compare unequal
                 __builtin_trap();
         }
     } catch (const ComError &) {
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     try {
         // Text forms may also hold characters outside the code page.
-        convert.varCstrSav(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2));
+        convert.varCstrSav(
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2));
     } catch (const ComError &) {
     }
     return 0;

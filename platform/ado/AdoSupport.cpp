@@ -67,11 +67,13 @@ QString quoteIdentifier(const DialectFacts &d, const QString &name)
     return d.quotePrefix + inner + d.quoteSuffix;
 }
 
-QString qualifiedName(const DialectFacts &d, const QString &catalog, const QString &schema, const QString &table)
+QString qualifiedName(const DialectFacts &d, const QString &catalog, const QString &schema,
+                      const QString &table)
 {
     QString name = quoteIdentifier(d, table);
     if (!schema.isEmpty())
-        name = quoteIdentifier(d, schema) + (d.schemaSeparator.isEmpty() ? QStringLiteral(".") : d.schemaSeparator) + name;
+        name = quoteIdentifier(d, schema) +
+               (d.schemaSeparator.isEmpty() ? QStringLiteral(".") : d.schemaSeparator) + name;
     if (!catalog.isEmpty())
         name = quoteIdentifier(d, catalog) + d.catalogSeparator + name;
     return name;

@@ -114,9 +114,9 @@ std::vector<std::pair<QString, QString>> withoutSecrets(const std::vector<std::p
 // File providers name a file or folder in Data Source; the others a server or data source name.
 bool namesAFile(const QString &provider)
 {
-    return provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
-           || provider.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive)
-           || provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive);
+    return provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
+           provider.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive) ||
+           provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 //   auto rs = std::make_shared<ado::Recordset>();
 //   rs->Open(Variant("SELECT * FROM t"), cnn, ado::adOpenKeyset, ado::adLockOptimistic);
 
-#include "ComError.h"
 #include "AdoEnums.h"
+#include "ComError.h"
 #include "Errors.h"
 #include "Property.h"
 #include "Variant.h"

@@ -176,6 +176,7 @@ QString defaultProvider();
 // Quotes a name by a dialect's rules, doubling quote characters inside it.
 QString quoteIdentifier(const DialectFacts &d, const QString &name);
 // catalog.schema.table with each given part quoted; a table outside the search path keeps its schema.
-QString qualifiedName(const DialectFacts &d, const QString &catalog, const QString &schema, const QString &table);
+QString qualifiedName(const DialectFacts &d, const QString &catalog, const QString &schema,
+                      const QString &table);
 
 } // namespace ado

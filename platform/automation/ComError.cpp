@@ -13,26 +13,46 @@ ComError::ComError(int number, QString description, QString source, QString help
 QString ComError::standardDescription(int number)
 {
     switch (number) {
-    case 3: return QStringLiteral("Return without GoSub");
-    case 5: return QStringLiteral("Invalid procedure call or argument");
-    case 6: return QStringLiteral("Overflow");
-    case 7: return QStringLiteral("Out of memory");
-    case 9: return QStringLiteral("Subscript out of range");
-    case 11: return QStringLiteral("Division by zero");
-    case 13: return QStringLiteral("Type mismatch");
-    case 52: return QStringLiteral("Bad file name or number");
-    case 53: return QStringLiteral("File not found");
-    case 70: return QStringLiteral("Permission denied");
-    case 75: return QStringLiteral("Path/File access error");
-    case 76: return QStringLiteral("Path not found");
-    case 91: return QStringLiteral("Object variable or With block variable not set");
-    case 94: return QStringLiteral("Invalid use of Null");
-    case 380: return QStringLiteral("Invalid property value");
-    case 424: return QStringLiteral("Object required");
-    case 429: return QStringLiteral("ActiveX component can't create object");
-    case 438: return QStringLiteral("Object doesn't support this property or method");
-    case 449: return QStringLiteral("Argument not optional");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case 3:
+        return QStringLiteral("Return without GoSub");
+    case 5:
+        return QStringLiteral("Invalid procedure call or argument");
+    case 6:
+        return QStringLiteral("Overflow");
+    case 7:
+        return QStringLiteral("Out of memory");
+    case 9:
+        return QStringLiteral("Subscript out of range");
+    case 11:
+        return QStringLiteral("Division by zero");
+    case 13:
+        return QStringLiteral("Type mismatch");
+    case 52:
+        return QStringLiteral("Bad file name or number");
+    case 53:
+        return QStringLiteral("File not found");
+    case 70:
+        return QStringLiteral("Permission denied");
+    case 75:
+        return QStringLiteral("Path/File access error");
+    case 76:
+        return QStringLiteral("Path not found");
+    case 91:
+        return QStringLiteral("Object variable or With block variable not set");
+    case 94:
+        return QStringLiteral("Invalid use of Null");
+    case 380:
+        return QStringLiteral("Invalid property value");
+    case 424:
+        return QStringLiteral("Object required");
+    case 429:
+        return QStringLiteral("ActiveX component can't create object");
+    case 438:
+        return QStringLiteral("Object doesn't support this property or method");
+    case 449:
+        return QStringLiteral("Argument not optional");
+    default:
+        return QStringLiteral("Application-defined or object-defined error");
     }
 }
 

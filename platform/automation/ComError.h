@@ -21,7 +21,7 @@ constexpr int CantCreateObject = 429;
 constexpr int ObjectDoesntSupport = 438;
 constexpr int InvalidPropertyValue = 380;
 constexpr int ObjectVariableNotSet = 91;
-}  // namespace vbErr
+} // namespace vbErr
 
 class ComError : public std::exception
 {
@@ -74,8 +74,7 @@ public:
 ErrObject &Err();
 
 // Runs `step` and records a ComError in Err instead of letting it escape; returns false on failure.
-template<typename F>
-bool resumeNext(F &&step)
+template<typename F> bool resumeNext(F &&step)
 {
     try {
         step();

@@ -5,8 +5,8 @@
 
 #include <QRegularExpression>
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -23,7 +23,6 @@ constexpr long double maxCurrencyScaled = 9223372036854775807.0L;
 {
     raiseError(vbErr::Overflow);
 }
-
 
 bool isBlank(QChar c)
 {
@@ -43,10 +42,14 @@ struct Number
     double toDouble() const
     {
         switch (kind) {
-        case Int: return double(i);
-        case Real: return r;
-        case Cy: return double(cy) / 10000.0;
-        case Dec: return dec.toDouble();
+        case Int:
+            return double(i);
+        case Real:
+            return r;
+        case Cy:
+            return double(cy) / 10000.0;
+        case Dec:
+            return dec.toDouble();
         }
         return 0;
     }
@@ -56,17 +59,43 @@ Number numberOf(const Variant &v, const QLocale &locale)
 {
     Number n;
     switch (v.vt()) {
-    case vbEmpty: n.i = 0; return n;
-    case vbNull: raiseError(vbErr::InvalidUseOfNull);
-    case vbInteger: n.i = v.integerValue(); return n;
-    case vbLong: n.i = v.longValue(); return n;
-    case vbByte: n.i = v.byteValue(); return n;
-    case vbBoolean: n.i = v.boolValue() ? -1 : 0; return n;
-    case vbSingle: n.kind = Number::Real; n.r = v.singleValue(); return n;
-    case vbDouble: n.kind = Number::Real; n.r = v.doubleValue(); return n;
-    case vbDate: n.kind = Number::Real; n.r = v.dateValue(); return n;
-    case vbCurrency: n.kind = Number::Cy; n.cy = v.currencyValue().scaled; return n;
-    case vbDecimal: n.kind = Number::Dec; n.dec = v.decimalValue(); return n;
+    case vbEmpty:
+        n.i = 0;
+        return n;
+    case vbNull:
+        raiseError(vbErr::InvalidUseOfNull);
+    case vbInteger:
+        n.i = v.integerValue();
+        return n;
+    case vbLong:
+        n.i = v.longValue();
+        return n;
+    case vbByte:
+        n.i = v.byteValue();
+        return n;
+    case vbBoolean:
+        n.i = v.boolValue() ? -1 : 0;
+        return n;
+    case vbSingle:
+        n.kind = Number::Real;
+        n.r = v.singleValue();
+        return n;
+    case vbDouble:
+        n.kind = Number::Real;
+        n.r = v.doubleValue();
+        return n;
+    case vbDate:
+        n.kind = Number::Real;
+        n.r = v.dateValue();
+        return n;
+    case vbCurrency:
+        n.kind = Number::Cy;
+        n.cy = v.currencyValue().scaled;
+        return n;
+    case vbDecimal:
+        n.kind = Number::Dec;
+        n.dec = v.decimalValue();
+        return n;
     case vbString: {
         const auto parsed = parseLocaleNumber(v.stringValue(), locale);
         if (!parsed)
@@ -75,7 +104,8 @@ Number numberOf(const Variant &v, const QLocale &locale)
         n.r = *parsed;
         return n;
     }
-    default: mismatch();
+    default:
+        mismatch();
     }
 }
 
@@ -98,8 +128,12 @@ int64_t integerOf(const Number &n, int64_t lo, int64_t hi)
             overflow();
         return q;
     }
-    case Number::Dec: value = n.dec.toDouble(); break;
-    default: value = n.r; break;
+    case Number::Dec:
+        value = n.dec.toDouble();
+        break;
+    default:
+        value = n.r;
+        break;
     }
     if (std::isnan(double(value)))
         overflow();
@@ -112,7 +146,8 @@ int64_t integerOf(const Number &n, int64_t lo, int64_t hi)
 Currency currencyOf(const Number &n)
 {
     switch (n.kind) {
-    case Number::Cy: return Currency{n.cy};
+    case Number::Cy:
+        return Currency{n.cy};
     case Number::Int: {
         const long double s = (long double)n.i * 10000.0L;
         if (s > maxCurrencyScaled || s < -maxCurrencyScaled - 1)
@@ -160,7 +195,8 @@ Decimal decimalOf(const Number &n)
 {
     Decimal d;
     switch (n.kind) {
-    case Number::Dec: return n.dec;
+    case Number::Dec:
+        return n.dec;
     case Number::Int:
         Decimal::fromParts(static_cast<unsigned __int128>(n.i < 0 ? -static_cast<__int128>(n.i) : n.i), 0,
                            n.i < 0, d);
@@ -227,8 +263,8 @@ bool decimalFromInvariantText(const QString &text, Decimal &out)
         ++lead;
     digits = digits.mid(lead);
     // Past 28 places (or 29 digits) the digits are dropped and the rest rounded half to even.
-    int dropped = -1;  // the most significant dropped digit
-    bool sticky = false;  // whether any less significant dropped digit was non-zero
+    int dropped = -1;    // the most significant dropped digit
+    bool sticky = false; // whether any less significant dropped digit was non-zero
     while (scale > Decimal::maxScale || digits.size() > 29) {
         if (scale == 0)
             return false;
@@ -254,8 +290,8 @@ bool decimalFromInvariantText(const QString &text, Decimal &out)
 QString currencyText(int64_t scaled, const QLocale &locale)
 {
     Decimal d;
-    Decimal::fromParts(static_cast<unsigned __int128>(scaled < 0 ? -static_cast<__int128>(scaled) : scaled), 4,
-                       scaled < 0, d);
+    Decimal::fromParts(static_cast<unsigned __int128>(scaled < 0 ? -static_cast<__int128>(scaled) : scaled),
+                       4, scaled < 0, d);
     QString t = d.toInvariantString();
     t.replace(QLatin1Char('.'), locale.decimalPoint());
     return t;
@@ -312,11 +348,13 @@ bool isDayName(const QString &word, const QLocale &locale)
 int ampmOf(const QString &word, const QLocale &locale)
 {
     const QString am = locale.amText(), pm = locale.pmText();
-    if (word.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0 || word.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0
-        || (!am.isEmpty() && word.compare(am, Qt::CaseInsensitive) == 0))
+    if (word.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 ||
+        (!am.isEmpty() && word.compare(am, Qt::CaseInsensitive) == 0))
         return 1;
-    if (word.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0 || word.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0
-        || (!pm.isEmpty() && word.compare(pm, Qt::CaseInsensitive) == 0))
+    if (word.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 ||
+        (!pm.isEmpty() && word.compare(pm, Qt::CaseInsensitive) == 0))
         return 2;
     return 0;
 }
@@ -341,7 +379,7 @@ int fullYear(int year, int width)
     return year;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -478,7 +516,8 @@ std::optional<Decimal> parseLocaleDecimal(const QString &text, const QLocale &lo
     } else if (t.endsWith(QLatin1Char('+'))) {
         t.chop(1);
     }
-    if (t.startsWith(QLatin1Char('-')) || (!locale.negativeSign().isEmpty() && t.startsWith(locale.negativeSign()))) {
+    if (t.startsWith(QLatin1Char('-')) ||
+        (!locale.negativeSign().isEmpty() && t.startsWith(locale.negativeSign()))) {
         negative = !negative;
         t = t.mid(1);
     } else if (t.startsWith(QLatin1Char('+'))) {
@@ -613,29 +652,33 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         if (t.kind == Token::Num) {
-            const bool joinsTime = (i + 2 < tokens.size() && tokens[i + 1].kind == Token::Sep
-                                    && (tokens[i + 1].text == QLatin1String(":") || tokens[i + 1].text == timeSep)
-                                    && tokens[i + 2].kind == Token::Num)
-                                   && timeNums.empty() && (timeSep != QLatin1String(".") || tokens[i + 1].text == QLatin1String(":") || dateNums.size() >= 2 || monthName);
+            const bool joinsTime =
+                (i + 2 < tokens.size() && tokens[i + 1].kind == Token::Sep &&
+                 (tokens[i + 1].text == QLatin1String(":") || tokens[i + 1].text == timeSep) &&
+                 tokens[i + 2].kind == Token::Num) &&
+                timeNums.empty() &&
+                (timeSep != QLatin1String(".") || tokens[i + 1].text == QLatin1String(":") ||
+                 dateNums.size() >= 2 || monthName);
             if (joinsTime) {
                 timeNums.push_back(t.value);
                 size_t j = i;
-                while (j + 2 < tokens.size() && tokens[j + 1].kind == Token::Sep
-                       && (tokens[j + 1].text == QLatin1String(":") || tokens[j + 1].text == timeSep)
-                       && tokens[j + 2].kind == Token::Num && timeNums.size() < 3) {
+                while (j + 2 < tokens.size() && tokens[j + 1].kind == Token::Sep &&
+                       (tokens[j + 1].text == QLatin1String(":") || tokens[j + 1].text == timeSep) &&
+                       tokens[j + 2].kind == Token::Num && timeNums.size() < 3) {
                     timeNums.push_back(tokens[j + 2].value);
                     j += 2;
                 }
                 // Fractions of a second are read and dropped.
-                if (j + 2 < tokens.size() && tokens[j + 1].kind == Token::Sep && tokens[j + 1].text == QLatin1String(".")
-                    && tokens[j + 2].kind == Token::Num && timeNums.size() == 3)
+                if (j + 2 < tokens.size() && tokens[j + 1].kind == Token::Sep &&
+                    tokens[j + 1].text == QLatin1String(".") && tokens[j + 2].kind == Token::Num &&
+                    timeNums.size() == 3)
                     j += 2;
                 i = j;
                 continue;
             }
             // A number directly followed by AM/PM is an hour.
-            if (i + 1 < tokens.size() && tokens[i + 1].kind == Token::Word && ampmOf(tokens[i + 1].text, locale)
-                && timeNums.empty()) {
+            if (i + 1 < tokens.size() && tokens[i + 1].kind == Token::Word &&
+                ampmOf(tokens[i + 1].text, locale) && timeNums.empty()) {
                 timeNums.push_back(t.value);
                 continue;
             }
@@ -657,14 +700,15 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
             }
         } else {
             const QString s = t.text;
-            if (s != QLatin1String("/") && s != QLatin1String("-") && s != QLatin1String(".") && s != QLatin1String(",")
-                && s != QLatin1String(":"))
+            if (s != QLatin1String("/") && s != QLatin1String("-") && s != QLatin1String(".") &&
+                s != QLatin1String(",") && s != QLatin1String(":"))
                 return std::nullopt;
         }
     }
 
     if (!timeNums.empty()) {
-        int h = timeNums[0], m = timeNums.size() > 1 ? timeNums[1] : 0, s = timeNums.size() > 2 ? timeNums[2] : 0;
+        int h = timeNums[0], m = timeNums.size() > 1 ? timeNums[1] : 0,
+            s = timeNums.size() > 2 ? timeNums[2] : 0;
         if (ampm) {
             if (h < 1 || h > 12)
                 return std::nullopt;
@@ -707,7 +751,7 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
             }
         } else if (dateNums.size() == 3) {
             const int a = dateNums[0], b = dateNums[1], c = dateNums[2];
-            if (dateWidths[0] >= 3) {  // ISO: year first
+            if (dateWidths[0] >= 3) { // ISO: year first
                 y = a, m = b, d = c;
                 found = valid(y, m, d);
             } else {
@@ -720,7 +764,7 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
                 m = vals[mi];
                 d = vals[di];
                 found = valid(y, m, d);
-                if (!found && valid(y, d, m)) {  // day and month the other way round
+                if (!found && valid(y, d, m)) { // day and month the other way round
                     std::swap(m, d);
                     found = true;
                 }
@@ -729,7 +773,7 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
             const QString order = dateOrder(locale);
             const bool dayFirst = order.indexOf(QLatin1Char('D')) < order.indexOf(QLatin1Char('M'));
             const int a = dateNums[0], b = dateNums[1];
-            if (dateWidths[1] >= 3 || (b > 31 && a <= 12)) {  // month and year
+            if (dateWidths[1] >= 3 || (b > 31 && a <= 12)) { // month and year
                 m = a, y = fullYear(b, dateWidths[1]), d = 1;
             } else if (dateWidths[0] >= 3) {
                 y = a, m = b, d = 1;
@@ -858,45 +902,89 @@ Variant changeType(const Variant &value, VarType target, const QLocale &locale)
         }
         const Number n = numberOf(value, locale);
         switch (n.kind) {
-        case Number::Int: return Variant(n.i != 0);
-        case Number::Cy: return Variant(n.cy != 0);
-        case Number::Dec: return Variant(!n.dec.isZero());
-        default: return Variant(n.r != 0);
+        case Number::Int:
+            return Variant(n.i != 0);
+        case Number::Cy:
+            return Variant(n.cy != 0);
+        case Number::Dec:
+            return Variant(!n.dec.isZero());
+        default:
+            return Variant(n.r != 0);
         }
     }
     case vbString:
         switch (source) {
-        case vbEmpty: return Variant(QString());
-        case vbInteger: return Variant(QString::number(value.integerValue()));
-        case vbLong: return Variant(QString::number(value.longValue()));
-        case vbByte: return Variant(QString::number(value.byteValue()));
-        case vbSingle: return Variant(localeNumberText(value.singleValue(), locale, 7));
-        case vbDouble: return Variant(localeNumberText(value.doubleValue(), locale, 15));
-        case vbCurrency: return Variant(currencyText(value.currencyValue().scaled, locale));
+        case vbEmpty:
+            return Variant(QString());
+        case vbInteger:
+            return Variant(QString::number(value.integerValue()));
+        case vbLong:
+            return Variant(QString::number(value.longValue()));
+        case vbByte:
+            return Variant(QString::number(value.byteValue()));
+        case vbSingle:
+            return Variant(localeNumberText(value.singleValue(), locale, 7));
+        case vbDouble:
+            return Variant(localeNumberText(value.doubleValue(), locale, 15));
+        case vbCurrency:
+            return Variant(currencyText(value.currencyValue().scaled, locale));
         case vbDecimal: {
             QString t = value.decimalValue().toInvariantString();
             t.replace(QLatin1Char('.'), locale.decimalPoint());
             return Variant(t);
         }
-        case vbBoolean: return Variant(boolText(value.boolValue()));
-        case vbDate: return Variant(localeDateText(value.dateValue(), locale));
-        default: mismatch();
+        case vbBoolean:
+            return Variant(boolText(value.boolValue()));
+        case vbDate:
+            return Variant(localeDateText(value.dateValue(), locale));
+        default:
+            mismatch();
         }
     default:
         mismatch();
     }
 }
 
-int16_t CInt(const Variant &v) { return changeType(v, vbInteger).integerValue(); }
-int32_t CLng(const Variant &v) { return changeType(v, vbLong).longValue(); }
-float CSng(const Variant &v) { return changeType(v, vbSingle).singleValue(); }
-double CDbl(const Variant &v) { return changeType(v, vbDouble).doubleValue(); }
-Currency CCur(const Variant &v) { return changeType(v, vbCurrency).currencyValue(); }
-Variant CDate(const Variant &v) { return changeType(v, vbDate); }
-QString CStr(const Variant &v) { return changeType(v, vbString).stringValue(); }
-bool CBool(const Variant &v) { return changeType(v, vbBoolean).boolValue(); }
-uint8_t CByte(const Variant &v) { return changeType(v, vbByte).byteValue(); }
-Decimal CDec(const Variant &v) { return changeType(v, vbDecimal).decimalValue(); }
+int16_t CInt(const Variant &v)
+{
+    return changeType(v, vbInteger).integerValue();
+}
+int32_t CLng(const Variant &v)
+{
+    return changeType(v, vbLong).longValue();
+}
+float CSng(const Variant &v)
+{
+    return changeType(v, vbSingle).singleValue();
+}
+double CDbl(const Variant &v)
+{
+    return changeType(v, vbDouble).doubleValue();
+}
+Currency CCur(const Variant &v)
+{
+    return changeType(v, vbCurrency).currencyValue();
+}
+Variant CDate(const Variant &v)
+{
+    return changeType(v, vbDate);
+}
+QString CStr(const Variant &v)
+{
+    return changeType(v, vbString).stringValue();
+}
+bool CBool(const Variant &v)
+{
+    return changeType(v, vbBoolean).boolValue();
+}
+uint8_t CByte(const Variant &v)
+{
+    return changeType(v, vbByte).byteValue();
+}
+Decimal CDec(const Variant &v)
+{
+    return changeType(v, vbDecimal).decimalValue();
+}
 
 bool IsNumeric(const Variant &v)
 {

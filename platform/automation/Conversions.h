@@ -21,7 +21,7 @@ int32_t CLng(const Variant &v);
 float CSng(const Variant &v);
 double CDbl(const Variant &v);
 Currency CCur(const Variant &v);
-Variant CDate(const Variant &v);  // a Date variant
+Variant CDate(const Variant &v); // a Date variant
 QString CStr(const Variant &v);
 bool CBool(const Variant &v);
 uint8_t CByte(const Variant &v);
@@ -55,8 +55,8 @@ double oleDateFromParts(const QDate &date, const QTime &time);
 bool oleDateToParts(double oleDate, QDate &date, QTime &time);
 double oleDateFromDateTime(const QDateTime &dateTime);
 QDateTime oleDateToDateTime(double oleDate);
-constexpr double minOleDate = -657434.0;  // 100-01-01
-constexpr double maxOleDate = 2958465.99999999;  // 9999-12-31 23:59:59
+constexpr double minOleDate = -657434.0;        // 100-01-01
+constexpr double maxOleDate = 2958465.99999999; // 9999-12-31 23:59:59
 
 // What a date text holds: its date part as whole days and its time part as a fraction of a day.
 struct DateTextParts
@@ -77,4 +77,7 @@ QString localeDateText(double oleDate, const QLocale &locale);
 
 // ---- Booleans ----
 // CStr of a Boolean is "True" or "False" in every locale, as the run time writes it.
-inline QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+inline QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}

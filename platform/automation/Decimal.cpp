@@ -21,7 +21,7 @@ QString mantissaDigits(unsigned __int128 m)
         out.append(QLatin1Char(buf[--n]));
     return out;
 }
-}  // namespace
+} // namespace
 
 bool Decimal::fromParts(unsigned __int128 mantissa, int scale, bool negative, Decimal &out)
 {

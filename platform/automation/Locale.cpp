@@ -6,7 +6,7 @@
 namespace {
 std::mutex localeMutex;
 std::optional<QLocale> overridden;
-}  // namespace
+} // namespace
 
 QLocale userLocale()
 {

@@ -11,7 +11,11 @@ void setUserLocale(const QLocale &locale);
 class ScopedUserLocale
 {
 public:
-    explicit ScopedUserLocale(const QLocale &locale) : m_previous(userLocale()) { setUserLocale(locale); }
+    explicit ScopedUserLocale(const QLocale &locale)
+        : m_previous(userLocale())
+    {
+        setUserLocale(locale);
+    }
     ~ScopedUserLocale() { setUserLocale(m_previous); }
     ScopedUserLocale(const ScopedUserLocale &) = delete;
     ScopedUserLocale &operator=(const ScopedUserLocale &) = delete;

@@ -29,7 +29,8 @@ double Val(const QString &input)
     QString text;
     text.reserve(input.size());
     for (QChar c : input)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
             text.append(c);
 
     if (text.size() >= 2 && text[0] == QLatin1Char('&')) {
@@ -41,7 +42,8 @@ double Val(const QString &input)
         uint64_t v = 0;
         while (i < text.size()) {
             const int digit = text[i].isDigit() ? text[i].digitValue()
-                              : (base == 16 && text[i].toUpper() >= QLatin1Char('A') && text[i].toUpper() <= QLatin1Char('F'))
+                              : (base == 16 && text[i].toUpper() >= QLatin1Char('A') &&
+                                 text[i].toUpper() <= QLatin1Char('F'))
                                   ? text[i].toUpper().unicode() - 'A' + 10
                                   : -1;
             if (digit < 0 || digit >= base)

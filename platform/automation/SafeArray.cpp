@@ -1,5 +1,5 @@
-#include "Conversions.h"
 #include "ComError.h"
+#include "Conversions.h"
 #include "Variant.h"
 
 class SafeArrayData : public QSharedData
@@ -7,8 +7,8 @@ class SafeArrayData : public QSharedData
 public:
     VarType elementType = vbVariant;
     std::vector<ArrayBound> bounds;
-    std::vector<Variant> items;  // every element type but Byte
-    QByteArray bytes;            // Byte arrays
+    std::vector<Variant> items; // every element type but Byte
+    QByteArray bytes;           // Byte arrays
 };
 
 namespace {
@@ -34,13 +34,17 @@ int64_t totalCount(const std::vector<ArrayBound> &bounds)
 Variant zeroOf(VarType type)
 {
     switch (type) {
-    case vbVariant: return Variant();
-    case vbString: return Variant(QString());
-    case vbObject: return Variant::nothing();
-    default: return changeType(Variant(), type);
+    case vbVariant:
+        return Variant();
+    case vbString:
+        return Variant(QString());
+    case vbObject:
+        return Variant::nothing();
+    default:
+        return changeType(Variant(), type);
     }
 }
-}  // namespace
+} // namespace
 
 SafeArray::SafeArray() = default;
 SafeArray::SafeArray(const SafeArray &) = default;
@@ -52,7 +56,8 @@ SafeArray::SafeArray(VarType elementType, int32_t lower, int32_t upper)
 {
 }
 
-SafeArray::SafeArray(VarType elementType, const std::vector<ArrayBound> &bounds) : d(new SafeArrayData)
+SafeArray::SafeArray(VarType elementType, const std::vector<ArrayBound> &bounds)
+    : d(new SafeArrayData)
 {
     d->elementType = elementType;
     d->bounds = bounds;

@@ -2,7 +2,11 @@
 
 #include <ostream>
 
-Variant::Variant(const SafeArray &v) : m_vt(vbArray), m_arr(v) {}
+Variant::Variant(const SafeArray &v)
+    : m_vt(vbArray)
+    , m_arr(v)
+{
+}
 
 Variant Variant::fromObject(std::shared_ptr<QObject> object)
 {
@@ -78,21 +82,33 @@ bool operator==(const Variant &a, const Variant &b)
     case vbEmpty:
     case vbNull:
         return true;
-    case vbInteger: return a.m_n.i2 == b.m_n.i2;
+    case vbInteger:
+        return a.m_n.i2 == b.m_n.i2;
     case vbLong:
-    case vbError: return a.m_n.i4 == b.m_n.i4;
-    case vbSingle: return a.m_n.r4 == b.m_n.r4;
+    case vbError:
+        return a.m_n.i4 == b.m_n.i4;
+    case vbSingle:
+        return a.m_n.r4 == b.m_n.r4;
     case vbDouble:
-    case vbDate: return a.m_n.r8 == b.m_n.r8;
-    case vbCurrency: return a.m_n.cy == b.m_n.cy;
-    case vbBoolean: return a.m_n.b == b.m_n.b;
-    case vbByte: return a.m_n.ui1 == b.m_n.ui1;
-    case vbDecimal: return a.m_dec == b.m_dec;
-    case vbString: return a.m_str == b.m_str;
-    case vbArray: return a.m_arr == b.m_arr;
+    case vbDate:
+        return a.m_n.r8 == b.m_n.r8;
+    case vbCurrency:
+        return a.m_n.cy == b.m_n.cy;
+    case vbBoolean:
+        return a.m_n.b == b.m_n.b;
+    case vbByte:
+        return a.m_n.ui1 == b.m_n.ui1;
+    case vbDecimal:
+        return a.m_dec == b.m_dec;
+    case vbString:
+        return a.m_str == b.m_str;
+    case vbArray:
+        return a.m_arr == b.m_arr;
     case vbObject:
-    case vbDataObject: return a.object() == b.object();
-    default: return false;
+    case vbDataObject:
+        return a.object() == b.object();
+    default:
+        return false;
     }
 }
 
@@ -101,23 +117,40 @@ const char *varTypeName(VarType vt)
     if (vt & vbArray)
         return "Array";
     switch (vt) {
-    case vbEmpty: return "Empty";
-    case vbNull: return "Null";
-    case vbInteger: return "Integer";
-    case vbLong: return "Long";
-    case vbSingle: return "Single";
-    case vbDouble: return "Double";
-    case vbCurrency: return "Currency";
-    case vbDate: return "Date";
-    case vbString: return "String";
-    case vbObject: return "Object";
-    case vbError: return "Error";
-    case vbBoolean: return "Boolean";
-    case vbVariant: return "Variant";
-    case vbDataObject: return "Unknown";
-    case vbDecimal: return "Decimal";
-    case vbByte: return "Byte";
-    default: return "?";
+    case vbEmpty:
+        return "Empty";
+    case vbNull:
+        return "Null";
+    case vbInteger:
+        return "Integer";
+    case vbLong:
+        return "Long";
+    case vbSingle:
+        return "Single";
+    case vbDouble:
+        return "Double";
+    case vbCurrency:
+        return "Currency";
+    case vbDate:
+        return "Date";
+    case vbString:
+        return "String";
+    case vbObject:
+        return "Object";
+    case vbError:
+        return "Error";
+    case vbBoolean:
+        return "Boolean";
+    case vbVariant:
+        return "Variant";
+    case vbDataObject:
+        return "Unknown";
+    case vbDecimal:
+        return "Decimal";
+    case vbByte:
+        return "Byte";
+    default:
+        return "?";
     }
 }
 
@@ -126,20 +159,31 @@ QString Variant::debugText() const
     const QString name = QString::fromLatin1(varTypeName(vt()));
     switch (m_vt) {
     case vbEmpty:
-    case vbNull: return name;
-    case vbInteger: return name + QLatin1Char(' ') + QString::number(m_n.i2);
+    case vbNull:
+        return name;
+    case vbInteger:
+        return name + QLatin1Char(' ') + QString::number(m_n.i2);
     case vbLong:
-    case vbError: return name + QLatin1Char(' ') + QString::number(m_n.i4);
-    case vbSingle: return name + QLatin1Char(' ') + QString::number(m_n.r4, 'g', 9);
+    case vbError:
+        return name + QLatin1Char(' ') + QString::number(m_n.i4);
+    case vbSingle:
+        return name + QLatin1Char(' ') + QString::number(m_n.r4, 'g', 9);
     case vbDouble:
-    case vbDate: return name + QLatin1Char(' ') + QString::number(m_n.r8, 'g', 17);
-    case vbCurrency: return name + QLatin1Char(' ') + QString::number(double(m_n.cy) / 10000.0, 'f', 4);
-    case vbBoolean: return name + QLatin1Char(' ') + (m_n.b ? QLatin1String("True") : QLatin1String("False"));
-    case vbByte: return name + QLatin1Char(' ') + QString::number(m_n.ui1);
-    case vbDecimal: return name + QLatin1Char(' ') + m_dec.toInvariantString();
-    case vbString: return name + QLatin1String(" \"") + m_str + QLatin1Char('"');
+    case vbDate:
+        return name + QLatin1Char(' ') + QString::number(m_n.r8, 'g', 17);
+    case vbCurrency:
+        return name + QLatin1Char(' ') + QString::number(double(m_n.cy) / 10000.0, 'f', 4);
+    case vbBoolean:
+        return name + QLatin1Char(' ') + (m_n.b ? QLatin1String("True") : QLatin1String("False"));
+    case vbByte:
+        return name + QLatin1Char(' ') + QString::number(m_n.ui1);
+    case vbDecimal:
+        return name + QLatin1Char(' ') + m_dec.toInvariantString();
+    case vbString:
+        return name + QLatin1String(" \"") + m_str + QLatin1Char('"');
     case vbArray: {
-        QString out = QStringLiteral("Array of %1").arg(QString::fromLatin1(varTypeName(m_arr.elementType())));
+        QString out =
+            QStringLiteral("Array of %1").arg(QString::fromLatin1(varTypeName(m_arr.elementType())));
         if (!m_arr.isAllocated())
             return out + QLatin1String(" (no bounds)");
         out += QStringLiteral(" (%1 To %2) {").arg(m_arr.lbound()).arg(m_arr.ubound());
@@ -148,8 +192,10 @@ QString Variant::debugText() const
         return out + QLatin1Char('}');
     }
     case vbObject:
-    case vbDataObject: return object() ? name : QStringLiteral("Nothing");
-    default: return name;
+    case vbDataObject:
+        return object() ? name : QStringLiteral("Nothing");
+    default:
+        return name;
     }
 }
 

@@ -2,17 +2,17 @@
 // The automation value type: one tagged value with the OLE variant type codes, the way every layer of
 // the program passes data (record fields, properties, property-bag entries, parameters).
 
+#include <QByteArray>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
 #include <QSharedDataPointer>
 #include <QString>
-#include <QByteArray>
-#include <QPointer>
-#include <QObject>
-#include <QMetaType>
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
-#include <iosfwd>
 
 // Variant type codes, the numbers that stored files and callers rely on.
 enum VarType : uint16_t {
@@ -48,8 +48,8 @@ struct Currency
 // A 96-bit unsigned mantissa with a decimal scale of 0 to 28 and a sign.
 struct Decimal
 {
-    uint32_t hi = 0;  // bits 64..95 of the mantissa
-    uint64_t lo = 0;  // bits 0..63
+    uint32_t hi = 0; // bits 64..95 of the mantissa
+    uint64_t lo = 0; // bits 0..63
     uint8_t scale = 0;
     bool negative = false;
 
@@ -79,7 +79,7 @@ struct ArrayBound
 class SafeArray
 {
 public:
-    SafeArray();  // an array that has never been given bounds
+    SafeArray(); // an array that has never been given bounds
     SafeArray(VarType elementType, int32_t lower, int32_t upper);
     SafeArray(VarType elementType, const std::vector<ArrayBound> &bounds);
     SafeArray(const SafeArray &);
@@ -121,34 +121,96 @@ private:
 class Variant
 {
 public:
-    Variant() = default;  // Empty
+    Variant() = default; // Empty
     Variant(const Variant &) = default;
     Variant(Variant &&) noexcept = default;
     Variant &operator=(const Variant &) = default;
     Variant &operator=(Variant &&) noexcept = default;
     ~Variant() = default;
 
-    Variant(int16_t v) : m_vt(vbInteger) { m_n.i2 = v; }
-    Variant(int32_t v) : m_vt(vbLong) { m_n.i4 = v; }
-    Variant(float v) : m_vt(vbSingle) { m_n.r4 = v; }
-    Variant(double v) : m_vt(vbDouble) { m_n.r8 = v; }
-    Variant(bool v) : m_vt(vbBoolean) { m_n.b = v; }
-    Variant(uint8_t v) : m_vt(vbByte) { m_n.ui1 = v; }
-    Variant(Currency v) : m_vt(vbCurrency) { m_n.cy = v.scaled; }
-    Variant(const Decimal &v) : m_vt(vbDecimal), m_dec(v) {}
-    Variant(const QString &v) : m_vt(vbString), m_str(v) {}
-    Variant(const char *v) : m_vt(vbString), m_str(QString::fromUtf8(v)) {}
+    Variant(int16_t v)
+        : m_vt(vbInteger)
+    {
+        m_n.i2 = v;
+    }
+    Variant(int32_t v)
+        : m_vt(vbLong)
+    {
+        m_n.i4 = v;
+    }
+    Variant(float v)
+        : m_vt(vbSingle)
+    {
+        m_n.r4 = v;
+    }
+    Variant(double v)
+        : m_vt(vbDouble)
+    {
+        m_n.r8 = v;
+    }
+    Variant(bool v)
+        : m_vt(vbBoolean)
+    {
+        m_n.b = v;
+    }
+    Variant(uint8_t v)
+        : m_vt(vbByte)
+    {
+        m_n.ui1 = v;
+    }
+    Variant(Currency v)
+        : m_vt(vbCurrency)
+    {
+        m_n.cy = v.scaled;
+    }
+    Variant(const Decimal &v)
+        : m_vt(vbDecimal)
+        , m_dec(v)
+    {
+    }
+    Variant(const QString &v)
+        : m_vt(vbString)
+        , m_str(v)
+    {
+    }
+    Variant(const char *v)
+        : m_vt(vbString)
+        , m_str(QString::fromUtf8(v))
+    {
+    }
     Variant(const SafeArray &v);
 
-    static Variant null() { Variant v; v.m_vt = vbNull; return v; }
-    static Variant date(double oleDate) { Variant v; v.m_vt = vbDate; v.m_n.r8 = oleDate; return v; }
-    static Variant error(int32_t scode) { Variant v; v.m_vt = vbError; v.m_n.i4 = scode; return v; }
+    static Variant null()
+    {
+        Variant v;
+        v.m_vt = vbNull;
+        return v;
+    }
+    static Variant date(double oleDate)
+    {
+        Variant v;
+        v.m_vt = vbDate;
+        v.m_n.r8 = oleDate;
+        return v;
+    }
+    static Variant error(int32_t scode)
+    {
+        Variant v;
+        v.m_vt = vbError;
+        v.m_n.i4 = scode;
+        return v;
+    }
     // An omitted optional argument: an Error value holding DISP_E_PARAMNOTFOUND.
     static Variant missing() { return error(int32_t(0x80020004u)); }
     static Variant fromObject(std::shared_ptr<QObject> object);
     // An object owned elsewhere (a form or control with a Qt parent); reads as Nothing once it is gone.
     static Variant fromUnownedObject(QObject *object);
-    static Variant nothing() { Variant v; v.m_vt = vbObject; return v; }
+    static Variant nothing()
+    {
+        Variant v;
+        v.m_vt = vbObject;
+        return v;
+    }
     static Variant byteArray(const QByteArray &bytes, int32_t lower = 0);
 
     // The type code; arrays give vbArray plus their element type.
@@ -200,13 +262,13 @@ private:
     } m_n{};
     QString m_str;
     Decimal m_dec;
-    SafeArray m_arr;  // shares its elements, copies them before a write
+    SafeArray m_arr; // shares its elements, copies them before a write
     std::shared_ptr<QObject> m_obj;
     QPointer<QObject> m_weak;
 };
 
 const char *varTypeName(VarType vt);
-void PrintTo(const Variant &v, std::ostream *os);  // for GoogleTest messages
+void PrintTo(const Variant &v, std::ostream *os); // for GoogleTest messages
 
 // Lets Qt carry Variants in properties, queued signals and late-bound calls.
 Q_DECLARE_METATYPE(Variant)

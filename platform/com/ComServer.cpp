@@ -21,7 +21,7 @@ bool valueIs(const QString &path, const QString &expected)
 
 using GetClassObjectFn = HRESULT (*)(const char16_t *, const void **);
 using LiveCounterFn = int *(*)();
-}  // namespace
+} // namespace
 
 namespace com {
 
@@ -32,9 +32,10 @@ HRESULT registerServer(const ServerInfo &server, const QString &libraryPath)
         ok &= regWriteString(HKEY_CLASSES_ROOT, c.progId, QString(), c.description);
         ok &= regWriteString(HKEY_CLASSES_ROOT, c.progId + QStringLiteral("\\CLSID"), QString(), c.clsid);
         ok &= regWriteString(HKEY_CLASSES_ROOT, clsidKey(c.clsid), QString(), c.description);
-        ok &= regWriteString(HKEY_CLASSES_ROOT, clsidKey(c.clsid) + QStringLiteral("\\InprocServer32"), QString(),
-                             libraryPath);
-        ok &= regWriteString(HKEY_CLASSES_ROOT, clsidKey(c.clsid) + QStringLiteral("\\ProgID"), QString(), c.progId);
+        ok &= regWriteString(HKEY_CLASSES_ROOT, clsidKey(c.clsid) + QStringLiteral("\\InprocServer32"),
+                             QString(), libraryPath);
+        ok &= regWriteString(HKEY_CLASSES_ROOT, clsidKey(c.clsid) + QStringLiteral("\\ProgID"), QString(),
+                             c.progId);
     }
     if (!server.typeLibId.isEmpty()) {
         const QString tlb = QStringLiteral("TypeLib\\%1\\%2").arg(server.typeLibId, server.typeLibVersion);
@@ -50,7 +51,8 @@ HRESULT unregisterServer(const ServerInfo &server, const QString &libraryPath)
         // A ProgID that another library has taken over since stays with that library.
         const QString inproc = clsidKey(c.clsid) + QStringLiteral("\\InprocServer32");
         QString registeredPath;
-        if (regReadString(HKEY_CLASSES_ROOT, inproc, QString(), registeredPath) && registeredPath != libraryPath)
+        if (regReadString(HKEY_CLASSES_ROOT, inproc, QString(), registeredPath) &&
+            registeredPath != libraryPath)
             continue;
         if (valueIs(c.progId + QStringLiteral("\\CLSID"), c.clsid))
             regDeleteTree(HKEY_CLASSES_ROOT, c.progId);
@@ -83,14 +85,15 @@ std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveC
     });
 }
 
-}  // namespace com
+} // namespace com
 
 std::shared_ptr<QObject> CreateObject(const QString &progId)
 {
     const QString source = progId;
     QString clsid, path;
-    if (!regReadString(HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"), QString(), clsid)
-        || !regReadString(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid), QString(), path))
+    if (!regReadString(HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"), QString(), clsid) ||
+        !regReadString(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid), QString(),
+                       path))
         raiseError(vbErr::CantCreateObject, {}, source);
     // Loading keeps the library for the life of the program, as in-process servers stay loaded.
     void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -99,7 +102,8 @@ std::shared_ptr<QObject> CreateObject(const QString &progId)
     auto getClassObject = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
     auto liveCounter = reinterpret_cast<LiveCounterFn>(dlsym(handle, "DllLiveObjectCounter"));
     const void *info = nullptr;
-    if (!getClassObject || getClassObject(reinterpret_cast<const char16_t *>(clsid.utf16()), &info) != S_OK || !info)
+    if (!getClassObject || getClassObject(reinterpret_cast<const char16_t *>(clsid.utf16()), &info) != S_OK ||
+        !info)
         raiseError(vbErr::CantCreateObject, {}, source);
     const auto *classInfo = static_cast<const ClassInfo *>(info);
     auto object = classInfo->create ? classInfo->create() : nullptr;

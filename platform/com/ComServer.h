@@ -20,18 +20,18 @@ constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = int32_t(0x80040111u);
 
 struct ClassInfo
 {
-    QString progId;       // "fernquillLib.Convert"
-    QString clsid;        // "{...}"
-    QString description;  // the class's name as the registry shows it
+    QString progId;      // "fernquillLib.Convert"
+    QString clsid;       // "{...}"
+    QString description; // the class's name as the registry shows it
     std::function<std::shared_ptr<QObject>()> create;
 };
 
 // What one library serves: its classes and, optionally, its type library.
 struct ServerInfo
 {
-    QString typeLibId;  // "{...}", empty for none
+    QString typeLibId; // "{...}", empty for none
     QString typeLibName;
-    QString typeLibVersion;  // "5.5"
+    QString typeLibVersion; // "5.5"
     std::vector<ClassInfo> classes;
 };
 
@@ -44,49 +44,49 @@ HRESULT unregisterServer(const ServerInfo &server, const QString &libraryPath);
 QString libraryPathOf(const void *address);
 // Counts the objects a library has handed out, for DllCanUnloadNow.
 std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount);
-}  // namespace com
+} // namespace com
 
 // Creates an object by ProgID; error 429 when the class is not registered or its library does not load.
 std::shared_ptr<QObject> CreateObject(const QString &progId);
 
 // The four exports of a server library (the path comes from a library-local symbol, since every
-// server exports the same names and the first one loaded would answer for all). `serverInfoFn` returns the library's const ServerInfo&.
-#define FQ_EXPORT_COM_SERVER(serverInfoFn)                                                                    \
-    namespace {                                                                                               \
-    int fqLiveObjects = 0;                                                                                    \
-    }                                                                                                         \
+// server exports the same names and the first one loaded would answer for all). `serverInfoFn` returns the
+// library's const ServerInfo&.
+#define FQ_EXPORT_COM_SERVER(serverInfoFn)                                                                   \
+    namespace {                                                                                              \
+    int fqLiveObjects = 0;                                                                                   \
+    }                                                                                                        \
     extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                            \
-    {                                                                                                         \
-        return com::registerServer(serverInfoFn(), com::libraryPathOf(&fqLiveObjects)); \
-    }                                                                                                         \
+    {                                                                                                        \
+        return com::registerServer(serverInfoFn(), com::libraryPathOf(&fqLiveObjects));                      \
+    }                                                                                                        \
     extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                          \
-    {                                                                                                         \
-        return com::unregisterServer(serverInfoFn(), com::libraryPathOf(&fqLiveObjects)); \
-    }                                                                                                         \
+    {                                                                                                        \
+        return com::unregisterServer(serverInfoFn(), com::libraryPathOf(&fqLiveObjects));                    \
+    }                                                                                                        \
     extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const char16_t *clsid,       \
-                                                                                const void **classInfo)       \
-    {                                                                                                         \
-        for (const ClassInfo &c : serverInfoFn().classes) {                                                   \
+                                                                                const void **classInfo)      \
+    {                                                                                                        \
+        for (const ClassInfo &c : serverInfoFn().classes) {                                                  \
             if (c.clsid.compare(QString::fromUtf16(clsid), Qt::CaseInsensitive) == 0) {                      \
-                *classInfo = &c;                                                                              \
-                return S_OK;                                                                                  \
-            }                                                                                                 \
-        }                                                                                                     \
-        *classInfo = nullptr;                                                                                 \
-        return CLASS_E_CLASSNOTAVAILABLE;                                                                     \
-    }                                                                                                         \
+                *classInfo = &c;                                                                             \
+                return S_OK;                                                                                 \
+            }                                                                                                \
+        }                                                                                                    \
+        *classInfo = nullptr;                                                                                \
+        return CLASS_E_CLASSNOTAVAILABLE;                                                                    \
+    }                                                                                                        \
     extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()                              \
-    {                                                                                                         \
-        return fqLiveObjects == 0 ? S_OK : S_FALSE;                                                           \
-    }                                                                                                         \
+    {                                                                                                        \
+        return fqLiveObjects == 0 ? S_OK : S_FALSE;                                                          \
+    }                                                                                                        \
     extern "C" __attribute__((visibility("default"))) int *DllLiveObjectCounter()                            \
-    {                                                                                                         \
-        return &fqLiveObjects;                                                                                \
+    {                                                                                                        \
+        return &fqLiveObjects;                                                                               \
     }
 
 // A per-thread instance of a global (application) object, created on its first use.
-template<typename T>
-T &globalObject()
+template<typename T> T &globalObject()
 {
     thread_local T instance;
     return instance;

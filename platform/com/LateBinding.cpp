@@ -13,7 +13,8 @@ int findMethod(const QMetaObject *meta, const QString &name, size_t argc)
         const QMetaMethod m = meta->method(i);
         if (m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot)
             continue;
-        if (QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) == 0 && size_t(m.parameterCount()) == argc)
+        if (QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) == 0 &&
+            size_t(m.parameterCount()) == argc)
             return i;
     }
     return -1;
@@ -37,25 +38,38 @@ QVariant argumentFor(const Variant &arg, QMetaType type)
         raiseError(vbErr::TypeMismatch);
     return v;
 }
-}  // namespace
+} // namespace
 
 QVariant toQVariant(const Variant &v)
 {
     switch (v.vt()) {
     case vbEmpty:
-    case vbNull: return QVariant();
-    case vbInteger: return QVariant(int(v.integerValue()));
-    case vbLong: return QVariant(int(v.longValue()));
-    case vbByte: return QVariant(int(v.byteValue()));
-    case vbSingle: return QVariant(double(v.singleValue()));
-    case vbDouble: return QVariant(v.doubleValue());
-    case vbCurrency: return QVariant(v.currencyValue().toDouble());
-    case vbDecimal: return QVariant(v.decimalValue().toDouble());
-    case vbDate: return QVariant(oleDateToDateTime(v.dateValue()));
-    case vbBoolean: return QVariant(v.boolValue());
-    case vbString: return QVariant(v.stringValue());
-    case vbObject: return QVariant::fromValue(v.object());
-    default: return QVariant::fromValue(v);
+    case vbNull:
+        return QVariant();
+    case vbInteger:
+        return QVariant(int(v.integerValue()));
+    case vbLong:
+        return QVariant(int(v.longValue()));
+    case vbByte:
+        return QVariant(int(v.byteValue()));
+    case vbSingle:
+        return QVariant(double(v.singleValue()));
+    case vbDouble:
+        return QVariant(v.doubleValue());
+    case vbCurrency:
+        return QVariant(v.currencyValue().toDouble());
+    case vbDecimal:
+        return QVariant(v.decimalValue().toDouble());
+    case vbDate:
+        return QVariant(oleDateToDateTime(v.dateValue()));
+    case vbBoolean:
+        return QVariant(v.boolValue());
+    case vbString:
+        return QVariant(v.stringValue());
+    case vbObject:
+        return QVariant::fromValue(v.object());
+    default:
+        return QVariant::fromValue(v);
     }
 }
 
@@ -66,7 +80,8 @@ Variant fromQVariant(const QVariant &v)
     if (v.metaType().id() == qMetaTypeId<Variant>())
         return v.value<Variant>();
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return Variant(v.toBool());
+    case QMetaType::Bool:
+        return Variant(v.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UInt:
@@ -75,11 +90,16 @@ Variant fromQVariant(const QVariant &v)
     case QMetaType::Float:
     case QMetaType::LongLong:
         return Variant(v.toDouble());
-    case QMetaType::QString: return Variant(v.toString());
-    case QMetaType::QDateTime: return Variant::date(oleDateFromDateTime(v.toDateTime()));
-    case QMetaType::QByteArray: return Variant::byteArray(v.toByteArray());
-    case QMetaType::QObjectStar: return Variant::fromUnownedObject(v.value<QObject *>());
-    default: return Variant(v.toString());
+    case QMetaType::QString:
+        return Variant(v.toString());
+    case QMetaType::QDateTime:
+        return Variant::date(oleDateFromDateTime(v.toDateTime()));
+    case QMetaType::QByteArray:
+        return Variant::byteArray(v.toByteArray());
+    case QMetaType::QObjectStar:
+        return Variant::fromUnownedObject(v.value<QObject *>());
+    default:
+        return Variant(v.toString());
     }
 }
 
@@ -111,7 +131,8 @@ Variant invoke(QObject *object, const QString &name, const std::vector<Variant> 
                                            ? QGenericReturnArgument(returnType.name(), result.data())
                                            : QGenericReturnArgument();
     // A ComError thrown by the member passes through to the caller.
-    if (!method.invoke(object, Qt::DirectConnection, ret, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]))
+    if (!method.invoke(object, Qt::DirectConnection, ret, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7],
+                       a[8], a[9]))
         raiseError(vbErr::ObjectDoesntSupport);
     return fromQVariant(result);
 }

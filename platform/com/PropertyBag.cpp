@@ -22,7 +22,8 @@ QJsonValue encode(const Variant &v)
     if (v.isArray()) {
         const SafeArray &a = v.arrayValue();
         if (a.dims() > 1)
-            raiseError(vbErr::InvalidPropertyValue, QStringLiteral("Only one-dimensional arrays can be stored"));
+            raiseError(vbErr::InvalidPropertyValue,
+                       QStringLiteral("Only one-dimensional arrays can be stored"));
         if (a.isAllocated())
             o.insert(QStringLiteral("lb"), a.lbound());
         if (v.isByteArray()) {
@@ -41,18 +42,37 @@ QJsonValue encode(const Variant &v)
     case vbObject:
     case vbDataObject:
         break;
-    case vbInteger: o.insert(QStringLiteral("v"), v.integerValue()); break;
+    case vbInteger:
+        o.insert(QStringLiteral("v"), v.integerValue());
+        break;
     case vbLong:
-    case vbError: o.insert(QStringLiteral("v"), v.longValue()); break;
-    case vbByte: o.insert(QStringLiteral("v"), v.byteValue()); break;
-    case vbBoolean: o.insert(QStringLiteral("v"), v.boolValue()); break;
-    case vbSingle: o.insert(QStringLiteral("v"), double(v.singleValue())); break;
+    case vbError:
+        o.insert(QStringLiteral("v"), v.longValue());
+        break;
+    case vbByte:
+        o.insert(QStringLiteral("v"), v.byteValue());
+        break;
+    case vbBoolean:
+        o.insert(QStringLiteral("v"), v.boolValue());
+        break;
+    case vbSingle:
+        o.insert(QStringLiteral("v"), double(v.singleValue()));
+        break;
     case vbDouble:
-    case vbDate: o.insert(QStringLiteral("v"), v.doubleValue()); break;
-    case vbCurrency: o.insert(QStringLiteral("v"), QString::number(v.currencyValue().scaled)); break;
-    case vbDecimal: o.insert(QStringLiteral("v"), v.decimalValue().toInvariantString()); break;
-    case vbString: o.insert(QStringLiteral("v"), v.stringValue()); break;
-    default: break;
+    case vbDate:
+        o.insert(QStringLiteral("v"), v.doubleValue());
+        break;
+    case vbCurrency:
+        o.insert(QStringLiteral("v"), QString::number(v.currencyValue().scaled));
+        break;
+    case vbDecimal:
+        o.insert(QStringLiteral("v"), v.decimalValue().toInvariantString());
+        break;
+    case vbString:
+        o.insert(QStringLiteral("v"), v.stringValue());
+        break;
+    default:
+        break;
     }
     return o;
 }
@@ -87,18 +107,29 @@ Variant decode(const QJsonValue &j, int depth)
         return Variant(a);
     }
     switch (t) {
-    case vbEmpty: return Variant();
-    case vbNull: return Variant::null();
+    case vbEmpty:
+        return Variant();
+    case vbNull:
+        return Variant::null();
     case vbObject:
-    case vbDataObject: return Variant::nothing();
-    case vbInteger: return Variant(int16_t(v.toInt()));
-    case vbLong: return Variant(int32_t(v.toInt()));
-    case vbError: return Variant::error(int32_t(v.toInt()));
-    case vbByte: return Variant(uint8_t(v.toInt()));
-    case vbBoolean: return Variant(v.toBool());
-    case vbSingle: return Variant(float(v.toDouble()));
-    case vbDouble: return Variant(v.toDouble());
-    case vbDate: return Variant::date(v.toDouble());
+    case vbDataObject:
+        return Variant::nothing();
+    case vbInteger:
+        return Variant(int16_t(v.toInt()));
+    case vbLong:
+        return Variant(int32_t(v.toInt()));
+    case vbError:
+        return Variant::error(int32_t(v.toInt()));
+    case vbByte:
+        return Variant(uint8_t(v.toInt()));
+    case vbBoolean:
+        return Variant(v.toBool());
+    case vbSingle:
+        return Variant(float(v.toDouble()));
+    case vbDouble:
+        return Variant(v.toDouble());
+    case vbDate:
+        return Variant::date(v.toDouble());
     case vbCurrency: {
         bool ok = false;
         const qlonglong scaled = v.toString().toLongLong(&ok);
@@ -112,11 +143,13 @@ Variant decode(const QJsonValue &j, int depth)
             bad();
         return Variant(*d);
     }
-    case vbString: return Variant(v.toString());
-    default: bad();
+    case vbString:
+        return Variant(v.toString());
+    default:
+        bad();
     }
 }
-}  // namespace
+} // namespace
 
 Variant PropertyBag::ReadProperty(const QString &name, const Variant &defaultValue) const
 {

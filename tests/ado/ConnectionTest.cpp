@@ -37,9 +37,9 @@ TEST_F(AdoFixture, NoPasswordSurvivesInTheConnectionStringInAnyProvidersWord)
     const QString path = makeFixture();
     struct Case
     {
-        QString options;   // appended to the connection string
-        QString secret;    // must not be read back
-        QString kept;      // must still be there
+        QString options; // appended to the connection string
+        QString secret;  // must not be read back
+        QString kept;    // must still be there
     } cases[] = {
         {QStringLiteral("PWD=hidden1"), QStringLiteral("hidden1"), QStringLiteral("Data Source")},
         {QStringLiteral("password=hidden2;user=me"), QStringLiteral("hidden2"), QStringLiteral("user=me")},

@@ -1,5 +1,5 @@
-#include "ComError.h"
 #include "Conversions.h"
+#include "ComError.h"
 #include "Locale.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ Variant dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
     return Variant::date(oleDateFromParts(QDate(y, m, d), QTime(h, mi, s)));
 }
-}  // namespace
+} // namespace
 
 TEST(Conversions, IntegersRoundHalfToEvenAndCheckRange)
 {
@@ -78,18 +78,10 @@ TEST(Conversions, TextsReadAsNumbersInTheUsersLocale)
         QString text;
         std::optional<double> value;
     } cases[] = {
-        {enUS, "1,234.5", 1234.5},
-        {deDE, "1.234,5", 1234.5},
-        {deDE, "1,5", 1.5},
-        {enUS, "1.5e3", 1500.0},
-        {enUS, "-.25", -0.25},
-        {enUS, "$12.50", 12.5},
-        {deDE, "12,50 €", 12.5},
-        {enUS, "", std::nullopt},
-        {enUS, "12abc", std::nullopt},
-        {enUS, "1e", std::nullopt},
-        {enUS, "--1", std::nullopt},
-        {enUS, ".", std::nullopt},
+        {enUS, "1,234.5", 1234.5},  {deDE, "1.234,5", 1234.5},   {deDE, "1,5", 1.5},
+        {enUS, "1.5e3", 1500.0},    {enUS, "-.25", -0.25},       {enUS, "$12.50", 12.5},
+        {deDE, "12,50 €", 12.5},    {enUS, "", std::nullopt},    {enUS, "12abc", std::nullopt},
+        {enUS, "1e", std::nullopt}, {enUS, "--1", std::nullopt}, {enUS, ".", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.locale.name() + " " + c.text).toStdString());
@@ -101,7 +93,7 @@ TEST(Conversions, CurrencyAndDecimalKeepExactDigits)
 {
     ScopedUserLocale locale(enUS);
     EXPECT_EQ(CCur(Variant(1.23456)).scaled, 12346);
-    EXPECT_EQ(CCur(Variant(0.00005)).scaled, 0);  // half to even at the fourth place
+    EXPECT_EQ(CCur(Variant(0.00005)).scaled, 0); // half to even at the fourth place
     EXPECT_EQ(CCur(Variant(CDec(Variant("0.00015")))).scaled, 2);
     EXPECT_EQ(CCur(Variant(CDec(Variant("-0.00025")))).scaled, -2);
     EXPECT_EQ(CCur(Variant("922337203685477.5807")).scaled, INT64_MAX);
@@ -109,9 +101,11 @@ TEST(Conversions, CurrencyAndDecimalKeepExactDigits)
     EXPECT_EQ(CStr(Variant(Currency{15000})), "1.5");
     EXPECT_EQ(CStr(Variant(Currency{-1})), "-0.0001");
 
-    EXPECT_EQ(CDec(Variant("79228162514264337593543950335")).toInvariantString(), "79228162514264337593543950335");
+    EXPECT_EQ(CDec(Variant("79228162514264337593543950335")).toInvariantString(),
+              "79228162514264337593543950335");
     EXPECT_EQ(errorOf([] { CDec(Variant("79228162514264337593543950336")); }), vbErr::TypeMismatch);
-    EXPECT_EQ(CDec(Variant("0.1234567890123456789012345678")).toInvariantString(), "0.1234567890123456789012345678");
+    EXPECT_EQ(CDec(Variant("0.1234567890123456789012345678")).toInvariantString(),
+              "0.1234567890123456789012345678");
     EXPECT_EQ(CDec(Variant(0.1)).toInvariantString(), "0.1");
     EXPECT_EQ(CDec(Variant(Currency{12345})).toInvariantString(), "1.2345");
     EXPECT_EQ(CLng(Variant(CDec(Variant("2.5")))), 2);
@@ -129,10 +123,12 @@ TEST(Conversions, NumbersWrittenAsText)
         int digits;
         const char *invariant;
     } cases[] = {
-        {5, 15, "5"},           {-2.5, 15, "-2.5"},     {0.25, 15, ".25"},   {-0.5, 15, "-.5"},
-        {1e20, 15, "1E+20"},    {1e-5, 15, "1E-05"},    {0.0001, 15, ".0001"},
-        {123456789012345.0, 15, "123456789012345"},     {1e15, 15, "1E+15"},
-        {1.0 / 3, 15, ".333333333333333"},              {0.1f, 7, ".1"},     {0, 15, "0"},
+        {5, 15, "5"},          {-2.5, 15, "-2.5"},
+        {0.25, 15, ".25"},     {-0.5, 15, "-.5"},
+        {1e20, 15, "1E+20"},   {1e-5, 15, "1E-05"},
+        {0.0001, 15, ".0001"}, {123456789012345.0, 15, "123456789012345"},
+        {1e15, 15, "1E+15"},   {1.0 / 3, 15, ".333333333333333"},
+        {0.1f, 7, ".1"},       {0, 15, "0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(invariantNumberText(c.value, c.digits), c.invariant) << c.value;
@@ -160,12 +156,12 @@ TEST(Conversions, DatesReadInTheLocalesOrder)
     {
         QLocale locale;
         QString text;
-        Variant expected;  // Empty when the text is no date
+        Variant expected; // Empty when the text is no date
     } cases[] = {
         {enUS, "3/4/2001", dateOf(2001, 3, 4)},
         {deDE, "3.4.2001", dateOf(2001, 4, 3)},
         {deDE, "3/4/2001", dateOf(2001, 4, 3)},
-        {enUS, "13/1/2000", dateOf(2000, 1, 13)},  // impossible month: day and month swap
+        {enUS, "13/1/2000", dateOf(2000, 1, 13)}, // impossible month: day and month swap
         {enUS, "2001-03-04", dateOf(2001, 3, 4)},
         {enUS, "2001-03-04 10:15:30", dateOf(2001, 3, 4, 10, 15, 30)},
         {enUS, "3/4/01", dateOf(2001, 3, 4)},
@@ -212,7 +208,7 @@ TEST(Conversions, OleDatesBeforeDayZeroCountTheTimeWithoutSign)
     EXPECT_EQ(t, QTime(6, 0));
     EXPECT_DOUBLE_EQ(oleDateFromParts(QDate(1899, 12, 29), QTime(6, 0)), -1.25);
     EXPECT_DOUBLE_EQ(oleDateFromParts(QDate(2001, 3, 4), QTime()), 36954.0);
-    ASSERT_TRUE(oleDateToParts(1.0 - 1e-9, d, t));  // rounds to the next midnight
+    ASSERT_TRUE(oleDateToParts(1.0 - 1e-9, d, t)); // rounds to the next midnight
     EXPECT_EQ(d, QDate(1899, 12, 31));
     EXPECT_EQ(t, QTime(0, 0));
 }

@@ -1,7 +1,7 @@
+#include "Runtime.h"
 #include "Ansi.h"
 #include "ComError.h"
 #include "Conversions.h"
-#include "Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ TEST(Runtime, ValReadsTheLeadingNumber)
         const char *text;
         double value;
     } cases[] = {
-        {"12", 12},          {" 1 2 3", 123},    {"-", 0},         {".5", 0.5},     {"1e5x", 100000},
-        {"&H10", 16},        {"&HFFFF", -1},     {"&O17", 15},     {"1,5", 1},      {"abc", 0},
-        {"-2.5E-1", -0.25},  {"3e", 3},          {"+7", 7},        {"&HFFFFFFFF", -1}, {"&H10000", 65536},
+        {"12", 12},         {" 1 2 3", 123}, {"-", 0},     {".5", 0.5},        {"1e5x", 100000},
+        {"&H10", 16},       {"&HFFFF", -1},  {"&O17", 15}, {"1,5", 1},         {"abc", 0},
+        {"-2.5E-1", -0.25}, {"3e", 3},       {"+7", 7},    {"&HFFFFFFFF", -1}, {"&H10000", 65536},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;

@@ -9,7 +9,7 @@ TEST(SafeArray, BoundsElementsAndConversionOnStore)
     EXPECT_EQ(a.lbound(), 1);
     EXPECT_EQ(a.ubound(), 3);
     EXPECT_EQ(a.at(2), Variant(int32_t(0)));
-    a.set(2, Variant(2.5));  // stored as the array's type
+    a.set(2, Variant(2.5)); // stored as the array's type
     EXPECT_EQ(a.at(2), Variant(int32_t(2)));
     EXPECT_THROW(a.at(0), ComError);
     EXPECT_THROW(a.set(4, Variant(1)), ComError);
@@ -59,7 +59,7 @@ TEST(SafeArray, MultipleDimensionsInStorageOrder)
     EXPECT_EQ(a.dims(), 2);
     EXPECT_EQ(a.count(), 6);
     EXPECT_EQ(a.lbound(2), 1);
-    EXPECT_THROW(a.at(0), ComError);  // one-dimensional access only
+    EXPECT_THROW(a.at(0), ComError); // one-dimensional access only
     a.setFlat(5, Variant("last"));
     a.redimPreserve(4);
     EXPECT_EQ(a.atFlat(5), Variant("last"));

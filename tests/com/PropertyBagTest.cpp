@@ -1,5 +1,5 @@
-#include "ComError.h"
 #include "PropertyBag.h"
+#include "ComError.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ TEST(PropertyBag, ReadsDefaultsAndSkipsValuesEqualToThem)
     bag.WriteProperty("BackColor", Variant(int32_t(5)), Variant(int32_t(5)));
     EXPECT_EQ(bag.ReadProperty("caption"), Variant("Orders"));
     EXPECT_FALSE(bag.contains("BackColor"));
-    bag.WriteProperty("Caption", Variant(""), Variant(""));  // back to its default: removed
+    bag.WriteProperty("Caption", Variant(""), Variant("")); // back to its default: removed
     EXPECT_FALSE(bag.contains("Caption"));
 }
 
@@ -21,7 +21,8 @@ TEST(PropertyBag, TextFormRoundTripsInOrder)
     SafeArray nested = SafeArray::fromList({Variant(int16_t(1)), Variant("x")}, 1);
     bag.WriteProperty("Z", Variant(int32_t(-3)));
     bag.WriteProperty("Bytes", Variant::byteArray(QByteArray("\0\xff", 2), 1));
-    bag.WriteProperty("Widths", Variant(SafeArray::fromList({Variant(nested), Variant::null(), Variant(2.5f)})));
+    bag.WriteProperty("Widths",
+                      Variant(SafeArray::fromList({Variant(nested), Variant::null(), Variant(2.5f)})));
     bag.WriteProperty("Money", Variant(Currency{-12345}));
     bag.WriteProperty("When", Variant::date(36954.5));
     bag.WriteProperty("Flag", Variant(true));

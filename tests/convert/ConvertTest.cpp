@@ -14,7 +14,7 @@ Convert &cv()
 {
     return Convert::instance();
 }
-}  // namespace
+} // namespace
 
 TEST(Convert, VarTCvarConvertsOrGivesNull)
 {

@@ -1,5 +1,5 @@
-#include "Convert.h"
 #include "Conversions.h"
+#include "Convert.h"
 #include "Locale.h"
 #include "TestSupport.h"
 
@@ -18,7 +18,7 @@ Variant dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
     return Variant::date(oleDateFromParts(QDate(y, m, d), QTime(h, mi, s)));
 }
-}  // namespace
+} // namespace
 
 TEST(Literals, SqlAndBasicLiteralsOfEveryType)
 {
@@ -52,7 +52,7 @@ TEST(Literals, SqlAndBasicLiteralsOfEveryType)
         {Variant(SafeArray(vbLong, 0, 1)), "", ""},
         {Variant::error(5), "", ""},
     };
-    ScopedUserLocale locale(deDE);  // literals do not depend on the locale
+    ScopedUserLocale locale(deDE); // literals do not depend on the locale
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.debugText().toStdString());
         EXPECT_EQ(cv().strSqlCvar(c.value), c.sql);
@@ -102,8 +102,8 @@ TEST(Literals, BasicLiteralsReadBack)
         {"null", Variant("null")},
         {"\"\"", Variant("")},
         {"\"a\"\"b\"", Variant("a\"b")},
-        {"\"a\"+Chr$(9)+\"b\"", Variant("a\"+Chr$(9)+\"b")},  // inserts stay as they stand
-        {"\"abc", Variant("ab")},                              // the last character is dropped unseen
+        {"\"a\"+Chr$(9)+\"b\"", Variant("a\"+Chr$(9)+\"b")}, // inserts stay as they stand
+        {"\"abc", Variant("ab")},                            // the last character is dropped unseen
         {"#3/4/2001#", Variant::date(36954)},
         {"#not a date#", Variant::null()},
         {"", Variant("")},
@@ -116,9 +116,16 @@ TEST(Literals, BasicLiteralsReadBack)
 
 TEST(Literals, RoundTripThroughBasicLiterals)
 {
-    const Variant values[] = {Variant(),          Variant::null(),      Variant(true),   Variant("it's \"q\""),
-                              Variant(12.625),    Variant(int32_t(-7)), Variant(1e-300), Variant(123456789012345.0),
-                              Variant(Currency{-1}), Variant::date(36954.75)};
+    const Variant values[] = {Variant(),
+                              Variant::null(),
+                              Variant(true),
+                              Variant("it's \"q\""),
+                              Variant(12.625),
+                              Variant(int32_t(-7)),
+                              Variant(1e-300),
+                              Variant(123456789012345.0),
+                              Variant(Currency{-1}),
+                              Variant::date(36954.75)};
     for (const QLocale &l : {enUS, deDE}) {
         ScopedUserLocale locale(l);
         for (const Variant &v : values) {

@@ -1,6 +1,6 @@
 #include "Ansi.h"
-#include "Convert.h"
 #include "Conversions.h"
+#include "Convert.h"
 #include "TestSupport.h"
 
 #include <QObject>
@@ -31,7 +31,7 @@ Variant readBoth(const Variant &array)
     EXPECT_EQ(fromBytes, fromText);
     return fromBytes;
 }
-}  // namespace
+} // namespace
 
 TEST(SavedForm, WorkedExampleByteForByte)
 {
@@ -83,7 +83,8 @@ TEST(SavedForm, ConvertedAndTypeOnlyElements)
     EXPECT_EQ(back.arrayValue().at(1), Variant());
     EXPECT_EQ(back.arrayValue().at(2), Variant());
     // An Object element is its type word alone.
-    EXPECT_EQ(bytesOf(cv().varAbytSavCvar(list({Variant::nothing()}))), QByteArray("\x0C\x20\x00\x00\x09\x00", 6));
+    EXPECT_EQ(bytesOf(cv().varAbytSavCvar(list({Variant::nothing()}))),
+              QByteArray("\x0C\x20\x00\x00\x09\x00", 6));
 }
 
 TEST(SavedForm, NestedArraysOfAnyTypeReadBackAsVariants)
@@ -127,7 +128,7 @@ TEST(SavedForm, TrailingBytesAreLeftAndTheIndexMoves)
     b.append("junk");
     b.prepend("pre");
     const Variant carrier = Variant::byteArray(b, 1);
-    int32_t idx = 4;  // after "pre"
+    int32_t idx = 4; // after "pre"
     const Variant back = cv().varCabytSav2(carrier, idx);
     EXPECT_EQ(back, list({Variant(int16_t(3))}));
     EXPECT_EQ(idx, 4 + length);
@@ -154,16 +155,18 @@ TEST(SavedForm, TextsOutsideTheCodePageCannotGoIntoBytes)
 {
     const Variant a = list({Variant(QString::fromUtf8("中"))});
     EXPECT_EQ(errorOf([&] { cv().varAbytSavCvar(a); }), vbErr::Overflow);
-    EXPECT_EQ(cv().varCstrSav(cv().strSavCvar(a)), a);  // the text carrier copies characters as they are
+    EXPECT_EQ(cv().varCstrSav(cv().strSavCvar(a)), a); // the text carrier copies characters as they are
 }
 
 TEST(SavedForm, DamagedFormsFailWithTheirError)
 {
-    const QByteArray good = bytesOf(cv().varAbytSavCvar(list({Variant("abc"), Variant(1.5), list({Variant(1)})})));
+    const QByteArray good =
+        bytesOf(cv().varAbytSavCvar(list({Variant("abc"), Variant(1.5), list({Variant(1)})})));
     // Every truncation of a good form is refused with error 9, never read past its end.
     for (int n = 0; n < good.size(); ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(errorOf([&] { cv().varCabytSav(Variant::byteArray(good.left(n), 1)); }), vbErr::SubscriptOutOfRange);
+        EXPECT_EQ(errorOf([&] { cv().varCabytSav(Variant::byteArray(good.left(n), 1)); }),
+                  vbErr::SubscriptOutOfRange);
         EXPECT_EQ(errorOf([&] { cv().varCstrSav(fromAnsi(good.left(n))); }),
                   n == 0 ? 0 : vbErr::SubscriptOutOfRange);
     }
@@ -172,15 +175,19 @@ TEST(SavedForm, DamagedFormsFailWithTheirError)
         QByteArray form;
         int error;
     } cases[] = {
-        {QByteArray("\x0C\x60\x05\x00\x04\x00", 6), vbErr::SubscriptOutOfRange},                 // upper below lower
-        {QByteArray("\x0C\x20\x00\x00\x08\x00\xFF\xFF\xFF\xFF", 10), vbErr::InvalidProcedureCall},  // negative length
-        {QByteArray("\x0C\x20\x00\x00\x08\x00\xFF\xFF\xFF\x7F", 10), vbErr::SubscriptOutOfRange},  // huge length
-        {QByteArray("\x0C\x20\xFF\x7F\x00\x00", 6), vbErr::SubscriptOutOfRange},  // 32768 elements announced, one there
-        {QByteArray("\x0C\x00", 2), 0},                                            // no array flag: no bounds
-        {QByteArray("\x0C\x20\x00\x00\x63\x00", 6), 0},                            // unknown type word: Empty
+        {QByteArray("\x0C\x60\x05\x00\x04\x00", 6), vbErr::SubscriptOutOfRange}, // upper below lower
+        {QByteArray("\x0C\x20\x00\x00\x08\x00\xFF\xFF\xFF\xFF", 10),
+         vbErr::InvalidProcedureCall}, // negative length
+        {QByteArray("\x0C\x20\x00\x00\x08\x00\xFF\xFF\xFF\x7F", 10),
+         vbErr::SubscriptOutOfRange}, // huge length
+        {QByteArray("\x0C\x20\xFF\x7F\x00\x00", 6),
+         vbErr::SubscriptOutOfRange},                   // 32768 elements announced, one there
+        {QByteArray("\x0C\x00", 2), 0},                 // no array flag: no bounds
+        {QByteArray("\x0C\x20\x00\x00\x63\x00", 6), 0}, // unknown type word: Empty
     };
     for (const Case &c : cases)
-        EXPECT_EQ(errorOf([&] { cv().varCabytSav(Variant::byteArray(c.form, 1)); }), c.error) << c.form.toHex().data();
+        EXPECT_EQ(errorOf([&] { cv().varCabytSav(Variant::byteArray(c.form, 1)); }), c.error)
+            << c.form.toHex().data();
     QByteArray deep;
     for (int i = 0; i < 1000; ++i)
         deep.append("\x0C\x20\x00\x00", 4);

@@ -25,7 +25,7 @@ protected:
     void TearDown() override { qunsetenv("SONDREL_REGISTRY_DIR"); }
     QTemporaryDir dir;
 };
-}  // namespace
+} // namespace
 
 TEST_F(ServerTest, RegisteredClassesAreCreatedByProgIdAndGoneAfterUnregistering)
 {
@@ -33,8 +33,8 @@ TEST_F(ServerTest, RegisteredClassesAreCreatedByProgIdAndGoneAfterUnregistering)
     ASSERT_EQ(DllRegisterServer(), S_OK);
 
     QString path;
-    ASSERT_TRUE(regReadString(HKEY_CLASSES_ROOT, "CLSID\\{6B0E4C22-3F5A-4E7D-9C1B-52A8D3F0E501}\\InprocServer32",
-                              QString(), path));
+    ASSERT_TRUE(regReadString(
+        HKEY_CLASSES_ROOT, "CLSID\\{6B0E4C22-3F5A-4E7D-9C1B-52A8D3F0E501}\\InprocServer32", QString(), path));
     EXPECT_TRUE(path.endsWith("libfLib.so")) << path.toStdString();
 
     {
@@ -58,8 +58,10 @@ TEST_F(ServerTest, RegisteredClassesAreCreatedByProgIdAndGoneAfterUnregistering)
 
 TEST_F(ServerTest, AProgIdPointingAtAMissingLibraryFailsCleanly)
 {
-    ASSERT_TRUE(regWriteString(HKEY_CLASSES_ROOT, "broken.Class\\CLSID", QString(), "{00000000-0000-0000-0000-000000000001}"));
-    ASSERT_TRUE(regWriteString(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32",
-                               QString(), dir.filePath("missing.so")));
+    ASSERT_TRUE(regWriteString(HKEY_CLASSES_ROOT, "broken.Class\\CLSID", QString(),
+                               "{00000000-0000-0000-0000-000000000001}"));
+    ASSERT_TRUE(regWriteString(HKEY_CLASSES_ROOT,
+                               "CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", QString(),
+                               dir.filePath("missing.so")));
     EXPECT_EQ(errorOf([] { CreateObject("broken.Class"); }), vbErr::CantCreateObject);
 }

@@ -1,7 +1,7 @@
+#include "Util.h"
 #include "Conversions.h"
 #include "Locale.h"
 #include "TestSupport.h"
-#include "Util.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,16 @@ TEST(Util, StrFormatFillsPlaceholdersInTurn)
         std::vector<Variant> params;
         QString result;
     } cases[] = {
-        {"Unresolved parameter {0} in term {1}.", {Variant("x"), Variant("y")}, "Unresolved parameter x in term y."},
+        {"Unresolved parameter {0} in term {1}.",
+         {Variant("x"), Variant("y")},
+         "Unresolved parameter x in term y."},
         {"{0} and {1} stay", {}, "{0} and {1} stay"},
         {"{0}{0}", {Variant("ab")}, "abab"},
         {"{0} {1}", {Variant("{1}"), Variant("z")}, "z z"},
         {"no placeholder", {Variant(1)}, "no placeholder"},
-        {"{0}|{1}|{2}|{3}", {Variant(true), Variant(1.5), Variant(), Variant::date(36954)}, "True|1.5||3/4/2001"},
+        {"{0}|{1}|{2}|{3}",
+         {Variant(true), Variant(1.5), Variant(), Variant::date(36954)},
+         "True|1.5||3/4/2001"},
         {"{2}", {Variant(1), Variant(2)}, "{2}"},
     };
     for (const Case &c : cases)

@@ -188,7 +188,8 @@ TEST_F(Postgres, TablesOutsideTheSearchPathKeepTheirSchemaWhenUpdated)
     cnn->Execute(QStringLiteral("CREATE TABLE sales.deals (id integer PRIMARY KEY, v text)"));
     cnn->Execute(QStringLiteral("INSERT INTO sales.deals VALUES (1, 'sales')"));
 
-    for (const QString &source : {QStringLiteral("sales.deals"), QStringLiteral("SELECT * FROM sales.deals")}) {
+    for (const QString &source :
+         {QStringLiteral("sales.deals"), QStringLiteral("SELECT * FROM sales.deals")}) {
         SCOPED_TRACE(source.toStdString());
         auto rs = std::make_shared<Recordset>();
         rs->Open(Variant(source), cnn, adOpenKeyset, adLockOptimistic);

@@ -635,9 +635,10 @@ private:
         if (m_cursorDone || s.ahead || !s.conn)
             return;
         m_chunk = std::min(m_chunk * 4, PgDriver::largestChunk);
-        const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor).toUtf8();
+        const QByteArray fetch =
+            QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor).toUtf8();
         if (!PQsendQuery(s.conn.get(), fetch.constData()))
-            return;  // the next chunk is then asked for when it is needed
+            return; // the next chunk is then asked for when it is needed
         m_ahead = std::make_shared<Session::Ahead>();
         s.ahead = m_ahead;
     }
