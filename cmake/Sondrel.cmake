@@ -13,12 +13,17 @@ function(sondrel_library name)
 endfunction()
 
 # sondrel_test(NAME LABEL unit|gui|db SOURCES ... DEPS ...)
-# One executable per test folder; CTest runs it whole and labels it, so `ctest -L unit` picks the
-# tests that need neither a screen nor a server.
+# One executable per test folder, linked with tests/support and its main; CTest runs it whole and
+# labels it, so `ctest -L unit` picks the tests that need neither a screen nor a server.
 function(sondrel_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    # A program that shows widgets, or that takes a database, gets a QApplication in its main.
+    if(ARG_LABEL STREQUAL "unit")
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main_widgets)
+    endif()
     if(SONDREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit")
         # Still a target, so that the test folder can set it up, but neither built nor run.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)

@@ -1,7 +1,7 @@
 // The dialect file reader and the filling of dialect terms.
 
 #include "COConnection.h"
-#include "WorkspaceTestSupport.h"
+#include "TestSupport.h"
 
 #include <QFile>
 
@@ -25,7 +25,7 @@ protected:
         f.write(text.toUtf8());
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     QString m_path;
 };
 

@@ -6,7 +6,7 @@
 #include "ComError.h"
 #include "DataBases.h"
 #include "Global.h"
-#include "WorkspaceTestSupport.h"
+#include "TestSupport.h"
 
 using namespace Global;
 
