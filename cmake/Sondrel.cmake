@@ -12,9 +12,13 @@ function(sondrel_library name)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
 endfunction()
 
-# sondrel_test(NAME LABEL unit|gui|db SOURCES ... DEPS ...)
-# One executable per test folder, linked with tests/support and its main; CTest runs it whole and
-# labels it, so `ctest -L unit` picks the tests that need neither a screen nor a server.
+include(GoogleTest)
+
+# sondrel_test(NAME LABEL unit|gui|db [TIMEOUT seconds] SOURCES ... DEPS ...)
+# One executable per test folder (or per label of a folder), linked with tests/support and its main.
+# CTest sees each GoogleTest case on its own, named "NAME.Suite.Case" and labelled, so a failure names
+# its case, `ctest -L unit` picks the tests that need neither a screen nor a server and
+# `ctest -R 'test_ado\.Recordset'` runs a few. The cases are listed when CTest starts, not at build time.
 function(sondrel_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -30,14 +34,16 @@ function(sondrel_test name)
         return()
     endif()
     if(ARG_LABEL STREQUAL "db")
-        # Each db test gets databases of its own on the servers of the run.
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-test-database ${name} $<TARGET_FILE:${name}>)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
+        # Each case gets databases of its own on the servers of the run: CTest starts it through the
+        # script, which names them after the case.
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-test-database)
     endif()
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 600)
+        set(ARG_TIMEOUT 300)
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    # One variable per property: the discovery script would split a list of them.
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+        ENVIRONMENT_MODIFICATION SONDREL_TEST_TMP=set:${CMAKE_BINARY_DIR}/testtmp)
 endfunction()
