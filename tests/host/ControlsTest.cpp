@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "../convert/TestSupport.h"
 #include "ComError.h"
 #include "ComServer.h"
 #include "Extender.h"
@@ -20,16 +21,6 @@ extern "C" HRESULT DllRegisterServer();
 extern "C" HRESULT DllUnregisterServer();
 
 namespace {
-
-int errorOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const ComError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A form with its controls; the test controls are registered in a registry of the test's own.
 class ControlsTest : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "DataEnvironment.h"
+#include "../convert/TestSupport.h"
 #include "ComError.h"
 #include "Command.h"
 #include "Connection.h"
@@ -22,16 +23,6 @@ QCoreApplication &app()
     static char *argv[] = {name, nullptr};
     static QCoreApplication instance(argc, argv);
     return instance;
-}
-
-int errorOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const ComError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // A data environment over a real SQLite file: one connection, one command, two recordsets.
