@@ -38,21 +38,14 @@ struct Panel
         host.show();
     }
     ToolbarWindow *toolbar() const { return bar->toolbar(); }
-    QStringList itemIds(int buttonId) const
+    // The object names (ids) or the texts of the items of a button's menu.
+    QStringList items(int buttonId, bool texts = false) const
     {
-        QStringList ids;
+        QStringList out;
         if (QMenu *m = bar->TbMenu().value(QString::number(buttonId)))
             for (const QAction *a : m->actions())
-                ids << a->objectName();
-        return ids;
-    }
-    QStringList itemTexts(int buttonId) const
-    {
-        QStringList texts;
-        if (QMenu *m = bar->TbMenu().value(QString::number(buttonId)))
-            for (const QAction *a : m->actions())
-                texts << a->text();
-        return texts;
+                out << (texts ? a->text() : a->objectName());
+        return out;
     }
     QWidget host;
     wct *bar;
@@ -112,14 +105,14 @@ TEST(WordBar, OpeningBuildsTheStackedBarFromTheFields)
         }
 
         // The Fields menu: every field in order, with the picture of its kind.
-        EXPECT_EQ(p.itemIds(0), idRange(1, 5));
-        EXPECT_EQ(p.itemTexts(0), (QStringList{" Id", " Name", " Born", " Active", " Photo"}));
+        EXPECT_EQ(p.items(0), idRange(1, 5));
+        EXPECT_EQ(p.items(0, true), (QStringList{" Id", " Name", " Born", " Active", " Photo"}));
         QMenu *fields = p.bar->TbMenu().value(QStringLiteral("0"));
         for (qsizetype i = 0; i < fields->actions().size(); ++i)
             EXPECT_EQ(fields->actions()[i]->icon().isNull(), i == 4) << i; // "?" has no picture
-        EXPECT_EQ(p.itemIds(8192), idRange(8193, 8201));
-        EXPECT_EQ(p.itemTexts(8192).at(3), QStringLiteral(" -"));
-        EXPECT_EQ(p.itemIds(4096), idRange(4097, 4104)); // the first field is a number
+        EXPECT_EQ(p.items(8192), idRange(8193, 8201));
+        EXPECT_EQ(p.items(8192, true).at(3), QStringLiteral(" -"));
+        EXPECT_EQ(p.items(4096), idRange(4097, 4104)); // the first field is a number
         EXPECT_EQ(p.words->lists().lastIndex(menuRelOps), 29);
     }
 }
@@ -155,7 +148,7 @@ TEST(WordBar, TheChosenFieldDecidesTheTemplates)
         const ToolbarWindow::Button *face = p.toolbar()->buttonInfo(0);
         EXPECT_EQ(face->text, QLatin1String(c.face)) << c.field;
         EXPECT_EQ(face->image, c.image) << c.field;
-        EXPECT_EQ(p.itemIds(4096), c.relOps) << c.face << " " << c.provider.toStdString();
+        EXPECT_EQ(p.items(4096), c.relOps) << c.face << " " << c.provider.toStdString();
         // Choosing the field also inserts it, and the face now inserts it as well.
         p.words->Click(0);
         EXPECT_EQ(p.chosen, (QStringList{c.face, c.face}));
@@ -192,14 +185,14 @@ TEST(WordBar, ANewOpeningStartsOverWithTheNewFields)
     p.words->Click(commandId(menuFields, 2));
     EXPECT_EQ(p.toolbar()->buttonInfo(0)->text, QStringLiteral("Name"));
     p.words->Init({{QStringLiteral("When"), 7}, {QStringLiteral("Qty"), 2}}, QString());
-    EXPECT_EQ(p.itemTexts(0), (QStringList{" When", " Qty"}));
+    EXPECT_EQ(p.items(0, true), (QStringList{" When", " Qty"}));
     EXPECT_EQ(p.toolbar()->buttonInfo(0)->text, QStringLiteral("When"));
-    EXPECT_EQ(p.itemIds(4096), idRange(4113, 4118));
+    EXPECT_EQ(p.items(4096), idRange(4113, 4118));
     EXPECT_EQ(p.words->lists().lastIndex(menuFields), 2);
 
     // Without fields the Fields button keeps an empty face and inserts nothing but spacing.
     p.words->Init({}, QString());
-    EXPECT_TRUE(p.itemIds(0).isEmpty());
+    EXPECT_TRUE(p.items(0).isEmpty());
     EXPECT_EQ(p.toolbar()->buttonInfo(0)->text, QString());
     EXPECT_EQ(p.toolbar()->buttonInfo(0)->image, 0);
     p.chosen.clear();
