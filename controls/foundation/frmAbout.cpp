@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 
 namespace {
@@ -101,6 +102,9 @@ frmAbout::frmAbout(const QString &module, const QString &captionPrefix, QWidget 
     cmdOK->setDefault(true);
     placeTwips(cmdOK, 4125, 2040, 1485, 375);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    // OK is the cancel button as well.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmAbout::cmdOK_Click);
 
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), client);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
@@ -128,6 +132,7 @@ void frmAbout::Form_Load()
     lblX[1]->setText(m_version.fileDescription);
     lblWww->setText(m_version.webAddress);
     lblWww->setToolTip(m_version.webAddress);
+    cmdOK->setFocus();
 }
 
 void frmAbout::ShowAbout(QWidget *owner)

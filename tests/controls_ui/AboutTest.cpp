@@ -2,9 +2,11 @@
 #include "Registry.h"
 #include "frmAbout.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +98,23 @@ TEST_F(AboutBox, TextsComeFromTheVersionResource)
     std::unique_ptr<frmAbout> library(frmAbout::forLibrary());
     library->Load();
     EXPECT_EQ(library->Caption(), QStringLiteral("About fernquill Tb2"));
+}
+
+TEST_F(AboutBox, OkAndEscapeCloseTheBox)
+{
+    for (const bool escape : {false, true}) {
+        QPointer<frmAbout> about = frmAbout::forLibrary();
+        about->Load();
+        about->show();
+        QApplication::setActiveWindow(about);
+        if (escape)
+            QTest::keyClick(about, Qt::Key_Escape);
+        else
+            QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        EXPECT_FALSE(about->isVisible()) << escape;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(about.isNull()) << escape;
+    }
 }
 
 TEST_F(AboutBox, WithoutASystemInformationProgramTheButtonSaysSo)
