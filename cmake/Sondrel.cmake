@@ -43,8 +43,10 @@ function(sondrel_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
-    # One variable per property: the discovery script would split a list of them.
+    # Parameterized cases are named by their generator's name or index, never by the printed value,
+    # which may hold addresses. One variable per property: the discovery script would split a list.
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen
         ENVIRONMENT_MODIFICATION SONDREL_TEST_TMP=set:${CMAKE_BINARY_DIR}/testtmp)
 endfunction()
