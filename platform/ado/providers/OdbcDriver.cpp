@@ -1444,9 +1444,10 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
         raiseAdo(err::InvalidConnection, odbc::kSource);
     if (catalog.isEmpty() || catalog == databaseName())
         return;
+    // Drivers disagree on whether a wide attribute's length counts bytes or characters; a terminated
+    // text means the same to all of them.
     if (!odbc::ok(SQLSetConnectAttrW(m_dbc->h, SQL_ATTR_CURRENT_CATALOG,
-                                     const_cast<SQLWCHAR *>(odbc::w(catalog)),
-                                     SQLINTEGER(catalog.size() * 2))))
+                                     const_cast<SQLWCHAR *>(odbc::w(catalog)), SQL_NTS)))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
 }
