@@ -57,6 +57,9 @@ public:
 
 private:
     void connect();
+    // The open session; one whose server connection was lost is opened again outside a transaction and
+    // fails inside one.
+    pg::Session &session();
     SchemaRows rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;
