@@ -794,6 +794,12 @@ Variant SqliteDriver::fromStorage(const Variant &raw, const ColumnInfo &column) 
     return typedValue(raw, column.type);
 }
 
+QString SqliteDriver::exactlyEquals(const QString &column, const ColumnInfo &) const
+{
+    // A column declared COLLATE NOCASE (or RTRIM) would find 'ABC' equal to 'abc'.
+    return column + QStringLiteral(" COLLATE BINARY IS ?");
+}
+
 void SqliteDriver::exec(const QString &sql)
 {
     auto r = prepare(sql, {});

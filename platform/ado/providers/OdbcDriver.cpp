@@ -817,6 +817,30 @@ Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) co
     return provider::valueFromText(raw.stringValue(), column.type);
 }
 
+QString OdbcDriver::exactlyEquals(const QString &column, const ColumnInfo &info) const
+{
+    if (isDbms("SQLite"))
+        return column + QStringLiteral(" COLLATE BINARY IS ?");
+    if (!isCollatedText(info.type))
+        return Driver::exactlyEquals(column, info);
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
+        // The usual collations ignore case, accents and trailing blanks; the bytes of both texts in one
+        // character set do not, whatever the column's own set is.
+        return QStringLiteral(
+                   "CAST(CONVERT(%1 USING utf8mb4) AS BINARY) <=> CAST(CONVERT(? USING utf8mb4) AS "
+                   "BINARY)")
+            .arg(column);
+    }
+    if (isDbms("PostgreSQL")) {
+        if (info.fixedLength)
+            return column + QStringLiteral(" COLLATE \"C\" IS NOT DISTINCT FROM ?");
+        return QStringLiteral(
+                   "(CAST(%1 AS text) COLLATE \"C\") IS NOT DISTINCT FROM (CAST(? AS text) COLLATE \"C\")")
+            .arg(column);
+    }
+    return Driver::exactlyEquals(column, info);
+}
+
 void OdbcDriver::beginTransaction(int isolationLevel)
 {
     if (!isOpen())

@@ -374,6 +374,7 @@ ColumnInfo typeOf(unsigned oid, int mod)
         c.definedSize = 63;
         break;
     case BPCHAROID:
+        c.declaredType = QStringLiteral("bpchar");
         if (mod > 4) {
             c.type = adWChar;
             c.definedSize = mod - 4;
@@ -956,6 +957,22 @@ Variant PgDriver::fromStorage(const Variant &raw, const ColumnInfo &column) cons
     if (raw.vt() != vbString)
         return raw;
     return provider::valueFromText(raw.stringValue(), column.type);
+}
+
+QString PgDriver::exactlyEquals(const QString &column, const ColumnInfo &info) const
+{
+    // A text's collation may be nondeterministic (case- or accent-blind); "C" compares the bytes.
+    // character(n) ignores its trailing blanks by definition and would lose them in a cast to text.
+    if (info.declaredType == QLatin1String("bpchar"))
+        return column + QStringLiteral(" COLLATE \"C\" IS NOT DISTINCT FROM ?");
+    // The other types read as text (text, varchar, name, json, xml, and the ones the data layer knows
+    // no better: citext, enums, arrays, domains) are compared as the text they are read as, which is
+    // also what a type without an equality operator (json, xml, point) can be compared by.
+    if (isCollatedText(info.type))
+        return QStringLiteral(
+                   "(CAST(%1 AS text) COLLATE \"C\") IS NOT DISTINCT FROM (CAST(? AS text) COLLATE \"C\")")
+            .arg(column);
+    return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
 void PgDriver::beginTransaction(int isolationLevel)
