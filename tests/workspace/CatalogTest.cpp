@@ -739,4 +739,45 @@ TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)
     EXPECT_GT(rs->RecordCount(), 0);
 }
 
+TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
+{
+    // A schema and a database whose names end in " #", beside the one without the suffix.
+    run(postgresString(),
+        {QStringLiteral("DROP SCHEMA IF EXISTS \"ws #\" CASCADE"),
+         QStringLiteral("DROP SCHEMA IF EXISTS ws CASCADE"), QStringLiteral("CREATE SCHEMA \"ws #\""),
+         QStringLiteral("CREATE SCHEMA ws"), QStringLiteral("CREATE TABLE \"ws #\".inside (id INT)"),
+         QStringLiteral("CREATE TABLE ws.outside (id INT)")});
+    const QString myDb = setting("SONDREL_MARIADB_DATABASE") + QStringLiteral(" #");
+    run(mariadbString(), {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
+                          QStringLiteral("CREATE DATABASE `%1`").arg(myDb),
+                          QStringLiteral("CREATE TABLE `%1`.inside (id INT PRIMARY KEY)").arg(myDb),
+                          QStringLiteral("INSERT INTO `%1`.inside VALUES (1)").arg(myDb)});
+    struct Case
+    {
+        QString connection;
+        QStringList path; // to the node whose name ends in " #"
+        QStringList below;
+    } cases[] = {
+        {postgresString(), {setting("SONDREL_PG_DATABASE"), "ws #"}, {"Tables", "inside"}},
+        {mariadbString(), {myDb}, {"Tables", "inside"}},
+    };
+    for (const Case &k : cases) {
+        TreeNode *c = openConnection(k.connection, QStringLiteral("c"));
+        QStringList path{c->Key()};
+        for (const QString &part : k.path + k.below) {
+            path << part;
+            TreeNode *n = node(path);
+            ASSERT_NE(n, nullptr) << path.join('/').toStdString();
+            EXPECT_EQ(n->Text(), part);
+            EXPECT_EQ(CNode(n).Caption(), part);
+            n->setExpanded(true);
+        }
+        CTable t(node(path));
+        m_tree->OpenTbl(&t, false, nullptr, {});
+        ASSERT_NE(t.Form(), nullptr);
+        EXPECT_EQ(t.Form()->tbv1()->Recordset()->State(), ado::adStateOpen);
+    }
+    run(mariadbString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
+}
+
 } // namespace
