@@ -947,10 +947,24 @@ void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schem
     QStringList parts;
     QString current;
     bool quoted = false;
+    // Blanks around a plain part are no part of it; inside quotes they are.
+    bool partQuoted = false;
+    auto endPart = [&] {
+        parts << (partQuoted ? current : current.trimmed());
+        current.clear();
+        partQuoted = false;
+    };
+    auto startQuote = [&] {
+        if (!partQuoted && current.trimmed().isEmpty())
+            current.clear();
+        partQuoted = true;
+    };
     const QString text = name.trimmed();
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (quoted) {
+        if (!quoted && partQuoted && c.isSpace()) {
+            continue;
+        } else if (quoted) {
             if (!q.isEmpty() && c == q.at(0)) {
                 if (i + 1 < text.size() && text.at(i + 1) == q.at(0)) {
                     current += c;
@@ -962,19 +976,20 @@ void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schem
                 current += c;
             }
         } else if (!q.isEmpty() && c == q.at(0)) {
+            startQuote();
             quoted = true;
         } else if (c == u'[' && q != QLatin1String("[")) {
+            startQuote();
             const int end = int(text.indexOf(u']', i + 1));
             current += text.mid(i + 1, (end < 0 ? text.size() : end) - i - 1);
             i = end < 0 ? int(text.size()) : end;
         } else if (c == u'.') {
-            parts << current.trimmed();
-            current.clear();
+            endPart();
         } else {
             current += c;
         }
     }
-    parts << current.trimmed();
+    endPart();
     catalog.clear();
     schema.clear();
     table = parts.takeLast();
@@ -1048,9 +1063,24 @@ TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, con
 {
     TableKey key;
     const Arg c(catalog), s(schema), t(table);
+    // SQLTables reads its schema and table arguments as patterns, where the escape character (a
+    // backslash) and the wildcards of a name would find another table or none.
+    const QString escape = info(SQL_SEARCH_PATTERN_ESCAPE);
+    auto literal = [&escape](const QString &name) {
+        if (escape.isEmpty())
+            return name;
+        QString out;
+        for (QChar ch : name) {
+            if (ch == u'_' || ch == u'%' || escape.contains(ch))
+                out += escape;
+            out += ch;
+        }
+        return out;
+    };
+    const Arg sp(literal(schema)), tp(literal(table));
     const auto tables = catalogCall(
         [&](void *h) {
-            return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), nullptr, 0);
+            return SQLTablesW(h, c.ptr(), c.len(), sp.ptr(), sp.len(), tp.ptr(), tp.len(), nullptr, 0);
         },
         4);
     for (const auto &row : tables) {
