@@ -10,6 +10,7 @@
 #include "EditorStandIns.h"
 #include "Global.h"
 #include "MenuItem.h"
+#include "NotBuilt.h"
 #include "Presenter.h"
 #include "Start.h"
 #include "StatusBar.h"
@@ -185,9 +186,30 @@ void MDIForm1::buildToolbar()
         if (key == QLatin1String("FProperties"))
             m_toolbar->addButton(QStringLiteral("sep1"), QString(), tbrSeparator);
     }
-    connect(m_toolbar, &Toolbar::ButtonClick, this, [this](ToolbarButton *button) {
-        callHandler(QStringLiteral("mnu") + button->Key() + QStringLiteral("_Click"));
-    });
+    connect(m_toolbar, &Toolbar::ButtonClick, this,
+            [this](ToolbarButton *button) { callHandler(buttonCommand(button) + QStringLiteral("_Click")); });
+}
+
+QString MDIForm1::buttonCommand(const ToolbarButton *button)
+{
+    return QStringLiteral("mnu") + button->Key();
+}
+
+void MDIForm1::handlerMissing(const QString &name, int index)
+{
+    QString command = name;
+    if (command.endsWith(QLatin1String("_Click")))
+        command.chop(6);
+    if (!NotBuilt::contains(command)) {
+        MdiForm::handlerMissing(name, index);
+        return;
+    }
+    QString caption = command;
+    if (MenuItem *m = menu(command, index))
+        caption = m->Caption();
+    else if (ToolbarButton *b = m_toolbar->button(command.mid(3)))
+        caption = b->ToolTipText();
+    NotBuilt::tell(caption, Caption());
 }
 
 void MDIForm1::Form_Load()
@@ -377,10 +399,16 @@ void MDIForm1::SaveRecentMenu()
 
 void MDIForm1::SetEnableToolbarButtons()
 {
-    for (ToolbarButton *b : m_toolbar->buttons())
-        if (b->Style() != tbrSeparator)
-            if (MenuItem *m = menu(QStringLiteral("mnu") + b->Key()))
-                b->setEnabled(m->Enabled());
+    for (ToolbarButton *b : m_toolbar->buttons()) {
+        if (b->Style() == tbrSeparator)
+            continue;
+        const QString command = buttonCommand(b);
+        if (MenuItem *m = menu(command))
+            b->setEnabled(m->Enabled());
+        else if (!NotBuilt::contains(command))
+            qWarning("MDIForm1: no menu item %s for the toolbar button %s", qPrintable(command),
+                     qPrintable(b->Key()));
+    }
 }
 
 void MDIForm1::mnuFNOleDbConnection_Click()

@@ -44,6 +44,8 @@ public:
     // The placement of the connections window: 0 off, 1 docked, 3 free.
     int treeMode() const { return m_treeMode; }
     void SetTreeMode(int mode);
+    // The menu command a toolbar button performs: the item named "mnu" + the button's key.
+    static QString buttonCommand(const ToolbarButton *button);
 
 public slots:
     void mnuFNOleDbConnection_Click();
@@ -70,6 +72,7 @@ public slots:
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int &cancel, int unloadMode) override;
+    void handlerMissing(const QString &name, int index) override;
 
 private:
     void buildMenus();

@@ -120,6 +120,8 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     auto set = [this](const char *name, bool enabled) {
         if (MenuItem *m = m_main->menu(QString::fromLatin1(name)))
             m->setEnabled(enabled);
+        else
+            qWarning("frmTree: the main window has no menu item %s", name);
     };
     if (MenuItem *m = m_main->menu(QStringLiteral("mnuTDeleteTable")))
         m->setCaption(QStringLiteral("Delete %1...").arg(typeName));

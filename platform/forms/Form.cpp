@@ -440,18 +440,52 @@ void Form::PopupMenu(MenuItem *menuItem, int flags, QPointF pos, MenuItem *defau
         m->setDefaultAction(previousDefault);
 }
 
-bool Form::callHandler(const QString &name, int index)
+namespace {
+int handlerIndex(const QMetaObject *mo, const QByteArray &name, bool indexed)
 {
-    const QByteArray n = name.toLatin1();
-    const QMetaObject *mo = metaObject();
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
         const QMetaMethod m = mo->method(i);
-        if (m.name() != n)
-            continue;
-        if (index >= 0 && m.parameterCount() == 1)
-            return m.invoke(this, Qt::DirectConnection, Q_ARG(int, index));
-        if (index < 0 && m.parameterCount() == 0)
-            return m.invoke(this, Qt::DirectConnection);
+        if (m.name() == name && m.parameterCount() == (indexed ? 1 : 0) &&
+            (!indexed || m.parameterType(0) == QMetaType::Int))
+            return i;
     }
-    return false;
+    return -1;
+}
+} // namespace
+
+bool Form::hasHandler(const QString &name, bool indexed) const
+{
+    return handlerIndex(metaObject(), name.toLatin1(), indexed) >= 0;
+}
+
+bool Form::callHandler(const QString &name, int index)
+{
+    const int i = handlerIndex(metaObject(), name.toLatin1(), index >= 0);
+    if (i < 0) {
+        handlerMissing(name, index);
+        return false;
+    }
+    const QMetaMethod m = metaObject()->method(i);
+    return index >= 0 ? m.invoke(this, Qt::DirectConnection, Q_ARG(int, index))
+                      : m.invoke(this, Qt::DirectConnection);
+}
+
+void Form::handlerMissing(const QString &name, int index)
+{
+    const QByteArray form =
+        objectName().isEmpty() ? QByteArray(metaObject()->className()) : objectName().toUtf8();
+    if (index >= 0)
+        qWarning("%s has no handler %s(int) for element %d", form.constData(), qPrintable(name), index);
+    else
+        qWarning("%s has no handler %s()", form.constData(), qPrintable(name));
+}
+
+QList<MenuItem *> Form::menuItems() const
+{
+    QStringList names = m_menus.keys();
+    names.sort();
+    QList<MenuItem *> out;
+    for (const QString &name : std::as_const(names))
+        out += m_menus.value(name).values();
+    return out;
 }

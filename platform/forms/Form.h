@@ -108,9 +108,15 @@ public:
     void PopupMenu(MenuItem *menu, int flags = 0, QPointF pos = QPointF(-1, -1),
                    MenuItem *defaultItem = nullptr);
 
+    // Every menu item of the form, array elements included, by name and index.
+    QList<MenuItem *> menuItems() const;
+
     // Calls the form's handler of that name (a public slot or Q_INVOKABLE member), with an index
-    // argument when `index` is 0 or more. False when there is no such handler.
+    // argument when `index` is 0 or more. When the form has none, handlerMissing is told and false comes
+    // back.
     bool callHandler(const QString &name, int index = -1);
+    // Whether callHandler finds a handler of that name, taking an index when `indexed`.
+    bool hasHandler(const QString &name, bool indexed) const;
 
 signals:
     void loaded();
@@ -128,6 +134,9 @@ protected:
     // With KeyPreview on, keys reach the form before the control that has the focus; a handler that
     // sets keyCode to 0 keeps the key from the control.
     virtual void Form_KeyDown(int &keyCode, int shift) {}
+    // A handler called by name that the form does not have. Menus and toolbars reach their commands by
+    // name, so a misspelt name would do nothing at all: by default it is logged as a warning.
+    virtual void handlerMissing(const QString &name, int index);
 
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;

@@ -92,5 +92,5 @@ void MenuItem::onTriggered()
         m_action->setChecked(!m_action->isChecked());
     emit Click();
     if (m_form)
-        m_form->callHandler(m_name + QStringLiteral("_Click"), m_index);
+        m_form->callHandler(handlerName(), m_index);
 }

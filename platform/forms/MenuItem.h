@@ -21,6 +21,8 @@ public:
     const QString &Name() const { return m_name; }
     // -1 for an item that is not part of an array.
     int Index() const { return m_index; }
+    // The name of the form's handler that choosing the item calls.
+    QString handlerName() const { return m_name + QStringLiteral("_Click"); }
 
     QString Caption() const;
     // The caption "-" makes the item a separator.

@@ -3,6 +3,7 @@
 #include "MenuItem.h"
 #include "Presenter.h"
 #include "Screen.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -187,6 +188,34 @@ TEST(FormTest, MenusAreFoundByNameAndCallTheirHandlers)
     EXPECT_EQ(f.openedIndex, 2);
     f.unloadMenuItem(QStringLiteral("mnuFRecent"), 2);
     EXPECT_EQ(f.menu(QStringLiteral("mnuFRecent"), 2), nullptr);
+}
+
+TEST(FormTest, AHandlerLookedUpByNameIsFoundByItsKindOrLogged)
+{
+    ProbeForm f;
+    MenuItem *file = f.addMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    MenuItem *misspelt = file->addItem(QStringLiteral("mnuFOpne"), QStringLiteral("&Open..."));
+    MenuItem *array = file->addItem(QStringLiteral("mnuFOpen"), QStringLiteral("&Open..."), 0);
+    EXPECT_EQ(misspelt->handlerName(), QStringLiteral("mnuFOpne_Click"));
+    EXPECT_EQ(f.menuItems(), (QList<MenuItem *>{array, misspelt, file}));
+
+    // A handler matches by name and by whether it takes the element's index.
+    EXPECT_TRUE(f.hasHandler(QStringLiteral("mnuFOpen_Click"), false));
+    EXPECT_FALSE(f.hasHandler(QStringLiteral("mnuFOpen_Click"), true));
+    EXPECT_TRUE(f.hasHandler(QStringLiteral("mnuFRecent_Click"), true));
+    EXPECT_FALSE(f.hasHandler(QStringLiteral("mnuFOpne_Click"), false));
+
+    ScopedWarnings warnings;
+    EXPECT_TRUE(f.callHandler(QStringLiteral("mnuFOpen_Click")));
+    EXPECT_TRUE(warnings.messages().isEmpty());
+    misspelt->action()->trigger();
+    array->action()->trigger();
+    ASSERT_EQ(warnings.messages().size(), 2);
+    EXPECT_TRUE(warnings.messages()[0].contains(QLatin1String("mnuFOpne_Click")))
+        << qPrintable(warnings.messages()[0]);
+    EXPECT_TRUE(warnings.messages()[1].contains(QLatin1String("mnuFOpen_Click(int)")))
+        << qPrintable(warnings.messages()[1]);
+    EXPECT_EQ(f.log, QStringList{QStringLiteral("open")});
 }
 
 TEST(FormTest, PopupMenuTakesTheScriptedChoiceAndShowsTheDefaultInBold)

@@ -56,6 +56,31 @@ ScopedRegistry::~ScopedRegistry()
 }
 
 namespace {
+ScopedWarnings *currentWarnings = nullptr;
+} // namespace
+
+ScopedWarnings::ScopedWarnings()
+    : m_outer(currentWarnings)
+{
+    currentWarnings = this;
+    m_previous = qInstallMessageHandler(&ScopedWarnings::handle);
+}
+
+ScopedWarnings::~ScopedWarnings()
+{
+    qInstallMessageHandler(m_previous);
+    currentWarnings = m_outer;
+}
+
+void ScopedWarnings::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        currentWarnings->m_messages << message;
+    else if (currentWarnings->m_previous)
+        currentWarnings->m_previous(type, context, message);
+}
+
+namespace {
 
 QString scratchBase()
 {

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtMessageHandler>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,23 @@ public:
 private:
     QByteArray m_previous;
     bool m_hadPrevious;
+};
+
+// Collects the warnings and errors logged through Qt while it lives, instead of printing them.
+class ScopedWarnings
+{
+public:
+    ScopedWarnings();
+    ~ScopedWarnings();
+    ScopedWarnings(const ScopedWarnings &) = delete;
+    ScopedWarnings &operator=(const ScopedWarnings &) = delete;
+    const QStringList &messages() const { return m_messages; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    QStringList m_messages;
+    QtMessageHandler m_previous;
+    ScopedWarnings *m_outer;
 };
 
 // A scratch folder below the run's (SONDREL_TEST_TMP, else the system's temporary folder), removed
