@@ -362,25 +362,21 @@ bool MDIForm1::CloseConNode(TreeNode *node)
 void MDIForm1::AddRecentFile(const QString &file, int attribute, const QString &fileType)
 {
     m_recent.add(file, attribute, fileType);
-    const auto &entries = m_recent.entries();
-    for (int i : menuIndexes(QStringLiteral("mnuFRecent")))
-        if (i >= int(entries.size()) && i > 0)
-            unloadMenuItem(QStringLiteral("mnuFRecent"), i);
-    for (int i = 0; i < int(entries.size()); ++i) {
-        MenuItem *m =
-            i == 0 ? menu(QStringLiteral("mnuFRecent"), 0) : loadMenuItem(QStringLiteral("mnuFRecent"), i);
-        m->setCaption(entries[i].path);
-        m->setTag(entries[i].tag);
-        m->setVisible(true);
-    }
-    menu(QStringLiteral("mnuFRecent"), 0)->setVisible(!entries.empty());
-    menu(QStringLiteral("mnuF_Recent"))->setVisible(!entries.empty());
+    showRecentFiles();
 }
 
 void MDIForm1::BuildRecentFilesMenu()
 {
     m_recent.load();
+    showRecentFiles();
+}
+
+void MDIForm1::showRecentFiles()
+{
     const auto &entries = m_recent.entries();
+    for (int i : menuIndexes(QStringLiteral("mnuFRecent")))
+        if (i >= int(entries.size()) && i > 0)
+            unloadMenuItem(QStringLiteral("mnuFRecent"), i);
     for (int i = 0; i < int(entries.size()); ++i) {
         MenuItem *m =
             i == 0 ? menu(QStringLiteral("mnuFRecent"), 0) : loadMenuItem(QStringLiteral("mnuFRecent"), i);

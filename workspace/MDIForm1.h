@@ -78,6 +78,8 @@ private:
     void buildMenus();
     void buildToolbar();
     void openCommandLineFiles();
+    // The File menu's recent entries as the list holds them.
+    void showRecentFiles();
 
     QString m_arguments;
     QPointer<frmTree> m_tree;
