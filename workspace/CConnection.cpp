@@ -5,6 +5,7 @@
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "ConnProps.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "Convert.h"
@@ -377,10 +378,10 @@ std::optional<CTable> CConnection::Table(const QString &strName)
 
 QString CConnection::FileName() const
 {
-    const Variant props = Prop(TagConnProps);
+    const Variant props = NodeTag(Node).connProps();
     if (!props.isArray())
         raiseError(vbErr::TypeMismatch);
-    return CStr(props.arrayValue().at(0));
+    return CStr(props.arrayValue().at(ConnFile::FileName));
 }
 
 namespace {

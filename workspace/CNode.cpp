@@ -31,7 +31,7 @@ TreeNode *requireNode(TreeNode *node)
 int objectTypeOf(TreeNode *node)
 {
     try {
-        return CLng(GetNodeTag(node, TagObjectType));
+        return NodeTag(node).objectType();
     } catch (const ComError &) {
         return otOther - 1; // no tag: matches no object type
     }
@@ -110,7 +110,7 @@ int CNode::typ() const
 QString CNode::Kind() const
 {
     try {
-        return CStr(GetNodeTag(Node, TagKind));
+        return NodeTag(Node).kind();
     } catch (const ComError &) {
         return {};
     }
@@ -253,8 +253,7 @@ TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
             try {
                 if (eType == otOther && c->Text() == name)
                     match = true;
-                else if (CStr(GetNodeTag(c, TagCopyOrigin)).isEmpty() &&
-                         CStr(GetNodeTag(c, TagSource)) == name)
+                else if (NodeTag(c).copyOrigin().isEmpty() && NodeTag(c).source() == name)
                     match = true;
             } catch (const ComError &) {
             }
@@ -319,11 +318,11 @@ void CNode::setBold(bool fBold)
     if (!Node)
         return;
     try {
-        if (CLng(GetNodeTag(Node, TagItemHandle)) == 0) {
+        if (NodeTag(Node).itemHandle() == 0) {
             if (!Node->Selected())
                 return;
             // The tree item itself stands for the window handle of the item.
-            SetNodeTag(Node, TagItemHandle, int32_t(1));
+            NodeTag(Node).setItemHandle(1);
         }
         Node->setBold(fBold);
     } catch (const ComError &) {

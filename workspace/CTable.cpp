@@ -59,7 +59,7 @@ CConnection CTable::Connection() const
 bool CTable::IsCopy() const
 {
     try {
-        return !CStr(Prop(TagCopyOrigin)).isEmpty();
+        return !NodeTag(Node).copyOrigin().isEmpty();
     } catch (const ComError &) {
         return false;
     }
@@ -167,11 +167,11 @@ bool CTable::IsScriptFileUnsynced() const
 
 QString CTable::DbTableName() const
 {
-    const QString origin = CStr(Prop(TagCopyOrigin));
+    const QString origin = NodeTag(Node).copyOrigin();
     if (!origin.isEmpty() && Node)
         if (TreeNode *o = Node->treeView()->node(origin))
-            return CStr(GetNodeTag(o, TagSource));
-    return CStr(Prop(TagSource));
+            return NodeTag(o).source();
+    return NodeTag(Node).source();
 }
 
 Variant CTable::Sql() const
@@ -228,7 +228,7 @@ void CTable::OpenNodeCopy(const QString &strFilter)
 {
     try {
         TreeNode *copied = Node;
-        const QString origin = CStr(Prop(TagCopyOrigin));
+        const QString origin = NodeTag(Node).copyOrigin();
         if (!origin.isEmpty())
             copied = Node->treeView()->Item(origin);
         TreeView *tv = copied->treeView();
@@ -246,8 +246,7 @@ void CTable::OpenNodeCopy(const QString &strFilter)
             QApplication::beep();
             return;
         }
-        SetNodeTagAndIcon(copy, LevelObject, CStr(GetNodeTag(copied, TagSource)), copied->Key(), QString(),
-                          otOther);
+        SetNodeTagAndIcon(copy, LevelObject, NodeTag(copied).source(), copied->Key(), QString(), otOther);
         CTable c(copy);
         CTree::instance().OpenTbl(&c, false, nullptr, strFilter);
     } catch (const ComError &e) {
@@ -257,7 +256,7 @@ void CTable::OpenNodeCopy(const QString &strFilter)
 
 int CTable::ObjectType() const
 {
-    return CLng(Prop(TagObjectType));
+    return NodeTag(Node).objectType();
 }
 
 QString CTable::ObjectTypeName() const
@@ -313,7 +312,7 @@ Variant CTable::IdentifierArray() const
 bool CTable::IsOpen() const
 {
     try {
-        return CBool(Prop(TagIsOpen));
+        return NodeTag(Node).isOpen();
     } catch (const ComError &) {
         return false;
     }
@@ -321,7 +320,7 @@ bool CTable::IsOpen() const
 
 void CTable::setIsOpen(bool open)
 {
-    SetNodeTag(Node, TagIsOpen, open);
+    NodeTag(Node).setIsOpen(open);
 }
 
 QString CTable::Extension() const

@@ -226,7 +226,7 @@ QString CTree::NewTblScribble(const QString &strCaption)
     TreeNode *node = m_tree->Add(block, tvwChild, key, caption, int32_t(5));
     node->setExpandedImage(int32_t(6));
     SetNodeTagAndIcon(node, LevelObject, key, QString(), QString(), otOther);
-    SetNodeTag(block, TagLastObjectKey, key);
+    NodeTag(block).setLastObjectKey(key);
     SelectNode(node);
     return key;
 }
@@ -301,9 +301,10 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                 const QString name = t.DbTableName();
                 const int type = t.ObjectType();
                 if (type <= otSynonym) {
-                    const QString schemaSep = CStr(c.Prop(TagSchemaSeparator));
-                    const QString catalogSep = CStr(c.Prop(TagCatalogSeparator));
-                    const bool catalogAtEnd = CLng(c.Prop(TagCatalogLocation)) == CatalogAtEnd;
+                    const NodeTag tag(c.Node);
+                    const QString schemaSep = tag.schemaSeparator();
+                    const QString catalogSep = tag.catalogSeparator();
+                    const bool catalogAtEnd = tag.catalogAtEnd();
                     QString from;
                     CNode schema = t.cnode().Schema();
                     if (schema.Node)

@@ -468,7 +468,7 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                 }
             }
             if (!load.lastObjectKey.isEmpty())
-                SetNodeTag(load.connectionNode, TagLastObjectKey, load.lastObjectKey);
+                NodeTag(load.connectionNode).setLastObjectKey(load.lastObjectKey);
             // Sorting once at the end keeps a large schema from being sorted on every insertion.
             for (TreeNode *f : load.newFolders)
                 f->setSorted(true);

@@ -117,20 +117,24 @@ void InitConnectionNodeTag(TreeNode *node, const QString &catalogSeparator, cons
                            const QString &extensionForFileNames, const Variant &connProps,
                            const Variant &fileType)
 {
-    SafeArray nested(vbVariant, 0, 8);
-    nested.set(0, QString());
-    nested.set(1, schemaSeparator);
-    nested.set(2, catalogSeparator);
-    nested.set(3, int16_t(catalogLocation));
-    nested.set(4, pathForFileNames);
-    nested.set(5, extensionForFileNames);
-    nested.set(6, fileType);
-    nested.set(7, false);
-    nested.set(8, connProps);
+    // The connection's items live in a nested array in item 0, from TagLastObjectKey on.
+    SafeArray nested(vbVariant, 0, TagConnProps - TagLastObjectKey);
+    const auto set = [&nested](int item, const Variant &value) {
+        nested.set(item - TagLastObjectKey, value);
+    };
+    set(TagLastObjectKey, QString());
+    set(TagSchemaSeparator, schemaSeparator);
+    set(TagCatalogSeparator, catalogSeparator);
+    set(TagCatalogLocation, int16_t(catalogLocation));
+    set(TagPathForFilenameTranslation, pathForFileNames);
+    set(TagExtensionForFilenameTranslation, extensionForFileNames);
+    set(TagFileType, fileType);
+    set(TagParametersChanged, false);
+    set(TagConnProps, connProps);
     SetNodeTagAndIcon(node, LevelConnection, QString(), Variant(nested), QString(), otOther);
 }
 
-QString GetConnProp(TreeNode *node, int i)
+QString GetConnProp(TreeNode *node, ConnFile::Item i)
 {
     const Variant props = GetNodeTag(node, TagConnProps);
     if (!props.isArray())
@@ -138,7 +142,7 @@ QString GetConnProp(TreeNode *node, int i)
     return CStr(props.arrayValue().at(i));
 }
 
-void UpdateNodeTag(TreeNode *node, int i, const QString &text)
+void UpdateNodeTag(TreeNode *node, ConnFile::Item i, const QString &text)
 {
     QString current;
     try {
@@ -156,10 +160,119 @@ void UpdateNodeTag(TreeNode *node, int i, const QString &text)
     SetNodeTag(node, TagConnProps, props);
 }
 
+namespace {
+QString textOf(const Variant &v)
+{
+    return v.vt() == vbString ? v.stringValue() : QString();
+}
+} // namespace
+
+QString NodeTag::copyOrigin() const
+{
+    return textOf(GetNodeTag(m_node, TagCopyOrigin));
+}
+
+int NodeTag::level() const
+{
+    return CLng(GetNodeTag(m_node, TagLevel));
+}
+
+QString NodeTag::source() const
+{
+    return CStr(GetNodeTag(m_node, TagSource));
+}
+
+void NodeTag::setSource(const QString &source) const
+{
+    SetNodeTag(m_node, TagSource, source);
+}
+
+int NodeTag::itemHandle() const
+{
+    return CLng(GetNodeTag(m_node, TagItemHandle));
+}
+
+void NodeTag::setItemHandle(int handle) const
+{
+    SetNodeTag(m_node, TagItemHandle, int32_t(handle));
+}
+
+QString NodeTag::kind() const
+{
+    return textOf(GetNodeTag(m_node, TagKind));
+}
+
+int NodeTag::objectType() const
+{
+    return CLng(GetNodeTag(m_node, TagObjectType));
+}
+
+bool NodeTag::isOpen() const
+{
+    return CBool(GetNodeTag(m_node, TagIsOpen));
+}
+
+void NodeTag::setIsOpen(bool open) const
+{
+    SetNodeTag(m_node, TagIsOpen, open);
+}
+
+void NodeTag::setLastObjectKey(const QString &key) const
+{
+    SetNodeTag(m_node, TagLastObjectKey, key);
+}
+
+QString NodeTag::schemaSeparator() const
+{
+    return CStr(GetNodeTag(m_node, TagSchemaSeparator));
+}
+
+QString NodeTag::catalogSeparator() const
+{
+    return CStr(GetNodeTag(m_node, TagCatalogSeparator));
+}
+
+bool NodeTag::catalogAtEnd() const
+{
+    return CLng(GetNodeTag(m_node, TagCatalogLocation)) == CatalogAtEnd;
+}
+
+QString NodeTag::fileType() const
+{
+    const Variant v = GetNodeTag(m_node, TagFileType);
+    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+}
+
+void NodeTag::setFileType(const QString &fileType) const
+{
+    SetNodeTag(m_node, TagFileType, fileType);
+}
+
+bool NodeTag::parametersChanged() const
+{
+    const Variant v = GetNodeTag(m_node, TagParametersChanged);
+    return v.vt() == vbBoolean && v.boolValue();
+}
+
+void NodeTag::setParametersChanged(bool changed) const
+{
+    SetNodeTag(m_node, TagParametersChanged, changed);
+}
+
+Variant NodeTag::connProps() const
+{
+    return GetNodeTag(m_node, TagConnProps);
+}
+
+void NodeTag::setConnProps(const Variant &props) const
+{
+    SetNodeTag(m_node, TagConnProps, props);
+}
+
 int levelOf(TreeNode *node)
 {
     try {
-        return node ? CLng(GetNodeTag(node, TagLevel)) : 0;
+        return node ? NodeTag(node).level() : 0;
     } catch (const ComError &) {
         return 0;
     }
@@ -332,9 +445,8 @@ void CloseConnectionWindows(TreeNode *connectionNode)
         QString key = f->NodeKey;
         if (TreeNode *n = tree()->node(key)) {
             try {
-                const Variant origin = GetNodeTag(n, TagCopyOrigin);
-                if (origin.vt() == vbString && !origin.stringValue().isEmpty())
-                    key = origin.stringValue();
+                if (const QString origin = NodeTag(n).copyOrigin(); !origin.isEmpty())
+                    key = origin;
             } catch (const ComError &) {
             }
         }

@@ -5,6 +5,7 @@
 //
 // The tree view is the only store of the workspace; nothing here copies what a node holds.
 
+#include "ConnProps.h"
 #include "Variant.h"
 
 #include <QString>
@@ -99,8 +100,54 @@ void InitConnectionNodeTag(TreeNode *node, const QString &catalogSeparator, cons
                            int catalogLocation, const QString &pathForFileNames,
                            const QString &extensionForFileNames, const Variant &connProps,
                            const Variant &fileType);
-QString GetConnProp(TreeNode *node, int i);
-void UpdateNodeTag(TreeNode *node, int i, const QString &text);
+// An item of a connection node's properties; updating it to another text marks the parameters changed.
+QString GetConnProp(TreeNode *node, ConnFile::Item item);
+void UpdateNodeTag(TreeNode *node, ConnFile::Item item, const QString &text);
+
+// The tag items by name, each typed as it is stored; the layout stays the positional one above. Reads
+// raise what GetNodeTag raises (a node without a tag, a connection's item asked of another node); writes
+// are ignored where SetNodeTag ignores them.
+class NodeTag
+{
+public:
+    explicit NodeTag(TreeNode *node)
+        : m_node(node)
+    {
+    }
+
+    // ---- every node ----
+    // The key of the node a copy was made from; empty for an original (and for a connection, whose item 0
+    // holds its own items).
+    QString copyOrigin() const;
+    int level() const;
+    QString source() const;
+    void setSource(const QString &source) const;
+    int itemHandle() const;
+    void setItemHandle(int handle) const;
+    // The provider-specific kind of an object; empty for the common ones.
+    QString kind() const;
+    int objectType() const;
+    bool isOpen() const;
+    void setIsOpen(bool open) const;
+
+    // ---- connection nodes ----
+    void setLastObjectKey(const QString &key) const;
+    QString schemaSeparator() const;
+    QString catalogSeparator() const;
+    bool catalogAtEnd() const;
+    // "conn" for a connection file, a file type for a database file, empty for neither.
+    QString fileType() const;
+    void setFileType(const QString &fileType) const;
+    // True only when the item holds the Boolean True.
+    bool parametersChanged() const;
+    void setParametersChanged(bool changed) const;
+    // The connection properties array (ConnFile::Item).
+    Variant connProps() const;
+    void setConnProps(const Variant &props) const;
+
+private:
+    TreeNode *m_node;
+};
 
 // The node level of a node, 0 when it has no tag (the load placeholder).
 int levelOf(TreeNode *node);

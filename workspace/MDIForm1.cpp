@@ -433,14 +433,14 @@ void MDIForm1::mnuFSave_Click()
     TreeNode *n = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection);
     if (!n)
         return;
-    const Variant changed = GetNodeTag(n, TagParametersChanged);
-    if (!(changed.vt() == vbBoolean && changed.boolValue()))
+    const NodeTag tag(n);
+    if (!tag.parametersChanged())
         return;
-    Variant props = GetNodeTag(n, TagConnProps);
+    Variant props = tag.connProps();
     if (frmConnProps::WriteConnProps(props)) {
-        SetNodeTag(n, TagConnProps, props);
-        SetNodeTag(n, TagFileType, QStringLiteral("conn"));
-        SetNodeTag(n, TagParametersChanged, false);
+        tag.setConnProps(props);
+        tag.setFileType(QStringLiteral("conn"));
+        tag.setParametersChanged(false);
     }
 }
 

@@ -25,7 +25,7 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
     const int level = levelOf(node);
     try {
         if (level == LevelConnection) {
-            UpdateNodeTag(node, 1, newName);
+            UpdateNodeTag(node, ConnFile::Title, newName);
             return true;
         }
         if (level != LevelObject)
@@ -54,7 +54,7 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
                 table.OpenNode();
             return false;
         }
-        SetNodeTag(node, TagSource, newName);
+        NodeTag(node).setSource(newName);
         node->setText(newName);
         if (wasOpen)
             CNode(node).Table().OpenNode();

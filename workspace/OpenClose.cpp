@@ -39,16 +39,7 @@ QString propText(ado::Connection &c, const QString &name)
     }
 }
 
-QString item(const Variant &props, int i)
-{
-    if (!props.isArray())
-        return {};
-    const SafeArray &a = props.arrayValue();
-    if (i < a.lbound() || i > a.ubound())
-        return {};
-    const Variant v = a.at(i);
-    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-}
+using ConnFile::item;
 
 void resetState()
 {
@@ -442,20 +433,18 @@ bool OpenClose::CloseConNode(TreeNode *node)
 {
     if (!node)
         return true;
-    if ([&] {
-            const Variant v = GetNodeTag(node, TagParametersChanged);
-            return v.vt() == vbBoolean && v.boolValue();
-        }()) {
+    const NodeTag tag(node);
+    if (tag.parametersChanged()) {
         const int answer =
             MsgBox(QStringLiteral("Do you want to save the changes of the connection parameters?"),
                    vbYesNoCancel, QStringLiteral("Close connection - ") + node->Text());
         if (answer == vbCancel)
             return false;
         if (answer == vbYes) {
-            Variant props = GetNodeTag(node, TagConnProps);
+            Variant props = tag.connProps();
             if (!frmConnProps::WriteConnProps(props))
                 return false;
-            SetNodeTag(node, TagConnProps, props);
+            tag.setConnProps(props);
         }
     }
     CloseConnectionWindows(node);
@@ -467,11 +456,10 @@ bool OpenClose::CloseConNode(TreeNode *node)
         if (!CTree::instance().CloseConScribble())
             return false;
     } else {
-        const Variant fileType = GetNodeTag(node, TagFileType);
-        if (!fileType.isEmpty() && !fileType.isNull() && m_hooks.addRecentFile) {
-            const QString ft = CStr(fileType);
+        const QString ft = tag.fileType();
+        if (!ft.isEmpty() && m_hooks.addRecentFile) {
             if (ft == QLatin1String("conn"))
-                m_hooks.addRecentFile(item(GetNodeTag(node, TagConnProps), 0), 0, ft);
+                m_hooks.addRecentFile(item(tag.connProps(), ConnFile::FileName), 0, ft);
             else
                 m_hooks.addRecentFile(propText(*cnn, QStringLiteral("Data Source")),
                                       cnn->Mode() == ado::adModeRead ? 1 : 0, ft);

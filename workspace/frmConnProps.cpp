@@ -38,6 +38,17 @@ QString keyOf(int item)
     return item >= 1 && item <= 6 ? QString::fromLatin1(kKeys[item]) : QString();
 }
 
+QString item(const Variant &props, Item item)
+{
+    if (!props.isArray())
+        return {};
+    const SafeArray &a = props.arrayValue();
+    if (item < a.lbound() || item > a.ubound())
+        return {};
+    const Variant v = a.at(item);
+    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+}
+
 bool carriesPassword(const QString &connectionString)
 {
     return ado::carriesPassword(connectionString);
@@ -52,17 +63,6 @@ QString withoutPassword(const QString &connectionString)
 
 namespace {
 frmConnProps *g_form = nullptr;
-
-QString itemText(const Variant &props, int i)
-{
-    if (!props.isArray())
-        return {};
-    const SafeArray &a = props.arrayValue();
-    if (i < a.lbound() || i > a.ubound())
-        return {};
-    const Variant v = a.at(i);
-    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-}
 
 // Asks for the name of a connection file; ".conn" is added to a name without a point.
 QString chooseConnFileName(const QString &current)
@@ -129,7 +129,7 @@ Variant frmConnProps::ReadConnProps(const QString &strFilename)
         }
         a.set(i, value);
     }
-    Global::SetProfessional(itemText(Variant(a), ConnFile::Professional) == QLatin1String("1"));
+    Global::SetProfessional(ConnFile::item(Variant(a), ConnFile::Professional) == QLatin1String("1"));
     return Variant(a);
 }
 
@@ -138,7 +138,7 @@ bool frmConnProps::WriteConnProps(Variant &varaConnProps)
     if (!varaConnProps.isArray())
         return false;
     SafeArray &a = varaConnProps.arrayRef();
-    QString file = itemText(varaConnProps, ConnFile::FileName);
+    QString file = ConnFile::item(varaConnProps, ConnFile::FileName);
     if (file.isEmpty()) {
         file = chooseConnFileName(QString());
         if (file.isEmpty())
@@ -147,7 +147,7 @@ bool frmConnProps::WriteConnProps(Variant &varaConnProps)
     }
     a.set(ConnFile::Professional, Global::IsProfessional() ? QStringLiteral("1") : QStringLiteral("0"));
     for (int i = 1; i <= 6; ++i) {
-        QString text = itemText(varaConnProps, i);
+        QString text = ConnFile::item(varaConnProps, ConnFile::Item(i));
         if (i == ConnFile::Connection)
             text = ConnFile::withoutPassword(text);
         if (!WritePrivateProfileString(ConnFile::kSection, ConnFile::keyOf(i), text, file))
@@ -224,20 +224,20 @@ frmConnProps::frmConnProps(QWidget *parent)
 void frmConnProps::fill(const Variant &props)
 {
     m_props = props;
-    m_txt[0]->setText(itemText(props, 0));
-    m_txt[1]->setText(itemText(props, 1));
-    m_connection->setPlainText(itemText(props, 2));
+    m_txt[0]->setText(ConnFile::item(props, ConnFile::FileName));
+    m_txt[1]->setText(ConnFile::item(props, ConnFile::Title));
+    m_connection->setPlainText(ConnFile::item(props, ConnFile::Connection));
     auto choose = [](QComboBox *box, const QString &value) {
         const int i = box->findData(value);
         if (i >= 0)
             box->setCurrentIndex(i);
     };
-    choose(m_prompt, itemText(props, 3));
-    choose(m_cursor, itemText(props, 4));
+    choose(m_prompt, ConnFile::item(props, ConnFile::LoginPrompt));
+    choose(m_cursor, ConnFile::item(props, ConnFile::Cursor));
     bool ok = false;
-    const double pro = itemText(props, 5).toDouble(&ok);
+    const double pro = ConnFile::item(props, ConnFile::Professional).toDouble(&ok);
     m_chkProfessional->setChecked(ok && pro != 0);
-    m_txt[6]->setText(itemText(props, 6));
+    m_txt[6]->setText(ConnFile::item(props, ConnFile::Script));
     m_chkScriptFolder->setChecked(!m_txt[6]->text().isEmpty());
 }
 
@@ -263,7 +263,7 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
             connNode = Global::FindNodeOfKind(tv->SelectedItem(), Global::LevelConnection);
         if (!connNode)
             return false;
-        props = Global::GetNodeTag(connNode, Global::TagConnProps);
+        props = Global::NodeTag(connNode).connProps();
     }
     fill(props);
     m_ok = false;
@@ -272,16 +272,17 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
         return false;
     readBack();
     if (!fLoading) {
-        connNode->setText(itemText(m_props, 1));
-        Global::SetNodeTag(connNode, Global::TagConnProps, m_props);
+        connNode->setText(ConnFile::item(m_props, ConnFile::Title));
+        const Global::NodeTag tag(connNode);
+        tag.setConnProps(m_props);
         if (WriteConnProps(m_props)) {
-            Global::SetNodeTag(connNode, Global::TagConnProps, m_props);
-            Global::SetNodeTag(connNode, Global::TagFileType, QStringLiteral("conn"));
-            Global::SetNodeTag(connNode, Global::TagParametersChanged, false);
+            tag.setConnProps(m_props);
+            tag.setFileType(QStringLiteral("conn"));
+            tag.setParametersChanged(false);
         }
     } else if (WriteConnProps(m_props)) {
         if (ConnFile::openerHook())
-            ConnFile::openerHook()(itemText(m_props, 0));
+            ConnFile::openerHook()(ConnFile::item(m_props, ConnFile::FileName));
     }
     return true;
 }

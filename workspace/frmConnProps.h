@@ -2,6 +2,7 @@
 // The connection file (.conn, an ini file) and the dialog that edits a connection's properties: title,
 // connection string, login prompt, cursor location, professional mode and script folder.
 
+#include "ConnProps.h"
 #include "Form.h"
 #include "Variant.h"
 
@@ -14,16 +15,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace ConnFile {
-// Items of the connection properties array.
-enum Item {
-    FileName = 0,
-    Title = 1,
-    Connection = 2,
-    LoginPrompt = 3,
-    Cursor = 4,
-    Professional = 5,
-    Script = 6
-};
 // The ini key of each item (items 1 to 6).
 QString keyOf(int item);
 // The longest value a connection file may hold; reading a longer one fails.

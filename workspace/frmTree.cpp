@@ -96,8 +96,7 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     if (level == LevelObject) {
         const CTable table = CNode(node).Table();
         const int type = table.ObjectType();
-        const Variant kindValue = GetNodeTag(node, TagKind);
-        const QString kind = kindValue.vt() == vbString ? kindValue.stringValue() : QString();
+        const QString kind = NodeTag(node).kind();
         if (kind.isEmpty()) {
             openable = designable = deletable = true;
             renamable = type == otTable || type == otView || type == otSynonym;
@@ -136,8 +135,7 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     bool scribble = false;
     if (!root) {
         if (TreeNode *conn = FindNodeOfKind(node, LevelConnection)) {
-            const Variant v = GetNodeTag(conn, TagParametersChanged);
-            changed = v.vt() == vbBoolean && v.boolValue();
+            changed = NodeTag(conn).parametersChanged();
             scribble = CConnection(conn).IsScribble();
         }
     }

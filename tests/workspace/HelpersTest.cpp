@@ -4,6 +4,7 @@
 #include "COConnection.h"
 #include "CTable.h"
 #include "ComError.h"
+#include "ConnProps.h"
 #include "DataBases.h"
 #include "Global.h"
 #include "TestSupport.h"
@@ -209,6 +210,32 @@ TEST(CommandCaptions, TrailingNumberSplit)
         EXPECT_EQ(stem, QString::fromUtf8(c.stem)) << c.caption;
         EXPECT_EQ(n, c.number) << c.caption;
     }
+}
+
+TEST(ConnectionProperties, ItemsReadAsTextWhateverTheArrayHolds)
+{
+    SafeArray full(vbVariant, 0, 6);
+    full.set(ConnFile::Title, QStringLiteral("Shop"));
+    full.set(ConnFile::Cursor, int32_t(3));
+    full.set(ConnFile::Script, Variant::null());
+    SafeArray shortArray(vbVariant, 0, 1);
+    shortArray.set(ConnFile::Title, QStringLiteral("Short"));
+    struct Case
+    {
+        Variant props;
+        ConnFile::Item item;
+        QString expected;
+    } cases[] = {
+        {Variant(full), ConnFile::Title, QStringLiteral("Shop")},
+        {Variant(full), ConnFile::Cursor, QStringLiteral("3")},
+        {Variant(full), ConnFile::Script, QString()},   // Null
+        {Variant(full), ConnFile::FileName, QString()}, // Empty
+        {Variant(shortArray), ConnFile::Title, QStringLiteral("Short")},
+        {Variant(shortArray), ConnFile::Script, QString()}, // beyond the array
+        {Variant(QStringLiteral("not an array")), ConnFile::Title, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConnFile::item(c.props, c.item), c.expected) << int(c.item);
 }
 
 TEST(ConnectionArrays, NumbersAreNeverReused)

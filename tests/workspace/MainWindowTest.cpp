@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, ShutDownAsksToSaveChangedParametersAndCancelStopsIt)
     ScopedScriptedPresenter script;
     start(file);
     TreeNode *conn = ConnectionNode(1);
-    UpdateNodeTag(conn, 1, QStringLiteral("Renamed"));
+    UpdateNodeTag(conn, ConnFile::Title, QStringLiteral("Renamed"));
     Variant props = GetNodeTag(conn, TagConnProps);
     props.arrayRef().set(0, connFile);
     SetNodeTag(conn, TagConnProps, props);
@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, RenamingConnectionsAndTables)
     script->answerText(QStringLiteral("My shop"));
     m_main->treeForm()->PopRenameNode();
     EXPECT_EQ(conn->Text(), QStringLiteral("My shop"));
-    EXPECT_EQ(GetConnProp(conn, 1), QStringLiteral("My shop"));
+    EXPECT_EQ(GetConnProp(conn, ConnFile::Title), QStringLiteral("My shop"));
     EXPECT_TRUE(m_main->menu(QStringLiteral("mnuFSave"))->Enabled());
 
     const QString tables = childKey(childKey(conn->Key(), QStringLiteral("main")), QStringLiteral("Tables"));

@@ -6,6 +6,7 @@
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "ConnProps.h"
 #include "EditorStandIns.h"
 #include "FileHelpers.h"
 #include "Global.h"
@@ -107,7 +108,7 @@ TEST_F(TreeFixture, ConnectionTagItemsLiveInTheNestedArray)
     };
     for (const Case &k : cases)
         EXPECT_EQ(GetNodeTag(c, k.item), k.expected) << k.item;
-    EXPECT_EQ(GetConnProp(c, 0), QStringLiteral("/x/Shop.conn"));
+    EXPECT_EQ(GetConnProp(c, ConnFile::FileName), QStringLiteral("/x/Shop.conn"));
     EXPECT_EQ(c->Image(), Variant(int32_t(2)));
 
     SetNodeTag(c, TagLastObjectKey, QStringLiteral("last"));
@@ -123,14 +124,59 @@ TEST_F(TreeFixture, ConnectionTagItemsLiveInTheNestedArray)
     EXPECT_EQ(GetNodeTag(catalog, TagLevel), Variant(int32_t(LevelCatalog)));
 }
 
+TEST_F(TreeFixture, NamedTagItemsReadAndWriteTheirPositions)
+{
+    const int n = AddConnection(Connections(), nullptr);
+    TreeNode *c = m_tv.Add(m_root, tvwChild, connectionKey(n), QStringLiteral("C"), int32_t(2));
+    InitConnectionNodeTag(c, QStringLiteral("@"), QStringLiteral("."), CatalogAtEnd, QString(), QString(),
+                          connProps(QStringLiteral("/x/Shop.conn")), Variant());
+    const NodeTag conn(c);
+    EXPECT_EQ(conn.level(), LevelConnection);
+    EXPECT_EQ(conn.copyOrigin(), QString()); // item 0 holds the connection's own items
+    EXPECT_EQ(conn.schemaSeparator(), QStringLiteral("."));
+    EXPECT_EQ(conn.catalogSeparator(), QStringLiteral("@"));
+    EXPECT_TRUE(conn.catalogAtEnd());
+    EXPECT_EQ(conn.fileType(), QString());
+    EXPECT_FALSE(conn.parametersChanged());
+    EXPECT_EQ(ConnFile::item(conn.connProps(), ConnFile::FileName), QStringLiteral("/x/Shop.conn"));
+
+    conn.setFileType(QStringLiteral("conn"));
+    conn.setParametersChanged(true);
+    conn.setLastObjectKey(QStringLiteral("last"));
+    EXPECT_EQ(GetNodeTag(c, TagFileType), Variant("conn"));
+    EXPECT_EQ(GetNodeTag(c, TagParametersChanged), Variant(true));
+    EXPECT_EQ(GetNodeTag(c, TagLastObjectKey), Variant("last"));
+    // Only the Boolean True counts as changed.
+    SetNodeTag(c, TagParametersChanged, QStringLiteral("True"));
+    EXPECT_FALSE(conn.parametersChanged());
+
+    TreeNode *orders = add(c, QStringLiteral("Orders"), LevelObject, otView);
+    TreeNode *copy = add(c, QStringLiteral("Orders (2)"), LevelObject, otView, orders->Key());
+    const NodeTag original(orders);
+    EXPECT_EQ(original.copyOrigin(), QString());
+    EXPECT_EQ(NodeTag(copy).copyOrigin(), orders->Key());
+    EXPECT_EQ(original.source(), QStringLiteral("Orders"));
+    EXPECT_EQ(original.objectType(), otView);
+    EXPECT_EQ(original.kind(), QString());
+    EXPECT_FALSE(original.isOpen());
+    original.setIsOpen(true);
+    original.setSource(QStringLiteral("Sales"));
+    original.setItemHandle(1);
+    EXPECT_EQ(GetNodeTag(orders, TagIsOpen), Variant(true));
+    EXPECT_EQ(GetNodeTag(orders, TagSource), Variant("Sales"));
+    EXPECT_EQ(original.itemHandle(), 1);
+    // A connection's item asked of another node fails, as the positional read does.
+    EXPECT_ANY_THROW(original.fileType());
+}
+
 TEST_F(TreeFixture, UpdateNodeTagMarksOnlyRealChanges)
 {
     TreeNode *c = addConnection(connProps(QStringLiteral("/x/Shop.conn")));
-    UpdateNodeTag(c, 1, QStringLiteral("Title"));
+    UpdateNodeTag(c, ConnFile::Title, QStringLiteral("Title"));
     EXPECT_EQ(GetNodeTag(c, TagParametersChanged), Variant(false));
-    UpdateNodeTag(c, 1, QStringLiteral("title")); // case counts
+    UpdateNodeTag(c, ConnFile::Title, QStringLiteral("title")); // case counts
     EXPECT_EQ(GetNodeTag(c, TagParametersChanged), Variant(true));
-    EXPECT_EQ(GetConnProp(c, 1), QStringLiteral("title"));
+    EXPECT_EQ(GetConnProp(c, ConnFile::Title), QStringLiteral("title"));
 }
 
 TEST_F(TreeFixture, HasNodeTagTellsFilteredCopies)
