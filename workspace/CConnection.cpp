@@ -278,9 +278,8 @@ int CConnection::Index() const
 {
     if (!Node)
         raiseError(vbErr::ObjectVariableNotSet);
-    bool ok = false;
-    const int n = Node->Key().mid(1).toInt(&ok);
-    if (!ok)
+    const int n = connectionNumber(Node->Key());
+    if (n == 0)
         raiseError(vbErr::TypeMismatch);
     return n;
 }

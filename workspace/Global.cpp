@@ -278,6 +278,16 @@ int levelOf(TreeNode *node)
     }
 }
 
+int connectionNumber(const QString &key)
+{
+    const QString first = key.section(KeySep, 0, 0);
+    if (!first.startsWith(u'Z'))
+        return 0;
+    bool ok = false;
+    const int n = first.mid(1).toInt(&ok);
+    return ok && n > 0 && connectionKey(n) == first ? n : 0;
+}
+
 bool isPlaceholder(TreeNode *node)
 {
     return node && node->Image().isEmpty() && node->Text().isEmpty();

@@ -160,6 +160,8 @@ inline QString connectionKey(int n)
 {
     return QStringLiteral("Z") + QString::number(n);
 }
+// The number of the connection a key lies below (or is the key of); 0 for the root's and other keys.
+int connectionNumber(const QString &key);
 bool isPlaceholder(TreeNode *node);
 
 // ---- the connection arrays ----

@@ -448,7 +448,7 @@ bool OpenClose::CloseConNode(TreeNode *node)
         }
     }
     CloseConnectionWindows(node);
-    const int n = node->Key().mid(1).toInt();
+    const int n = connectionNumber(node->Key());
     std::shared_ptr<ado::Connection> cnn;
     if (n >= 1 && n <= Connections().ubound())
         cnn = Connections().at(n);

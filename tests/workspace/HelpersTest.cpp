@@ -238,6 +238,27 @@ TEST(ConnectionProperties, ItemsReadAsTextWhateverTheArrayHolds)
         EXPECT_EQ(ConnFile::item(c.props, c.item), c.expected) << int(c.item);
 }
 
+TEST(NodeKeys, TheConnectionNumberOfAKey)
+{
+    using namespace Global;
+    const struct Case
+    {
+        QString key;
+        int number;
+    } cases[] = {
+        {connectionKey(7), 7},
+        {childKey(childKey(connectionKey(12), QStringLiteral("main")), QStringLiteral("Z3")), 12},
+        {RootKey, 0},
+        {QStringLiteral("Z"), 0},
+        {QStringLiteral("Z0"), 0},
+        {QStringLiteral("Z+4"), 0},
+        {QStringLiteral("Z04"), 0},
+        {QString(), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(connectionNumber(c.key), c.number) << qPrintable(c.key);
+}
+
 TEST(ConnectionArrays, NumbersAreNeverReused)
 {
     ConnectionArray a;
