@@ -482,6 +482,47 @@ int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
     });
 }
 
+int64_t Connection::runScript(const QStringList &statements)
+{
+    if (statements.size() == 1)
+        return run(statements.first(), {});
+    Driver &d = openDriver();
+    // Outside a transaction the script gets one of its own: a savepoint there would not hold on an
+    // engine that commits each statement by itself (ODBC's autocommit).
+    const bool own = !d.inTransaction();
+    const QString savepoint = QStringLiteral("ado_script");
+    return guarded([&] {
+        int64_t affected = 0;
+        if (own)
+            d.beginTransaction(m_isolationLevel);
+        else
+            d.savepoint(savepoint);
+        try {
+            for (const QString &s : statements) {
+                auto r = d.prepare(s, {});
+                while (r->next()) {
+                }
+                affected += r->rowsAffected();
+            }
+            if (own)
+                d.commitTransaction();
+            else
+                d.releaseSavepoint(savepoint);
+        } catch (...) {
+            try {
+                if (!own)
+                    d.rollbackToSavepoint(savepoint);
+                else if (d.inTransaction())
+                    d.rollbackTransaction();
+            } catch (const ComError &) {
+                // The engine may have ended the transaction itself; nothing of it stays either way.
+            }
+            throw;
+        }
+        return affected;
+    });
+}
+
 std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Variant *recordsAffected,
                                                int options)
 {
@@ -495,29 +536,7 @@ std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Varia
     const QStringList statements = guarded([&] { return d.splitStatements(text); });
     auto rs = std::make_shared<Recordset>();
     if (statements.size() > 1) {
-        // A script runs all or nothing.
-        const QString savepoint = QStringLiteral("ado_execute");
-        int64_t affected = 0;
-        guarded([&] {
-            d.savepoint(savepoint);
-            try {
-                for (const QString &s : statements) {
-                    auto r = d.prepare(s, {});
-                    while (r->next()) {
-                    }
-                    affected += r->rowsAffected();
-                }
-                d.releaseSavepoint(savepoint);
-            } catch (...) {
-                try {
-                    d.rollbackToSavepoint(savepoint);
-                } catch (const ComError &) {
-                    // The engine may have ended the transaction itself; nothing of it stays either way.
-                }
-                throw;
-            }
-            return 0;
-        });
+        const int64_t affected = runScript(statements);
         if (recordsAffected)
             *recordsAffected = Variant(int32_t(std::min<int64_t>(affected, INT32_MAX)));
         return rs;

@@ -93,6 +93,9 @@ public:
     }
     // Runs a statement to its end; returns rows affected.
     int64_t run(const QString &sql, const std::vector<Variant> &params);
+    // Runs statements to their end, all or nothing: when one fails, what the others did is undone and the
+    // failure passes on. Returns the rows they affected.
+    int64_t runScript(const QStringList &statements);
 
 private:
     void rebuildProperties();

@@ -669,32 +669,7 @@ QString Catalog::qualified(const QString &name) const
 
 void Catalog::run(const QStringList &statements) const
 {
-    ado::Connection &c = connection();
-    Driver &d = c.openDriver();
-    if (statements.size() == 1) {
-        c.run(statements.first(), {});
-        return;
-    }
-    const QString savepoint = QStringLiteral("adox_change");
-    c.guarded([&] {
-        d.savepoint(savepoint);
-        try {
-            for (const QString &s : statements) {
-                auto r = d.prepare(s, {});
-                while (r->next()) {
-                }
-            }
-            d.releaseSavepoint(savepoint);
-        } catch (...) {
-            try {
-                d.rollbackToSavepoint(savepoint);
-            } catch (const ComError &) {
-                // The engine ended the transaction itself; nothing of it stays either way.
-            }
-            throw;
-        }
-        return 0;
-    });
+    connection().runScript(statements);
 }
 
 void Catalog::reload()

@@ -229,6 +229,45 @@ TEST_P(EngineFixture, TransactionsCommitAndRollBack)
               QStringLiteral("Voss"));
 }
 
+TEST_P(EngineFixture, ScriptsRunAllOrNothingInAndOutsideTransactions)
+{
+    makeFixture(m_cnn);
+    const QString count = QStringLiteral("SELECT count(*) FROM notes");
+    const struct Case
+    {
+        const char *name;
+        const char *script;
+        bool inTransaction;
+        bool fails;
+        int notesAfter;
+    } cases[] = {
+        {"whole", "INSERT INTO notes VALUES ('a'); INSERT INTO notes VALUES ('b')", false, false, 4},
+        {"failing", "INSERT INTO notes VALUES ('c'); INSERT INTO nowhere VALUES (1)", false, true, 4},
+        // The transaction keeps its own work and loses only the script's.
+        {"failing in a transaction", "INSERT INTO notes VALUES ('d'); INSERT INTO nowhere VALUES (1)", true,
+         true, 5},
+        {"whole in a transaction", "INSERT INTO notes VALUES ('e'); DELETE FROM notes WHERE body = 'a'", true,
+         false, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inTransaction) {
+            m_cnn->BeginTrans();
+            m_cnn->Execute(QStringLiteral("INSERT INTO notes VALUES ('own')"));
+        }
+        Variant affected;
+        if (c.fails) {
+            EXPECT_THROW(m_cnn->Execute(QString::fromLatin1(c.script), &affected), ComError);
+        } else {
+            m_cnn->Execute(QString::fromLatin1(c.script), &affected);
+            EXPECT_EQ(CLng(affected), 2);
+        }
+        if (c.inTransaction)
+            m_cnn->CommitTrans();
+        EXPECT_EQ(CLng(scalar(count)), c.notesAfter);
+    }
+}
+
 TEST_P(EngineFixture, ProviderAndDriverNames)
 {
     EXPECT_EQ(m_cnn->Provider(), QString::fromLatin1(GetParam().provider));
