@@ -162,8 +162,9 @@ TEST_F(CatalogFixture, SqliteTreeLoadsLevelByLevel)
     ASSERT_NE(tables, nullptr);
     EXPECT_EQ(m_tv.SelectedItem(), tables);
     EXPECT_TRUE(tables->Expanded());
+    // Sorted as people read names, whatever their case.
     EXPECT_EQ(childTexts(tables),
-              (QStringList{"Order Details", "customers", "it's [x]", "select", "we\"ird"}));
+              (QStringList{"customers", "it's [x]", "Order Details", "select", "we\"ird"}));
     EXPECT_EQ(childTexts(node({z, "main", "Views"})), QStringList{"recent"});
 
     struct Case
