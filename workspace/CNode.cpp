@@ -72,14 +72,16 @@ CConnection CNode::Connection() const
     CConnection c;
     try {
         c.Node = FindNodeOfKind(Node, LevelConnection);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     if (!CTree::instance().frmSelectTablesForm()) {
         TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
         std::shared_ptr<ado::Connection> cnn;
         try {
             cnn = c.AdoConnection();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
         if (catalog && cnn) {
             try {
@@ -146,7 +148,8 @@ void deleteChildrenOf(TreeNode *node)
                 if (c->Children() == 0)
                     tv->Remove(c);
             }
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
 }
@@ -191,7 +194,8 @@ QString CNode::DefaultSchemaName() const
         if (!cnn)
             return {};
         return CStr(cnn->Properties().Item(QStringLiteral("User Name")).Value());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -204,7 +208,8 @@ CNode CNode::FindSchema(const QString &strSchema) const
             auto cnn = Connection().AdoConnection();
             if (cnn && CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
                 name = DefaultSchemaName();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
     if (name.isEmpty()) {
@@ -250,7 +255,8 @@ TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
                 else if (CStr(GetNodeTag(c, TagCopyOrigin)).isEmpty() &&
                          CStr(GetNodeTag(c, TagSource)) == name)
                     match = true;
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
             }
             if (match)
                 return c;
@@ -320,7 +326,8 @@ void CNode::setBold(bool fBold)
             SetNodeTag(Node, TagItemHandle, int32_t(1));
         }
         Node->setBold(fBold);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
 }
 

@@ -19,7 +19,7 @@ int JetEngineTypeOfFile(const QString &file)
         return 0;
     const QByteArray head = f.read(0x15);
     if (head.size() < 0x15 ||
-        !head.mid(4, 15).startsWith("Standard Jet DB") && !head.mid(4, 16).startsWith("Standard ACE DB"))
+        (!head.mid(4, 15).startsWith("Standard Jet DB") && !head.mid(4, 16).startsWith("Standard ACE DB")))
         return 0;
     switch (quint8(head.at(0x14))) {
     case 0:
@@ -108,7 +108,8 @@ void ForwardToAccess(ado::Connection &connection, const QString &file, bool sile
         return;
     try {
         connection.Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     shellOpen(file);
 }

@@ -199,6 +199,55 @@ TEST_F(CatalogFixture, SqliteTreeLoadsLevelByLevel)
     Q_UNUSED(before);
 }
 
+TEST_F(CatalogFixture, ReloadingKeepsTheExpandedNodesAndTheSelectionThatStillExist)
+{
+    const QString file = sqliteFile(shopSchema);
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file),
+                                 QStringLiteral("Shop"));
+    const QString z = c->Key();
+    c->setExpanded(true);
+    node({z, "main"})->setExpanded(true);
+    node({z, "main", "Views"})->setExpanded(true);
+    const QString select = QStringList{z, "main", "Tables", "select"}.join(S);
+    m_tree->SelectNode(select);
+
+    // The connection reloaded: its levels come back as they were shown, the same table selected.
+    m_tree->ReloadNode(c);
+    for (const QStringList &path : {QStringList{z}, QStringList{z, "main"}, QStringList{z, "main", "Tables"},
+                                    QStringList{z, "main", "Views"}}) {
+        ASSERT_NE(node(path), nullptr) << path.join('/').toStdString();
+        EXPECT_TRUE(node(path)->Expanded()) << path.join('/').toStdString();
+    }
+    EXPECT_FALSE(node({z, "main", "System Tables"})->Expanded());
+    EXPECT_EQ(m_tv.SelectedItem(), m_tv.node(select));
+
+    // A selected table that is gone by then leaves the selection on the nearest node that is still there.
+    sqliteFile({QStringLiteral("DROP TABLE \"select\"")});
+    m_tree->ReloadNode(c);
+    EXPECT_EQ(m_tv.node(select), nullptr);
+    EXPECT_EQ(m_tv.SelectedItem(), node({z, "main", "Tables"}));
+    EXPECT_TRUE(node({z, "main", "Views"})->Expanded());
+}
+
+TEST_F(CatalogFixture, ATableListThatCannotBeReadIsToldInTheStatusBar)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    QStringList status;
+    hooks().statusText = [&status](const QString &text) { status << text; };
+    TreeNode *main = node({c->Key(), "main"});
+    main->setExpanded(true);
+    EXPECT_EQ(status.last(), QString());
+    // The connection is lost; reading the catalog again finds no table list.
+    Connections().at(1)->Close();
+    CNode m(main);
+    DataBases::ExpandNode(&m);
+    hooks().statusText = nullptr;
+    EXPECT_TRUE(status.last().startsWith(QLatin1String("The objects of \"main\" could not be read: ")))
+        << status.last().toStdString();
+}
+
 TEST_F(CatalogFixture, AnEmptyDatabaseSelectsNothing)
 {
     TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile({})),
