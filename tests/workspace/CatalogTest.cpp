@@ -14,6 +14,7 @@
 #include "EditorStandIns.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "NodeRename.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "TableControl.h"
@@ -760,6 +761,63 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
     std::shared_ptr<ado::Recordset> none;
     EXPECT_NO_THROW(none = Connections().at(1)->Execute(hostile)) << hostile.toStdString();
     EXPECT_TRUE(none && none->EOF_());
+}
+
+TEST_F(CatalogFixture, RenamingATableOnTheServersReachesTheTableOfItsNode)
+{
+    const QString pgDb = setting("SONDREL_PG_DATABASE");
+    const QString myDb = setting("SONDREL_MARIADB_DATABASE");
+    struct Case
+    {
+        QString connection;
+        QStringList setUp;
+        QStringList path;  // below the connection node, to the table
+        QString count;     // counts the rows of the renamed table
+        QString untouched; // counts the rows of the table of the same name elsewhere, when there is one
+    } cases[] = {
+        // On PostgreSQL in a schema that is not the default one, beside a table of the same name there.
+        {postgresString(),
+         {QStringLiteral("DROP SCHEMA IF EXISTS \"ws \"\"rename\"\"\" CASCADE"),
+          QStringLiteral("DROP TABLE IF EXISTS public.\"Order \"\"Line\"\" Items\""),
+          QStringLiteral("CREATE SCHEMA \"ws \"\"rename\"\"\""),
+          QStringLiteral("CREATE TABLE \"ws \"\"rename\"\"\".\"Order \"\"Line\"\" Items\" (id INT)"),
+          QStringLiteral("INSERT INTO \"ws \"\"rename\"\"\".\"Order \"\"Line\"\" Items\" VALUES (1), (2)"),
+          QStringLiteral("CREATE TABLE public.\"Order \"\"Line\"\" Items\" (id INT)")},
+         {pgDb, QStringLiteral("ws \"rename\""), QStringLiteral("Tables"),
+          QStringLiteral("Order \"Line\" Items")},
+         QStringLiteral("SELECT COUNT(*) FROM \"ws \"\"rename\"\"\".\"Renamed Items\""),
+         QStringLiteral("SELECT COUNT(*) FROM public.\"Order \"\"Line\"\" Items\"")},
+        {mariadbString(),
+         {QStringLiteral("DROP TABLE IF EXISTS `Order \"Line\" Items`, `Renamed Items`"),
+          QStringLiteral("CREATE TABLE `Order \"Line\" Items` (id INT)"),
+          QStringLiteral("INSERT INTO `Order \"Line\" Items` VALUES (1), (2)")},
+         {myDb, QStringLiteral("Tables"), QStringLiteral("Order \"Line\" Items")},
+         QStringLiteral("SELECT COUNT(*) FROM `Renamed Items`"),
+         QString()},
+    };
+    for (const Case &k : cases) {
+        run(k.connection, k.setUp);
+        TreeNode *c = openConnection(k.connection, QStringLiteral("server"));
+        QStringList path{c->Key()};
+        for (const QString &part : k.path) {
+            if (TreeNode *n = node(path))
+                n->setExpanded(true);
+            path << part;
+        }
+        TreeNode *table = node(path);
+        ASSERT_NE(table, nullptr) << path.join('/').toStdString();
+        QString error;
+        EXPECT_TRUE(NodeRename::Rename(table, QStringLiteral("Renamed Items"), &error))
+            << error.toStdString();
+        EXPECT_EQ(table->Text(), QStringLiteral("Renamed Items"));
+        auto check = std::make_shared<ado::Connection>();
+        check->Open(k.connection);
+        EXPECT_EQ(CLng(check->Execute(k.count)->Fields().Item(0)->Value()), 2) << k.count.toStdString();
+        if (!k.untouched.isEmpty()) {
+            EXPECT_EQ(CLng(check->Execute(k.untouched)->Fields().Item(0)->Value()), 0);
+        }
+        check->Close();
+    }
 }
 
 TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)
