@@ -9,6 +9,7 @@
 #include "Global.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
+#include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Profile.h"
 #include "TreeView.h"
@@ -67,39 +68,18 @@ void PrintTo(const Server &s, std::ostream *os)
     *os << s.name;
 }
 
-class Login : public ::testing::TestWithParam<Server>
+class Login : public MainWindowFixture, public ::testing::WithParamInterface<Server>
 {
 protected:
     void SetUp() override
     {
-        m_dir = makeTestFolder();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
-        ado::registerIsamFormats();
-        m_types = std::make_unique<CFileTypes>();
-        setFileTypes(m_types.get());
-        m_main = new MDIForm1(QString());
-        m_main->Show();
+        MainWindowFixture::SetUp();
+        start(QString());
         // A correction dialog nobody expected is closed again, so a failing test cannot wait for a person.
         QTimer::singleShot(20000, [] {
             if (frmConnProps *dialog = connPropsForm(); dialog && dialog->isVisible())
                 dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
         });
-    }
-    void TearDown() override
-    {
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (TreeNode *node = ConnectionNode(n))
-                SetNodeTag(node, TagParametersChanged, false);
-        delete m_main.data();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
-        setFileTypes(nullptr);
     }
 
     // What the connection dialog gives back when the user typed the password: the string with it.
@@ -122,10 +102,6 @@ protected:
                                   GetParam().withoutPassword(), path);
         return path;
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CFileTypes> m_types;
-    QPointer<MDIForm1> m_main;
 };
 
 TEST_P(Login, ANewConnectionKeepsTheTypedPasswordForThisRunOnly)
