@@ -311,13 +311,14 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         a.set(3, QStringLiteral("1"));
         a.set(4, QString::number(cursorLocation ? cursorLocation : ado::adUseClient));
         templateProps = Variant(a);
-        fileProps = templateProps;
     }
     // The password the user typed lives only beside the connection, never in the properties that a
     // connection file is written from, nor in the string the connection keeps.
     QString login = password.isEmpty() ? ConnFile::passwordOf(connectionString) : password;
     connectionString = ConnFile::withoutPassword(connectionString);
     templateProps.arrayRef().set(ConnFile::Connection, connectionString);
+    if (file.isEmpty() && !fromTemplate)
+        fileProps = templateProps;
     if (!provider.isEmpty())
         cnn->setProvider(provider);
     if (cursorLocation == ado::adUseServer || cursorLocation == ado::adUseClient)
