@@ -96,8 +96,9 @@ TEST_P(AdoxEngine, ChangesReachTheTableInItsOwnSchema)
     // The table itself renamed.
     t->setName(kRenamed);
     EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified(kRenamed)))), 2);
-    if (pg)
+    if (pg) {
         EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quote(kTable)))), 0);
+    }
 
     // A new table beside it with a numbered key, a unique key and a foreign key to it, then dropped.
     auto child = std::make_shared<adox::Table>();
