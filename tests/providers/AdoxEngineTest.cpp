@@ -1,7 +1,7 @@
 // The catalog's changes as DDL on every engine: a table whose name needs quoting, on PostgreSQL in a
 // schema that is not the default one while a table of the same name lies in the default schema.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Catalog.h"
 #include "Conversions.h"

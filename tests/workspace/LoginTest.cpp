@@ -12,8 +12,9 @@
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Profile.h"
+#include "TestEngines.h"
+#include "TestSupport.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 #include "frmConnProps.h"
 
 #include <QCoreApplication>
@@ -26,14 +27,6 @@ using namespace Global;
 
 namespace {
 
-QString setting(const char *name)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
-    return QString::fromUtf8(value);
-}
-
 struct Server
 {
     const char *name;
@@ -45,8 +38,8 @@ struct Server
 QString postgres()
 {
     return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
-        .arg(setting("SONDREL_PG_HOST"), setting("SONDREL_PG_PORT"), setting("SONDREL_PG_DATABASE"),
-             setting("SONDREL_PG_USER"));
+        .arg(serverSetting("SONDREL_PG_HOST"), serverSetting("SONDREL_PG_PORT"),
+             serverSetting("SONDREL_PG_DATABASE"), serverSetting("SONDREL_PG_USER"));
 }
 
 QString mariadb()
@@ -54,13 +47,13 @@ QString mariadb()
     // The user named inside the driver's own attributes, as an ODBC connection string often has it.
     return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
                           "DATABASE=%3;UID=%4\"")
-        .arg(setting("SONDREL_MARIADB_HOST"), setting("SONDREL_MARIADB_PORT"),
-             setting("SONDREL_MARIADB_DATABASE"), setting("SONDREL_MARIADB_USER"));
+        .arg(serverSetting("SONDREL_MARIADB_HOST"), serverSetting("SONDREL_MARIADB_PORT"),
+             serverSetting("SONDREL_MARIADB_DATABASE"), serverSetting("SONDREL_MARIADB_USER"));
 }
 
 const Server servers[] = {
-    {"PostgreSQL", postgres, [] { return setting("SONDREL_PG_PASSWORD"); }},
-    {"MariaDB_ODBC", mariadb, [] { return setting("SONDREL_MARIADB_PASSWORD"); }},
+    {"PostgreSQL", postgres, [] { return serverSetting("SONDREL_PG_PASSWORD"); }},
+    {"MariaDB_ODBC", mariadb, [] { return serverSetting("SONDREL_MARIADB_PASSWORD"); }},
 };
 
 void PrintTo(const Server &s, std::ostream *os)

@@ -10,8 +10,8 @@
 #include "IsamFormats.h"
 #include "MDIForm1.h"
 #include "MenuItem.h"
+#include "TestSupport.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +101,7 @@ protected:
         return done;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     std::unique_ptr<CFileTypes> m_types;
     QPointer<MDIForm1> m_main;
 };

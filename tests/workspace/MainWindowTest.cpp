@@ -17,9 +17,9 @@
 #include "Profile.h"
 #include "RecentFiles.h"
 #include "StatusBar.h"
+#include "TestSupport.h"
 #include "Toolbar.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 #include "frmConnProps.h"
 
 #include <QAction>
