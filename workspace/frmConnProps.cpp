@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <utility>
 
 namespace ConnFile {
 
@@ -52,6 +53,44 @@ QString item(const Variant &props, Item item)
 bool carriesPassword(const QString &connectionString)
 {
     return ado::carriesPassword(connectionString);
+}
+
+namespace {
+// The value of an ODBC attribute as written ("PWD={a;b}}c}" gives "a;b}c").
+QString odbcValue(const QString &part)
+{
+    QString value = part.mid(part.indexOf(u'=') + 1).trimmed();
+    if (value.startsWith(u'{') && value.endsWith(u'}'))
+        value = value.mid(1, value.size() - 2).replace(QLatin1String("}}"), QLatin1String("}"));
+    return value;
+}
+
+// The value of the first of `keys` in the string, or in its ODBC attribute string.
+QString loginValue(const QString &connectionString, const QStringList &keys)
+{
+    const auto pairs = ConnectionDialog::parse(connectionString);
+    for (const QString &key : keys)
+        if (const QString v = ConnectionDialog::value(pairs, key); !v.isEmpty())
+            return v;
+    const QString attributes = ConnectionDialog::value(pairs, QStringLiteral("Extended Properties"));
+    for (const QString &part : ado::splitOdbcAttributes(attributes)) {
+        const QString key = part.section(u'=', 0, 0).trimmed();
+        for (const QString &k : keys)
+            if (key.compare(k, Qt::CaseInsensitive) == 0 && !odbcValue(part).isEmpty())
+                return odbcValue(part);
+    }
+    return {};
+}
+} // namespace
+
+QString passwordOf(const QString &connectionString)
+{
+    return loginValue(connectionString, {QStringLiteral("Password"), QStringLiteral("PWD")});
+}
+
+bool namesUser(const QString &connectionString)
+{
+    return !loginValue(connectionString, {QStringLiteral("User ID"), QStringLiteral("UID")}).isEmpty();
 }
 
 QString withoutPassword(const QString &connectionString)
@@ -94,17 +133,17 @@ void setConnPropsForm(frmConnProps *form)
 }
 
 namespace ConnFile {
-std::function<void(const QString &)> &openerHook()
+std::function<void(const QString &, const QString &)> &openerHook()
 {
-    static std::function<void(const QString &)> hook;
+    static std::function<void(const QString &, const QString &)> hook;
     return hook;
 }
 } // namespace ConnFile
 
 Variant frmConnProps::ReadConnProps(const QString &strFilename)
 {
-    SafeArray a(vbVariant, 0, 6);
-    a.set(0, strFilename);
+    SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+    a.set(ConnFile::FileName, strFilename);
     // No value can be longer than the file, so one read with a buffer of the file's size gets it whole;
     // a file opened by a double click may hold anything, so a value beyond any real one is refused.
     const qint64 fileSize = strFilename.isEmpty() ? 0 : QFileInfo(strFilename).size();
@@ -226,7 +265,11 @@ void frmConnProps::fill(const Variant &props)
     m_props = props;
     m_txt[0]->setText(ConnFile::item(props, ConnFile::FileName));
     m_txt[1]->setText(ConnFile::item(props, ConnFile::Title));
-    m_connection->setPlainText(ConnFile::item(props, ConnFile::Connection));
+    // A password never shows in the field; one that came with the properties still serves the open.
+    const QString connection = ConnFile::item(props, ConnFile::Connection);
+    if (m_password.isEmpty())
+        m_password = ConnFile::passwordOf(connection);
+    m_connection->setPlainText(ConnFile::withoutPassword(connection));
     auto choose = [](QComboBox *box, const QString &value) {
         const int i = box->findData(value);
         if (i >= 0)
@@ -243,21 +286,22 @@ void frmConnProps::fill(const Variant &props)
 
 void frmConnProps::readBack()
 {
-    SafeArray a(vbVariant, 0, 6);
-    a.set(0, m_txt[0]->text());
-    a.set(1, m_txt[1]->text());
-    a.set(2, m_connection->toPlainText());
-    a.set(3, m_prompt->currentData().toString());
-    a.set(4, m_cursor->currentData().toString());
-    a.set(5, m_chkProfessional->isChecked());
-    a.set(6, m_txt[6]->text());
+    SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+    a.set(ConnFile::FileName, m_txt[0]->text());
+    a.set(ConnFile::Title, m_txt[1]->text());
+    a.set(ConnFile::Connection, m_connection->toPlainText());
+    a.set(ConnFile::LoginPrompt, m_prompt->currentData().toString());
+    a.set(ConnFile::Cursor, m_cursor->currentData().toString());
+    a.set(ConnFile::Professional, m_chkProfessional->isChecked());
+    a.set(ConnFile::Script, m_txt[6]->text());
     m_props = Variant(a);
 }
 
-bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
+bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad, const QString &password)
 {
     TreeNode *connNode = nullptr;
     Variant props = varaConnPropsLoad;
+    m_password = fLoading ? password : QString();
     if (!fLoading) {
         if (TreeView *tv = Global::tree())
             connNode = Global::FindNodeOfKind(tv->SelectedItem(), Global::LevelConnection);
@@ -268,6 +312,7 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
     fill(props);
     m_ok = false;
     Show(vbModal, parentWidget());
+    const QString typed = std::exchange(m_password, QString());
     if (!m_ok)
         return false;
     readBack();
@@ -282,7 +327,7 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
         }
     } else if (WriteConnProps(m_props)) {
         if (ConnFile::openerHook())
-            ConnFile::openerHook()(ConnFile::item(m_props, ConnFile::FileName));
+            ConnFile::openerHook()(ConnFile::item(m_props, ConnFile::FileName), typed);
     }
     return true;
 }
@@ -296,8 +341,12 @@ void frmConnProps::cmdEditFilename_Click()
 
 void frmConnProps::cmdConnection_Click()
 {
-    if (auto edited = presenter().connectionDialog(m_connection->toPlainText()))
-        m_connection->setPlainText(*edited);
+    if (auto edited = presenter().connectionDialog(m_connection->toPlainText())) {
+        // A password typed there serves this connection's open; the field never shows it.
+        if (const QString typed = ConnFile::passwordOf(*edited); !typed.isEmpty())
+            m_password = typed;
+        m_connection->setPlainText(ConnFile::withoutPassword(*edited));
+    }
 }
 
 void frmConnProps::cmdOK_Click()

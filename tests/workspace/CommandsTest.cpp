@@ -2,44 +2,22 @@
 // one of them resolves to a handler or stands on the list of commands not built yet, and choosing a
 // listed command tells the user so.
 
-#include "CFileTypes.h"
-#include "EditorStandIns.h"
-#include "Global.h"
-#include "IsamFormats.h"
-#include "MDIForm1.h"
+#include "MainWindowFixture.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
 #include "Presenter.h"
 #include "TestSupport.h"
 #include "Toolbar.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace {
 
-class CommandsTest : public ::testing::Test
+class CommandsTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        m_dir = makeTestFolder();
-        qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
-        ado::registerIsamFormats();
-        m_types = std::make_unique<CFileTypes>();
-        setFileTypes(m_types.get());
-        m_main = new MDIForm1(QString());
-        m_main->Show();
-    }
-    void TearDown() override
-    {
-        delete m_main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
-        frmTab::unloadAll();
-        setFileTypes(nullptr);
-        qunsetenv("XDG_DATA_HOME");
+        MainWindowFixture::SetUp();
+        start(QString());
     }
 
     // What a command's name reaches: its handler, the not-built list, both or neither.
@@ -52,10 +30,6 @@ protected:
             ADD_FAILURE() << qPrintable(where)
                           << ": has its handler, so it leaves the list of commands not built yet";
     }
-
-    std::unique_ptr<TestFolder> m_dir;
-    std::unique_ptr<CFileTypes> m_types;
-    QPointer<MDIForm1> m_main;
 };
 
 TEST_F(CommandsTest, EveryMenuItemAndToolbarButtonReachesAHandlerOrIsListedAsNotBuilt)
