@@ -268,6 +268,59 @@ TEST_P(EngineFixture, ScriptsRunAllOrNothingInAndOutsideTransactions)
     }
 }
 
+TEST_P(EngineFixture, DatesWrittenReadBackTheSameAndFindTheirRowAgain)
+{
+    const Engine &e = GetParam();
+    const QString name = QString::fromLatin1(e.name);
+    const QString stamp = name.startsWith(QLatin1String("MariaDB"))      ? QStringLiteral("DATETIME(3)")
+                          : name.startsWith(QLatin1String("PostgreSQL")) ? QStringLiteral("TIMESTAMP(3)")
+                                                                         : QStringLiteral("TIMESTAMP");
+    run(m_cnn, QStringLiteral("DROP TABLE IF EXISTS dated"));
+    run(m_cnn, QStringLiteral("CREATE TABLE dated (id INT PRIMARY KEY, day DATE, moment %1)").arg(stamp));
+    const struct Case
+    {
+        int id;
+        QDate day;
+        QTime time;
+    } cases[] = {
+        {1, QDate(2024, 3, 1), QTime(0, 0)}, // midnight
+        {2, QDate(2024, 2, 29), QTime(23, 59, 59)},
+        {3, QDate(1899, 12, 30), QTime(10, 20, 30)},
+        {4, QDate(1753, 1, 1), QTime(12, 0)},
+    };
+    {
+        auto rs = openTable(m_cnn, QStringLiteral("SELECT * FROM dated ORDER BY id"));
+        for (const Case &c : cases) {
+            rs->AddNew();
+            rs->Fields().Item(QStringLiteral("id"))->setValue(Variant(int32_t(c.id)));
+            rs->Fields()
+                .Item(QStringLiteral("day"))
+                ->setValue(Variant::date(oleDateFromParts(c.day, QTime(0, 0))));
+            rs->Fields()
+                .Item(QStringLiteral("moment"))
+                ->setValue(Variant::date(oleDateFromParts(c.day, c.time)));
+            rs->Update();
+        }
+    }
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT * FROM dated ORDER BY id"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_FALSE(rs->EOF_());
+        const Variant day = rs->Fields().Item(QStringLiteral("day"))->Value();
+        const Variant moment = rs->Fields().Item(QStringLiteral("moment"))->Value();
+        ASSERT_EQ(day.vt(), vbDate);
+        ASSERT_EQ(moment.vt(), vbDate);
+        EXPECT_DOUBLE_EQ(day.dateValue(), oleDateFromParts(c.day, QTime(0, 0)));
+        EXPECT_DOUBLE_EQ(moment.dateValue(), oleDateFromParts(c.day, c.time));
+        // The values read are the ones the row is found by again: a change to both is no conflict.
+        rs->Fields().Item(QStringLiteral("day"))->setValue(Variant::date(day.dateValue() + 1));
+        rs->Fields().Item(QStringLiteral("moment"))->setValue(Variant::date(moment.dateValue() + 1));
+        EXPECT_NO_THROW(rs->Update());
+        rs->MoveNext();
+    }
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM dated WHERE day > moment"))), 0);
+}
+
 TEST_P(EngineFixture, ProviderAndDriverNames)
 {
     EXPECT_EQ(m_cnn->Provider(), QString::fromLatin1(GetParam().provider));
