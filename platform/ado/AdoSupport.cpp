@@ -59,6 +59,22 @@ void raiseAdo(int number, const QString &source, const QString &detail)
     throw ComError(number, text, source.isEmpty() ? QStringLiteral("ADODB") : source);
 }
 
+void DriverResult::storeRow(RowStore::Writer &row, int count) const
+{
+    for (int i = 0; i < count; ++i)
+        row.setVariant(i, rawValue(i));
+}
+
+bool DriverResult::integerValue(int index, int64_t &out) const
+{
+    return KeyStore::integerOf(rawValue(index), out);
+}
+
+bool DriverResult::rebind(const std::vector<Variant> &)
+{
+    return false;
+}
+
 QString quoteIdentifier(const DialectFacts &d, const QString &name)
 {
     QString inner = name;

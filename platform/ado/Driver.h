@@ -4,6 +4,7 @@
 // reports what a result looks like and answers catalog questions, so a new engine is one small class.
 
 #include "AdoEnums.h"
+#include "RowStore.h"
 #include "Variant.h"
 
 #include <QString>
@@ -69,6 +70,15 @@ public:
     virtual Variant rawValue(int index) const = 0;
     // Rows changed by a statement that changes data, after it ran to its end.
     virtual int64_t rowsAffected() const = 0;
+
+    // Writes the first `count` values of the current row into `row`, as rawValue gives them. The default
+    // makes a Variant of each; an engine that can stores its numbers and texts without one.
+    virtual void storeRow(RowStore::Writer &row, int count) const;
+    // The value of an integer column of the current row without a Variant; false when it holds none.
+    virtual bool integerValue(int index, int64_t &out) const;
+    // Runs the statement again from its start with other values for its parameters; the next row is read
+    // by next(). False when the engine cannot, and the caller prepares the statement anew.
+    virtual bool rebind(const std::vector<Variant> &params);
 };
 
 // How rows of a base table are found again.
@@ -139,6 +149,18 @@ public:
 
     // A stored value (DriverResult::rawValue) as the value of a column of the given type.
     virtual Variant fromStorage(const Variant &raw, const ColumnInfo &column) const = 0;
+    // The same for a value kept in compact form; the default makes the stored Variant for fromStorage.
+    virtual Variant fromSlot(const Slot &slot, const ColumnInfo &column) const
+    {
+        return fromStorage(slot.toVariant(), column);
+    }
+    // A statement run many times with other values (rebind), each run giving a bounded number of rows:
+    // the windows a keyset cursor reads. The default is prepare.
+    virtual std::unique_ptr<DriverResult> prepareReusable(const QString &sql,
+                                                          const std::vector<Variant> &params)
+    {
+        return prepare(sql, params);
+    }
 
     // The row identity of the last row inserted, for a keyset over the engine's row identity.
     virtual Variant lastInsertRowId() = 0;

@@ -508,6 +508,12 @@ void Recordset::openCursor(const QString &sql, int options)
             data->fetch = driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
+            const DataTypeEnum keyType = data->fetch->column(0).type;
+            const bool integerKey = keyType == adInteger || keyType == adBigInt || keyType == adSmallInt ||
+                                    keyType == adTinyInt || keyType == adUnsignedTinyInt ||
+                                    keyType == adUnsignedSmallInt || keyType == adUnsignedInt;
+            data->keys.reset(int(keyNames.size()),
+                             data->key.usesRowId || (keyNames.size() == 1 && integerKey));
         } catch (const ComError &) {
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
@@ -516,6 +522,7 @@ void Recordset::openCursor(const QString &sql, int options)
     if (!keysetMade) {
         data->keyset = false;
         data->stored = true;
+        data->rows.reset(int(data->columns.size()));
         data->fetch = std::move(statement);
         if (data->updatable) {
             for (const QString &k : keyNames) {
@@ -541,6 +548,12 @@ void Recordset::openCursor(const QString &sql, int options)
         m_lockType = adLockReadOnly;
     if (m_lockType == adLockReadOnly)
         data->updatable = false;
+    data->statement = sql;
+    data->params = params;
+    // Only a plain query runs again unchanged when a passed row is wanted after all.
+    data->releasePassed = !data->keyset && m_cursorType == adOpenForwardOnly &&
+                          m_lockType == adLockReadOnly &&
+                          sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 
     m_data = data;
     m_open = true;
@@ -576,11 +589,10 @@ void Recordset::typeUndeclaredColumns()
         ColumnInfo &c = m_data->columns[i];
         if (!c.declaredType.isEmpty() || !c.baseColumn.isEmpty())
             continue;
-        const std::vector<Variant> &row = m_connection->guarded(
-            [&]() -> const std::vector<Variant> & { return m_data->row(rowAt(0), nullptr, 0); });
-        if (row.empty())
+        const RowRef row = m_connection->guarded([&] { return m_data->row(rowAt(0), nullptr, 0); });
+        if (row.gone())
             return;
-        const Variant &v = row[i];
+        const Variant v = row.raw(int(i));
         if (v.vt() == vbLong || v.vt() == vbDecimal) {
             c.type = v.vt() == vbLong ? adInteger : adBigInt;
             c.definedSize = v.vt() == vbLong ? 4 : 8;
@@ -609,6 +621,7 @@ void Recordset::setFromFabricated()
     resetState();
     auto data = std::make_shared<CursorData>();
     data->columns = m_fabricated;
+    data->rows.reset(int(data->columns.size()));
     data->attributes = m_fabricatedAttributes;
     data->updatable = true;
     m_data = data;
@@ -623,13 +636,15 @@ void Recordset::setFromFabricated()
     m_data->deleted.clear();
 }
 
-void Recordset::openRows(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows,
+void Recordset::openRows(std::vector<ColumnInfo> columns, const std::vector<std::vector<Variant>> &rows,
                          std::shared_ptr<Connection> connection)
 {
     resetState();
     auto data = std::make_shared<CursorData>();
     data->columns = std::move(columns);
-    data->rows = std::move(rows);
+    data->rows.reset(int(data->columns.size()));
+    for (const auto &row : rows)
+        data->rows.append(row);
     data->deleted.assign(data->rows.size(), false);
     data->updatable = false;
     m_data = data;
@@ -821,6 +836,9 @@ void Recordset::moveTo(int64_t position, int reason, bool forwardHint)
         } else {
             m_position = position;
             m_bof = m_eof = false;
+            // A forward-only reader that no clone follows keeps only the rows from here on.
+            if (m_data->releasePassed && !m_view && m_data.use_count() == 1)
+                m_data->rows.releaseBefore(rowAt(m_position));
         }
     });
 }
@@ -993,28 +1011,30 @@ int Recordset::CompareBookmarks(const Variant &a, const Variant &b) const
 
 // ---- values ----
 
-const std::vector<Variant> &Recordset::currentRow() const
+RowRef Recordset::currentRow() const
 {
     const uint32_t r = rowAt(m_position);
     // The fields of one record are read one after another: the row found for the first serves the rest.
-    if (m_data->keyset && m_lastRow && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
+    if (m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
         m_lastData == m_data.get())
-        return *m_lastRow;
-    const std::vector<Variant> &values =
-        m_data->keyset ? (m_connection ? m_connection->guarded([&]() -> const std::vector<Variant> & {
-            return m_data->row(r, m_view ? &*m_view : nullptr, m_position);
-        })
-                                       : m_data->row(r))
-                       : m_data->row(r);
-    if (values.empty())
+        return RowRef{m_lastStore, m_lastIndex};
+    const RowRef row =
+        m_data->keyset && m_connection
+            ? m_connection->guarded([&] { return m_data->row(r, m_view ? &*m_view : nullptr, m_position); })
+            : m_data->row(r);
+    if (row.gone())
         throw ProviderError(err::ProviderDeletedRow,
                             QStringLiteral("The record has been deleted by another user."), kSource,
                             QStringLiteral("HY000"), 0);
-    m_lastRow = &values;
-    m_lastRowNumber = r;
-    m_lastGeneration = m_data->cacheGeneration;
-    m_lastData = m_data.get();
-    return values;
+    // Client rows may be replaced under the same number; only keyset windows are remembered.
+    if (m_data->keyset) {
+        m_lastStore = row.store;
+        m_lastIndex = row.index;
+        m_lastRowNumber = r;
+        m_lastGeneration = m_data->cacheGeneration;
+        m_lastData = m_data.get();
+    }
+    return row;
 }
 
 Variant Recordset::fieldOriginalValue(int index) const
@@ -1022,9 +1042,11 @@ Variant Recordset::fieldOriginalValue(int index) const
     if (m_editMode == adEditAdd)
         return Variant::null();
     requireCurrent();
-    const Variant &stored = m_editMode == adEditInProgress && !m_original.empty()
-                                ? m_original.at(size_t(index))
-                                : currentRow().at(size_t(index));
+    if (index < 0 || size_t(index) >= m_data->columns.size())
+        raise(err::ItemNotFound);
+    if (!(m_editMode == adEditInProgress && !m_original.empty()))
+        return m_data->typedValue(currentRow().slot(index), index);
+    const Variant &stored = m_original[size_t(index)];
     if (!m_data->connection)
         return stored;
     return m_data->driver->fromStorage(stored, m_data->columns[size_t(index)]);
@@ -1038,10 +1060,9 @@ Variant Recordset::fieldValue(int index) const
     if (m_editMode == adEditAdd)
         return Variant::null();
     if (m_editMode == adEditNone) {
-        const Variant &stored = currentRow().at(size_t(index));
-        if (!m_data->connection)
-            return stored;
-        return m_data->driver->fromStorage(stored, m_data->columns[size_t(index)]);
+        if (index < 0 || size_t(index) >= m_data->columns.size())
+            raise(err::ItemNotFound);
+        return m_data->typedValue(currentRow().slot(index), index);
     }
     return fieldOriginalValue(index);
 }
@@ -1079,7 +1100,7 @@ void Recordset::setFieldValue(int index, const Variant &value)
         if (!willChangeRecord(adRsnFirstChange, 1))
             raise(err::OperationCancelled);
         // What the row holds when the edit starts is what the update checks against.
-        m_original = currentRow();
+        m_original = currentRow().values();
         m_editMode = adEditInProgress;
         m_buffer.assign(m_data->columns.size(), Variant());
         m_changed.assign(m_data->columns.size(), false);
@@ -1206,14 +1227,14 @@ void Recordset::writeEdit()
             std::vector<Variant> row(d.columns.size(), Variant::null());
             for (int i : changed)
                 row[size_t(i)] = m_buffer[size_t(i)];
-            d.rows.push_back(std::move(row));
+            d.rows.append(row);
             const uint32_t r = d.append();
             if (m_view)
                 m_view->push_back(r);
             m_position = *positionOf(r);
         } else {
             for (int i : changed)
-                d.rows[m_editRow][size_t(i)] = m_buffer[size_t(i)];
+                d.rows.set(m_editRow, i, m_buffer[size_t(i)]);
         }
         m_bof = m_eof = false;
         clearEdit();
@@ -1273,20 +1294,20 @@ void Recordset::writeEdit()
             if (d.key.usesRowId) {
                 int64_t id = 0;
                 variantToInt64(key.at(0), id);
-                d.rowIds.push_back(id);
+                d.keys.appendInteger(id);
             } else {
-                d.keyTuples.push_back(key);
+                d.keys.append(key);
             }
             row = d.append();
         } else {
             // A client cursor reads the new row back to show what the database made of it.
-            d.rows.emplace_back(d.columns.size(), Variant::null());
+            d.rows.append(std::vector<Variant>(d.columns.size(), Variant::null()));
             row = d.append();
             for (size_t k = 0; k < d.keyFields.size() && k < key.size(); ++k)
-                d.rows[row][size_t(d.keyFields[k])] = key[k];
+                d.rows.set(row, d.keyFields[k], key[k]);
             auto fresh = d.reread(row);
             if (!fresh.empty())
-                d.rows[row] = std::move(fresh);
+                d.rows.setRow(row, fresh);
         }
         if (m_view)
             m_view->push_back(row);
@@ -1327,26 +1348,32 @@ void Recordset::writeEdit()
         conflict(QStringLiteral("updating"));
     // A changed key column changes how the row is found from now on.
     const QStringList keyNames = d.keyColumnNames();
-    for (int i : changed) {
-        const int k = int(keyNames.indexOf(d.columns[size_t(i)].baseColumn));
-        if (k < 0)
-            continue;
-        if (d.keyset && d.key.usesRowId) {
-            int64_t id = 0;
-            if (variantToInt64(m_buffer[size_t(i)], id))
-                d.rowIds[row] = id;
-        } else if (d.keyset) {
-            d.keyTuples[row][size_t(k)] = m_buffer[size_t(i)];
-        }
-    }
     if (d.keyset) {
+        std::vector<Variant> newKey = d.keys.at(row);
+        bool keyChanged = false;
+        for (int i : changed) {
+            const int k = int(keyNames.indexOf(d.columns[size_t(i)].baseColumn));
+            if (k < 0)
+                continue;
+            if (d.key.usesRowId) {
+                int64_t id = 0;
+                if (!variantToInt64(m_buffer[size_t(i)], id))
+                    continue;
+                newKey[size_t(k)] = int64Variant(id);
+            } else {
+                newKey[size_t(k)] = m_buffer[size_t(i)];
+            }
+            keyChanged = true;
+        }
+        if (keyChanged)
+            d.keys.set(row, newKey);
         d.forget(row);
     } else {
         for (int i : changed)
-            d.rows[row][size_t(i)] = m_buffer[size_t(i)];
+            d.rows.set(row, i, m_buffer[size_t(i)]);
         auto fresh = d.reread(row);
         if (!fresh.empty())
-            d.rows[row] = std::move(fresh);
+            d.rows.setRow(row, fresh);
     }
     clearEdit();
 }
@@ -1429,8 +1456,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         }
         if (d.keyset)
             d.forget(row);
-        else
-            d.rows[row] = std::move(fresh);
+        else if (!fresh.empty())
+            d.rows.setRow(row, fresh);
     } else {
         clearEdit();
         if (d.keyset) {
@@ -1440,7 +1467,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
                 const uint32_t row = rowAt(p);
                 auto fresh = m_connection->guarded([&] { return d.reread(row); });
                 if (!fresh.empty())
-                    d.rows[row] = std::move(fresh);
+                    d.rows.setRow(row, fresh);
             }
         }
     }
@@ -1465,13 +1492,10 @@ void Recordset::rebuildView()
     std::vector<uint32_t> rows;
     const size_t n = m_data->liveCount();
     auto valueOf = [this](uint32_t row, int field, int64_t orderPos) -> Variant {
-        const std::vector<Variant> &stored =
-            m_data->keyset ? m_data->row(row, nullptr, orderPos) : m_data->row(row);
-        if (stored.empty())
+        const RowRef stored = m_data->keyset ? m_data->row(row, nullptr, orderPos) : m_data->row(row);
+        if (stored.gone())
             return Variant::null();
-        if (!m_data->connection)
-            return stored[size_t(field)];
-        return m_data->driver->fromStorage(stored[size_t(field)], m_data->columns[size_t(field)]);
+        return m_data->typedValue(stored.slot(field), field);
     };
     if (!filtered) {
         rows.resize(n);
@@ -1612,17 +1636,15 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
     }
     if (m_editMode != adEditNone)
         Update();
-    const ColumnInfo &info = m_data->columns[size_t(field)];
     auto value = [&](int64_t position) -> Variant {
         const uint32_t row = rowAt(position);
         if (row < m_data->deleted.size() && m_data->deleted[row])
             return Variant::null();
-        const std::vector<Variant> &stored =
+        const RowRef stored =
             m_data->keyset ? m_data->row(row, m_view ? &*m_view : nullptr, position) : m_data->row(row);
-        if (stored.empty())
+        if (stored.gone())
             return Variant::null();
-        return m_data->connection ? m_data->driver->fromStorage(stored[size_t(field)], info)
-                                  : stored[size_t(field)];
+        return m_data->typedValue(stored.slot(field), field);
     };
     int64_t p = from + (searchDirection == adSearchForward ? skipRecords : -skipRecords);
     if (p < 0)

@@ -27,7 +27,9 @@ namespace ado {
 
 class Command;
 class Connection;
+class RowStore;
 struct CursorData;
+struct RowRef;
 
 class Recordset : public QObject, public std::enable_shared_from_this<Recordset>
 {
@@ -146,12 +148,12 @@ private:
     void rebuildView();
     void clearEdit();
     void writeEdit();
-    const std::vector<Variant> &currentRow() const;
+    RowRef currentRow() const;
     std::vector<Variant> readUnderlying(uint32_t row) const;
     void setFromFabricated();
     void typeUndeclaredColumns();
     // A read-only static recordset over rows the data layer made (schema rowsets).
-    void openRows(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows,
+    void openRows(std::vector<ColumnInfo> columns, const std::vector<std::vector<Variant>> &rows,
                   std::shared_ptr<Connection> connection);
     void resetState();
 
@@ -185,7 +187,8 @@ private:
     std::vector<bool> m_changed;
     std::vector<Variant> m_original; // the stored row as the edit found it
     // The cached row last read, valid while the cache's generation is unchanged.
-    mutable const std::vector<Variant> *m_lastRow = nullptr;
+    mutable const RowStore *m_lastStore = nullptr;
+    mutable uint32_t m_lastIndex = 0;
     mutable uint32_t m_lastRowNumber = 0;
     mutable uint64_t m_lastGeneration = 0;
     mutable const CursorData *m_lastData = nullptr;

@@ -90,18 +90,19 @@ bool isBlankSql(const QString &text)
 }
 
 // "yyyy-mm-dd", "hh:mm[:ss[.fff]]" or both, separated by a blank or "T"; read by hand because every
-// date value of a fetch goes through here.
-std::optional<double> parseIsoDate(const QString &text)
+// date value of a fetch goes through here, from the engine's UTF-8 or from a QString.
+template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
 {
     const int n = int(text.size());
     if (n == 0 || n > 40)
         return std::nullopt;
     int i = 0;
+    auto isDigit = [&text](int at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
     auto number = [&](int minDigits, int maxDigits, int &out) {
         int digits = 0;
         out = 0;
-        while (i < n && digits < maxDigits && text.at(i).isDigit()) {
-            out = out * 10 + text.at(i).digitValue();
+        while (i < n && digits < maxDigits && isDigit(i)) {
+            out = out * 10 + int(text.at(i) - u'0');
             ++i;
             ++digits;
         }
@@ -181,6 +182,26 @@ std::optional<double> parseIsoDate(const QString &text)
     return oleDateFromParts(date, time);
 }
 
+// Engine text as read, one char16_t a character (the ISO forms are ASCII).
+struct Utf16Text
+{
+    QStringView view;
+    qsizetype size() const { return view.size(); }
+    char16_t at(qsizetype i) const { return view.at(i).unicode(); }
+};
+struct Utf8Text
+{
+    const char *data;
+    qsizetype length;
+    qsizetype size() const { return length; }
+    char16_t at(qsizetype i) const { return char16_t(uint8_t(data[i])); }
+};
+
+std::optional<double> parseIsoDate(const QString &text)
+{
+    return parseIsoDateOf(Utf16Text{text});
+}
+
 QString isoDateText(double oleDate, DataTypeEnum type)
 {
     QDate d;
@@ -201,17 +222,6 @@ Variant decimalFromText(const QString &text)
     if (auto d = parseLocaleDecimal(text, QLocale::c()))
         return Variant(*d);
     return Variant(text);
-}
-
-Variant int64Variant(int64_t v)
-{
-    if (v >= INT32_MIN && v <= INT32_MAX)
-        return Variant(int32_t(v));
-    Decimal d;
-    const bool neg = v < 0;
-    const unsigned __int128 m = neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v;
-    Decimal::fromParts(m, 0, neg, d);
-    return Variant(d);
 }
 
 Variant decimalVariant(int64_t v)
@@ -256,73 +266,77 @@ bool int64Of(const Variant &v, int64_t &out)
     return false;
 }
 
-// A stored value as the value type the column's ADO type asks for. A value whose storage does not fit
-// the declared type (SQLite lets any column hold anything) comes back as stored.
+// Stored values as the value type the column's ADO type asks for. A value whose storage does not fit the
+// declared type (SQLite lets any column hold anything) comes back as stored.
+std::optional<Variant> typedInteger(int64_t v, DataTypeEnum type)
+{
+    switch (type) {
+    case adBoolean:
+        return Variant(v != 0);
+    case adSmallInt:
+        if (v >= INT16_MIN && v <= INT16_MAX)
+            return Variant(int16_t(v));
+        break;
+    case adUnsignedTinyInt:
+        if (v >= 0 && v <= 255)
+            return Variant(uint8_t(v));
+        break;
+    case adSingle:
+        return Variant(float(v));
+    case adDouble:
+        return Variant(double(v));
+    case adCurrency:
+        if (v > INT64_MIN / Currency::scale && v < INT64_MAX / Currency::scale)
+            return Variant(Currency::fromScaled(v * Currency::scale));
+        break;
+    case adBigInt:
+    case adNumeric:
+    case adDecimal:
+        return decimalVariant(v);
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+Variant typedDouble(double d, DataTypeEnum type)
+{
+    switch (type) {
+    case adSingle:
+        return Variant(float(d));
+    case adCurrency:
+        if (std::fabs(d) < 9.2e14)
+            return Variant(Currency::fromScaled(std::llround(d * Currency::scale)));
+        break;
+    case adNumeric:
+    case adDecimal:
+        return decimalFromText(QString::number(d, 'g', 15));
+    case adBoolean:
+        return Variant(d != 0);
+    default:
+        break;
+    }
+    return Variant(d);
+}
+
+bool isDateType(DataTypeEnum type)
+{
+    return type == adDate || type == adDBDate || type == adDBTime || type == adDBTimeStamp;
+}
+
 Variant typedValue(const Variant &raw, DataTypeEnum type)
 {
     int64_t v = 0;
-    if (int64Of(raw, v)) {
-        switch (type) {
-        case adBoolean:
-            return Variant(v != 0);
-        case adSmallInt:
-            if (v >= INT16_MIN && v <= INT16_MAX)
-                return Variant(int16_t(v));
-            break;
-        case adUnsignedTinyInt:
-            if (v >= 0 && v <= 255)
-                return Variant(uint8_t(v));
-            break;
-        case adSingle:
-            return Variant(float(v));
-        case adDouble:
-            return Variant(double(v));
-        case adCurrency:
-            if (v > INT64_MIN / Currency::scale && v < INT64_MAX / Currency::scale)
-                return Variant(Currency::fromScaled(v * Currency::scale));
-            break;
-        case adBigInt:
-        case adNumeric:
-        case adDecimal:
-            return decimalVariant(v);
-        default:
-            break;
-        }
-        return raw;
-    }
-    if (raw.vt() == vbDouble) {
-        const double d = raw.doubleValue();
-        switch (type) {
-        case adSingle:
-            return Variant(float(d));
-        case adCurrency:
-            if (std::fabs(d) < 9.2e14)
-                return Variant(Currency::fromScaled(std::llround(d * Currency::scale)));
-            break;
-        case adNumeric:
-        case adDecimal:
-            return decimalFromText(QString::number(d, 'g', 15));
-        case adBoolean:
-            return Variant(d != 0);
-        default:
-            break;
-        }
-        return raw;
-    }
+    if (int64Of(raw, v))
+        return typedInteger(v, type).value_or(raw);
+    if (raw.vt() == vbDouble)
+        return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
-        switch (type) {
-        case adDate:
-        case adDBDate:
-        case adDBTime:
-        case adDBTimeStamp:
+        if (isDateType(type)) {
             if (auto d = parseIsoDate(raw.stringValue()))
                 return Variant::date(*d);
-            break;
-        case adNumeric:
-        case adDecimal:
+        } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
-        default:
-            break;
         }
     }
     return raw;
@@ -451,6 +465,59 @@ public:
     Variant rawValue(int index) const override { return ado::rawValue(m_stmt.get(), index); }
 
     int64_t rowsAffected() const override { return sqlite3_stmt_readonly(m_stmt.get()) ? 0 : m_changes; }
+
+    void storeRow(RowStore::Writer &row, int count) const override
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                row.setInt64(i, sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                row.setDouble(i, sqlite3_column_double(s, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                row.setUtf8(i, text, size_t(sqlite3_column_bytes(s, i)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(s, i));
+                row.setBytes(i, bytes, size_t(sqlite3_column_bytes(s, i)));
+                break;
+            }
+            default:
+                row.setNull(i);
+                break;
+            }
+        }
+    }
+
+    bool integerValue(int index, int64_t &out) const override
+    {
+        if (sqlite3_column_type(m_stmt.get(), index) != SQLITE_INTEGER)
+            return false;
+        out = sqlite3_column_int64(m_stmt.get(), index);
+        return true;
+    }
+
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (int(params.size()) > sqlite3_bind_parameter_count(s))
+            return false;
+        for (size_t i = 0; i < params.size(); ++i) {
+            const int rc = bindValue(s, int(i) + 1, params[i]);
+            if (rc != SQLITE_OK)
+                m_driver->raise(rc);
+        }
+        m_done = false;
+        m_changes = 0;
+        return true;
+    }
 
 private:
     static bool isRowIdAlias(const SqliteDriver *driver, const char *db, const char *table)
@@ -792,6 +859,30 @@ QStringList SqliteDriver::splitStatements(const QString &sql)
 Variant SqliteDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const
 {
     return typedValue(raw, column.type);
+}
+
+Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
+{
+    // The engine's own storage classes, read without the stored Variant in between.
+    switch (slot.type) {
+    case SlotType::Int64:
+        if (auto typed = typedInteger(slot.n.i, column.type))
+            return *typed;
+        return int64Variant(slot.n.i);
+    case SlotType::Double:
+        return typedDouble(slot.n.d, column.type);
+    case SlotType::Utf8:
+        if (isDateType(column.type)) {
+            if (auto d = parseIsoDateOf(Utf8Text{slot.data, qsizetype(slot.size)}))
+                return Variant::date(*d);
+            return Variant(slot.text());
+        }
+        if (column.type == adNumeric || column.type == adDecimal)
+            return decimalFromText(slot.text());
+        return Variant(slot.text());
+    default:
+        return typedValue(slot.toVariant(), column.type);
+    }
 }
 
 void SqliteDriver::exec(const QString &sql)

@@ -354,6 +354,7 @@ public:
             SQLSetStmtAttr(m_stmt->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
                            0);
         if (!prepareSql.isNull()) {
+            m_prepared = true;
             if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
                 raise(SQL_HANDLE_STMT, m_stmt->h);
             bindParameters(m_stmt->h, m_params, m_bindings);
@@ -405,6 +406,21 @@ public:
     }
     Variant rawValue(int index) const override { return m_row.at(size_t(index)); }
     int64_t rowsAffected() const override { return m_affected; }
+
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        if (!m_prepared)
+            return false;
+        SQLFreeStmt(m_stmt->h, SQL_CLOSE);
+        SQLFreeStmt(m_stmt->h, SQL_RESET_PARAMS);
+        m_params = params;
+        m_bindings = Bindings();
+        bindParameters(m_stmt->h, m_params, m_bindings);
+        m_started = false;
+        m_done = false;
+        m_affected = 0;
+        return true;
+    }
 
 private:
     void describe()
@@ -565,6 +581,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     std::vector<SQLSMALLINT> m_sqlTypes;
     std::vector<Variant> m_row;
+    bool m_prepared = false;
     bool m_started = false;
     bool m_done = false;
     int64_t m_affected = 0;

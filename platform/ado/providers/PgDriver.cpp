@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <charconv>
 #include <mutex>
 
 namespace ado {
@@ -136,6 +137,20 @@ struct Session
         pending->ready = true;
     }
     QSet<unsigned> describedTables;
+    // Prepared statements of results that are gone, deallocated before the next statement.
+    QList<QByteArray> unusedStatements;
+    int statementSerial = 0;
+
+    void deallocateUnused()
+    {
+        if (unusedStatements.isEmpty() || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+            return;
+        QByteArray script;
+        for (const QByteArray &name : std::as_const(unusedStatements))
+            script += "DEALLOCATE " + name + ';';
+        unusedStatements.clear();
+        PQclear(PQexec(conn.get(), script.constData()));
+    }
 
     [[noreturn]] void raise(const PGresult *r, const QString &context = {}) const
     {
@@ -411,6 +426,7 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
 {
     PGconn *c = handle();
     drain();
+    deallocateUnused();
     const QByteArray text = numbered(sql, params).toUtf8();
     ResultPtr r;
     if (params.empty()) {
@@ -468,12 +484,15 @@ class PgResult : public DriverResult
 public:
     // `description` describes the statement's rows; it runs at the first next(), so that a caller
     // may look at the columns of a statement without running it.
+    // A result with a statement name runs that prepared statement, again at each rebind.
     PgResult(std::shared_ptr<Session> session, const QString &database, QString sql,
-             std::vector<Variant> params, bool viaCursor, const PGresult *description)
+             std::vector<Variant> params, bool viaCursor, const PGresult *description,
+             QByteArray statementName = {})
         : m_session(std::move(session))
         , m_sql(std::move(sql))
         , m_params(std::move(params))
         , m_viaCursor(viaCursor)
+        , m_statementName(std::move(statementName))
     {
         if (!description)
             return;
@@ -511,6 +530,8 @@ public:
         } catch (const ComError &) {
             // A connection lost meanwhile has no cursor left to close.
         }
+        if (!m_statementName.isEmpty())
+            m_session->unusedStatements << m_statementName;
     }
 
     int columnCount() const override { return int(m_columns.size()); }
@@ -573,11 +594,107 @@ public:
     }
     int64_t rowsAffected() const override { return m_affected; }
 
+    // Numbers are read straight from libpq's text and texts stay UTF-8 until a value is read.
+    void storeRow(RowStore::Writer &row, int count) const override
+    {
+        const PGresult *r = m_result.get();
+        if (!r || m_row < 0 || m_row >= PQntuples(r))
+            raiseAdo(err::NoCurrentRecord, kSource);
+        for (int i = 0; i < count; ++i) {
+            if (PQgetisnull(r, m_row, i)) {
+                row.setNull(i);
+                continue;
+            }
+            const char *text = PQgetvalue(r, m_row, i);
+            const int length = PQgetlength(r, m_row, i);
+            switch (PQftype(r, i)) {
+            case BOOLOID:
+                row.setBool(i, text[0] == 't');
+                break;
+            case INT2OID:
+                row.setInt16(i, int16_t(atoi(text)));
+                break;
+            case INT4OID:
+                row.setInt32(i, int32_t(atol(text)));
+                break;
+            case INT8OID:
+            case OIDOID:
+                row.setInt64(i, strtoll(text, nullptr, 10));
+                break;
+            case FLOAT4OID: {
+                float f = 0;
+                const auto [end, ec] = std::from_chars(text, text + length, f);
+                if (ec == std::errc() && end == text + length)
+                    row.setSingle(i, f);
+                else
+                    row.setVariant(i, rawOf(r, m_row, i));
+                break;
+            }
+            case FLOAT8OID: {
+                double d = 0;
+                const auto [end, ec] = std::from_chars(text, text + length, d);
+                if (ec == std::errc() && end == text + length)
+                    row.setDouble(i, d);
+                else
+                    row.setVariant(i, rawOf(r, m_row, i));
+                break;
+            }
+            case BYTEAOID:
+                row.setVariant(i, rawOf(r, m_row, i));
+                break;
+            default:
+                row.setUtf8(i, text, size_t(length));
+                break;
+            }
+        }
+    }
+
+    bool integerValue(int index, int64_t &out) const override
+    {
+        const PGresult *r = m_result.get();
+        if (!r || m_row < 0 || m_row >= PQntuples(r) || PQgetisnull(r, m_row, index))
+            return false;
+        switch (PQftype(r, index)) {
+        case INT2OID:
+        case INT4OID:
+        case INT8OID:
+        case OIDOID:
+            out = strtoll(PQgetvalue(r, m_row, index), nullptr, 10);
+            return true;
+        default:
+            return DriverResult::integerValue(index, out);
+        }
+    }
+
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        if (m_statementName.isEmpty())
+            return false;
+        m_params = params;
+        m_result.reset();
+        m_row = -1;
+        m_started = false;
+        return true;
+    }
+
 private:
     void start()
     {
         m_started = true;
         Session &s = *m_session;
+        if (!m_statementName.isEmpty()) {
+            // One round trip: the statement was prepared and described once.
+            PGconn *c = s.handle();
+            s.drain();
+            s.deallocateUnused();
+            const Bound b = pg::bind(m_params);
+            m_result.reset(PQexecPrepared(c, m_statementName.constData(), int(m_params.size()),
+                                          b.values.data(), b.lengths.data(), b.formats.data(), 0));
+            const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                s.raise(m_result.get());
+            return;
+        }
         if (!m_viaCursor) {
             s.endOwnTransaction();
             if (m_params.empty() && provider::splitStatements(m_sql, kLexis).size() > 1) {
@@ -658,6 +775,7 @@ private:
     QString m_sql;
     std::vector<Variant> m_params;
     bool m_viaCursor = false;
+    QByteArray m_statementName;
     bool m_started = false;
     ResultPtr m_result;
     QString m_cursor;
@@ -842,6 +960,25 @@ void PgDriver::close()
 
 std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
+    return prepareStatement(sql, params, false);
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepareReusable(const QString &sql,
+                                                        const std::vector<Variant> &params)
+{
+    return prepareStatement(sql, params, true);
+}
+
+Variant PgDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
+{
+    if (slot.type == SlotType::Utf8)
+        return provider::valueFromUtf8(slot.data, slot.size, column.type);
+    return slot.toVariant();
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
+                                                         const std::vector<Variant> &params, bool reusable)
+{
     if (!isOpen())
         raiseAdo(err::InvalidConnection, pg::kSource);
     Session &s = *m_session;
@@ -863,16 +1000,24 @@ std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::v
         return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, nullptr);
     // The server describes the statement without running it; errors in the text show up here.
     const QByteArray text = pg::numbered(sql, params).toUtf8();
-    const pg::Bound b = pg::bind(params);
+    pg::Bound b = pg::bind(params);
+    // A statement run again may get a key beyond 32 bits where the first run had a small one.
+    if (reusable)
+        for (auto &type : b.types)
+            if (type == pg::INT4OID)
+                type = pg::INT8OID;
+    const QByteArray name = reusable ? "sondrel_p" + QByteArray::number(++s.statementSerial) : QByteArray();
     // A failure inside the transaction that holds open cursors would end them with it.
     const bool guard = s.ownTransaction && !s.cursors.isEmpty();
     if (guard)
         s.exec(QStringLiteral("SAVEPOINT sondrel_prepare"));
     s.drain();
-    pg::ResultPtr prepared(PQprepare(s.handle(), "", text.constData(), int(params.size()), b.types.data()));
+    s.deallocateUnused();
+    pg::ResultPtr prepared(
+        PQprepare(s.handle(), name.constData(), text.constData(), int(params.size()), b.types.data()));
     pg::ResultPtr description;
     if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
-        description.reset(PQdescribePrepared(s.handle(), ""));
+        description.reset(PQdescribePrepared(s.handle(), name.constData()));
     const PGresult *failed = !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK ? prepared.get()
                              : !description || PQresultStatus(description.get()) != PGRES_COMMAND_OK
                                  ? description.get()
@@ -887,6 +1032,9 @@ std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::v
     }
     if (guard)
         s.exec(QStringLiteral("RELEASE SAVEPOINT sondrel_prepare"));
+    if (reusable)
+        return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, description.get(),
+                                              name);
     return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
 }
 

@@ -25,6 +25,9 @@ public:
     bool isOpen() const override;
 
     std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    std::unique_ptr<DriverResult> prepareReusable(const QString &sql,
+                                                  const std::vector<Variant> &params) override;
+    Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
@@ -57,6 +60,8 @@ public:
 
 private:
     void connect();
+    std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
+                                                   bool reusable);
     SchemaRows rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;
