@@ -28,6 +28,66 @@ QString signature(const std::vector<Variant> &key)
     return out;
 }
 
+// Finds the row number of a key read back from the engine.
+class KeyLookup
+{
+public:
+    explicit KeyLookup(const KeyStore &keys)
+        : m_keys(keys)
+    {
+        if (keys.integer()) {
+            m_ascending = true;
+            for (uint32_t i = 1; i < keys.size() && m_ascending; ++i)
+                m_ascending = keys.integerAt(i - 1) < keys.integerAt(i);
+            // Keys read in their own order (the usual case) are searched where they are.
+            if (!m_ascending) {
+                m_byInteger.reserve(keys.size());
+                for (uint32_t i = 0; i < keys.size(); ++i)
+                    m_byInteger.emplace(keys.integerAt(i), i);
+            }
+        } else {
+            m_bySignature.reserve(qsizetype(keys.size()));
+            for (uint32_t i = 0; i < keys.size(); ++i)
+                m_bySignature.insert(signature(keys.at(i)), i);
+        }
+    }
+
+    std::optional<uint32_t> find(const DriverResult &result, int column) const
+    {
+        if (m_keys.integer()) {
+            int64_t id = 0;
+            if (!result.integerValue(column, id))
+                return std::nullopt;
+            if (!m_ascending) {
+                auto it = m_byInteger.find(id);
+                return it == m_byInteger.end() ? std::nullopt : std::optional<uint32_t>(it->second);
+            }
+            size_t lo = 0, hi = m_keys.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (m_keys.integerAt(uint32_t(mid)) < id)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (lo < m_keys.size() && m_keys.integerAt(uint32_t(lo)) == id)
+                return uint32_t(lo);
+            return std::nullopt;
+        }
+        std::vector<Variant> k;
+        for (int i = 0; i < m_keys.columns(); ++i)
+            k.push_back(result.rawValue(column + i));
+        auto it = m_bySignature.constFind(signature(k));
+        return it == m_bySignature.cend() ? std::nullopt : std::optional<uint32_t>(it.value());
+    }
+
+private:
+    const KeyStore &m_keys;
+    bool m_ascending = false;
+    std::unordered_map<int64_t, uint32_t> m_byInteger;
+    QHash<QString, uint32_t> m_bySignature;
+};
+
 } // namespace
 
 bool variantToInt64(const Variant &v, int64_t &out)
@@ -377,7 +437,9 @@ void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
         } else {
             const QString one =
                 u'(' + QStringList(QList<QString>(keyCount, QStringLiteral("?"))).join(u',') + u')';
-            condition = u'(' + keyList + QStringLiteral(") IN (VALUES ") +
+            condition = u'(' + keyList +
+                        (driver->dialect().rowValueLists ? QStringLiteral(") IN (")
+                                                         : QStringLiteral(") IN (VALUES ")) +
                         QStringList(QList<QString>(size, one)).join(u',') + u')';
         }
         m_listStatement = driver->prepareReusable(
@@ -428,6 +490,39 @@ void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
         if (!found[i])
             cache.add(w, rowNumbers[i], RowCache::kGone);
     cache.commit(w);
+}
+
+SelectedRows CursorData::selectRows(const QStringList &values, const QString &where,
+                                    const std::vector<Variant> &whereValues, const QString &order)
+{
+    // The source's own condition narrows the rows further when it has no values of its own to bind;
+    // rows it would leave out are no rows of this cursor anyway.
+    QString condition = where;
+    if (!this->condition.isEmpty() && params.empty())
+        condition = condition.isEmpty()
+                        ? this->condition
+                        : u'(' + this->condition + QStringLiteral(") AND (") + condition + u')';
+    QString sql = QStringLiteral("SELECT ");
+    for (const QString &v : values)
+        sql += v + QStringLiteral(", ");
+    sql += keyListSql() + QStringLiteral(" FROM ") + from;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    auto result = driver->prepare(sql, whereValues);
+    SelectedRows out;
+    out.values.reset(int(values.size()));
+    const KeyLookup lookup(keys);
+    while (result->next()) {
+        const auto r = lookup.find(*result, int(values.size()));
+        if (!r)
+            continue;
+        out.rowNumbers.push_back(*r);
+        RowStore::Writer w = out.values.append();
+        result->storeRow(w, int(values.size()));
+    }
+    return out;
 }
 
 void CursorData::prefetch(const std::vector<uint32_t> &rowNumbers)

@@ -60,6 +60,14 @@ private:
     mutable size_t m_lastHit = 0;
 };
 
+// Rows of the base table read by one statement: the row numbers of this cursor's rows among them, in the
+// statement's order, each with the values the statement read.
+struct SelectedRows
+{
+    std::vector<uint32_t> rowNumbers;
+    RowStore values; // row i holds the values of rowNumbers[i]
+};
+
 struct CursorData
 {
     std::shared_ptr<Connection> connection; // null for a fabricated recordset
@@ -137,6 +145,11 @@ struct CursorData
     void restoreReleased(uint32_t rowNumber);
     // Appends the fetch statement's current row as the keyset's next key.
     void appendKey(const DriverResult &result);
+    // Keysets: reads the column expressions `values` of the base table's rows that meet `where` (with its
+    // bound values; the source's own condition too), in the order `order` gives, and finds this cursor's
+    // rows among them; rows of others are passed over. Raises what the engine raises.
+    SelectedRows selectRows(const QStringList &values, const QString &where,
+                            const std::vector<Variant> &whereValues, const QString &order);
 
 private:
     void load(const std::vector<uint32_t> &rowNumbers);

@@ -32,6 +32,19 @@ struct DialectFacts
     bool hasSchemas = false;        // SQLite no, PostgreSQL yes
     bool hasProcedures = false;     // SQLite no
     bool namesCaseSensitive = true; // SQLite false, PostgreSQL true (quoted names)
+    bool rowValueLists = false;     // "(a, b) IN ((?, ?), ...)": PostgreSQL and MySQL yes, SQLite only as
+                                    // "IN (VALUES ...)", which MySQL does not read
+    // Ordering and comparing as the data layer does (Null before any value, texts without regard to
+    // case), so that the engine can sort and narrow down a keyset's rows:
+    QString nullsFirst;      // after an ascending ORDER BY item: PostgreSQL " NULLS FIRST", SQLite and
+                             // MySQL none (their own order)
+    QString nullsLast;       // after a descending item: PostgreSQL " NULLS LAST", SQLite and MySQL none
+    QString caseFreeOrder;   // a text column %1 ordered without regard to case: SQLite "%1 COLLATE NOCASE",
+                             // PostgreSQL "lower(%1) COLLATE \"C\"", MySQL "CAST(LOWER(%1) AS BINARY)";
+                             // empty: the column as it is
+    QString caseFreeCompare; // a text column %1 compared by operator %2 with a bound text exactly as the
+                             // data layer compares: SQLite "%1 %2 ? COLLATE sondrel_nocase"; empty where
+                             // the engine has no such comparison
 };
 
 // One column of a result as the engine describes it.

@@ -484,6 +484,7 @@ void Recordset::openCursor(const QString &sql, int options)
             data->tableSql = qualifiedName(driver.dialect(), catalog, schema, table);
             data->selectList = parts.selectList;
             data->from = parts.from;
+            data->condition = parts.condition;
             data->updatable = true;
         }
     }
@@ -1477,6 +1478,247 @@ void Recordset::Resync(int affectRecords, int resyncValues)
 
 // ---- filter, sort, find ----
 
+namespace {
+
+bool isNumberType(DataTypeEnum t)
+{
+    switch (t) {
+    case adTinyInt:
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SQLite keeps every value of a column whose declared type names CHAR, CLOB or TEXT as text.
+bool keepsText(const QString &declaredType)
+{
+    return declaredType.contains(QLatin1String("CHAR"), Qt::CaseInsensitive) ||
+           declaredType.contains(QLatin1String("CLOB"), Qt::CaseInsensitive) ||
+           declaredType.contains(QLatin1String("TEXT"), Qt::CaseInsensitive);
+}
+
+// One comparison of a filter or Find as an engine condition that lets through at least every row the
+// comparison here would keep; nothing where the engine would compare differently (dates, LIKE, texts
+// in most engines).
+std::optional<Criteria::Sql> engineComparison(const DialectFacts &d, const ColumnInfo &c,
+                                              const Criteria::Node &n)
+{
+    const QString column = quoteIdentifier(d, c.baseColumn);
+    if (n.literal.isNull()) {
+        if (n.op == Criteria::Op::Eq)
+            return Criteria::Sql{column + QStringLiteral(" IS NULL"), {}};
+        if (n.op == Criteria::Op::Ne)
+            return Criteria::Sql{column + QStringLiteral(" IS NOT NULL"), {}};
+        return std::nullopt;
+    }
+    QString op;
+    switch (n.op) {
+    case Criteria::Op::Eq:
+        op = QStringLiteral("=");
+        break;
+    case Criteria::Op::Ne:
+        op = QStringLiteral("<>");
+        break;
+    case Criteria::Op::Lt:
+        op = QStringLiteral("<");
+        break;
+    case Criteria::Op::Gt:
+        op = QStringLiteral(">");
+        break;
+    case Criteria::Op::Le:
+        op = QStringLiteral("<=");
+        break;
+    case Criteria::Op::Ge:
+        op = QStringLiteral(">=");
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (isNumberType(c.type) && (n.literal.vt() == vbLong || n.literal.vt() == vbDouble))
+        return Criteria::Sql{column + u' ' + op + QStringLiteral(" ?"), {n.literal}};
+    if (isTextType(c.type) && n.literal.vt() == vbString && !d.caseFreeCompare.isEmpty() &&
+        keepsText(c.declaredType))
+        return Criteria::Sql{d.caseFreeCompare.arg(column, op), {n.literal}};
+    return std::nullopt;
+}
+
+// An ORDER BY item that orders as compareValues does, as far as the engine can.
+QString orderItem(const DialectFacts &d, const ColumnInfo &c, bool descending)
+{
+    QString e = quoteIdentifier(d, c.baseColumn);
+    if (isTextType(c.type) && !d.caseFreeOrder.isEmpty())
+        e = d.caseFreeOrder.arg(e);
+    else if (c.type == adBoolean)
+        // True is -1 here, so it comes before False.
+        e = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN 0 ELSE 1 END").arg(e);
+    return e + (descending ? QStringLiteral(" DESC") + d.nullsLast : d.nullsFirst);
+}
+
+// Rows in the order of their values, ties in the cursor's order (row numbers ascend with it).
+struct SortItem
+{
+    uint32_t row;
+    uint32_t at; // the values' row, or kNoValues for a row the engine did not return
+};
+constexpr uint32_t kNoValues = UINT32_MAX;
+
+} // namespace
+
+bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sortFields,
+                           const std::vector<bool> &descending, std::vector<uint32_t> &view)
+{
+    CursorData &d = *m_data;
+    if (!d.keyset || !d.connection || !d.driver->isOpen())
+        return false;
+    const DialectFacts &dialect = d.driver->dialect();
+    // The fields read: those the criteria name, then the sort fields.
+    std::vector<int> used;
+    std::vector<std::pair<QString, int>> byName;
+    auto use = [&used](int f) {
+        const auto it = std::find(used.begin(), used.end(), f);
+        if (it != used.end())
+            return int(it - used.begin());
+        used.push_back(f);
+        return int(used.size()) - 1;
+    };
+    if (criteria) {
+        for (const QString &name : criteria->fieldNames()) {
+            const int f = m_fields.indexOf(name);
+            if (f < 0)
+                raise(err::ItemNotFound);
+            use(f);
+            byName.emplace_back(name, f);
+        }
+    }
+    for (int f : sortFields)
+        use(f);
+    QStringList values;
+    for (int f : used) {
+        const ColumnInfo &c = d.columns[size_t(f)];
+        if (c.baseColumn.isEmpty() ||
+            (!c.baseTable.isEmpty() && c.baseTable.compare(d.table, Qt::CaseInsensitive)))
+            return false;
+        values << quoteIdentifier(dialect, c.baseColumn);
+    }
+    const Criteria::Sql where = criteria ? criteria->prefilter([&](const Criteria::Node &n) {
+        return engineComparison(dialect, d.columns[size_t(m_fields.indexOf(n.field))], n);
+    })
+                                         : Criteria::Sql();
+    QStringList order;
+    for (size_t k = 0; k < sortFields.size(); ++k)
+        order << orderItem(dialect, d.columns[size_t(sortFields[k])], descending[k]);
+    SelectedRows sel;
+    try {
+        sel = d.selectRows(values, where.text, where.values, order.join(QStringLiteral(", ")));
+    } catch (const ComError &) {
+        // The engine cannot run it (a type it cannot order, a comparison it refuses): compared here.
+        return false;
+    }
+    auto columnOf = [&used](int field) {
+        return int(std::find(used.begin(), used.end(), field) - used.begin());
+    };
+    auto valueAt = [&](uint32_t at, int field) {
+        return d.typedValue(sel.values.slot(at, columnOf(field)), field);
+    };
+    auto fieldNamed = [&](const QString &name) {
+        for (const auto &[n, f] : byName)
+            if (n == name)
+                return f;
+        return m_fields.indexOf(name);
+    };
+    std::vector<bool> seen(d.size(), false);
+    std::vector<SortItem> items;
+    items.reserve(sel.rowNumbers.size());
+    for (size_t i = 0; i < sel.rowNumbers.size(); ++i) {
+        const uint32_t r = sel.rowNumbers[i];
+        if (seen[r] || (r < d.deleted.size() && d.deleted[r]))
+            continue;
+        seen[r] = true;
+        if (criteria &&
+            !criteria->matches([&](const QString &name) { return valueAt(uint32_t(i), fieldNamed(name)); }))
+            continue;
+        items.push_back({r, uint32_t(i)});
+    }
+    if (sortFields.empty()) {
+        view.clear();
+        view.reserve(items.size());
+        for (const SortItem &it : items)
+            view.push_back(it.row);
+        std::sort(view.begin(), view.end());
+        return true;
+    }
+    if (!criteria) {
+        // Rows the statement did not return (someone else deleted them) compare as Nulls: first, or
+        // last when the first order descends.
+        std::vector<SortItem> missing;
+        for (size_t i = 0; i < d.liveCount(); ++i)
+            if (!seen[d.liveAt(i)])
+                missing.push_back({d.liveAt(i), kNoValues});
+        items.insert(descending[0] ? items.end() : items.begin(), missing.begin(), missing.end());
+    }
+    auto valuesOf = [&](const SortItem &it) {
+        std::vector<Variant> out;
+        out.reserve(sortFields.size());
+        for (int f : sortFields)
+            out.push_back(it.at == kNoValues ? Variant::null() : valueAt(it.at, f));
+        return out;
+    };
+    auto compare = [&descending](const std::vector<Variant> &a, const std::vector<Variant> &b) {
+        for (size_t k = 0; k < a.size(); ++k) {
+            const int c = compareValues(a[k], b[k]);
+            if (c)
+                return descending[k] ? -c : c;
+        }
+        return 0;
+    };
+    // The engine's order is checked here: runs of equal values take the cursor's order, and a row out of
+    // order (texts the engine orders otherwise) sends the whole list through the comparison here.
+    auto byRow = [](const SortItem &a, const SortItem &b) { return a.row < b.row; };
+    bool inOrder = true;
+    size_t runStart = 0;
+    std::vector<Variant> previous = items.empty() ? std::vector<Variant>() : valuesOf(items[0]);
+    for (size_t i = 1; i < items.size(); ++i) {
+        std::vector<Variant> current = valuesOf(items[i]);
+        const int c = compare(previous, current);
+        if (c > 0) {
+            inOrder = false;
+            break;
+        }
+        if (c < 0) {
+            std::sort(items.begin() + std::ptrdiff_t(runStart), items.begin() + std::ptrdiff_t(i), byRow);
+            runStart = i;
+        }
+        previous = std::move(current);
+    }
+    if (inOrder) {
+        std::sort(items.begin() + std::ptrdiff_t(runStart), items.end(), byRow);
+    } else {
+        std::sort(items.begin(), items.end(), byRow);
+        std::stable_sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) {
+            return compare(valuesOf(a), valuesOf(b)) < 0;
+        });
+    }
+    view.clear();
+    view.reserve(items.size());
+    for (const SortItem &it : items)
+        view.push_back(it.row);
+    return true;
+}
+
 void Recordset::rebuildView()
 {
     const bool filtered = !(m_filter.isEmpty() || m_filter.isNull() ||
@@ -1489,33 +1731,67 @@ void Recordset::rebuildView()
     }
     // A filter or an order needs every row; without either the fetch goes on undisturbed.
     fetchAll();
+    std::vector<bool> descending;
+    std::vector<int> sortFields;
+    if (!m_sort.isEmpty()) {
+        for (const QString &name : sortKeys(m_sort, descending)) {
+            const int i = m_fields.indexOf(name);
+            if (i < 0)
+                raise(err::ItemNotFound);
+            sortFields.push_back(i);
+        }
+    }
+    std::optional<Criteria> criteria;
+    if (filtered && m_filter.vt() == vbString)
+        criteria = Criteria::parse(m_filter.stringValue(), false);
+    // A keyset asks its engine; a list of bookmarks keeps its own order and is sorted here.
+    if (!(filtered && !criteria)) {
+        std::vector<uint32_t> view;
+        if (m_connection ? m_connection->guarded([&] {
+                return engineView(criteria ? &*criteria : nullptr, sortFields, descending, view);
+            })
+                         : engineView(criteria ? &*criteria : nullptr, sortFields, descending, view)) {
+            m_view = std::move(view);
+            return;
+        }
+    }
     std::vector<uint32_t> rows;
     const size_t n = m_data->liveCount();
-    auto valueOf = [this](uint32_t row, int field, int64_t orderPos) -> Variant {
-        const RowRef stored = m_data->keyset ? m_data->row(row, nullptr, orderPos) : m_data->row(row);
+    auto valueOf = [this](uint32_t row, int field) -> Variant {
+        const RowRef stored = m_data->row(row);
         if (stored.gone())
             return Variant::null();
         return m_data->typedValue(stored.slot(field), field);
+    };
+    // A keyset's rows are read a window at a time, not one by one.
+    auto readAhead = [this](const std::vector<uint32_t> &list, size_t from) {
+        if (!m_data->keyset || from % 4096 != 0)
+            return;
+        const size_t to = std::min(list.size(), from + 4096);
+        m_data->prefetch(
+            std::vector<uint32_t>(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to)));
     };
     if (!filtered) {
         rows.resize(n);
         for (size_t i = 0; i < n; ++i)
             rows[i] = m_data->liveAt(i);
-    } else if (m_filter.vt() == vbString) {
-        const Criteria criteria = Criteria::parse(m_filter.stringValue(), false);
+    } else if (criteria) {
         std::vector<int> index;
-        for (const QString &name : criteria.fieldNames()) {
+        for (const QString &name : criteria->fieldNames()) {
             const int i = m_fields.indexOf(name);
             if (i < 0)
                 raise(err::ItemNotFound);
             index.push_back(i);
         }
-        const QStringList names = criteria.fieldNames();
+        const QStringList names = criteria->fieldNames();
+        std::vector<uint32_t> live(n);
+        for (size_t i = 0; i < n; ++i)
+            live[i] = m_data->liveAt(i);
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t row = m_data->liveAt(i);
-            const bool keep = criteria.matches([&](const QString &name) {
-                return valueOf(row, index[size_t(names.indexOf(name))], int64_t(i));
-            });
+            readAhead(live, i);
+            const uint32_t row = live[i];
+            const bool keep = criteria->matches(
+                [&](const QString &name) { return valueOf(row, index[size_t(names.indexOf(name))]); });
             if (keep)
                 rows.push_back(row);
         }
@@ -1529,25 +1805,18 @@ void Recordset::rebuildView()
         }
     }
     // The other filter groups (pending, affected, conflicting) are empty: every change is written at once.
-    if (!m_sort.isEmpty()) {
-        std::vector<bool> descending;
-        const QStringList names = sortKeys(m_sort, descending);
-        std::vector<int> index;
-        for (const QString &name : names) {
-            const int i = m_fields.indexOf(name);
-            if (i < 0)
-                raise(err::ItemNotFound);
-            index.push_back(i);
-        }
+    if (!sortFields.empty()) {
         std::vector<std::vector<Variant>> keys(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (int i : index)
-                keys[r].push_back(valueOf(rows[r], i, -1));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            readAhead(rows, r);
+            for (int i : sortFields)
+                keys[r].push_back(valueOf(rows[r], i));
+        }
         std::vector<size_t> order(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t k = 0; k < index.size(); ++k) {
+            for (size_t k = 0; k < sortFields.size(); ++k) {
                 const int c = compareValues(keys[a][k], keys[b][k]);
                 if (c)
                     return descending[k] ? c > 0 : c < 0;
@@ -1650,7 +1919,39 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
     if (p < 0)
         p = searchDirection == adSearchForward ? 0 : -1;
     int64_t found = searchDirection == adSearchForward ? -2 : -1;
+    // A keyset with all its keys asks its engine for the matching rows when the engine can narrow them
+    // down; they are checked here as every row otherwise would be.
+    std::optional<std::vector<bool>> matching;
+    if (m_data->keyset && m_data->connection && m_data->fetchDone() && m_data->driver->isOpen()) {
+        const ColumnInfo &info = m_data->columns[size_t(field)];
+        const DialectFacts &dialect = m_data->driver->dialect();
+        const Criteria::Sql where =
+            info.baseColumn.isEmpty() ||
+                    (!info.baseTable.isEmpty() && info.baseTable.compare(m_data->table, Qt::CaseInsensitive))
+                ? Criteria::Sql()
+                : c.prefilter([&](const Criteria::Node &n) { return engineComparison(dialect, info, n); });
+        if (!where.text.isEmpty()) {
+            try {
+                const SelectedRows sel = m_data->selectRows({quoteIdentifier(dialect, info.baseColumn)},
+                                                            where.text, where.values, QString());
+                std::vector<bool> rows(m_data->size(), false);
+                for (size_t i = 0; i < sel.rowNumbers.size(); ++i)
+                    if (c.matches([&](const QString &) {
+                            return m_data->typedValue(sel.values.slot(uint32_t(i), 0), field);
+                        }))
+                        rows[sel.rowNumbers[i]] = true;
+                matching = std::move(rows);
+            } catch (const ComError &) {
+                // Looked for here instead.
+            }
+        }
+    }
     auto check = [&](int64_t position) {
+        if (matching) {
+            const uint32_t row = rowAt(position);
+            return row < matching->size() && (*matching)[row] &&
+                   !(row < m_data->deleted.size() && m_data->deleted[row]);
+        }
         return c.matches([&](const QString &) { return value(position); });
     };
     if (searchDirection == adSearchForward) {

@@ -27,6 +27,7 @@ namespace ado {
 
 class Command;
 class Connection;
+class Criteria;
 class RowStore;
 struct CursorData;
 struct RowRef;
@@ -146,6 +147,9 @@ private:
     void buildFields();
     void buildProperties();
     void rebuildView();
+    // Filter and Sort of a keyset in one statement of its engine; false where the rows are compared here.
+    bool engineView(const Criteria *criteria, const std::vector<int> &sortFields,
+                    const std::vector<bool> &descending, std::vector<uint32_t> &view);
     void clearEdit();
     void writeEdit();
     RowRef currentRow() const;

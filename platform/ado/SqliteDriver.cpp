@@ -600,9 +600,18 @@ const DialectFacts &sqliteDialect()
         f.hasSchemas = false;
         f.hasProcedures = false;
         f.namesCaseSensitive = false;
+        f.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
+        f.caseFreeCompare = QStringLiteral("%1 %2 ? COLLATE sondrel_nocase");
         return f;
     }();
     return d;
+}
+
+int caseFreeCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const QStringView x(static_cast<const QChar *>(a), lengthA / 2);
+    const QStringView y(static_cast<const QChar *>(b), lengthB / 2);
+    return x.compare(y, Qt::CaseInsensitive);
 }
 
 QString fkRule(const QString &sqliteRule)
@@ -769,6 +778,9 @@ void SqliteDriver::open(const OpenArguments &args)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
+    // Texts compared as the data layer compares them, so that a filter can run in the engine.
+    sqlite3_create_collation_v2(m_db, "sondrel_nocase", SQLITE_UTF16_ALIGNED, nullptr, caseFreeCollation,
+                                nullptr);
     // SQLite reads the file lazily; reading the schema now turns a file that is no database, or a
     // damaged or locked one, into an error at Open instead of at the first statement.
     try {

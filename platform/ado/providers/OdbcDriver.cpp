@@ -557,7 +557,16 @@ private:
                     break;
                 }
                 const qsizetype room = binary ? qsizetype(sizeof buffer) : qsizetype(sizeof buffer) - 2;
-                const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
+                qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
+                if (!binary && rc == SQL_SUCCESS) {
+                    // The last piece of a text ends at its terminating NUL. Some drivers (MariaDB's
+                    // for narrow columns) count fewer bytes than they wrote, which would cut the text.
+                    const auto *units = reinterpret_cast<const char16_t *>(buffer);
+                    qsizetype end = got / 2;
+                    while (end < room / 2 && units[end] != 0)
+                        ++end;
+                    got = std::max(got, end * 2);
+                }
                 data.append(buffer, got);
                 if (rc == SQL_SUCCESS)
                     break;
@@ -762,13 +771,23 @@ void OdbcDriver::open(const OpenArguments &args)
     SQLUSMALLINT maxName = 0;
     SQLGetInfoW(m_dbc->h, SQL_MAX_TABLE_NAME_LEN, &maxName, sizeof maxName, nullptr);
     m_dialect.maxIdentifierLength = maxName;
-    // Equality that holds for two Nulls, in the engine's own words.
-    if (isDbms("MySQL") || isDbms("MariaDB"))
+    // Equality that holds for two Nulls, and ordering as the data layer orders, in the engine's own words.
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
         m_dialect.nullSafeEquals = QStringLiteral("<=>");
-    else if (isDbms("SQLite"))
+        m_dialect.rowValueLists = true;
+        m_dialect.caseFreeOrder = QStringLiteral("CAST(LOWER(%1) AS BINARY)");
+    } else if (isDbms("SQLite")) {
         m_dialect.nullSafeEquals = QStringLiteral("IS");
-    else
+        m_dialect.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
+    } else {
         m_dialect.nullSafeEquals = QStringLiteral("IS NOT DISTINCT FROM");
+        if (isDbms("PostgreSQL")) {
+            m_dialect.rowValueLists = true;
+            m_dialect.nullsFirst = QStringLiteral(" NULLS FIRST");
+            m_dialect.nullsLast = QStringLiteral(" NULLS LAST");
+            m_dialect.caseFreeOrder = QStringLiteral("lower(%1)");
+        }
+    }
     m_dialect.invalidChars = quote;
     m_dialect.invalidStartingChars = QStringLiteral("0123456789");
     m_dialect.namesCaseSensitive = !isDbms("SQLite");

@@ -824,6 +824,10 @@ PgDriver::PgDriver()
     m_dialect.hasSchemas = true;
     m_dialect.hasProcedures = true;
     m_dialect.namesCaseSensitive = true;
+    m_dialect.rowValueLists = true;
+    m_dialect.nullsFirst = QStringLiteral(" NULLS FIRST");
+    m_dialect.nullsLast = QStringLiteral(" NULLS LAST");
+    m_dialect.caseFreeOrder = QStringLiteral("lower(%1) COLLATE \"C\"");
 }
 
 PgDriver::~PgDriver()
