@@ -108,6 +108,8 @@ bool variantToInt64(const Variant &v, int64_t &out)
 
 std::optional<RowRef> RowCache::find(uint32_t rowNumber) const
 {
+    if (!contains(rowNumber))
+        return std::nullopt;
     auto lookIn = [rowNumber](const Window &w) -> std::optional<RowRef> {
         auto it = std::lower_bound(w.rowNumbers.begin(), w.rowNumbers.end(), rowNumber);
         if (it == w.rowNumbers.end() || *it != rowNumber)
@@ -132,17 +134,39 @@ std::optional<RowRef> RowCache::find(uint32_t rowNumber) const
     return std::nullopt;
 }
 
-RowCache::Window &RowCache::open(int columns)
+RowCache::Window &RowCache::open(int columns, size_t rows)
 {
-    m_windows.push_back(std::make_unique<Window>());
-    m_windows.back()->rows.reset(columns);
+    std::unique_ptr<Window> spare;
+    while (!m_windows.empty() && m_rows + rows > m_limit) {
+        std::unique_ptr<Window> oldest = std::move(m_windows.front());
+        m_windows.pop_front();
+        m_rows -= oldest->rowNumbers.size();
+        for (uint32_t r : oldest->rowNumbers)
+            hold(r, false);
+        spare = std::move(oldest);
+    }
+    if (!spare)
+        spare = std::make_unique<Window>();
+    spare->rows.recycle(columns);
+    spare->rows.reserve(uint32_t(std::min<size_t>(rows, RowStore::kChunkRows)));
+    spare->rowNumbers.clear();
+    spare->places.clear();
+    m_windows.push_back(std::move(spare));
+    m_lastHit = m_windows.size() - 1;
     return *m_windows.back();
 }
 
-void RowCache::add(Window &w, uint32_t rowNumber, uint32_t slot)
+void RowCache::hold(uint32_t rowNumber, bool held)
+{
+    if (rowNumber >= m_held.size())
+        m_held.resize(std::max<size_t>(size_t(rowNumber) + 1, m_held.size() * 2), false);
+    m_held[rowNumber] = held;
+}
+
+void RowCache::add(Window &w, uint32_t rowNumber, uint32_t place)
 {
     w.rowNumbers.push_back(rowNumber);
-    w.places.push_back(slot);
+    w.places.push_back(place);
 }
 
 void RowCache::commit(Window &w)
@@ -171,15 +195,14 @@ void RowCache::commit(Window &w)
         }
     }
     m_rows += w.rowNumbers.size();
-    while (m_rows > m_limit && m_windows.size() > 1) {
-        m_rows -= m_windows.front()->rowNumbers.size();
-        m_windows.pop_front();
-    }
-    m_lastHit = m_windows.size() - 1;
+    for (uint32_t r : w.rowNumbers)
+        hold(r, true);
 }
 
 void RowCache::forget(uint32_t rowNumber)
 {
+    if (!contains(rowNumber))
+        return;
     for (auto &w : m_windows) {
         auto it = std::lower_bound(w->rowNumbers.begin(), w->rowNumbers.end(), rowNumber);
         if (it == w->rowNumbers.end() || *it != rowNumber)
@@ -188,12 +211,14 @@ void RowCache::forget(uint32_t rowNumber)
         w->rowNumbers.erase(it);
         w->places.erase(w->places.begin() + at);
         --m_rows;
+        hold(rowNumber, false);
     }
 }
 
 void RowCache::clear()
 {
     m_windows.clear();
+    m_held.clear();
     m_rows = 0;
     m_lastHit = 0;
 }
@@ -384,7 +409,7 @@ void CursorData::loadRange(const std::vector<uint32_t> &rowNumbers)
     }
     DriverResult &result = *m_rangeStatement;
     const int columnCount = int(columns.size());
-    RowCache::Window &w = cache.open(columnCount);
+    RowCache::Window &w = cache.open(columnCount, wanted.size());
     std::vector<bool> found(wanted.size(), false);
     size_t next = 0;
     // Every row is read to the end of the range, so the engine lets go of the statement.
@@ -449,7 +474,7 @@ void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
     }
     DriverResult &result = *m_listStatement;
     const int columnCount = int(columns.size());
-    RowCache::Window &w = cache.open(columnCount);
+    RowCache::Window &w = cache.open(columnCount, rowNumbers.size());
     std::vector<bool> found(rowNumbers.size(), false);
     std::unordered_multimap<int64_t, size_t> byInteger;
     QMultiHash<QString, size_t> bySignature;

@@ -30,7 +30,8 @@ struct RowRef
     std::vector<Variant> values() const { return store ? store->row(index) : std::vector<Variant>(); }
 };
 
-// The rows of a keyset cursor read so far, in the windows they were read in; oldest windows go first.
+// The rows of a keyset cursor read so far, in the windows they were read in; oldest windows go first,
+// and their memory serves the next window.
 class RowCache
 {
 public:
@@ -43,10 +44,11 @@ public:
     static constexpr uint32_t kGone = UINT32_MAX;
 
     std::optional<RowRef> find(uint32_t rowNumber) const;
-    bool contains(uint32_t rowNumber) const { return find(rowNumber).has_value(); }
-    // A window to fill: append rows to `rows`, then list each row number with `add` and call `commit`.
-    Window &open(int columns);
-    void add(Window &w, uint32_t rowNumber, uint32_t slot);
+    bool contains(uint32_t rowNumber) const { return rowNumber < m_held.size() && m_held[rowNumber]; }
+    // A window to fill with about `rows` rows: append them to `rows`, list each row number with `add`,
+    // then `commit`. Windows read longest ago make room first.
+    Window &open(int columns, size_t rows);
+    void add(Window &w, uint32_t rowNumber, uint32_t place);
     void commit(Window &w);
     void forget(uint32_t rowNumber);
     void clear();
@@ -54,7 +56,12 @@ public:
     void setLimit(size_t rows) { m_limit = rows; }
 
 private:
+    void hold(uint32_t rowNumber, bool held);
+
     std::deque<std::unique_ptr<Window>> m_windows;
+    // Row numbers some window holds; cleared when any window holding one goes, which at worst reads
+    // that row again.
+    std::vector<bool> m_held;
     size_t m_rows = 0;
     size_t m_limit = 4096;
     mutable size_t m_lastHit = 0;

@@ -1568,6 +1568,68 @@ QString orderItem(const DialectFacts &d, const ColumnInfo &c, bool descending)
     return e + (descending ? QStringLiteral(" DESC") + d.nullsLast : d.nullsFirst);
 }
 
+int sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int compareTexts(const Slot &a, const Slot &b)
+{
+    if (a.type == SlotType::Utf8 && b.type == SlotType::Utf8) {
+        // ASCII texts compare byte by byte with the letters folded, as QString compares them.
+        const auto *x = reinterpret_cast<const unsigned char *>(a.data);
+        const auto *y = reinterpret_cast<const unsigned char *>(b.data);
+        const size_t n = std::min(a.size, b.size);
+        bool ascii = true;
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char p = x[i], q = y[i];
+            if ((p | q) & 0x80) {
+                ascii = false;
+                break;
+            }
+            p = p >= 'A' && p <= 'Z' ? p + 32 : p;
+            q = q >= 'A' && q <= 'Z' ? q + 32 : q;
+            if (p != q)
+                return p < q ? -1 : 1;
+        }
+        if (ascii)
+            return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+    }
+    return sign(a.text().compare(b.text(), Qt::CaseInsensitive));
+}
+
+// compareValues for two stored values where no Variant is needed: Nulls, texts of a text column, numbers
+// of an integer or double column (every engine reads those slots as the numbers they hold). Nothing for
+// the rest, which are compared as Variants.
+std::optional<int> compareStored(const Slot &a, const Slot &b, DataTypeEnum type)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.isText() && b.isText() && isTextType(type) && type != adGUID)
+        return compareTexts(a, b);
+    auto number = [](const Slot &s, double &out) {
+        switch (s.type) {
+        case SlotType::Int16:
+        case SlotType::Int32:
+        case SlotType::Int64:
+            out = double(s.n.i);
+            return true;
+        case SlotType::Double:
+            out = s.n.d;
+            return true;
+        default:
+            return false;
+        }
+    };
+    const bool numberColumn = type == adTinyInt || type == adSmallInt || type == adInteger ||
+                              type == adBigInt || type == adUnsignedTinyInt || type == adUnsignedSmallInt ||
+                              type == adUnsignedInt || type == adUnsignedBigInt || type == adDouble;
+    double x = 0, y = 0;
+    if (numberColumn && number(a, x) && number(b, y))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return std::nullopt;
+}
+
 // Rows in the order of their values, ties in the cursor's order (row numbers ascend with it).
 struct SortItem
 {
@@ -1670,16 +1732,19 @@ bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sor
                 missing.push_back({d.liveAt(i), kNoValues});
         items.insert(descending[0] ? items.end() : items.begin(), missing.begin(), missing.end());
     }
-    auto valuesOf = [&](const SortItem &it) {
-        std::vector<Variant> out;
-        out.reserve(sortFields.size());
-        for (int f : sortFields)
-            out.push_back(it.at == kNoValues ? Variant::null() : valueAt(it.at, f));
-        return out;
+    auto slotOf = [&](const SortItem &it, size_t k) {
+        return it.at == kNoValues ? Slot() : sel.values.slot(it.at, columnOf(sortFields[k]));
     };
-    auto compare = [&descending](const std::vector<Variant> &a, const std::vector<Variant> &b) {
-        for (size_t k = 0; k < a.size(); ++k) {
-            const int c = compareValues(a[k], b[k]);
+    auto compare = [&](const SortItem &a, const SortItem &b) {
+        for (size_t k = 0; k < sortFields.size(); ++k) {
+            const Slot x = slotOf(a, k), y = slotOf(b, k);
+            const int f = sortFields[k];
+            int c = 0;
+            if (auto quick = compareStored(x, y, d.columns[size_t(f)].type))
+                c = *quick;
+            else
+                c = compareValues(a.at == kNoValues ? Variant::null() : d.typedValue(x, f),
+                                  b.at == kNoValues ? Variant::null() : d.typedValue(y, f));
             if (c)
                 return descending[k] ? -c : c;
         }
@@ -1690,27 +1755,24 @@ bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sor
     auto byRow = [](const SortItem &a, const SortItem &b) { return a.row < b.row; };
     bool inOrder = true;
     size_t runStart = 0;
-    std::vector<Variant> previous = items.empty() ? std::vector<Variant>() : valuesOf(items[0]);
     for (size_t i = 1; i < items.size(); ++i) {
-        std::vector<Variant> current = valuesOf(items[i]);
-        const int c = compare(previous, current);
+        const int c = compare(items[i - 1], items[i]);
         if (c > 0) {
             inOrder = false;
             break;
         }
         if (c < 0) {
-            std::sort(items.begin() + std::ptrdiff_t(runStart), items.begin() + std::ptrdiff_t(i), byRow);
+            if (i - runStart > 1)
+                std::sort(items.begin() + std::ptrdiff_t(runStart), items.begin() + std::ptrdiff_t(i), byRow);
             runStart = i;
         }
-        previous = std::move(current);
     }
     if (inOrder) {
         std::sort(items.begin() + std::ptrdiff_t(runStart), items.end(), byRow);
     } else {
         std::sort(items.begin(), items.end(), byRow);
-        std::stable_sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) {
-            return compare(valuesOf(a), valuesOf(b)) < 0;
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const SortItem &a, const SortItem &b) { return compare(a, b) < 0; });
     }
     view.clear();
     view.reserve(items.size());

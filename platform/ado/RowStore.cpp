@@ -1,6 +1,11 @@
 #include "RowStore.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace ado {
 
@@ -9,9 +14,17 @@ struct RowStore::Chunk
     // Row-major: value c of row r at r * columns + c.
     std::vector<uint64_t> payload;
     std::vector<SlotType> types;
-    std::string area;
     std::vector<Variant> others;
     uint32_t rows = 0;
+};
+
+struct RowStore::Block
+{
+    char *data = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+    uint32_t lastRow = 0; // the last row with bytes here: the block goes once that row is released
+    bool mapped = false;
 };
 
 namespace {
@@ -23,10 +36,18 @@ uint64_t bitsOf(double d)
     return u;
 }
 
-// Texts and bytes: offset into the area in the low half, length in the high half.
-uint64_t span(size_t offset, size_t size)
+// A text's or bytes' handle: block, offset in it, length.
+constexpr int kLengthBits = 20;
+constexpr int kOffsetBits = 24;
+constexpr size_t kLongest = (size_t(1) << kLengthBits) - 1; // longer values are kept as Variants
+constexpr size_t kLargestBlock = size_t(1) << kOffsetBits;
+constexpr size_t kFirstBlock = 4096;
+constexpr size_t kLargePage = size_t(2) << 20;
+
+uint64_t handle(size_t block, size_t offset, size_t size)
 {
-    return uint64_t(offset) | (uint64_t(size) << 32);
+    return (uint64_t(block) << (kLengthBits + kOffsetBits)) | (uint64_t(offset) << kLengthBits) |
+           uint64_t(size);
 }
 
 } // namespace
@@ -96,13 +117,53 @@ RowStore::RowStore(int columns)
 {
 }
 
-RowStore::RowStore(RowStore &&) noexcept = default;
-RowStore &RowStore::operator=(RowStore &&) noexcept = default;
-RowStore::~RowStore() = default;
+RowStore::RowStore(RowStore &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+RowStore &RowStore::operator=(RowStore &&other) noexcept
+{
+    if (this != &other) {
+        freeBlocks();
+        m_columns = other.m_columns;
+        m_size = other.m_size;
+        m_released = other.m_released;
+        m_chunks = std::move(other.m_chunks);
+        m_blocks = std::move(other.m_blocks);
+        m_current = other.m_current;
+        other.m_blocks.clear();
+        other.m_size = 0;
+        other.m_released = 0;
+        other.m_current = 0;
+    }
+    return *this;
+}
+
+RowStore::~RowStore()
+{
+    freeBlocks();
+}
+
+void RowStore::freeBlocks()
+{
+    for (Block &b : m_blocks) {
+        if (!b.data)
+            continue;
+        if (b.mapped)
+            munmap(b.data, b.capacity);
+        else
+            std::free(b.data);
+        b.data = nullptr;
+    }
+    m_blocks.clear();
+    m_current = 0;
+}
 
 void RowStore::clear()
 {
     m_chunks.clear();
+    freeBlocks();
     m_size = 0;
     m_released = 0;
 }
@@ -113,6 +174,35 @@ void RowStore::reset(int columns)
     m_columns = columns;
 }
 
+void RowStore::recycle(int columns)
+{
+    if (columns != m_columns || m_released) {
+        reset(columns);
+        return;
+    }
+    for (auto &c : m_chunks) {
+        c->payload.clear();
+        c->types.clear();
+        c->others.clear();
+        c->rows = 0;
+    }
+    for (Block &b : m_blocks)
+        b.used = 0;
+    m_current = 0;
+    m_size = 0;
+}
+
+void RowStore::reserve(uint32_t rows)
+{
+    const size_t index = m_size >> kChunkShift;
+    if (index == m_chunks.size())
+        m_chunks.push_back(std::make_unique<Chunk>());
+    Chunk &c = *m_chunks[index];
+    const size_t wanted = std::min<size_t>(size_t(c.rows) + rows, kChunkRows) * size_t(m_columns);
+    c.payload.reserve(wanted);
+    c.types.reserve(wanted);
+}
+
 RowStore::Chunk &RowStore::chunkFor(uint32_t row) const
 {
     return *m_chunks[row >> kChunkShift];
@@ -120,20 +210,23 @@ RowStore::Chunk &RowStore::chunkFor(uint32_t row) const
 
 RowStore::Writer RowStore::append()
 {
-    if ((m_size & (kChunkRows - 1)) == 0)
+    const size_t chunk = m_size >> kChunkShift;
+    if (chunk == m_chunks.size()) {
         m_chunks.push_back(std::make_unique<Chunk>());
-    Chunk &c = *m_chunks.back();
+        if (chunk > 0) {
+            // The rows go on past a full chunk: the next one is that size at once instead of growing
+            // (and copying) its way there.
+            m_chunks[chunk]->payload.reserve(size_t(kChunkRows) * size_t(m_columns));
+            m_chunks[chunk]->types.reserve(size_t(kChunkRows) * size_t(m_columns));
+        }
+    }
+    Chunk &c = *m_chunks[chunk];
     const uint32_t index = c.rows++;
     const size_t n = size_t(c.rows) * size_t(m_columns);
     c.payload.resize(n, 0);
     c.types.resize(n, SlotType::Null);
-    if (c.rows == kChunkRows) {
-        // A full chunk never grows again: give back the spare room of its arrays.
-        c.payload.shrink_to_fit();
-        c.types.shrink_to_fit();
-    }
     ++m_size;
-    return Writer(&c, index, m_columns);
+    return Writer(this, &c, index);
 }
 
 void RowStore::append(const std::vector<Variant> &values)
@@ -147,34 +240,72 @@ void RowStore::dropLast()
 {
     if (m_size == 0)
         return;
-    Chunk &c = *m_chunks.back();
+    Chunk &c = *m_chunks[(m_size - 1) >> kChunkShift];
     --c.rows;
     c.payload.resize(size_t(c.rows) * size_t(m_columns));
     c.types.resize(size_t(c.rows) * size_t(m_columns));
     --m_size;
-    if (c.rows == 0)
-        m_chunks.pop_back();
 }
 
-int RowStore::Writer::columns() const
+uint64_t RowStore::storeBytes(const char *data, size_t size)
 {
-    return m_columns;
+    // The current block if the bytes fit, else the next one left from before a recycle, else a new one.
+    while (m_current < m_blocks.size() && m_blocks[m_current].capacity - m_blocks[m_current].used < size)
+        ++m_current;
+    if (m_current == m_blocks.size()) {
+        Block b;
+        const size_t previous = m_blocks.empty() ? 0 : m_blocks.back().capacity;
+        b.capacity = std::max({kFirstBlock, std::min(previous * 2, kLargestBlock), size});
+        if (b.capacity >= kLargePage) {
+            b.capacity = (b.capacity + kLargePage - 1) / kLargePage * kLargePage;
+            void *p = mmap(nullptr, b.capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            madvise(p, b.capacity, MADV_HUGEPAGE);
+            b.data = static_cast<char *>(p);
+            b.mapped = true;
+        } else {
+            b.data = static_cast<char *>(std::malloc(b.capacity));
+            if (!b.data)
+                throw std::bad_alloc();
+        }
+        m_blocks.push_back(b);
+    }
+    Block &b = m_blocks[m_current];
+    const size_t offset = b.used;
+    if (size)
+        std::memcpy(b.data + offset, data, size);
+    b.used += size;
+    b.lastRow = std::max(b.lastRow, m_size ? m_size - 1 : 0);
+    return handle(m_current, offset, size);
 }
 
 void RowStore::Writer::put(int column, SlotType type, uint64_t payload)
 {
-    const size_t at = size_t(m_index) * size_t(m_columns) + size_t(column);
+    const size_t at = size_t(m_index) * size_t(m_store->m_columns) + size_t(column);
     m_chunk->types[at] = type;
     m_chunk->payload[at] = payload;
 }
 
+void RowStore::Writer::putOther(int column, const Variant &v)
+{
+    m_chunk->others.push_back(v);
+    put(column, SlotType::Other, m_chunk->others.size() - 1);
+}
+
 void RowStore::Writer::putBytes(int column, SlotType type, const char *data, size_t size)
 {
-    std::string &area = m_chunk->area;
-    const size_t offset = area.size();
-    if (size)
-        area.append(data, size);
-    put(column, type, span(offset, size));
+    if (size > kLongest) {
+        // Beyond what a slot's handle holds: kept as the value itself.
+        if (type == SlotType::Utf8)
+            putOther(column, Variant(QString::fromUtf8(data, qsizetype(size))));
+        else if (type == SlotType::Utf16)
+            putOther(column, Variant(QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2))));
+        else
+            putOther(column, Variant::byteArray(QByteArray(data, qsizetype(size))));
+        return;
+    }
+    put(column, type, m_store->storeBytes(data, size));
 }
 
 void RowStore::Writer::setSingle(int column, float v)
@@ -245,8 +376,7 @@ void RowStore::Writer::setVariant(int column, const Variant &v)
         setBytes(column, b.constData(), size_t(b.size()));
         return;
     }
-    m_chunk->others.push_back(v);
-    put(column, SlotType::Other, m_chunk->others.size() - 1);
+    putOther(column, v);
 }
 
 Slot RowStore::slot(uint32_t row, int column) const
@@ -260,10 +390,13 @@ Slot RowStore::slot(uint32_t row, int column) const
     case SlotType::Utf8:
     case SlotType::Utf16:
     case SlotType::Bytes:
-    case SlotType::Decimal:
-        s.data = c.area.data() + (p & 0xffffffffu);
-        s.size = size_t(p >> 32);
+    case SlotType::Decimal: {
+        const size_t block = size_t(p >> (kLengthBits + kOffsetBits));
+        const size_t offset = size_t((p >> kLengthBits) & ((uint64_t(1) << kOffsetBits) - 1));
+        s.data = m_blocks[block].data + offset;
+        s.size = size_t(p & kLongest);
         break;
+    }
     case SlotType::Single: {
         const uint32_t u = uint32_t(p);
         std::memcpy(&s.n.f, &u, sizeof s.n.f);
@@ -295,16 +428,19 @@ std::vector<Variant> RowStore::row(uint32_t row) const
     return out;
 }
 
+RowStore::Writer RowStore::writerFor(uint32_t row)
+{
+    return Writer(this, &chunkFor(row), row & (kChunkRows - 1));
+}
+
 void RowStore::set(uint32_t row, int column, const Variant &value)
 {
-    Chunk &c = chunkFor(row);
-    Writer(&c, row & (kChunkRows - 1), m_columns).setVariant(column, value);
+    writerFor(row).setVariant(column, value);
 }
 
 void RowStore::setRow(uint32_t row, const std::vector<Variant> &values)
 {
-    Chunk &c = chunkFor(row);
-    Writer w(&c, row & (kChunkRows - 1), m_columns);
+    Writer w = writerFor(row);
     for (size_t i = 0; i < values.size() && int(i) < m_columns; ++i)
         w.setVariant(int(i), values[i]);
 }
@@ -316,15 +452,29 @@ void RowStore::releaseBefore(uint32_t row)
         m_chunks[i].reset();
     if ((chunk << kChunkShift) > m_released)
         m_released = chunk << kChunkShift;
+    // Blocks whose every row is gone go too; the one being filled stays.
+    for (size_t i = 0; i + 1 < m_blocks.size() && i < m_current; ++i) {
+        Block &b = m_blocks[i];
+        if (!b.data || b.lastRow >= m_released)
+            continue;
+        if (b.mapped)
+            munmap(b.data, b.capacity);
+        else
+            std::free(b.data);
+        b.data = nullptr;
+        b.capacity = b.used = 0;
+    }
 }
 
 size_t RowStore::bytes() const
 {
-    size_t total = m_chunks.capacity() * sizeof(void *);
+    size_t total = m_chunks.capacity() * sizeof(void *) + m_blocks.capacity() * sizeof(Block);
     for (const auto &c : m_chunks)
         if (c)
             total += sizeof(Chunk) + c->payload.capacity() * sizeof(uint64_t) + c->types.capacity() +
-                     c->area.capacity() + c->others.capacity() * sizeof(Variant);
+                     c->others.capacity() * sizeof(Variant);
+    for (const Block &b : m_blocks)
+        total += b.capacity;
     return total;
 }
 

@@ -56,6 +56,7 @@ Variant int64Variant(int64_t v);
 class RowStore
 {
     struct Chunk;
+    struct Block;
 
 public:
     static constexpr uint32_t kChunkShift = 10; // 1024 rows a chunk
@@ -74,6 +75,10 @@ public:
     bool kept(uint32_t row) const { return row >= m_released && row < m_size; }
     void clear();
     void reset(int columns);
+    // Empties the store but keeps its memory for the rows that come next (a window read again and again).
+    void recycle(int columns);
+    // Room for this many rows in the chunk being filled, so that it does not grow a row at a time.
+    void reserve(uint32_t rows);
 
     // Appends a row whose values are all Null and fills it through the writer.
     class Writer
@@ -102,21 +107,22 @@ public:
             putBytes(column, SlotType::Bytes, data, size);
         }
         void setVariant(int column, const Variant &v);
-        int columns() const;
+        int columns() const { return m_store->m_columns; }
 
     private:
         friend class RowStore;
-        Writer(Chunk *chunk, uint32_t index, int columns)
-            : m_chunk(chunk)
+        Writer(RowStore *store, Chunk *chunk, uint32_t index)
+            : m_store(store)
+            , m_chunk(chunk)
             , m_index(index)
-            , m_columns(columns)
         {
         }
         void put(int column, SlotType type, uint64_t payload);
         void putBytes(int column, SlotType type, const char *data, size_t size);
+        void putOther(int column, const Variant &v);
+        RowStore *m_store;
         Chunk *m_chunk;
         uint32_t m_index;
-        int m_columns;
     };
     Writer append();
     void append(const std::vector<Variant> &values);
@@ -126,7 +132,7 @@ public:
     Slot slot(uint32_t row, int column) const;
     Variant value(uint32_t row, int column) const { return slot(row, column).toVariant(); }
     std::vector<Variant> row(uint32_t row) const;
-    // Replaces values of a kept row; a replaced text's bytes stay in the area until the chunk goes.
+    // Replaces values of a kept row; a replaced text's bytes stay in the store until its rows go.
     void set(uint32_t row, int column, const Variant &value);
     void setRow(uint32_t row, const std::vector<Variant> &values);
     // Releases the chunks wholly before `row`.
@@ -136,11 +142,20 @@ public:
 
 private:
     Chunk &chunkFor(uint32_t row) const;
+    Writer writerFor(uint32_t row);
+    // Room for `size` bytes in the text blocks; returns its handle for a slot's payload.
+    uint64_t storeBytes(const char *data, size_t size);
+    void freeBlocks();
 
     int m_columns = 0;
     uint32_t m_size = 0;
     uint32_t m_released = 0;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
+    // Texts and bytes of every row, one block after the other: large blocks are few, are handed to the
+    // system whole and can use its large pages, so millions of texts cost few page faults and one
+    // release each.
+    std::vector<Block> m_blocks;
+    size_t m_current = 0; // the block being filled
 };
 
 // The keys of a keyset cursor, one entry per row number, in fixed-size blocks so that the list never

@@ -42,23 +42,26 @@ TEST(RowStoreTest, EveryValueComesBackAsItWentIn)
         Variant::byteArray(QByteArray()),
         Variant(list),
         Variant::error(5),
+        // Longer than a slot's handle holds.
+        Variant(QString(1200000, u'x')),
+        Variant::byteArray(QByteArray(1100000, '\7')),
     };
     RowStore store(int(values.size()));
     // Enough rows for several chunks, each with every value.
-    for (int r = 0; r < 2500; ++r)
+    for (int r = 0; r < 1100; ++r)
         store.append(values);
-    ASSERT_EQ(store.size(), 2500u);
-    for (uint32_t r : {0u, 1023u, 1024u, 2499u})
+    ASSERT_EQ(store.size(), 1100u);
+    for (uint32_t r : {0u, 1023u, 1024u, 1099u})
         for (size_t c = 0; c < values.size(); ++c)
             EXPECT_EQ(store.value(r, int(c)), values[c]) << r << " " << values[c].debugText().toStdString();
 
     // A replaced value is read back, the row's others stay.
-    store.set(1500, 11, Variant(QStringLiteral("changed")));
-    store.set(1500, 5, Variant(2.5));
-    EXPECT_EQ(store.value(1500, 11), Variant(QStringLiteral("changed")));
-    EXPECT_EQ(store.value(1500, 5), Variant(2.5));
-    EXPECT_EQ(store.value(1500, 12), values[12]);
-    EXPECT_EQ(store.value(1499, 11), values[11]);
+    store.set(1050, 11, Variant(QStringLiteral("changed")));
+    store.set(1050, 5, Variant(2.5));
+    EXPECT_EQ(store.value(1050, 11), Variant(QStringLiteral("changed")));
+    EXPECT_EQ(store.value(1050, 5), Variant(2.5));
+    EXPECT_EQ(store.value(1050, 12), values[12]);
+    EXPECT_EQ(store.value(1049, 11), values[11]);
 }
 
 TEST(RowStoreTest, EngineValuesWrittenDirectly)
