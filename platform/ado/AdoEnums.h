@@ -317,6 +317,7 @@ constexpr int ObjectOpen = 3705;
 constexpr int ObjectClosed = 3704;
 constexpr int InvalidConnection = 3709;
 constexpr int OperationCancelled = 3712;
+constexpr int StillExecuting = 3711; // a call on a recordset while a long operation of it goes on
 constexpr int DataConversion = 3421;
 constexpr int IllegalOperation = 3220;
 constexpr int NoCurrentRecordNew = 3021;

@@ -44,6 +44,8 @@ QString adoErrorText(int number)
         return QStringLiteral(
             "The connection cannot be used to perform this operation. It is either closed or "
             "invalid in this context.");
+    case err::StillExecuting:
+        return QStringLiteral("Operation cannot be performed while executing asynchronously.");
     case err::OperationCancelled:
         return QStringLiteral("Operation has been cancelled by the user.");
     default:

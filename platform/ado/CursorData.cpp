@@ -518,7 +518,7 @@ void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
 }
 
 SelectedRows CursorData::selectRows(const QStringList &values, const QString &where,
-                                    const std::vector<Variant> &whereValues, const QString &order)
+                                    const std::vector<Variant> &whereValues, const QString &order, Driver *through)
 {
     // The source's own condition narrows the rows further when it has no values of its own to bind;
     // rows it would leave out are no rows of this cursor anyway.
@@ -535,7 +535,7 @@ SelectedRows CursorData::selectRows(const QStringList &values, const QString &wh
         sql += QStringLiteral(" WHERE ") + condition;
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    auto result = driver->prepare(sql, whereValues);
+    auto result = (through ? through : driver)->prepare(sql, whereValues);
     SelectedRows out;
     out.values.reset(int(values.size()));
     const KeyLookup lookup(keys);

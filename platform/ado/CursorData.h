@@ -8,8 +8,10 @@
 #include "Driver.h"
 #include "RowStore.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -120,6 +122,12 @@ struct CursorData
     // from the start when one of them is wanted after all.
     bool releasePassed = false;
     QString statement;
+    // A long operation on these rows (LongOperation) is going on: calls that would change them wait, and
+    // Cancel asks it to stop; `worker` is the other connection it reads through, if any.
+    int busy = 0;
+    std::atomic<bool> cancelRequested = false;
+    std::mutex workerMutex;
+    Driver *worker = nullptr;
 
     CursorData();
     ~CursorData();
@@ -155,8 +163,11 @@ struct CursorData
     // Keysets: reads the column expressions `values` of the base table's rows that meet `where` (with its
     // bound values; the source's own condition too), in the order `order` gives, and finds this cursor's
     // rows among them; rows of others are passed over. Raises what the engine raises.
+    // `through` is the connection that runs the statement (a second one on another thread), by default
+    // the cursor's own.
     SelectedRows selectRows(const QStringList &values, const QString &where,
-                            const std::vector<Variant> &whereValues, const QString &order);
+                            const std::vector<Variant> &whereValues, const QString &order,
+                            Driver *through = nullptr);
 
 private:
     void load(const std::vector<uint32_t> &rowNumbers);

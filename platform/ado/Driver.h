@@ -201,6 +201,9 @@ public:
     virtual QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const;
     // Copies the open database into a new compacted file.
     virtual void compactInto(const QString &destination) = 0;
+    // A second connection to the same database, for a long read on another thread while this one stays
+    // free; nullptr where the engine has none to give (the default).
+    virtual std::unique_ptr<Driver> openAnother() const { return nullptr; }
 };
 
 // The driver for a provider name of a connection string, or nullptr when there is none.

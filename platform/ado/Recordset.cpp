@@ -5,6 +5,7 @@
 #include "Conversions.h"
 #include "Criteria.h"
 #include "CursorData.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 #include "SqlSource.h"
 
@@ -24,6 +25,8 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 constexpr size_t kFirstChunk = 100;
 // Longest time one asynchronous fetch step keeps the event loop waiting.
 constexpr qint64 kStepMilliseconds = 15;
+// From this many rows, a statement or sort that cannot be cut into steps runs on another thread.
+constexpr size_t kAsideRows = 50000;
 
 [[noreturn]] void raise(int number, const QString &detail = {})
 {
@@ -134,6 +137,45 @@ QStringList sortKeys(const QString &sort, std::vector<bool> &descending)
 }
 
 } // namespace
+
+// Rows of the base table read by one statement, on a second connection on another thread when there are
+// many rows to compare and the engine gives one (outside a transaction, whose changes only this
+// connection sees).
+static SelectedRows selectRowsLong(LongOperation &op, CursorData &d, const QStringList &values,
+                                   const QString &where, const std::vector<Variant> &whereValues,
+                                   const QString &order)
+{
+    if (op.canGoAside() && d.size() >= kAsideRows && !d.driver->inTransaction()) {
+        std::optional<SelectedRows> done = op.aside([&]() -> std::optional<SelectedRows> {
+            std::unique_ptr<Driver> other;
+            try {
+                other = d.driver->openAnother();
+            } catch (const ComError &) {
+                return std::nullopt;
+            }
+            if (!other)
+                return std::nullopt;
+            {
+                std::lock_guard lock(d.workerMutex);
+                d.worker = other.get();
+            }
+            struct Release
+            {
+                CursorData &d;
+                ~Release()
+                {
+                    std::lock_guard lock(d.workerMutex);
+                    d.worker = nullptr;
+                }
+            } release{d};
+            op.stopIfCancelled();
+            return d.selectRows(values, where, whereValues, order, other.get());
+        });
+        if (done)
+            return std::move(*done);
+    }
+    return d.selectRows(values, where, whereValues, order);
+}
 
 Recordset::Recordset()
 {
@@ -275,24 +317,53 @@ std::optional<int64_t> Recordset::positionOf(uint32_t row) const
 
 bool Recordset::ensureRows(int64_t positions) const
 {
+    if (count() >= positions || m_data->fetchDone() || m_view)
+        return count() >= positions;
+    LongOperation op(*m_data, weak_from_this().lock());
     while (count() < positions && !m_data->fetchDone() && !m_view) {
+        if (op.cancelled()) {
+            stopFetch();
+            break;
+        }
+        const size_t n = size_t(std::clamp<int64_t>(positions - count(), 1000, 16384));
         if (m_connection)
-            m_connection->guarded(
-                [&] { return m_data->fetchMore(size_t(std::max<int64_t>(positions - count(), 1000))); });
+            m_connection->guarded([&] { return m_data->fetchMore(n); });
         else
-            m_data->fetchMore(size_t(positions - count()));
+            m_data->fetchMore(n);
+        op.step();
     }
     return count() >= positions;
 }
 
 void Recordset::fetchAll() const
 {
+    if (!m_data || m_data->fetchDone())
+        return;
+    LongOperation op(*m_data, weak_from_this().lock());
     while (m_data && !m_data->fetchDone()) {
+        if (op.cancelled()) {
+            stopFetch();
+            break;
+        }
         if (m_connection)
-            m_connection->guarded([&] { return m_data->fetchMore(1 << 16); });
+            m_connection->guarded([&] { return m_data->fetchMore(16384); });
         else
-            m_data->fetchMore(1 << 16);
+            m_data->fetchMore(16384);
+        op.step();
     }
+}
+
+void Recordset::stopFetch() const
+{
+    // Cancel during a long fetch: the rows so far stay, as after an asynchronous fetch's Cancel.
+    m_data->fetch.reset();
+    m_data->fetchCancelled = true;
+}
+
+void Recordset::requireIdle() const
+{
+    if (m_data && m_data->busy)
+        raise(err::StillExecuting);
 }
 
 void Recordset::scheduleFetch()
@@ -310,6 +381,12 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
+    if (m_data->busy) {
+        // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
+        // that its events come in the order they always do.
+        QTimer::singleShot(50, this, [this] { fetchStep(); });
+        return;
+    }
     if (!m_data->fetchDone()) {
         QElapsedTimer timer;
         timer.start();
@@ -352,6 +429,13 @@ void Recordset::finishFetch(int status, const ComError *error)
 
 void Recordset::Cancel()
 {
+    if (m_data && m_data->busy) {
+        m_data->cancelRequested = true;
+        std::lock_guard lock(m_data->workerMutex);
+        if (m_data->worker)
+            m_data->worker->interrupt();
+        return;
+    }
     if (!m_data || !m_data->asyncFetch)
         return;
     m_data->fetch.reset();
@@ -760,6 +844,7 @@ void Recordset::buildProperties()
 void Recordset::Close()
 {
     requireOpen();
+    requireIdle();
     if (m_editMode != adEditNone)
         clearEdit();
     int status = adStatusOK;
@@ -779,6 +864,7 @@ void Recordset::Close()
 void Recordset::Requery(int options)
 {
     requireOpen();
+    requireIdle();
     if (m_isClone)
         raise(err::NotAllowedInContext);
     int status = adStatusOK;
@@ -865,12 +951,14 @@ bool Recordset::EOF_() const
 void Recordset::MoveFirst()
 {
     requireOpen();
+    requireIdle();
     moveTo(0, adRsnMoveFirst);
 }
 
 void Recordset::MoveLast()
 {
     requireOpen();
+    requireIdle();
     if (m_cursorType == adOpenForwardOnly)
         throw ProviderError(int(0x80040E24u),
                             QStringLiteral("The rowset does not support fetching backward."), kSource,
@@ -883,6 +971,7 @@ void Recordset::MoveLast()
 void Recordset::MoveNext()
 {
     requireOpen();
+    requireIdle();
     if (m_eof && m_editMode != adEditAdd)
         raise(err::NoCurrentRecord);
     const int64_t target = m_onDeleted ? m_position : m_position + 1;
@@ -897,6 +986,7 @@ void Recordset::MoveNext()
 void Recordset::MovePrevious()
 {
     requireOpen();
+    requireIdle();
     if (m_cursorType == adOpenForwardOnly)
         throw ProviderError(int(0x80040E24u),
                             QStringLiteral("The rowset does not support fetching backward."), kSource,
@@ -909,6 +999,7 @@ void Recordset::MovePrevious()
 void Recordset::Move(int numRecords, const Variant &start)
 {
     requireOpen();
+    requireIdle();
     int64_t base = m_position;
     if (!start.isMissing() && !start.isEmpty()) {
         if (start.vt() == vbLong && start.longValue() == adBookmarkFirst && !start.isNull())
@@ -958,6 +1049,7 @@ int Recordset::AbsolutePosition() const
 void Recordset::setAbsolutePosition(int position)
 {
     requireOpen();
+    requireIdle();
     if (position < 1)
         raise(err::InvalidArgument);
     if (!ensureRows(position))
@@ -986,6 +1078,7 @@ Variant Recordset::Bookmark() const
 void Recordset::setBookmark(const Variant &bookmark)
 {
     requireOpen();
+    requireIdle();
     int64_t row = 0;
     if (!variantToInt64(bookmark, row) || row < 1 || uint64_t(row) > m_data->size())
         throw ProviderError(int(0x80040E0Eu), QStringLiteral("The bookmark is invalid."), kSource,
@@ -1084,6 +1177,7 @@ Variant Recordset::fieldUnderlyingValue(int index) const
 void Recordset::setFieldValue(int index, const Variant &value)
 {
     requireCurrent();
+    requireIdle();
     requireUpdatable(adUpdate);
     const ColumnInfo &c = m_data->columns.at(size_t(index));
     if (m_data->connection && c.baseColumn.isEmpty())
@@ -1170,6 +1264,7 @@ void Recordset::clearEdit()
 void Recordset::AddNew(const Variant &fieldList, const Variant &values)
 {
     requireOpen();
+    requireIdle();
     requireUpdatable(adAddNew);
     if (m_editMode != adEditNone)
         Update();
@@ -1186,6 +1281,7 @@ void Recordset::AddNew(const Variant &fieldList, const Variant &values)
 void Recordset::Update(const Variant &fieldList, const Variant &values)
 {
     requireOpen();
+    requireIdle();
     if (!fieldList.isMissing()) {
         if (fieldList.isArray()) {
             const SafeArray &names = fieldList.arrayValue();
@@ -1382,6 +1478,7 @@ void Recordset::writeEdit()
 void Recordset::CancelUpdate()
 {
     requireOpen();
+    requireIdle();
     if (m_editMode == adEditNone)
         return;
     const int reason = m_editMode == adEditAdd ? adRsnUndoAddNew : adRsnUndoUpdate;
@@ -1394,6 +1491,7 @@ void Recordset::CancelUpdate()
 void Recordset::Delete(int affectRecords)
 {
     requireOpen();
+    requireIdle();
     if (affectRecords != adAffectCurrent)
         raise(err::InvalidArgument);
     requireUpdatable(adDelete);
@@ -1436,6 +1534,7 @@ void Recordset::Delete(int affectRecords)
 void Recordset::Resync(int affectRecords, int resyncValues)
 {
     requireOpen();
+    requireIdle();
     Q_UNUSED(resyncValues);
     if (!Supports(adResync))
         raise(err::FeatureNotAvailable, QStringLiteral("The recordset cannot read its rows again."));
@@ -1640,7 +1739,7 @@ constexpr uint32_t kNoValues = UINT32_MAX;
 
 } // namespace
 
-bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sortFields,
+bool Recordset::engineView(LongOperation &op, const Criteria *criteria, const std::vector<int> &sortFields,
                            const std::vector<bool> &descending, std::vector<uint32_t> &view)
 {
     CursorData &d = *m_data;
@@ -1685,8 +1784,9 @@ bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sor
         order << orderItem(dialect, d.columns[size_t(sortFields[k])], descending[k]);
     SelectedRows sel;
     try {
-        sel = d.selectRows(values, where.text, where.values, order.join(QStringLiteral(", ")));
+        sel = selectRowsLong(op, d, values, where.text, where.values, order.join(QStringLiteral(", ")));
     } catch (const ComError &) {
+        op.stopIfCancelled();
         // The engine cannot run it (a type it cannot order, a comparison it refuses): compared here.
         return false;
     }
@@ -1706,6 +1806,10 @@ bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sor
     std::vector<SortItem> items;
     items.reserve(sel.rowNumbers.size());
     for (size_t i = 0; i < sel.rowNumbers.size(); ++i) {
+        if ((i & 4095) == 0) {
+            op.step();
+            op.stopIfCancelled();
+        }
         const uint32_t r = sel.rowNumbers[i];
         if (seen[r] || (r < d.deleted.size() && d.deleted[r]))
             continue;
@@ -1756,6 +1860,10 @@ bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sor
     bool inOrder = true;
     size_t runStart = 0;
     for (size_t i = 1; i < items.size(); ++i) {
+        if ((i & 4095) == 0) {
+            op.step();
+            op.stopIfCancelled();
+        }
         const int c = compare(items[i - 1], items[i]);
         if (c > 0) {
             inOrder = false;
@@ -1770,9 +1878,15 @@ bool Recordset::engineView(const Criteria *criteria, const std::vector<int> &sor
     if (inOrder) {
         std::sort(items.begin() + std::ptrdiff_t(runStart), items.end(), byRow);
     } else {
-        std::sort(items.begin(), items.end(), byRow);
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const SortItem &a, const SortItem &b) { return compare(a, b) < 0; });
+        auto sortHere = [&] {
+            std::sort(items.begin(), items.end(), byRow);
+            std::stable_sort(items.begin(), items.end(),
+                             [&](const SortItem &a, const SortItem &b) { return compare(a, b) < 0; });
+        };
+        if (items.size() >= kAsideRows)
+            op.aside(sortHere);
+        else
+            sortHere();
     }
     view.clear();
     view.reserve(items.size());
@@ -1791,8 +1905,10 @@ void Recordset::rebuildView()
         m_view.reset();
         return;
     }
+    LongOperation op(*m_data, weak_from_this().lock());
     // A filter or an order needs every row; without either the fetch goes on undisturbed.
     fetchAll();
+    op.stopIfCancelled();
     std::vector<bool> descending;
     std::vector<int> sortFields;
     if (!m_sort.isEmpty()) {
@@ -1810,9 +1926,9 @@ void Recordset::rebuildView()
     if (!(filtered && !criteria)) {
         std::vector<uint32_t> view;
         if (m_connection ? m_connection->guarded([&] {
-                return engineView(criteria ? &*criteria : nullptr, sortFields, descending, view);
+                return engineView(op, criteria ? &*criteria : nullptr, sortFields, descending, view);
             })
-                         : engineView(criteria ? &*criteria : nullptr, sortFields, descending, view)) {
+                         : engineView(op, criteria ? &*criteria : nullptr, sortFields, descending, view)) {
             m_view = std::move(view);
             return;
         }
@@ -1826,8 +1942,12 @@ void Recordset::rebuildView()
         return m_data->typedValue(stored.slot(field), field);
     };
     // A keyset's rows are read a window at a time, not one by one.
-    auto readAhead = [this](const std::vector<uint32_t> &list, size_t from) {
-        if (!m_data->keyset || from % 4096 != 0)
+    auto readAhead = [this, &op](const std::vector<uint32_t> &list, size_t from) {
+        if (from % 4096 != 0)
+            return;
+        op.step();
+        op.stopIfCancelled();
+        if (!m_data->keyset)
             return;
         const size_t to = std::min(list.size(), from + 4096);
         m_data->prefetch(
@@ -1877,14 +1997,20 @@ void Recordset::rebuildView()
         std::vector<size_t> order(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t k = 0; k < sortFields.size(); ++k) {
-                const int c = compareValues(keys[a][k], keys[b][k]);
-                if (c)
-                    return descending[k] ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        auto sortHere = [&] {
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                for (size_t k = 0; k < sortFields.size(); ++k) {
+                    const int c = compareValues(keys[a][k], keys[b][k]);
+                    if (c)
+                        return descending[k] ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        };
+        if (rows.size() >= kAsideRows)
+            op.aside(sortHere);
+        else
+            sortHere();
         std::vector<uint32_t> sorted(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             sorted[i] = rows[order[i]];
@@ -1896,15 +2022,17 @@ void Recordset::rebuildView()
 void Recordset::setFilter(const Variant &filter)
 {
     requireOpen();
+    requireIdle();
     if (m_editMode != adEditNone)
         Update();
     const Variant previous = m_filter;
+    auto previousView = m_view;
     m_filter = filter.isMissing() ? Variant(int32_t(0)) : filter;
     try {
         rebuildView();
     } catch (...) {
         m_filter = previous;
-        rebuildView();
+        m_view = std::move(previousView);
         throw;
     }
     moveTo(0, adRsnMove);
@@ -1913,17 +2041,19 @@ void Recordset::setFilter(const Variant &filter)
 void Recordset::setSort(const QString &sort)
 {
     requireOpen();
+    requireIdle();
     if (m_editMode != adEditNone)
         Update();
     std::vector<bool> descending;
     sortKeys(sort, descending);
     const QString previous = m_sort;
+    auto previousView = m_view;
     m_sort = sort.trimmed();
     try {
         rebuildView();
     } catch (...) {
         m_sort = previous;
-        rebuildView();
+        m_view = std::move(previousView);
         throw;
     }
     moveTo(0, adRsnMove);
@@ -1932,6 +2062,7 @@ void Recordset::setSort(const QString &sort)
 void Recordset::Find(const QString &criteria, int skipRecords, int searchDirection, const Variant &start)
 {
     requireOpen();
+    requireIdle();
     const Criteria c = Criteria::parse(criteria, true);
     const QString name = c.fieldNames().value(0);
     const int field = m_fields.indexOf(name);
@@ -1967,6 +2098,7 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
     }
     if (m_editMode != adEditNone)
         Update();
+    LongOperation op(*m_data, weak_from_this().lock());
     auto value = [&](int64_t position) -> Variant {
         const uint32_t row = rowAt(position);
         if (row < m_data->deleted.size() && m_data->deleted[row])
@@ -1994,8 +2126,9 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
                 : c.prefilter([&](const Criteria::Node &n) { return engineComparison(dialect, info, n); });
         if (!where.text.isEmpty()) {
             try {
-                const SelectedRows sel = m_data->selectRows({quoteIdentifier(dialect, info.baseColumn)},
-                                                            where.text, where.values, QString());
+                const SelectedRows sel =
+                    selectRowsLong(op, *m_data, {quoteIdentifier(dialect, info.baseColumn)}, where.text,
+                                   where.values, QString());
                 std::vector<bool> rows(m_data->size(), false);
                 for (size_t i = 0; i < sel.rowNumbers.size(); ++i)
                     if (c.matches([&](const QString &) {
@@ -2004,11 +2137,16 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
                         rows[sel.rowNumbers[i]] = true;
                 matching = std::move(rows);
             } catch (const ComError &) {
+                op.stopIfCancelled();
                 // Looked for here instead.
             }
         }
     }
     auto check = [&](int64_t position) {
+        if ((position & 1023) == 0) {
+            op.step();
+            op.stopIfCancelled();
+        }
         if (matching) {
             const uint32_t row = rowAt(position);
             return row < matching->size() && (*matching)[row] &&
@@ -2041,6 +2179,7 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
 std::shared_ptr<Recordset> Recordset::Clone(int lockType)
 {
     requireOpen();
+    requireIdle();
     if (lockType != adLockUnspecified && lockType != adLockReadOnly)
         raise(err::InvalidArgument);
     auto clone = std::make_shared<Recordset>();

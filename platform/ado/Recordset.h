@@ -28,6 +28,7 @@ namespace ado {
 class Command;
 class Connection;
 class Criteria;
+class LongOperation;
 class RowStore;
 struct CursorData;
 struct RowRef;
@@ -45,7 +46,9 @@ public:
               int options = adOptionUnspecified);
     void Close();
     void Requery(int options = adOptionUnspecified);
-    // Stops an asynchronous fetch; FetchComplete then reports adStatusCancel.
+    // Stops an asynchronous fetch; FetchComplete then reports adStatusCancel. During a long operation that
+    // lets the event loop run (a fetch of every row, Sort, Filter, Find), stops that: the fetch keeps the
+    // rows it has, Sort, Filter and Find raise 3712 and leave the recordset as it was.
     void Cancel();
 
     int State() const;
@@ -132,6 +135,9 @@ private:
     std::optional<int64_t> positionOf(uint32_t row) const;
     bool ensureRows(int64_t positions) const; // fetches until that many exist; false if fewer exist
     void fetchAll() const;
+    void stopFetch() const;
+    // Raises 3711 while a long operation of the rows goes on (LongOperation).
+    void requireIdle() const;
     void scheduleFetch();
     void fetchStep();
     void finishFetch(int status, const ComError *error);
@@ -148,7 +154,7 @@ private:
     void buildProperties();
     void rebuildView();
     // Filter and Sort of a keyset in one statement of its engine; false where the rows are compared here.
-    bool engineView(const Criteria *criteria, const std::vector<int> &sortFields,
+    bool engineView(LongOperation &op, const Criteria *criteria, const std::vector<int> &sortFields,
                     const std::vector<bool> &descending, std::vector<uint32_t> &view);
     void clearEdit();
     void writeEdit();

@@ -794,6 +794,20 @@ void SqliteDriver::open(const OpenArguments &args)
     m_catalog = QStringLiteral("main");
 }
 
+std::unique_ptr<Driver> SqliteDriver::openAnother() const
+{
+    // A database in memory is this connection's alone.
+    if (!m_db || m_file.isEmpty() || m_file == QLatin1String(":memory:"))
+        return nullptr;
+    OpenArguments args;
+    args.dataSource = m_file;
+    args.mode = adModeRead;
+    auto other = std::make_unique<SqliteDriver>();
+    other->open(args);
+    other->m_catalog = m_catalog;
+    return other;
+}
+
 void SqliteDriver::close()
 {
     if (m_db) {

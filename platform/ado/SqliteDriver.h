@@ -46,6 +46,7 @@ public:
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
+    std::unique_ptr<Driver> openAnother() const override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;

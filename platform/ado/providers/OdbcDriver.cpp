@@ -729,6 +729,7 @@ QString OdbcDriver::odbcConnectionString(const OpenArguments &args)
 void OdbcDriver::open(const OpenArguments &args)
 {
     close();
+    m_args = args;
     m_env = std::make_shared<odbc::Environment>();
     if (!m_env->h)
         throw ProviderError(err::ProviderGeneric, QStringLiteral("The ODBC driver manager cannot start."),
@@ -1485,6 +1486,17 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
                                      SQLINTEGER(catalog.size() * 2))))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
+}
+
+std::unique_ptr<Driver> OdbcDriver::openAnother() const
+{
+    if (!isOpen())
+        return nullptr;
+    auto other = std::make_unique<OdbcDriver>();
+    other->open(m_args);
+    other->setDatabaseName(databaseName());
+    other->setTimeout(m_timeout);
+    return other;
 }
 
 void OdbcDriver::compactInto(const QString &)

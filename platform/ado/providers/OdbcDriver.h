@@ -53,6 +53,7 @@ public:
     QString databaseName() const override;
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
+    std::unique_ptr<Driver> openAnother() const override;
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);
@@ -69,6 +70,7 @@ private:
     QString m_dbms;
     QString m_driverName;
     QString m_dataSource;
+    OpenArguments m_args;
     bool m_inTransaction = false;
     int m_timeout = 30;
     std::mutex m_runningMutex;

@@ -1666,6 +1666,17 @@ void PgDriver::setDatabaseName(const QString &catalog)
     }
 }
 
+std::unique_ptr<Driver> PgDriver::openAnother() const
+{
+    if (!isOpen())
+        return nullptr;
+    auto other = std::make_unique<PgDriver>();
+    other->m_database = m_database;
+    other->m_timeout = m_timeout;
+    other->open(m_args);
+    return other;
+}
+
 void PgDriver::compactInto(const QString &)
 {
     raiseAdo(err::IllegalOperation, pg::kSource,

@@ -53,6 +53,7 @@ public:
     QString databaseName() const override;
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
+    std::unique_ptr<Driver> openAnother() const override;
 
     // Rows a cursor reads per round trip, growing from the first to the last so the first rows come soon.
     static constexpr int firstChunk = 200;
