@@ -12,7 +12,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 [[noreturn]] void notFound()
@@ -367,20 +370,16 @@ TreeNode *TreeView::nodeOf(QTreeWidgetItem *item) const
     return item ? m_byItem.value(item, nullptr) : nullptr;
 }
 
-void TreeView::removeItemNodes(QTreeWidgetItem *item)
+void TreeView::removeItemNodes(QTreeWidgetItem *item, QSet<const TreeNode *> &removed)
 {
     for (int i = 0; i < item->childCount(); ++i)
-        removeItemNodes(item->child(i));
+        removeItemNodes(item->child(i), removed);
     TreeNode *n = m_byItem.take(item);
     if (!n)
         return;
     if (!n->m_key.isEmpty())
         m_byKey.remove(n->m_key);
-    for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it)
-        if (it->get() == n) {
-            m_nodes.erase(it);
-            break;
-        }
+    removed.insert(n);
 }
 
 void TreeView::Remove(TreeNode *n)
@@ -389,7 +388,13 @@ void TreeView::Remove(TreeNode *n)
         return;
     QTreeWidgetItem *item = n->m_item;
     ++m_codeSelecting;
-    removeItemNodes(item);
+    // One pass over the nodes for the whole branch: a folder of many thousand objects goes at once.
+    QSet<const TreeNode *> removed;
+    removeItemNodes(item, removed);
+    m_nodes.erase(
+        std::remove_if(m_nodes.begin(), m_nodes.end(),
+                       [&removed](const std::unique_ptr<TreeNode> &p) { return removed.contains(p.get()); }),
+        m_nodes.end());
     delete item;
     --m_codeSelecting;
 }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <memory>
@@ -167,7 +168,7 @@ protected:
 private:
     friend class TreeNode;
     friend class TreeLabelDelegate;
-    void removeItemNodes(QTreeWidgetItem *item);
+    void removeItemNodes(QTreeWidgetItem *item, QSet<const TreeNode *> &removed);
     void onCurrentItemChanged(QTreeWidgetItem *current);
     bool commitLabel(QTreeWidgetItem *item, QString &text);
 
