@@ -8,6 +8,7 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "DataBases.h"
+#include "FormLocator.h"
 #include "Global.h"
 #include "Profile.h"
 
@@ -47,10 +48,19 @@ COConnection &COConnection::Init(int index)
     COConnection &self = *object;
     self.Index = index;
     Global::ConnectionDialects().put(index, std::move(object));
-    // The older control-container library's wrapper is left out: nothing in this program asks it for
-    // forms; GetForm answers the same request directly.
-    if (auto cnn = Global::Connections().at(index))
+    if (auto cnn = Global::Connections().at(index)) {
         self.DBDriver = DataBases::DriverName(*cnn);
+        // Controls find their lookup and list forms by name through the connection: the table window.
+        // The slot is looked up at each request, since a reopened connection gets a new object.
+        const ado::Connection *registered = cnn.get();
+        FormLocator::instance().registerConnection(registered, [index, registered](const QString &nfrm) {
+            COConnection *dialect = Global::ConnectionDialects().find(index);
+            if (!dialect || Global::Connections().ubound() < index ||
+                Global::Connections().at(index).get() != registered)
+                return static_cast<QObject *>(nullptr);
+            return static_cast<QObject *>(dialect->GetForm(nfrm));
+        });
+    }
     self.SqlIniSection =
         QStringLiteral("SQL_") + self.readIni(QStringLiteral("_Providers"), self.DBDriver, {});
     return self;

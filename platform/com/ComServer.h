@@ -5,11 +5,13 @@
 // registry stand-in, and CreateObject finds the library there, loads it and asks its factory.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using HRESULT = int32_t;
@@ -44,6 +46,16 @@ HRESULT unregisterServer(const ServerInfo &server, const QString &libraryPath);
 QString libraryPathOf(const void *address);
 // Counts the objects a library has handed out, for DllCanUnloadNow.
 std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount);
+} // namespace com
+
+namespace com {
+// A widget handed out as a shared object (a control a factory makes): once placed, a Qt parent may
+// destroy it before the last reference goes, so the last reference deletes it only while it exists.
+template<typename T, typename... Args> std::shared_ptr<T> makeWidgetObject(Args &&...args)
+{
+    T *object = new T(std::forward<Args>(args)...);
+    return std::shared_ptr<T>(object, [guard = QPointer<QObject>(object)](T *) { delete guard.data(); });
+}
 } // namespace com
 
 // Creates an object by ProgID; error 429 when the class is not registered or its library does not load.

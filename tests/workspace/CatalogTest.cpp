@@ -12,6 +12,7 @@
 #include "DataBases.h"
 #include "Driver.h"
 #include "EditorStandIns.h"
+#include "FormLocator.h"
 #include "Global.h"
 #include "ImageList.h"
 #include "Presenter.h"
@@ -335,6 +336,12 @@ TEST_F(CatalogFixture, OpenTblHiddenAndOnAClosedConnection)
     EXPECT_EQ(byName, CTable(node({c->Key(), "main", "Tables", "customers"})).Form());
     EXPECT_FALSE(byName->Visible());
     EXPECT_EQ(ConnectionDialects().at(1).GetForm(QStringLiteral("nothing")), nullptr);
+    // Controls ask the same through the form locator, naming the connection or none.
+    EXPECT_EQ(FormLocator::instance().FormByName(Connections().at(1).get(), QStringLiteral("customers")),
+              byName);
+    EXPECT_EQ(FormLocator::instance().FormByName(nullptr, QStringLiteral("customers")), byName);
+    EXPECT_EQ(FormLocator::instance().FormByName(Connections().at(1).get(), QStringLiteral("nothing")),
+              nullptr);
 
     ScopedScriptedPresenter answers;
     answers->answer(vbOK);
