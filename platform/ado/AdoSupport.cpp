@@ -106,6 +106,121 @@ std::unique_ptr<Driver> createDriver(const QString &provider)
     return createProviderDriver(p);
 }
 
+void Driver::lacks(const QString &what) const
+{
+    raiseAdo(
+        err::FeatureNotAvailable, providerName(),
+        QStringLiteral("Object or provider is not capable of performing requested operation: %1.").arg(what));
+}
+
+void Driver::lacksSchema(SchemaEnum schema) const
+{
+    throw ProviderError(
+        err::ProviderSchemaNotSupported,
+        QStringLiteral("The provider does not support the schema rowset %1.").arg(int(schema)),
+        providerName(), QStringLiteral("HYC00"), 0);
+}
+
+void Driver::beginTransaction(int)
+{
+    lacks(QStringLiteral("transactions"));
+}
+
+void Driver::commitTransaction()
+{
+    lacks(QStringLiteral("transactions"));
+}
+
+void Driver::rollbackTransaction()
+{
+    lacks(QStringLiteral("transactions"));
+}
+
+void Driver::savepoint(const QString &)
+{
+    lacks(QStringLiteral("savepoints"));
+}
+
+void Driver::releaseSavepoint(const QString &)
+{
+    lacks(QStringLiteral("savepoints"));
+}
+
+void Driver::rollbackToSavepoint(const QString &)
+{
+    lacks(QStringLiteral("savepoints"));
+}
+
+QString Driver::procedureCall(const QString &, const QString &, const QString &, int)
+{
+    lacks(QStringLiteral("stored procedures"));
+}
+
+void Driver::compactInto(const QString &)
+{
+    lacks(QStringLiteral("compacting into a file"));
+}
+
+std::vector<CatalogEntry> Driver::catalogs(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaCatalogs);
+}
+
+std::vector<SchemaEntry> Driver::schemata(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaSchemata);
+}
+
+std::vector<TableEntry> Driver::tables(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaTables);
+}
+
+std::vector<ViewEntry> Driver::views(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaViews);
+}
+
+std::vector<ColumnEntry> Driver::columns(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaColumns);
+}
+
+std::vector<IndexColumnEntry> Driver::indexes(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaIndexes);
+}
+
+std::vector<KeyColumnEntry> Driver::primaryKeys(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaPrimaryKeys);
+}
+
+std::vector<ForeignKeyColumnEntry> Driver::foreignKeys(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaForeignKeys);
+}
+
+std::vector<ProcedureEntry> Driver::procedures(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaProcedures);
+}
+
+std::vector<ProcedureParameterEntry> Driver::procedureParameters(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaProcedureParameters);
+}
+
+std::vector<TypeEntry> Driver::types()
+{
+    lacksSchema(adSchemaProviderTypes);
+}
+
+std::vector<LiteralEntry> Driver::literals()
+{
+    lacksSchema(adSchemaDBInfoLiterals);
+}
+
 QString Driver::typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const
 {
     const QString size =

@@ -40,8 +40,21 @@ public:
 
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
-    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
-    std::vector<DriverProperty> properties() override;
+    unsigned features() const override;
+    ProviderFacts providerFacts() override;
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
+    std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions) override;
+    std::vector<TypeEntry> types() override;
+    std::vector<LiteralEntry> literals() override;
     QString databaseName() const override { return m_catalog; }
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
@@ -58,6 +71,8 @@ public:
 private:
     void exec(const QString &sql);
     QStringList catalogs();
+    QStringList catalogsNamed(const QString &restriction);
+    std::vector<std::vector<Variant>> objects(const QString &catalog, const QString &name);
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
 
     sqlite3 *m_db = nullptr;

@@ -778,8 +778,20 @@ std::shared_ptr<ado::Connection> Catalog::Create(const QString &connectionString
         raiseAdo(err::ProviderNotFound, kSource);
     OpenArguments args;
     args.dataSource = connectionValue(pairs, QStringLiteral("Data Source"));
+    args.userId = connectionValue(pairs, QStringLiteral("User ID"));
+    args.password = connectionValue(pairs, QStringLiteral("Password"));
     args.create = true;
     args.mode = adModeReadWrite;
+    // The provider's other keywords choose the format (Extended Properties) as they do for Open.
+    for (const auto &kv : pairs) {
+        const QString &k = kv.first;
+        if (k.compare(QLatin1String("Provider"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("User ID"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("Password"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("Mode"), Qt::CaseInsensitive))
+            args.options.push_back(kv);
+    }
     driver->open(args);
     driver->close();
     auto cnn = std::make_shared<ado::Connection>();

@@ -75,8 +75,9 @@ TEST_P(EngineFixture, KeysetWindowsReadEveryRowInAnyOrder)
                 const int n = number(rs, "n");
                 const int id = number(rs, "id");
                 EXPECT_NE(n, 1500);
-                if (c.keyOrder)
+                if (c.keyOrder) {
                     EXPECT_GT(id, previousId);
+                }
                 previousId = id;
                 if (CStr(rs->Fields().Item(QStringLiteral("t"))->Value()) == QLatin1String("changed")) {
                     EXPECT_EQ(n, 2999);

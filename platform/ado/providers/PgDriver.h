@@ -48,8 +48,21 @@ public:
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
                           int arguments) override;
-    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
-    std::vector<DriverProperty> properties() override;
+    unsigned features() const override;
+    ProviderFacts providerFacts() override;
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
+    std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions) override;
+    std::vector<TypeEntry> types() override;
+    std::vector<LiteralEntry> literals() override;
     QString databaseName() const override;
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
@@ -63,7 +76,7 @@ private:
     void connect();
     std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
                                                    bool reusable);
-    SchemaRows rows(const QString &sql, const std::vector<Variant> &params = {});
+    std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;
     DialectFacts m_dialect;
