@@ -37,8 +37,13 @@ public:
     {
         if (keys.integer()) {
             m_ascending = true;
-            for (uint32_t i = 1; i < keys.size() && m_ascending; ++i)
-                m_ascending = keys.integerAt(i - 1) < keys.integerAt(i);
+            m_consecutive = true;
+            for (uint32_t i = 1; i < keys.size() && m_ascending; ++i) {
+                const int64_t step = keys.integerAt(i) - keys.integerAt(i - 1);
+                m_ascending = step > 0;
+                m_consecutive = m_consecutive && step == 1;
+            }
+            m_consecutive = m_consecutive && m_ascending && keys.size() > 0;
             // Keys read in their own order (the usual case) are searched where they are.
             if (!m_ascending) {
                 m_byInteger.reserve(keys.size());
@@ -58,6 +63,13 @@ public:
             int64_t id = 0;
             if (!result.integerValue(column, id))
                 return std::nullopt;
+            if (m_consecutive) {
+                // Row identities read in order with none missing: the row is where the key says.
+                const int64_t at = id - m_keys.integerAt(0);
+                if (at < 0 || uint64_t(at) >= m_keys.size())
+                    return std::nullopt;
+                return uint32_t(at);
+            }
             if (!m_ascending) {
                 auto it = m_byInteger.find(id);
                 return it == m_byInteger.end() ? std::nullopt : std::optional<uint32_t>(it->second);
@@ -84,6 +96,7 @@ public:
 private:
     const KeyStore &m_keys;
     bool m_ascending = false;
+    bool m_consecutive = false;
     std::unordered_map<int64_t, uint32_t> m_byInteger;
     QHash<QString, uint32_t> m_bySignature;
 };
@@ -518,7 +531,8 @@ void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
 }
 
 SelectedRows CursorData::selectRows(const QStringList &values, const QString &where,
-                                    const std::vector<Variant> &whereValues, const QString &order, Driver *through)
+                                    const std::vector<Variant> &whereValues, const QString &order,
+                                    Driver *through)
 {
     // The source's own condition narrows the rows further when it has no values of its own to bind;
     // rows it would leave out are no rows of this cursor anyway.

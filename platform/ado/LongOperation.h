@@ -9,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <type_traits>
 
 namespace ado {
 
@@ -36,11 +38,27 @@ public:
     void step();
     bool canGoAside() const { return m_pumps; }
     // Runs `job` on another thread while the event loop runs here (where it can run at all).
+    // The threads of the application's pool keep their memory between operations, which a large sort
+    // would otherwise ask of the system again each time.
     template<typename F> auto aside(F &&job) -> decltype(job())
     {
+        using Result = decltype(job());
         if (!m_pumps)
             return job();
-        auto result = std::async(std::launch::async, std::forward<F>(job));
+        std::promise<Result> promise;
+        std::future<Result> result = promise.get_future();
+        QThreadPool::globalInstance()->start([&promise, &job] {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    job();
+                    promise.set_value();
+                } else {
+                    promise.set_value(job());
+                }
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+        });
         while (result.wait_for(std::chrono::milliseconds(stepMilliseconds)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, int(stepMilliseconds));
         return result.get();

@@ -91,6 +91,24 @@ bool isBlankSql(const QString &text)
 
 // "yyyy-mm-dd", "hh:mm[:ss[.fff]]" or both, separated by a blank or "T"; read by hand because every
 // date value of a fetch goes through here, from the engine's UTF-8 or from a QString.
+// Days of a Gregorian date from a fixed day, for differences of dates.
+int64_t civilDays(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
+}
+
+int daysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
 template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
 {
     const int n = int(text.size());
@@ -110,8 +128,10 @@ template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
     };
     while (i < n && text.at(i) == u' ')
         ++i;
-    QDate date(1899, 12, 30);
-    QTime time(0, 0);
+    // Days since 1899-12-30 and milliseconds of the day, counted here rather than through QDate and
+    // QTime, for the same dates those accept (years 1 to 9999).
+    int64_t days = 0;
+    int64_t msecs = 0;
     bool any = false;
     const int start = i;
     int first = 0;
@@ -125,9 +145,9 @@ template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
         ++i;
         if (!number(1, 2, day))
             return std::nullopt;
-        date = QDate(first, month, day);
-        if (!date.isValid())
+        if (first < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(first, month))
             return std::nullopt;
+        days = civilDays(first, month, day) - civilDays(1899, 12, 30);
         any = true;
         if (i < n && (text.at(i) == u' ' || text.at(i) == u'T')) {
             ++i;
@@ -170,16 +190,17 @@ template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
                 ms = fraction;
             }
         }
-        time = QTime(first, minute, second, ms);
-        if (!time.isValid())
+        if (first > 23 || minute > 59 || second > 59 || ms > 999)
             return std::nullopt;
+        msecs = ((int64_t(first) * 60 + minute) * 60 + second) * 1000 + ms;
         any = true;
     }
     while (i < n && (text.at(i) == u' ' || text.at(i) == u'Z'))
         ++i;
     if (i != n || !any)
         return std::nullopt;
-    return oleDateFromParts(date, time);
+    const double fraction = double(msecs) / 86400000.0;
+    return days < 0 ? double(days) - fraction : double(days) + fraction;
 }
 
 // Engine text as read, one char16_t a character (the ISO forms are ASCII).
