@@ -221,6 +221,17 @@ std::vector<LiteralEntry> Driver::literals()
     lacksSchema(adSchemaDBInfoLiterals);
 }
 
+bool isCollatedText(DataTypeEnum type)
+{
+    return type == adBSTR || type == adChar || type == adWChar || type == adVarChar || type == adVarWChar ||
+           type == adLongVarChar || type == adLongVarWChar;
+}
+
+QString Driver::exactlyEquals(const QString &column, const ColumnInfo &) const
+{
+    return column + u' ' + dialect().nullSafeEquals + QStringLiteral(" ?");
+}
+
 QString Driver::typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const
 {
     const QString size =

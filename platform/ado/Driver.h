@@ -353,6 +353,11 @@ public:
     {
         return fromStorage(slot.toVariant(), column);
     }
+    // A condition true exactly when the column (named as SQL names it) holds the stored value bound to
+    // its one "?", Null included. No collation may make two different texts equal ('abc' and 'ABC',
+    // 'cafe' and 'café', 'abc' and 'abc '), or an optimistic check would miss another user's change.
+    // The default is the dialect's equality that holds for two Nulls.
+    virtual QString exactlyEquals(const QString &column, const ColumnInfo &info) const;
 
     // How rows of a base table are found again: its key or the engine's row identity. A table the
     // engine cannot find rows of again answers without a key, and its recordsets are read-only.
@@ -539,6 +544,9 @@ private:
 std::unique_ptr<Driver> createDriver(const QString &provider);
 // The provider used when a connection string names none.
 QString defaultProvider();
+
+// True for the types whose values are texts that a collation compares.
+bool isCollatedText(DataTypeEnum type);
 
 // Quotes a name by a dialect's rules, doubling quote characters inside it.
 QString quoteIdentifier(const DialectFacts &d, const QString &name);

@@ -25,6 +25,7 @@ public:
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
+    QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;

@@ -3,7 +3,7 @@
 // Filter and Find asked of the engine, which must give what comparing every row here gives: the same
 // cases on a client cursor, which compares every row itself, are the measure.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Conversions.h"
 #include "ProviderError.h"

@@ -31,6 +31,7 @@ public:
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+    QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;
@@ -74,6 +75,9 @@ public:
 
 private:
     void connect();
+    // The open session; one whose server connection was lost is opened again outside a transaction and
+    // fails inside one.
+    pg::Session &session();
     std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
                                                    bool reusable);
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
