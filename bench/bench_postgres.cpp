@@ -77,7 +77,7 @@ void makeFive(const std::shared_ptr<ado::Connection> &cnn)
         return;
     cnn->Execute(QStringLiteral(
         "CREATE TABLE bench_five AS SELECT g AS id, g * 0.25::float8 AS r, "
-        "('name ' || (g * 7919 % 1000003))::varchar(20) AS s, "
+        "('name ' || (g::int8 * 7919 % 1000003))::varchar(20) AS s, "
         "'A longer text of about a hundred characters, alike in every row but for its number ' || "
         "lpad(g::text, 8, '0') || '.' AS l, timestamp '2024-01-01 10:00:00' + g * interval '1 second' AS d "
         "FROM generate_series(1, 1000000) g"));
