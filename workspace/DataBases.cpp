@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Global;
 
@@ -80,11 +81,28 @@ TreeNode *ensureLevelNode(TreeNode *parent, const QString &name, int level)
 
 std::shared_ptr<ado::Connection> adoOf(CNode &node)
 {
+    Err().Clear();
     try {
         return node.Connection().AdoConnection();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return nullptr;
     }
+}
+
+// What kept a load from reading a node's objects: the tree would only show fewer nodes, so the status
+// bar says it once the load is over.
+QString &loadFailure()
+{
+    static QString text;
+    return text;
+}
+
+void noteFailure(CNode &node, const QString &description)
+{
+    if (loadFailure().isEmpty())
+        loadFailure() = QStringLiteral("The objects of \"%1\" could not be read: %2")
+                            .arg(node.Node ? node.Node->Text() : QString(), description);
 }
 
 Variant restrictionsOf(const std::vector<Variant> &values)
@@ -99,7 +117,7 @@ struct StatusScope
     ~StatusScope()
     {
         Err().Clear();
-        setStatusText(QString());
+        setStatusText(std::exchange(loadFailure(), QString()));
     }
 };
 } // namespace
@@ -111,7 +129,8 @@ QString DriverName(ado::Connection &connection)
         QString driver;
         try {
             driver = textOf(connection.Properties().Item(QStringLiteral("Driver Name")).Value());
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
         // unixODBC may give the driver's path; the dialect file lists file names.
         driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
@@ -202,7 +221,8 @@ void ReloadAllCatalogs()
                 continue;
             CConnection c = CTree::instance().Connection(n);
             LoadCatalogs(&c);
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
 }
@@ -247,7 +267,8 @@ int LoadCatalogs(CConnection *connection)
             Err().Clear();
         }
         rs->Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return 0;
 }
@@ -304,12 +325,14 @@ int LoadSchemas(CNode &node)
                     parent = s;
                 }
                 addPlaceholder(parent);
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
             }
             Err().Clear();
         }
         rs->Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return 0;
 }
@@ -327,7 +350,8 @@ void InsertPosition(QString &key, int &relationship)
             relationship = tvwPrevious;
             key = last->Key();
         }
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     Err().Clear();
 }
@@ -529,6 +553,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         const quint64 serial = ++loadSerials()[nodeKey];
         n.DeleteChildren();
         auto cnn = adoOf(n);
+        if (!cnn && Err().Number != 0)
+            noteFailure(n, Err().Description);
         load.tv = n.Node->treeView();
         load.connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         auto adding = std::make_shared<ObjectAdding>();
@@ -545,7 +571,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                 for (; !rs->EOF_(); rs->MoveNext()) {
                     try {
                         load.row(*rs, professional, procedures);
-                    } catch (const ComError &) {
+                    } catch (const ComError &e) {
+                        Err().set(e);
                     }
                     Err().Clear();
                 }
@@ -553,7 +580,9 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
             };
             try {
                 readAll(cnn->OpenSchema(ado::adSchemaTables, restrictions), false, false);
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
+                noteFailure(n, e.description());
             }
             if (IsProfessional()) {
                 try {
@@ -565,7 +594,9 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                         readAll(cnn->Execute(term), true, false);
                     else
                         readAll(cnn->OpenSchema(ado::adSchemaProcedures, restrictions), false, true);
-                } catch (const ComError &) {
+                } catch (const ComError &e) {
+                    Err().set(e);
+                    noteFailure(n, e.description());
                 }
             }
             if (!load.lastObjectKey.isEmpty())
@@ -575,13 +606,14 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
             QHash<QString, int> folderOrder;
             for (const ObjectEntry &e : load.objects)
                 folderOrder.insert(e.parentKey, folderOrder.value(e.parentKey, int(folderOrder.size())));
+            const NodeNameOrder nameOrder;
             std::stable_sort(load.objects.begin(), load.objects.end(),
-                             [&folderOrder](const ObjectEntry &a, const ObjectEntry &b) {
+                             [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
                                  const int fa = folderOrder.value(a.parentKey),
                                            fb = folderOrder.value(b.parentKey);
                                  if (fa != fb)
                                      return fa < fb;
-                                 return a.sorted && a.object.compare(b.object, Qt::CaseSensitive) < 0;
+                                 return a.sorted && nameOrder(a.object, b.object);
                              });
             for (TreeNode *f : load.newFolders)
                 f->setSorted(true);
@@ -597,7 +629,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         } else {
             adding->finish();
         }
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return load.tables;
 }
@@ -611,8 +644,11 @@ void LoadContainerObjects(CNode &node)
         if (term.isEmpty())
             return;
         auto cnn = adoOf(node);
-        if (!cnn)
+        if (!cnn) {
+            if (Err().Number != 0)
+                noteFailure(node, Err().Description);
             return;
+        }
         auto rs = cnn->Execute(term);
         TreeView *tv = node.Node->treeView();
         for (; rs && !rs->EOF_(); rs->MoveNext()) {
@@ -637,7 +673,9 @@ void LoadContainerObjects(CNode &node)
                 addPlaceholder(c);
             }
         }
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
+        noteFailure(node, e.description());
     }
 }
 

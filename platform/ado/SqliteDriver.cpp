@@ -625,6 +625,8 @@ const DialectFacts &sqliteDialect()
         f.datetimePrecision = 0;
         f.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
         f.caseFreeCompare = QStringLiteral("%1 %2 ? COLLATE sondrel_nocase");
+        f.qualifiedIndexNames = true;
+        f.autoNumberKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         return f;
     }();
     return d;

@@ -6,14 +6,17 @@
 #include "KeyCodes.h"
 #include "Screen.h"
 
+#include <QCollator>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -22,6 +25,20 @@ namespace {
 {
     throw ComError(errElementNotFound, QStringLiteral("Element not found"));
 }
+
+// The order of the sort running on this thread.
+thread_local const NodeNameOrder *sortOrder = nullptr;
+
+// An item that sorts in the order of its node's names.
+class TreeItem : public QTreeWidgetItem
+{
+public:
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const QString a = text(0), b = other.text(0);
+        return sortOrder ? (*sortOrder)(a, b) : NodeNameOrder()(a, b);
+    }
+};
 
 int buttonOf(Qt::MouseButton b)
 {
@@ -147,11 +164,27 @@ void TreeNode::setBold(bool bold)
     m_item->setFont(0, f);
 }
 
+NodeNameOrder::NodeNameOrder()
+    : m_collator(QLocale())
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+int NodeNameOrder::compare(const QString &a, const QString &b) const
+{
+    const int c = m_collator.compare(a, b);
+    return c != 0 ? c : QString::compare(a, b);
+}
+
 void TreeNode::setSorted(bool sorted)
 {
     m_sorted = sorted;
-    if (sorted)
-        m_item->sortChildren(0, Qt::AscendingOrder);
+    if (!sorted)
+        return;
+    const NodeNameOrder order;
+    sortOrder = &order;
+    m_item->sortChildren(0, Qt::AscendingOrder);
+    sortOrder = nullptr;
 }
 
 int TreeNode::Index() const
@@ -280,7 +313,7 @@ TreeNode *TreeView::Add(TreeNode *relative, int relationship, const QString &key
 {
     if (!key.isEmpty() && m_byKey.contains(key))
         throw ComError(errKeyNotUnique, QStringLiteral("Key is not unique in collection"));
-    auto *item = new QTreeWidgetItem;
+    auto *item = new TreeItem;
     item->setText(0, text);
     item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
     if (!relative) {
@@ -377,6 +410,8 @@ void TreeView::removeItemNodes(QTreeWidgetItem *item, QSet<const TreeNode *> &re
     TreeNode *n = m_byItem.take(item);
     if (!n)
         return;
+    if (n == m_edited)
+        m_edited = nullptr;
     if (!n->m_key.isEmpty())
         m_byKey.remove(n->m_key);
     removed.insert(n);
@@ -404,9 +439,16 @@ void TreeView::Remove(const QString &key)
     Remove(Item(key));
 }
 
+void TreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidget::closeEditor(editor, hint);
+    m_edited = nullptr;
+}
+
 void TreeView::ClearNodes()
 {
     ++m_codeSelecting;
+    m_edited = nullptr;
     m_byItem.clear();
     m_byKey.clear();
     clear();
@@ -431,6 +473,34 @@ void TreeView::setSelectedItem(TreeNode *n)
     --m_codeSelecting;
 }
 
+bool TreeView::TextCutOff(TreeNode *node) const
+{
+    if (!node || node->m_tree != this)
+        return false;
+    const QModelIndex index = indexFromItem(node->m_item);
+    const QRect shown = visualRect(index);
+    if (shown.isEmpty())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = shown;
+    const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return needed > shown.width() || shown.left() + needed > viewport()->width();
+}
+
+bool TreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (TreeNode *n = nodeOf(itemFromIndex(index)); n && TextCutOff(n)) {
+            QToolTip::showText(help->globalPos(), n->Text(), viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
 TreeNode *TreeView::HitTest(double x, double y) const
 {
     const QPoint inTree(twipsToPixelsX(x), twipsToPixelsY(y));
@@ -449,17 +519,25 @@ bool TreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
         return QTreeWidget::edit(index, trigger, event);
     if (m_labelEdit == tvwManual && trigger != QAbstractItemView::AllEditTriggers)
         return false;
+    m_edited = nodeOf(itemFromIndex(index));
     int cancel = 0;
     emit BeforeLabelEdit(cancel);
-    if (cancel)
+    if (cancel) {
+        m_edited = nullptr;
         return false;
-    return QTreeWidget::edit(index, trigger, event);
+    }
+    const bool editing = QTreeWidget::edit(index, trigger, event);
+    if (!editing)
+        m_edited = nullptr;
+    return editing;
 }
 
-bool TreeView::commitLabel(QTreeWidgetItem *, QString &text)
+bool TreeView::commitLabel(QTreeWidgetItem *item, QString &text)
 {
+    m_edited = nodeOf(item);
     int cancel = 0;
     emit AfterLabelEdit(cancel, text);
+    m_edited = nullptr;
     return cancel == 0;
 }
 

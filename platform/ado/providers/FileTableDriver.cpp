@@ -127,6 +127,28 @@ QString FileTableDriver::findTable(const QString &name)
     return {};
 }
 
+QString FileTableDriver::readFrom(const QString &sql, bool *wholeRead)
+{
+    static const QRegularExpression bare(QStringLiteral(R"(^\s*)") + kName + QStringLiteral(R"(\s*;?\s*$)"));
+    static const QRegularExpression select(
+        QStringLiteral(R"(^\s*SELECT\s+(.+?)\s+FROM\s+)") + kName + QStringLiteral(R"((\s.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (wholeRead)
+        *wholeRead = false;
+    if (const auto m = bare.match(sql); m.hasMatch()) {
+        if (wholeRead)
+            *wholeRead = true;
+        return unquote(m.captured(1));
+    }
+    if (const auto m = select.match(sql); m.hasMatch()) {
+        if (wholeRead)
+            *wholeRead = m.captured(1).trimmed() == QLatin1String("*") &&
+                         m.captured(3).trimmed().remove(u';').isEmpty();
+        return unquote(m.captured(2));
+    }
+    return {};
+}
+
 std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
     if (!m_open)
@@ -321,17 +343,14 @@ void FileTableDriver::compactInto(const QString &)
     provider::raiseReadOnly(sourceName(), source());
 }
 
-namespace {
-
-bool wanted(const std::vector<Variant> &restrictions, size_t i, const QString &name)
+bool FileTableDriver::restrictionAllows(const std::vector<Variant> &restrictions, size_t i,
+                                        const QString &name)
 {
     const QString r = i < restrictions.size() && restrictions[i].vt() == vbString
                           ? restrictions[i].stringValue()
                           : QString();
     return r.isEmpty() || r.compare(name, Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 unsigned FileTableDriver::features() const
 {
@@ -369,7 +388,7 @@ std::vector<TableEntry> FileTableDriver::tables(const std::vector<Variant> &rest
     const Variant null = Variant::null();
     std::vector<TableEntry> out;
     for (const auto &[name, type] : fileTables())
-        if (wanted(restrictions, 2, name) && wanted(restrictions, 3, type))
+        if (restrictionAllows(restrictions, 2, name) && restrictionAllows(restrictions, 3, type))
             out.push_back({null, null, name, type, null});
     return out;
 }
@@ -379,12 +398,12 @@ std::vector<ColumnEntry> FileTableDriver::columns(const std::vector<Variant> &re
     const Variant null = Variant::null();
     std::vector<ColumnEntry> out;
     for (const auto &t : fileTables()) {
-        if (!wanted(restrictions, 2, t.first))
+        if (!restrictionAllows(restrictions, 2, t.first))
             continue;
         int ordinal = 0;
         for (const ColumnInfo &c : fileColumns(t.first)) {
             ++ordinal;
-            if (!wanted(restrictions, 3, c.name))
+            if (!restrictionAllows(restrictions, 3, c.name))
                 continue;
             ColumnEntry e;
             e.catalog = null;
@@ -406,7 +425,7 @@ std::vector<KeyColumnEntry> FileTableDriver::primaryKeys(const std::vector<Varia
     const Variant null = Variant::null();
     std::vector<KeyColumnEntry> out;
     for (const auto &t : fileTables()) {
-        if (!wanted(restrictions, 2, t.first) || t.second != QLatin1String("TABLE"))
+        if (!restrictionAllows(restrictions, 2, t.first) || t.second != QLatin1String("TABLE"))
             continue;
         for (const FileIndexColumn &i : fileIndexes(t.first))
             if (i.primary)
@@ -420,10 +439,10 @@ std::vector<IndexColumnEntry> FileTableDriver::indexes(const std::vector<Variant
     const Variant null = Variant::null();
     std::vector<IndexColumnEntry> out;
     for (const auto &t : fileTables()) {
-        if (!wanted(restrictions, 4, t.first) || t.second != QLatin1String("TABLE"))
+        if (!restrictionAllows(restrictions, 4, t.first) || t.second != QLatin1String("TABLE"))
             continue;
         for (const FileIndexColumn &i : fileIndexes(t.first)) {
-            if (!wanted(restrictions, 2, i.index))
+            if (!restrictionAllows(restrictions, 2, i.index))
                 continue;
             IndexColumnEntry e;
             e.catalog = null;
@@ -447,7 +466,8 @@ std::vector<ForeignKeyColumnEntry> FileTableDriver::foreignKeys(const std::vecto
     const Variant null = Variant::null();
     std::vector<ForeignKeyColumnEntry> out;
     for (const FileRelation &r : relations()) {
-        if (!wanted(restrictions, 2, r.primaryTable) || !wanted(restrictions, 5, r.foreignTable))
+        if (!restrictionAllows(restrictions, 2, r.primaryTable) ||
+            !restrictionAllows(restrictions, 5, r.foreignTable))
             continue;
         ForeignKeyColumnEntry e;
         e.pkCatalog = e.pkSchema = e.fkCatalog = e.fkSchema = null;
