@@ -16,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,9 +24,6 @@ using basFald::EnumTable;
 namespace {
 
 const EnumTable stateNames = {{0, "adStateClosed"}, {1, "adStateOpen"}};
-
-constexpr int attributeAbortRetaining = 0x40000;
-constexpr int attributeCommitRetaining = 0x20000;
 
 } // namespace
 
@@ -38,24 +34,14 @@ frmViewCon::frmViewCon()
 {
     addMemoBox(0, QStringLiteral("ConnectionString"), 120, 120, 5400, 1215);
 
-    auto *frame = new QGroupBox(QStringLiteral("Attributes"), client());
-    frame->setObjectName(QStringLiteral("Frame1"));
-    place(frame, 5640, 60, 2010, 1035);
-    txtAttributes = new QLineEdit(frame);
-    txtAttributes->setObjectName(QStringLiteral("txtAttributes"));
-    txtAttributes->setReadOnly(true);
-    txtAttributes->setFrame(false);
-    txtAttributes->setBackgroundRole(QPalette::Button);
+    Frame1 = new AttributeBox(client());
+    place(Frame1, 5640, 60, 2010, 1035);
+    txtAttributes = Frame1->txtAttributes;
     place(txtAttributes, 120, 240, 1770, 255);
-    chkAbortRetaining = new QCheckBox(QStringLiteral("adXactAbortRetaining"), frame);
+    chkAbortRetaining = Frame1->addBit(QStringLiteral("adXactAbortRetaining"), 0x40000, 120, 510, 1830);
     chkAbortRetaining->setObjectName(QStringLiteral("chkAbortRetaining"));
-    place(chkAbortRetaining, 120, 510, 1830, 240);
-    chkCommitRetaining = new QCheckBox(QStringLiteral("adXactCommitRetaining"), frame);
+    chkCommitRetaining = Frame1->addBit(QStringLiteral("adXactCommitRetaining"), 0x20000, 120, 765, 1830);
     chkCommitRetaining->setObjectName(QStringLiteral("chkCommitRetaining"));
-    place(chkCommitRetaining, 120, 765, 1830, 240);
-    connect(txtAttributes, &QLineEdit::textChanged, this, &frmViewCon::showAttributeBits);
-    connect(chkAbortRetaining, &QCheckBox::clicked, this, &frmViewCon::showAttributeBits);
-    connect(chkCommitRetaining, &QCheckBox::clicked, this, &frmViewCon::showAttributeBits);
 
     chkCatView = addToggle(QStringLiteral("chkCatView"), QStringLiteral("CatView"), 6675, 1125,
                            [this] { chkCatView_Click(); });
@@ -110,15 +96,7 @@ void frmViewCon::Draw()
     };
     drawBoxes([this](const QString &name) { return getProperty(Connection.get(), name); }, enums);
 
-    resumeNext([this] {
-        const int attributes = basFald::need(Connection).Attributes();
-        bool isNumber = false;
-        const int shown = txtAttributes->text().toInt(&isNumber);
-        if (isNumber && shown == attributes)
-            showAttributeBits();
-        else
-            txtAttributes->setText(QString::number(attributes));
-    });
+    resumeNext([this] { Frame1->setAttributes(basFald::need(Connection).Attributes()); });
     Err().Clear();
 
     grids::begin(fgdErrors, {2100, 1200}, QStringLiteral("Name\tNumber"));
@@ -139,14 +117,6 @@ void frmViewCon::Draw()
     } else {
         grids::endSorted(fgdProperties);
     }
-}
-
-void frmViewCon::showAttributeBits()
-{
-    bool isNumber = false;
-    const int bits = txtAttributes->text().toInt(&isNumber);
-    chkAbortRetaining->setChecked(isNumber && (bits & attributeAbortRetaining));
-    chkCommitRetaining->setChecked(isNumber && (bits & attributeCommitRetaining));
 }
 
 void frmViewCon::chkCatView_Click()

@@ -34,6 +34,7 @@ public:
     void setObject(const Variant &object) override;
     void Draw() override;
 
+    AttributeBox *Frame1;
     QLineEdit *txtAttributes;
     QCheckBox *chkAbortRetaining;
     QCheckBox *chkCommitRetaining;
@@ -48,10 +49,6 @@ public:
 public slots:
     void chkCatView_Click();
     void cmdOpenSchema_Click();
-
-private:
-    // The two boxes only show the attributes in the text: a click never changes them.
-    void showAttributeBits();
 };
 
 class frmViewCmd : public ViewerForm

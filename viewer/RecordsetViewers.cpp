@@ -12,7 +12,6 @@
 #include "Recordset.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -203,14 +202,9 @@ frmViewFld::frmViewFld()
     for (int i = 0; i < 5; ++i)
         addBox(4 + i, QString::fromLatin1(right[i]), 3720, 120 + i * 360, 3495, 1400);
 
-    auto *frame = new QGroupBox(QStringLiteral("Attributes"), client());
-    frame->setObjectName(QStringLiteral("Frame1"));
-    place(frame, 120, 2040, 3480, 4440);
-    txtAttributes = new QLineEdit(frame);
-    txtAttributes->setObjectName(QStringLiteral("txtAttributes"));
-    txtAttributes->setReadOnly(true);
-    txtAttributes->setFrame(false);
-    txtAttributes->setBackgroundRole(QPalette::Button);
+    Frame1 = new AttributeBox(client());
+    place(Frame1, 120, 2040, 3480, 4440);
+    txtAttributes = Frame1->txtAttributes;
     place(txtAttributes, 120, 240, 3240, 255);
     const char *const captions[] = {"1",
                                     "adFldMayDefer = 2",
@@ -229,15 +223,12 @@ frmViewFld::frmViewFld()
                                     "adFldNegativeScale = 16384",
                                     "adFldKeyColumn = 32768"};
     for (int i = 0; i < 16; ++i) {
-        chkProp[i] = new QCheckBox(QString::fromLatin1(captions[i]), frame);
+        chkProp[i] = Frame1->addBit(QString::fromLatin1(captions[i]), 1 << i, 120, 570 + i * 225, 3240);
         chkProp[i]->setObjectName(QStringLiteral("chkProp"));
         QPalette black = chkProp[i]->palette();
         black.setColor(QPalette::WindowText, Qt::black);
         chkProp[i]->setPalette(black);
-        place(chkProp[i], 120, 570 + i * 225, 3240, 225);
-        connect(chkProp[i], &QCheckBox::clicked, this, &frmViewFld::showAttributeBits);
     }
-    connect(txtAttributes, &QLineEdit::textChanged, this, &frmViewFld::showAttributeBits);
 
     fgdProperties =
         addGrid(QStringLiteral("fgdProperties"), QStringLiteral("Properties"), 3720, 2040, 3495, 4440);
@@ -265,22 +256,6 @@ void frmViewFld::Draw()
                           [this]() -> ado::Properties & { return basFald::need(Field).Properties(); });
     grids::endSorted(fgdProperties);
 
-    resumeNext([this] {
-        const int attributes = basFald::need(Field).Attributes();
-        bool isNumber = false;
-        const int shown = txtAttributes->text().toInt(&isNumber);
-        if (isNumber && shown == attributes)
-            showAttributeBits();
-        else
-            txtAttributes->setText(QString::number(attributes));
-    });
+    resumeNext([this] { Frame1->setAttributes(basFald::need(Field).Attributes()); });
     Err().Clear();
-}
-
-void frmViewFld::showAttributeBits()
-{
-    bool isNumber = false;
-    const int bits = txtAttributes->text().toInt(&isNumber);
-    for (int i = 0; i < 16; ++i)
-        chkProp[i]->setChecked(isNumber && (bits & (1 << i)));
 }

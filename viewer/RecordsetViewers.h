@@ -60,12 +60,9 @@ public:
     void setObject(const Variant &object) override;
     void Draw() override;
 
+    AttributeBox *Frame1;
     QLineEdit *txtAttributes;
     // Box i stands for the attribute bit 2 to the power i.
     QCheckBox *chkProp[16];
     FlexGrid *fgdProperties;
-
-private:
-    // The boxes only show the attributes in the text: a click never changes them.
-    void showAttributeBits();
 };

@@ -8,7 +8,9 @@
 #include "PropertyBox.h"
 #include "Screen.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -163,6 +165,45 @@ void ViewerForm::showHelp()
     if (HtmlHelp(quintptr(winId()), file, HH_HELP_CONTEXT, DWORD(m_helpContext)) == 0)
         MsgBox(QStringLiteral("The help page %1 of %2 is not available.").arg(m_helpContext).arg(file),
                vbExclamation, basFald::appTitle());
+}
+
+AttributeBox::AttributeBox(QWidget *parent)
+    : QGroupBox(QStringLiteral("Attributes"), parent)
+    , txtAttributes(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("Frame1"));
+    txtAttributes->setObjectName(QStringLiteral("txtAttributes"));
+    txtAttributes->setReadOnly(true);
+    txtAttributes->setFrame(false);
+    txtAttributes->setBackgroundRole(QPalette::Button);
+    connect(txtAttributes, &QLineEdit::textChanged, this, &AttributeBox::showBits);
+}
+
+QCheckBox *AttributeBox::addBit(const QString &caption, int bit, double left, double top, double width)
+{
+    auto *box = new QCheckBox(caption, this);
+    box->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(225));
+    connect(box, &QCheckBox::clicked, this, &AttributeBox::showBits);
+    m_bits.emplace_back(box, bit);
+    return box;
+}
+
+void AttributeBox::setAttributes(int attributes)
+{
+    bool isNumber = false;
+    const int shown = txtAttributes->text().toInt(&isNumber);
+    if (isNumber && shown == attributes)
+        showBits();
+    else
+        txtAttributes->setText(QString::number(attributes));
+}
+
+void AttributeBox::showBits()
+{
+    bool isNumber = false;
+    const int bits = txtAttributes->text().toInt(&isNumber);
+    for (const auto &[box, bit] : m_bits)
+        box->setChecked(isNumber && (bits & bit));
 }
 
 namespace grids {

@@ -7,6 +7,7 @@
 #include "Form.h"
 #include "basFald.h"
 
+#include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -15,7 +16,9 @@
 
 class FlexGrid;
 class PropertyBox;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 
 namespace ado {
 class Properties;
@@ -78,6 +81,26 @@ private:
     std::map<int, PropertyBox *> m_boxes;
     int m_helpContext;
     bool m_refreshKey;
+};
+
+// The frame "Attributes": an object's attribute bits as a number and a check box per bit. The boxes only
+// display the bits of the number: a click never changes them.
+class AttributeBox : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit AttributeBox(QWidget *parent);
+
+    QLineEdit *txtAttributes;
+    // A box for a bit, placed in twips within the frame.
+    QCheckBox *addBit(const QString &caption, int bit, double left, double top, double width);
+    // The number is written when it differs from the one shown; otherwise the boxes are set from it again.
+    void setAttributes(int attributes);
+
+private:
+    void showBits();
+
+    std::vector<std::pair<QCheckBox *, int>> m_bits;
 };
 
 // One toggle's window: made at its first use, and made anew once the user closed it.

@@ -92,6 +92,17 @@ protected:
                          QStringLiteral("CREATE VIEW v AS SELECT * FROM customers")});
     }
 
+    // A text file "orders.csv" in a folder of its own.
+    QString ordersCsv(const QByteArray &rows)
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("texts"));
+        QDir().mkpath(folder);
+        QFile csv(folder + QStringLiteral("/orders.csv"));
+        EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(rows);
+        return csv.fileName();
+    }
+
     MDIForm1 &start(const QString &arguments)
     {
         m_main = new MDIForm1(arguments);
@@ -173,12 +184,7 @@ TEST_F(MainWindowTest, FilesOnTheCommandLineOpenWritableAndReadOnly)
 
 TEST_F(MainWindowTest, TextFileOpensItsTableAndReusesTheConnection)
 {
-    const QString folder = m_dir->filePath(QStringLiteral("texts"));
-    QDir().mkpath(folder);
-    QFile csv(folder + QStringLiteral("/orders.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("id,item\n1,tea\n2,jam\n");
-    csv.close();
+    QFile csv(ordersCsv("id,item\n1,tea\n2,jam\n"));
     ScopedScriptedPresenter script;
     start(csv.fileName());
     ASSERT_EQ(frmTab::windows().size(), 1u);
@@ -489,14 +495,8 @@ TEST_F(MainWindowTest, SavedSizeBeyondTheScreenIsKept)
 
 TEST_F(MainWindowTest, PropertiesCommandsShowTheConnectionAndTheTableWindowsRecordset)
 {
-    const QString folder = m_dir->filePath(QStringLiteral("texts"));
-    QDir().mkpath(folder);
-    QFile csv(folder + QStringLiteral("/orders.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("id,item\n1,tea\n");
-    csv.close();
     ScopedScriptedPresenter script;
-    start(csv.fileName());
+    start(ordersCsv("id,item\n1,tea\n"));
     ASSERT_EQ(frmTab::windows().size(), 1u);
     frmTab *table = frmTab::windows().front();
 
