@@ -228,6 +228,30 @@ TEST_P(ViewerEngines, SchemaViewerShowsTablesAndColumnsAndTheErrorOfWhatItLacks)
     EXPECT_EQ(script().unanswered(), 0);
 }
 
+TEST_P(ViewerEngines, SchemaViewerOpensAClosedConnectionWithTheStringItKept)
+{
+    auto *w = new frmViewSchema();
+    w->Connection = cnn;
+    cnn->Close();
+    // A server's password served the first open and was not kept: the provider refuses the second.
+    const bool refused =
+        QByteArray(GetParam().name) == "PostgreSQL" || QByteArray(GetParam().name) == "MariaDB_ODBC";
+    script().answer(vbYes);
+    if (refused)
+        script().answer(vbOK);
+    w->cboSchema->setCurrentIndex(w->cboSchema->findText(QStringLiteral("Tables")));
+    w->cboSchema_Click();
+    EXPECT_EQ(script().unanswered(), 0);
+    if (refused) {
+        EXPECT_EQ(cnn->State(), adStateClosed);
+        EXPECT_EQ(script().lastMessage().style, vbExclamation + vbMsgBoxHelpButton);
+        EXPECT_FALSE(script().lastMessage().prompt.isEmpty());
+    } else {
+        EXPECT_EQ(cnn->State(), adStateOpen);
+        EXPECT_TRUE(gridRows(w->mfg1).first().contains(QStringLiteral("TABLE_NAME")));
+    }
+}
+
 TEST_P(ViewerEngines, RecordsetAndFieldViewersMarkTheKeyAndShowNothingAsTheCommand)
 {
     auto rs = openRecordset(
