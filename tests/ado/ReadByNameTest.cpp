@@ -9,20 +9,6 @@
 
 using namespace ado;
 
-namespace {
-
-int errorOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const ComError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
-
 TEST_F(AdoFixture, DataObjectsAnswerTheirPropertiesByName)
 {
     auto cnn = open(makeFixture());

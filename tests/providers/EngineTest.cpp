@@ -1,7 +1,7 @@
 // The same cases against every engine: schema rowsets, a keyed table paged through and changed, the
 // conflict of two connections, sources that cannot be updated, quoting and bound values.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Command.h"
 #include "Conversions.h"
@@ -237,6 +237,25 @@ TEST_P(EngineFixture, ProviderAndDriverNames)
         EXPECT_EQ(CStr(m_cnn->Properties().Item(Variant(QStringLiteral("Driver Name"))).Value()),
                   QString::fromLatin1(GetParam().driverFile));
     }
+}
+
+TEST_P(EngineFixture, DefaultDatabaseMovesToAnotherCatalogAndBack)
+{
+    // The servers of the run hold this database beside the test's own; the file engines hold one.
+    if (!GetParam().server || !m_cnn->driver()->dialect().hasCatalogs || m_cnn->DefaultDatabase() == "main")
+        return;
+    const QString own = m_cnn->DefaultDatabase();
+    const QString other = QStringLiteral("sondrel_test");
+    ASSERT_NE(own, other);
+    for (const QString &db : {other, own}) {
+        m_cnn->setDefaultDatabase(db);
+        EXPECT_EQ(m_cnn->DefaultDatabase(), db);
+        auto rs = m_cnn->OpenSchema(adSchemaTables);
+        EXPECT_EQ(rs->State(), adStateOpen);
+    }
+    makeFixture(m_cnn);
+    EXPECT_EQ(
+        CLng(m_cnn->Execute(QStringLiteral("SELECT count(*) FROM customers"))->Fields().Item(0)->Value()), 5);
 }
 
 TEST_P(EngineFixture, StoredProceduresRunByNameWithBoundValues)

@@ -11,6 +11,7 @@
 #include "IndexViewers.h"
 #include "PropertyBox.h"
 #include "RecordsetViewers.h"
+#include "TestEngines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,15 +21,7 @@ using namespace ado;
 
 namespace {
 
-QString setting(const char *name)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
-    return QString::fromUtf8(value);
-}
-
-struct Engine
+struct ViewerEngine
 {
     const char *name;
     QString (*connectionString)(const QString &dir);
@@ -63,20 +56,13 @@ QStringList tables(const char *key, const char *text)
     };
 }
 
-const Engine engines[] = {
+const ViewerEngine viewerEngines[] = {
     {"SQLite",
      [](const QString &dir) { return QStringLiteral("Provider=SQLite;Data Source=%1/engine.db").arg(dir); },
      "SQLite", [] { return tables("INT PRIMARY KEY", "VARCHAR(40)"); }, "viewer_customers", "id", true,
      "viewer_people", "(last_name, first_name)", "viewer_orders", "customer_id|id", "adRICascade", "", false,
      false},
-    {"PostgreSQL",
-     [](const QString &) {
-         return QStringLiteral(
-                    "Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
-             .arg(setting("SONDREL_PG_HOST"), setting("SONDREL_PG_PORT"), setting("SONDREL_PG_DATABASE"),
-                  setting("SONDREL_PG_USER"), setting("SONDREL_PG_PASSWORD"));
-     },
-     "PostgreSQL",
+    {"PostgreSQL", [](const QString &) { return postgresConnectionString(); }, "PostgreSQL",
      [] {
          return tables("INT PRIMARY KEY", "VARCHAR(40)")
                 << QStringLiteral("CREATE FUNCTION viewer_double(x integer) RETURNS integer AS "
@@ -84,16 +70,7 @@ const Engine engines[] = {
      },
      "viewer_customers", "id", true, "viewer_people", "(last_name, first_name)", "viewer_orders",
      "customer_id|id", "adRICascade", "viewer_double", true, true},
-    {"MariaDB_ODBC",
-     [](const QString &) {
-         return QStringLiteral(
-                    "Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
-                    "DATABASE=%3;UID=%4;PWD=%5\"")
-             .arg(setting("SONDREL_MARIADB_HOST"), setting("SONDREL_MARIADB_PORT"),
-                  setting("SONDREL_MARIADB_DATABASE"), setting("SONDREL_MARIADB_USER"),
-                  setting("SONDREL_MARIADB_PASSWORD"));
-     },
-     "MSDASQL.1",
+    {"MariaDB_ODBC", [](const QString &) { return mariadbConnectionString(); }, "MSDASQL.1",
      [] {
          return tables("INT PRIMARY KEY", "VARCHAR(40)")
                 << QStringLiteral("CREATE PROCEDURE viewer_proc() SELECT 1");
@@ -110,7 +87,7 @@ const Engine engines[] = {
      "PU(OrderID, ProductID)", "Orders", "ShipVia|ShipperID", nullptr, "", false, false},
 };
 
-void PrintTo(const Engine &e, std::ostream *os)
+void PrintTo(const ViewerEngine &e, std::ostream *os)
 {
     *os << e.name;
 }
@@ -129,7 +106,7 @@ int rowOf(FlexGrid *grid, const QString &first)
     return -1;
 }
 
-class ViewerEngines : public ViewerFixture, public ::testing::WithParamInterface<Engine>
+class ViewerEngines : public ViewerFixture, public ::testing::WithParamInterface<ViewerEngine>
 {
 protected:
     void SetUp() override
@@ -398,5 +375,5 @@ TEST_P(ViewerEngines, ColumnViewerWritesADefaultWhereTheEngineCan)
     EXPECT_EQ(script().unanswered(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ViewerEngines, ::testing::ValuesIn(engines),
+INSTANTIATE_TEST_SUITE_P(Engines, ViewerEngines, ::testing::ValuesIn(viewerEngines),
                          [](const auto &info) { return std::string(info.param.name); });

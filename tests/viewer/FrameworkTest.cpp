@@ -1,7 +1,6 @@
 // The pattern every viewer window shares, and the global object that opens them.
 #include "ViewerFixture.h"
 
-#include "../convert/TestSupport.h"
 #include "CFald.h"
 #include "CatalogViewers.h"
 #include "ComServer.h"
@@ -247,9 +246,7 @@ TEST_F(ViewerFixture, EachViewOpensAWindowOfItsOwnAndTheEndOfTheInstanceClosesTh
 
 TEST_F(ViewerFixture, TheLibraryServesCFaldByItsProgIdAndViewBindsLate)
 {
-    QTemporaryDir registry;
-    ASSERT_TRUE(registry.isValid());
-    qputenv("SONDREL_REGISTRY_DIR", registry.path().toUtf8());
+    // The registry is the test folder's own.
     void *library = dlopen(FALD_LIBRARY, RTLD_NOW);
     ASSERT_NE(library, nullptr);
     auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(library, "DllRegisterServer"));
@@ -265,7 +262,6 @@ TEST_F(ViewerFixture, TheLibraryServesCFaldByItsProgIdAndViewBindsLate)
     // Releasing the object ends it, and with it every window.
     EXPECT_TRUE(basFald::windows().isEmpty());
     reinterpret_cast<HRESULT (*)()>(dlsym(library, "DllUnregisterServer"))();
-    qunsetenv("SONDREL_REGISTRY_DIR");
 }
 
 TEST_F(ViewerFixture, TogglesOpenAWindowFollowTheSelectionAndLeaveItOpenWhenTurnedOff)

@@ -3,16 +3,11 @@
 #include "FlexGrid.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 
 void ViewerFixture::SetUp()
 {
-    const QString base = qEnvironmentVariable("SONDREL_TEST_TMP");
-    if (!base.isEmpty())
-        QDir().mkpath(base);
-    m_dir = base.isEmpty() ? std::make_unique<QTemporaryDir>()
-                           : std::make_unique<QTemporaryDir>(base + QStringLiteral("/viewer-XXXXXX"));
+    m_dir = makeTestFolder(QStringLiteral("viewer"));
     ASSERT_TRUE(m_dir->isValid());
     m_script = std::make_unique<ScopedScriptedPresenter>();
 }

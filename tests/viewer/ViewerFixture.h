@@ -1,14 +1,13 @@
 #pragma once
-// What the viewer tests share: a SQLite file of their own, a scripted presenter, and the library's
-// windows closed and gone after each test.
+// What the viewer tests share: a scratch folder that also holds the registry, a SQLite file, a scripted
+// presenter, and the library's windows closed and gone after each test.
 
 #include "Connection.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "TestSupport.h"
 #include "ViewerForm.h"
 #include "basFald.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +39,10 @@ protected:
     // Lets closed windows go.
     static void settle();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     std::unique_ptr<ScopedScriptedPresenter> m_script;
     ScriptedPresenter &script() { return **m_script; }
 };
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // The texts of a grid, row by row, cells joined by "|".
 QStringList gridRows(const class FlexGrid *grid);

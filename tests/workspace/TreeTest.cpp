@@ -12,8 +12,8 @@
 #include "ImageList.h"
 #include "Presenter.h"
 #include "Profile.h"
+#include "TestSupport.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 
 #include <QFile>
 
@@ -67,7 +67,7 @@ protected:
     TreeView m_tv;
     std::unique_ptr<CTree> m_tree;
     TreeNode *m_root = nullptr;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 Variant connProps(const QString &file)
@@ -167,14 +167,16 @@ TEST_F(TreeFixture, CaptionAndUnsyncedMark)
 {
     TreeNode *c = addConnection();
     TreeNode *t = add(c, QStringLiteral("Orders"), LevelObject, otTable);
-    t->setText(QStringLiteral("Orders #"));
-    EXPECT_EQ(CNode(t).Caption(), QStringLiteral("Orders"));
-    t->setText(QStringLiteral("Orders"));
     CNode n(t);
     n.setUnsynced(true);
     EXPECT_EQ(t->Text(), QStringLiteral("Orders #"));
+    // Any wrapper of the node reads the caption without the mark.
+    EXPECT_EQ(CNode(t).Caption(), QStringLiteral("Orders"));
     n.setUnsynced(false);
     EXPECT_EQ(t->Text(), QStringLiteral("Orders"));
+    // A name that ends in the mark's characters keeps them.
+    t->setText(QStringLiteral("Orders #"));
+    EXPECT_EQ(CNode(t).Caption(), QStringLiteral("Orders #"));
     EXPECT_COM_ERROR(CNode().Caption(), 91);
 }
 
