@@ -22,9 +22,14 @@ const QString kSource = QStringLiteral("ADOX");
         QStringLiteral("Object or provider is not capable of performing requested operation: %1.").arg(what));
 }
 
+// An empty name restricts nothing: an engine without catalogs (an Access file) has no current catalog, and
+// its rows name none, so an empty catalog would match no row.
 Variant restrictions(std::initializer_list<Variant> values)
 {
-    return Variant(SafeArray::fromList(std::vector<Variant>(values)));
+    std::vector<Variant> list;
+    for (const Variant &v : values)
+        list.push_back(v.vt() == vbString && v.stringValue().isEmpty() ? Variant() : v);
+    return Variant(SafeArray::fromList(list));
 }
 
 QString text(const std::shared_ptr<Recordset> &rs, const char *field)
@@ -701,7 +706,9 @@ QString Catalog::qualified(const QString &name) const
 {
     const DialectFacts &d = connection().openDriver().dialect();
     const QString cat = catalogName();
-    if (!d.hasCatalogs || cat.isEmpty())
+    // Where the dialect also has schemas, "a"."b" reads as schema.table: the name alone, found through the
+    // search path as the catalog's table list found it.
+    if (!d.hasCatalogs || d.hasSchemas || cat.isEmpty())
         return quote(name);
     return quote(cat) + d.catalogSeparator + quote(name);
 }
