@@ -21,6 +21,9 @@ public:
     {
     }
     QString Name() const { return m_name; }
+    // The schema the view lies in; empty where the engine has none.
+    QString schemaName() const { return m_schema; }
+    void setSchemaName(const QString &schema) { m_schema = schema; }
     // The command that defines it; 3251 where the engine does not give the definition.
     std::shared_ptr<ado::Command> Command() const
     {
@@ -36,6 +39,7 @@ public:
 
 private:
     QString m_name;
+    QString m_schema;
     std::shared_ptr<ado::Command> m_command;
     bool m_definitionKnown;
 };
