@@ -88,6 +88,14 @@ enum EditModeEnum : int {
     adEditDelete = 4,
 };
 
+enum RecordStatusEnum : int {
+    adRecOK = 0,
+    adRecNew = 0x1,
+    adRecModified = 0x2,
+    adRecDeleted = 0x4,
+    adRecUnmodified = 0x8,
+};
+
 enum PositionEnum : int {
     adPosUnknown = -1,
     adPosBOF = -2,

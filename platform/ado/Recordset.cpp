@@ -2231,4 +2231,56 @@ std::shared_ptr<Recordset> Recordset::Clone(int lockType)
     return clone;
 }
 
+Variant Recordset::activeConnectionValue() const
+{
+    return Variant::fromObject(m_connection);
+}
+
+Variant Recordset::activeCommandValue() const
+{
+    return Variant::fromObject(m_command);
+}
+
+int Recordset::Status() const
+{
+    requireOpen();
+    if (m_editMode == adEditAdd)
+        return adRecNew;
+    if (m_onDeleted)
+        return adRecDeleted;
+    requireCurrent();
+    return m_editMode == adEditInProgress ? adRecModified : adRecUnmodified;
+}
+
+void Recordset::setPageSize(int size)
+{
+    if (size < 1)
+        raise(err::InvalidArgument);
+    m_pageSize = size;
+}
+
+int Recordset::PageCount() const
+{
+    const int records = RecordCount();
+    if (records < 0)
+        return -1;
+    return int((int64_t(records) + m_pageSize - 1) / m_pageSize);
+}
+
+int Recordset::AbsolutePage() const
+{
+    const int position = AbsolutePosition();
+    if (position < 1)
+        return position;
+    return (position - 1) / m_pageSize + 1;
+}
+
+void Recordset::setAbsolutePage(int page)
+{
+    requireOpen();
+    if (page < 1 || int64_t(page - 1) * m_pageSize >= INT32_MAX)
+        raise(err::InvalidArgument);
+    setAbsolutePosition((page - 1) * m_pageSize + 1);
+}
+
 } // namespace ado

@@ -36,6 +36,28 @@ struct RowRef;
 class Recordset : public QObject, public std::enable_shared_from_this<Recordset>
 {
     Q_OBJECT
+    // Read by name, for hosts that bind late and for the object viewer.
+    Q_PROPERTY(QString Source READ Source)
+    Q_PROPERTY(Variant ActiveConnection READ activeConnectionValue)
+    Q_PROPERTY(Variant ActiveCommand READ activeCommandValue)
+    Q_PROPERTY(int State READ State)
+    Q_PROPERTY(int CursorType READ CursorType)
+    Q_PROPERTY(int LockType READ LockType)
+    Q_PROPERTY(int CursorLocation READ CursorLocation)
+    Q_PROPERTY(int CacheSize READ CacheSize)
+    Q_PROPERTY(int MaxRecords READ MaxRecords)
+    Q_PROPERTY(int PageSize READ PageSize)
+    Q_PROPERTY(int PageCount READ PageCount)
+    Q_PROPERTY(int AbsolutePage READ AbsolutePage)
+    Q_PROPERTY(int AbsolutePosition READ AbsolutePosition)
+    Q_PROPERTY(int RecordCount READ RecordCount)
+    Q_PROPERTY(int Status READ Status)
+    Q_PROPERTY(int EditMode READ EditMode)
+    Q_PROPERTY(Variant Bookmark READ Bookmark)
+    Q_PROPERTY(bool BOF READ BOF)
+    Q_PROPERTY(bool EOF READ EOF_)
+    Q_PROPERTY(Variant Filter READ Filter)
+    Q_PROPERTY(QString Sort READ Sort)
 public:
     Recordset();
     ~Recordset() override;
@@ -57,6 +79,8 @@ public:
     std::shared_ptr<Connection> ActiveConnection() const { return m_connection; }
     void setActiveConnection(std::shared_ptr<Connection> connection);
     std::shared_ptr<Command> ActiveCommand() const { return m_command; }
+    Variant activeConnectionValue() const;
+    Variant activeCommandValue() const;
     int CursorType() const { return m_cursorType; }
     void setCursorType(int type);
     int LockType() const { return m_lockType; }
@@ -76,6 +100,17 @@ public:
     void setAbsolutePosition(int position);
     int RecordCount() const;
     int EditMode() const { return m_editMode; }
+    // The current record's RecordStatusEnum: new, modified, deleted or unmodified.
+    int Status() const;
+    // Pages of PageSize records (10 unless set), numbered from 1.
+    int PageSize() const { return m_pageSize; }
+    void setPageSize(int size); // 3001 below 1
+    int PageCount() const;      // -1 while the count is unknown
+    // The current record's page; adPosBOF, adPosEOF or adPosUnknown without one.
+    int AbsolutePage() const;
+    void setAbsolutePage(int page); // moves to the page's first record
+    // The rows a recordset reads are never limited.
+    int MaxRecords() const { return 0; }
 
     // A criteria text ("Name = 'x' AND Id > 3"), an array of bookmarks, or a FilterGroupEnum value.
     Variant Filter() const { return m_filter; }
@@ -175,6 +210,7 @@ private:
     int m_lockType = adLockReadOnly;
     int m_cursorLocation = adUseServer;
     int m_cacheSize = 1;
+    int m_pageSize = 10;
     int m_options = adOptionUnspecified;
     bool m_open = false;
     bool m_readOnlyClone = false;

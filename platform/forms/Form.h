@@ -156,3 +156,17 @@ private:
 
 // The loaded forms of this thread, in the order they were created.
 QList<Form *> Forms();
+
+// The same forms as one object, for hosts that hand their forms on to code that binds late (the object
+// viewer): Count, and Item by position from 0.
+class FormsCollection : public QObject
+{
+    Q_OBJECT
+public:
+    // The thread's collection.
+    static FormsCollection &instance();
+
+    Q_INVOKABLE int Count() const { return int(Forms().size()); }
+    // Error 9 outside 0 .. Count - 1.
+    Q_INVOKABLE QObject *Item(int index) const;
+};
