@@ -202,6 +202,8 @@ private:
     QColor labelBackground() const;
     void applyBackColor();
     QList<QWidget *> constituents() const;
+    // What the layout places: the line edit, or the multi-line box around its editor.
+    QWidget *inputWidget() const;
 
     // -- text box --
     QString boxText() const;

@@ -53,7 +53,7 @@ void txt::RemoveDateButton()
 
 void txt::placeDateButton()
 {
-    QWidget *input = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+    QWidget *input = inputWidget();
     if (!tbtDtp || !input)
         return;
     // In pixels: the button overlaps the box's right border by the width of its own edit border.
@@ -65,7 +65,7 @@ void txt::placeDateButton()
 
 void txt::placePicker()
 {
-    QWidget *input = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+    QWidget *input = inputWidget();
     if (!DTPicker1 || !input)
         return;
     // Over the text box and its button; a thinner border leaves the picker more room on every side.
@@ -83,7 +83,7 @@ void txt::ShowDatePicker(bool fShow)
     if (!IsDateType())
         return;
     if (fShow) {
-        QWidget *input = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+        QWidget *input = inputWidget();
         auto picker = std::make_unique<dtp>();
         const int x = input ? input->x() : 0;
         const int y = input ? input->y() : 0;
@@ -116,7 +116,7 @@ void txt::ShowDatePicker(bool fShow)
         if (DTPicker1) {
             std::unique_ptr<dtp> picker = std::move(DTPicker1);
             QWidget *box = textBox();
-            QWidget *input = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+            QWidget *input = inputWidget();
             if (input)
                 input->setVisible(true);
             if (!m_locked)
@@ -145,7 +145,7 @@ void txt::ShowDatePicker(bool fShow)
     // The picker takes the focus before the box it covers is hidden, so that it stays in the field.
     if (fShow && DTPicker1)
         DTPicker1->SetFocus();
-    QWidget *input = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+    QWidget *input = inputWidget();
     if (input)
         input->setVisible(!fShow);
     if (fShow) {

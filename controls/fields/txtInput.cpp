@@ -53,6 +53,11 @@ QWidget *txt::textBox() const
     return m_multi ? m_multi->TextBox() : nullptr;
 }
 
+QWidget *txt::inputWidget() const
+{
+    return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+}
+
 QList<QWidget *> txt::constituents() const
 {
     QList<QWidget *> list{lbl1};
@@ -70,7 +75,7 @@ void txt::FullLayout()
     if (BuildOptions())
         return;
     CreateInputControl(fMultiLine);
-    QWidget *input = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+    QWidget *input = inputWidget();
     if (input) {
         FieldFrameLayout::Frame frame;
         frame.labelAlign = m_labelAlign;
@@ -165,7 +170,7 @@ void txt::CreateInputControl(bool multiLine)
         lngSelLength = boxSelLength();
     }
     const bool hadFocus = m_focusInside && textBox() && textBox()->hasFocus();
-    QWidget *old = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+    QWidget *old = inputWidget();
     m_line = nullptr;
     m_multi = nullptr;
 

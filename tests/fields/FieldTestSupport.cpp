@@ -81,12 +81,24 @@ void FieldFixture::TearDown()
     qunsetenv("SONDREL_REGISTRY_DIR");
 }
 
-Extender *FieldFixture::addTxt(const QString &name, QObject *container)
+Extender *FieldFixture::addTxt(const QString &name, QObject *container, double top)
 {
     Extender *e = controls->Add(QStringLiteral("fernquillTb2.txt"), name, container);
-    e->Move(120, 120, 3000, 360);
+    e->Move(120, top, 3000, 360);
     e->setVisible(true);
     return e;
+}
+
+FieldFixture::JoinedField FieldFixture::joinedField(const QString &name)
+{
+    TestTable *table = addTable(QStringLiteral("tbv1"));
+    TestColumn &column = table->addColumn(name);
+    txt *f = field(addTxt(name, table));
+    column.contained = f;
+    txt *other = field(addTxt(QStringLiteral("txtOther"), table, 600));
+    join(f, table);
+    showForm();
+    return {table, &column, f, other};
 }
 
 TestTable *FieldFixture::addTable(const QString &name)

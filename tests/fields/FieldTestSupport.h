@@ -81,8 +81,19 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A txt placed by ProgID, at 120/120 twips, 3000 wide and 360 high, made visible.
-    Extender *addTxt(const QString &name, QObject *container = nullptr);
+    // A txt placed by ProgID, 120 twips from the left, 3000 wide and 360 high, made visible.
+    Extender *addTxt(const QString &name, QObject *container = nullptr, double top = 120);
+    struct JoinedField
+    {
+        TestTable *table;
+        TestColumn *column;
+        txt *field;
+        // Below it, for the focus to go to.
+        txt *other;
+    };
+    // A table control with one column, a field of that name joined to it and a second field, the
+    // form shown.
+    JoinedField joinedField(const QString &name);
     static txt *field(Extender *e) { return qobject_cast<txt *>(e->object()); }
     // A table stand-in placed on the form, 6000 by 3000 twips at the top left.
     TestTable *addTable(const QString &name);

@@ -44,11 +44,8 @@ protected:
     void SetUp() override
     {
         FieldFixture::SetUp();
-        Extender *e = addTxt(QStringLiteral("txtDate"));
-        f = field(e);
-        Extender *eOther = addTxt(QStringLiteral("txtOther"));
-        eOther->setTop(600);
-        other = field(eOther);
+        f = field(addTxt(QStringLiteral("txtDate")));
+        other = field(addTxt(QStringLiteral("txtOther"), nullptr, 600));
         showForm();
         f->setVarType(varTypeDate);
         f->letValue(day(2024, 3, 5));

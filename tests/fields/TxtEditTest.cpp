@@ -30,9 +30,7 @@ struct Events
 TEST_F(FieldFixture, TabbingInSelectsTheWholeTextAClickDoesNot)
 {
     txt *a = field(addTxt(QStringLiteral("txtA")));
-    Extender *eb = addTxt(QStringLiteral("txtB"));
-    eb->setTop(600);
-    txt *b = field(eb);
+    txt *b = field(addTxt(QStringLiteral("txtB"), nullptr, 600));
     showForm();
     b->setText(QStringLiteral("hello"));
     a->textBox()->setFocus();
@@ -52,9 +50,7 @@ TEST_F(FieldFixture, EnterMovesOnOnlyInAJoinedField)
     TestTable *table = addTable(QStringLiteral("tbv1"));
     table->addColumn(QStringLiteral("txtJoined"));
     txt *joined = field(addTxt(QStringLiteral("txtJoined"), table));
-    Extender *eNext = addTxt(QStringLiteral("txtNext"), table);
-    eNext->setTop(600);
-    txt *next = field(eNext);
+    txt *next = field(addTxt(QStringLiteral("txtNext"), table, 600));
     Extender *eFree = addTxt(QStringLiteral("txtFree"));
     eFree->setTop(4200);
     txt *free = field(eFree);
@@ -142,9 +138,7 @@ TEST_F(FieldFixture, EscapeAndCtrlZUndoInAJoinedFieldOnly)
 TEST_F(FieldFixture, RefusedInputKeepsTheFocusOnTheFaultAndOffersTheOldTextFromTheThirdTime)
 {
     txt *f = field(addTxt(QStringLiteral("txtDay")));
-    Extender *eOther = addTxt(QStringLiteral("txtOther"));
-    eOther->setTop(600);
-    txt *other = field(eOther);
+    txt *other = field(addTxt(QStringLiteral("txtOther"), nullptr, 600));
     showForm();
     f->setVarType(varTypeDate);
     f->ownDataFormat()->setType(StdDataFormat::fmtCustom);
@@ -210,9 +204,7 @@ TEST_F(FieldFixture, RefusedInputKeepsTheFocusOnTheFaultAndOffersTheOldTextFromT
 TEST_F(FieldFixture, ChangeComesOnceWhenAChangedValueIsCommitted)
 {
     txt *f = field(addTxt(QStringLiteral("txtChange")));
-    Extender *eOther = addTxt(QStringLiteral("txtOther"));
-    eOther->setTop(600);
-    txt *other = field(eOther);
+    txt *other = field(addTxt(QStringLiteral("txtOther"), nullptr, 600));
     showForm();
     Events events(f);
     // A commit the change handler starts is part of the commit that raised it.
@@ -286,35 +278,27 @@ TEST_F(FieldFixture, ATextTheHostDoesNotLetChangeStaysAsItWas)
 
 TEST_F(FieldFixture, ACommitMarksTheJoinedColumnAndARefusedOneStaysPending)
 {
-    TestTable *table = addTable(QStringLiteral("tbv1"));
-    TestColumn &column = table->addColumn(QStringLiteral("txtAmount"));
-    txt *f = field(addTxt(QStringLiteral("txtAmount"), table));
-    column.contained = f;
-    Extender *eOther = addTxt(QStringLiteral("txtOther"), table);
-    eOther->setTop(600);
-    txt *other = field(eOther);
-    join(f, table);
-    showForm();
+    const auto [table, column, f, other] = joinedField(QStringLiteral("txtAmount"));
     Events events(f);
 
     f->textBox()->setFocus();
     QTest::keyClicks(f->textBox(), QStringLiteral("42"));
     other->textBox()->setFocus();
-    EXPECT_EQ(column.dirtyCalls, 1);
-    EXPECT_EQ(column.lastValue, Variant(QStringLiteral("42")));
+    EXPECT_EQ(column->dirtyCalls, 1);
+    EXPECT_EQ(column->lastValue, Variant(QStringLiteral("42")));
     EXPECT_EQ(events.changes, 1);
     EXPECT_EQ(table->focusCalls, std::vector<int16_t>{-10000});
 
     // The column refuses: the focus comes back, and the next commit tries again without a new edit.
-    column.refuse = true;
+    column->refuse = true;
     f->textBox()->setFocus();
     QTest::keyClicks(f->textBox(), QStringLiteral("3"));
     other->textBox()->setFocus();
-    EXPECT_EQ(column.dirtyCalls, 2);
+    EXPECT_EQ(column->dirtyCalls, 2);
     EXPECT_TRUE(f->textBox()->hasFocus());
-    column.refuse = false;
+    column->refuse = false;
     other->textBox()->setFocus();
-    EXPECT_EQ(column.dirtyCalls, 3);
-    EXPECT_EQ(column.lastValue, Variant(QStringLiteral("3")));
+    EXPECT_EQ(column->dirtyCalls, 3);
+    EXPECT_EQ(column->lastValue, Variant(QStringLiteral("3")));
     EXPECT_TRUE(other->textBox()->hasFocus());
 }

@@ -162,15 +162,7 @@ TEST_F(FieldFixture, AtDesignTimeAJoinedFieldsLabelIsMarked)
 
 TEST_F(FieldFixture, TheRecordsValuePushedInIsShownAndNotMarkedAsAnEdit)
 {
-    TestTable *table = addTable(QStringLiteral("tbv1"));
-    TestColumn &column = table->addColumn(QStringLiteral("txtName"));
-    txt *f = field(addTxt(QStringLiteral("txtName"), table));
-    column.contained = f;
-    Extender *eOther = addTxt(QStringLiteral("txtOther"), table);
-    eOther->setTop(600);
-    txt *other = field(eOther);
-    join(f, table);
-    showForm();
+    const auto [table, column, f, other] = joinedField(QStringLiteral("txtName"));
     other->textBox()->setFocus();
     auto *control = static_cast<_IFtbControl *>(f);
     int changes = 0;
@@ -192,7 +184,7 @@ TEST_F(FieldFixture, TheRecordsValuePushedInIsShownAndNotMarkedAsAnEdit)
     control->setValue(Variant(QStringLiteral("Cleo")));
     EXPECT_EQ(changes, 1);
     other->textBox()->setFocus();
-    EXPECT_EQ(column.dirtyCalls, 0);
+    EXPECT_EQ(column->dirtyCalls, 0);
     EXPECT_EQ(changes, 1);
 
     // The record's Null is taken even where the field must not hold Null.
@@ -238,23 +230,18 @@ TEST_F(FieldFixture, EnteringTheFocusTellsTheTableItsColumnAndHandsDownHelpIds)
 
 TEST_F(FieldFixture, ABinaryValueMarksItsColumnOnlyWhenTheUserSetIt)
 {
-    TestTable *table = addTable(QStringLiteral("tbv1"));
-    TestColumn &column = table->addColumn(QStringLiteral("txtBlob"));
-    txt *f = field(addTxt(QStringLiteral("txtBlob"), table));
-    column.contained = f;
-    join(f, table);
-    showForm();
+    const auto [table, column, f, other] = joinedField(QStringLiteral("txtBlob"));
     f->setVarType(varTypeBinary);
     f->Refresh();
     // The record's value pushed into the field while it has the focus is no edit.
     f->textBox()->setFocus();
-    column.dirtyCalls = 0;
+    column->dirtyCalls = 0;
     auto *control = static_cast<_IFtbControl *>(f);
     control->setValue(Variant::byteArray(QByteArray("abc")));
     EXPECT_EQ(f->Text(), QStringLiteral("(bin)"));
-    EXPECT_EQ(column.dirtyCalls, 0);
+    EXPECT_EQ(column->dirtyCalls, 0);
 
     QTest::keyClick(f->textBox(), Qt::Key_Delete);
-    EXPECT_EQ(column.dirtyCalls, 1);
-    EXPECT_TRUE(column.lastValue.isNull());
+    EXPECT_EQ(column->dirtyCalls, 1);
+    EXPECT_TRUE(column->lastValue.isNull());
 }
