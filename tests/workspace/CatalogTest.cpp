@@ -18,8 +18,8 @@
 #include "Presenter.h"
 #include "Recordset.h"
 #include "TableControl.h"
+#include "TestEngines.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 
 #include <QFile>
 
@@ -123,7 +123,7 @@ protected:
 
     TreeView m_tv;
     std::unique_ptr<CTree> m_tree;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 const QStringList shopSchema{
@@ -501,30 +501,6 @@ TEST_F(CatalogFixture, ClosingAConnectionUnloadsOnlyItsWindows)
     EXPECT_EQ(frmTab::windows()[0], b1);
 }
 
-QString setting(const char *name)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
-    return QString::fromUtf8(value);
-}
-
-QString postgresString()
-{
-    return QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
-        .arg(setting("SONDREL_PG_HOST"), setting("SONDREL_PG_PORT"), setting("SONDREL_PG_DATABASE"),
-             setting("SONDREL_PG_USER"), setting("SONDREL_PG_PASSWORD"));
-}
-
-QString mariadbString()
-{
-    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
-                          "DATABASE=%3;UID=%4;PWD=%5\"")
-        .arg(setting("SONDREL_MARIADB_HOST"), setting("SONDREL_MARIADB_PORT"),
-             setting("SONDREL_MARIADB_DATABASE"), setting("SONDREL_MARIADB_USER"),
-             setting("SONDREL_MARIADB_PASSWORD"));
-}
-
 void run(const QString &connectionString, const QStringList &statements)
 {
     auto cnn = std::make_shared<ado::Connection>();
@@ -536,7 +512,7 @@ void run(const QString &connectionString, const QStringList &statements)
 
 TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
 {
-    run(postgresString(),
+    run(postgresConnectionString(),
         {QStringLiteral("DROP SCHEMA IF EXISTS ws_sales CASCADE"),
          QStringLiteral("DROP SCHEMA IF EXISTS \"Ws Mixed\" CASCADE"),
          QStringLiteral("CREATE SCHEMA ws_sales"), QStringLiteral("CREATE SCHEMA \"Ws Mixed\""),
@@ -556,8 +532,8 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
          QStringLiteral("CREATE TABLE \"Ws Mixed\".\"Odd \"\"Name\"\"\" (id INTEGER PRIMARY KEY)"),
          QStringLiteral("INSERT INTO \"Ws Mixed\".\"Odd \"\"Name\"\"\" VALUES (1), (2)"),
          QStringLiteral("CREATE TABLE \"Ws Mixed\".\"Order\" (id INTEGER)")});
-    const QString db = setting("SONDREL_PG_DATABASE");
-    TreeNode *c = openConnection(postgresString(), QStringLiteral("pg"));
+    const QString db = serverSetting("SONDREL_PG_DATABASE");
+    TreeNode *c = openConnection(postgresConnectionString(), QStringLiteral("pg"));
     EXPECT_EQ(CConnection(c).DBDriver(), QStringLiteral("PostgreSQL"));
     EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_PostgreSQL"));
     TreeNode *catalog = node({c->Key(), db});
@@ -666,15 +642,15 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
 
 TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
 {
-    run(mariadbString(),
+    run(mariadbConnectionString(),
         {QStringLiteral("DROP TABLE IF EXISTS `ws order`"), QStringLiteral("DROP VIEW IF EXISTS ws_v"),
          QStringLiteral("DROP PROCEDURE IF EXISTS ws_p"),
          QStringLiteral("CREATE TABLE `ws order` (id INT PRIMARY KEY, `back``tick` INT)"),
          QStringLiteral("INSERT INTO `ws order` VALUES (1, 1), (2, 2)"),
          QStringLiteral("CREATE VIEW ws_v AS SELECT id FROM `ws order`"),
          QStringLiteral("CREATE PROCEDURE ws_p(IN a INT, OUT b INT) SET b = a * 2")});
-    const QString db = setting("SONDREL_MARIADB_DATABASE");
-    TreeNode *c = openConnection(mariadbString(), QStringLiteral("maria"));
+    const QString db = serverSetting("SONDREL_MARIADB_DATABASE");
+    TreeNode *c = openConnection(mariadbConnectionString(), QStringLiteral("maria"));
     CConnection cc(c);
     EXPECT_TRUE(cc.DBDriver().startsWith(QLatin1Char('~'))) << cc.DBDriver().toStdString();
     EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_MySQL"));
@@ -760,19 +736,19 @@ const NameEngine nameEngines[] = {
          return QStringList{"main", "Tables"};
      },
      true},
-    {"PostgreSQL", [](const QString &) { return postgresString(); },
+    {"PostgreSQL", [](const QString &) { return postgresConnectionString(); },
      [] {
-         return QStringList{setting("SONDREL_PG_DATABASE"), "public", "Tables"};
+         return QStringList{serverSetting("SONDREL_PG_DATABASE"), "public", "Tables"};
      },
      true},
-    {"MariaDB_ODBC", [](const QString &) { return mariadbString(); },
+    {"MariaDB_ODBC", [](const QString &) { return mariadbConnectionString(); },
      [] {
-         return QStringList{setting("SONDREL_MARIADB_DATABASE"), "Tables"};
+         return QStringList{serverSetting("SONDREL_MARIADB_DATABASE"), "Tables"};
      },
      false},
     {"SQLite_ODBC",
      [](const QString &dir) {
-         setting("ODBCSYSINI");
+         serverSetting("ODBCSYSINI");
          return QStringLiteral(
                     "Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};Database=%1/odbc.db\"")
              .arg(dir);
@@ -882,24 +858,24 @@ TEST_F(CatalogFixture, HostileNamesOpenTheirOwnTableAndNothingElseOnEveryEngine)
 TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
 {
     // A schema and a database whose names end in " #", beside the one without the suffix.
-    run(postgresString(),
+    run(postgresConnectionString(),
         {QStringLiteral("DROP SCHEMA IF EXISTS \"ws #\" CASCADE"),
          QStringLiteral("DROP SCHEMA IF EXISTS ws CASCADE"), QStringLiteral("CREATE SCHEMA \"ws #\""),
          QStringLiteral("CREATE SCHEMA ws"), QStringLiteral("CREATE TABLE \"ws #\".inside (id INT)"),
          QStringLiteral("CREATE TABLE ws.outside (id INT)")});
-    const QString myDb = setting("SONDREL_MARIADB_DATABASE") + QStringLiteral(" #");
-    run(mariadbString(), {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
-                          QStringLiteral("CREATE DATABASE `%1`").arg(myDb),
-                          QStringLiteral("CREATE TABLE `%1`.inside (id INT PRIMARY KEY)").arg(myDb),
-                          QStringLiteral("INSERT INTO `%1`.inside VALUES (1)").arg(myDb)});
+    const QString myDb = serverSetting("SONDREL_MARIADB_DATABASE") + QStringLiteral(" #");
+    run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
+                                    QStringLiteral("CREATE DATABASE `%1`").arg(myDb),
+                                    QStringLiteral("CREATE TABLE `%1`.inside (id INT PRIMARY KEY)").arg(myDb),
+                                    QStringLiteral("INSERT INTO `%1`.inside VALUES (1)").arg(myDb)});
     struct Case
     {
         QString connection;
         QStringList path; // to the node whose name ends in " #"
         QStringList below;
     } cases[] = {
-        {postgresString(), {setting("SONDREL_PG_DATABASE"), "ws #"}, {"Tables", "inside"}},
-        {mariadbString(), {myDb}, {"Tables", "inside"}},
+        {postgresConnectionString(), {serverSetting("SONDREL_PG_DATABASE"), "ws #"}, {"Tables", "inside"}},
+        {mariadbConnectionString(), {myDb}, {"Tables", "inside"}},
     };
     for (const Case &k : cases) {
         TreeNode *c = openConnection(k.connection, QStringLiteral("c"));
@@ -917,7 +893,7 @@ TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
         ASSERT_NE(t.Form(), nullptr);
         EXPECT_EQ(t.Form()->tbv1()->Recordset()->State(), ado::adStateOpen);
     }
-    run(mariadbString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
+    run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
 }
 
 } // namespace
