@@ -51,8 +51,8 @@ FieldColumn *TestTable::ColumnsItem(const Variant &vntIndexKey)
 
 void FieldFixture::SetUp()
 {
-    ASSERT_TRUE(m_dir.isValid());
-    qputenv("SONDREL_REGISTRY_DIR", m_dir.filePath(QStringLiteral("registry")).toUtf8());
+    m_dir = makeTestFolder(QStringLiteral("fields"));
+    ASSERT_TRUE(m_dir->isValid());
     // The control library registers itself as a host's installer would have it.
     const QString library = com::libraryPathOf(&txt::staticMetaObject);
     void *handle = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
@@ -78,7 +78,7 @@ void FieldFixture::TearDown()
     m_connection.reset();
     locale.reset();
     presenter.reset();
-    qunsetenv("SONDREL_REGISTRY_DIR");
+    m_dir.reset();
 }
 
 Extender *FieldFixture::addTxt(const QString &name, QObject *container, double top)
@@ -120,7 +120,7 @@ void FieldFixture::showForm()
 
 std::shared_ptr<ado::Recordset> FieldFixture::openItems()
 {
-    const QString path = m_dir.filePath(QStringLiteral("items.db"));
+    const QString path = m_dir->filePath(QStringLiteral("items.db"));
     sqlite3 *db = nullptr;
     EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     const char *sql = "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, note TEXT, "

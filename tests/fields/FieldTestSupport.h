@@ -3,7 +3,6 @@
 // the test's own, scripted message boxes, and a small table control: columns over the fields of a real
 // SQLite recordset, recording what the field controls ask of it.
 
-#include "../convert/TestSupport.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Controls.h"
@@ -16,10 +15,10 @@
 #include "Presenter.h"
 #include "Recordset.h"
 #include "StdDataFormat.h"
+#include "TestSupport.h"
 #include "txt.h"
 
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -105,7 +104,7 @@ protected:
     static int16_t join(txt *f, QObject *table);
     static void typeInto(QWidget *w, const QString &text);
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     QPointer<Form> form;
     Controls *controls = nullptr;
     std::unique_ptr<ScopedScriptedPresenter> presenter;

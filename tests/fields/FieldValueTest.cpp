@@ -1,9 +1,9 @@
 #include "FieldValue.h"
-#include "../convert/TestSupport.h"
 #include "ComError.h"
 #include "Locale.h"
 #include "Runtime.h"
 #include "StdDataFormat.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
