@@ -72,6 +72,11 @@ public:
     void ZOrder(int position = 0);
     const Variant &Tag() const { return m_tag; }
     void setTag(const Variant &tag) { m_tag = tag; }
+    // The form's help: its file and the topic that its controls without a topic of their own open.
+    const QString &HelpFile() const { return m_helpFile; }
+    void setHelpFile(const QString &file) { m_helpFile = file; }
+    int HelpContextID() const { return m_helpContextId; }
+    void setHelpContextID(int id) { m_helpContextId = id; }
     bool KeyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on);
 
@@ -149,6 +154,8 @@ private:
     bool m_wasActive = false;
     int m_closeMode = vbFormControlMenu;
     Variant m_tag;
+    QString m_helpFile;
+    int m_helpContextId = 0;
     QPointer<Form> m_mdiParent; // always an MdiForm
     QPointer<QMdiSubWindow> m_subWindow;
     QHash<QString, QMap<int, MenuItem *>> m_menus;

@@ -2,12 +2,13 @@
 // A toolbar whose buttons are found by key, with tool tips, pictures from an image list by key or index,
 // a pressed state, separators and drop-down menus.
 
+#include "ImageList.h"
 #include "Variant.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QToolBar>
 
-class ImageList;
 class QAction;
 class QMenu;
 class Toolbar;
