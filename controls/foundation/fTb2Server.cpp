@@ -1,1 +1,21 @@
-// The control library; its modules are added subsystem by subsystem.
+// The control library as a server: its type library and the classes hosts create by ProgID.
+#include "ComServer.h"
+#include "tbv.h"
+
+namespace {
+const ServerInfo &fTb2ServerInfo()
+{
+    static const ServerInfo info{
+        QStringLiteral("{3A7C5E10-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+        QStringLiteral("fernquillTb2"),
+        QStringLiteral("2.0"),
+        {
+            {QStringLiteral("fernquillTb2.tbv"), QStringLiteral("{3A7C5E30-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
+        },
+    };
+    return info;
+}
+} // namespace
+
+FQ_EXPORT_COM_SERVER(fTb2ServerInfo)
