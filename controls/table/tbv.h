@@ -303,6 +303,9 @@ private:
     void AfterBind();
     int32_t PromptErrorAction(const QString &strSource);
     void connectRecordset();
+    // The bound recordset and the painting clone; error 91 while there is none.
+    ado::Recordset &bound() const;
+    ado::Recordset &paintClone() const;
     // navigation
     bool IsServerCursor();
     bool ErrorPending();

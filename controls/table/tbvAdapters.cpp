@@ -53,7 +53,7 @@ void tbv::PullData()
     const int errorsBefore = m_intPullErrors;
     if (m_mrec) {
         int32_t position = 0;
-        resumeNext([&] { position = CLng(AbsolutePositionOf(*m_mrec)); });
+        resumeNext([&] { position = CLng(AbsolutePositionOf(bound())); });
         Err().Clear();
         if (position > 0) {
             for (const std::shared_ptr<Column> &c : m_mColumns->items())

@@ -182,7 +182,7 @@ void tbv::ShowCurrentRecordInGrid()
 {
     int found = -1;
     if (!resumeNext([&] {
-            const Variant key = BookmarkOf(*m_mrec);
+            const Variant key = BookmarkOf(bound());
             // The last data row is never matched: a current record there is shown on top instead.
             for (size_t i = 0; i + 1 < m_avarRowBookmark.size(); ++i) {
                 if (basPimGrid::VariantEquals(key, m_avarRowBookmark[i])) {
@@ -303,7 +303,8 @@ void tbv::FitVisibleLines()
 
 void tbv::FillGrid(const Variant &fSyncToCurrent)
 {
-    if (!m_mrec || m_fDataStale)
+    // Without the painting clone (a recordset that gives none) there are no rows to show.
+    if (!m_mrec || !m_recPaint || m_fDataStale)
         return;
     const bool sync = fSyncToCurrent.vt() == vbBoolean && fSyncToCurrent.boolValue();
     const int fixed = fgd1->FixedRows();
@@ -312,7 +313,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         if (i >= 0 && i < int(m_avarRowBookmark.size()))
             m_avarRowBookmark[size_t(i)] = key;
     };
-    if (IsRecordsetEmpty(*m_mrec)) {
+    if (IsRecordsetEmpty(bound())) {
         MoveToGridRow(-1);
         Err().Clear();
         if (m_lngUpdatability & 4) {
@@ -334,7 +335,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     if (EditModeOf() == ado::adEditAdd && m_recPaint && m_recPaint->RecordCount() == 1) {
         fgd1->setRows(fixed + 1);
-        setKey(fixed, BookmarkOf(*m_mrec));
+        setKey(fixed, BookmarkOf(bound()));
         MoveToGridRow(fixed);
         PaintRow(m_intActiveRow);
         fgd1->setRedraw(true);
@@ -344,7 +345,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         if (EditModeOf() == ado::adEditAdd) {
             ScopedHourglass hourglass;
             resumeNext([&] {
-                if (!IsRecordsetEmpty(*m_recPaint))
+                if (!IsRecordsetEmpty(paintClone()))
                     m_recPaint->MoveLast();
             });
         } else {
@@ -354,8 +355,8 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     m_intActiveRow = -1;
     Variant start;
-    if (!IsRecordsetEmpty(*m_recPaint))
-        start = BookmarkOf(*m_recPaint);
+    if (!IsRecordsetEmpty(paintClone()))
+        start = BookmarkOf(paintClone());
     fgd1->setRedraw(false);
     fgd1->setRows(fixed + m_intVisibleLines);
     int used = fixed;
@@ -371,7 +372,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
             if (pending == 0) {
                 if (start.isEmpty())
                     break;
-                GoToBookmark(*m_recPaint, start);
+                GoToBookmark(paintClone(), start);
                 if (sync || r >= last)
                     break;
                 // Met the end while scrolling: the rows above are filled backwards from the first
@@ -393,9 +394,9 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         Variant key;
         if (fill == NewRows) {
             --pending;
-            key = pending <= 0 ? Variant(QStringLiteral("*1")) : BookmarkOf(*m_recPaint);
+            key = pending <= 0 ? Variant(QStringLiteral("*1")) : BookmarkOf(paintClone());
         } else {
-            key = BookmarkOf(*m_recPaint);
+            key = BookmarkOf(paintClone());
         }
         setKey(target, key);
         PaintRow(target);
@@ -411,14 +412,14 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
 
     if (IsGridViewShown() == FormView) {
         m_fSettingScroller = true;
-        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(*m_mrec))); });
+        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
         m_fSettingScroller = false;
         ShowCurrentRecordInGrid();
     } else if (!m_avarRowBookmark.empty()) {
         resumeNext([&] {
-            GoToBookmark(*m_recPaint, m_avarRowBookmark.front());
+            GoToBookmark(paintClone(), m_avarRowBookmark.front());
             m_fSettingScroller = true;
-            m_vsc->setValue(CLng(AbsolutePositionOf(*m_recPaint)));
+            m_vsc->setValue(CLng(AbsolutePositionOf(paintClone())));
             m_fSettingScroller = false;
         });
         m_fSettingScroller = false;
@@ -426,7 +427,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         ShowCurrentRecordInGrid();
         if (sync) {
             resumeNext([&] {
-                m_lngTopPosition = CLng(AbsolutePositionOf(*m_mrec)) - m_intActiveRow + 1;
+                m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
                 m_vsc->setValue(m_lngTopPosition);
             });
             Err().Clear();

@@ -156,8 +156,9 @@ void tbv::Initialize()
     hsc->setMinimum(0);
     hsc->hide();
     m_vsc = new ::vsc(this);
-    m_vsc->setMin(1);
+    // The range first: the bar's scale comes from it.
     m_vsc->setMax(1);
+    m_vsc->setMin(1);
     connect(m_vsc, &::vsc::Change, this, &tbv::onScrollerChange);
     lblTip = new QLabel(this);
     lblTip->setWordWrap(true);

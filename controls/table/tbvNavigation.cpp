@@ -18,6 +18,20 @@
 
 #include <cstdlib>
 
+ado::Recordset &tbv::bound() const
+{
+    if (!m_mrec)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return *m_mrec;
+}
+
+ado::Recordset &tbv::paintClone() const
+{
+    if (!m_recPaint)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return *m_recPaint;
+}
+
 int32_t tbv::EditModeOf()
 {
     int32_t mode = -1;
@@ -97,7 +111,7 @@ Variant tbv::RecordCount()
     }
     resumeNext([&] {
         const bool complete = m_mrec->State() == ado::adStateOpen;
-        const int32_t exact = complete ? RecordCountOf(*m_mrec) : 0;
+        const int32_t exact = complete ? RecordCountOf(bound()) : 0;
         m_varRecordCount =
             RecordCounts::Known(m_varRecordCount, complete, exact, EditModeOf() == ado::adEditAdd);
     });
@@ -145,7 +159,7 @@ void tbv::ActivateRecord()
     if (IsGridViewShown() == FormView) {
         resumeNext([&] { PushData(); });
         m_fSettingScroller = true;
-        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(*m_mrec))); });
+        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
         m_fSettingScroller = false;
     }
     LoadCurrentValues();
@@ -165,7 +179,7 @@ void tbv::MoveToGridRow(int row)
     const int32_t editMode = EditModeOf();
     Variant currentKey;
     if (m_mrec)
-        resumeNext([&] { currentKey = BookmarkOf(*m_mrec); });
+        resumeNext([&] { currentKey = BookmarkOf(bound()); });
     Err().Clear();
     const int first = int(fgd1->FixedRows());
     const auto keyOf = [&](int r) -> Variant {
@@ -283,22 +297,24 @@ void tbv::MovePaintCloneNext()
 {
     m_recPaint->MoveNext();
     if (m_recPaint->EOF_()) {
-        setRecordCount(Variant(RecordCountOf(*m_recPaint)));
+        setRecordCount(Variant(RecordCountOf(paintClone())));
         return;
     }
-    if (CLng(AbsolutePositionOf(*m_recPaint)) > CLng(RecordCount())) {
+    if (CLng(AbsolutePositionOf(paintClone())) > CLng(RecordCount())) {
         // The clone passed the records counted so far while the fetch goes on: the count is kept two
         // pages ahead of the rows being painted.
         const Variant mark = m_recPaint->Bookmark();
         int32_t delta = 2 * m_vsc->LargeChange();
         MovePaintCloneBy(delta);
-        setRecordCount(AbsolutePositionOf(*m_recPaint));
+        setRecordCount(AbsolutePositionOf(paintClone()));
         m_recPaint->setBookmark(mark);
     }
 }
 
 void tbv::MovePaintCloneBy(int32_t &delta)
 {
+    if (!m_recPaint)
+        return;
     ado::Recordset &rs = *m_recPaint;
     resumeNext([&] {
         if (rs.BOF())

@@ -180,7 +180,7 @@ void tbv::AddNewRecord()
         ScopedHourglass hourglass;
         m_fInternalMove = true;
         try {
-            m_mrec->AddNew();
+            bound().AddNew();
         } catch (const ComError &e) {
             failure = e;
         }
@@ -268,27 +268,27 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
         m_cnnConnection->Errors().Clear();
     Err().Clear();
     m_fInternalMove = true;
-    resumeNext([&] { m_mrec->Delete(ado::adAffectCurrent); });
+    resumeNext([&] { bound().Delete(ado::adAffectCurrent); });
     m_fInternalMove = false;
     fFailed = ErrorPending();
     if (fFailed) {
         // The row and the count stay as they were; the error stays for the caller to show.
         const ComError failure = Err() ? Err().toComError() : ComError(440);
-        resumeNext([&] { m_mrec->CancelUpdate(); });
+        resumeNext([&] { bound().CancelUpdate(); });
         Err().set(failure);
         return;
     }
     resumeNext([&] {
-        m_mrec->MoveNext();
-        if (m_mrec->EOF_())
-            m_mrec->MoveLast();
+        bound().MoveNext();
+        if (bound().EOF_())
+            bound().MoveLast();
     });
-    resumeNext([&] { m_recPaint->MoveNext(); });
+    resumeNext([&] { paintClone().MoveNext(); });
     Err().Clear();
     LoadCurrentValues();
     resumeNext([&] {
-        if (m_mrec->State() == ado::adStateOpen)
-            setRecordCount(Variant(RecordCountOf(*m_mrec)));
+        if (bound().State() == ado::adStateOpen)
+            setRecordCount(Variant(RecordCountOf(bound())));
         else
             setRecordCount(Variant(int32_t(CLng(RecordCount()) - 1)));
     });

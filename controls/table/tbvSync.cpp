@@ -26,7 +26,7 @@ void tbv::Sync(const Variant &Id, const QString &strColumn)
     if (!Id.isMissing() && m_mrec) {
         // A key no record has keeps the record that was current.
         resumeNext([&] {
-            basAdoSupport::RecordsetFind(*m_mrec, basSqlSupport::AppendEquals(strColumn, Id, QString()),
+            basAdoSupport::RecordsetFind(bound(), basSqlSupport::AppendEquals(strColumn, Id, QString()),
                                          basAdoSupport::findFirst);
         });
     }

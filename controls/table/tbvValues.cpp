@@ -153,7 +153,7 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
                 setRecordCount(Variant(int32_t(CLng(RecordCount()) + 1)));
                 const int i = m_intActiveRow - fgd1->FixedRows();
                 if (m_intActiveRow >= 0 && i >= 0 && i < int(m_avarRowBookmark.size())) {
-                    m_avarRowBookmark[size_t(i)] = BookmarkOf(*m_mrec);
+                    m_avarRowBookmark[size_t(i)] = BookmarkOf(bound());
                     if (i + 1 < int(m_avarRowBookmark.size())) {
                         m_avarRowBookmark[size_t(i + 1)] = Variant(QStringLiteral("*1"));
                         fgd1->setRows(m_intActiveRow + 2);

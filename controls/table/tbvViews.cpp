@@ -79,7 +79,7 @@ void tbv::ShowFormView()
     m_fSettingScroller = true;
     resumeNext([&] {
         if (m_mrec)
-            m_vsc->setValue(CLng(AbsolutePositionOf(*m_mrec)));
+            m_vsc->setValue(CLng(AbsolutePositionOf(bound())));
     });
     m_fSettingScroller = false;
     Err().Clear();
@@ -129,7 +129,7 @@ void tbv::UpdateToolbar(bool fStale)
             if (m_cnnConnection && m_cnnConnection->Mode() == ado::adModeRead)
                 allowed = 0;
             // A provider without the property leaves the setting as it was.
-            const int32_t provider = CLng(m_mrec->Properties().Item(QStringLiteral("Updatability")).Value());
+            const int32_t provider = CLng(bound().Properties().Item(QStringLiteral("Updatability")).Value());
             setUpdatability(provider & m_lngUpdatability & allowed);
         });
         Err().Clear();
