@@ -104,6 +104,7 @@ QString TableHarness::makeDatabase(int bigRows)
         "CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY, \"Unit Price\" NUMERIC(10,2))",
         "INSERT INTO \"Order Details\" VALUES (1, 2.5), (2, 4)",
         "CREATE TABLE big (id INTEGER PRIMARY KEY, label TEXT)",
+        "CREATE VIEW oslo AS SELECT id, name FROM customers WHERE city = 'Oslo'",
     };
     for (const char *s : statements) {
         char *message = nullptr;

@@ -117,7 +117,7 @@ protected:
 
     // A SQLite file made with the engine directly: customers (numbered key), orders (a key, a foreign
     // key to customers, a Boolean), notes (no key), "Order Details" (a name that needs quoting), big
-    // (`bigRows` rows, for fetching in steps).
+    // (`bigRows` rows, for fetching in steps), the view oslo (read-only).
     QString makeDatabase(int bigRows = 0);
     std::shared_ptr<ado::Connection> openDatabase(const QString &path);
     // A form holding a table control named `name`, shown offscreen; the control has painted.
