@@ -50,6 +50,8 @@ public:
     void setValue(const Variant &value) override
     {
         ++pushes;
+        if (onSetValue)
+            onSetValue();
         if (refuse)
             raiseError(vbErr::TypeMismatch);
         m_value = value;
@@ -59,6 +61,7 @@ public:
 
     int pushes = 0;
     bool refuse = false;
+    std::function<void()> onSetValue;
     QPointer<tbv> table;
     int16_t column = -1;
 
