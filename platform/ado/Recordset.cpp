@@ -429,6 +429,12 @@ void Recordset::Open(const Variant &source, std::shared_ptr<Connection> connecti
         text = QStringLiteral("SELECT * FROM ") + qualifiedName(driver.dialect(), catalog, schema, table);
     }
     m_connection->guarded([&] {
+        // A record source is one statement on every engine, so that no text that a name or a filter
+        // went into can run a second one.
+        if (!source.isObject() && driver.splitStatements(text).size() > 1)
+            throw ProviderError(err::ProviderSyntax,
+                                QStringLiteral("A recordset opens one statement; the text holds more."), kSource,
+                                QStringLiteral("42000"), 0);
         openCursor(text, m_options);
         return 0;
     });
