@@ -138,8 +138,9 @@ void Column::ReadFieldMeta()
             return;
         const std::shared_ptr<ado::Recordset> columns = cnn->OpenSchema(ado::adSchemaColumns, restrictions);
         if (!columns->EOF_()) {
+            // An engine that keeps no comment may say so with an empty text: the caption stays.
             const Variant description = columns->Fields().Item(QStringLiteral("DESCRIPTION"))->Value();
-            if (!description.isNull() && !description.isEmpty())
+            if (!description.isNull() && !description.isEmpty() && !CStr(description).isEmpty())
                 m_toolTipText = CStr(description);
         }
         columns->Close();

@@ -56,7 +56,7 @@ ErrorDialogWatcher::ErrorDialogWatcher(int button)
     m_timer.start();
 }
 
-void TableHarness::SetUp()
+void TableHarnessBase::setUpHarness()
 {
     const QByteArray base = qgetenv("SONDREL_TEST_TMP");
     if (!base.isEmpty()) {
@@ -66,12 +66,12 @@ void TableHarness::SetUp()
     } else {
         m_dir = std::make_unique<QTemporaryDir>();
     }
-    ASSERT_TRUE(m_dir->isValid());
+    EXPECT_TRUE(m_dir->isValid());
     qputenv("SONDREL_REGISTRY_DIR", m_dir->path().toUtf8());
     Err().Clear();
 }
 
-void TableHarness::TearDown()
+void TableHarnessBase::tearDownHarness()
 {
     for (const QPointer<Form> &f : m_forms)
         delete f.data();
@@ -84,7 +84,7 @@ void TableHarness::TearDown()
     Err().Clear();
 }
 
-QString TableHarness::makeDatabase(int bigRows)
+QString TableHarnessBase::makeDatabase(int bigRows)
 {
     const QString path = m_dir->filePath(QStringLiteral("shop.db"));
     sqlite3 *db = nullptr;
@@ -125,14 +125,14 @@ QString TableHarness::makeDatabase(int bigRows)
     return path;
 }
 
-std::shared_ptr<ado::Connection> TableHarness::openDatabase(const QString &path)
+std::shared_ptr<ado::Connection> TableHarnessBase::openDatabase(const QString &path)
 {
     auto cnn = std::make_shared<ado::Connection>();
     cnn->Open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(path));
     return cnn;
 }
 
-Form *TableHarness::newForm(const QString &name)
+Form *TableHarnessBase::newForm(const QString &name)
 {
     auto *form = new Form;
     form->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -142,7 +142,7 @@ Form *TableHarness::newForm(const QString &name)
     return form;
 }
 
-tbv *TableHarness::addTable(Form *form, const QString &name)
+tbv *TableHarnessBase::addTable(Form *form, const QString &name)
 {
     Controls &controls = Controls::of(form);
     Extender *e = controls.Add(com::makeWidgetObject<tbv>(), name);
@@ -154,7 +154,7 @@ tbv *TableHarness::addTable(Form *form, const QString &name)
     return qobject_cast<tbv *>(e->object());
 }
 
-void TableHarness::openTable(tbv *t, const QString &from)
+void TableHarnessBase::openTable(tbv *t, const QString &from)
 {
     t->setConnection(m_cnn);
     t->setSqlFrom(from);
@@ -162,13 +162,13 @@ void TableHarness::openTable(tbv *t, const QString &from)
     processEvents();
 }
 
-void TableHarness::processEvents()
+void TableHarnessBase::processEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
 
-void TableHarness::waitForFetch(tbv *t)
+void TableHarnessBase::waitForFetch(tbv *t)
 {
     QElapsedTimer clock;
     clock.start();
@@ -177,7 +177,7 @@ void TableHarness::waitForFetch(tbv *t)
     processEvents();
 }
 
-QStringList TableHarness::columnNames(tbv *t)
+QStringList TableHarnessBase::columnNames(tbv *t)
 {
     QStringList names;
     for (const auto &c : t->Columns()->items())
@@ -185,7 +185,7 @@ QStringList TableHarness::columnNames(tbv *t)
     return names;
 }
 
-QStringList TableHarness::gridRow(tbv *t, int row)
+QStringList TableHarnessBase::gridRow(tbv *t, int row)
 {
     QStringList cells;
     FlexGrid *grid = t->GridControl();
@@ -194,7 +194,7 @@ QStringList TableHarness::gridRow(tbv *t, int row)
     return cells;
 }
 
-Variant TableHarness::current(tbv *t, const QString &field)
+Variant TableHarnessBase::current(tbv *t, const QString &field)
 {
     return t->Recordset()->Fields().Item(field)->Value();
 }

@@ -112,11 +112,12 @@ private:
     QTimer m_timer;
 };
 
-class TableHarness : public ::testing::Test
+// What the table-control tests share; TableHarness is the plain fixture, the engine tests mix it in.
+class TableHarnessBase
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void setUpHarness();
+    void tearDownHarness();
 
     // A SQLite file made with the engine directly: customers (numbered key), orders (a key, a foreign
     // key to customers, a Boolean), notes (no key), "Order Details" (a name that needs quoting), big
@@ -142,4 +143,11 @@ protected:
     QPointer<Form> m_form;
     QPointer<tbv> m_tbv;
     std::vector<QPointer<Form>> m_forms;
+};
+
+class TableHarness : public ::testing::Test, public TableHarnessBase
+{
+protected:
+    void SetUp() override { setUpHarness(); }
+    void TearDown() override { tearDownHarness(); }
 };
