@@ -3,20 +3,25 @@
 // time, in field controls on a form view; the user moves, edits, adds and deletes records in it.
 //
 // One control with one state, its members grouped in files by concern:
-//   tbvLifecycle.cpp     creation, property bag, focus, end
-//   tbvRecordSource.cpp  the record source and its SQL parts (RecordSource.h does the text work)
-//   tbvBinding.cpp       Connection, Recordset, DataSource, binding a recordset
-//   tbvNavigation.cpp    positions, counts (RecordCounts.h), moving between records
-//   tbvAdapters.cpp      the host's data and connection adapters, PushData and PullData
-//   tbvColumnArrays.cpp  the per-column property arrays, Updatability, the fetch picture
-//   tbvRequery.cpp       Refresh
+//   tbvLifecycle.cpp        creation, property bag (the column arrays: ColumnArrays.h), focus, end
+//   tbvRecordSource.cpp     the record source and its SQL parts (RecordSource.h does the text work)
+//   tbvBinding.cpp          Connection, Recordset, DataSource, binding a recordset
+//   tbvNavigation.cpp       positions, counts (RecordCounts.h), moving between records
+//   tbvAdapters.cpp         the host's data adapter, PushData and PullData
+//   tbvFetchProgress.cpp    the "Refresh" button's picture while records arrive
+//   tbvRequery.cpp          Refresh
 //   tbvRecordsetEvents.cpp  the bound recordset's fetch and move events
-//   tbvSync.cpp          Sync and the small tests other parts share
-//   tbvAux.cpp           the hidden service entry Aux
-//   tbvGrid.cpp          the grid's rows; tbvViews.cpp the views and the toolbar's state; tbvFormView.cpp
-//   the field controls of the form view; tbvSizing.cpp sizes and anchoring; tbvValues.cpp column
-//   values; tbvRecords.cpp saving, adding and undoing; tbvCellEditor.cpp the cell editor; tbvPaint.cpp
-//   the first paint.
+//   tbvSync.cpp             Sync and the small tests other parts share
+//   tbvAux.cpp              the hidden service entry Aux
+//   tbvGrid.cpp             the grid's rows
+//   tbvViews.cpp            the views and the toolbar's state
+//   tbvFormView.cpp         the field controls of the form view
+//   tbvSizing.cpp           sizes and anchoring
+//   tbvValues.cpp           column values and their display
+//   tbvRecords.cpp          saving, adding, deleting and undoing records
+//   tbvCellEditor.cpp       the cell edit's state
+//   tbvPaint.cpp            the first paint
+// The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.

@@ -79,8 +79,19 @@ TEST_F(TbvColumnsTest, ColumnsShapeTheGrid)
     EXPECT_EQ(grid->ColAlignment(4), flexAlignRightTop);
     EXPECT_EQ(grid->ColAlignment(2), flexAlignLeftTop);
 
+    // A field path through a chapter names nothing here: its column stays hidden.
+    Column *path =
+        qobject_cast<Column *>(m_tbv->Aux(Variant(SafeArray::fromList({Variant(int32_t(4))}))).object());
+    path->setFieldName(QStringLiteral("orders.amount"));
+    path->setWidth(1000);
+    m_tbv->Refresh();
+    processEvents();
+    EXPECT_FALSE(path->Visible());
+    EXPECT_EQ(path->Field(), nullptr);
+    EXPECT_EQ(grid->ColWidth(path->Index()), 0);
+
     m_tbv->Columns()->Remove(Variant(int32_t(-1)));
-    EXPECT_EQ(grid->Cols(), 6);
+    EXPECT_EQ(grid->Cols(), 7);
     m_tbv->Columns()->Remove(Variant(int32_t(0)));
     EXPECT_EQ(m_tbv->Columns()->Count(), 0);
     EXPECT_EQ(grid->Cols(), 1);

@@ -455,3 +455,28 @@ TEST_F(TbvRequeryTest, TheControlIsServedByItsProgId)
     EXPECT_EQ(t->ControlName(), QStringLiteral("tbvOrders"));
     dlclose(library);
 }
+
+TEST_F(TbvRequeryTest, InDesignModeTheControlRecordsWhatItIsGiven)
+{
+    Controls::of(m_form).setUserMode(false);
+    announced.clear();
+    m_tbv->setView(tbv::FormView);
+    // The start view is kept and marked on the toolbar; nothing switches.
+    EXPECT_EQ(m_tbv->View(), int(tbv::FormView));
+    EXPECT_EQ(m_tbv->StartView(), int(tbv::FormView));
+    EXPECT_EQ(m_tbv->IsGridViewShown(), int(tbv::GridView));
+    EXPECT_EQ(m_tbv->ToolbarControl()->button("Form")->Image(), Variant("FormAtStartup"));
+    EXPECT_EQ(announced, QStringList({"ModeAtStartup"}));
+    // A data source is only kept while the form is designed.
+    auto de = std::make_shared<DataEnvironment>();
+    de->addConnection(QStringLiteral("cnn"), m_cnn);
+    m_tbv->setSqlFrom(QStringLiteral("customers"));
+    m_tbv->setDataSource(Variant::fromObject(de));
+    EXPECT_EQ(m_tbv->DataSourceObject(), de.get());
+    EXPECT_EQ(m_tbv->Connection(), nullptr);
+    EXPECT_EQ(m_tbv->Recordset(), nullptr);
+    // A view outside the allowed ones is refused.
+    m_tbv->setViewsAllowed(tbv::GridOnly);
+    EXPECT_EQ(m_tbv->FormLayout(), 0);
+    EXPECT_EQ(errorOf([&] { m_tbv->setView(tbv::FormView); }), vbErr::InvalidProcedureCall);
+}

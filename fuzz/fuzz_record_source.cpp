@@ -1,0 +1,36 @@
+// A table control's record source comes from a host or a saved form: any text. Splitting it either
+// refuses it with error 5 or gives parts that compose into a statement splitting back into the same
+// parts; the name markers are replaced whatever the text holds.
+#include "ComError.h"
+#include "RecordSource.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    RecordSource::Parts parts;
+    try {
+        parts = RecordSource::Split(text);
+    } catch (const ComError &e) {
+        if (e.number() != 5)
+            __builtin_trap();
+        return 0;
+    }
+    // Nothing of a second statement survives, and no control character.
+    for (const QString *part : {&parts.select, &parts.from, &parts.where, &parts.orderBy})
+        for (const QChar c : *part)
+            if (c == u';' || c.unicode() < 32)
+                __builtin_trap();
+    if (!parts.select.isEmpty() || !parts.from.isEmpty()) {
+        const RecordSource::Parts again = RecordSource::Split(RecordSource::Compose(parts, {}, {}));
+        if (again.select != parts.select || again.from != parts.from || again.where != parts.where ||
+            again.orderBy != parts.orderBy)
+            __builtin_trap();
+    }
+    const QString resolved = RecordSource::ResolveQuoteMarkers(text, QStringLiteral("["), QStringLiteral("]"));
+    if (resolved.contains(QChar(1)) || resolved.contains(QChar(2)))
+        __builtin_trap();
+    return 0;
+}
