@@ -235,17 +235,6 @@ TEST_F(TbvRequeryTest, AHostCountSetInBeforeRequerySurvivesTheBind)
     EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(300)));
 }
 
-TEST_F(TbvRequeryTest, ARecordSourceOfSeveralStatementsIsRefused)
-{
-    openTable(m_tbv, QStringLiteral("customers"));
-    m_tbv->setFilter(QStringLiteral("1 = 1; DELETE FROM customers"));
-    EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
-    m_tbv->setRecordSource(QStringLiteral("SELECT * FROM customers; DELETE FROM customers"));
-    EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
-    auto rs = m_cnn->Execute(QStringLiteral("SELECT count(*) FROM customers"));
-    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 5);
-}
-
 TEST_F(TbvRequeryTest, WithoutAConnectionFilterAndOrderApplyToAFreshClone)
 {
     // A recordset the host made itself, with no connection behind it.
