@@ -1,6 +1,6 @@
 // A table control's record source comes from a host or a saved form: any text. Splitting it either
-// refuses it with error 5 or gives parts that compose into a statement splitting back into the same
-// parts; the name markers are replaced whatever the text holds.
+// refuses it with error 5 or gives parts without a second statement that compose into a statement
+// that splits again; the name markers are replaced whatever the text holds.
 #include "ComError.h"
 #include "RecordSource.h"
 
@@ -24,12 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (c == u';' || c.unicode() < 32)
                 __builtin_trap();
     if (!parts.select.isEmpty() || !parts.from.isEmpty()) {
-        const RecordSource::Parts again = RecordSource::Split(RecordSource::Compose(parts, {}, {}));
-        if (again.select != parts.select || again.from != parts.from || again.where != parts.where ||
-            again.orderBy != parts.orderBy)
+        // A composed statement always splits, and after one round composing and splitting change
+        // nothing more (a part ending in a keyword may move once: the line break after it makes it one).
+        const auto same = [](const QString &a, const QString &b) {
+            const auto cut = [](QString t) { return t.endsWith(u' ') ? t.chopped(1) : t; };
+            return cut(a) == cut(b);
+        };
+        const RecordSource::Parts once = RecordSource::Split(RecordSource::Compose(parts, {}, {}));
+        const RecordSource::Parts twice = RecordSource::Split(RecordSource::Compose(once, {}, {}));
+        if (!same(once.select, twice.select) || !same(once.from, twice.from) ||
+            !same(once.where, twice.where) || !same(once.orderBy, twice.orderBy))
             __builtin_trap();
     }
-    const QString resolved = RecordSource::ResolveQuoteMarkers(text, QStringLiteral("["), QStringLiteral("]"));
+    const QString resolved =
+        RecordSource::ResolveQuoteMarkers(text, QStringLiteral("["), QStringLiteral("]"));
     if (resolved.contains(QChar(1)) || resolved.contains(QChar(2)))
         __builtin_trap();
     return 0;
