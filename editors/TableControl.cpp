@@ -1,6 +1,7 @@
 #include "TableControl.h"
 
 #include "Connection.h"
+#include "NameMarkers.h"
 #include "Recordset.h"
 
 TableControl::TableControl(QObject *parent)
@@ -36,28 +37,13 @@ void identifierQuotes(ado::Connection &connection, QString &prefix, QString &suf
         suffix = prefix;
 }
 
-QString replaceNameMarkers(const QString &text, const QString &prefix, const QString &suffix)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        if (c == QChar(1))
-            out += prefix;
-        else if (c == QChar(2))
-            out += suffix;
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString TableControl::replaceMarkers(const QString &text) const
 {
-    if (!m_connection || (!text.contains(QChar(1)) && !text.contains(QChar(2))))
+    if (!m_connection || (!text.contains(NameMarkers::Open) && !text.contains(NameMarkers::Close)))
         return text;
     QString prefix, suffix;
     identifierQuotes(*m_connection, prefix, suffix);
-    return replaceNameMarkers(text, prefix, suffix);
+    return NameMarkers::resolve(text, prefix, suffix);
 }
 
 void TableControl::setSqlFrom(const QString &text)

@@ -1,8 +1,8 @@
 #pragma once
 // The table control's members that the workspace calls when it opens a table window, until the table
 // control itself is built: it keeps what it was given, puts the provider's quotes in place of the name
-// markers, composes its record source and opens it on the connection it was given, so that the caller
-// sees the recordset a real control would hold.
+// markers (NameMarkers.h), composes its record source and opens it on the connection it was given, so
+// that the caller sees the recordset a real control would hold.
 
 #include <QObject>
 #include <QString>
@@ -62,5 +62,3 @@ private:
 // The provider's identifier quotes (the information literals "QUOTE" and "QUOTE_SUFFIX"); empty when the
 // provider gives none.
 void identifierQuotes(ado::Connection &connection, QString &prefix, QString &suffix);
-// `text` with the character 1 replaced by `prefix` and the character 2 by `suffix`.
-QString replaceNameMarkers(const QString &text, const QString &prefix, const QString &suffix);

@@ -1,6 +1,6 @@
 // A table control's record source comes from a host or a saved form: any text. Splitting it either
 // refuses it with error 5 or gives parts without a second statement that compose into a statement
-// that splits again; the name markers are replaced whatever the text holds.
+// that splits again.
 #include "ComError.h"
 #include "RecordSource.h"
 
@@ -36,9 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             !same(once.where, twice.where) || !same(once.orderBy, twice.orderBy))
             __builtin_trap();
     }
-    const QString resolved =
-        RecordSource::ResolveQuoteMarkers(text, QStringLiteral("["), QStringLiteral("]"));
-    if (resolved.contains(QChar(1)) || resolved.contains(QChar(2)))
-        __builtin_trap();
     return 0;
 }

@@ -1,10 +1,18 @@
 // Schema.ini comes from the folder a user opens, written by hand or by other programs: whatever the
 // bytes, the reader must return a format whose columns stay within bounds, read only the named file's
-// section, and not change its answer when another file's section follows.
+// section, and not change its answer when another file's section follows. The records of the file it
+// describes are then read through the text provider: a damaged description gives an error, never a
+// crash.
+//
+// Input: the Schema.ini text, optionally followed by a NUL and the bytes of the data file.
 
+#include "ComError.h"
 #include "TextDriver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,11 +36,44 @@ bool sameColumns(const ado::TextFormat &a, const ado::TextFormat &b)
     return true;
 }
 
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    check(f.write(bytes) == bytes.size());
+}
+
+// Reads every record of data.txt as the provider would for a table window.
+void readRecords(const QByteArray &ini, const QByteArray &data)
+{
+    static QTemporaryDir dir;
+    check(dir.isValid());
+    write(dir.filePath(QStringLiteral("Schema.ini")), ini);
+    write(dir.filePath(QStringLiteral("data.txt")), data);
+    ado::TextDriver driver;
+    ado::OpenArguments args;
+    args.dataSource = dir.path();
+    driver.open(args);
+    try {
+        auto result = driver.prepare(QStringLiteral("SELECT * FROM [data#txt]"), {});
+        const int columns = result->columnCount();
+        check(columns >= 0 && columns <= 4096 + 1);
+        while (result->next())
+            for (int i = 0; i < columns; ++i)
+                result->value(i);
+    } catch (const ComError &) {
+        // A description the provider refuses is reported, which is all it may do.
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype split = input.indexOf('\0');
+    const QByteArray iniBytes = split < 0 ? input : input.left(split);
+    const QString text = QString::fromUtf8(iniBytes);
     const QString fileName = QStringLiteral("data.csv");
     const ado::TextFormat defaults;
     const ado::TextFormat f = ado::parseSchemaIni(text, fileName, defaults);
@@ -53,5 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(g.hasSection == f.hasSection && g.kind == f.kind && g.delimiter == f.delimiter &&
           g.header == f.header && g.characterSet == f.characterSet && g.decimalSymbol == f.decimalSymbol);
     check(sameColumns(f, g));
+
+    // The same description for data.txt, and the file it describes.
+    QByteArray ini = iniBytes;
+    ini.replace("[data.csv]", "[data.txt]");
+    readRecords(ini, split < 0 ? QByteArray("AB12  7\r\nCD34 12\r\n\"a\",\"b\"\r\n") : input.mid(split + 1));
     return 0;
 }

@@ -18,6 +18,8 @@ using namespace Global;
 
 namespace {
 const QString unsyncedMark = QStringLiteral(" #");
+// The tree item's data that tells that its text carries the mark.
+constexpr int unsyncedRole = Qt::UserRole + 0x23;
 
 TreeNode *requireNode(TreeNode *node)
 {
@@ -50,15 +52,19 @@ void load(TreeNode *node)
 
 QString CNode::Caption() const
 {
-    QString text = requireNode(Node)->Text();
-    if (text.endsWith(unsyncedMark))
+    TreeNode *node = requireNode(Node);
+    QString text = node->Text();
+    // Only a mark this wrapper class put there comes off: a name may end in the same two characters.
+    if (node->item()->data(0, unsyncedRole).toBool() && text.endsWith(unsyncedMark))
         text.chop(unsyncedMark.size());
     return text;
 }
 
 void CNode::setCaption(const QString &caption)
 {
-    requireNode(Node)->setText(m_unsynced ? caption + unsyncedMark : caption);
+    TreeNode *node = requireNode(Node);
+    node->setText(m_unsynced ? caption + unsyncedMark : caption);
+    node->item()->setData(0, unsyncedRole, m_unsynced);
 }
 
 void CNode::setUnsynced(bool unsynced)

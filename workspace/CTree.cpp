@@ -9,6 +9,7 @@
 #include "EditorStandIns.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "NameMarkers.h"
 #include "Parameter.h"
 #include "Parameters.h"
 #include "Presenter.h"
@@ -33,16 +34,6 @@ bool firstChildIsPlaceholder(TreeNode *node)
 {
     TreeNode *c = node ? node->Child() : nullptr;
     return c && c->Image().isEmpty();
-}
-
-// A name part between the name markers. The table control puts the provider's quotes in place of the
-// markers as they stand, so a closing quote inside the name is doubled here.
-QString marked(const QString &name, const QString &quoteSuffix)
-{
-    QString inner = name;
-    if (!quoteSuffix.isEmpty())
-        inner.replace(quoteSuffix, quoteSuffix + quoteSuffix);
-    return QChar(1) + inner + QChar(2);
 }
 
 int directionOf(const Variant &v)
@@ -313,18 +304,17 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                     const QString schemaSep = CStr(c.Prop(TagSchemaSeparator));
                     const QString catalogSep = CStr(c.Prop(TagCatalogSeparator));
                     const bool catalogAtEnd = CLng(c.Prop(TagCatalogLocation)) == CatalogAtEnd;
-                    const QString suffix = c.quoting().quoteSuffix;
                     QString from;
                     CNode schema = t.cnode().Schema();
                     if (schema.Node)
-                        from = marked(schema.Caption(), suffix) + schemaSep;
-                    from += marked(name, suffix);
+                        from = NameMarkers::mark(schema.Caption()) + schemaSep;
+                    from += NameMarkers::mark(name);
                     CNode catalog = t.cnode().Catalog(false);
                     if (catalog.Node) {
                         if (catalogAtEnd)
-                            from += catalogSep + marked(catalog.Caption(), suffix);
+                            from += catalogSep + NameMarkers::mark(catalog.Caption());
                         else
-                            from = marked(catalog.Caption(), suffix) + catalogSep + from;
+                            from = NameMarkers::mark(catalog.Caption()) + catalogSep + from;
                     }
                     composing = true;
                     tbv->setSqlFrom(from);

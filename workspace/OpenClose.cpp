@@ -273,7 +273,12 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
     QString connectionString;
     QString loginPrompt = QStringLiteral("1");
     if (!file.isEmpty() || fromTemplate) {
-        fileProps = frmConnProps::ReadConnProps(file);
+        try {
+            fileProps = frmConnProps::ReadConnProps(file);
+        } catch (const ComError &e) {
+            MsgBox(e.description(), vbExclamation, QStringLiteral("Open Connection"));
+            return;
+        }
         templateProps = fileProps;
         templateProps.arrayRef().set(0, QString());
         connectionString = item(fileProps, ConnFile::Connection);

@@ -1,6 +1,8 @@
 #include "frmConnProps.h"
 
 #include "CFileTypes.h"
+#include "ComError.h"
+#include "Connection.h"
 #include "ConnectionDialog.h"
 #include "Conversions.h"
 #include "Global.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -28,12 +31,6 @@ const char *const kKeys[] = {"",          "Title", "Connection", "Login prompt",
 const char *const kDefaults[] = {"", "", "", "2", "3", "0", ""};
 const QString kSection = QStringLiteral("1");
 
-bool isPasswordKey(const QString &key)
-{
-    const QString k = key.trimmed();
-    return k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
-           k.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
 QString keyOf(int item)
@@ -43,19 +40,12 @@ QString keyOf(int item)
 
 bool carriesPassword(const QString &connectionString)
 {
-    for (const auto &[key, value] : ConnectionDialog::parse(connectionString))
-        if (isPasswordKey(key) && !value.isEmpty())
-            return true;
-    return false;
+    return ado::carriesPassword(connectionString);
 }
 
 QString withoutPassword(const QString &connectionString)
 {
-    if (!carriesPassword(connectionString))
-        return connectionString;
-    auto pairs = ConnectionDialog::parse(connectionString);
-    std::erase_if(pairs, [](const auto &p) { return isPasswordKey(p.first); });
-    return ConnectionDialog::compose(pairs);
+    return ado::withoutPasswords(connectionString);
 }
 
 } // namespace ConnFile
@@ -115,20 +105,27 @@ Variant frmConnProps::ReadConnProps(const QString &strFilename)
 {
     SafeArray a(vbVariant, 0, 6);
     a.set(0, strFilename);
+    // No value can be longer than the file, so one read with a buffer of the file's size gets it whole;
+    // a file opened by a double click may hold anything, so a value beyond any real one is refused.
+    const qint64 fileSize = strFilename.isEmpty() ? 0 : QFileInfo(strFilename).size();
+    const DWORD size = DWORD(std::clamp<qint64>(fileSize + 1, 1000, ConnFile::kMaxValueLength + 2));
     for (int i = 1; i <= 6; ++i) {
-        // A value longer than the buffer is read again with a larger one, so nothing is cut.
-        DWORD size = 1000;
         QString value = QString::fromLatin1(ConnFile::kDefaults[i]);
         // Without a file (a new connection from the template) every item keeps its default.
-        while (!strFilename.isEmpty()) {
+        if (!strFilename.isEmpty()) {
             QString buffer;
             const DWORD n = GetPrivateProfileString(ConnFile::kSection, ConnFile::keyOf(i),
                                                     QString::fromLatin1(ConnFile::kDefaults[i]), buffer, size,
                                                     strFilename);
+            if (n > DWORD(ConnFile::kMaxValueLength))
+                raiseError(vbErr::InvalidProcedureCall,
+                           QStringLiteral("The connection file \"%1\" holds more than %2 characters under "
+                                          "\"%3\"; it is not a connection file this program can read.")
+                               .arg(strFilename)
+                               .arg(ConnFile::kMaxValueLength)
+                               .arg(ConnFile::keyOf(i)),
+                           QStringLiteral("frmConnProps"));
             value = buffer.left(int(n));
-            if (n < size - 1)
-                break;
-            size += 1000;
         }
         a.set(i, value);
     }

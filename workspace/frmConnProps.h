@@ -26,6 +26,8 @@ enum Item {
 };
 // The ini key of each item (items 1 to 6).
 QString keyOf(int item);
+// The longest value a connection file may hold; reading a longer one fails.
+constexpr int kMaxValueLength = 65536;
 // The connection string without the password, which no connection file holds.
 QString withoutPassword(const QString &connectionString);
 bool carriesPassword(const QString &connectionString);
@@ -42,6 +44,7 @@ public:
     // Loading: edits `varaConnPropsLoad` and opens the connection from the written file on OK; else the
     // properties of the selected connection. True when the user confirmed.
     bool Pop(bool fLoading, const Variant &varaConnPropsLoad);
+    // Raises 5 for a file that holds a value longer than ConnFile::kMaxValueLength.
     static Variant ReadConnProps(const QString &strFilename);
     // False when no file name was given (or chosen) or the file could not be written.
     static bool WriteConnProps(Variant &varaConnProps);

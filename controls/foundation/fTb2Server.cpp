@@ -1,5 +1,6 @@
 // The control library as a server: its type library and the classes hosts create by ProgID.
 #include "ComServer.h"
+#include "mtb.h"
 #include "tbv.h"
 
 namespace {
@@ -10,6 +11,8 @@ const ServerInfo &fTb2ServerInfo()
         QStringLiteral("fernquillTb2"),
         QStringLiteral("2.0"),
         {
+            {QStringLiteral("fernquillTb2.mtb"), QStringLiteral("{3A7C5E21-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("mtb"), [] { return std::make_shared<mtb>(); }},
             {QStringLiteral("fernquillTb2.tbv"), QStringLiteral("{3A7C5E30-8B2D-4F6A-9E41-C0D5B2F7A801}"),
              QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
         },

@@ -2,6 +2,7 @@
 
 #include "ComError.h"
 #include "Conversions.h"
+#include "OleColor.h"
 #include "PropertyBag.h"
 #include "WindowRegistry.h"
 
@@ -16,11 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QColor colorFromLong(int32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 struct ThemeChoice
 {
@@ -252,7 +248,7 @@ void tbt::drawPicture(QPainter &p, const QRect &q, bool pushed) const
         return;
     QPixmap pic = m_picture;
     if (m_useMaskColor)
-        pic.setMask(pic.createMaskFromColor(colorFromLong(m_maskColor), Qt::MaskInColor));
+        pic.setMask(pic.createMaskFromColor(colorFromOle(m_maskColor), Qt::MaskInColor));
     else
         p.fillRect(q, palette().color(QPalette::Button));
     QRect source;

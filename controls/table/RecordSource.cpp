@@ -88,19 +88,4 @@ Parts Split(const QString &recordSource)
     return parts;
 }
 
-QString ResolveQuoteMarkers(const QString &text, const QString &prefix, const QString &suffix)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (c == QChar(1))
-            out += prefix;
-        else if (c == QChar(2))
-            out += suffix;
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace RecordSource

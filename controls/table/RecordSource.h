@@ -1,7 +1,7 @@
 #pragma once
 // The table control's record source as text: composing a SELECT statement from its parts and splitting
-// a statement back into them, and putting a provider's identifier quotes where a host marked names.
-// Pure text work, shared by the control and its fuzz target.
+// a statement back into them (the names a host marked get their quotes through NameMarkers.h). Pure
+// text work, shared by the control and its fuzz target.
 
 #include <QString>
 
@@ -30,8 +30,5 @@ QString Normalise(const QString &text);
 // each winning). An empty text gives empty parts; a text that does not begin with "SELECT " or has no
 // " FROM " after it raises error 5.
 Parts Split(const QString &recordSource);
-
-// `text` with every character 1 replaced by `prefix` and every character 2 by `suffix`.
-QString ResolveQuoteMarkers(const QString &text, const QString &prefix, const QString &suffix);
 
 } // namespace RecordSource

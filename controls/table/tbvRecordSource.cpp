@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "Field.h"
+#include "NameMarkers.h"
 #include "RecordSource.h"
 #include "Recordset.h"
 #include "Toolbar.h"
@@ -41,7 +42,7 @@ QString tbv::ResolveQuoteMarkers(const QString &text)
     const Variant suffix = SchemaLookup(ado::adSchemaDBInfoLiterals, QStringLiteral("QUOTE_SUFFIX"),
                                         QStringLiteral("LiteralValue"));
     const auto text_ = [](const Variant &v) { return v.isEmpty() || v.isNull() ? QString() : CStr(v); };
-    return RecordSource::ResolveQuoteMarkers(text, text_(prefix), text_(suffix));
+    return NameMarkers::resolve(text, text_(prefix), text_(suffix));
 }
 
 void tbv::ComposeRecordSource()

@@ -88,6 +88,17 @@ std::unique_ptr<Driver> createDriver(const QString &provider)
     return createProviderDriver(p);
 }
 
+bool isCollatedText(DataTypeEnum type)
+{
+    return type == adBSTR || type == adChar || type == adWChar || type == adVarChar || type == adVarWChar ||
+           type == adLongVarChar || type == adLongVarWChar;
+}
+
+QString Driver::exactlyEquals(const QString &column, const ColumnInfo &) const
+{
+    return column + u' ' + dialect().nullSafeEquals + QStringLiteral(" ?");
+}
+
 QString Driver::typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const
 {
     const QString size =

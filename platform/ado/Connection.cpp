@@ -78,37 +78,70 @@ bool isKey(const QString &key, const char *name)
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// Keywords that carry a password in the providers' own connection words (ADO, ODBC, libpq).
+// Keywords that carry a password in the providers' own connection words: ADO's "Password", ODBC's
+// "PWD" and "PASSWORD", libpq's "password" and "sslpassword", Jet's "Jet OLEDB:Database Password".
 bool isSecretKey(const QString &key)
 {
-    return isKey(key, "Password") || isKey(key, "PWD");
+    const QString k = key.trimmed();
+    return k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
+           k.contains(QLatin1String("password"), Qt::CaseInsensitive);
 }
 
-// An ODBC attribute string without its password attributes.
-QString withoutOdbcSecrets(const QString &text)
+// An ODBC attribute string without its password attributes, also none inside a braced value that is an
+// attribute string itself. `removed` tells whether one was there, `given` whether one had a value.
+QString withoutOdbcSecrets(const QString &text, bool &removed, bool &given)
 {
     QStringList kept;
+    bool changed = false;
     for (const QString &part : splitOdbcAttributes(text)) {
-        const int eq = part.indexOf(u'=');
-        if (!(eq > 0 && isSecretKey(part.left(eq).trimmed())))
-            kept << part;
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0 && isSecretKey(part.left(eq))) {
+            changed = true;
+            given = given || !part.mid(eq + 1).trimmed().isEmpty();
+            continue;
+        }
+        const QString value = eq > 0 ? part.mid(eq + 1).trimmed() : QString();
+        if (value.size() > 1 && value.startsWith(u'{') && value.endsWith(u'}') && value.contains(u'=')) {
+            QString inner = value.mid(1, value.size() - 2);
+            inner.replace(QLatin1String("}}"), QLatin1String("}"));
+            bool innerRemoved = false;
+            QString filtered = withoutOdbcSecrets(inner, innerRemoved, given);
+            if (innerRemoved) {
+                filtered.replace(QLatin1String("}"), QLatin1String("}}"));
+                kept << part.left(eq + 1) + u'{' + filtered + u'}';
+                changed = true;
+                continue;
+            }
+        }
+        kept << part;
     }
-    return kept.join(u';');
+    removed = removed || changed;
+    return changed ? kept.join(u';') : text;
 }
 
 // A connection string's pairs without any password, also none inside an ODBC attribute string.
-std::vector<std::pair<QString, QString>> withoutSecrets(const std::vector<std::pair<QString, QString>> &pairs)
+std::vector<std::pair<QString, QString>> withoutSecrets(const std::vector<std::pair<QString, QString>> &pairs,
+                                                        bool &removed, bool &given)
 {
     std::vector<std::pair<QString, QString>> kept;
     for (const auto &kv : pairs) {
-        if (isSecretKey(kv.first))
+        if (isSecretKey(kv.first)) {
+            removed = true;
+            given = given || !kv.second.isEmpty();
             continue;
+        }
         if (isKey(kv.first, "Extended Properties") && kv.second.contains(u'='))
-            kept.emplace_back(kv.first, withoutOdbcSecrets(kv.second));
+            kept.emplace_back(kv.first, withoutOdbcSecrets(kv.second, removed, given));
         else
             kept.push_back(kv);
     }
     return kept;
+}
+
+std::vector<std::pair<QString, QString>> withoutSecrets(const std::vector<std::pair<QString, QString>> &pairs)
+{
+    bool removed = false, given = false;
+    return withoutSecrets(pairs, removed, given);
 }
 
 // File providers name a file or folder in Data Source; the others a server or data source name.
@@ -201,6 +234,20 @@ QStringList splitOdbcAttributes(const QString &text)
         i = j + 1;
     }
     return parts;
+}
+
+QString withoutPasswords(const QString &connectionString)
+{
+    bool removed = false, given = false;
+    const auto kept = withoutSecrets(parseConnectionString(connectionString), removed, given);
+    return removed ? composeConnectionString(kept) : connectionString;
+}
+
+bool carriesPassword(const QString &connectionString)
+{
+    bool removed = false, given = false;
+    withoutSecrets(parseConnectionString(connectionString), removed, given);
+    return given;
 }
 
 QString connectionValue(const std::vector<std::pair<QString, QString>> &pairs, const QString &key)

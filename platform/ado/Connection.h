@@ -122,5 +122,11 @@ QString connectionValue(const std::vector<std::pair<QString, QString>> &pairs, c
 QStringList splitOdbcAttributes(const QString &text);
 // Writes pairs back, quoting values that hold ";" or quotes or begin or end with blanks.
 QString composeConnectionString(const std::vector<std::pair<QString, QString>> &pairs);
+// The connection string without a password in any provider's words, also none inside the ODBC attribute
+// string of "Extended Properties" (braced values included): what may be written to a file or shown.
+// A string that holds none comes back as it was.
+QString withoutPasswords(const QString &connectionString);
+// True when the string gives a password that is not empty, at any of those places.
+bool carriesPassword(const QString &connectionString);
 
 } // namespace ado

@@ -139,6 +139,11 @@ public:
 
     // A stored value (DriverResult::rawValue) as the value of a column of the given type.
     virtual Variant fromStorage(const Variant &raw, const ColumnInfo &column) const = 0;
+    // A condition true exactly when the column (named as SQL names it) holds the stored value bound to
+    // its one "?", Null included. No collation may make two different texts equal ('abc' and 'ABC',
+    // 'cafe' and 'café', 'abc' and 'abc '), or an optimistic check would miss another user's change.
+    // The default is the dialect's equality that holds for two Nulls.
+    virtual QString exactlyEquals(const QString &column, const ColumnInfo &info) const;
 
     // The row identity of the last row inserted, for a keyset over the engine's row identity.
     virtual Variant lastInsertRowId() = 0;
@@ -172,6 +177,9 @@ public:
 std::unique_ptr<Driver> createDriver(const QString &provider);
 // The provider used when a connection string names none.
 QString defaultProvider();
+
+// True for the types whose values are texts that a collation compares.
+bool isCollatedText(DataTypeEnum type);
 
 // Quotes a name by a dialect's rules, doubling quote characters inside it.
 QString quoteIdentifier(const DialectFacts &d, const QString &name);

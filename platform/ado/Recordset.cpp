@@ -1324,10 +1324,10 @@ void Recordset::writeEdit()
     }
     std::vector<Variant> whereParams;
     QString where = d.keyCondition(key, whereParams);
-    // Optimistic: the row must still hold what was read for every changed field.
+    // Optimistic: the row must still hold exactly what was read for every changed field.
     for (int i : changed) {
-        where += QStringLiteral(" AND ") + quoteIdentifier(dialect, d.columns[size_t(i)].baseColumn) + u' ' +
-                 dialect.nullSafeEquals + QStringLiteral(" ?");
+        const ColumnInfo &c = d.columns[size_t(i)];
+        where += QStringLiteral(" AND ") + driver.exactlyEquals(quoteIdentifier(dialect, c.baseColumn), c);
         whereParams.push_back(original[size_t(i)]);
     }
     params.insert(params.end(), whereParams.begin(), whereParams.end());
@@ -1393,7 +1393,25 @@ void Recordset::Delete(int affectRecords)
         CursorData &d = *m_data;
         if (d.connection) {
             std::vector<Variant> params;
-            const QString where = d.keyCondition(d.keyOf(row), params);
+            QString where = d.keyCondition(d.keyOf(row), params);
+            // A row someone else changed after it was read is not deleted unseen: every field read from
+            // the table must still hold exactly what was read.
+            std::vector<Variant> seen;
+            try {
+                seen = currentRow();
+            } catch (const ComError &e) {
+                if (e.number() == err::ProviderDeletedRow)
+                    conflict(QStringLiteral("deletion"));
+                throw;
+            }
+            for (size_t i = 0; i < d.columns.size() && i < seen.size(); ++i) {
+                const ColumnInfo &c = d.columns[i];
+                if (c.baseColumn.isEmpty())
+                    continue;
+                where += QStringLiteral(" AND ") +
+                         d.driver->exactlyEquals(quoteIdentifier(d.driver->dialect(), c.baseColumn), c);
+                params.push_back(seen[i]);
+            }
             const int64_t affected = m_connection->run(
                 QStringLiteral("DELETE FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where, params);
             if (affected != 1)

@@ -149,14 +149,16 @@ SelectParts splitSelect(const QString &sql)
     }
     if (parts.selectList.isEmpty())
         return parts;
-    // FROM part: name [ . name ] [ [AS] alias ]
+    // FROM part: name [ . name [ . name ] ] [ [AS] alias ]: catalog, schema and table at the most.
     size_t k = fromIndex + 1;
     if (k >= tokens.size() || !isNameToken(tokens[k]))
         return parts;
     const int fromStart = tokens[k].start;
     int tableEnd = tokens[k].end;
     ++k;
-    if (k + 1 < tokens.size() && tokens[k].text == QLatin1String(".") && isNameToken(tokens[k + 1])) {
+    for (int qualifiers = 0; qualifiers < 2 && k + 1 < tokens.size() &&
+                             tokens[k].text == QLatin1String(".") && isNameToken(tokens[k + 1]);
+         ++qualifiers) {
         tableEnd = tokens[k + 1].end;
         k += 2;
     }

@@ -794,6 +794,12 @@ Variant SqliteDriver::fromStorage(const Variant &raw, const ColumnInfo &column) 
     return typedValue(raw, column.type);
 }
 
+QString SqliteDriver::exactlyEquals(const QString &column, const ColumnInfo &) const
+{
+    // A column declared COLLATE NOCASE (or RTRIM) would find 'ABC' equal to 'abc'.
+    return column + QStringLiteral(" COLLATE BINARY IS ?");
+}
+
 void SqliteDriver::exec(const QString &sql)
 {
     auto r = prepare(sql, {});
@@ -871,15 +877,27 @@ Variant SqliteDriver::lastInsertRowId()
 
 void SqliteDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)
 {
-    // "cat"."tab", [cat].[tab], `cat`.`tab` or plain cat.tab; SQLite knows no schema level.
+    // "cat"."tab", [cat].[tab], `cat`.`tab` or plain cat.tab; SQLite knows no schema level. Blanks
+    // around a plain part are no part of it; inside quotes they are.
     QStringList parts;
     QString cur;
+    bool quoted = false;
+    auto endPart = [&] {
+        parts << (quoted ? cur : cur.trimmed());
+        cur.clear();
+        quoted = false;
+    };
     int i = 0;
     const int n = name.size();
     while (i < n) {
         const QChar c = name.at(i);
-        if (c == u'"' || c == u'`' || c == u'[') {
+        if (quoted && c != u'.' && c.isSpace()) {
+            ++i;
+        } else if (c == u'"' || c == u'`' || c == u'[') {
             const QChar close = c == u'[' ? QChar(u']') : c;
+            if (!quoted && cur.trimmed().isEmpty())
+                cur.clear();
+            quoted = true;
             ++i;
             while (i < n) {
                 if (name.at(i) == close) {
@@ -894,22 +912,21 @@ void SqliteDriver::splitName(const QString &name, QString &catalog, QString &sch
                 cur += name.at(i++);
             }
         } else if (c == u'.') {
-            parts << cur;
-            cur.clear();
+            endPart();
             ++i;
         } else {
             cur += c;
             ++i;
         }
     }
-    parts << cur;
+    endPart();
     schema.clear();
     if (parts.size() >= 2) {
-        catalog = parts.at(parts.size() - 2).trimmed();
-        table = parts.last().trimmed();
+        catalog = parts.at(parts.size() - 2);
+        table = parts.last();
     } else {
         catalog.clear();
-        table = parts.last().trimmed();
+        table = parts.last();
     }
 }
 

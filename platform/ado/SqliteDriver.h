@@ -24,6 +24,7 @@ public:
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+    QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;

@@ -52,6 +52,8 @@ DateTimePicker::DateTimePicker(QWidget *parent, int style)
 
 void DateTimePicker::applyStyle()
 {
+    // A new display format reads the shown text back, which would drop what the format does not show.
+    const QDateTime shown = m_edit->dateTime();
     m_check->setVisible(m_style & DTS_SHOWNONE);
     m_edit->setCalendarPopup(!(m_style & DTS_UPDOWN));
     if (QCalendarWidget *cal = m_edit->calendarPopup() ? m_edit->calendarWidget() : nullptr)
@@ -65,6 +67,7 @@ void DateTimePicker::applyStyle()
         else
             m_edit->setDisplayFormat(loc.dateFormat(QLocale::ShortFormat));
     }
+    m_edit->setDateTime(shown);
 }
 
 void DateTimePicker::setStyle(int style)
@@ -111,10 +114,13 @@ void DateTimePicker::setValue(const Variant &value)
 void DateTimePicker::setCustomFormat(const QString &format)
 {
     m_customFormat = format;
-    if (format.isEmpty())
+    if (format.isEmpty()) {
         applyStyle();
-    else
+    } else {
+        const QDateTime shown = m_edit->dateTime();
         m_edit->setDisplayFormat(qtFormatOf(format));
+        m_edit->setDateTime(shown);
+    }
 }
 
 void DateTimePicker::setCalendarBackColor(const QColor &color)

@@ -311,7 +311,7 @@ std::optional<ScriptedPresenter::Entry> ScriptedPresenter::next()
 
 int ScriptedPresenter::messageBox(const MessageBoxRequest &request)
 {
-    m_asked.push_back({Asked::Message, request.prompt, request.title, request.style});
+    m_asked.push_back({Asked::Message, request.prompt, request.title, request.style, {}});
     m_lastMessage = request;
     const QList<int> answers = request.answers();
     const int fallback = answers.contains(vbCancel) ? vbCancel : answers.last();
@@ -332,7 +332,7 @@ int ScriptedPresenter::messageBox(const MessageBoxRequest &request)
 
 std::optional<QString> ScriptedPresenter::inputBox(const InputBoxRequest &request)
 {
-    m_asked.push_back({Asked::Input, request.prompt, request.title, 0});
+    m_asked.push_back({Asked::Input, request.prompt, request.title, 0, {}});
     const auto e = next();
     if (e)
         if (const Text *t = std::get_if<Text>(&*e))
@@ -344,7 +344,7 @@ std::optional<QString> ScriptedPresenter::inputBox(const InputBoxRequest &reques
 
 FileDialogResult ScriptedPresenter::fileDialog(const FileDialogRequest &request)
 {
-    m_asked.push_back({Asked::File, request.title, request.title, int(request.kind)});
+    m_asked.push_back({Asked::File, request.title, request.title, int(request.kind), {}});
     m_lastFile = request;
     const auto e = next();
     if (e)
@@ -369,9 +369,9 @@ QAction *findAction(QMenu *menu, const QString &name)
 }
 } // namespace
 
-QAction *ScriptedPresenter::popupMenu(QMenu *menu, const QPoint &)
+QAction *ScriptedPresenter::popupMenu(QMenu *menu, const QPoint &globalPos)
 {
-    m_asked.push_back({Asked::Menu, menu->objectName(), {}, 0});
+    m_asked.push_back({Asked::Menu, menu->objectName(), {}, 0, globalPos});
     const auto e = next();
     if (!e)
         return nullptr;
@@ -406,7 +406,7 @@ ScopedScriptedPresenter::~ScopedScriptedPresenter()
 
 std::optional<QString> ScriptedPresenter::connectionDialog(const QString &current)
 {
-    m_asked.push_back({Asked::Connection, current, {}, 0});
+    m_asked.push_back({Asked::Connection, current, {}, 0, {}});
     const auto e = next();
     if (e)
         if (const Text *t = std::get_if<Text>(&*e))

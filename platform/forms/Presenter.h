@@ -3,6 +3,7 @@
 // box, the open and save file dialogs and popup menus. The program uses the presenter that shows Qt
 // dialogs; tests install a ScriptedPresenter that answers from a script, so no test waits for a person.
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,6 @@
 
 class QAction;
 class QMenu;
-class QPoint;
 class QWidget;
 
 // Message box style: buttons + icon + default button + options, as callers add them up.
@@ -156,6 +156,7 @@ public:
         QString prompt; // the message, the input prompt, the dialog title or the menu's name
         QString title;
         int style = 0;
+        QPoint position; // where a menu was shown, in screen coordinates
     };
 
     ScriptedPresenter &answer(int messageBoxAnswer);

@@ -66,6 +66,39 @@ int StatusBar::panelIndex(const QString &key) const
     return 0;
 }
 
+bool StatusBar::setParts(const QList<int> &rightEdges)
+{
+    if (rightEdges.size() > 256)
+        return false;
+    for (QLabel *p : std::as_const(m_panels)) {
+        removeWidget(p);
+        delete p;
+    }
+    m_panels.clear();
+    int left = 0;
+    for (const int edge : rightEdges) {
+        auto *label = new QLabel(this);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (edge >= 0) {
+            label->setFixedWidth(std::max(0, edge - left));
+            left = std::max(left, edge);
+        }
+        addWidget(label, edge >= 0 ? 0 : 1);
+        label->setVisible(m_style != sbrSimple);
+        m_panels.append(label);
+    }
+    return true;
+}
+
+int StatusBar::panelWidth(int index) const
+{
+    if (index < 1 || index > m_panels.size())
+        return 0;
+    const QLabel *p = m_panels.at(index - 1);
+    return p->minimumWidth() == p->maximumWidth() ? p->minimumWidth() : 0;
+}
+
 void StatusBar::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QStatusBar::mouseDoubleClickEvent(e);

@@ -26,6 +26,11 @@ public:
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
     int panelIndex(const QString &key) const;
+    // Replaces the panels by unnamed ones that end at the given right edges (pixels from the bar's left
+    // edge; -1 reaches the bar's right edge). False for more than 256 panels, which the bar refuses.
+    bool setParts(const QList<int> &rightEdges);
+    // The width of a panel in pixels; 0 for one that stretches or does not exist.
+    int panelWidth(int index) const;
 
 signals:
     void DblClick();

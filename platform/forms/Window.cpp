@@ -1,12 +1,12 @@
 #include "Window.h"
 
 #include "DateTimePicker.h"
+#include "StatusBar.h"
+#include "ToolbarWindow.h"
 #include "WindowRegistry.h"
 
 #include <QPushButton>
 #include <QSlider>
-#include <QStatusBar>
-#include <QToolBar>
 
 namespace {
 WindowRegistry<Window> &registry()
@@ -20,9 +20,9 @@ QWidget *makeWidget(const QString &className, const QString &text, uint32_t styl
     if (className.compare(QLatin1String("Button"), Qt::CaseInsensitive) == 0)
         return new QPushButton(text, parent);
     if (className.compare(QLatin1String("ToolbarWindow32"), Qt::CaseInsensitive) == 0)
-        return new QToolBar(text, parent);
+        return new ToolbarWindow(parent, style & 0xFFFF);
     if (className.compare(QLatin1String("msctls_statusbar32"), Qt::CaseInsensitive) == 0)
-        return new QStatusBar(parent);
+        return new StatusBar(parent);
     if (className.compare(QLatin1String("SysDateTimePick32"), Qt::CaseInsensitive) == 0)
         return new DateTimePicker(parent, int(style & 0xFFFF));
     if (className.compare(QLatin1String("msctls_trackbar32"), Qt::CaseInsensitive) == 0)

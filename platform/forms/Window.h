@@ -3,8 +3,9 @@
 // message is raised as the event `Message`: a handler may change wParam and lParam, which then go on
 // changed, or set handled to keep the message from the window.
 //
-// Known classes: "Button", "ToolbarWindow32", "msctls_statusbar32", "SysDateTimePick32" (a
-// DateTimePicker) and "msctls_trackbar32". Any other class name creates nothing.
+// Known classes: "Button", "ToolbarWindow32" (a ToolbarWindow), "msctls_statusbar32" (a StatusBar),
+// "SysDateTimePick32" (a DateTimePicker) and "msctls_trackbar32". The low word of the style holds the
+// class's own style bits. Any other class name creates nothing.
 
 #include "WindowHandle.h"
 #include "WindowProc.h"

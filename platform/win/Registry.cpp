@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "Ansi.h"
 #include "ComError.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <map>
 #include <memory>
@@ -34,6 +36,7 @@ struct Key
     QString name;
     std::map<QString, std::unique_ptr<Key>> subkeys; // by upper-cased name: Windows' enumeration order
     QList<Value> values;
+    QStringList kept; // lines of the key's section that the reader did not understand, as they stood
 
     Key *child(const QString &childName) const
     {
@@ -188,24 +191,33 @@ QString valueData(const Value &v)
 
 void writeKey(const Key &key, const QString &path, QString &out)
 {
-    if (!key.values.isEmpty() || key.subkeys.empty()) {
+    if (!key.values.isEmpty() || !key.kept.isEmpty() || key.subkeys.empty()) {
         out += u'[' + path + QLatin1String("]\n");
         for (const Value &v : key.values)
             out += (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + u'=' + valueData(v) + u'\n';
+        for (const QString &line : key.kept)
+            out += line + u'\n';
         out += u'\n';
     }
     for (const auto &[folded, child] : key.subkeys)
         writeKey(*child, path + u'\\' + child->name, out);
 }
 
-QByteArray serialize(const Key &root, const QString &rootName)
+const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+
+// `orphans` are the lines that belong to no key the reader understood; they go first, where no key's
+// header comes before them, so that reading the file again finds them where they were.
+QByteArray serialize(const Key &root, const QString &rootName, const QStringList &orphans)
 {
-    QString out = QStringLiteral("Windows Registry Editor Version 5.00\n\n");
+    QString out = kHeader + QLatin1String("\n\n");
+    if (!orphans.isEmpty())
+        out += orphans.join(u'\n') + QLatin1String("\n\n");
     for (const auto &[folded, child] : root.subkeys)
         writeKey(*child, rootName + u'\\' + child->name, out);
-    if (!root.values.isEmpty()) {
+    if (!root.values.isEmpty() || !root.kept.isEmpty()) {
         Key valuesOnly;
         valuesOnly.values = root.values;
+        valuesOnly.kept = root.kept;
         writeKey(valuesOnly, rootName, out);
     }
     return out.toUtf8();
@@ -266,58 +278,129 @@ bool parseValueData(const QString &data, Value &v)
     return false;
 }
 
-// Reads what it understands and skips the rest: a damaged line costs that line, not the store.
-void parse(const QByteArray &bytes, const QString &rootName, Key &root)
+// What reading a store found beside its keys.
+struct ParseResult
 {
-    QString text = QString::fromUtf8(bytes);
+    QStringList orphans;  // lines outside any key the reader understood
+    bool unclean = false; // lines not understood, or text that is not in a known encoding
+};
+
+// The text of a store: regedit writes UTF-16 with a byte-order mark, this program UTF-8; bytes that are
+// neither are read as the ANSI code page, so that no character is dropped.
+QString decodeStore(const QByteArray &bytes, bool &unclean)
+{
+    const auto utf16 = [&bytes](QStringDecoder::Encoding encoding) {
+        QStringDecoder d(encoding, QStringDecoder::Flag::Stateless);
+        return QString(d(bytes));
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        return utf16(QStringDecoder::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return utf16(QStringDecoder::Utf16BE);
+    // Without a mark, the first character tells: every text of a store starts with a letter or "[".
+    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
+        return utf16(QStringDecoder::Utf16LE);
+    QString text;
+    // Line by line, so that one damaged line does not change how the others read.
+    for (const QByteArray &line : bytes.split('\n')) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8(line);
+        if (utf8.hasError()) {
+            unclean = true;
+            decoded = fromAnsi(line);
+        }
+        if (!text.isNull())
+            text += u'\n';
+        text += decoded;
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    return text;
+}
+
+// Reads what it understands and keeps the rest as it stands: a damaged line costs nothing, since the
+// next write puts it back, under the key it stood in or, outside any key, before the first key.
+ParseResult parse(const QByteArray &bytes, const QString &rootName, Key &root)
+{
+    ParseResult result;
+    const QString text = decodeStore(bytes, result.unclean);
     const QStringList lines = text.split(u'\n');
     Key *current = nullptr;
     QString pending;
+    QStringList pendingLines; // the lines a continued value was joined from
+    bool headerSeen = false;
+    auto keep = [&](const QStringList &raw, bool understood) {
+        if (!understood)
+            result.unclean = true;
+        if (current)
+            current->kept += raw;
+        else
+            result.orphans += raw;
+    };
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
+        const QString raw = line;
         if (!pending.isEmpty()) {
             line = pending + line.trimmed();
             pending.clear();
         }
+        QStringList rawLines = pendingLines;
+        rawLines << raw;
+        pendingLines.clear();
+        if (!headerSeen && !line.trimmed().isEmpty()) {
+            headerSeen = true;
+            const QString first = line.trimmed();
+            if (first == kHeader || first == QLatin1String("REGEDIT4"))
+                continue;
+        }
         if (line.startsWith(u'[')) {
             current = nullptr;
-            int close = line.lastIndexOf(u']');
-            if (close < 0)
+            const int close = int(line.lastIndexOf(u']'));
+            const QStringList parts =
+                close < 0 ? QStringList() : line.mid(1, close - 1).split(u'\\', Qt::SkipEmptyParts);
+            if (parts.isEmpty() || parts[0].compare(rootName, Qt::CaseInsensitive) != 0) {
+                // A header the reader cannot follow: it and the lines under it stay as they are.
+                keep(rawLines, false);
                 continue;
-            const QStringList parts = line.mid(1, close - 1).split(u'\\', Qt::SkipEmptyParts);
-            if (parts.isEmpty() || parts[0].compare(rootName, Qt::CaseInsensitive) != 0)
-                continue;
+            }
             current = &root;
             for (int i = 1; i < parts.size(); ++i)
                 current = current->ensureChild(parts[i]);
             continue;
         }
-        if (!current || line.isEmpty() || line.startsWith(u';'))
+        if (line.trimmed().isEmpty())
             continue;
+        if (line.startsWith(u';')) {
+            keep(rawLines, true);
+            continue;
+        }
         if (line.endsWith(u'\\') && line.contains(QLatin1String("hex"), Qt::CaseInsensitive)) {
             pending = line.chopped(1);
+            pendingLines = rawLines;
             continue;
         }
         Value v;
         int pos = 0;
-        if (line.startsWith(u'@')) {
+        bool ok = current != nullptr;
+        if (ok && line.startsWith(u'@'))
             pos = 1;
-        } else if (!readQuoted(line, pos, v.name)) {
+        else if (ok)
+            ok = readQuoted(line, pos, v.name);
+        ok = ok && pos < line.size() && line[pos] == u'=' && parseValueData(line.mid(pos + 1).trimmed(), v);
+        if (!ok) {
+            keep(rawLines, false);
             continue;
         }
-        if (pos >= line.size() || line[pos] != u'=')
-            continue;
-        if (!parseValueData(line.mid(pos + 1).trimmed(), v))
-            continue;
-        int existing = current->valueIndex(v.name);
+        const int existing = current->valueIndex(v.name);
         if (existing >= 0)
             current->values[existing] = v;
         else
             current->values.append(v);
     }
+    if (!pendingLines.isEmpty())
+        keep(pendingLines, false);
+    return result;
 }
 
 // ---- the store ----
@@ -329,9 +412,22 @@ struct Hive
     QString rootName;
     QString path;
     std::unique_ptr<Key> root = std::make_unique<Key>();
+    QStringList orphans;
     QByteArray contents; // the file as last read or written
     bool loaded = false;
+    // The file did not read cleanly and writing it would change more than the change made: it is
+    // copied before it is replaced.
+    bool copyFirst = false;
 };
+
+// A free name beside the store for a copy of it.
+QString copyName(const QString &path)
+{
+    QString name = path + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".bak") + QString::number(n);
+    return name;
+}
 
 struct Location
 {
@@ -416,7 +512,9 @@ public:
         if (h.loaded && now == h.contents)
             return;
         h.root = std::make_unique<Key>();
-        parse(now, h.rootName, *h.root);
+        const ParseResult read = parse(now, h.rootName, *h.root);
+        h.orphans = read.orphans;
+        h.copyFirst = read.unclean && serialize(*h.root, h.rootName, h.orphans) != now;
         h.contents = now;
         h.loaded = true;
     }
@@ -488,7 +586,16 @@ public:
         LONG result = change(*h.root, changed);
         if (result != ERROR_SUCCESS || !changed)
             return result;
-        const QByteArray contents = serialize(*h.root, h.rootName);
+        const QByteArray contents = serialize(*h.root, h.rootName, h.orphans);
+        if (h.copyFirst) {
+            // What the reader made of a damaged store may not be all it held.
+            if (!QFile::copy(h.path, copyName(h.path))) {
+                h.loaded = false; // drop the change that did not reach the file
+                refresh(h);
+                return ERROR_CANTWRITE;
+            }
+            h.copyFirst = false;
+        }
         QSaveFile file(h.path);
         bool saved =
             file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();

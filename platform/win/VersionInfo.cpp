@@ -26,6 +26,8 @@ VersionInfo parseVersionInfo(const QString &text)
             v.legalCopyright = value;
         else if (key == QLatin1String("LegalTrademarks"))
             v.legalTrademarks = value;
+        else if (key == QLatin1String("WebAddress"))
+            v.webAddress = value;
         else if (key == QLatin1String("Version")) {
             const QStringList parts = value.split(u'.');
             v.major = parts.value(0).toInt();

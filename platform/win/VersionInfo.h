@@ -3,7 +3,8 @@
 // sondrel_version_info) and read by its about box and by the run time's App object.
 //
 // The file holds "Key=Value" lines: Title, ProductName, CompanyName, FileDescription, Version
-// (major.minor.revision), LegalCopyright, LegalTrademarks.
+// (major.minor.revision), LegalCopyright, LegalTrademarks, and WebAddress, the maker's web page that
+// the about boxes link to.
 
 #include <QString>
 
@@ -16,6 +17,7 @@ struct VersionInfo
     QString fileDescription;
     QString legalCopyright;
     QString legalTrademarks;
+    QString webAddress;
     int major = 0;
     int minor = 0;
     int revision = 0;

@@ -1,6 +1,7 @@
 #include "ComError.h"
 #include "DataObject.h"
 #include "ImageList.h"
+#include "OleColor.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
 #include "TreeView.h"
@@ -22,6 +23,42 @@ QPixmap swatch(Qt::GlobalColor c)
     QPixmap p(16, 16);
     p.fill(c);
     return p;
+}
+
+TEST(OleColorTest, OwnColoursAndSystemColoursByPaletteRole)
+{
+    const QPalette p = QApplication::palette();
+    const struct
+    {
+        uint32_t ole;
+        QColor color;
+    } cases[] = {
+        {0x000000FF, QColor(255, 0, 0)},
+        {0x00C0C0C0, QColor(192, 192, 192)},
+        {0x00123456, QColor(0x56, 0x34, 0x12)},
+        {0x02FF0000, QColor(0, 0, 255)}, // relative to the palette: its own colour
+        {0x80000005, p.color(QPalette::Active, QPalette::Base)},
+        {0x80000008, p.color(QPalette::Active, QPalette::Text)},
+        {0x8000000D, p.color(QPalette::Active, QPalette::Highlight)},
+        {0x8000000E, p.color(QPalette::Active, QPalette::HighlightedText)},
+        {0x8000000F, p.color(QPalette::Active, QPalette::Button)},
+        {0x80000011, p.color(QPalette::Disabled, QPalette::Text)},
+        {0x80000012, p.color(QPalette::Active, QPalette::ButtonText)},
+        {0x80000018, p.color(QPalette::Active, QPalette::ToolTipBase)},
+        {0x8000001E, p.color(QPalette::Active, QPalette::Window)},
+        {0x80000019, QColor()}, // never assigned
+        {0x8000001F, QColor()},
+        {0x800000FF, QColor()},
+        {0x01000003, QColor()}, // a palette index
+        {0xFF000000, QColor()},
+    };
+    for (const auto &c : cases) {
+        const QColor got = colorFromOle(int32_t(c.ole));
+        EXPECT_EQ(got.isValid(), c.color.isValid()) << std::hex << c.ole;
+        if (c.color.isValid())
+            EXPECT_EQ(got, c.color) << std::hex << c.ole;
+        EXPECT_EQ(isSystemOleColor(int32_t(c.ole)), (c.ole >> 24) == 0x80) << std::hex << c.ole;
+    }
 }
 
 TEST(ImageListTest, ImagesAreFoundByIndexAndKeyAndKeysAreUnique)

@@ -181,9 +181,70 @@ TEST(WindowTest, CreateByClassNameRaisesMessagesAndReplacesItsWindow)
         window.Create(0, QStringLiteral("SysDateTimePick32"), {}, WS_CHILD, 0, 0, 100, 20, hwndOf(&parent));
     EXPECT_NE(second, first);
     EXPECT_EQ(widgetOf(first), nullptr); // the first window is gone
+    EXPECT_EQ(parent.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
+    // Its messages were unregistered with it: only the new window raises them, once each.
+    messages.clear();
+    SendMessage(second, WM_KEYDOWN, 'B', 0);
+    SendMessage(first, WM_KEYDOWN, 'C', 0);
+    EXPECT_EQ(messages, QList<uint32_t>{WM_KEYDOWN});
     window.Destroy();
     EXPECT_EQ(window.hwnd(), 0);
     EXPECT_EQ(widgetOf(second), nullptr);
+}
+
+TEST(WindowTest, HandlersStopOrChangeMessagesBeforeTheWindowSeesThem)
+{
+    QWidget parent;
+    Window window;
+    const Hwnd h = window.Create(0, QStringLiteral("Button"), QStringLiteral("b"), WS_CHILD | WS_VISIBLE, 0,
+                                 0, 40, 20, hwndOf(&parent));
+    auto *button = qobject_cast<QPushButton *>(widgetOf(h));
+    ASSERT_NE(button, nullptr);
+    parent.show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    int stop = 0;
+    QObject::connect(&window, &Window::Message,
+                     [&](int &handled, uint32_t msg, intptr_t &wParam, intptr_t &) {
+                         if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && wParam == 'A')
+                             wParam = vk::Space; // the button gets the changed key
+                         handled = stop;
+                     });
+    QTest::keyClick(button, Qt::Key_A);
+    EXPECT_EQ(clicks, 1);
+    // A handled message never reaches the window, and its result is 0.
+    stop = 1;
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, 0), 0);
+    stop = 0;
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, 0), HTCLIENT);
+}
+
+TEST(WindowTest, DestroyingTheObjectRestoresTheProcedureBeforeTheWindowGoes)
+{
+    // A window that has the focus loses it while it is destroyed; that loss must not reach the object,
+    // which is itself going away.
+    QWidget parent;
+    parent.show();
+    QApplication::setActiveWindow(&parent);
+    QList<uint32_t> messages;
+    Hwnd h = 0;
+    {
+        Window window;
+        h = window.Create(0, QStringLiteral("Button"), {}, WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
+                          hwndOf(&parent));
+        ASSERT_NE(h, 0);
+        widgetOf(h)->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(widgetOf(h)->hasFocus());
+        QObject::connect(&window, &Window::Message,
+                         [&](int &, uint32_t msg, intptr_t &, intptr_t &) { messages << msg; });
+        SendMessage(h, WM_KEYDOWN, 'A', 0);
+        EXPECT_EQ(messages, QList<uint32_t>{WM_KEYDOWN});
+    }
+    EXPECT_EQ(messages, QList<uint32_t>{WM_KEYDOWN});
+    EXPECT_EQ(widgetOf(h), nullptr);
 }
 
 TEST(WindowApiTest, ReparentingKeepsVisibilityAndReportsTheOldParent)
@@ -198,6 +259,8 @@ TEST(WindowApiTest, ReparentingKeepsVisibilityAndReportsTheOldParent)
     EXPECT_EQ(GetParentWindow(hwndOf(child)), hwndOf(&b));
     EXPECT_EQ(SetParentWindow(hwndOf(child), 0), hwndOf(&b));
     EXPECT_TRUE(child->isWindow());
+    // Taken out of its parent, a child gets no frame of a window of its own.
+    EXPECT_TRUE(child->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(MoveWindow(hwndOf(child), 5, 6, 70, 80));
     EXPECT_EQ(child->size(), QSize(70, 80));
     const Hwnd gone = hwndOf(child);

@@ -239,6 +239,25 @@ TEST_P(EngineFixture, ProviderAndDriverNames)
     }
 }
 
+TEST_P(EngineFixture, DefaultDatabaseMovesToAnotherCatalogAndBack)
+{
+    // The servers of the run hold this database beside the test's own; the file engines hold one.
+    if (!GetParam().server || !m_cnn->driver()->dialect().hasCatalogs || m_cnn->DefaultDatabase() == "main")
+        return;
+    const QString own = m_cnn->DefaultDatabase();
+    const QString other = QStringLiteral("sondrel_test");
+    ASSERT_NE(own, other);
+    for (const QString &db : {other, own}) {
+        m_cnn->setDefaultDatabase(db);
+        EXPECT_EQ(m_cnn->DefaultDatabase(), db);
+        auto rs = m_cnn->OpenSchema(adSchemaTables);
+        EXPECT_EQ(rs->State(), adStateOpen);
+    }
+    makeFixture(m_cnn);
+    EXPECT_EQ(
+        CLng(m_cnn->Execute(QStringLiteral("SELECT count(*) FROM customers"))->Fields().Item(0)->Value()), 5);
+}
+
 TEST_P(EngineFixture, StoredProceduresRunByNameWithBoundValues)
 {
     makeFixture(m_cnn);

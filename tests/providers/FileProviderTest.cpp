@@ -273,6 +273,42 @@ TEST_F(FileProviders, TextFolderWithSchemaIni)
     EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("SELECT * FROM [..#secret]")), err::ProviderNoSuchTable);
 }
 
+TEST_F(FileProviders, TextFolderStaysWithinItsFilesAndBounds)
+{
+    // A description no file can have: widths whose sum overflows a record position.
+    write(QStringLiteral("Schema.ini"),
+          "[wide.txt]\r\nFormat=FixedLength\r\nColNameHeader=False\r\nCol1=a Text Width 2147483647\r\n"
+          "Col2=b Text Width 2147483647\r\n");
+    write(QStringLiteral("wide.txt"), "AB12  7\r\n");
+    // A link in the folder that leads out of it, and one that stays inside.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile secret(outside.filePath(QStringLiteral("secret.csv")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("password\nhunter2\n");
+    secret.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), m_dir->filePath(QStringLiteral("leak.csv"))));
+    write(QStringLiteral("real.csv"), "x\n1\n");
+    ASSERT_TRUE(QFile::link(m_dir->filePath(QStringLiteral("real.csv")),
+                            m_dir->filePath(QStringLiteral("alias.csv"))));
+
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=Text")
+                        .arg(m_dir->path()));
+    EXPECT_EQ(schemaColumn(cnn, adSchemaTables, QStringLiteral("TABLE_NAME")),
+              QStringList({"alias#csv", "real#csv", "wide#txt"}));
+    EXPECT_EQ(field(openTable(cnn, QStringLiteral("alias#csv")), "x"), QStringLiteral("1"));
+    EXPECT_COM_ERROR(openTable(cnn, QStringLiteral("SELECT * FROM [leak#csv]")), err::ProviderNoSuchTable);
+    EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("INSERT INTO [leak#csv] (password) VALUES ('x')")),
+                     err::ProviderNoSuchTable);
+    EXPECT_EQ(secret.size(), 17);
+    try {
+        openTable(cnn, QStringLiteral("wide#txt"));
+        ADD_FAILURE() << "the widths were accepted";
+    } catch (const ComError &e) {
+        EXPECT_TRUE(e.description().contains(QLatin1String("Schema.ini"))) << e.what();
+    }
+}
+
 TEST_F(FileProviders, InstalledFormatsOpenThroughTheJetProvider)
 {
     qputenv("SONDREL_REGISTRY_DIR", m_dir->filePath(QStringLiteral("registry")).toLocal8Bit());

@@ -117,6 +117,57 @@ TEST_F(Postgres, CursorChunksKeepAutocommit)
     cnn->Execute(QStringLiteral("DROP TABLE big"));
 }
 
+TEST_F(Postgres, ALostConnectionFailsTheTransactionAndNeverCommitsPartOfIt)
+{
+    auto cnn = open();
+    cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS lost_work"));
+    cnn->Execute(QStringLiteral("CREATE TABLE lost_work (n INT)"));
+    auto rows = [this] { return CLng(scalar(QStringLiteral("SELECT count(*) FROM lost_work"))); };
+    // The server ends the session from outside, as a restart or a dropped network would.
+    auto drop = [this, &cnn] {
+        const Variant pid =
+            cnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))->Fields().Item(0)->Value();
+        EXPECT_TRUE(CBool(scalar(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(CLng(pid)))));
+    };
+    auto expectLost = [&cnn](const QString &sql) {
+        try {
+            cnn->Execute(sql);
+            ADD_FAILURE() << "no error from " << sql.toStdString();
+        } catch (const ComError &e) {
+            EXPECT_TRUE(
+                e.description().contains(QLatin1String("connection to the PostgreSQL server was lost")))
+                << e.what();
+        }
+    };
+
+    cnn->BeginTrans();
+    cnn->Execute(QStringLiteral("INSERT INTO lost_work VALUES (1)"));
+    drop();
+    expectLost(QStringLiteral("INSERT INTO lost_work VALUES (2)"));
+    // Later statements do not run on a new session of their own: the transaction stays failed.
+    expectLost(QStringLiteral("INSERT INTO lost_work VALUES (3)"));
+    EXPECT_THROW(cnn->CommitTrans(), ComError);
+    EXPECT_EQ(rows(), 0);
+    cnn->RollbackTrans();
+    EXPECT_EQ(rows(), 0);
+
+    // Outside a transaction the statement that finds the connection gone fails, and the next one
+    // connects again with the session's settings.
+    drop();
+    expectLost(QStringLiteral("INSERT INTO lost_work VALUES (4)"));
+    cnn->Execute(QStringLiteral("INSERT INTO lost_work VALUES (5)"));
+    EXPECT_EQ(CStr(cnn->Execute(QStringLiteral("SHOW DateStyle"))->Fields().Item(0)->Value()),
+              QStringLiteral("ISO, YMD"));
+
+    // A script that loses its connection halfway leaves nothing of itself.
+    expectLost(
+        QStringLiteral("INSERT INTO lost_work VALUES (6); SELECT pg_terminate_backend(pg_backend_pid()); "
+                       "INSERT INTO lost_work VALUES (7)"));
+    EXPECT_EQ(CLng(cnn->Execute(QStringLiteral("SELECT count(*) FROM lost_work"))->Fields().Item(0)->Value()),
+              1);
+    cnn->Execute(QStringLiteral("DROP TABLE lost_work"));
+}
+
 TEST_F(Postgres, ServerTypesRoundTripThroughAKeyedTable)
 {
     auto cnn = open();

@@ -93,14 +93,3 @@ TEST(RecordSourceTest, AComposedStatementSplitsBackIntoItsParts)
     EXPECT_EQ(RecordSource::Split(RecordSource::Compose({"*", "T", "a > 1", ""}, "b = 2", {})).where,
               QStringLiteral("(a > 1) AND (b = 2) "));
 }
-
-TEST(RecordSourceTest, QuoteMarkersBecomeTheProvidersQuotes)
-{
-    const QString marked = QStringLiteral("\x01Order Details\x02.\x01x\x02");
-    EXPECT_EQ(RecordSource::ResolveQuoteMarkers(marked, "[", "]"), QStringLiteral("[Order Details].[x]"));
-    EXPECT_EQ(RecordSource::ResolveQuoteMarkers(marked, "\"", "\""),
-              QStringLiteral("\"Order Details\".\"x\""));
-    EXPECT_EQ(RecordSource::ResolveQuoteMarkers(marked, "", ""), QStringLiteral("Order Details.x"));
-    // Only a prefix: nothing after the name.
-    EXPECT_EQ(RecordSource::ResolveQuoteMarkers(marked, "`", ""), QStringLiteral("`Order Details.`x"));
-}

@@ -240,6 +240,75 @@ TEST_F(RegistryTest, ReadsRegeditTextWithContinuedLines)
     EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Ignored")));
 }
 
+TEST_F(RegistryTest, ADamagedStoreLosesNothingWhenWritten)
+{
+    const QByteArray keep = "[HKEY_CURRENT_USER\\Software\\Kept]\r\n\"Keep\"=\"m\xc3\xa9\"\r\n";
+    auto utf16 = [](const QByteArray &utf8, bool bom) {
+        QByteArray out = bom ? QByteArray("\xFF\xFE") : QByteArray();
+        for (QChar c : QString::fromUtf8(utf8)) {
+            out += char(c.unicode() & 0xFF);
+            out += char(c.unicode() >> 8);
+        }
+        return out;
+    };
+    const QByteArray header = "Windows Registry Editor Version 5.00\r\n\r\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray store;
+        QByteArrayList keptLines; // lines that must still be in the store after a write
+        bool copied;              // a copy of the store as it was is kept beside it
+    } cases[] = {
+        {"UTF-16 as regedit writes it", utf16(header + keep, true), {}, false},
+        {"UTF-16 without a mark", utf16(header + keep, false), {}, false},
+        {"section line without its bracket",
+         header + "[HKEY_CURRENT_USER\\Software\\Broken\r\n\"Lost\"=\"no\"\r\n" + keep,
+         {"[HKEY_CURRENT_USER\\Software\\Broken", "\"Lost\"=\"no\""},
+         true},
+        {"lines the reader does not know",
+         header + keep + "\"Odd\"=weird:1\r\n; a comment\r\n[HKEY_CLASSES_ROOT\\.x]\r\n@=\"xFile\"\r\n",
+         {"\"Odd\"=weird:1", "; a comment", "[HKEY_CLASSES_ROOT\\.x]", "@=\"xFile\""},
+         true},
+        {"garbage", QByteArray("\x00\xff\xfe garbage \x80\x81\r\n", 16) + keep, {}, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const QString &f : QDir(folder()).entryList(QDir::Files))
+            QFile::remove(path(f));
+        reopen();
+        QFile f(path(QStringLiteral("registry.reg")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.store);
+        f.close();
+
+        QString s;
+        EXPECT_TRUE(
+            regReadString(HKEY_CURRENT_USER, QStringLiteral("Software\\Kept"), QStringLiteral("Keep"), s));
+        EXPECT_EQ(s, QString::fromUtf8("m\xc3\xa9"));
+        // Every start writes a setting.
+        SaveSetting(QStringLiteral("fernquill"), QStringLiteral("fernquill Sondrel"),
+                    QStringLiteral("MainWidth"), QStringLiteral("12000"));
+        reopen();
+        EXPECT_TRUE(
+            regReadString(HKEY_CURRENT_USER, QStringLiteral("Software\\Kept"), QStringLiteral("Keep"), s));
+        EXPECT_EQ(s, QString::fromUtf8("m\xc3\xa9"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArrayList written = f.readAll().split('\n');
+        f.close();
+        for (const QByteArray &line : k.keptLines)
+            EXPECT_TRUE(written.contains(line) || written.contains(line + '\r')) << line.toStdString();
+        QFile copy(path(QStringLiteral("registry.reg.bak")));
+        EXPECT_EQ(copy.exists(), k.copied);
+        if (k.copied && copy.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(copy.readAll(), k.store);
+        }
+        // The store as written reads back as it is: the next write keeps no second copy.
+        SaveSetting(QStringLiteral("fernquill"), QStringLiteral("fernquill Sondrel"),
+                    QStringLiteral("MainWidth"), QStringLiteral("12500"));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("registry.reg.bak1"))));
+    }
+}
+
 TEST_F(RegistryTest, KilledWriterLeavesTheLastCompleteFile)
 {
     const QString key = QStringLiteral("Software\\Big");

@@ -241,7 +241,7 @@ TEST_F(CatalogFixture, OpenTblHandsTheTableControlQuotedNameParts)
     } cases[] = {
         {"customers", QString(), M1 + "main" + M2 + "." + M1 + "customers" + M2, 4},
         {"Order Details", QStringLiteral("qty = 2"), M1 + "main" + M2 + "." + M1 + "Order Details" + M2, 1},
-        {"we\"ird", QString(), M1 + "main" + M2 + "." + M1 + "we\"\"ird" + M2, 1},
+        {"we\"ird", QString(), M1 + "main" + M2 + "." + M1 + "we\"ird" + M2, 1},
         {"select", QString(), M1 + "main" + M2 + "." + M1 + "select" + M2, 0},
         {"it's [x]", QStringLiteral("id >= 8"), M1 + "main" + M2 + "." + M1 + "it's [x]" + M2, 2},
     };
@@ -587,10 +587,8 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
         CTable t(n);
         m_tree->OpenTbl(&t, false, nullptr, {});
         ASSERT_NE(t.Form(), nullptr) << name;
-        QString quoted = QString::fromUtf8(name);
-        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
         EXPECT_EQ(t.Form()->tbv1()->givenSqlFrom(),
-                  M1 + db + M2 + "." + M1 + "Ws Mixed" + M2 + "." + M1 + quoted + M2);
+                  M1 + db + M2 + "." + M1 + "Ws Mixed" + M2 + "." + M1 + QString::fromUtf8(name) + M2);
         auto rs = t.Form()->tbv1()->Recordset();
         ASSERT_TRUE(rs && rs->State() == ado::adStateOpen) << name;
         EXPECT_EQ(rs->RecordCount(), rows) << name;
@@ -744,6 +742,182 @@ TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)
     auto rs = t.Form()->tbv1()->Recordset();
     ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
     EXPECT_GT(rs->RecordCount(), 0);
+}
+
+// A connection string per engine the hostile names run on, and the tree path to its tables' folder.
+struct NameEngine
+{
+    const char *name;
+    QString (*connection)(const QString &dir);
+    QStringList (*tablesPath)(); // below the connection node
+    bool trailingBlanks;         // the engine can hold a name that ends in a blank
+};
+
+const NameEngine nameEngines[] = {
+    {"SQLite",
+     [](const QString &dir) { return QStringLiteral("Provider=SQLite;Data Source=%1/names.db").arg(dir); },
+     [] {
+         return QStringList{"main", "Tables"};
+     },
+     true},
+    {"PostgreSQL", [](const QString &) { return postgresString(); },
+     [] {
+         return QStringList{setting("SONDREL_PG_DATABASE"), "public", "Tables"};
+     },
+     true},
+    {"MariaDB_ODBC", [](const QString &) { return mariadbString(); },
+     [] {
+         return QStringList{setting("SONDREL_MARIADB_DATABASE"), "Tables"};
+     },
+     false},
+    {"SQLite_ODBC",
+     [](const QString &dir) {
+         setting("ODBCSYSINI");
+         return QStringLiteral(
+                    "Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};Database=%1/odbc.db\"")
+             .arg(dir);
+     },
+     [] { return QStringList{"Tables"}; }, true},
+};
+
+TEST_F(CatalogFixture, HostileNamesOpenTheirOwnTableAndNothingElseOnEveryEngine)
+{
+    const QString M1s(QChar(1)), M2s(QChar(2));
+    // Names that end their quoting, comment out the rest or run a second statement if a name's text
+    // is taken for SQL; names the engines trim or read as escapes.
+    const QStringList names{
+        QStringLiteral("q") + M2s + QStringLiteral("; DROP TABLE sentinel; --"),
+        QStringLiteral("u") + M2s + QStringLiteral(" UNION ALL SELECT id, secret FROM sentinel --"),
+        QStringLiteral("one") + M1s + QStringLiteral("marker"),
+        M1s + M2s + M2s + M1s,
+        QStringLiteral("we\"ird"),
+        QStringLiteral("back`tick"),
+        QStringLiteral("br]ack[et"),
+        QStringLiteral("it's"),
+        QStringLiteral("--dash"),
+        QStringLiteral("/*block*/"),
+        QStringLiteral("#hash"),
+        QStringLiteral("back\\slash"),
+        QStringLiteral(" lead"),
+        QStringLiteral("trail "),
+        QStringLiteral("select"),
+        QStringLiteral("ques?tion $1"),
+    };
+    // An error shown while opening is a failure here, not a dialog to wait on.
+    ScopedScriptedPresenter shown;
+    for (const NameEngine &e : nameEngines) {
+        SCOPED_TRACE(e.name);
+        const QString cs = e.connection(m_dir->path());
+        for (const char *file : {"names.db", "odbc.db"}) {
+            QFile f(m_dir->filePath(QString::fromLatin1(file)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        auto setup = std::make_shared<ado::Connection>();
+        setup->Open(cs);
+        const ado::DialectFacts dialect = setup->driver()->dialect();
+        auto quoted = [&dialect](const QString &name) { return ado::quoteIdentifier(dialect, name); };
+        setup->Execute(QStringLiteral("DROP TABLE IF EXISTS sentinel"));
+        setup->Execute(QStringLiteral("CREATE TABLE sentinel (id INT PRIMARY KEY, secret VARCHAR(20))"));
+        setup->Execute(QStringLiteral("INSERT INTO sentinel VALUES (42, 'hidden')"));
+        QStringList made;
+        for (const QString &name : names) {
+            if (!e.trailingBlanks && name.endsWith(u' '))
+                continue;
+            setup->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(name));
+            setup->Execute(
+                QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, v VARCHAR(20))").arg(quoted(name)));
+            setup->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'own')").arg(quoted(name)));
+            made << name;
+        }
+        setup->Close();
+
+        TreeNode *c = openConnection(cs, QString::fromLatin1(e.name));
+        QStringList path{c->Key()};
+        for (const QString &part : e.tablesPath()) {
+            path << part;
+            TreeNode *n = node(path);
+            ASSERT_NE(n, nullptr) << path.join('/').toStdString();
+            n->setExpanded(true);
+        }
+        for (const QString &name : made) {
+            SCOPED_TRACE(::testing::PrintToString(name));
+            TreeNode *n = node(QStringList(path) << name);
+            ASSERT_NE(n, nullptr) << childTexts(node(path)).join('|').toStdString();
+            CTable t(n);
+            m_tree->OpenTbl(&t, false, nullptr, {});
+            auto rs = t.Form() ? t.Form()->tbv1()->Recordset() : nullptr;
+            if (!rs || rs->State() != ado::adStateOpen) {
+                ADD_FAILURE() << "not opened: "
+                              << (shown->asked().empty() ? "" : shown->asked().back().prompt.toStdString());
+                continue;
+            }
+            // The table's own row and nothing else; it can be changed, so its key was found.
+            EXPECT_EQ(rs->RecordCount(), 1);
+            EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("v"))->Value()), QStringLiteral("own"));
+            if (!rs->Supports(ado::adUpdate)) {
+                ADD_FAILURE() << "read-only";
+                continue;
+            }
+            EXPECT_NO_THROW({
+                rs->Fields().Item(QStringLiteral("v"))->setValue(Variant(QStringLiteral("changed")));
+                rs->Update();
+            });
+        }
+        auto check = std::make_shared<ado::Connection>();
+        check->Open(cs);
+        EXPECT_EQ(
+            CLng(check->Execute(QStringLiteral("SELECT count(*) FROM sentinel"))->Fields().Item(0)->Value()),
+            1);
+        for (const QString &name : made)
+            EXPECT_EQ(CStr(check->Execute(QStringLiteral("SELECT v FROM ") + quoted(name))
+                               ->Fields()
+                               .Item(0)
+                               ->Value()),
+                      QStringLiteral("changed"))
+                << ::testing::PrintToString(name);
+        check->Close();
+    }
+}
+
+TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
+{
+    // A schema and a database whose names end in " #", beside the one without the suffix.
+    run(postgresString(),
+        {QStringLiteral("DROP SCHEMA IF EXISTS \"ws #\" CASCADE"),
+         QStringLiteral("DROP SCHEMA IF EXISTS ws CASCADE"), QStringLiteral("CREATE SCHEMA \"ws #\""),
+         QStringLiteral("CREATE SCHEMA ws"), QStringLiteral("CREATE TABLE \"ws #\".inside (id INT)"),
+         QStringLiteral("CREATE TABLE ws.outside (id INT)")});
+    const QString myDb = setting("SONDREL_MARIADB_DATABASE") + QStringLiteral(" #");
+    run(mariadbString(), {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
+                          QStringLiteral("CREATE DATABASE `%1`").arg(myDb),
+                          QStringLiteral("CREATE TABLE `%1`.inside (id INT PRIMARY KEY)").arg(myDb),
+                          QStringLiteral("INSERT INTO `%1`.inside VALUES (1)").arg(myDb)});
+    struct Case
+    {
+        QString connection;
+        QStringList path; // to the node whose name ends in " #"
+        QStringList below;
+    } cases[] = {
+        {postgresString(), {setting("SONDREL_PG_DATABASE"), "ws #"}, {"Tables", "inside"}},
+        {mariadbString(), {myDb}, {"Tables", "inside"}},
+    };
+    for (const Case &k : cases) {
+        TreeNode *c = openConnection(k.connection, QStringLiteral("c"));
+        QStringList path{c->Key()};
+        for (const QString &part : k.path + k.below) {
+            path << part;
+            TreeNode *n = node(path);
+            ASSERT_NE(n, nullptr) << path.join('/').toStdString();
+            EXPECT_EQ(n->Text(), part);
+            EXPECT_EQ(CNode(n).Caption(), part);
+            n->setExpanded(true);
+        }
+        CTable t(node(path));
+        m_tree->OpenTbl(&t, false, nullptr, {});
+        ASSERT_NE(t.Form(), nullptr);
+        EXPECT_EQ(t.Form()->tbv1()->Recordset()->State(), ado::adStateOpen);
+    }
+    run(mariadbString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
 }
 
 } // namespace

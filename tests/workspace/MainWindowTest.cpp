@@ -275,6 +275,48 @@ TEST_F(MainWindowTest, FailingConnectionFileIsCorrectedInItsDialog)
     EXPECT_EQ(script->unanswered(), 0);
 }
 
+TEST_F(MainWindowTest, AConnectionThatFailedIsSavedWithoutThePasswordOfItsOdbcAttributes)
+{
+    // What the connection dialog gives for a MariaDB source: the password inside the ODBC attributes.
+    const QString typed = QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={No Such Driver};"
+                                         "SERVER=db.example;UID=ann;PWD={S3cret;x}\"");
+    const QString connFile = m_dir->filePath(QStringLiteral("failed.conn"));
+    ScopedScriptedPresenter script;
+    script->answerText(typed).answer(vbOK).answer(vbOK);
+    start(QString());
+    QTimer::singleShot(0, [connFile] {
+        auto *dialog = connPropsForm();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtConnProps0"))->setText(connFile);
+        // The file is opened again from what was written, fails again, and that correction is cancelled.
+        QTimer::singleShot(
+            0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_main->mnuFNOleDbConnection_Click();
+    QFile f(connFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_FALSE(written.contains("S3cret")) << written.toStdString();
+    EXPECT_TRUE(written.contains("UID=ann")) << written.toStdString();
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(MainWindowTest, AConnectionFileWithAnEndlessValueIsRefusedWithAMessage)
+{
+    const QString connFile = m_dir->filePath(QStringLiteral("huge.conn"));
+    WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Connection"),
+                              QString(ConnFile::kMaxValueLength + 1, u'x'), connFile);
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    start(QString());
+    m_main->OpenJet(connFile, 0, false);
+    EXPECT_EQ(script->lastMessage().title, QStringLiteral("Open Connection"));
+    EXPECT_TRUE(script->lastMessage().prompt.contains(connFile));
+    EXPECT_TRUE(connectionTitles().isEmpty());
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
 TEST_F(MainWindowTest, CancelledCorrectionKeepsTheConnectionClosed)
 {
     const QString connFile = m_dir->filePath(QStringLiteral("bad.conn"));

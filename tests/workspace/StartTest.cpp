@@ -3,6 +3,7 @@
 
 #include "Start.h"
 #include "CFileTypes.h"
+#include "ComError.h"
 #include "Global.h"
 #include "IsamFormats.h"
 #include "Presenter.h"
@@ -265,6 +266,66 @@ TEST_F(ConnFileTest, WrittenWithoutPasswordAndReadBackWhole)
     EXPECT_EQ(item(back, 5), QStringLiteral("1"));
     EXPECT_EQ(item(back, 6), QStringLiteral("scripts"));
     EXPECT_TRUE(Global::IsProfessional());
+}
+
+TEST_F(ConnFileTest, NoPasswordReachesTheFileInAnyProvidersWords)
+{
+    // Each string gives a password (its text starts "S3cr") and an attribute that must stay.
+    struct Case
+    {
+        const char *connection;
+        const char *kept;
+    } cases[] = {
+        {"Provider=PostgreSQL;Data Source=h;User ID=u;Password=S3cr1", "User ID=u"},
+        {"Provider=PostgreSQL;Data Source=h;sslpassword=S3cr2;sslmode=require", "sslmode=require"},
+        {"Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=h;UID=u;PWD=S3cr3\"",
+         "SERVER=h;UID=u"},
+        {"Provider=MSDASQL;Extended Properties=\"DSN=d;UID=u;PASSWORD=S3cr4;PORT=3306\"", "PORT=3306"},
+        {"Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};UID=u;PWD={S3cr5;x}}y}\"", "UID=u"},
+        {"Provider=MSDASQL;Extended Properties='DSN=d; pwd = S3cr6 ;UID=u'", "UID=u"},
+        {"Provider=MSDASQL;Extended Properties=\"DRIVER={x};OPTIONS={UID=u;PWD=S3cr7}\"", "UID=u"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=S3cr8", "a.mdb"},
+        {"Provider=MSDASQL;Data Source=d;User ID=u;Password=\"S3cr9;x\";Persist Security Info=True",
+         "User ID=u"},
+    };
+    const QString file = m_dir->filePath(QStringLiteral("c.conn"));
+    for (const Case &k : cases) {
+        QFile::remove(file);
+        SafeArray a(vbVariant, 0, 6);
+        a.set(0, file);
+        a.set(2, QString::fromUtf8(k.connection));
+        Variant props(a);
+        ASSERT_TRUE(frmConnProps::WriteConnProps(props)) << k.connection;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        EXPECT_FALSE(written.contains("S3cr")) << written.toStdString();
+        EXPECT_TRUE(item(frmConnProps::ReadConnProps(file), 2).contains(QString::fromUtf8(k.kept)))
+            << written.toStdString();
+    }
+    // A string without a password is written as it stands.
+    const QString plain = QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={x};UID=u\"");
+    EXPECT_EQ(ConnFile::withoutPassword(plain), plain);
+    EXPECT_FALSE(ConnFile::carriesPassword(plain));
+    EXPECT_TRUE(ConnFile::carriesPassword(QString::fromUtf8(cases[2].connection)));
+}
+
+TEST_F(ConnFileTest, ValuesAreReadWholeUpToABound)
+{
+    const QString file = m_dir->filePath(QStringLiteral("long.conn"));
+    const QString longest = QString(ConnFile::kMaxValueLength - 3, u'x') + QStringLiteral("end");
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Title"), longest, file));
+    EXPECT_EQ(item(frmConnProps::ReadConnProps(file), 1), longest);
+    // A file that holds more than any connection needs is refused, naming the key.
+    ASSERT_TRUE(WritePrivateProfileString(
+        QStringLiteral("1"), QStringLiteral("Connection"),
+        QStringLiteral("Provider=SQLite;Data Source=") + QString(ConnFile::kMaxValueLength, u'y'), file));
+    try {
+        frmConnProps::ReadConnProps(file);
+        ADD_FAILURE() << "the value was read";
+    } catch (const ComError &e) {
+        EXPECT_TRUE(e.description().contains(QLatin1String("\"Connection\""))) << e.what();
+    }
 }
 
 TEST_F(ConnFileTest, NoFileNameAsksAndCancelWritesNothing)

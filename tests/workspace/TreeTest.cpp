@@ -167,14 +167,16 @@ TEST_F(TreeFixture, CaptionAndUnsyncedMark)
 {
     TreeNode *c = addConnection();
     TreeNode *t = add(c, QStringLiteral("Orders"), LevelObject, otTable);
-    t->setText(QStringLiteral("Orders #"));
-    EXPECT_EQ(CNode(t).Caption(), QStringLiteral("Orders"));
-    t->setText(QStringLiteral("Orders"));
     CNode n(t);
     n.setUnsynced(true);
     EXPECT_EQ(t->Text(), QStringLiteral("Orders #"));
+    // Any wrapper of the node reads the caption without the mark.
+    EXPECT_EQ(CNode(t).Caption(), QStringLiteral("Orders"));
     n.setUnsynced(false);
     EXPECT_EQ(t->Text(), QStringLiteral("Orders"));
+    // A name that ends in the mark's characters keeps them.
+    t->setText(QStringLiteral("Orders #"));
+    EXPECT_EQ(CNode(t).Caption(), QStringLiteral("Orders #"));
     EXPECT_COM_ERROR(CNode().Caption(), 91);
 }
 

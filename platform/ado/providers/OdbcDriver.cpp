@@ -817,6 +817,30 @@ Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) co
     return provider::valueFromText(raw.stringValue(), column.type);
 }
 
+QString OdbcDriver::exactlyEquals(const QString &column, const ColumnInfo &info) const
+{
+    if (isDbms("SQLite"))
+        return column + QStringLiteral(" COLLATE BINARY IS ?");
+    if (!isCollatedText(info.type))
+        return Driver::exactlyEquals(column, info);
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
+        // The usual collations ignore case, accents and trailing blanks; the bytes of both texts in one
+        // character set do not, whatever the column's own set is.
+        return QStringLiteral(
+                   "CAST(CONVERT(%1 USING utf8mb4) AS BINARY) <=> CAST(CONVERT(? USING utf8mb4) AS "
+                   "BINARY)")
+            .arg(column);
+    }
+    if (isDbms("PostgreSQL")) {
+        if (info.fixedLength)
+            return column + QStringLiteral(" COLLATE \"C\" IS NOT DISTINCT FROM ?");
+        return QStringLiteral(
+                   "(CAST(%1 AS text) COLLATE \"C\") IS NOT DISTINCT FROM (CAST(? AS text) COLLATE \"C\")")
+            .arg(column);
+    }
+    return Driver::exactlyEquals(column, info);
+}
+
 void OdbcDriver::beginTransaction(int isolationLevel)
 {
     if (!isOpen())
@@ -923,10 +947,24 @@ void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schem
     QStringList parts;
     QString current;
     bool quoted = false;
+    // Blanks around a plain part are no part of it; inside quotes they are.
+    bool partQuoted = false;
+    auto endPart = [&] {
+        parts << (partQuoted ? current : current.trimmed());
+        current.clear();
+        partQuoted = false;
+    };
+    auto startQuote = [&] {
+        if (!partQuoted && current.trimmed().isEmpty())
+            current.clear();
+        partQuoted = true;
+    };
     const QString text = name.trimmed();
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (quoted) {
+        if (!quoted && partQuoted && c.isSpace()) {
+            continue;
+        } else if (quoted) {
             if (!q.isEmpty() && c == q.at(0)) {
                 if (i + 1 < text.size() && text.at(i + 1) == q.at(0)) {
                     current += c;
@@ -938,19 +976,20 @@ void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schem
                 current += c;
             }
         } else if (!q.isEmpty() && c == q.at(0)) {
+            startQuote();
             quoted = true;
         } else if (c == u'[' && q != QLatin1String("[")) {
+            startQuote();
             const int end = int(text.indexOf(u']', i + 1));
             current += text.mid(i + 1, (end < 0 ? text.size() : end) - i - 1);
             i = end < 0 ? int(text.size()) : end;
         } else if (c == u'.') {
-            parts << current.trimmed();
-            current.clear();
+            endPart();
         } else {
             current += c;
         }
     }
-    parts << current.trimmed();
+    endPart();
     catalog.clear();
     schema.clear();
     table = parts.takeLast();
@@ -1024,9 +1063,24 @@ TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, con
 {
     TableKey key;
     const Arg c(catalog), s(schema), t(table);
+    // SQLTables reads its schema and table arguments as patterns, where the escape character (a
+    // backslash) and the wildcards of a name would find another table or none.
+    const QString escape = info(SQL_SEARCH_PATTERN_ESCAPE);
+    auto literal = [&escape](const QString &name) {
+        if (escape.isEmpty())
+            return name;
+        QString out;
+        for (QChar ch : name) {
+            if (ch == u'_' || ch == u'%' || escape.contains(ch))
+                out += escape;
+            out += ch;
+        }
+        return out;
+    };
+    const Arg sp(literal(schema)), tp(literal(table));
     const auto tables = catalogCall(
         [&](void *h) {
-            return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), nullptr, 0);
+            return SQLTablesW(h, c.ptr(), c.len(), sp.ptr(), sp.len(), tp.ptr(), tp.len(), nullptr, 0);
         },
         4);
     for (const auto &row : tables) {
@@ -1444,9 +1498,10 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
         raiseAdo(err::InvalidConnection, odbc::kSource);
     if (catalog.isEmpty() || catalog == databaseName())
         return;
+    // Drivers disagree on whether a wide attribute's length counts bytes or characters; a terminated
+    // text means the same to all of them.
     if (!odbc::ok(SQLSetConnectAttrW(m_dbc->h, SQL_ATTR_CURRENT_CATALOG,
-                                     const_cast<SQLWCHAR *>(odbc::w(catalog)),
-                                     SQLINTEGER(catalog.size() * 2))))
+                                     const_cast<SQLWCHAR *>(odbc::w(catalog)), SQL_NTS)))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
 }

@@ -95,6 +95,11 @@ struct Session
     std::unique_ptr<PGcancel, CancelDeleter> cancel;
     std::mutex cancelMutex;
     bool userTransaction = false;
+    // The server connection dropped. Inside a transaction the session stays failed until the
+    // transaction is rolled back, so that no later statement commits on its own; outside one the driver
+    // connects again before its next statement.
+    bool lost = false;
+    QString lostDetail;
     // Savepoints asked for outside a transaction open one of their own, ended with the last of them.
     int savepointDepth = 0;
     bool savepointTransaction = false;
@@ -137,8 +142,38 @@ struct Session
     }
     QSet<unsigned> describedTables;
 
-    [[noreturn]] void raise(const PGresult *r, const QString &context = {}) const
+    [[noreturn]] void raiseLost() const
     {
+        QString message = QStringLiteral("The connection to the PostgreSQL server was lost");
+        if (!lostDetail.isEmpty())
+            message += QStringLiteral(" (") + lostDetail + u')';
+        message += userTransaction ? QStringLiteral(". The transaction cannot go on: roll it back.")
+                                   : QStringLiteral(". The next statement connects again.");
+        throw ProviderError(err::ProviderGeneric, message, kSource, QStringLiteral("08006"), 0);
+    }
+
+    // After a failed call: a connection that is gone makes the session lost and says so.
+    void noticeLost(const PGresult *r = nullptr)
+    {
+        if (lost || !conn || PQstatus(conn.get()) != CONNECTION_BAD)
+            return;
+        lost = true;
+        QString detail = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
+        if (detail.isEmpty())
+            detail = QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+        lostDetail = detail.simplified();
+        // Nothing on the server is left of the cursors or of the driver's own transaction.
+        ownTransaction = false;
+        cursors.clear();
+        ahead.reset();
+        raiseLost();
+    }
+
+    [[noreturn]] void raise(const PGresult *r, const QString &context = {})
+    {
+        if (lost)
+            raiseLost();
+        noticeLost(r);
         QString message = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
         if (message.isEmpty() && conn)
             message = QString::fromUtf8(PQerrorMessage(conn.get()));
@@ -339,6 +374,7 @@ ColumnInfo typeOf(unsigned oid, int mod)
         c.definedSize = 63;
         break;
     case BPCHAROID:
+        c.declaredType = QStringLiteral("bpchar");
         if (mod > 4) {
             c.type = adWChar;
             c.definedSize = mod - 4;
@@ -409,6 +445,8 @@ Variant rawOf(const PGresult *r, int row, int column)
 
 ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, bool throwOnError)
 {
+    if (lost)
+        raiseLost();
     PGconn *c = handle();
     drain();
     const QByteArray text = numbered(sql, params).toUtf8();
@@ -421,10 +459,11 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
                              b.lengths.data(), b.formats.data(), 0));
     }
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY && throwOnError) {
-        if (PQstatus(c) == CONNECTION_BAD)
-            PQreset(c);
-        raise(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+        // Never a silent reconnect: a new session would run what follows outside the transaction.
+        noticeLost(r.get());
+        if (throwOnError)
+            raise(r.get());
     }
     return r;
 }
@@ -840,11 +879,21 @@ void PgDriver::close()
     m_session.reset();
 }
 
-std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::vector<Variant> &params)
+Session &PgDriver::session()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, pg::kSource);
-    Session &s = *m_session;
+    if (m_session->lost) {
+        if (m_session->explicitTransaction())
+            m_session->raiseLost();
+        connect();
+    }
+    return *m_session;
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::vector<Variant> &params)
+{
+    Session &s = session();
     const QString keyword = provider::leadingKeyword(sql);
     const bool rowsOnly = keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
                           keyword == QLatin1String("TABLE") || keyword == QLatin1String("WITH");
@@ -878,7 +927,10 @@ std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::v
                                  ? description.get()
                                  : nullptr;
     if (failed || !description) {
-        const QString message = QString::fromUtf8(PQresultErrorMessage(failed));
+        s.noticeLost(failed);
+        QString message = QString::fromUtf8(PQresultErrorMessage(failed));
+        if (message.trimmed().isEmpty())
+            message = QString::fromUtf8(PQerrorMessage(s.handle()));
         const char *state = failed ? PQresultErrorField(failed, PG_DIAG_SQLSTATE) : nullptr;
         if (guard)
             s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_prepare"), {}, false);
@@ -907,40 +959,68 @@ Variant PgDriver::fromStorage(const Variant &raw, const ColumnInfo &column) cons
     return provider::valueFromText(raw.stringValue(), column.type);
 }
 
+QString PgDriver::exactlyEquals(const QString &column, const ColumnInfo &info) const
+{
+    // A text's collation may be nondeterministic (case- or accent-blind); "C" compares the bytes.
+    // character(n) ignores its trailing blanks by definition and would lose them in a cast to text.
+    if (info.declaredType == QLatin1String("bpchar"))
+        return column + QStringLiteral(" COLLATE \"C\" IS NOT DISTINCT FROM ?");
+    // The other types read as text (text, varchar, name, json, xml, and the ones the data layer knows
+    // no better: citext, enums, arrays, domains) are compared as the text they are read as, which is
+    // also what a type without an equality operator (json, xml, point) can be compared by.
+    if (isCollatedText(info.type))
+        return QStringLiteral(
+                   "(CAST(%1 AS text) COLLATE \"C\") IS NOT DISTINCT FROM (CAST(? AS text) COLLATE \"C\")")
+            .arg(column);
+    return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
+}
+
 void PgDriver::beginTransaction(int isolationLevel)
 {
-    if (!isOpen())
-        raiseAdo(err::InvalidConnection, pg::kSource);
-    m_session->endOwnTransaction();
-    m_session->exec(QStringLiteral("BEGIN ISOLATION LEVEL ") +
-                    QLatin1String(pg::isolationText(isolationLevel)));
-    m_session->userTransaction = true;
-    m_session->savepointTransaction = false;
-    m_session->savepointDepth = 0;
+    Session &s = session();
+    s.endOwnTransaction();
+    s.exec(QStringLiteral("BEGIN ISOLATION LEVEL ") + QLatin1String(pg::isolationText(isolationLevel)));
+    s.userTransaction = true;
+    s.savepointTransaction = false;
+    s.savepointDepth = 0;
 }
 
 void PgDriver::commitTransaction()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, pg::kSource);
-    m_session->userTransaction = false;
-    m_session->exec(QStringLiteral("COMMIT"));
+    Session &s = *m_session;
+    try {
+        s.exec(QStringLiteral("COMMIT"));
+    } catch (const ComError &) {
+        // A failed COMMIT ends the transaction on the server, except when the server is gone: then the
+        // transaction stays failed until it is rolled back.
+        if (!s.lost)
+            s.userTransaction = false;
+        throw;
+    }
+    s.userTransaction = false;
 }
 
 void PgDriver::rollbackTransaction()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, pg::kSource);
-    m_session->userTransaction = false;
-    m_session->exec(QStringLiteral("ROLLBACK"));
+    Session &s = *m_session;
+    s.userTransaction = false;
+    if (s.lost) {
+        // The server discarded the transaction with its session; the next statement connects again.
+        s.savepointTransaction = false;
+        s.savepointDepth = 0;
+        return;
+    }
+    s.exec(QStringLiteral("ROLLBACK"));
     // Cursors declared inside the transaction are gone with it; their results end at the next fetch.
 }
 
 void PgDriver::savepoint(const QString &name)
 {
-    if (!isOpen())
-        raiseAdo(err::InvalidConnection, pg::kSource);
-    Session &s = *m_session;
+    Session &s = session();
     if (!s.explicitTransaction()) {
         s.endOwnTransaction();
         s.exec(QStringLiteral("BEGIN"));
@@ -964,6 +1044,12 @@ void PgDriver::releaseSavepoint(const QString &name)
 void PgDriver::rollbackToSavepoint(const QString &name)
 {
     Session &s = *m_session;
+    if (s.lost) {
+        // Nothing of the savepoint's work is on the server; a transaction around it stays failed.
+        if (s.savepointTransaction && --s.savepointDepth == 0)
+            s.savepointTransaction = false;
+        return;
+    }
     if (s.savepointTransaction && --s.savepointDepth == 0) {
         // The transaction was opened for this savepoint alone: undoing it all is the same and also
         // works when the failure left it aborted.
@@ -993,7 +1079,7 @@ void PgDriver::interrupt()
 void PgDriver::setTimeout(int seconds)
 {
     m_timeout = std::max(seconds, 0);
-    if (isOpen())
+    if (isOpen() && !m_session->lost)
         m_session->exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(m_timeout) * 1000));
 }
 
@@ -1001,7 +1087,7 @@ Variant PgDriver::lastInsertRowId()
 {
     if (!isOpen())
         return Variant::null();
-    Session &s = *m_session;
+    Session &s = session();
     // lastval() fails when no sequence was used; inside a transaction that failure must not abort it.
     const bool inside = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
     if (inside)
@@ -1079,9 +1165,7 @@ QString PgDriver::procedureCall(const QString &catalog, const QString &schema, c
 
 SchemaRows PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
 {
-    if (!isOpen())
-        raiseAdo(err::InvalidConnection, pg::kSource);
-    auto r = m_session->exec(sql, params);
+    auto r = session().exec(sql, params);
     SchemaRows out;
     const int n = PQntuples(r.get()), cols = PQnfields(r.get());
     out.reserve(size_t(n));

@@ -28,6 +28,7 @@ public:
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+    QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;
@@ -57,6 +58,9 @@ public:
 
 private:
     void connect();
+    // The open session; one whose server connection was lost is opened again outside a transaction and
+    // fails inside one.
+    pg::Session &session();
     SchemaRows rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;

@@ -18,6 +18,16 @@ namespace {
 const QString kSource = QStringLiteral("Microsoft JET Database Engine");
 // The rows a column type is guessed from when Schema.ini does not name it.
 constexpr int kScanRows = 25;
+// Widths beyond these come from a damaged or hostile Schema.ini, never from a real fixed-length file.
+constexpr qsizetype kMaxColumnWidth = 65535;
+constexpr qsizetype kMaxRecordWidth = 1 << 20;
+
+[[noreturn]] void noSuchTable(const QString &table)
+{
+    throw ProviderError(err::ProviderNoSuchTable,
+                        QStringLiteral("The table \"%1\" does not exist.").arg(table), kSource,
+                        QStringLiteral("42S02"), 0);
+}
 
 TextFormat::Kind kindOf(const QString &format, QChar &delimiter)
 {
@@ -229,6 +239,14 @@ void TextDriver::open(const OpenArguments &args)
     m_open = true;
 }
 
+bool TextDriver::insideFolder(const QFileInfo &file) const
+{
+    // A link may name a file elsewhere: what counts is where it leads.
+    const QString target = file.canonicalFilePath();
+    const QString folder = QFileInfo(m_folder).canonicalFilePath();
+    return !target.isEmpty() && !folder.isEmpty() && QFileInfo(target).absolutePath() == folder;
+}
+
 std::vector<std::pair<QString, QString>> TextDriver::tables()
 {
     std::vector<std::pair<QString, QString>> out;
@@ -237,6 +255,8 @@ std::vector<std::pair<QString, QString>> TextDriver::tables()
         const QString suffix = f.suffix().toLower();
         if (suffix != QLatin1String("csv") && suffix != QLatin1String("txt") &&
             suffix != QLatin1String("tab") && suffix != QLatin1String("asc"))
+            continue;
+        if (!insideFolder(f))
             continue;
         QString name = f.fileName();
         name[name.lastIndexOf(u'.')] = u'#';
@@ -251,12 +271,14 @@ QString TextDriver::fileOf(const QString &table) const
     const int hash = int(file.lastIndexOf(u'#'));
     if (hash >= 0)
         file[hash] = u'.';
-    // Only files directly in the folder: a name cannot reach elsewhere.
+    // Only files directly in the folder: a name cannot reach elsewhere, nor can a link.
     if (file.contains(u'/') || file == QLatin1String("..") || file == QLatin1String("."))
-        throw ProviderError(err::ProviderNoSuchTable,
-                            QStringLiteral("The table \"%1\" does not exist.").arg(table), kSource,
-                            QStringLiteral("42S02"), 0);
-    return QDir(m_folder).filePath(file);
+        noSuchTable(table);
+    const QString path = QDir(m_folder).filePath(file);
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !insideFolder(info))
+        noSuchTable(table);
+    return path;
 }
 
 TextFormat TextDriver::formatOf(const QString &table) const
@@ -265,7 +287,25 @@ TextFormat TextDriver::formatOf(const QString &table) const
     QString text;
     if (ini.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(ini.readAll());
-    return parseSchemaIni(text, QFileInfo(fileOf(table)).fileName(), m_defaults);
+    const QString fileName = QFileInfo(fileOf(table)).fileName();
+    TextFormat format = parseSchemaIni(text, fileName, m_defaults);
+    if (format.kind == TextFormat::FixedLength) {
+        qsizetype record = 0;
+        for (const auto &c : format.columns) {
+            record += c.width;
+            if (c.width > kMaxColumnWidth || record > kMaxRecordWidth)
+                throw ProviderError(
+                    err::ProviderGeneric,
+                    QStringLiteral("Schema.ini gives the fixed-length columns of \"%1\" widths "
+                                   "that no file can have (a column may be %2 characters "
+                                   "wide, a record %3).")
+                        .arg(fileName)
+                        .arg(kMaxColumnWidth)
+                        .arg(kMaxRecordWidth),
+                    kSource, QStringLiteral("HY000"), 0);
+        }
+    }
+    return format;
 }
 
 QString TextDriver::decode(const QByteArray &bytes, const TextFormat &format) const
@@ -318,10 +358,11 @@ std::vector<QStringList> TextDriver::records(const QString &text, const TextForm
             if (line.isEmpty())
                 continue;
             QStringList fields;
-            int at = 0;
+            qsizetype at = 0;
             for (const auto &c : format.columns) {
-                fields << line.mid(at, c.width).trimmed();
-                at += c.width;
+                const qsizetype width = std::clamp<qsizetype>(c.width, 0, line.size());
+                fields << (at < line.size() ? line.mid(at, width).trimmed() : QString());
+                at = std::min(at + width, line.size());
             }
             out.push_back(fields);
         }

@@ -5,6 +5,8 @@
 
 #include "FileTableDriver.h"
 
+class QFileInfo;
+
 namespace ado {
 
 // One file's section of Schema.ini, as the text driver reads it.
@@ -45,7 +47,9 @@ protected:
     QString sourceName() const override { return QStringLiteral("The text file"); }
 
 private:
+    // The file's name in the folder; raises when the table names no file of the folder.
     QString fileOf(const QString &table) const;
+    bool insideFolder(const QFileInfo &file) const;
     TextFormat formatOf(const QString &table) const;
     QString decode(const QByteArray &bytes, const TextFormat &format) const;
     QByteArray encode(const QString &text, const TextFormat &format) const;
