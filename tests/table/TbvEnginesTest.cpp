@@ -6,6 +6,7 @@
 #include "Columns.h"
 #include "Conversions.h"
 #include "Field.h"
+#include "NameMarkers.h"
 #include "TableHarness.h"
 #include "Toolbar.h"
 
@@ -31,7 +32,7 @@ protected:
                                          : QString();
         if (e.server)
             for (const char *t : {"t_customers", "t_notes", "t details", "t_many"})
-                run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quote(t)));
+                run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quote(QString::fromLatin1(t))));
         run(QStringLiteral("CREATE TABLE t_customers (id %1, name %2 NOT NULL%3, city %2)")
                 .arg(e.autoKey, e.textType, mysqlComment));
         run(QStringLiteral(
@@ -42,8 +43,8 @@ protected:
         run(QStringLiteral("CREATE TABLE t_notes (body %1)").arg(e.textType));
         run(QStringLiteral("INSERT INTO t_notes VALUES ('one'), ('two')"));
         run(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, %2 %3)")
-                .arg(quote("t details"), quote("unit price"), e.moneyType));
-        run(QStringLiteral("INSERT INTO %1 VALUES (1, 2.5), (2, 4)").arg(quote("t details")));
+                .arg(quote(QStringLiteral("t details")), quote(QStringLiteral("unit price")), e.moneyType));
+        run(QStringLiteral("INSERT INTO %1 VALUES (1, 2.5), (2, 4)").arg(quote(QStringLiteral("t details"))));
         run(QStringLiteral("CREATE TABLE t_many (id INT PRIMARY KEY, label %1)").arg(e.textType));
         for (int block = 0; block < 5; ++block) {
             QStringList rows;
@@ -58,10 +59,7 @@ protected:
     void TearDown() override { tearDownHarness(); }
 
     void run(const QString &sql) { m_cnn->Execute(sql); }
-    QString quote(const char *name)
-    {
-        return quoteIdentifier(m_cnn->driver()->dialect(), QString::fromLatin1(name));
-    }
+    QString quote(const QString &name) { return quoteIdentifier(m_cnn->driver()->dialect(), name); }
     bool isSqlite() const { return QString::fromLatin1(GetParam().name) == QLatin1String("SQLite"); }
 };
 
@@ -85,6 +83,20 @@ TEST_P(TbvEngineTest, MarkedNamesGetTheEnginesQuotes)
     EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2)));
     EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "unit price"}));
     EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+
+    // A name holding the engines' quotes and the marker characters opens its own table and nothing else.
+    const QString odd = QStringLiteral("t\"o`d") + QChar(2) + QStringLiteral("; x");
+    if (GetParam().server)
+        run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quote(odd)));
+    run(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY)").arg(quote(odd)));
+    run(QStringLiteral("INSERT INTO %1 VALUES (7)").arg(quote(odd)));
+    m_tbv->setRecordSource(QString());
+    m_tbv->setSqlFrom(NameMarkers::mark(odd));
+    m_tbv->Refresh();
+    processEvents();
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(1)));
+    EXPECT_EQ(CLng(current(m_tbv, "id")), 7);
 }
 
 TEST_P(TbvEngineTest, TheReadOnlyRuleFollowsTheEnginesFields)
