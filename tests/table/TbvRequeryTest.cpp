@@ -469,3 +469,22 @@ TEST_F(TbvRequeryTest, InDesignModeTheControlRecordsWhatItIsGiven)
     EXPECT_EQ(m_tbv->FormLayout(), 0);
     EXPECT_EQ(errorOf([&] { m_tbv->setView(tbv::FormView); }), vbErr::InvalidProcedureCall);
 }
+
+TEST_F(TbvRequeryTest, RefreshOfTheRowRereadsIt)
+{
+    m_tbv->setDisplayAll(true);
+    openTable(m_tbv, QStringLiteral("customers"));
+    auto other = openDatabase(m_path);
+    other->Execute(QStringLiteral("UPDATE customers SET city = 'Lund' WHERE id = 1"));
+    m_tbv->Refresh(tbv::DataOfRow);
+    EXPECT_EQ(current(m_tbv, "city"), Variant("Lund"));
+    EXPECT_EQ(m_tbv->Columns()->Item(Variant("city"))->DisplayValue(), Variant("Lund"));
+    // Like every refresh it first drops a pending change: the row then reads as the database has it.
+    m_tbv->Columns()->Item(Variant("name"))->setValue(Variant("Ann"));
+    other->Execute(QStringLiteral("UPDATE customers SET city = 'Malmo' WHERE id = 1"));
+    m_tbv->Refresh(tbv::DataOfRow);
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
+    EXPECT_EQ(current(m_tbv, "city"), Variant("Malmo"));
+    EXPECT_FALSE(m_tbv->Dirty());
+    other->Close();
+}
