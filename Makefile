@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 SAMPLE     := samples/sample.sqlite
 
-.PHONY: all deps configure build run test test-main test-asan test-fuzz bench clean
+.PHONY: all deps configure build run test test-format test-main test-asan test-fuzz bench clean
 
 all: build
 
@@ -30,16 +30,18 @@ run: build
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/bin/Sondrel $$args; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bin/Sondrel $$args; fi
 
-# Every label (unit, gui, db) in the normal build, then the unit tests under the address and
-# undefined-behaviour sanitizers, then each fuzz target for a bounded time.
+# The formatting check, then every label (unit, gui, db) in one build with the address, leak and
+# undefined-behaviour sanitizers (build-asan), then each fuzz target for a bounded time.
 test: deps
 	@scripts/run-tests
 
-test-main: build
+test-format: deps
+	@scripts/run-tests format
+
+test-main: deps
 	@scripts/run-tests main
 
-test-asan: deps
-	@scripts/run-tests asan
+test-asan: test-main
 
 test-fuzz: deps
 	@scripts/run-tests fuzz

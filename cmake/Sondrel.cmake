@@ -10,29 +10,43 @@ function(sondrel_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+    set_property(GLOBAL APPEND PROPERTY SONDREL_LIBRARIES ${name})
 endfunction()
 
-# sondrel_test(NAME LABEL unit|gui|db SOURCES ... DEPS ...)
-# One executable per test folder; CTest runs it whole and labels it, so `ctest -L unit` picks the
-# tests that need neither a screen nor a server.
+include(GoogleTest)
+
+# sondrel_test(NAME LABEL unit|gui|db [TIMEOUT seconds] SOURCES ... DEPS ...)
+# One executable per test folder (or per label of a folder), linked with tests/support and its main.
+# CTest sees each GoogleTest case on its own, named "NAME.Suite.Case" and labelled, so a failure names
+# its case, `ctest -L unit` picks the tests that need neither a screen nor a server and
+# `ctest -R 'test_ado\.Recordset'` runs a few. The cases are listed when CTest starts, not at build time.
 function(sondrel_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    # A program that shows widgets, or that takes a database, gets a QApplication in its main.
+    if(ARG_LABEL STREQUAL "unit")
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main_widgets)
+    endif()
     if(SONDREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit")
         # Still a target, so that the test folder can set it up, but neither built nor run.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
         return()
     endif()
     if(ARG_LABEL STREQUAL "db")
-        # Each db test gets databases of its own on the servers of the run.
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-test-database ${name} $<TARGET_FILE:${name}>)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
+        # Each case gets databases of its own on the servers of the run: CTest starts it through the
+        # script, which names them after the case.
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-test-database)
     endif()
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 600)
+        set(ARG_TIMEOUT 300)
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    # Parameterized cases are named by their generator's name or index, never by the printed value,
+    # which may hold addresses. One variable per property: the discovery script would split a list.
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+        ENVIRONMENT_MODIFICATION SONDREL_TEST_TMP=set:${CMAKE_BINARY_DIR}/testtmp)
 endfunction()

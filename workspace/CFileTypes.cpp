@@ -185,7 +185,7 @@ CFileTypes::CFileTypes(Mode mode)
                 if (RegEnumKeyEx(isam, i, &name, &size) != ERROR_SUCCESS)
                     break;
                 const QString key = kIsamKey + u'\\' + name;
-                for (const QString valueName :
+                for (const QString &valueName :
                      {QStringLiteral("ImportFilter"), QStringLiteral("ExportFilter")}) {
                     QString filter;
                     if (!regReadString(HKEY_LOCAL_MACHINE, key, valueName, filter))

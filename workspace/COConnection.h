@@ -32,7 +32,6 @@ public:
     // The raw reader: a key's value with the escapes resolved, or, for an empty key, the section's keys
     // each followed by a NUL.
     QString readIni(const QString &section, const QString &key, const QString &defaultValue);
-    int bufferSize() const { return m_bufferSize; }
 
     // Where the dialect file is: beside the program unless set (tests point it elsewhere).
     static QString dialectFile();

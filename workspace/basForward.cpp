@@ -18,8 +18,9 @@ int JetEngineTypeOfFile(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray head = f.read(0x15);
-    if (head.size() < 0x15 ||
-        !head.mid(4, 15).startsWith("Standard Jet DB") && !head.mid(4, 16).startsWith("Standard ACE DB"))
+    const bool jetOrAce =
+        head.mid(4, 15).startsWith("Standard Jet DB") || head.mid(4, 15).startsWith("Standard ACE DB");
+    if (head.size() < 0x15 || !jetOrAce)
         return 0;
     switch (quint8(head.at(0x14))) {
     case 0:

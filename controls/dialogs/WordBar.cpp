@@ -165,7 +165,9 @@ int WordBar::imageIndex(const QString &kind) const
 
 void WordBar::SelectField(const WordEntry &field)
 {
-    skipOnError([&] { m_bar->TbModifyButton(commandId(menuFields, 0), -1, -1, field.word, imageIndex(field.kind), -1); });
+    skipOnError([&] {
+        m_bar->TbModifyButton(commandId(menuFields, 0), -1, -1, field.word, imageIndex(field.kind), -1);
+    });
     m_lists.setCurrentField(field);
     const QString t = TemplateKind(field.kind, m_provider);
     skipOnError([&] {

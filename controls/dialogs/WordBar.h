@@ -5,6 +5,7 @@
 // the dialog, which inserts it into the field that has the focus (the bar's buttons never take it).
 
 #include "WordMenus.h"
+#include "wct.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +13,6 @@
 #include <QString>
 
 class ImageList;
-class wct;
 
 namespace ado {
 class Recordset;

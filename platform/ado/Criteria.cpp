@@ -68,12 +68,17 @@ private:
     {
         skipSpace();
         if (peek() == u'(') {
+            // Each parenthesis is a level of recursion: a text of nothing but "(" must not use up the
+            // stack.
+            if (++m_depth > kMaxDepth)
+                syntax(m_text);
             ++m_pos;
             const int inner = expression();
             skipSpace();
             if (peek() != u')')
                 syntax(m_text);
             ++m_pos;
+            --m_depth;
             return inner;
         }
         return comparison();
@@ -228,9 +233,11 @@ private:
     }
     QChar peek() const { return m_pos < m_text.size() ? m_text.at(m_pos) : QChar(); }
 
+    static constexpr int kMaxDepth = 200;
     const QString &m_text;
     std::vector<Criteria::Node> &m_nodes;
     int m_pos = 0;
+    int m_depth = 0;
 };
 
 bool likeMatch(const QString &value, const QString &pattern)

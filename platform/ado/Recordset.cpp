@@ -433,8 +433,8 @@ void Recordset::Open(const Variant &source, std::shared_ptr<Connection> connecti
         // went into can run a second one.
         if (!source.isObject() && driver.splitStatements(text).size() > 1)
             throw ProviderError(err::ProviderSyntax,
-                                QStringLiteral("A recordset opens one statement; the text holds more."), kSource,
-                                QStringLiteral("42000"), 0);
+                                QStringLiteral("A recordset opens one statement; the text holds more."),
+                                kSource, QStringLiteral("42000"), 0);
         openCursor(text, m_options);
         return 0;
     });

@@ -298,6 +298,12 @@ ScriptedPresenter &ScriptedPresenter::answerMenu(const QString &itemName)
     return *this;
 }
 
+// GCC 12 reports the inactive members of a moved std::variant as maybe uninitialized here; the move
+// only reads the active one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<ScriptedPresenter::Entry> ScriptedPresenter::next()
 {
     if (m_script.empty()) {
@@ -308,6 +314,9 @@ std::optional<ScriptedPresenter::Entry> ScriptedPresenter::next()
     m_script.pop_front();
     return e;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 int ScriptedPresenter::messageBox(const MessageBoxRequest &request)
 {

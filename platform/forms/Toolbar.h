@@ -10,7 +10,6 @@
 #include <QToolBar>
 
 class QAction;
-class QMenu;
 class Toolbar;
 
 constexpr int tbrDefault = 0;

@@ -5,29 +5,9 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-QCoreApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_ado";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
-} // namespace
-
 void AdoFixture::SetUp()
 {
-    app();
-    const QByteArray base = qgetenv("SONDREL_TEST_TMP");
-    if (!base.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(base));
-        m_dir = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) + QStringLiteral("/ado-XXXXXX"));
-    } else {
-        m_dir = std::make_unique<QTemporaryDir>();
-    }
+    m_dir = makeTestFolder(QStringLiteral("ado"));
     ASSERT_TRUE(m_dir->isValid());
 }
 

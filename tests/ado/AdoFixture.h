@@ -3,13 +3,9 @@
 
 #include "Connection.h"
 #include "Recordset.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <memory>
-#include <ostream>
 
 class AdoFixture : public ::testing::Test
 {
@@ -30,20 +26,5 @@ protected:
     // A value read with a second, independent connection.
     Variant scalar(const QString &path, const QString &sql);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
-
-#define EXPECT_COM_ERROR(statement, expectedNumber)                                                          \
-    do {                                                                                                     \
-        try {                                                                                                \
-            statement;                                                                                       \
-            ADD_FAILURE() << "no error from " #statement;                                                    \
-        } catch (const ComError &e_) {                                                                       \
-            EXPECT_EQ(e_.number(), int(expectedNumber)) << e_.what();                                        \
-        }                                                                                                    \
-    } while (0)
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}

@@ -83,6 +83,12 @@ TEST(Criteria, RejectsWhatIsNoCriteria)
             EXPECT_EQ(e.number(), err::InvalidArgument) << text;
         }
     }
+    // Nesting is bounded: deep enough for any filter a person writes, and never a stack overflow.
+    const auto nested = [](int depth) {
+        return QString(depth, u'(') + QStringLiteral("a = 1") + QString(depth, u')');
+    };
+    EXPECT_NO_THROW(Criteria::parse(nested(100), false));
+    EXPECT_THROW(Criteria::parse(nested(100000), false), ComError);
     // Find takes exactly one comparison.
     EXPECT_THROW(Criteria::parse(QStringLiteral("a = 1 AND b = 2"), true), ComError);
     EXPECT_NO_THROW(Criteria::parse(QStringLiteral("a = 1"), true));

@@ -41,8 +41,9 @@ TEST_F(AdoFixture, KeysetCursorOverRowIdAndPrimaryKeys)
         EXPECT_EQ(rs->CursorType(), adOpenKeyset) << c.source;
         EXPECT_EQ(rs->RecordCount(), c.count) << c.source;
         EXPECT_TRUE(rs->Supports(adUpdate | adDelete | adAddNew | adBookmark | adResync)) << c.source;
-        if (c.firstKey)
+        if (c.firstKey) {
             EXPECT_TRUE(rs->Fields().Item(QString::fromUtf8(c.firstKey))->Attributes() & adFldKeyColumn);
+        }
     }
     auto rs =
         openTable(cnn, QStringLiteral("SELECT * FROM customers WHERE city = 'Oslo' ORDER BY name DESC"));

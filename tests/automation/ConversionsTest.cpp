@@ -1,25 +1,15 @@
 #include "Conversions.h"
 #include "ComError.h"
 #include "Locale.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 const QLocale enUS(QLocale::English, QLocale::UnitedStates);
 const QLocale deDE(QLocale::German, QLocale::Germany);
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ComError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 Variant dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {

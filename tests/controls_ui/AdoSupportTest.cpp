@@ -3,10 +3,10 @@
 #include "Conversions.h"
 #include "Field.h"
 #include "Recordset.h"
+#include "TestSupport.h"
 #include "basAdoSupport.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,7 @@ class RecordSearch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QByteArray base = qgetenv("SONDREL_TEST_TMP");
-        if (!base.isEmpty())
-            QDir().mkpath(QString::fromLocal8Bit(base));
-        m_dir = base.isEmpty() ? std::make_unique<QTemporaryDir>()
-                               : std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) +
-                                                                 QStringLiteral("/find-XXXXXX"));
+        m_dir = makeTestFolder(QStringLiteral("find"));
         ASSERT_TRUE(m_dir->isValid());
         // Made with the engine itself, so the fixture does not rest on the data layer under test.
         const QString path = m_dir->filePath(QStringLiteral("find.db"));
@@ -83,7 +78,7 @@ protected:
     int idOf() { return changeType(rs->Fields().Item(QStringLiteral("id"))->Value(), vbLong).longValue(); }
     int currentId() { return rs->EOF_() || rs->BOF() ? 0 : idOf(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     std::shared_ptr<ado::Connection> cnn;
     std::shared_ptr<ado::Recordset> rs;
 };

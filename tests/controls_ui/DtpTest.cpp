@@ -3,6 +3,7 @@
 #include "Conversions.h"
 #include "DateTimePicker.h"
 #include "OleColor.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr int32_t childVisible = 0x50000000;
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ComError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 struct PickerHost
 {

@@ -53,8 +53,9 @@ TEST(Convert, VarTCvarConvertsOrGivesNull)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + c.in.debugText().toStdString());
         EXPECT_EQ(cv().varTCvar(c.type, c.in, c.emptyPreserve, c.numericTranslation), c.out);
-        if (!c.emptyPreserve && !c.numericTranslation)
+        if (!c.emptyPreserve && !c.numericTranslation) {
             EXPECT_EQ(cv().varTNCvar(c.type, c.in), c.out);
+        }
     }
 }
 

@@ -5,8 +5,6 @@
 #include "TestSupport.h"
 #include "Util.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 extern "C" HRESULT DllRegisterServer();
@@ -14,16 +12,8 @@ extern "C" HRESULT DllUnregisterServer();
 extern "C" HRESULT DllCanUnloadNow();
 
 namespace {
-class ServerTest : public ::testing::Test
+class ServerTest : public TempFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        qputenv("SONDREL_REGISTRY_DIR", dir.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("SONDREL_REGISTRY_DIR"); }
-    QTemporaryDir dir;
 };
 } // namespace
 
@@ -62,6 +52,6 @@ TEST_F(ServerTest, AProgIdPointingAtAMissingLibraryFailsCleanly)
                                "{00000000-0000-0000-0000-000000000001}"));
     ASSERT_TRUE(regWriteString(HKEY_CLASSES_ROOT,
                                "CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", QString(),
-                               dir.filePath("missing.so")));
+                               path("missing.so")));
     EXPECT_EQ(errorOf([] { CreateObject("broken.Class"); }), vbErr::CantCreateObject);
 }

@@ -3,15 +3,9 @@
 #include "Conversions.h"
 #include "Locale.h"
 #include "Runtime.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << s.toStdString();
-}
-QT_END_NAMESPACE
 
 namespace {
 

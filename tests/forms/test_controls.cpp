@@ -55,8 +55,9 @@ TEST(OleColorTest, OwnColoursAndSystemColoursByPaletteRole)
     for (const auto &c : cases) {
         const QColor got = colorFromOle(int32_t(c.ole));
         EXPECT_EQ(got.isValid(), c.color.isValid()) << std::hex << c.ole;
-        if (c.color.isValid())
+        if (c.color.isValid()) {
             EXPECT_EQ(got, c.color) << std::hex << c.ole;
+        }
         EXPECT_EQ(isSystemOleColor(int32_t(c.ole)), (c.ole >> 24) == 0x80) << std::hex << c.ole;
     }
 }

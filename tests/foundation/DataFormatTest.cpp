@@ -70,8 +70,9 @@ TEST(OptionLists, TextForm)
         Variant t, v;
         const bool read = ParseOptions(QString::fromUtf8(c.format), nullptr, t, v, 1);
         EXPECT_EQ(read, !c.texts.isEmpty()) << c.format;
-        if (read)
+        if (read) {
             EXPECT_EQ(textsOf(t), c.texts) << c.format;
+        }
     }
     EXPECT_EQ(OptionsLookupValue(7, "Options()", nullptr), Variant(7));
 

@@ -1,5 +1,6 @@
 #include "ComServer.h"
 #include "IFtbControl.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -26,9 +27,8 @@ TEST(IFtbControl, TheLibraryClassDoesNothingAndIsFoundByItsInterface)
 // by name, as a host that registers it does.
 TEST(IFtbControl, RegisteredLibraryCreatesTheClassByProgId)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("SONDREL_REGISTRY_DIR", dir.path().toUtf8());
+    const TestFolder registry(QStringLiteral("interface"));
+    ASSERT_TRUE(registry.isValid());
     void *library = dlopen(com::libraryPathOf(&IFtbControl::staticMetaObject).toUtf8().constData(), RTLD_NOW);
     ASSERT_NE(library, nullptr);
     using Entry = HRESULT (*)();
@@ -44,5 +44,4 @@ TEST(IFtbControl, RegisteredLibraryCreatesTheClassByProgId)
     }
     EXPECT_EQ(unregisterServer(), S_OK);
     dlclose(library);
-    qunsetenv("SONDREL_REGISTRY_DIR");
 }

@@ -1,5 +1,4 @@
 #include "Controls.h"
-#include "../convert/TestSupport.h"
 #include "ComError.h"
 #include "ComServer.h"
 #include "Extender.h"
@@ -8,6 +7,7 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "TestControls.h"
+#include "TestSupport.h"
 #include "UserControl.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "DataEnvironment.h"
-#include "../convert/TestSupport.h"
 #include "ComError.h"
 #include "Command.h"
 #include "Connection.h"
 #include "LateBinding.h"
 #include "Recordset.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,27 +16,13 @@
 
 namespace {
 
-QCoreApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_host";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
 // A data environment over a real SQLite file: one connection, one command, two recordsets.
 class DataEnvironmentTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        app();
-        const QString base = qEnvironmentVariable("SONDREL_TEST_TMP");
-        if (!base.isEmpty())
-            QDir().mkpath(base);
-        m_dir = base.isEmpty() ? std::make_unique<QTemporaryDir>()
-                               : std::make_unique<QTemporaryDir>(base + QStringLiteral("/host-XXXXXX"));
+        m_dir = makeTestFolder(QStringLiteral("host"));
         ASSERT_TRUE(m_dir->isValid());
         const QString path = m_dir->filePath(QStringLiteral("shop.db"));
         sqlite3 *db = nullptr;
@@ -69,7 +55,7 @@ protected:
         de.addRecordset(QStringLiteral("Cities"), cities);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     std::shared_ptr<ado::Connection> cnn;
     std::shared_ptr<ado::Command> cmd;
     std::shared_ptr<ado::Recordset> customers, cities;

@@ -1,7 +1,7 @@
 // The same cases against every engine: schema rowsets, a keyed table paged through and changed, the
 // conflict of two connections, sources that cannot be updated, quoting and bound values.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Command.h"
 #include "Conversions.h"

@@ -1,7 +1,7 @@
 // The file providers: an Access 97 file read through the mdbtools helper (read-only), and folders of
 // text files described by Schema.ini.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Conversions.h"
 #include "IsamFormats.h"
@@ -21,15 +21,7 @@ class FileProviders : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ensureApplication();
-        const QByteArray base = qgetenv("SONDREL_TEST_TMP");
-        if (!base.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(base));
-            m_dir = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) +
-                                                    QStringLiteral("/files-XXXXXX"));
-        } else {
-            m_dir = std::make_unique<QTemporaryDir>();
-        }
+        m_dir = makeTestFolder(QStringLiteral("files"));
         ASSERT_TRUE(m_dir->isValid());
     }
 
@@ -86,7 +78,7 @@ protected:
         return v.isNull() ? QStringLiteral("<null>") : CStr(v);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 } // namespace
@@ -311,7 +303,7 @@ TEST_F(FileProviders, TextFolderStaysWithinItsFilesAndBounds)
 
 TEST_F(FileProviders, InstalledFormatsOpenThroughTheJetProvider)
 {
-    qputenv("SONDREL_REGISTRY_DIR", m_dir->filePath(QStringLiteral("registry")).toLocal8Bit());
+    const ScopedRegistry registry(m_dir->filePath(QStringLiteral("registry")));
     ASSERT_TRUE(registerIsamFormats());
     const QString root = QStringLiteral("Software\\Microsoft\\Jet\\4.0\\ISAM Formats\\");
     for (const IsamFormat &f : isamFormats()) {
@@ -346,5 +338,4 @@ TEST_F(FileProviders, InstalledFormatsOpenThroughTheJetProvider)
                           "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=dBASE IV")
                           .arg(m_dir->path())),
                  ComError);
-    qunsetenv("SONDREL_REGISTRY_DIR");
 }

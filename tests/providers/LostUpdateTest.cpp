@@ -3,7 +3,7 @@
 // first, and a row changed since it was read is not deleted. A row nobody changed is updated and
 // deleted whatever the types of its columns.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Conversions.h"
 #include "ProviderError.h"

@@ -1,7 +1,7 @@
 // What only the PostgreSQL provider has: the libpq connection forms, rows read through a server-side
 // cursor in chunks, and the server's types.
 
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
 #include "Conversions.h"
 #include "ProviderError.h"
@@ -15,7 +15,6 @@ class Postgres : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ensureApplication();
         m_host = serverSetting("SONDREL_PG_HOST");
         m_port = serverSetting("SONDREL_PG_PORT");
         m_db = serverSetting("SONDREL_PG_DATABASE");

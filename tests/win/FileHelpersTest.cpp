@@ -1,7 +1,7 @@
 #include "FileHelpers.h"
 
 #include "ComError.h"
-#include "TestFolder.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

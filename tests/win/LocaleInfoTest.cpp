@@ -2,7 +2,7 @@
 
 #include "Locale.h"
 
-#include "TestPrint.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

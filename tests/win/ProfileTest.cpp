@@ -1,6 +1,6 @@
 #include "Profile.h"
 
-#include "TestFolder.h"
+#include "TestSupport.h"
 
 #include <QFile>
 

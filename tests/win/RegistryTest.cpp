@@ -1,7 +1,7 @@
 #include "Registry.h"
 
 #include "ComError.h"
-#include "TestFolder.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "Help.h"
 #include "Process.h"
 
-#include "TestFolder.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,10 +149,6 @@ TEST(Process, SplitsCommandLinesAsWindowsProgramsDo)
 
 TEST(Process, WaitsWhileTheEventLoopRuns)
 {
-    int argc = 1;
-    char name[] = "test_win";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });

@@ -4,7 +4,7 @@
 #include "Locale.h"
 #include "VersionInfo.h"
 
-#include "TestPrint.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 #include "Presenter.h"
 #include "Recordset.h"
 #include "TableControl.h"
+#include "TestEngines.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 
 #include <QFile>
 
@@ -123,7 +123,7 @@ protected:
 
     TreeView m_tv;
     std::unique_ptr<CTree> m_tree;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 const QStringList shopSchema{
@@ -501,30 +501,6 @@ TEST_F(CatalogFixture, ClosingAConnectionUnloadsOnlyItsWindows)
     EXPECT_EQ(frmTab::windows()[0], b1);
 }
 
-QString setting(const char *name)
-{
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty())
-        ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
-    return QString::fromUtf8(value);
-}
-
-QString postgresString()
-{
-    return QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
-        .arg(setting("SONDREL_PG_HOST"), setting("SONDREL_PG_PORT"), setting("SONDREL_PG_DATABASE"),
-             setting("SONDREL_PG_USER"), setting("SONDREL_PG_PASSWORD"));
-}
-
-QString mariadbString()
-{
-    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
-                          "DATABASE=%3;UID=%4;PWD=%5\"")
-        .arg(setting("SONDREL_MARIADB_HOST"), setting("SONDREL_MARIADB_PORT"),
-             setting("SONDREL_MARIADB_DATABASE"), setting("SONDREL_MARIADB_USER"),
-             setting("SONDREL_MARIADB_PASSWORD"));
-}
-
 void run(const QString &connectionString, const QStringList &statements)
 {
     auto cnn = std::make_shared<ado::Connection>();
@@ -536,7 +512,7 @@ void run(const QString &connectionString, const QStringList &statements)
 
 TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
 {
-    run(postgresString(),
+    run(postgresConnectionString(),
         {QStringLiteral("DROP SCHEMA IF EXISTS ws_sales CASCADE"),
          QStringLiteral("DROP SCHEMA IF EXISTS \"Ws Mixed\" CASCADE"),
          QStringLiteral("CREATE SCHEMA ws_sales"), QStringLiteral("CREATE SCHEMA \"Ws Mixed\""),
@@ -556,8 +532,8 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
          QStringLiteral("CREATE TABLE \"Ws Mixed\".\"Odd \"\"Name\"\"\" (id INTEGER PRIMARY KEY)"),
          QStringLiteral("INSERT INTO \"Ws Mixed\".\"Odd \"\"Name\"\"\" VALUES (1), (2)"),
          QStringLiteral("CREATE TABLE \"Ws Mixed\".\"Order\" (id INTEGER)")});
-    const QString db = setting("SONDREL_PG_DATABASE");
-    TreeNode *c = openConnection(postgresString(), QStringLiteral("pg"));
+    const QString db = serverSetting("SONDREL_PG_DATABASE");
+    TreeNode *c = openConnection(postgresConnectionString(), QStringLiteral("pg"));
     EXPECT_EQ(CConnection(c).DBDriver(), QStringLiteral("PostgreSQL"));
     EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_PostgreSQL"));
     TreeNode *catalog = node({c->Key(), db});
@@ -666,15 +642,15 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
 
 TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
 {
-    run(mariadbString(),
+    run(mariadbConnectionString(),
         {QStringLiteral("DROP TABLE IF EXISTS `ws order`"), QStringLiteral("DROP VIEW IF EXISTS ws_v"),
          QStringLiteral("DROP PROCEDURE IF EXISTS ws_p"),
          QStringLiteral("CREATE TABLE `ws order` (id INT PRIMARY KEY, `back``tick` INT)"),
          QStringLiteral("INSERT INTO `ws order` VALUES (1, 1), (2, 2)"),
          QStringLiteral("CREATE VIEW ws_v AS SELECT id FROM `ws order`"),
          QStringLiteral("CREATE PROCEDURE ws_p(IN a INT, OUT b INT) SET b = a * 2")});
-    const QString db = setting("SONDREL_MARIADB_DATABASE");
-    TreeNode *c = openConnection(mariadbString(), QStringLiteral("maria"));
+    const QString db = serverSetting("SONDREL_MARIADB_DATABASE");
+    TreeNode *c = openConnection(mariadbConnectionString(), QStringLiteral("maria"));
     CConnection cc(c);
     EXPECT_TRUE(cc.DBDriver().startsWith(QLatin1Char('~'))) << cc.DBDriver().toStdString();
     EXPECT_EQ(ConnectionDialects().at(1).SqlIniSection, QStringLiteral("SQL_MySQL"));

@@ -1,7 +1,7 @@
 // The dialect file reader and the filling of dialect terms.
 
 #include "COConnection.h"
-#include "WorkspaceTestSupport.h"
+#include "TestSupport.h"
 
 #include <QFile>
 
@@ -25,21 +25,41 @@ protected:
         f.write(text.toUtf8());
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     QString m_path;
 };
 
-TEST_F(DialectFile, LongValueIsReadWholeAndTheBufferGrows)
+// The reader starts with a buffer of its own size and grows it while a value fills it: values and key
+// lists around and well past that first size come back whole, and so do short ones read afterwards.
+TEST_F(DialectFile, ValuesAndKeyListsOfAnyLengthAreReadWhole)
 {
-    const QString value = QString(1500, QLatin1Char('x'));
-    write(QStringLiteral("[SQL_]\nLong=") + value + QLatin1Char('\n'));
+    const int lengths[] = {1, 997, 998, 999, 1000, 1001, 1500, 5000};
+    QString ini = QStringLiteral("[SQL_]\n");
+    for (int n : lengths)
+        ini += QStringLiteral("Len%1=").arg(n) + QString(n, QLatin1Char('x')) + u'\n';
+    // A key list longer than the first buffer: many keys with long names.
+    ini += QStringLiteral("[Many]\n");
+    QString keys;
+    for (int i = 0; i < 60; ++i) {
+        const QString key = QStringLiteral("Key_%1_").arg(i) + QString(20, QLatin1Char('k'));
+        ini += key + QStringLiteral("=v\n");
+        keys += key + QChar(0);
+    }
+    write(ini);
+
     COConnection dialect;
-    EXPECT_EQ(dialect.readIni(QStringLiteral("SQL_"), QStringLiteral("Long"), {}), value);
-    EXPECT_EQ(dialect.bufferSize(), 1512);
-    // The larger buffer stays for later reads.
+    for (int n : lengths)
+        EXPECT_EQ(dialect.readIni(QStringLiteral("SQL_"), QStringLiteral("Len%1").arg(n), {}),
+                  QString(n, QLatin1Char('x')))
+            << n;
+    EXPECT_EQ(dialect.readIni(QStringLiteral("Many"), {}, {}), keys);
+    EXPECT_EQ(dialect.readIni(QStringLiteral("SQL_"), QStringLiteral("Len1"), {}), QStringLiteral("x"));
     EXPECT_EQ(dialect.readIni(QStringLiteral("SQL_"), QStringLiteral("Missing"), QStringLiteral("d")),
               QStringLiteral("d"));
-    EXPECT_EQ(dialect.bufferSize(), 1512);
+    // A fresh reader meets a long value first.
+    COConnection fresh;
+    EXPECT_EQ(fresh.readIni(QStringLiteral("SQL_"), QStringLiteral("Len5000"), {}),
+              QString(5000, QLatin1Char('x')));
 }
 
 TEST(DialectEscapes, ResolvedInOrder)

@@ -6,7 +6,10 @@
 #include "ComError.h"
 #include "DataBases.h"
 #include "Global.h"
-#include "WorkspaceTestSupport.h"
+#include "TestSupport.h"
+#include "basForward.h"
+
+#include <QFile>
 
 using namespace Global;
 
@@ -227,6 +230,41 @@ TEST(ConnectionArrays, NumbersAreNeverReused)
     d.put(1, std::make_unique<COConnection>());
     EXPECT_EQ(d.ubound(), 3);
     EXPECT_NE(d.find(3), nullptr);
+}
+
+// The first 0x15 bytes of a file tell a Jet or ACE database and the engine that wrote it.
+TEST(AccessFiles, EngineTypeFromTheHeader)
+{
+    const auto header = [](const char *signature, char version) {
+        QByteArray bytes(0x15, '\0');
+        bytes.replace(4, qsizetype(strlen(signature)), signature);
+        bytes[0x14] = version;
+        return bytes;
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        int engine, access;
+    } cases[] = {
+        {"Jet 3", header("Standard Jet DB", 0), 4, 8},
+        {"Jet 4", header("Standard Jet DB", 1), 5, 9},
+        {"ACE", header("Standard ACE DB", 2), 6, 12},
+        {"other signature", header("Standard XYZ DB", 1), 0, 0},
+        {"too short", header("Standard Jet DB", 1).left(0x14), 0, 0},
+        {"empty", QByteArray(), 0, 0},
+    };
+    const auto dir = makeTestFolder(QStringLiteral("access"));
+    for (const Case &c : cases) {
+        const QString path = dir->filePath(QStringLiteral("f.mdb"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(basForward::JetEngineTypeOfFile(path), c.engine) << c.what;
+        EXPECT_EQ(basForward::AccessVersionOfFile(path), c.access) << c.what;
+    }
+    EXPECT_EQ(basForward::JetEngineTypeOfFile(dir->filePath(QStringLiteral("missing.mdb"))), 0);
 }
 
 } // namespace

@@ -15,9 +15,9 @@
 #include "Profile.h"
 #include "RecentFiles.h"
 #include "StatusBar.h"
+#include "TestSupport.h"
 #include "Toolbar.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 #include "frmConnProps.h"
 
 #include <QApplication>
@@ -118,7 +118,7 @@ protected:
         return done;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     std::unique_ptr<CFileTypes> m_types;
     QPointer<MDIForm1> m_main;
 };

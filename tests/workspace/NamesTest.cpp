@@ -2,7 +2,7 @@
 
 #include "CConnection.h"
 #include "ComError.h"
-#include "WorkspaceTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 

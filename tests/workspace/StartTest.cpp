@@ -10,7 +10,7 @@
 #include "Profile.h"
 #include "RecentFiles.h"
 #include "Registry.h"
-#include "WorkspaceTestSupport.h"
+#include "TestSupport.h"
 #include "frmConnProps.h"
 
 #include <QFile>
@@ -107,7 +107,7 @@ protected:
                       out);
         return out;
     }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 TEST_F(FileTypesTest, WithoutFormatsOnlyTheBuiltInTypes)
@@ -225,7 +225,7 @@ protected:
     void SetUp() override { m_dir = makeTestFolder(); }
     void TearDown() override { Global::SetProfessional(false); }
     QString item(const Variant &props, int i) { return props.arrayValue().at(i).stringValue(); }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 TEST_F(ConnFileTest, MissingFileReadsDefaults)

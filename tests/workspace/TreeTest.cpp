@@ -12,8 +12,8 @@
 #include "ImageList.h"
 #include "Presenter.h"
 #include "Profile.h"
+#include "TestSupport.h"
 #include "TreeView.h"
-#include "WorkspaceTestSupport.h"
 
 #include <QFile>
 
@@ -67,7 +67,7 @@ protected:
     TreeView m_tv;
     std::unique_ptr<CTree> m_tree;
     TreeNode *m_root = nullptr;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
 };
 
 Variant connProps(const QString &file)

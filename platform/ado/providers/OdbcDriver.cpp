@@ -1152,13 +1152,11 @@ SchemaRows OdbcDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> 
             out.push_back({databaseName(), null});
             return out;
         }
-        const Arg all(QStringLiteral(SQL_ALL_CATALOGS)), empty(QString());
+        // The driver lists its catalogs for SQL_ALL_CATALOGS with empty (not null) schema and table.
+        const Arg all(QStringLiteral(SQL_ALL_CATALOGS));
+        SQLWCHAR none[1] = {0};
         for (auto &r : catalogCall(
-                 [&](void *h) {
-                     return SQLTablesW(h, all.ptr(), SQL_NTS, const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0,
-                                       const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0, nullptr, 0);
-                 },
-                 1))
+                 [&](void *h) { return SQLTablesW(h, all.ptr(), SQL_NTS, none, 0, none, 0, nullptr, 0); }, 1))
             out.push_back({text(r[0]), null});
         if (out.empty())
             out.push_back({databaseName(), null});
@@ -1171,12 +1169,9 @@ SchemaRows OdbcDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> 
             return out;
         }
         const Arg all(QStringLiteral(SQL_ALL_SCHEMAS));
+        SQLWCHAR none[1] = {0};
         for (auto &r : catalogCall(
-                 [&](void *h) {
-                     return SQLTablesW(h, const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0, all.ptr(), SQL_NTS,
-                                       const_cast<SQLWCHAR *>(odbc::w(QString(""))), 0, nullptr, 0);
-                 },
-                 2))
+                 [&](void *h) { return SQLTablesW(h, none, 0, all.ptr(), SQL_NTS, none, 0, nullptr, 0); }, 2))
             out.push_back({text(r[0]), text(r[1]), null, null, null, null});
         return out;
     }

@@ -719,13 +719,6 @@ const char *isolationText(int level)
     return "READ COMMITTED";
 }
 
-Variant textOrNull(const PGresult *r, int row, int column)
-{
-    if (PQgetisnull(r, row, column))
-        return Variant::null();
-    return Variant(QString::fromUtf8(PQgetvalue(r, row, column)));
-}
-
 } // namespace
 } // namespace pg
 

@@ -1,18 +1,8 @@
-#include "EngineFixture.h"
+#include "TestEngines.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 using namespace ado;
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_providers";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
 
 QString serverSetting(const char *name)
 {
@@ -20,6 +10,23 @@ QString serverSetting(const char *name)
     if (value.isEmpty())
         ADD_FAILURE() << name << " is not set: run the db tests through `make test` or scripts/test-servers";
     return QString::fromUtf8(value);
+}
+
+QString postgresConnectionString()
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+        .arg(serverSetting("SONDREL_PG_HOST"), serverSetting("SONDREL_PG_PORT"),
+             serverSetting("SONDREL_PG_DATABASE"), serverSetting("SONDREL_PG_USER"),
+             serverSetting("SONDREL_PG_PASSWORD"));
+}
+
+QString mariadbConnectionString()
+{
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                          "DATABASE=%3;UID=%4;PWD=%5\"")
+        .arg(serverSetting("SONDREL_MARIADB_HOST"), serverSetting("SONDREL_MARIADB_PORT"),
+             serverSetting("SONDREL_MARIADB_DATABASE"), serverSetting("SONDREL_MARIADB_USER"),
+             serverSetting("SONDREL_MARIADB_PASSWORD"));
 }
 
 namespace {
@@ -31,19 +38,12 @@ QString sqliteString(const QString &dir)
 
 QString postgresString(const QString &)
 {
-    return QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
-        .arg(serverSetting("SONDREL_PG_HOST"), serverSetting("SONDREL_PG_PORT"),
-             serverSetting("SONDREL_PG_DATABASE"), serverSetting("SONDREL_PG_USER"),
-             serverSetting("SONDREL_PG_PASSWORD"));
+    return postgresConnectionString();
 }
 
 QString mariadbOdbcString(const QString &)
 {
-    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
-                          "DATABASE=%3;UID=%4;PWD=%5\"")
-        .arg(serverSetting("SONDREL_MARIADB_HOST"), serverSetting("SONDREL_MARIADB_PORT"),
-             serverSetting("SONDREL_MARIADB_DATABASE"), serverSetting("SONDREL_MARIADB_USER"),
-             serverSetting("SONDREL_MARIADB_PASSWORD"));
+    return mariadbConnectionString();
 }
 
 QString sqliteOdbcString(const QString &dir)
@@ -74,15 +74,7 @@ const std::vector<Engine> &engines()
 
 void EngineFixture::SetUp()
 {
-    ensureApplication();
-    const QByteArray base = qgetenv("SONDREL_TEST_TMP");
-    if (!base.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(base));
-        m_dir = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) +
-                                                QStringLiteral("/providers-XXXXXX"));
-    } else {
-        m_dir = std::make_unique<QTemporaryDir>();
-    }
+    m_dir = makeTestFolder(QStringLiteral("engine"));
     ASSERT_TRUE(m_dir->isValid());
     // The file engines open an existing file; an empty one is an empty database.
     for (const char *file : {"engine.db", "odbc.db"}) {

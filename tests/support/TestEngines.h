@@ -4,10 +4,7 @@
 
 #include "Connection.h"
 #include "Recordset.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "TestSupport.h"
 
 #include <memory>
 
@@ -16,15 +13,14 @@ struct Engine
     const char *name;
     // Connection string for a fresh database of this engine in `dir`.
     QString (*connectionString)(const QString &dir);
-    const char *autoKey;   // column type of a numbered primary key
-    const char *textType;  // a bounded text type
-    const char *moneyType; // exact decimal type
-    bool server;           // needs the test servers
-    bool exactDecimal;     // reports NUMERIC(p,s) as an exact number (the SQLite ODBC driver: a double)
-    bool rowIdentity;
+    const char *autoKey;    // column type of a numbered primary key
+    const char *textType;   // a bounded text type
+    const char *moneyType;  // exact decimal type
+    bool server;            // needs the test servers
+    bool exactDecimal;      // reports NUMERIC(p,s) as an exact number (the SQLite ODBC driver: a double)
+    bool rowIdentity;       // finds rows of a table without a declared key (SQLite's rowid)
     const char *provider;   // the connection's Provider read back
-    const char *driverFile; // ODBC: the "Driver Name" property, the driver's file name      // finds rows of
-                            // a table without a declared key (SQLite's rowid)
+    const char *driverFile; // ODBC: the "Driver Name" property, the driver's file name
 };
 
 const std::vector<Engine> &engines();
@@ -35,6 +31,9 @@ inline void PrintTo(const Engine &e, std::ostream *os)
 
 // The variable's value; fails the calling test when the test servers did not set it.
 QString serverSetting(const char *name);
+// The run's own databases on the test servers (scripts/with-test-database names them).
+QString postgresConnectionString();
+QString mariadbConnectionString(); // through the MariaDB ODBC driver
 
 class EngineFixture : public ::testing::TestWithParam<Engine>
 {
@@ -52,18 +51,6 @@ protected:
     // A value read through a second, independent connection.
     Variant scalar(const QString &sql);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     std::shared_ptr<ado::Connection> m_cnn;
 };
-
-void ensureApplication();
-
-#define EXPECT_COM_ERROR(statement, expectedNumber)                                                          \
-    do {                                                                                                     \
-        try {                                                                                                \
-            statement;                                                                                       \
-            ADD_FAILURE() << "no error from " #statement;                                                    \
-        } catch (const ComError &e_) {                                                                       \
-            EXPECT_EQ(e_.number(), int(expectedNumber)) << e_.what();                                        \
-        }                                                                                                    \
-    } while (0)

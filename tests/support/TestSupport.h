@@ -1,0 +1,79 @@
+#pragma once
+// What every test program shares: readable texts in failure messages, checks for the automation error
+// a step raises, and scratch folders that keep the registry stand-in away from the user's settings.
+
+#include "ComError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Texts in failure messages, with control characters shown as escapes ("\0", "\n", "\x01").
+void PrintTo(const QString &text, std::ostream *os);
+
+// The statement must raise a ComError with the given number; any other outcome fails the test.
+#define EXPECT_COM_ERROR(statement, expectedNumber)                                                          \
+    do {                                                                                                     \
+        try {                                                                                                \
+            statement;                                                                                       \
+            ADD_FAILURE() << "no error from " #statement;                                                    \
+        } catch (const ComError &e_) {                                                                       \
+            EXPECT_EQ(e_.number(), int(expectedNumber)) << e_.what();                                        \
+        }                                                                                                    \
+    } while (0)
+
+// The error number a step raises, 0 when it succeeds.
+int errorOf(const std::function<void()> &step);
+
+// Points the registry stand-in at a folder for the object's lifetime, then back at the one before.
+class ScopedRegistry
+{
+public:
+    explicit ScopedRegistry(const QString &folder);
+    ~ScopedRegistry();
+    ScopedRegistry(const ScopedRegistry &) = delete;
+    ScopedRegistry &operator=(const ScopedRegistry &) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
+// A scratch folder below the run's (SONDREL_TEST_TMP, else the system's temporary folder), removed
+// with the object. With OwnRegistry the registry stand-in keeps its files in it meanwhile.
+class TestFolder
+{
+public:
+    enum Registry { KeepRegistry, OwnRegistry };
+    explicit TestFolder(const QString &prefix = QStringLiteral("test"), Registry registry = OwnRegistry);
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScopedRegistry> m_registry;
+};
+
+std::unique_ptr<TestFolder> makeTestFolder(const QString &prefix = QStringLiteral("test"),
+                                           TestFolder::Registry registry = TestFolder::OwnRegistry);
+
+// A test with a scratch folder of its own that also holds the registry.
+class TempFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override { m_dir.reset(); }
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString folder() const { return m_dir->path(); }
+
+    std::unique_ptr<TestFolder> m_dir;
+};
