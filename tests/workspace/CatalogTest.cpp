@@ -736,19 +736,19 @@ const NameEngine nameEngines[] = {
          return QStringList{"main", "Tables"};
      },
      true},
-    {"PostgreSQL", [](const QString &) { return postgresString(); },
+    {"PostgreSQL", [](const QString &) { return postgresConnectionString(); },
      [] {
-         return QStringList{setting("SONDREL_PG_DATABASE"), "public", "Tables"};
+         return QStringList{serverSetting("SONDREL_PG_DATABASE"), "public", "Tables"};
      },
      true},
-    {"MariaDB_ODBC", [](const QString &) { return mariadbString(); },
+    {"MariaDB_ODBC", [](const QString &) { return mariadbConnectionString(); },
      [] {
-         return QStringList{setting("SONDREL_MARIADB_DATABASE"), "Tables"};
+         return QStringList{serverSetting("SONDREL_MARIADB_DATABASE"), "Tables"};
      },
      false},
     {"SQLite_ODBC",
      [](const QString &dir) {
-         setting("ODBCSYSINI");
+         serverSetting("ODBCSYSINI");
          return QStringLiteral(
                     "Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};Database=%1/odbc.db\"")
              .arg(dir);
@@ -858,24 +858,24 @@ TEST_F(CatalogFixture, HostileNamesOpenTheirOwnTableAndNothingElseOnEveryEngine)
 TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
 {
     // A schema and a database whose names end in " #", beside the one without the suffix.
-    run(postgresString(),
+    run(postgresConnectionString(),
         {QStringLiteral("DROP SCHEMA IF EXISTS \"ws #\" CASCADE"),
          QStringLiteral("DROP SCHEMA IF EXISTS ws CASCADE"), QStringLiteral("CREATE SCHEMA \"ws #\""),
          QStringLiteral("CREATE SCHEMA ws"), QStringLiteral("CREATE TABLE \"ws #\".inside (id INT)"),
          QStringLiteral("CREATE TABLE ws.outside (id INT)")});
-    const QString myDb = setting("SONDREL_MARIADB_DATABASE") + QStringLiteral(" #");
-    run(mariadbString(), {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
-                          QStringLiteral("CREATE DATABASE `%1`").arg(myDb),
-                          QStringLiteral("CREATE TABLE `%1`.inside (id INT PRIMARY KEY)").arg(myDb),
-                          QStringLiteral("INSERT INTO `%1`.inside VALUES (1)").arg(myDb)});
+    const QString myDb = serverSetting("SONDREL_MARIADB_DATABASE") + QStringLiteral(" #");
+    run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
+                                    QStringLiteral("CREATE DATABASE `%1`").arg(myDb),
+                                    QStringLiteral("CREATE TABLE `%1`.inside (id INT PRIMARY KEY)").arg(myDb),
+                                    QStringLiteral("INSERT INTO `%1`.inside VALUES (1)").arg(myDb)});
     struct Case
     {
         QString connection;
         QStringList path; // to the node whose name ends in " #"
         QStringList below;
     } cases[] = {
-        {postgresString(), {setting("SONDREL_PG_DATABASE"), "ws #"}, {"Tables", "inside"}},
-        {mariadbString(), {myDb}, {"Tables", "inside"}},
+        {postgresConnectionString(), {serverSetting("SONDREL_PG_DATABASE"), "ws #"}, {"Tables", "inside"}},
+        {mariadbConnectionString(), {myDb}, {"Tables", "inside"}},
     };
     for (const Case &k : cases) {
         TreeNode *c = openConnection(k.connection, QStringLiteral("c"));
@@ -893,7 +893,7 @@ TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
         ASSERT_NE(t.Form(), nullptr);
         EXPECT_EQ(t.Form()->tbv1()->Recordset()->State(), ado::adStateOpen);
     }
-    run(mariadbString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
+    run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
 }
 
 } // namespace
