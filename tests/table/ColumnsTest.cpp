@@ -1,12 +1,12 @@
 // The column model on its own: keys, removal, names, captions, widths and the read-only setting, and
 // the per-column property arrays in a property bag. No table control, no screen.
 #include "Columns.h"
-#include "../convert/TestSupport.h"
 #include "Column.h"
 #include "ColumnArrays.h"
 #include "Convert.h"
 #include "PropertyBag.h"
 #include "StdDataFormat.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,8 @@
 // Composing a record source from its parts and splitting one back, without a control.
 #include "RecordSource.h"
-#include "../convert/TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using RecordSource::Parts;
 

@@ -11,7 +11,6 @@
 #include "frmError.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
@@ -58,16 +57,9 @@ ErrorDialogWatcher::ErrorDialogWatcher(int button)
 
 void TableHarnessBase::setUpHarness()
 {
-    const QByteArray base = qgetenv("SONDREL_TEST_TMP");
-    if (!base.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(base));
-        m_dir =
-            std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(base) + QStringLiteral("/table-XXXXXX"));
-    } else {
-        m_dir = std::make_unique<QTemporaryDir>();
-    }
+    // A folder of the test's own, which also holds the registry the control library registers in.
+    m_dir = makeTestFolder(QStringLiteral("table"));
     EXPECT_TRUE(m_dir->isValid());
-    qputenv("SONDREL_REGISTRY_DIR", m_dir->path().toUtf8());
     Err().Clear();
 }
 
@@ -80,7 +72,7 @@ void TableHarnessBase::tearDownHarness()
         m_cnn->Close();
     m_cnn.reset();
     processEvents();
-    qunsetenv("SONDREL_REGISTRY_DIR");
+    m_dir.reset();
     Err().Clear();
 }
 

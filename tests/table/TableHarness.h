@@ -3,30 +3,23 @@
 // that joins the control through _IFtbControl; an adapter that counts the calls it gets; and a watcher
 // that answers the library's error dialog.
 
-#include "../convert/TestSupport.h"
 #include "Connection.h"
 #include "Form.h"
 #include "IFtbControl.h"
 #include "Recordset.h"
+#include "TestSupport.h"
 #include "Variant.h"
 #include "tbv.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A name as a host marks it for the provider's quotes.
 inline QString marked(const QString &name)
@@ -137,7 +130,7 @@ protected:
     // The record current in the bound recordset, as the value of `field`.
     static Variant current(tbv *t, const QString &field);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestFolder> m_dir;
     QString m_path;
     std::shared_ptr<ado::Connection> m_cnn;
     QPointer<Form> m_form;

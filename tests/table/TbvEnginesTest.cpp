@@ -1,13 +1,13 @@
 // The table control on every engine: SQLite files, PostgreSQL and MariaDB through ODBC on the test
 // servers, an Access file and a text folder. Each engine's quotes for the name markers, the read-only
 // rule on its fields, tool tips from its column comments, sources it refuses, and the count of a fetch.
-#include "../providers/EngineFixture.h"
 #include "Column.h"
 #include "Columns.h"
 #include "Conversions.h"
 #include "Field.h"
 #include "NameMarkers.h"
 #include "TableHarness.h"
+#include "TestEngines.h"
 #include "Toolbar.h"
 
 #include <QFile>
