@@ -175,7 +175,8 @@ const QuotingRules &CConnection::quoting()
             r.reservedWords.insert(w.toUpper());
         r.undecoratedPattern = SqlTerm(QStringLiteral("SF_UndecoratedNamePattern"));
         r.complete = true;
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return r;
 }
@@ -191,7 +192,8 @@ std::array<QString, 3> CConnection::UndecoratedNameArray(const QString &name)
     QString driver;
     try {
         driver = DBDriver();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     const bool upper = driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1");
     return r.split(name, upper);
@@ -207,13 +209,15 @@ Variant CConnection::FilterArray(const QString &name)
     std::array<QString, 3> parts;
     try {
         parts = UndecoratedNameArray(name);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     SafeArray a(vbVariant, 0, 2);
     std::shared_ptr<ado::Connection> cnn;
     try {
         cnn = AdoConnection();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     QString catalog = parts[0];
     if (catalog.isEmpty() && cnn)
@@ -224,7 +228,8 @@ Variant CConnection::FilterArray(const QString &name)
         try {
             if (CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
                 schema = cnode().DefaultSchemaName();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
     a.set(1, schema);
@@ -257,7 +262,8 @@ bool CConnection::IsAccess() const
             return false;
         const int type = CLng(cnn->Properties().Item(QStringLiteral("Jet OLEDB:Engine Type")).Value());
         return type >= 1 && type <= 9;
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return false;
     }
 }
@@ -268,7 +274,8 @@ bool CConnection::IsText() const
         auto cnn = AdoConnection();
         return cnn && CStr(cnn->Properties().Item(QStringLiteral("Extended Properties")).Value()) ==
                           QLatin1String("Text");
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return false;
     }
 }
@@ -319,7 +326,8 @@ CNode CConnection::NewTblCommand(ado::Recordset &rec)
         n->setExpandedImage(int32_t(6));
         SetNodeTagAndIcon(n, LevelObject, source, QString(), QString(), otCommand);
         result.Node = n;
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return result;
 }
@@ -354,7 +362,8 @@ QString CConnection::NextCommandCaption(const QString &caption)
                     largest = std::max(largest, n);
             }
         }
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return stem + QString::number(largest + 1);
 }
@@ -370,7 +379,8 @@ std::optional<CTable> CConnection::Table(const QString &strName)
         if (!o.Node)
             return std::nullopt;
         return o.Table();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return std::nullopt;
     }
 }

@@ -202,6 +202,12 @@ CFileTypes::CFileTypes(Mode mode)
                                readFlag(key, QStringLiteral("CreateDBOnExport"))};
                     if (valueName == QLatin1String("ExportFilter")) {
                         m_export.push_back(t);
+                        // The Jet provider stands for formats that are only read here.
+                        QString provider;
+                        regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Provider"), provider);
+                        if (!t.fOneTablePerFile && !provider.isEmpty() &&
+                            !provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive))
+                            m_create.push_back(t);
                         continue;
                     }
                     m_open.push_back(t);
@@ -280,7 +286,7 @@ std::vector<CFileTypes::Entry> CFileTypes::buildFilterList(bool fAll, bool fConn
         entries.push_back({QStringLiteral("Connection (*.conn)"), QStringLiteral("*.conn")});
     }
     m_typeOffset = int(entries.size());
-    if (JetFilter == 0 || JetFilter == 1)
+    if (JetFilter == OpenList || JetFilter == ExportList || JetFilter == CreateList)
         for (const FileType &t : list(JetFilter))
             entries.push_back({t.strDescription, t.strPatterns});
     m_lastList = JetFilter;
@@ -315,7 +321,7 @@ bool CFileTypes::MatchFileType(QString &fileName, int filterIndex)
     const int nul = int(fileName.indexOf(QChar(0)));
     if (nul >= 0)
         fileName.truncate(nul);
-    if (m_lastList != 0 && m_lastList != 1)
+    if (m_lastList < OpenList || m_lastList > CreateList)
         return false;
     const std::vector<FileType> &types = list(m_lastList);
     const int chosen = filterIndex - 1 - m_typeOffset;
@@ -343,7 +349,7 @@ int CFileTypes::FindFileType(const QString &fileType) const
 {
     if (fileType == QLatin1String("conn"))
         return m_connIndex >= 0 ? m_connIndex + 1 : -1;
-    if (m_lastList != 0 && m_lastList != 1)
+    if (m_lastList < OpenList || m_lastList > CreateList)
         return -1;
     const std::vector<FileType> &types = list(m_lastList);
     for (int i = 0; i < int(types.size()); ++i)
@@ -354,7 +360,8 @@ int CFileTypes::FindFileType(const QString &fileType) const
 
 FileType CFileTypes::CurrentFileType() const
 {
-    if ((m_lastList == 0 || m_lastList == 1) && m_current >= 0 && m_current < int(list(m_lastList).size()))
+    if (m_lastList >= OpenList && m_lastList <= CreateList && m_current >= 0 &&
+        m_current < int(list(m_lastList).size()))
         return list(m_lastList)[m_current];
     return {};
 }

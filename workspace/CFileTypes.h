@@ -33,9 +33,12 @@ public:
     enum Mode { NormalStart, Install, Uninstall };
     explicit CFileTypes(Mode mode = NormalStart);
 
+    // The lists a filter is built from (JetFilter): -1 none.
+    enum List { OpenList = 0, ExportList = 1, CreateList = 2 };
+
     FileType CurrentFileType() const;
-    // JetFilter: 0 the open list, 1 the export (create) list, -1 none. Pairs of description and patterns,
-    // each followed by a NUL, and a final NUL.
+    // JetFilter: a List, or -1 for none. Pairs of description and patterns, each followed by a NUL, and a
+    // final NUL.
     QString GetFilterListString(bool fAll, bool fConn, int JetFilter, const QString &strUnknownType = {});
     // The chosen file's type, by the filter index the user chose (1-based) or by its patterns; a name
     // without extension gets the chosen type's. False when no type matches.
@@ -43,7 +46,12 @@ public:
     int FindFileType(const QString &fileType) const;
     int currentIndex() const { return m_current; }
 
-    const std::vector<FileType> &list(int n) const { return n == 0 ? m_open : m_export; }
+    // The create list holds the export list's types whose files this program can make: those of a
+    // writable provider, one file a database.
+    const std::vector<FileType> &list(int n) const
+    {
+        return n == OpenList ? m_open : n == CreateList ? m_create : m_export;
+    }
 
     // The program's path as the verbs name it, and the desktop entry "-install" writes.
     static QString programPath();
@@ -62,6 +70,7 @@ private:
 
     std::vector<FileType> m_open;
     std::vector<FileType> m_export;
+    std::vector<FileType> m_create;
     int m_lastList = -1;
     int m_typeOffset = 0;
     int m_connIndex = -1;

@@ -78,14 +78,16 @@ CConnection CNode::Connection() const
     CConnection c;
     try {
         c.Node = FindNodeOfKind(Node, LevelConnection);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     if (!CTree::instance().frmSelectTablesForm()) {
         TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
         std::shared_ptr<ado::Connection> cnn;
         try {
             cnn = c.AdoConnection();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
         if (catalog && cnn) {
             try {
@@ -152,7 +154,8 @@ void deleteChildrenOf(TreeNode *node)
                 if (c->Children() == 0)
                     tv->Remove(c);
             }
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
 }
@@ -197,7 +200,8 @@ QString CNode::DefaultSchemaName() const
         if (!cnn)
             return {};
         return CStr(cnn->Properties().Item(QStringLiteral("User Name")).Value());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -210,7 +214,8 @@ CNode CNode::FindSchema(const QString &strSchema) const
             auto cnn = Connection().AdoConnection();
             if (cnn && CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
                 name = DefaultSchemaName();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
     if (name.isEmpty()) {
@@ -256,7 +261,8 @@ TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
                 else if (CStr(GetNodeTag(c, TagCopyOrigin)).isEmpty() &&
                          CStr(GetNodeTag(c, TagSource)) == name)
                     match = true;
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
             }
             if (match)
                 return c;
@@ -326,7 +332,8 @@ void CNode::setBold(bool fBold)
             SetNodeTag(Node, TagItemHandle, int32_t(1));
         }
         Node->setBold(fBold);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
 }
 

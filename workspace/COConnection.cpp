@@ -74,7 +74,8 @@ frmTab *COConnection::GetForm(const QString &nfrm)
             return nullptr;
         CTree::instance().OpenTbl(&*table, true, nullptr, {});
         return table->Form();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return nullptr;
     }
 }

@@ -70,7 +70,8 @@ bool CTable::IsOriginalTable() const
     try {
         return ObjectType() < otSequence && ObjectType() >= otTable && !IsCopy() &&
                !Connection().IsScribble();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return false;
     }
 }
@@ -98,7 +99,8 @@ QString CTable::ScriptFileName() const
         // Names come from the database: they must not reach outside the script folder.
         const QString folder = BuildPath(Connection().ScriptPath(), SafeFileName(schema.Caption()));
         return BuildPath(folder, SafeFileName(Caption() + QLatin1Char('.') + Extension()));
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -112,7 +114,8 @@ QString CTable::ScriptSccsName() const
         if (!schema.Node)
             return {};
         return Connection().ScriptSccsPath() + QLatin1Char('/') + schema.Caption();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -199,7 +202,8 @@ std::shared_ptr<ado::Recordset> CTable::Recordset() const
         if (frmTab *f = Form())
             if (auto rs = f->tbv1()->Recordset())
                 return rs->Clone();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     Err().Clear();
     return nullptr;
@@ -289,7 +293,8 @@ QString CTable::SqlTermS(const QString &strVar, bool fNoObjectParameters) const
             }
         }
         return Connection().SqlTermA(strVar + cnode().Kind(), params);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -305,7 +310,8 @@ Variant CTable::IdentifierArray() const
         a.set(0, c.isEmpty() ? Variant() : Variant(c));
         a.set(1, s.isEmpty() ? Variant() : Variant(s));
         a.set(2, DbTableName());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return Variant(a);
 }

@@ -18,6 +18,8 @@
 #include "TreeView.h"
 #include "Util.h"
 
+#include <functional>
+
 using namespace Global;
 
 namespace {
@@ -93,7 +95,8 @@ void CTree::SelectNode(TreeNode *node)
         node->setSelected(true);
         if (hooks().nodeClick)
             hooks().nodeClick(node);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     Err().Clear();
 }
@@ -122,6 +125,33 @@ void CTree::SelectNode(const QString &key)
     SelectNode(node);
 }
 
+void CTree::ReloadNode(TreeNode *node)
+{
+    TreeNode *selected = m_tree ? m_tree->SelectedItem() : nullptr;
+    if (!node)
+        node = selected;
+    if (!node) {
+        DataBases::ExpandNode(nullptr);
+        return;
+    }
+    const QString selectedKey = selected ? selected->Key() : QString();
+    QStringList expanded; // parents before their children, so that each level is loaded in turn
+    std::function<void(TreeNode *)> collect = [&](TreeNode *n) {
+        if (n->Expanded())
+            expanded << n->Key();
+        for (TreeNode *c = n->Child(); c; c = c->Next())
+            collect(c);
+    };
+    collect(node);
+    CNode n(node);
+    DataBases::ExpandNode(&n);
+    for (const QString &key : expanded)
+        if (TreeNode *e = m_tree->node(key))
+            e->setExpanded(true);
+    if (TreeNode *s = m_tree->node(selectedKey))
+        SelectNode(s);
+}
+
 CNode CTree::ActiveCNode() const
 {
     return CNode(m_tree ? m_tree->SelectedItem() : nullptr);
@@ -145,7 +175,8 @@ std::optional<CConnection> CTree::ActiveConnection() const
         if (!c.Node)
             return std::nullopt;
         return c;
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return std::nullopt;
     }
 }
@@ -158,7 +189,8 @@ QString CTree::ActiveCatalogCaption() const
             return {};
         auto cnn = c->AdoConnection();
         return cnn ? cnn->DefaultDatabase() : QString();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -170,7 +202,8 @@ CNode CTree::ActiveCatalog() const
         if (!c)
             return {};
         return c->cnode().FindObject(ActiveCatalogCaption(), otOther);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return {};
     }
 }
@@ -195,19 +228,25 @@ void CTree::NewConScribble()
     SelectNode(m_scribbleKey);
 }
 
-bool CTree::CloseConScribble()
+bool CTree::ConfirmCloseScribble()
 {
-    TreeNode *node = scribbleNode();
-    if (!node)
+    if (!scribbleNode())
         return true;
     CNode active = ActiveCNode();
     TreeNode *activeConnection = FindNodeOfKind(active.Node, LevelConnection);
-    if (activeConnection && activeConnection->Children() > 0) {
-        if (MsgBox(QStringLiteral(
-                       "The scribbling-block will be closed and all scribble tables will be deleted."),
-                   vbOKCancel, QStringLiteral("Close Scribbling-block")) == vbCancel)
-            return false;
-    }
+    if (activeConnection && activeConnection->Children() > 0)
+        return MsgBox(QStringLiteral(
+                          "The scribbling-block will be closed and all scribble tables will be deleted."),
+                      vbOKCancel, QStringLiteral("Close Scribbling-block")) != vbCancel;
+    return true;
+}
+
+bool CTree::CloseConScribble(bool fAsk)
+{
+    if (!scribbleNode())
+        return true;
+    if (fAsk && !ConfirmCloseScribble())
+        return false;
     m_scribbleKey.clear();
     m_scratchCounter = 0;
     return true;
@@ -245,7 +284,8 @@ void CTree::setFrmSelectTables(frmSelectTables *form)
         SelectNode(m_savedSelection);
         try {
             ActiveCNode().Connection();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     } else {
         CNode active = ActiveCNode();

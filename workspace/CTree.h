@@ -38,13 +38,20 @@ public:
 
     void SelectNode(TreeNode *node);
     void SelectNode(const QString &key);
+    // Loads the children of the node (the selected one when none is given) again, keeping expanded what
+    // was expanded below it and the selection, where those nodes still exist.
+    void ReloadNode(TreeNode *node = nullptr);
     CNode ActiveCNode() const;
     std::optional<CTable> ActiveTable() const;
     std::optional<CConnection> ActiveConnection() const;
     QString ActiveCatalogCaption() const;
     CNode ActiveCatalog() const;
     void NewConScribble();
-    bool CloseConScribble();
+    // fAsk false: the user has already agreed (ConfirmCloseScribble).
+    bool CloseConScribble(bool fAsk = true);
+    // The question CloseConScribble asks when scratch tables would be lost; true when there is none to
+    // ask or the user agreed.
+    bool ConfirmCloseScribble();
     QString NewTblScribble(const QString &strCaption);
     void OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
                  const QString &strFilter);

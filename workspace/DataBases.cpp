@@ -13,6 +13,8 @@
 #include "Recordset.h"
 #include "TreeView.h"
 
+#include <utility>
+
 using namespace Global;
 
 namespace DataBases {
@@ -71,11 +73,28 @@ TreeNode *ensureLevelNode(TreeNode *parent, const QString &name, int level)
 
 std::shared_ptr<ado::Connection> adoOf(CNode &node)
 {
+    Err().Clear();
     try {
         return node.Connection().AdoConnection();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
         return nullptr;
     }
+}
+
+// What kept a load from reading a node's objects: the tree would only show fewer nodes, so the status
+// bar says it once the load is over.
+QString &loadFailure()
+{
+    static QString text;
+    return text;
+}
+
+void noteFailure(CNode &node, const QString &description)
+{
+    if (loadFailure().isEmpty())
+        loadFailure() = QStringLiteral("The objects of \"%1\" could not be read: %2")
+                            .arg(node.Node ? node.Node->Text() : QString(), description);
 }
 
 Variant restrictionsOf(const std::vector<Variant> &values)
@@ -90,7 +109,7 @@ struct StatusScope
     ~StatusScope()
     {
         Err().Clear();
-        setStatusText(QString());
+        setStatusText(std::exchange(loadFailure(), QString()));
     }
 };
 } // namespace
@@ -102,7 +121,8 @@ QString DriverName(ado::Connection &connection)
         QString driver;
         try {
             driver = textOf(connection.Properties().Item(QStringLiteral("Driver Name")).Value());
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
         // unixODBC may give the driver's path; the dialect file lists file names.
         driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
@@ -193,7 +213,8 @@ void ReloadAllCatalogs()
                 continue;
             CConnection c = CTree::instance().Connection(n);
             LoadCatalogs(&c);
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
     }
 }
@@ -238,7 +259,8 @@ int LoadCatalogs(CConnection *connection)
             Err().Clear();
         }
         rs->Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return 0;
 }
@@ -295,12 +317,14 @@ int LoadSchemas(CNode &node)
                     parent = s;
                 }
                 addPlaceholder(parent);
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
             }
             Err().Clear();
         }
         rs->Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return 0;
 }
@@ -318,7 +342,8 @@ void InsertPosition(QString &key, int &relationship)
             relationship = tvwPrevious;
             key = last->Key();
         }
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     Err().Clear();
 }
@@ -432,6 +457,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         const Variant schema = schemaNode.Node ? Variant(schemaNode.Caption()) : Variant();
         n.DeleteChildren();
         auto cnn = adoOf(n);
+        if (!cnn && Err().Number != 0)
+            noteFailure(n, Err().Description);
         load.tv = n.Node->treeView();
         load.connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         if (cnn && load.connectionNode) {
@@ -444,7 +471,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                 for (; !rs->EOF_(); rs->MoveNext()) {
                     try {
                         load.row(*rs, professional, procedures);
-                    } catch (const ComError &) {
+                    } catch (const ComError &e) {
+                        Err().set(e);
                     }
                     Err().Clear();
                 }
@@ -452,7 +480,9 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
             };
             try {
                 readAll(cnn->OpenSchema(ado::adSchemaTables, restrictions), false, false);
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
+                noteFailure(n, e.description());
             }
             if (IsProfessional()) {
                 try {
@@ -464,7 +494,9 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                         readAll(cnn->Execute(term), true, false);
                     else
                         readAll(cnn->OpenSchema(ado::adSchemaProcedures, restrictions), false, true);
-                } catch (const ComError &) {
+                } catch (const ComError &e) {
+                    Err().set(e);
+                    noteFailure(n, e.description());
                 }
             }
             if (!load.lastObjectKey.isEmpty())
@@ -481,7 +513,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         }
         if (!load.keyToSelect.isEmpty())
             CTree::instance().SelectNode(load.keyToSelect);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     return load.tables;
 }
@@ -495,8 +528,11 @@ void LoadContainerObjects(CNode &node)
         if (term.isEmpty())
             return;
         auto cnn = adoOf(node);
-        if (!cnn)
+        if (!cnn) {
+            if (Err().Number != 0)
+                noteFailure(node, Err().Description);
             return;
+        }
         auto rs = cnn->Execute(term);
         TreeView *tv = node.Node->treeView();
         for (; rs && !rs->EOF_(); rs->MoveNext()) {
@@ -521,7 +557,9 @@ void LoadContainerObjects(CNode &node)
                 addPlaceholder(c);
             }
         }
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
+        noteFailure(node, e.description());
     }
 }
 

@@ -9,13 +9,16 @@
 #include "Conversions.h"
 #include "DataBases.h"
 #include "EditorStandIns.h"
+#include "Help.h"
 #include "ImageList.h"
 #include "Presenter.h"
+#include "Property.h"
 #include "TreeView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -87,7 +90,8 @@ void SetNodeTag(TreeNode *node, int item, const Variant &value)
             tag.set(TagCopyOrigin, nested);
         }
         node->setTag(Variant(tag));
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
 }
 
@@ -230,10 +234,47 @@ DialectArray &ConnectionDialects()
     return a;
 }
 
+namespace {
+QHash<int, QString> &passwords()
+{
+    static QHash<int, QString> p;
+    return p;
+}
+} // namespace
+
 int AddConnection(ConnectionArray &connections, std::shared_ptr<ado::Connection> connection)
 {
     connections.append(std::move(connection));
+    // A number is new to the connection it is given to; nothing of an earlier array's slot stays.
+    if (&connections == &Connections())
+        passwords().remove(connections.ubound());
     return connections.ubound();
+}
+
+QString ConnectionPassword(int n)
+{
+    return passwords().value(n);
+}
+
+void SetConnectionPassword(int n, const QString &password)
+{
+    if (password.isEmpty())
+        passwords().remove(n);
+    else
+        passwords().insert(n, password);
+}
+
+bool IsReadOnlyConnection(ado::Connection &connection)
+{
+    if (connection.Mode() == ado::adModeRead)
+        return true;
+    try {
+        const Variant v = connection.Properties().Item(QStringLiteral("Read-Only Data Source")).Value();
+        return !v.isEmpty() && !v.isNull() && CBool(v);
+    } catch (const ComError &e) {
+        Err().set(e); // a provider that does not say is taken as writable
+        return false;
+    }
 }
 
 TreeNode *ConnectionNode(int n)
@@ -335,7 +376,8 @@ void CloseConnectionWindows(TreeNode *connectionNode)
                 const Variant origin = GetNodeTag(n, TagCopyOrigin);
                 if (origin.vt() == vbString && !origin.stringValue().isEmpty())
                     key = origin.stringValue();
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
             }
         }
         if (key.startsWith(prefix))
@@ -430,7 +472,8 @@ void SetProfessional(bool on)
         CTree::instance().SelectNode(key);
         if (TreeNode *n = tree()->node(key))
             n->setExpanded(expanded);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
 }
 
@@ -446,16 +489,40 @@ void SetCompareScriptFiles(bool on)
         CNode active = CTree::instance().ActiveCNode();
         if (active.Node)
             DataBases::ExpandNode(&active);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
 }
 
 // ---- error boxes ----
 
+bool OpenHelpTopic(const QString &helpFile, int helpContext)
+{
+    if (helpFile.isEmpty())
+        return false;
+    if (helpFile.endsWith(QLatin1String(".hlp"), Qt::CaseInsensitive))
+        return WinHelp(0, helpFile, helpContext ? HELP_CONTEXT : HELP_FINDER, DWORD(helpContext));
+    return helpContext ? HtmlHelp(0, helpFile, HH_HELP_CONTEXT, DWORD(helpContext)) != 0
+                       : HtmlHelp(0, helpFile, HH_DISPLAY_TOPIC, QString()) != 0;
+}
+
+namespace {
+// A box never comes up empty: an error without a description says what it can.
+QString errorText(const ErrObject &e)
+{
+    if (!e.Description.isEmpty())
+        return e.Description;
+    if (const QString standard = e.Number ? ComError::standardDescription(e.Number) : QString();
+        !standard.isEmpty())
+        return standard;
+    return QStringLiteral("The operation failed, and no reason was given.");
+}
+} // namespace
+
 int ShowError(const QString &title)
 {
     const ErrObject &e = Err();
-    QString text = e.Description;
+    QString text = errorText(e);
     if (e.Number == 713 || e.Number == 339)
         text = QStringLiteral("Please try to run the setup again. If the error persists, please write to the "
                               "support address.\n\n") +
@@ -470,7 +537,7 @@ int ShowError(const QString &title)
 int ShowErrorMessage(const QString &title)
 {
     const ErrObject &e = Err();
-    return MsgBox(e.Description, vbOKOnly | vbMsgBoxHelpButton, title, e.HelpFile, e.HelpContext);
+    return MsgBox(errorText(e), vbOKOnly | vbMsgBoxHelpButton, title, e.HelpFile, e.HelpContext);
 }
 
 // ---- text and array helpers ----

@@ -154,6 +154,13 @@ private:
 ConnectionArray &Connections();
 DialectArray &ConnectionDialects();
 int AddConnection(ConnectionArray &connections, std::shared_ptr<ado::Connection> connection);
+// The password connection n was given by the user, kept in memory beside the connection for its life so
+// that it can be opened again; never written or shown. The data layer forgets it once a connection is open.
+QString ConnectionPassword(int n);
+void SetConnectionPassword(int n, const QString &password);
+// Whether nothing can be changed through the connection: opened for reading, or a source that its
+// provider only reads (an Access file).
+bool IsReadOnlyConnection(ado::Connection &connection);
 
 TreeNode *ConnectionNode(int n);
 CNode CNodeOf(TreeNode *node);
@@ -207,6 +214,9 @@ bool IsCompareScriptFiles();
 void SetCompareScriptFiles(bool on);
 
 // ---- error boxes ----
+// The help behind the Help buttons of message boxes: the help file's page of the context (its start page
+// for context 0) in the browser. False when there is no such page or nothing to show it with.
+bool OpenHelpTopic(const QString &helpFile, int helpContext);
 int ShowError(const QString &title);
 int ShowErrorMessage(const QString &title);
 

@@ -9,6 +9,7 @@
 #include "DataBases.h"
 #include "EditorStandIns.h"
 #include "Global.h"
+#include "Images.h"
 #include "MenuItem.h"
 #include "Presenter.h"
 #include "Start.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QScreen>
-#include <QStyle>
 
 using namespace Global;
 
@@ -76,13 +76,15 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     });
     setTree(m_tree->tv1());
 
-    m_openClose = std::make_unique<OpenClose>(OpenClose::Hooks{
-        [this](const QString &file, int attribute, const QString &fileType) {
-            AddRecentFile(file, attribute, fileType);
-        },
-        [this](const Variant &props) { return m_connProps && m_connProps->Pop(true, props); }});
-    ConnFile::openerHook() = [this](const QString &file) {
-        OpenConnection(QString(), ado::adUseClient, file, false);
+    m_openClose = std::make_unique<OpenClose>(
+        OpenClose::Hooks{[this](const QString &file, int attribute, const QString &fileType) {
+                             AddRecentFile(file, attribute, fileType);
+                         },
+                         [this](const Variant &props, const QString &password) {
+                             return m_connProps && m_connProps->Pop(true, props, password);
+                         }});
+    ConnFile::openerHook() = [this](const QString &file, const QString &password) {
+        OpenConnection(QString(), ado::adUseClient, file, false, password);
     };
     hooks().statusText = [this](const QString &text) {
         if (m_status)
@@ -95,11 +97,13 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
         if (m_tree)
             m_tree->tv1_NodeClick(node);
     };
+    setHelpHandler(OpenHelpTopic);
 }
 
 MDIForm1::~MDIForm1()
 {
     hooks() = MainWindowHooks{};
+    setHelpHandler({});
     ConnFile::openerHook() = nullptr;
     setConnPropsForm(nullptr);
     m_ctree.reset();
@@ -167,21 +171,12 @@ void MDIForm1::buildToolbar()
     m_toolbar = new Toolbar(this);
     m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    QStyle *s = style();
-    const QHash<QString, QStyle::StandardPixmap> icons{
-        {QStringLiteral("Open"), QStyle::SP_DialogOpenButton},
-        {QStringLiteral("New"), QStyle::SP_FileIcon},
-        {QStringLiteral("NewOleDb"), QStyle::SP_DriveNetIcon},
-        {QStringLiteral("Properties"), QStyle::SP_FileDialogInfoView},
-        {QStringLiteral("Connections"), QStyle::SP_DirIcon},
-        {QStringLiteral("Help"), QStyle::SP_DialogHelpButton},
-    };
     for (const auto &b : kButtons) {
         const QString key = QString::fromLatin1(b[0]);
         ToolbarButton *button =
             m_toolbar->addButton(key, QString(), tbrDefault, Variant(), QString::fromLatin1(b[1]));
         const QString image = QString::fromLatin1(b[2]);
-        button->action()->setIcon(s->standardIcon(icons.value(image, QStyle::SP_FileDialogListView)));
+        button->action()->setIcon(Images::toolbarImage(image));
         if (key == QLatin1String("FProperties"))
             m_toolbar->addButton(QStringLiteral("sep1"), QString(), tbrSeparator);
     }
@@ -258,31 +253,49 @@ void MDIForm1::openCommandLineFiles()
         f->Show();
         ++tables;
     }
-    if (tables == 1) {
-        mnuVStatusbar_Click();
-    } else {
-        SetTreeMode(1);
+    // Whatever opened, the connections window and the status bar are as the user left them: a table
+    // that opens at once is no reason to hide the tree it came from.
+    SetTreeMode(Settings::get(QStringLiteral("TreeMode"), QStringLiteral("1")).toInt());
+    if (tables != 1)
         if (Form *active = ActiveForm())
             active->setWindowState(vbNormal);
-    }
 }
 
 void MDIForm1::Form_QueryUnload(int &cancel, int)
 {
+    // Every question is asked before anything is closed, so that a Cancel leaves everything open.
+    std::vector<TreeNode *> declined; // asked again at the next try when this one is cancelled
+    auto stop = [&] {
+        for (TreeNode *node : declined)
+            SetNodeTag(node, TagParametersChanged, true);
+        cancel = 1;
+    };
     for (int n = 1; n <= Connections().ubound(); ++n) {
         std::shared_ptr<ado::Connection> c = Connections().at(n);
-        if (!c) {
-            if (m_ctree && !m_ctree->CloseConScribble()) {
-                cancel = 1;
-                return;
-            }
+        TreeNode *node = ConnectionNode(n);
+        if (!c || !node || c->State() != ado::adStateOpen)
             continue;
-        }
-        if (!CloseConNode(ConnectionNode(n))) {
-            cancel = 1;
+        switch (m_openClose->SaveChangedParameters(node)) {
+        case OpenClose::SaveAnswer::Cancelled:
+            stop();
             return;
+        case OpenClose::SaveAnswer::Declined:
+            SetNodeTag(node, TagParametersChanged, false);
+            declined.push_back(node);
+            break;
+        default:
+            break;
         }
     }
+    if (m_ctree && !m_ctree->ConfirmCloseScribble()) {
+        stop();
+        return;
+    }
+    for (int n = 1; n <= Connections().ubound(); ++n)
+        if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
+            CloseConNode(ConnectionNode(n));
+    if (m_ctree)
+        m_ctree->CloseConScribble(false);
     SaveRecentMenu();
     const QRect normal = normalGeometry();
     const double twipsPerPixel = width() > 0 ? Width() / width() : 15.0;
@@ -327,9 +340,9 @@ int MDIForm1::OpenJet(const QString &file, int attribute, bool create, const Var
 }
 
 void MDIForm1::OpenConnection(const QString &provider, int cursorLocation, const QString &file,
-                              bool fromTemplate)
+                              bool fromTemplate, const QString &password)
 {
-    m_openClose->OpenConnection(provider, cursorLocation, file, fromTemplate);
+    m_openClose->OpenConnection(provider, cursorLocation, file, fromTemplate, password);
 }
 
 bool MDIForm1::CloseConNode(TreeNode *node)

@@ -31,7 +31,8 @@ public:
     ~MDIForm1() override;
 
     int OpenJet(const QString &file, int attribute, bool create, const Variant &fileType = Variant());
-    void OpenConnection(const QString &provider, int cursorLocation, const QString &file, bool fromTemplate);
+    void OpenConnection(const QString &provider, int cursorLocation, const QString &file, bool fromTemplate,
+                        const QString &password = {});
     bool CloseConNode(TreeNode *node);
     void AddRecentFile(const QString &file, int attribute, const QString &fileType);
     void BuildRecentFilesMenu();

@@ -5,6 +5,7 @@
 #include "CTree.h"
 #include "Catalog.h"
 #include "ComError.h"
+#include "Connection.h"
 #include "EditorStandIns.h"
 #include "Global.h"
 #include "Table.h"
@@ -36,6 +37,11 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
                 form->Caption = newName;
             return true;
         }
+        if (auto cnn = CNode(node).Connection().AdoConnection(); cnn && IsReadOnlyConnection(*cnn)) {
+            if (error)
+                *error = QStringLiteral("The database is open read-only: its tables cannot be renamed.");
+            return false;
+        }
         const bool wasOpen = FindTableForm(node) != nullptr;
         if (frmTab *form = FindTableForm(node))
             form->Unload();
@@ -43,7 +49,17 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         try {
             auto catalog = std::make_shared<adox::Catalog>();
             catalog->setActiveConnection(CNode(node).Connection().AdoConnection());
-            catalog->Tables().Item(table.DbTableName())->setName(newName);
+            // Tables of the same name may lie in other schemas of the catalog: the node's own is meant.
+            const CNode schemaNode = CNode(node).Schema();
+            const QString schema = schemaNode.Node ? schemaNode.Caption() : QString();
+            const QString name = table.DbTableName();
+            std::shared_ptr<adox::Table> target;
+            for (const auto &t : catalog->Tables())
+                if (t->Name() == name && (schema.isEmpty() || t->schemaName() == schema)) {
+                    target = t;
+                    break;
+                }
+            (target ? target : catalog->Tables().Item(name))->setName(newName);
             renamed = true;
         } catch (const ComError &e) {
             if (error)

@@ -111,7 +111,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         FileDialogRequest r;
         r.kind = FileDialogRequest::Save;
         r.title = QStringLiteral("Create new database file");
-        r.filter = types->GetFilterListString(false, false, 1);
+        r.filter = types->GetFilterListString(false, false, CFileTypes::CreateList);
+        r.filterIndex = std::max(1, types->FindFileType(QStringLiteral("SQLite")));
         r.overwritePrompt = true;
         const FileDialogResult res = ShowFileDialog(r);
         if (!res.accepted)
@@ -200,6 +201,14 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
             if (readOnly)
                 cnn->setMode(ado::adModeRead);
             cnn->Open(connectionString, QString(), QString());
+            // A file its provider only reads is open for reading, and says so in its caption.
+            if (!readOnly && IsReadOnlyConnection(*cnn)) {
+                readOnly = true;
+                title += QStringLiteral(" - ReadOnly");
+                cnn->Close();
+                cnn->setMode(ado::adModeRead);
+                cnn->Open(connectionString, QString(), QString());
+            }
         } catch (const ComError &e) {
             resetState();
             MsgBox(e.description(), vbInformation, QStringLiteral("Could not open ") + file);
@@ -265,7 +274,7 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
 }
 
 void OpenClose::OpenConnection(const QString &provider, int cursorLocation, const QString &file,
-                               bool fromTemplate)
+                               bool fromTemplate, const QString &password)
 {
     auto cnn = std::make_shared<ado::Connection>();
     Variant fileProps;
@@ -288,9 +297,6 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
                 return;
             connectionString = *chosen;
         }
-        // The password, when the user typed one, lives only in the connection, never in the properties
-        // that a connection file is written from.
-        templateProps.arrayRef().set(ConnFile::Connection, ConnFile::withoutPassword(connectionString));
         loginPrompt = item(fileProps, ConnFile::LoginPrompt);
         QString cursor = item(fileProps, ConnFile::Cursor);
         if (cursor.isEmpty()) {
@@ -307,12 +313,17 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
             return;
         connectionString = *chosen;
         SafeArray a(vbVariant, 0, 6);
-        a.set(2, ConnFile::withoutPassword(connectionString));
         a.set(3, QStringLiteral("1"));
         a.set(4, QString::number(cursorLocation ? cursorLocation : ado::adUseClient));
         templateProps = Variant(a);
-        fileProps = templateProps;
     }
+    // The password the user typed lives only beside the connection, never in the properties that a
+    // connection file is written from, nor in the string the connection keeps.
+    QString login = password.isEmpty() ? ConnFile::passwordOf(connectionString) : password;
+    connectionString = ConnFile::withoutPassword(connectionString);
+    templateProps.arrayRef().set(ConnFile::Connection, connectionString);
+    if (file.isEmpty() && !fromTemplate)
+        fileProps = templateProps;
     if (!provider.isEmpty())
         cnn->setProvider(provider);
     if (cursorLocation == ado::adUseServer || cursorLocation == ado::adUseClient)
@@ -320,16 +331,17 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
 
     QString errorText, helpFile;
     int helpContext = 0;
-    auto tryOpen = [&](const QString &text) {
+    auto tryOpen = [&] {
         try {
             if (cnn->State() == ado::adStateOpen)
                 cnn->Close();
             // Kept in the connection even when opening fails, so that File > Refresh can try again.
-            cnn->setConnectionString(text);
-            cnn->Open(QString(), QString(), QString());
+            cnn->setConnectionString(connectionString);
+            cnn->Open(QString(), QString(), login);
             errorText.clear();
             return true;
         } catch (const ComError &e) {
+            Err().set(e);
             errorText = e.description();
             helpFile = e.helpFile();
             helpContext = e.helpContext();
@@ -337,48 +349,61 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         }
     };
     // The login prompt: a connection file holds no password, so it is asked for when the connection opens
-    // ("Prompt always" before each open, otherwise when the open fails without one).
-    const bool hasPassword = ConnFile::carriesPassword(connectionString);
+    // ("Prompt always" before each open, otherwise when the open fails without one), once.
+    auto askLogin = [&] {
+        const auto answer = presenter().connectionDialog(connectionString);
+        if (!answer || answer->isEmpty())
+            return false;
+        login = ConnFile::passwordOf(*answer);
+        connectionString = ConnFile::withoutPassword(*answer);
+        return true;
+    };
     // Only a connection that logs in as a user has a password to ask for.
-    const auto pairs = ConnectionDialog::parse(connectionString);
-    const bool needsLogin = loginPrompt != QLatin1String("4") &&
-                            (!ConnectionDialog::value(pairs, QStringLiteral("User ID")).isEmpty() ||
-                             !ConnectionDialog::value(pairs, QStringLiteral("UID")).isEmpty());
-    bool opened = false;
-    if (loginPrompt == QLatin1String("1") && !hasPassword && needsLogin && !file.isEmpty()) {
-        if (const auto login = presenter().connectionDialog(connectionString))
-            connectionString = *login;
-    }
-    opened = tryOpen(connectionString);
-    if (!opened && !hasPassword && needsLogin && !file.isEmpty() && loginPrompt != QLatin1String("1")) {
-        if (const auto login = presenter().connectionDialog(connectionString); login && !login->isEmpty())
-            opened = tryOpen(*login);
-    }
-    if (opened && item(fileProps, ConnFile::Title).isEmpty()) {
-        QString title = propText(*cnn, QStringLiteral("DBMS Name")) + QStringLiteral(": Connection: ") +
-                        propText(*cnn, QStringLiteral("Data Source"));
+    const bool needsLogin =
+        !file.isEmpty() && loginPrompt != QLatin1String("4") && ConnFile::namesUser(connectionString);
+    bool asked = false;
+    if (loginPrompt == QLatin1String("1") && login.isEmpty() && needsLogin)
+        asked = askLogin();
+    bool opened = tryOpen();
+    if (!opened && !asked && login.isEmpty() && needsLogin && askLogin())
+        opened = tryOpen();
+    QString title = item(fileProps, ConnFile::Title);
+    if (opened && title.isEmpty()) {
+        title = propText(*cnn, QStringLiteral("DBMS Name")) + QStringLiteral(": Connection: ") +
+                propText(*cnn, QStringLiteral("Data Source"));
         const QString user = propText(*cnn, QStringLiteral("User ID"));
         if (!user.isEmpty())
             title += QStringLiteral("  User: ") + user;
-        fileProps.arrayRef().set(ConnFile::Title, title);
-        templateProps.arrayRef().set(ConnFile::Title, title);
+    } else if (title.isEmpty()) {
+        // A connection that stays in the tree closed is still known by its file.
+        title = QFileInfo(file).completeBaseName();
     }
+    fileProps.arrayRef().set(ConnFile::Title, title);
+    templateProps.arrayRef().set(ConnFile::Title, title);
     if (opened)
         templateProps.arrayRef().set(ConnFile::Connection,
                                      ConnFile::withoutPassword(cnn->ConnectionString()));
     if (!opened) {
+        if (errorText.isEmpty())
+            errorText = QStringLiteral("The connection could not be opened.");
         MsgBox(errorText, vbInformation | vbMsgBoxHelpButton, QStringLiteral("Open Connection"), helpFile,
                helpContext);
         if (m_hooks.correctConnection &&
-            m_hooks.correctConnection(file.isEmpty() ? templateProps : fileProps))
+            m_hooks.correctConnection(file.isEmpty() ? templateProps : fileProps, login))
+            return;
+        // Only a connection file's connection stays in the tree closed, for File > Refresh to open later;
+        // one the user was making and gave up on leaves nothing behind.
+        if (file.isEmpty())
             return;
     }
     const Variant props = fromTemplate ? templateProps : fileProps;
     make_tree(QString(), QString(), QString(), cnn, props,
               file.isEmpty() ? Variant() : Variant(QStringLiteral("conn")));
+    const int n = Connections().ubound();
+    if (n >= 1 && Connections().at(n) == cnn)
+        SetConnectionPassword(n, login);
     if (opened) {
         if (TreeView *tv = tree()) {
-            const int n = Connections().ubound();
             const QString catalogKey = childKey(connectionKey(n), cnn->DefaultDatabase());
             if (tv->node(catalogKey)) {
                 CTree::instance().SelectNode(catalogKey);
@@ -417,15 +442,17 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
                 schemaSep = value.stringValue();
         }
         rs->Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
         // A closed connection, or a provider without the rowset: both separators stay empty.
+        Err().set(e);
     }
     const QString caption = props.isArray() ? item(props, ConnFile::Title) : text;
     TreeNode *node = tv->Add(RootKey, tvwChild, connectionKey(n), caption, int32_t(2));
     int location = 0;
     try {
         location = CLng(connection->Properties().Item(QStringLiteral("Catalog Location")).Value());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     InitConnectionNodeTag(node, catalogSep, schemaSep, location, path, extension, props, fileType);
     node->setExpandedImage(int32_t(2));
@@ -438,26 +465,31 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
     return result;
 }
 
+OpenClose::SaveAnswer OpenClose::SaveChangedParameters(TreeNode *node)
+{
+    const Variant changed = GetNodeTag(node, TagParametersChanged);
+    if (!(changed.vt() == vbBoolean && changed.boolValue()))
+        return SaveAnswer::Unchanged;
+    const int answer = MsgBox(QStringLiteral("Do you want to save the changes of the connection parameters?"),
+                              vbYesNoCancel, QStringLiteral("Close connection - ") + node->Text());
+    if (answer == vbCancel)
+        return SaveAnswer::Cancelled;
+    if (answer != vbYes)
+        return SaveAnswer::Declined;
+    Variant props = GetNodeTag(node, TagConnProps);
+    if (!frmConnProps::WriteConnProps(props))
+        return SaveAnswer::Cancelled;
+    SetNodeTag(node, TagConnProps, props);
+    SetNodeTag(node, TagParametersChanged, false);
+    return SaveAnswer::Saved;
+}
+
 bool OpenClose::CloseConNode(TreeNode *node)
 {
     if (!node)
         return true;
-    if ([&] {
-            const Variant v = GetNodeTag(node, TagParametersChanged);
-            return v.vt() == vbBoolean && v.boolValue();
-        }()) {
-        const int answer =
-            MsgBox(QStringLiteral("Do you want to save the changes of the connection parameters?"),
-                   vbYesNoCancel, QStringLiteral("Close connection - ") + node->Text());
-        if (answer == vbCancel)
-            return false;
-        if (answer == vbYes) {
-            Variant props = GetNodeTag(node, TagConnProps);
-            if (!frmConnProps::WriteConnProps(props))
-                return false;
-            SetNodeTag(node, TagConnProps, props);
-        }
-    }
+    if (SaveChangedParameters(node) == SaveAnswer::Cancelled)
+        return false;
     CloseConnectionWindows(node);
     const int n = node->Key().mid(1).toInt();
     std::shared_ptr<ado::Connection> cnn;
@@ -479,9 +511,11 @@ bool OpenClose::CloseConNode(TreeNode *node)
         try {
             if (cnn->State() == ado::adStateOpen)
                 cnn->Close();
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            Err().set(e);
         }
         Connections().set(n, nullptr);
+        SetConnectionPassword(n, QString());
     }
     if (TreeView *tv = tree())
         tv->Remove(node);
@@ -493,11 +527,12 @@ void OpenClose::Refresh()
     if (auto c = CTree::instance().ActiveConnection()) {
         if (auto cnn = c->AdoConnection(); cnn && cnn->State() == ado::adStateClosed) {
             try {
-                cnn->Open(QString(), QString(), QString());
-            } catch (const ComError &) {
+                cnn->Open(QString(), QString(), ConnectionPassword(c->Index()));
+            } catch (const ComError &e) {
+                Err().set(e);
                 ShowErrorMessage(QStringLiteral("Open Connection"));
             }
         }
     }
-    DataBases::ExpandNode(nullptr);
+    CTree::instance().ReloadNode();
 }

@@ -23,8 +23,9 @@ public:
     {
         // A closed file connection goes to the top of the recent-file list.
         std::function<void(const QString &file, int attribute, const QString &fileType)> addRecentFile;
-        // The correction dialog for a connection that failed to open; true when the user confirmed.
-        std::function<bool(const Variant &props)> correctConnection;
+        // The correction dialog for a connection that failed to open, with the password it was tried
+        // with (in memory only); true when the user confirmed.
+        std::function<bool(const Variant &props, const QString &password)> correctConnection;
     };
     explicit OpenClose(Hooks hooks)
         : m_hooks(std::move(hooks))
@@ -33,12 +34,17 @@ public:
 
     // Result: the number of tables of a new connection's catalog, else 0.
     int OpenJet(QString file, int attribute, bool create, const Variant &fileType = Variant());
-    void OpenConnection(const QString &provider, int cursorLocation, const QString &file, bool fromTemplate);
+    // `password`: one the user already gave for this connection, tried instead of asking.
+    void OpenConnection(const QString &provider, int cursorLocation, const QString &file, bool fromTemplate,
+                        const QString &password = {});
     int make_tree(const QString &path, const QString &extension, const QString &text,
                   std::shared_ptr<ado::Connection> connection, const Variant &props = Variant(),
                   const Variant &fileType = Variant());
     // False when the user cancelled or saving the parameters failed.
     bool CloseConNode(TreeNode *node);
+    // The question CloseConNode asks first: whether to save a connection's changed parameters.
+    enum class SaveAnswer { Unchanged, Saved, Declined, Cancelled };
+    SaveAnswer SaveChangedParameters(TreeNode *node);
     // Opens the active connection again when it is closed, then reloads the selected node's children.
     void Refresh();
 

@@ -18,8 +18,9 @@ void save(const QString &key, const QString &value)
 {
     try {
         SaveSetting(kApp, kSection, key, value);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
         // A setting that cannot be written is not worth stopping for.
+        Err().set(e);
     }
 }
 } // namespace Settings

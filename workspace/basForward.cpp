@@ -109,7 +109,8 @@ void ForwardToAccess(ado::Connection &connection, const QString &file, bool sile
         return;
     try {
         connection.Close();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        Err().set(e);
     }
     shellOpen(file);
 }

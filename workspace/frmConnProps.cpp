@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <utility>
 
 namespace ConnFile {
 
@@ -41,6 +42,44 @@ QString keyOf(int item)
 bool carriesPassword(const QString &connectionString)
 {
     return ado::carriesPassword(connectionString);
+}
+
+namespace {
+// The value of an ODBC attribute as written ("PWD={a;b}}c}" gives "a;b}c").
+QString odbcValue(const QString &part)
+{
+    QString value = part.mid(part.indexOf(u'=') + 1).trimmed();
+    if (value.startsWith(u'{') && value.endsWith(u'}'))
+        value = value.mid(1, value.size() - 2).replace(QLatin1String("}}"), QLatin1String("}"));
+    return value;
+}
+
+// The value of the first of `keys` in the string, or in its ODBC attribute string.
+QString loginValue(const QString &connectionString, const QStringList &keys)
+{
+    const auto pairs = ConnectionDialog::parse(connectionString);
+    for (const QString &key : keys)
+        if (const QString v = ConnectionDialog::value(pairs, key); !v.isEmpty())
+            return v;
+    const QString attributes = ConnectionDialog::value(pairs, QStringLiteral("Extended Properties"));
+    for (const QString &part : ado::splitOdbcAttributes(attributes)) {
+        const QString key = part.section(u'=', 0, 0).trimmed();
+        for (const QString &k : keys)
+            if (key.compare(k, Qt::CaseInsensitive) == 0 && !odbcValue(part).isEmpty())
+                return odbcValue(part);
+    }
+    return {};
+}
+} // namespace
+
+QString passwordOf(const QString &connectionString)
+{
+    return loginValue(connectionString, {QStringLiteral("Password"), QStringLiteral("PWD")});
+}
+
+bool namesUser(const QString &connectionString)
+{
+    return !loginValue(connectionString, {QStringLiteral("User ID"), QStringLiteral("UID")}).isEmpty();
 }
 
 QString withoutPassword(const QString &connectionString)
@@ -94,9 +133,9 @@ void setConnPropsForm(frmConnProps *form)
 }
 
 namespace ConnFile {
-std::function<void(const QString &)> &openerHook()
+std::function<void(const QString &, const QString &)> &openerHook()
 {
-    static std::function<void(const QString &)> hook;
+    static std::function<void(const QString &, const QString &)> hook;
     return hook;
 }
 } // namespace ConnFile
@@ -226,7 +265,11 @@ void frmConnProps::fill(const Variant &props)
     m_props = props;
     m_txt[0]->setText(itemText(props, 0));
     m_txt[1]->setText(itemText(props, 1));
-    m_connection->setPlainText(itemText(props, 2));
+    // A password never shows in the field; one that came with the properties still serves the open.
+    const QString connection = itemText(props, 2);
+    if (m_password.isEmpty())
+        m_password = ConnFile::passwordOf(connection);
+    m_connection->setPlainText(ConnFile::withoutPassword(connection));
     auto choose = [](QComboBox *box, const QString &value) {
         const int i = box->findData(value);
         if (i >= 0)
@@ -254,10 +297,11 @@ void frmConnProps::readBack()
     m_props = Variant(a);
 }
 
-bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
+bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad, const QString &password)
 {
     TreeNode *connNode = nullptr;
     Variant props = varaConnPropsLoad;
+    m_password = fLoading ? password : QString();
     if (!fLoading) {
         if (TreeView *tv = Global::tree())
             connNode = Global::FindNodeOfKind(tv->SelectedItem(), Global::LevelConnection);
@@ -268,6 +312,7 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
     fill(props);
     m_ok = false;
     Show(vbModal, parentWidget());
+    const QString typed = std::exchange(m_password, QString());
     if (!m_ok)
         return false;
     readBack();
@@ -281,7 +326,7 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad)
         }
     } else if (WriteConnProps(m_props)) {
         if (ConnFile::openerHook())
-            ConnFile::openerHook()(itemText(m_props, 0));
+            ConnFile::openerHook()(itemText(m_props, 0), typed);
     }
     return true;
 }
@@ -295,8 +340,12 @@ void frmConnProps::cmdEditFilename_Click()
 
 void frmConnProps::cmdConnection_Click()
 {
-    if (auto edited = presenter().connectionDialog(m_connection->toPlainText()))
-        m_connection->setPlainText(*edited);
+    if (auto edited = presenter().connectionDialog(m_connection->toPlainText())) {
+        // A password typed there serves this connection's open; the field never shows it.
+        if (const QString typed = ConnFile::passwordOf(*edited); !typed.isEmpty())
+            m_password = typed;
+        m_connection->setPlainText(ConnFile::withoutPassword(*edited));
+    }
 }
 
 void frmConnProps::cmdOK_Click()

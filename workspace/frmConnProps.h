@@ -31,8 +31,13 @@ constexpr int kMaxValueLength = 65536;
 // The connection string without the password, which no connection file holds.
 QString withoutPassword(const QString &connectionString);
 bool carriesPassword(const QString &connectionString);
-// How the dialog opens the connection file it wrote while loading; the main window installs it.
-std::function<void(const QString &)> &openerHook();
+// The password a connection string carries, also one inside an ODBC attribute string; empty when none.
+QString passwordOf(const QString &connectionString);
+// Whether the connection logs in as a user: a user name, also inside an ODBC attribute string.
+bool namesUser(const QString &connectionString);
+// How the dialog opens the connection file it wrote while loading, with the password the user gave for
+// it (kept in memory only); the main window installs it.
+std::function<void(const QString &file, const QString &password)> &openerHook();
 } // namespace ConnFile
 
 class frmConnProps : public Form
@@ -41,9 +46,10 @@ class frmConnProps : public Form
 public:
     explicit frmConnProps(QWidget *parent = nullptr);
 
-    // Loading: edits `varaConnPropsLoad` and opens the connection from the written file on OK; else the
-    // properties of the selected connection. True when the user confirmed.
-    bool Pop(bool fLoading, const Variant &varaConnPropsLoad);
+    // Loading: edits `varaConnPropsLoad` and opens the connection from the written file on OK, with
+    // `password` or the one the user types while editing; else the properties of the selected connection.
+    // True when the user confirmed. No password is ever shown or written.
+    bool Pop(bool fLoading, const Variant &varaConnPropsLoad, const QString &password = {});
     // Raises 5 for a file that holds a value longer than ConnFile::kMaxValueLength.
     static Variant ReadConnProps(const QString &strFilename);
     // False when no file name was given (or chosen) or the file could not be written.
@@ -69,6 +75,7 @@ private:
     QCheckBox *m_chkProfessional = nullptr;
     QCheckBox *m_chkScriptFolder = nullptr;
     Variant m_props;
+    QString m_password; // for the connection being corrected, never in a field
     bool m_ok = false;
 };
 

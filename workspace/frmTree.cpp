@@ -9,43 +9,14 @@
 #include "DataObject.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "Images.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
 #include "NodeRename.h"
 #include "Presenter.h"
 #include "TreeView.h"
 
-#include <QApplication>
-#include <QStyle>
-
 using namespace Global;
-
-namespace {
-// The pictures of the node images 1 (root) to 12, by what they stand for.
-QPixmap picture(int image)
-{
-    QStyle *s = QApplication::style();
-    QStyle::StandardPixmap p = QStyle::SP_FileIcon;
-    switch (image) {
-    case 1:
-        p = QStyle::SP_ComputerIcon;
-        break;
-    case 2:
-        p = QStyle::SP_DriveHDIcon;
-        break;
-    case 3:
-    case 4:
-        p = QStyle::SP_DirIcon;
-        break;
-    case 6:
-        p = QStyle::SP_FileDialogDetailedView;
-        break;
-    default:
-        break;
-    }
-    return s->standardIcon(p).pixmap(16, 16);
-}
-} // namespace
 
 frmTree::frmTree(MdiForm *main, QWidget *parent)
     : Form(parent)
@@ -55,8 +26,8 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     setCaption(QStringLiteral("Connections"));
     m_images = new ImageList(this);
     m_images->setImageSize(QSize(16, 16));
-    for (int i = 1; i <= 16; ++i)
-        m_images->Add(picture(i));
+    for (int i = 1; i <= Images::TreeImageCount; ++i)
+        m_images->Add(Images::treeImage(i));
     m_tv1 = new TreeView(this);
     m_tv1->setObjectName(QStringLiteral("tv1"));
     m_tv1->setImageList(m_images);
@@ -69,7 +40,7 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
             tv1_DblClick();
     });
     connect(m_tv1, &TreeView::BeforeLabelEdit, this, [this](int &cancel) {
-        if (!NodeRename::CanRename(m_tv1->SelectedItem()))
+        if (!NodeRename::CanRename(m_tv1->EditedNode() ? m_tv1->EditedNode() : m_tv1->SelectedItem()))
             cancel = 1;
     });
     connect(m_tv1, &TreeView::AfterLabelEdit, this, &frmTree::tv1_AfterLabelEdit);
@@ -106,7 +77,8 @@ void frmTree::tv1_NodeClick(TreeNode *node)
             QString permissions;
             try {
                 permissions = CNode(node).Connection().SqlTerm(QStringLiteral("KP_") + kind);
-            } catch (const ComError &) {
+            } catch (const ComError &e) {
+                Err().set(e);
             }
             openable = permissions.contains(u'O');
             designable = permissions.contains(u'D');
@@ -159,7 +131,10 @@ void frmTree::tv1_DblClick()
 
 void frmTree::tv1_AfterLabelEdit(int &cancel, QString &newString)
 {
-    TreeNode *node = m_tv1->SelectedItem();
+    // The node edited, which is no longer the selected one when the edit ended by clicking another.
+    TreeNode *node = m_tv1->EditedNode() ? m_tv1->EditedNode() : m_tv1->SelectedItem();
+    if (node && newString == node->Text())
+        return; // nothing to rename
     QString error;
     if (!node || newString.isEmpty() || !NodeRename::Rename(node, newString, &error)) {
         cancel = 1;

@@ -533,6 +533,8 @@ const DialectFacts &sqliteDialect()
         f.hasSchemas = false;
         f.hasProcedures = false;
         f.namesCaseSensitive = false;
+        f.qualifiedIndexNames = true;
+        f.autoNumberKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         return f;
     }();
     return d;

@@ -27,6 +27,12 @@ Variant restrictions(std::initializer_list<Variant> values)
     return Variant(SafeArray::fromList(std::vector<Variant>(values)));
 }
 
+// A provider without catalogs has an empty one, which restricts nothing.
+Variant catalogRestriction(const QString &catalog)
+{
+    return catalog.isEmpty() ? Variant() : Variant(catalog);
+}
+
 QString text(const std::shared_ptr<Recordset> &rs, const char *field)
 {
     const Variant v = rs->Fields().Item(QString::fromLatin1(field))->Value();
@@ -99,10 +105,23 @@ QString indexStatement(const Catalog &catalog, const Table &table, Index &index)
     if (index.Columns().Count() == 0)
         raiseAdo(err::InvalidArgument, kSource,
                  QStringLiteral("The index \"%1\" has no columns.").arg(index.Name()));
+    // Either the index's name carries the qualification or the table's, as the engine's syntax has it.
+    const bool onIndex = catalog.connection().openDriver().dialect().qualifiedIndexNames;
     return QStringLiteral("CREATE ") + (index.Unique() ? QStringLiteral("UNIQUE ") : QString()) +
-           QStringLiteral("INDEX ") + catalog.qualified(index.Name()) + QStringLiteral(" ON ") +
-           catalog.quote(table.Name()) + QStringLiteral(" (") + columnList(catalog, index.Columns(), true) +
-           u')';
+           QStringLiteral("INDEX ") +
+           (onIndex ? catalog.qualified(index.Name()) : catalog.quote(index.Name())) +
+           QStringLiteral(" ON ") +
+           (onIndex ? catalog.quote(table.Name()) : catalog.qualified(table.Name(), table.schemaName())) +
+           QStringLiteral(" (") + columnList(catalog, index.Columns(), true) + u')';
+}
+
+// The table a foreign key refers to: in the new table's schema where the engine has schemas; elsewhere
+// in its catalog, which a key's clause may not name (SQLite).
+QString referenced(const Catalog &catalog, const Table &table, const QString &related)
+{
+    return catalog.connection().openDriver().dialect().hasSchemas
+               ? catalog.qualified(related, table.schemaName())
+               : catalog.quote(related);
 }
 
 QString columnDefinition(const Catalog &catalog, Column &column)
@@ -307,7 +326,15 @@ void Indexes::Delete(const Variant &indexOrName)
         if (index->PrimaryKey())
             notSupported(QStringLiteral("removing the primary key of a stored table"));
         auto catalog = table->catalog();
-        catalog->run({QStringLiteral("DROP INDEX ") + catalog->qualified(index->Name())});
+        const DialectFacts &d = catalog->connection().openDriver().dialect();
+        QString statement = QStringLiteral("DROP INDEX ");
+        if (d.qualifiedIndexNames)
+            statement += catalog->qualified(index->Name());
+        else if (d.hasSchemas) // the index lies in its table's schema
+            statement += catalog->qualified(index->Name(), table->schemaName());
+        else
+            statement += catalog->quote(index->Name()) + QStringLiteral(" ON ") + table->sqlName();
+        catalog->run({statement});
     }
     remove(index);
 }
@@ -348,7 +375,7 @@ std::shared_ptr<Catalog> Table::catalog() const
 
 QString Table::sqlName() const
 {
-    return catalog()->qualified(m_name);
+    return catalog()->qualified(m_name, m_schema);
 }
 
 void Table::setName(const QString &name)
@@ -368,17 +395,18 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
     auto self = shared_from_this();
     std::weak_ptr<Table> weak = self;
     const QString cat = catalog->catalogName();
+    const Variant schema = m_schema.isEmpty() ? Variant() : Variant(m_schema);
     m_columns.m_table = self;
     m_indexes.m_table = self;
     m_keys.m_table = self;
-    m_columns.setLoader([weak, cat]() {
+    m_columns.setLoader([weak, cat, schema]() {
         std::vector<std::shared_ptr<Column>> out;
         auto table = weak.lock();
         if (!table)
             return out;
         auto catalog = table->catalog();
         auto rs = catalog->connection().OpenSchema(
-            adSchemaColumns, restrictions({Variant(cat), Variant(), Variant(table->Name())}));
+            adSchemaColumns, restrictions({catalogRestriction(cat), schema, Variant(table->Name())}));
         for (; !rs->EOF_(); rs->MoveNext()) {
             auto c = std::make_shared<Column>();
             c->setName(text(rs, "COLUMN_NAME"));
@@ -404,7 +432,7 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
         }
         return out;
     });
-    m_indexes.setLoader([weak, cat]() {
+    m_indexes.setLoader([weak, cat, schema]() {
         std::vector<std::shared_ptr<Index>> out;
         auto table = weak.lock();
         if (!table)
@@ -412,7 +440,7 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
         auto catalog = table->catalog();
         auto rs = catalog->connection().OpenSchema(
             adSchemaIndexes,
-            restrictions({Variant(cat), Variant(), Variant(), Variant(), Variant(table->Name())}));
+            restrictions({catalogRestriction(cat), schema, Variant(), Variant(), Variant(table->Name())}));
         std::shared_ptr<Index> current;
         for (; !rs->EOF_(); rs->MoveNext()) {
             const QString name = text(rs, "INDEX_NAME");
@@ -433,14 +461,14 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
             i->markStored();
         return out;
     });
-    m_keys.setLoader([weak, cat]() {
+    m_keys.setLoader([weak, cat, schema]() {
         std::vector<std::shared_ptr<Key>> out;
         auto table = weak.lock();
         if (!table)
             return out;
         auto catalog = table->catalog();
         auto pk = catalog->connection().OpenSchema(
-            adSchemaPrimaryKeys, restrictions({Variant(cat), Variant(), Variant(table->Name())}));
+            adSchemaPrimaryKeys, restrictions({catalogRestriction(cat), schema, Variant(table->Name())}));
         std::shared_ptr<Key> primary;
         for (; !pk->EOF_(); pk->MoveNext()) {
             if (!primary) {
@@ -466,8 +494,8 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
                 }
         }
         auto fk = catalog->connection().OpenSchema(
-            adSchemaForeignKeys,
-            restrictions({Variant(), Variant(), Variant(), Variant(cat), Variant(), Variant(table->Name())}));
+            adSchemaForeignKeys, restrictions({Variant(), Variant(), Variant(), catalogRestriction(cat),
+                                               schema, Variant(table->Name())}));
         std::map<QString, std::shared_ptr<Key>> byName;
         for (; !fk->EOF_(); fk->MoveNext()) {
             const QString name = text(fk, "FK_NAME");
@@ -531,7 +559,10 @@ void Tables::Append(std::shared_ptr<Table> table)
         notSupported(QStringLiteral("a numbered column that is not the primary key"));
     for (const auto &c : table->Columns()) {
         if (c->Name() == numbered) {
-            definitions << catalog->quote(c->Name()) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+            const QString key = catalog->connection().openDriver().dialect().autoNumberKey;
+            if (key.isEmpty())
+                notSupported(QStringLiteral("a numbered column on this engine"));
+            definitions << catalog->quote(c->Name()) + u' ' + key;
             continue;
         }
         definitions << columnDefinition(*catalog, *c);
@@ -547,16 +578,18 @@ void Tables::Append(std::shared_ptr<Table> table)
         else if (k->Type() == adKeyForeign)
             definitions << QStringLiteral("CONSTRAINT ") + catalog->quote(k->Name()) +
                                QStringLiteral(" FOREIGN KEY (") + columnList(*catalog, k->Columns(), false) +
-                               QStringLiteral(") REFERENCES ") + catalog->quote(k->RelatedTable()) +
-                               QStringLiteral(" (") + relatedList(*catalog, k->Columns()) +
-                               QStringLiteral(") ON DELETE ") + ruleText(k->DeleteRule()) +
-                               QStringLiteral(" ON UPDATE ") + ruleText(k->UpdateRule());
+                               QStringLiteral(") REFERENCES ") +
+                               referenced(*catalog, *table, k->RelatedTable()) + QStringLiteral(" (") +
+                               relatedList(*catalog, k->Columns()) + QStringLiteral(") ON DELETE ") +
+                               ruleText(k->DeleteRule()) + QStringLiteral(" ON UPDATE ") +
+                               ruleText(k->UpdateRule());
     }
     for (const auto &i : table->Indexes())
         if (!i->PrimaryKey())
             after << indexStatement(*catalog, *table, *i);
-    QStringList statements{QStringLiteral("CREATE TABLE ") + catalog->qualified(table->Name()) +
-                           QStringLiteral(" (") + definitions.join(QStringLiteral(", ")) + u')'};
+    QStringList statements{QStringLiteral("CREATE TABLE ") +
+                           catalog->qualified(table->Name(), table->schemaName()) + QStringLiteral(" (") +
+                           definitions.join(QStringLiteral(", ")) + u')'};
     statements << after;
     catalog->run(statements);
     table->store(catalog, QStringLiteral("TABLE"));
@@ -580,7 +613,7 @@ void Tables::Delete(const Variant &indexOrName)
         notSupported(QStringLiteral("removing a system table"));
     catalog->run({(table->Type() == QLatin1String("VIEW") ? QStringLiteral("DROP VIEW ")
                                                           : QStringLiteral("DROP TABLE ")) +
-                  catalog->qualified(table->Name())});
+                  catalog->qualified(table->Name(), table->schemaName())});
     remove(table);
     catalog->Views().Refresh();
 }
@@ -607,7 +640,7 @@ void Views::Delete(const Variant &indexOrName)
     auto catalog = m_catalog.lock();
     if (!catalog)
         raiseAdo(err::InvalidConnection, kSource);
-    catalog->run({QStringLiteral("DROP VIEW ") + catalog->qualified(view->Name())});
+    catalog->run({QStringLiteral("DROP VIEW ") + catalog->qualified(view->Name(), view->schemaName())});
     remove(view);
     catalog->Tables().Refresh();
 }
@@ -658,13 +691,17 @@ QString Catalog::catalogName() const
     return connection().DefaultDatabase();
 }
 
-QString Catalog::qualified(const QString &name) const
+QString Catalog::qualified(const QString &name, const QString &schema) const
 {
     const DialectFacts &d = connection().openDriver().dialect();
+    // Where there are schemas, the catalog is the connected database, which a name need not (and on
+    // some engines may not) repeat.
+    if (d.hasSchemas)
+        return schema.isEmpty() ? quote(name) : qualifiedName(d, QString(), schema, name);
     const QString cat = catalogName();
     if (!d.hasCatalogs || cat.isEmpty())
         return quote(name);
-    return quote(cat) + d.catalogSeparator + quote(name);
+    return qualifiedName(d, cat, QString(), name);
 }
 
 void Catalog::run(const QStringList &statements) const
@@ -708,10 +745,14 @@ void Catalog::reload()
         auto self = weak.lock();
         if (!self || !self->m_connection || self->m_connection->State() == adStateClosed)
             return out;
-        auto rs = self->connection().OpenSchema(adSchemaTables, restrictions({Variant(self->catalogName())}));
+        auto rs = self->connection().OpenSchema(adSchemaTables,
+                                                restrictions({catalogRestriction(self->catalogName())}));
+        const bool hasSchemas = self->connection().openDriver().dialect().hasSchemas;
         for (; !rs->EOF_(); rs->MoveNext()) {
             auto t = std::make_shared<Table>();
             t->setName(text(rs, "TABLE_NAME"));
+            if (hasSchemas)
+                t->setSchemaName(text(rs, "TABLE_SCHEMA"));
             t->store(self, text(rs, "TABLE_TYPE"));
             t->setParentCatalog(self);
             out.push_back(t);
@@ -723,13 +764,18 @@ void Catalog::reload()
         auto self = weak.lock();
         if (!self || !self->m_connection || self->m_connection->State() == adStateClosed)
             return out;
-        auto rs = self->connection().OpenSchema(adSchemaViews, restrictions({Variant(self->catalogName())}));
+        auto rs = self->connection().OpenSchema(adSchemaViews,
+                                                restrictions({catalogRestriction(self->catalogName())}));
+        const bool hasSchemas = self->connection().openDriver().dialect().hasSchemas;
         for (; !rs->EOF_(); rs->MoveNext()) {
             auto cmd = std::make_shared<ado::Command>();
             cmd->setActiveConnection(self->m_connection);
             cmd->setCommandText(text(rs, "VIEW_DEFINITION"));
             cmd->setName(text(rs, "TABLE_NAME"));
-            out.push_back(std::make_shared<View>(text(rs, "TABLE_NAME"), cmd));
+            auto view = std::make_shared<View>(text(rs, "TABLE_NAME"), cmd);
+            if (hasSchemas)
+                view->setSchemaName(text(rs, "TABLE_SCHEMA"));
+            out.push_back(view);
         }
         return out;
     });
@@ -738,8 +784,8 @@ void Catalog::reload()
         auto self = weak.lock();
         if (!self || !self->m_connection || self->m_connection->State() == adStateClosed)
             return out;
-        auto rs =
-            self->connection().OpenSchema(adSchemaProcedures, restrictions({Variant(self->catalogName())}));
+        auto rs = self->connection().OpenSchema(adSchemaProcedures,
+                                                restrictions({catalogRestriction(self->catalogName())}));
         for (; !rs->EOF_(); rs->MoveNext()) {
             auto cmd = std::make_shared<ado::Command>();
             cmd->setActiveConnection(self->m_connection);

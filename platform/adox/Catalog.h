@@ -37,7 +37,9 @@ public:
     // For the catalog objects: the open connection (3709 without one), its dialect and its catalog.
     ado::Connection &connection() const;
     QString quote(const QString &name) const;
-    QString qualified(const QString &name) const; // catalog-qualified, quoted
+    // A name as statements write it, quoted: schema-qualified where the engine has schemas (unqualified,
+    // so in the default schema, when none is given), else catalog-qualified.
+    QString qualified(const QString &name, const QString &schema = {}) const;
     QString catalogName() const;
     // Runs statements all or nothing.
     void run(const QStringList &statements) const;

@@ -21,6 +21,10 @@ public:
     QString Name() const { return m_name; }
     // On a table in the database, renames it there.
     void setName(const QString &name);
+    // The schema the table lies in; empty where the engine has none, and for a new table (which goes to
+    // the connection's default schema).
+    QString schemaName() const { return m_schema; }
+    void setSchemaName(const QString &schema) { m_schema = schema; }
     // "TABLE", "VIEW", "SYSTEM TABLE"; empty for a new table.
     QString Type() const { return m_type; }
     Variant DateCreated() const { return Variant::null(); }
@@ -35,12 +39,14 @@ public:
     // For the catalog.
     bool stored() const { return m_stored; }
     void store(const std::shared_ptr<Catalog> &catalog, const QString &type);
-    // The table's name as statements write it: catalog and name, quoted.
+    // The table's name as statements write it, quoted: with its schema where the engine has schemas,
+    // else with its catalog.
     QString sqlName() const;
     std::shared_ptr<Catalog> catalog() const;
 
 private:
     QString m_name;
+    QString m_schema;
     QString m_type;
     bool m_stored = false;
     std::weak_ptr<Catalog> m_catalog;

@@ -19,12 +19,16 @@ public:
     {
     }
     QString Name() const { return m_name; }
+    // The schema the view lies in; empty where the engine has none.
+    QString schemaName() const { return m_schema; }
+    void setSchemaName(const QString &schema) { m_schema = schema; }
     std::shared_ptr<ado::Command> Command() const { return m_command; }
     Variant DateCreated() const { return Variant::null(); }
     Variant DateModified() const { return Variant::null(); }
 
 private:
     QString m_name;
+    QString m_schema;
     std::shared_ptr<ado::Command> m_command;
 };
 

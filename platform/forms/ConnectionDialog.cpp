@@ -249,16 +249,20 @@ QString ConnectionDialog::connectionString() const
     return compose(pairs);
 }
 
-QString ConnectionDialog::testConnection() const
+QString ConnectionDialog::openingString() const
 {
-    // The password typed is used for the test even when it is not to be saved.
     auto pairs = parse(connectionString());
     if ((kind() == PostgreSqlServer || kind() == OdbcSource) && !m_savePassword->isChecked() &&
         !m_password->text().isEmpty())
         pairs.emplace_back(QStringLiteral("Password"), m_password->text());
+    return compose(pairs);
+}
+
+QString ConnectionDialog::testConnection() const
+{
     if (!tester())
         return tr("No connection can be tried here.");
-    return tester()(compose(pairs));
+    return tester()(openingString());
 }
 
 void ConnectionDialog::setTester(Tester t)

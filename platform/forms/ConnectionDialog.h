@@ -31,6 +31,9 @@ public:
     // Fills the fields from a connection string; keys the fields do not show are kept and written back.
     void setConnectionString(const QString &text);
     QString connectionString() const;
+    // The string to open the connection with: connectionString() with the password the user typed, also
+    // when it is not to be saved. Kept in memory for the connection; never written or shown.
+    QString openingString() const;
     // Opens and closes a connection with the present string (and the typed password, saved or not)
     // through the tester the program installed; empty on success, else the error's text.
     QString testConnection() const;

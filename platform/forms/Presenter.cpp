@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 std::unique_ptr<Presenter> &installed()
@@ -74,6 +75,32 @@ QList<std::pair<QString, QString>> FileDialogRequest::filterPairs() const
     return pairs;
 }
 
+QStringList FileDialogRequest::nameFilters() const
+{
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QStringList filters;
+    bool everyFile = false;
+    for (auto [description, patterns] : filterPairs()) {
+        QStringList unique;
+        for (QString p : patterns.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts)) {
+            // "*.*" stands for every file, and a file name here need not hold a point.
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+            if (!unique.contains(p))
+                unique << p;
+        }
+        if (unique.isEmpty())
+            unique << QStringLiteral("*");
+        everyFile = everyFile || unique == QStringList{QStringLiteral("*")};
+        // The patterns are shown once, as the dialog matches them, even where the description lists them.
+        description.remove(trailingPatterns);
+        filters << QStringLiteral("%1 (%2)").arg(description, unique.join(u' '));
+    }
+    if (!everyFile)
+        filters << QObject::tr("All files (*)");
+    return filters;
+}
+
 Presenter &presenter()
 {
     static thread_local QtPresenter builtIn;
@@ -90,6 +117,15 @@ std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> p)
 void setHelpHandler(HelpHandler handler)
 {
     helpHandler() = std::move(handler);
+}
+
+bool ShowHelp(const QString &helpFile, int helpContext)
+{
+    if (helpHandler() && helpHandler()(helpFile, helpContext))
+        return true;
+    MsgBox(QObject::tr("Help is not available: there is no page for this topic, or no browser to show it."),
+           vbInformation, QObject::tr("Help"));
+    return false;
 }
 void setApplicationTitle(const QString &title)
 {
@@ -168,10 +204,7 @@ int QtPresenter::messageBox(const MessageBoxRequest &request)
         help->disconnect();
         const QString file = request.helpFile;
         const int context = request.helpContext;
-        QObject::connect(help, &QPushButton::clicked, [file, context] {
-            if (helpHandler())
-                helpHandler()(file, context);
-        });
+        QObject::connect(help, &QPushButton::clicked, [file, context] { ShowHelp(file, context); });
     }
     if (request.style & vbMsgBoxSetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -204,17 +237,9 @@ FileDialogResult QtPresenter::fileDialog(const FileDialogRequest &request)
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.defaultExt.isEmpty())
         dlg.setDefaultSuffix(request.defaultExt);
-    QStringList filters;
-    for (const auto &[description, patterns] : request.filterPairs()) {
-        QString p = patterns;
-        p.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(description, p);
-    }
-    if (!filters.isEmpty()) {
-        dlg.setNameFilters(filters);
-        const int index = qBound(1, request.filterIndex, int(filters.size()));
-        dlg.selectNameFilter(filters.at(index - 1));
-    }
+    const QStringList filters = request.nameFilters();
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(filters.at(qBound(1, request.filterIndex, int(filters.size())) - 1));
     if (!request.initialDir.isEmpty())
         dlg.setDirectory(request.initialDir);
     if (!request.fileName.isEmpty())
@@ -263,7 +288,8 @@ std::optional<QString> QtPresenter::connectionDialog(const QString &current)
         dlg.setConnectionString(current);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dlg.connectionString();
+    // The password typed serves the connection now even when it is not to be saved.
+    return dlg.openingString();
 }
 
 // ---- scripted answers ----

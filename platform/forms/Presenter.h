@@ -89,6 +89,9 @@ struct FileDialogRequest
 
     // The filter as (description, patterns) pairs.
     QList<std::pair<QString, QString>> filterPairs() const;
+    // The filter as a Qt file dialog shows it: one "Description (*.a *.b)" per pair, each pattern once,
+    // then "All files (*)" unless a pair already takes every file. A filter index counts these entries.
+    QStringList nameFilters() const;
 };
 
 struct FileDialogResult
@@ -110,8 +113,9 @@ public:
     // Shows the menu and returns once the user chose or dismissed it; the chosen action has been
     // triggered by then. Returns it, or nullptr.
     virtual QAction *popupMenu(QMenu *menu, const QPoint &globalPos) = 0;
-    // The connection dialog, empty for a new connection or filled from `current`; the connection string,
-    // or nullopt when the user cancelled.
+    // The connection dialog, empty for a new connection or filled from `current`; the connection string
+    // to open with, or nullopt when the user cancelled. It carries the password the user typed even when
+    // that is not to be saved: callers keep it out of whatever they write or show.
     virtual std::optional<QString> connectionDialog(const QString &current) = 0;
 };
 
@@ -120,9 +124,12 @@ Presenter &presenter();
 // Installs a presenter for the thread and returns the previous one (nullptr for the built-in one).
 std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter);
 
-// What the Help button of a message box does: open the help file at the context. The program sets it.
-using HelpHandler = std::function<void(const QString &helpFile, int helpContext)>;
+// What the Help button of a message box does: open the help file at the context; true when a page
+// was shown. The program sets it.
+using HelpHandler = std::function<bool(const QString &helpFile, int helpContext)>;
 void setHelpHandler(HelpHandler handler);
+// Opens help through the handler; when no page could be shown, says that help is not available.
+bool ShowHelp(const QString &helpFile, int helpContext);
 
 // The calls forms code makes.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {},

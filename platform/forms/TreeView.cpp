@@ -6,19 +6,38 @@
 #include "KeyCodes.h"
 #include "Screen.h"
 
+#include <QCollator>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 [[noreturn]] void notFound()
 {
     throw ComError(errElementNotFound, QStringLiteral("Element not found"));
 }
+
+// Sorted children follow the user's language and ignore case, as people read a list of names. The
+// collator is made for each sort, so a change of the language shows at the next one.
+thread_local const QCollator *sortCollator = nullptr;
+
+// An item that sorts by the collator; names equal but for case keep a fixed order.
+class TreeItem : public QTreeWidgetItem
+{
+public:
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const QString a = text(0), b = other.text(0);
+        const int c = sortCollator ? sortCollator->compare(a, b) : a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    }
+};
 
 int buttonOf(Qt::MouseButton b)
 {
@@ -147,8 +166,13 @@ void TreeNode::setBold(bool bold)
 void TreeNode::setSorted(bool sorted)
 {
     m_sorted = sorted;
-    if (sorted)
-        m_item->sortChildren(0, Qt::AscendingOrder);
+    if (!sorted)
+        return;
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    sortCollator = &collator;
+    m_item->sortChildren(0, Qt::AscendingOrder);
+    sortCollator = nullptr;
 }
 
 int TreeNode::Index() const
@@ -277,7 +301,7 @@ TreeNode *TreeView::Add(TreeNode *relative, int relationship, const QString &key
 {
     if (!key.isEmpty() && m_byKey.contains(key))
         throw ComError(errKeyNotUnique, QStringLiteral("Key is not unique in collection"));
-    auto *item = new QTreeWidgetItem;
+    auto *item = new TreeItem;
     item->setText(0, text);
     item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
     if (!relative) {
@@ -374,6 +398,8 @@ void TreeView::removeItemNodes(QTreeWidgetItem *item)
     TreeNode *n = m_byItem.take(item);
     if (!n)
         return;
+    if (n == m_edited)
+        m_edited = nullptr;
     if (!n->m_key.isEmpty())
         m_byKey.remove(n->m_key);
     for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it)
@@ -399,9 +425,16 @@ void TreeView::Remove(const QString &key)
     Remove(Item(key));
 }
 
+void TreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidget::closeEditor(editor, hint);
+    m_edited = nullptr;
+}
+
 void TreeView::ClearNodes()
 {
     ++m_codeSelecting;
+    m_edited = nullptr;
     m_byItem.clear();
     m_byKey.clear();
     clear();
@@ -426,6 +459,34 @@ void TreeView::setSelectedItem(TreeNode *n)
     --m_codeSelecting;
 }
 
+bool TreeView::TextCutOff(TreeNode *node) const
+{
+    if (!node || node->m_tree != this)
+        return false;
+    const QModelIndex index = indexFromItem(node->m_item);
+    const QRect shown = visualRect(index);
+    if (shown.isEmpty())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = shown;
+    const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return needed > shown.width() || shown.left() + needed > viewport()->width();
+}
+
+bool TreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (TreeNode *n = nodeOf(itemFromIndex(index)); n && TextCutOff(n)) {
+            QToolTip::showText(help->globalPos(), n->Text(), viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
 TreeNode *TreeView::HitTest(double x, double y) const
 {
     const QPoint inTree(twipsToPixelsX(x), twipsToPixelsY(y));
@@ -444,17 +505,25 @@ bool TreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
         return QTreeWidget::edit(index, trigger, event);
     if (m_labelEdit == tvwManual && trigger != QAbstractItemView::AllEditTriggers)
         return false;
+    m_edited = nodeOf(itemFromIndex(index));
     int cancel = 0;
     emit BeforeLabelEdit(cancel);
-    if (cancel)
+    if (cancel) {
+        m_edited = nullptr;
         return false;
-    return QTreeWidget::edit(index, trigger, event);
+    }
+    const bool editing = QTreeWidget::edit(index, trigger, event);
+    if (!editing)
+        m_edited = nullptr;
+    return editing;
 }
 
-bool TreeView::commitLabel(QTreeWidgetItem *, QString &text)
+bool TreeView::commitLabel(QTreeWidgetItem *item, QString &text)
 {
+    m_edited = nodeOf(item);
     int cancel = 0;
     emit AfterLabelEdit(cancel, text);
+    m_edited = nullptr;
     return cancel == 0;
 }
 

@@ -57,7 +57,7 @@ public:
     bool Bold() const;
     void setBold(bool bold);
     bool Sorted() const { return m_sorted; }
-    // True sorts the node's children by text now.
+    // True sorts the node's children by text now: in the user's language, regardless of case.
     void setSorted(bool sorted);
 
     // Position in the tree's node collection, from 1.
@@ -135,8 +135,13 @@ public:
     // The node at a point in twips of the tree's area, or nullptr.
     TreeNode *HitTest(double x, double y) const;
     void StartLabelEdit();
+    // The node whose label is being edited, from BeforeLabelEdit until AfterLabelEdit has been answered;
+    // the selection may already have moved on when an edit ends because another node was clicked.
+    TreeNode *EditedNode() const { return m_edited; }
     // The node of an item, or nullptr.
     TreeNode *nodeOf(QTreeWidgetItem *item) const;
+    // Whether the node's text does not fit where it is shown; such a node shows it whole as a tool tip.
+    bool TextCutOff(TreeNode *node) const;
 
 signals:
     void NodeClick(TreeNode *node);
@@ -155,6 +160,8 @@ signals:
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -179,4 +186,5 @@ private:
     int m_dropMode = vbOLEDropNone;
     int m_codeSelecting = 0;
     bool m_userClick = false;
+    TreeNode *m_edited = nullptr;
 };

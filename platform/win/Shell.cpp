@@ -18,7 +18,23 @@ bool shellOpen(const QString &target)
     QString argument = target;
     if (argument.startsWith(u'-'))
         argument = QStringLiteral("./") + argument;
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
+    // xdg-open says through its exit status whether the desktop had a program for the target; one that
+    // runs in the foreground keeps it waiting, which means it was shown. Such a process is left to run.
+    auto *process = new QProcess;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QStringLiteral("xdg-open"), {argument});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(1500)) {
+        const bool shown = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return shown;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 QString specialFolderPath(int csidl)

@@ -16,7 +16,7 @@ constexpr int CSIDL_SONDREL_TEMP = 0x7F00;
 
 // Opens a URL ("https://...", "mailto:...") or a file with the desktop's handler (xdg-open), as the
 // shell's "open" verb does. The target is handed over as one argument, never through a shell. False
-// when no handler could be started.
+// when no handler could be started or the desktop had no program for the target.
 bool shellOpen(const QString &target);
 
 // The path of a special folder, without a trailing separator: application data and local application

@@ -1,10 +1,12 @@
 #include "ConnectionDialog.h"
 #include "Presenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,35 @@ TEST(ConnectionDialogTest, PasswordIsSavedOnlyWhenAllowedAndOtherKeysSurviveAnEd
     EXPECT_EQ(ConnectionDialog::value(ConnectionDialog::parse(tried), QStringLiteral("password")),
               QStringLiteral("p"));
     ConnectionDialog::setTester({});
+}
+
+TEST(ConnectionDialogTest, ATypedPasswordServesTheConnectionWithoutBeingSaved)
+{
+    // The user fills in a server login, types the password, leaves "Allow saving password" off and
+    // confirms: the string the program opens with carries the password, the string it keeps does not.
+    QString kept;
+    QTimer::singleShot(0, [&kept] {
+        auto *d = qobject_cast<ConnectionDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->setKind(ConnectionDialog::PostgreSqlServer);
+        setText(*d, "server", "db.local");
+        setText(*d, "database", "shop");
+        setText(*d, "user", "anna");
+        setText(*d, "password", "se;cret");
+        kept = d->connectionString();
+        d->accept();
+    });
+    QTimer::singleShot(3000, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    QtPresenter real;
+    const std::optional<QString> opening = real.connectionDialog(QString());
+    ASSERT_TRUE(opening.has_value());
+    const auto pairs = ConnectionDialog::parse(*opening);
+    EXPECT_EQ(ConnectionDialog::value(pairs, QStringLiteral("Password")), QStringLiteral("se;cret"));
+    EXPECT_EQ(ConnectionDialog::value(pairs, QStringLiteral("User ID")), QStringLiteral("anna"));
+    EXPECT_FALSE(kept.contains(QLatin1String("se;cret")));
 }
 
 TEST(ConnectionDialogTest, ParsingTakesQuotesAndSkipsBrokenParts)

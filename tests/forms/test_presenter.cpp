@@ -90,6 +90,38 @@ TEST(PresenterTest, FilterListsAcceptBarsAndTrailingSeparators)
     EXPECT_EQ(pairs.at(0).second, QStringLiteral("*.sql"));
 }
 
+TEST(PresenterTest, NameFiltersShowEachPatternOnceAndOfferAllFiles)
+{
+    const QChar nul(0);
+    struct Case
+    {
+        QString filter;
+        QStringList expected;
+    } cases[] = {
+        // A description that already names its patterns does not get them twice.
+        {QStringLiteral("Access (*.mdb)|*.mdb"), {"Access (*.mdb)", "All files (*)"}},
+        {QStringLiteral("SQLite (*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3"),
+         {"SQLite (*.db *.sqlite *.sqlite3)", "All files (*)"}},
+        // A joined list of every type's patterns repeats some of them.
+        {QStringLiteral("Database files") + nul + QStringLiteral("*.mdb;*.db;*.mdb;*.accdb") + nul +
+             QStringLiteral("Access (*.mdb;*.accdb)") + nul + QStringLiteral("*.mdb;*.accdb;*.md") + nul +
+             nul,
+         {"Database files (*.mdb *.db *.accdb)", "Access (*.mdb *.accdb *.md)", "All files (*)"}},
+        // An entry without patterns of its own shows only the one appended to it.
+        {QStringLiteral("<<Please select DB type>>") + nul + QStringLiteral(";*.md") + nul + nul,
+         {"<<Please select DB type>> (*.md)", "All files (*)"}},
+        // A list that offers every file already gets no second such entry.
+        {QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*"),
+         {"SQL Scripts (*.sql)", "All files (*)"}},
+        {QString(), {"All files (*)"}},
+    };
+    for (const Case &c : cases) {
+        FileDialogRequest r;
+        r.filter = c.filter;
+        EXPECT_EQ(r.nameFilters(), c.expected) << c.filter.toStdString();
+    }
+}
+
 } // namespace
 
 #include <QApplication>
@@ -119,16 +151,29 @@ TEST(QtPresenterTest, MessageBoxShowsTheButtonsDefaultAndHelpAndReturnsTheAnswer
     closeLeftoverDialogSoon();
     QString defaultText;
     int helpCalls = 0;
+    bool pageShown = true;
     setHelpHandler([&](const QString &file, int context) {
         EXPECT_EQ(file, QStringLiteral("fSnHelp.chm"));
         EXPECT_EQ(context, 10001);
         ++helpCalls;
+        return pageShown;
     });
+    QString notAvailable;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
         box->button(QMessageBox::Help)->click(); // opens help, the box stays
+        EXPECT_TRUE(box->isVisible());
+        // Without a page to show, Help says so in a box of its own.
+        pageShown = false;
+        QTimer::singleShot(0, [&] {
+            auto *inner = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(inner, nullptr);
+            notAvailable = inner->text();
+            inner->button(QMessageBox::Ok)->click();
+        });
+        box->button(QMessageBox::Help)->click();
         EXPECT_TRUE(box->isVisible());
         box->button(QMessageBox::No)->click();
     });
@@ -138,7 +183,9 @@ TEST(QtPresenterTest, MessageBoxShowsTheButtonsDefaultAndHelpAndReturnsTheAnswer
     EXPECT_EQ(real.messageBox(r), vbNo);
     EXPECT_EQ(defaultText,
               QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::No).buttons().first()->text());
-    EXPECT_EQ(helpCalls, 1);
+    EXPECT_EQ(helpCalls, 2);
+    EXPECT_TRUE(notAvailable.startsWith(QLatin1String("Help is not available")))
+        << notAvailable.toStdString();
     setHelpHandler({});
 }
 

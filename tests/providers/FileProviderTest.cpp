@@ -126,6 +126,43 @@ TEST_F(FileProviders, AccessFileListsTablesColumnsAndRelations)
     EXPECT_TRUE(indexes.contains(QStringLiteral("PrimaryKey")));
 }
 
+TEST_F(FileProviders, AccessFileListsItsSavedQueriesAsViewsWithTheirSql)
+{
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(nwind()));
+    const QStringList views =
+        schemaColumn(cnn, adSchemaTables, QStringLiteral("TABLE_NAME"), [](const auto &rs) {
+            return CStr(rs->Fields().Item(QStringLiteral("TABLE_TYPE"))->Value()) == QLatin1String("VIEW");
+        });
+    EXPECT_EQ(views.size(), 22);
+    EXPECT_TRUE(views.contains(QStringLiteral("Invoices")));
+    EXPECT_TRUE(views.contains(QStringLiteral("Order Details Extended")));
+
+    // The views rowset carries each query's SQL text, restricted by name like any other.
+    Variant restrictions(SafeArray::fromList({Variant(), Variant(), Variant(QStringLiteral("invoices"))}));
+    auto rs = cnn->OpenSchema(adSchemaViews, restrictions);
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(field(rs, "TABLE_NAME"), QStringLiteral("Invoices"));
+    EXPECT_TRUE(field(rs, "VIEW_DEFINITION").startsWith(QLatin1String("SELECT")))
+        << field(rs, "VIEW_DEFINITION").toStdString();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->EOF_());
+
+    // Reading a query this provider cannot run says which query and why; a table of the file still reads.
+    for (const char *source :
+         {"Invoices", "SELECT * FROM [Invoices]", "SELECT * FROM [Order Details Extended]"}) {
+        try {
+            openTable(cnn, QString::fromLatin1(source));
+            ADD_FAILURE() << "opened " << source;
+        } catch (const ComError &e) {
+            EXPECT_TRUE(e.description().startsWith(QLatin1String("The saved query \"")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QLatin1String("cannot be run here")))
+                << e.description().toStdString();
+        }
+    }
+    EXPECT_FALSE(openTable(cnn, QStringLiteral("SELECT * FROM [Orders]"))->EOF_());
+}
+
 TEST_F(FileProviders, AccessFileReadsEveryRowAndRefusesChanges)
 {
     const QString path = nwind();

@@ -75,6 +75,27 @@ TEST_F(ShellTest, OpensUrlsAndFilesWithTheDesktopHandler)
     EXPECT_FALSE(shellOpen(QString()));
 }
 
+TEST_F(ShellTest, NothingToShowTheTargetWithIsReported)
+{
+    write(QStringLiteral("fSnHelp/index.html"), "<html></html>");
+    const QString chm = path(QStringLiteral("fSnHelp.chm"));
+    // xdg-open exits with 3 when the desktop has no program for the target (no browser), and there may be
+    // no xdg-open at all.
+    for (const QByteArray &script : {QByteArray("#!/bin/sh\nexit 3\n"), QByteArray()}) {
+        QFile f(path(QStringLiteral("bin/xdg-open")));
+        if (script.isEmpty()) {
+            f.remove();
+        } else {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(script);
+            f.close();
+        }
+        qputenv("PATH", path(QStringLiteral("bin")).toUtf8());
+        EXPECT_FALSE(shellOpen(QStringLiteral("https://example.org/"))) << script.constData();
+        EXPECT_EQ(HtmlHelp(0, chm, HH_DISPLAY_TOPIC, QString()), 0u) << script.constData();
+    }
+}
+
 TEST_F(ShellTest, HelpTopicsOpenTheirPagesOrAreNotAvailable)
 {
     write(QStringLiteral("fSnHelp/index.html"), "<html></html>");

@@ -15,6 +15,7 @@
 #include "FormLocator.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "NodeRename.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "TableControl.h"
@@ -163,8 +164,9 @@ TEST_F(CatalogFixture, SqliteTreeLoadsLevelByLevel)
     ASSERT_NE(tables, nullptr);
     EXPECT_EQ(m_tv.SelectedItem(), tables);
     EXPECT_TRUE(tables->Expanded());
+    // Sorted as people read names, whatever their case.
     EXPECT_EQ(childTexts(tables),
-              (QStringList{"Order Details", "customers", "it's [x]", "select", "we\"ird"}));
+              (QStringList{"customers", "it's [x]", "Order Details", "select", "we\"ird"}));
     EXPECT_EQ(childTexts(node({z, "main", "Views"})), QStringList{"recent"});
 
     struct Case
@@ -197,6 +199,55 @@ TEST_F(CatalogFixture, SqliteTreeLoadsLevelByLevel)
     EXPECT_NE(node({z, "main", "Tables", "customers"}), nullptr);
     EXPECT_EQ(childTexts(node({z, "main", "Tables"})).size(), 5);
     Q_UNUSED(before);
+}
+
+TEST_F(CatalogFixture, ReloadingKeepsTheExpandedNodesAndTheSelectionThatStillExist)
+{
+    const QString file = sqliteFile(shopSchema);
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file),
+                                 QStringLiteral("Shop"));
+    const QString z = c->Key();
+    c->setExpanded(true);
+    node({z, "main"})->setExpanded(true);
+    node({z, "main", "Views"})->setExpanded(true);
+    const QString select = QStringList{z, "main", "Tables", "select"}.join(S);
+    m_tree->SelectNode(select);
+
+    // The connection reloaded: its levels come back as they were shown, the same table selected.
+    m_tree->ReloadNode(c);
+    for (const QStringList &path : {QStringList{z}, QStringList{z, "main"}, QStringList{z, "main", "Tables"},
+                                    QStringList{z, "main", "Views"}}) {
+        ASSERT_NE(node(path), nullptr) << path.join('/').toStdString();
+        EXPECT_TRUE(node(path)->Expanded()) << path.join('/').toStdString();
+    }
+    EXPECT_FALSE(node({z, "main", "System Tables"})->Expanded());
+    EXPECT_EQ(m_tv.SelectedItem(), m_tv.node(select));
+
+    // A selected table that is gone by then leaves the selection on the nearest node that is still there.
+    sqliteFile({QStringLiteral("DROP TABLE \"select\"")});
+    m_tree->ReloadNode(c);
+    EXPECT_EQ(m_tv.node(select), nullptr);
+    EXPECT_EQ(m_tv.SelectedItem(), node({z, "main", "Tables"}));
+    EXPECT_TRUE(node({z, "main", "Views"})->Expanded());
+}
+
+TEST_F(CatalogFixture, ATableListThatCannotBeReadIsToldInTheStatusBar)
+{
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(shopSchema)),
+                       QStringLiteral("Shop"));
+    QStringList status;
+    hooks().statusText = [&status](const QString &text) { status << text; };
+    TreeNode *main = node({c->Key(), "main"});
+    main->setExpanded(true);
+    EXPECT_EQ(status.last(), QString());
+    // The connection is lost; reading the catalog again finds no table list.
+    Connections().at(1)->Close();
+    CNode m(main);
+    DataBases::ExpandNode(&m);
+    hooks().statusText = nullptr;
+    EXPECT_TRUE(status.last().startsWith(QLatin1String("The objects of \"main\" could not be read: ")))
+        << status.last().toStdString();
 }
 
 TEST_F(CatalogFixture, AnEmptyDatabaseSelectsNothing)
@@ -691,6 +742,63 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
     std::shared_ptr<ado::Recordset> none;
     EXPECT_NO_THROW(none = Connections().at(1)->Execute(hostile)) << hostile.toStdString();
     EXPECT_TRUE(none && none->EOF_());
+}
+
+TEST_F(CatalogFixture, RenamingATableOnTheServersReachesTheTableOfItsNode)
+{
+    const QString pgDb = serverSetting("SONDREL_PG_DATABASE");
+    const QString myDb = serverSetting("SONDREL_MARIADB_DATABASE");
+    struct Case
+    {
+        QString connection;
+        QStringList setUp;
+        QStringList path;  // below the connection node, to the table
+        QString count;     // counts the rows of the renamed table
+        QString untouched; // counts the rows of the table of the same name elsewhere, when there is one
+    } cases[] = {
+        // On PostgreSQL in a schema that is not the default one, beside a table of the same name there.
+        {postgresConnectionString(),
+         {QStringLiteral("DROP SCHEMA IF EXISTS \"ws \"\"rename\"\"\" CASCADE"),
+          QStringLiteral("DROP TABLE IF EXISTS public.\"Order \"\"Line\"\" Items\""),
+          QStringLiteral("CREATE SCHEMA \"ws \"\"rename\"\"\""),
+          QStringLiteral("CREATE TABLE \"ws \"\"rename\"\"\".\"Order \"\"Line\"\" Items\" (id INT)"),
+          QStringLiteral("INSERT INTO \"ws \"\"rename\"\"\".\"Order \"\"Line\"\" Items\" VALUES (1), (2)"),
+          QStringLiteral("CREATE TABLE public.\"Order \"\"Line\"\" Items\" (id INT)")},
+         {pgDb, QStringLiteral("ws \"rename\""), QStringLiteral("Tables"),
+          QStringLiteral("Order \"Line\" Items")},
+         QStringLiteral("SELECT COUNT(*) FROM \"ws \"\"rename\"\"\".\"Renamed Items\""),
+         QStringLiteral("SELECT COUNT(*) FROM public.\"Order \"\"Line\"\" Items\"")},
+        {mariadbConnectionString(),
+         {QStringLiteral("DROP TABLE IF EXISTS `Order \"Line\" Items`, `Renamed Items`"),
+          QStringLiteral("CREATE TABLE `Order \"Line\" Items` (id INT)"),
+          QStringLiteral("INSERT INTO `Order \"Line\" Items` VALUES (1), (2)")},
+         {myDb, QStringLiteral("Tables"), QStringLiteral("Order \"Line\" Items")},
+         QStringLiteral("SELECT COUNT(*) FROM `Renamed Items`"),
+         QString()},
+    };
+    for (const Case &k : cases) {
+        run(k.connection, k.setUp);
+        TreeNode *c = openConnection(k.connection, QStringLiteral("server"));
+        QStringList path{c->Key()};
+        for (const QString &part : k.path) {
+            if (TreeNode *n = node(path))
+                n->setExpanded(true);
+            path << part;
+        }
+        TreeNode *table = node(path);
+        ASSERT_NE(table, nullptr) << path.join('/').toStdString();
+        QString error;
+        EXPECT_TRUE(NodeRename::Rename(table, QStringLiteral("Renamed Items"), &error))
+            << error.toStdString();
+        EXPECT_EQ(table->Text(), QStringLiteral("Renamed Items"));
+        auto check = std::make_shared<ado::Connection>();
+        check->Open(k.connection);
+        EXPECT_EQ(CLng(check->Execute(k.count)->Fields().Item(0)->Value()), 2) << k.count.toStdString();
+        if (!k.untouched.isEmpty()) {
+            EXPECT_EQ(CLng(check->Execute(k.untouched)->Fields().Item(0)->Value()), 0);
+        }
+        check->Close();
+    }
 }
 
 TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)

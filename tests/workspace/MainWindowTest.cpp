@@ -8,8 +8,10 @@
 #include "DataObject.h"
 #include "EditorStandIns.h"
 #include "Global.h"
+#include "ImageList.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
+#include "MainWindowFixture.h"
 #include "MenuItem.h"
 #include "Presenter.h"
 #include "Profile.h"
@@ -20,6 +22,7 @@
 #include "TreeView.h"
 #include "frmConnProps.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -37,90 +40,9 @@ using namespace Global;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test
+// The main window's tests, each with a fresh workspace (MainWindowFixture.h).
+class MainWindowTest : public MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        m_dir = makeTestFolder();
-        qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
-        ado::registerIsamFormats();
-        m_types = std::make_unique<CFileTypes>();
-        setFileTypes(m_types.get());
-    }
-    void TearDown() override
-    {
-        if (m_main) {
-            // Whatever a test left open is closed without questions.
-            for (int n = 1; n <= Connections().ubound(); ++n)
-                if (TreeNode *node = ConnectionNode(n))
-                    SetNodeTag(node, TagParametersChanged, false);
-            delete m_main.data();
-        }
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
-        setFileTypes(nullptr);
-        qunsetenv("XDG_DATA_HOME");
-    }
-
-    QString database(const QString &name, const QStringList &statements)
-    {
-        const QString path = m_dir->filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        for (const QString &s : statements)
-            EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        return path;
-    }
-    QString shop()
-    {
-        return database(QStringLiteral("shop.sqlite"),
-                        {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                         QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY)"),
-                         QStringLiteral("CREATE VIEW v AS SELECT * FROM customers")});
-    }
-
-    MDIForm1 &start(const QString &arguments)
-    {
-        m_main = new MDIForm1(arguments);
-        m_main->Show();
-        return *m_main;
-    }
-    TreeView *tv() const { return m_main->treeForm()->tv1(); }
-    QStringList connectionTitles() const
-    {
-        QStringList out;
-        for (TreeNode *n = tv()->node(RootKey)->Child(); n; n = n->Next())
-            out << n->Text();
-        return out;
-    }
-    QStringList recentCaptions() const
-    {
-        QStringList out;
-        for (int i : m_main->menuIndexes(QStringLiteral("mnuFRecent")))
-            if (MenuItem *m = m_main->menu(QStringLiteral("mnuFRecent"), i); m->Visible())
-                out << m->Caption() + u'|' + m->Tag().stringValue();
-        return out;
-    }
-    bool unloadMain()
-    {
-        const bool done = m_main->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return done;
-    }
-
-    std::unique_ptr<TestFolder> m_dir;
-    std::unique_ptr<CFileTypes> m_types;
-    QPointer<MDIForm1> m_main;
 };
 
 TEST_F(MainWindowTest, StartsWithTheRootAndNoConnection)
@@ -176,13 +98,18 @@ TEST_F(MainWindowTest, TextFileOpensItsTableAndReusesTheConnection)
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
     csv.write("id,item\n1,tea\n2,jam\n");
     csv.close();
+    // The user left the connections window floating.
+    Settings::save(QStringLiteral("TreeMode"), QStringLiteral("3"));
     ScopedScriptedPresenter script;
     start(csv.fileName());
     ASSERT_EQ(frmTab::windows().size(), 1u);
     EXPECT_TRUE(frmTab::windows().front()->Caption.startsWith(QLatin1String("orders")));
     EXPECT_TRUE(frmTab::windows().front()->Visible());
-    // With one table window the status bar is switched off.
-    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuVStatusbar"))->Checked());
+    // The table opened at once; the connections window and the status bar are still as they were left.
+    EXPECT_TRUE(m_main->menu(QStringLiteral("mnuVStatusbar"))->Checked());
+    EXPECT_FALSE(m_main->statusBar1()->isHidden());
+    EXPECT_EQ(m_main->treeMode(), 3);
+    EXPECT_FALSE(m_main->treeForm()->isHidden());
 
     // The same file again reuses the connection; read-only makes a second one.
     m_main->OpenJet(csv.fileName(), 0, false);
@@ -235,17 +162,25 @@ TEST_F(MainWindowTest, OpenCloseReopenThroughTheRecentList)
     EXPECT_EQ(script->unanswered(), 0);
 }
 
-TEST_F(MainWindowTest, CreatingADatabaseMakesASQLiteFile)
+TEST_F(MainWindowTest, CreatingADatabaseOffersWhatCanBeCreatedAndMakesASQLiteFile)
 {
     ScopedScriptedPresenter script;
     start(QString());
     const QString file = m_dir->filePath(QStringLiteral("new"));
-    m_types->GetFilterListString(false, false, 1);
-    script->answerFile(file, m_types->FindFileType(QStringLiteral("SQLite")));
+    // The user keeps the type the dialog comes up with.
+    script->answerFile(file, 1);
     m_main->mnuFNFileDatabase_Click();
-    EXPECT_EQ(script->lastFileRequest().title, QStringLiteral("Create new database file"));
+    const FileDialogRequest &asked = script->lastFileRequest();
+    EXPECT_EQ(asked.title, QStringLiteral("Create new database file"));
+    // Only the formats that can be made, the embedded engine's chosen.
+    QStringList offered;
+    for (const auto &[description, patterns] : asked.filterPairs())
+        offered << description;
+    EXPECT_EQ(offered, QStringList{QStringLiteral("SQLite (*.db;*.sqlite;*.sqlite3)")});
+    EXPECT_EQ(asked.filterIndex, 1);
     EXPECT_TRUE(QFile::exists(file + QStringLiteral(".db")));
     EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("Jet SQLite ") + file + QStringLiteral(".db")});
+    EXPECT_EQ(script->unanswered(), 0);
 }
 
 TEST_F(MainWindowTest, FailingConnectionFileIsCorrectedInItsDialog)
@@ -522,6 +457,214 @@ TEST_F(MainWindowTest, SavedSizeBeyondTheScreenIsKept)
     EXPECT_EQ(m_main->pos(), QPoint(0, 0));
     EXPECT_NEAR(m_main->Width(), 60000, 100);
     EXPECT_NEAR(m_main->Height(), 7000, 100);
+}
+
+TEST_F(MainWindowTest, HelpSaysWhenItCannotShowAPage)
+{
+    // The help file of the program is a folder of pages beside the program; here one with a start page.
+    const QString help = m_dir->filePath(QStringLiteral("fSnHelp"));
+    QDir().mkpath(help);
+    QFile page(help + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    struct PathScope
+    {
+        QByteArray saved = qgetenv("PATH");
+        ~PathScope() { qputenv("PATH", saved); }
+    } pathScope;
+    qputenv("PATH", bin.toUtf8());
+    ScopedScriptedPresenter script;
+    start(QString());
+    struct Case
+    {
+        const char *xdgOpen; // the desktop's opener: none, one without a browser, a working one
+        QString helpFile;
+        bool shown;
+    } cases[] = {
+        {nullptr, help + QStringLiteral(".chm"), false},
+        {"#!/bin/sh\nexit 3\n", help + QStringLiteral(".chm"), false},
+        {"#!/bin/sh\nexit 0\n", help + QStringLiteral(".chm"), true},
+        {"#!/bin/sh\nexit 0\n", m_dir->filePath(QStringLiteral("missing.chm")), false},
+        {"#!/bin/sh\nexit 0\n", QString(), false},
+    };
+    for (const Case &c : cases) {
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        if (c.xdgOpen) {
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(c.xdgOpen);
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        }
+        const std::size_t before = script->asked().size();
+        if (!c.shown)
+            script->answer(vbOK);
+        EXPECT_EQ(ShowHelp(c.helpFile, 0), c.shown)
+            << (c.xdgOpen ? c.xdgOpen : "no opener") << c.helpFile.toStdString();
+        ASSERT_EQ(script->asked().size(), before + (c.shown ? 0 : 1));
+        if (!c.shown) {
+            EXPECT_TRUE(script->lastMessage().prompt.startsWith(QLatin1String("Help is not available")));
+        }
+    }
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(MainWindowTest, QuitAsksOnlyAboutChangedConnectionsAndACancelClosesNothing)
+{
+    const QString nwind = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), nwind));
+    const QString file = shop();
+    const QString other =
+        database(QStringLiteral("other.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)"),
+                                                  QStringLiteral("CREATE TABLE b (id INTEGER)")});
+    ScopedScriptedPresenter script;
+    start(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(nwind, file, other));
+    ASSERT_EQ(connectionTitles().size(), 3);
+
+    // A label edit of a table that ends because the user clicked the connection renames nothing: neither
+    // the table (its text did not change) nor the connection that happens to be selected by then.
+    TreeNode *access = ConnectionNode(1);
+    access->setExpanded(true);
+    TreeNode *orders =
+        tv()->node(childKey(childKey(access->Key(), QStringLiteral("Tables")), QStringLiteral("Orders")));
+    ASSERT_NE(orders, nullptr);
+    tv()->setSelectedItem(orders);
+    tv()->StartLabelEdit();
+    ASSERT_EQ(tv()->EditedNode(), orders);
+    tv()->setCurrentItem(access->item());
+    EXPECT_EQ(tv()->EditedNode(), nullptr);
+    EXPECT_EQ(access->Text(), connectionTitles().at(0));
+    EXPECT_EQ(GetNodeTag(access, TagParametersChanged), Variant(false));
+    EXPECT_EQ(orders->Text(), QStringLiteral("Orders"));
+
+    // The second connection was renamed and has a file to go to; the third was renamed and has none.
+    TreeNode *second = ConnectionNode(2);
+    UpdateNodeTag(second, 1, QStringLiteral("Second"));
+    Variant props = GetNodeTag(second, TagConnProps);
+    props.arrayRef().set(0, m_dir->filePath(QStringLiteral("second.conn")));
+    SetNodeTag(second, TagConnProps, props);
+    UpdateNodeTag(ConnectionNode(3), 1, QStringLiteral("Third"));
+
+    script->answer(vbNo).answer(vbYes).answerCancel(); // the Save As dialog for the third is cancelled
+    EXPECT_FALSE(unloadMain());
+    ASSERT_TRUE(m_main);
+    QStringList titles;
+    for (const auto &a : script->asked())
+        titles << a.title;
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Close connection - ") + second->Text(),
+                           QStringLiteral("Close connection - ") + ConnectionNode(3)->Text(), QString()}));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Connections().at(n)->State(), ado::adStateOpen) << n;
+    EXPECT_EQ(GetNodeTag(second, TagParametersChanged), Variant(true));
+
+    // Asked again, the user keeps nothing: everything closes.
+    script->answer(vbNo).answer(vbNo);
+    EXPECT_TRUE(unloadMain());
+    EXPECT_EQ(script->asked().size(), 5u);
+    EXPECT_FALSE(QFile::exists(m_dir->filePath(QStringLiteral("second.conn"))));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(MainWindowTest, EveryTreeImageAndToolbarButtonHasItsOwnPicture)
+{
+    ScopedScriptedPresenter script;
+    start(QString());
+    // Objects and commands can be told apart: no two images of a list look the same, none is empty.
+    auto distinct = [](const std::vector<std::pair<QString, QImage>> &pictures) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_FALSE(pictures[i].second.isNull()) << pictures[i].first.toStdString();
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_NE(pictures[i].second, pictures[j].second)
+                    << pictures[i].first.toStdString() << " looks like " << pictures[j].first.toStdString();
+            }
+        }
+    };
+    ImageList *images = tv()->imageList();
+    ASSERT_EQ(images->Count(), 29); // every image number a node can carry
+    std::vector<std::pair<QString, QImage>> tree;
+    for (int i = 1; i <= images->Count(); ++i)
+        tree.emplace_back(QString::number(i), images->icon(int32_t(i)).pixmap(16, 16).toImage());
+    distinct(tree);
+    std::vector<std::pair<QString, QImage>> buttons;
+    for (ToolbarButton *b : m_main->toolBar1()->buttons())
+        if (b->Style() != tbrSeparator)
+            buttons.emplace_back(b->Key(), b->action()->icon().pixmap(16, 16).toImage());
+    EXPECT_EQ(buttons.size(), 12u);
+    distinct(buttons);
+}
+
+TEST_F(MainWindowTest, AConnectionThatNeverOpenedLeavesNoNamelessNodeAndErrorsHaveText)
+{
+    const QString unreachable = QStringLiteral("Provider=SQLite;Data Source=\"") +
+                                m_dir->filePath(QStringLiteral("no/such/dir.db")) + u'"';
+    ScopedScriptedPresenter script;
+    start(QString());
+    // A new connection the user gives up on after the error leaves nothing behind.
+    script->answerText(unreachable).answer(vbOK);
+    QTimer::singleShot(
+        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    m_main->mnuFNOleDbConnection_Click();
+    EXPECT_EQ(script->lastMessage().title, QStringLiteral("Open Connection"));
+    EXPECT_FALSE(script->lastMessage().prompt.isEmpty());
+    EXPECT_TRUE(connectionTitles().isEmpty());
+
+    // A connection file without a title that cannot be opened stays, known by its file name; trying
+    // it again tells why it still fails.
+    const QString connFile = m_dir->filePath(QStringLiteral("far away.conn"));
+    WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Connection"), unreachable, connFile);
+    script->answer(vbOK);
+    QTimer::singleShot(
+        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    m_main->OpenJet(connFile, 0, false);
+    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("far away")});
+    tv()->setSelectedItem(ConnectionNode(Connections().ubound()));
+    script->answer(vbOK);
+    m_main->mnuFRefresh_Click();
+    EXPECT_EQ(script->lastMessage().title, QStringLiteral("Open Connection"));
+    EXPECT_FALSE(script->lastMessage().prompt.trimmed().isEmpty());
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(MainWindowTest, AccessFilesAreReadOnlyAndShowTheirSavedQueries)
+{
+    const QString nwind = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), nwind));
+    ScopedScriptedPresenter script;
+    start(u'"' + nwind + u'"');
+    ASSERT_EQ(connectionTitles().size(), 1);
+    EXPECT_TRUE(connectionTitles().front().endsWith(QLatin1String(" - ReadOnly")));
+    EXPECT_EQ(Connections().at(1)->Mode(), ado::adModeRead);
+
+    TreeNode *access = ConnectionNode(1);
+    TreeNode *views = tv()->node(childKey(access->Key(), QStringLiteral("Views")));
+    ASSERT_NE(views, nullptr);
+    views->setExpanded(true);
+    EXPECT_EQ(views->Children(), 22);
+    TreeNode *invoices = tv()->node(childKey(views->Key(), QStringLiteral("Invoices")));
+    ASSERT_NE(invoices, nullptr);
+
+    // Renaming a table says why it cannot be done.
+    TreeNode *orders =
+        tv()->node(childKey(childKey(access->Key(), QStringLiteral("Tables")), QStringLiteral("Orders")));
+    ASSERT_NE(orders, nullptr);
+    tv()->setSelectedItem(orders);
+    script->answerText(QStringLiteral("Orders 2")).answer(vbOK);
+    m_main->mnuTRenameTable_Click();
+    EXPECT_EQ(script->lastMessage().title, QStringLiteral("Provider can't rename table"));
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("read-only")))
+        << script->lastMessage().prompt.toStdString();
+    EXPECT_EQ(orders->Text(), QStringLiteral("Orders"));
+
+    // Opening a query this provider cannot run says so.
+    tv()->setSelectedItem(invoices);
+    script->answer(vbOK);
+    m_main->mnuTOpen_Click();
+    EXPECT_EQ(script->lastMessage().title, QStringLiteral("OpenTbl"));
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("saved query \"Invoices\"")))
+        << script->lastMessage().prompt.toStdString();
+    EXPECT_EQ(script->unanswered(), 0);
 }
 
 } // namespace

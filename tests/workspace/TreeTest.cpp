@@ -15,7 +15,10 @@
 #include "TestSupport.h"
 #include "TreeView.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace Global;
 
@@ -375,6 +378,55 @@ TEST_F(TreeFixture, BoldNeedsAKnownItemOrTheSelection)
     c->setSelected(true);
     CNode(t).setBold(false); // the item is known now
     EXPECT_FALSE(t->Bold());
+}
+
+TEST_F(TreeFixture, CutOffTextsShowWholeAsToolTips)
+{
+    // Two files of one folder: their connection captions differ only at the end, beyond the tree's edge.
+    const QString folder = QStringLiteral("Jet SQLite /tmp/a-rather-long-temporary-folder-name-XXXXXX/");
+    TreeNode *a = addConnection();
+    a->setText(folder + QStringLiteral("first.sqlite"));
+    TreeNode *b = addConnection();
+    b->setText(folder + QStringLiteral("second.sqlite"));
+    TreeNode *shortName = add(a, QStringLiteral("main"), LevelCatalog);
+    m_root->setExpanded(true);
+    a->setExpanded(true);
+    m_tv.resize(160, 300);
+    m_tv.show();
+    QCoreApplication::processEvents();
+    struct Case
+    {
+        TreeNode *node;
+        bool cutOff;
+    } cases[] = {{shortName, false}, {a, true}, {b, true}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(m_tv.TextCutOff(c.node), c.cutOff) << c.node->Text().toStdString();
+        const QRect r = m_tv.visualItemRect(c.node->item());
+        QHelpEvent help(QEvent::ToolTip, r.center(), m_tv.viewport()->mapToGlobal(r.center()));
+        QCoreApplication::sendEvent(m_tv.viewport(), &help);
+        EXPECT_EQ(QToolTip::text() == c.node->Text(), c.cutOff) << c.node->Text().toStdString();
+    }
+    // Wide enough, nothing is cut off.
+    m_tv.resize(1200, 300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_tv.TextCutOff(a));
+}
+
+TEST_F(TreeFixture, SortedChildrenIgnoreCaseAndFollowTheLanguage)
+{
+    TreeNode *c = addConnection();
+    TreeNode *folder = add(c, QStringLiteral("Tables"), LevelTypeFolder);
+    for (const char *name : {"Staff Members", "departments", "Zebra", "\xc3\x89tages", "apples", "Apples"})
+        add(folder, QString::fromUtf8(name), LevelObject, otTable);
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    folder->setSorted(true);
+    QLocale::setDefault(language);
+    QStringList order;
+    for (TreeNode *n = folder->Child(); n; n = n->Next())
+        order << n->Text();
+    EXPECT_EQ(order, (QStringList{"Apples", "apples", "departments", QString::fromUtf8("\xc3\x89tages"),
+                                  "Staff Members", "Zebra"}));
 }
 
 } // namespace

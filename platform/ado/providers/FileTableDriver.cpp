@@ -116,6 +116,28 @@ QString FileTableDriver::findTable(const QString &name)
     return {};
 }
 
+QString FileTableDriver::readFrom(const QString &sql, bool *wholeRead)
+{
+    static const QRegularExpression bare(QStringLiteral(R"(^\s*)") + kName + QStringLiteral(R"(\s*;?\s*$)"));
+    static const QRegularExpression select(
+        QStringLiteral(R"(^\s*SELECT\s+(.+?)\s+FROM\s+)") + kName + QStringLiteral(R"((\s.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (wholeRead)
+        *wholeRead = false;
+    if (const auto m = bare.match(sql); m.hasMatch()) {
+        if (wholeRead)
+            *wholeRead = true;
+        return unquote(m.captured(1));
+    }
+    if (const auto m = select.match(sql); m.hasMatch()) {
+        if (wholeRead)
+            *wholeRead = m.captured(1).trimmed() == QLatin1String("*") &&
+                         m.captured(3).trimmed().remove(u';').isEmpty();
+        return unquote(m.captured(2));
+    }
+    return {};
+}
+
 std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
     if (!m_open)

@@ -78,6 +78,9 @@ protected:
     QString source() const { return providerName(); }
     // The table's name as the catalog has it, or an empty text.
     QString findTable(const QString &name);
+    // The name a statement reads from, unquoted: the whole statement when it is a bare name, the table of
+    // a SELECT; empty for anything else.
+    static QString readFrom(const QString &sql, bool *wholeRead = nullptr);
 
     DialectFacts m_dialect;
     bool m_open = false;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace ado {
 
@@ -193,6 +194,105 @@ std::vector<QStringList> JetDriver::runHelper(const QString &file, const QString
     return records;
 }
 
+namespace {
+// Runs mdbtools' query reader; its output, or nothing when it is not installed or fails.
+QString runQueryReader(const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("mdb-queries"));
+    if (program.isEmpty())
+        return {};
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+const QStringList &JetDriver::queries()
+{
+    if (!m_queries) {
+        QStringList names;
+        for (const QString &line : runQueryReader({QStringLiteral("-1"), QStringLiteral("-L"), m_file})
+                                       .split(u'\n', Qt::SkipEmptyParts))
+            if (!line.trimmed().isEmpty())
+                names << line.trimmed();
+        m_queries = names;
+    }
+    return *m_queries;
+}
+
+QString JetDriver::querySql(const QString &query)
+{
+    auto it = m_querySql.find(query);
+    if (it == m_querySql.end())
+        it = m_querySql.emplace(query, runQueryReader({m_file, query}).trimmed()).first;
+    return it->second;
+}
+
+QString JetDriver::findQuery(const QString &name)
+{
+    if (name.isEmpty() || !findTable(name).isEmpty())
+        return {};
+    for (const QString &q : queries())
+        if (q.compare(name, Qt::CaseInsensitive) == 0)
+            return q;
+    return {};
+}
+
+std::unique_ptr<DriverResult> JetDriver::prepare(const QString &sql, const std::vector<Variant> &params)
+{
+    bool wholeRead = false;
+    const QString query = m_open ? findQuery(readFrom(sql, &wholeRead)) : QString();
+    if (query.isEmpty())
+        return FileTableDriver::prepare(sql, params);
+    const QString text = querySql(query);
+    QString reason;
+    if (text.isEmpty()) {
+        reason = QStringLiteral("its SQL text cannot be read.");
+    } else if (!wholeRead) {
+        reason = QStringLiteral("it can only be read whole.");
+    } else {
+        try {
+            return FileTableDriver::prepare(text, params);
+        } catch (const ComError &e) {
+            reason = e.description();
+        }
+    }
+    throw ProviderError(
+        err::ProviderSyntax,
+        QStringLiteral("The saved query \"%1\" of the Access file cannot be run here: %2").arg(query, reason),
+        kSource, QStringLiteral("42000"), 0);
+}
+
+SchemaRows JetDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+{
+    SchemaRows out = FileTableDriver::schemaRows(schema, restrictions);
+    if (schema != adSchemaTables && schema != adSchemaViews)
+        return out;
+    auto wanted = [&restrictions](size_t i, const QString &value) {
+        return i >= restrictions.size() || restrictions[i].vt() != vbString ||
+               restrictions[i].stringValue().isEmpty() ||
+               restrictions[i].stringValue().compare(value, Qt::CaseInsensitive) == 0;
+    };
+    const Variant null = Variant::null();
+    const QString view = QStringLiteral("VIEW");
+    for (const QString &q : queries()) {
+        if (!wanted(2, q))
+            continue;
+        if (schema == adSchemaTables && wanted(3, view))
+            out.push_back({null, null, q, view, null, null, null, null, null});
+        else if (schema == adSchemaViews)
+            out.push_back({null, null, q, querySql(q), false, false, null, null, null});
+    }
+    return out;
+}
+
 void JetDriver::open(const OpenArguments &args)
 {
     const QFileInfo info(args.dataSource);
@@ -205,6 +305,8 @@ void JetDriver::open(const OpenArguments &args)
     m_file = info.absoluteFilePath();
     m_columns.clear();
     m_tables.clear();
+    m_queries.reset();
+    m_querySql.clear();
     for (const QStringList &r : runHelper(m_file, {QStringLiteral("tables")}))
         m_tables.emplace_back(r.value(0), r.value(1));
     m_open = true;

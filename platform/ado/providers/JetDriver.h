@@ -5,6 +5,7 @@
 #include "FileTableDriver.h"
 
 #include <map>
+#include <optional>
 
 namespace ado {
 
@@ -14,6 +15,10 @@ public:
     QString providerName() const override { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
     void open(const OpenArguments &args) override;
     std::vector<DriverProperty> properties() override;
+    // Saved queries are listed as views with their SQL text; reading one runs that text where this
+    // provider can, and otherwise says why it cannot.
+    std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
 
     // The helper program: $SONDREL_MDB_HELPER, next to the program, or where the build put it.
     static QString helperPath();
@@ -29,9 +34,16 @@ protected:
     QString sourceName() const override { return QStringLiteral("The Access file"); }
 
 private:
+    // The saved queries' names (mdbtools' query reader), read once; their SQL texts as asked for.
+    const QStringList &queries();
+    QString querySql(const QString &query);
+    QString findQuery(const QString &name);
+
     QString m_file;
     std::vector<std::pair<QString, QString>> m_tables;
     std::map<QString, std::vector<ColumnInfo>> m_columns;
+    std::optional<QStringList> m_queries;
+    std::map<QString, QString> m_querySql;
 };
 
 // The Jet provider name serves every installed file format: Access files, and through

@@ -1,0 +1,177 @@
+// Logging in to the test servers with a password the user types: the main window on the offscreen
+// platform with scripted answers, against PostgreSQL (password authentication) and MariaDB through ODBC.
+// The password reaches the connection and stays beside it for this run, and is never written.
+
+#include "CFileTypes.h"
+#include "CTree.h"
+#include "Connection.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "IsamFormats.h"
+#include "MDIForm1.h"
+#include "MainWindowFixture.h"
+#include "Presenter.h"
+#include "Profile.h"
+#include "TestEngines.h"
+#include "TestSupport.h"
+#include "TreeView.h"
+#include "frmConnProps.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Global;
+
+namespace {
+
+struct Server
+{
+    const char *name;
+    // The connection string without password, as a connection file holds it.
+    QString (*withoutPassword)();
+    QString (*password)();
+};
+
+QString postgres()
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4")
+        .arg(serverSetting("SONDREL_PG_HOST"), serverSetting("SONDREL_PG_PORT"),
+             serverSetting("SONDREL_PG_DATABASE"), serverSetting("SONDREL_PG_USER"));
+}
+
+QString mariadb()
+{
+    // The user named inside the driver's own attributes, as an ODBC connection string often has it.
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                          "DATABASE=%3;UID=%4\"")
+        .arg(serverSetting("SONDREL_MARIADB_HOST"), serverSetting("SONDREL_MARIADB_PORT"),
+             serverSetting("SONDREL_MARIADB_DATABASE"), serverSetting("SONDREL_MARIADB_USER"));
+}
+
+const Server servers[] = {
+    {"PostgreSQL", postgres, [] { return serverSetting("SONDREL_PG_PASSWORD"); }},
+    {"MariaDB_ODBC", mariadb, [] { return serverSetting("SONDREL_MARIADB_PASSWORD"); }},
+};
+
+void PrintTo(const Server &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+class Login : public MainWindowFixture, public ::testing::WithParamInterface<Server>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        start(QString());
+        // A correction dialog nobody expected is closed again, so a failing test cannot wait for a person.
+        QTimer::singleShot(20000, [] {
+            if (frmConnProps *dialog = connPropsForm(); dialog && dialog->isVisible())
+                dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+    }
+
+    // What the connection dialog gives back when the user typed the password: the string with it.
+    QString typed(const QString &password) const
+    {
+        return GetParam().withoutPassword() + QStringLiteral(";Password=\"") + password + u'"';
+    }
+    std::shared_ptr<ado::Connection> last() const { return Connections().at(Connections().ubound()); }
+    QString fileText(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString connFile(const QString &name)
+    {
+        const QString path = m_dir->filePath(name);
+        WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Title"), QStringLiteral("Server"),
+                                  path);
+        WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Connection"),
+                                  GetParam().withoutPassword(), path);
+        return path;
+    }
+};
+
+TEST_P(Login, ANewConnectionKeepsTheTypedPasswordForThisRunOnly)
+{
+    const QString password = GetParam().password();
+    ScopedScriptedPresenter script;
+    script->answerText(typed(password));
+    m_main->mnuFNOleDbConnection_Click();
+    ASSERT_EQ(Connections().ubound(), 1);
+    ASSERT_EQ(last()->State(), ado::adStateOpen);
+    TreeNode *node = ConnectionNode(1);
+    EXPECT_FALSE(node->Text().isEmpty());
+    EXPECT_FALSE(GetConnProp(node, 2).contains(password));
+
+    // The connection drops: File > Refresh opens it again with the password of this run.
+    last()->Close();
+    m_main->treeForm()->tv1()->setSelectedItem(node);
+    m_main->mnuFRefresh_Click();
+    EXPECT_EQ(last()->State(), ado::adStateOpen);
+
+    // Saved to a file, the connection holds no password there.
+    Variant props = GetNodeTag(node, TagConnProps);
+    props.arrayRef().set(0, m_dir->filePath(QStringLiteral("saved.conn")));
+    ASSERT_TRUE(frmConnProps::WriteConnProps(props));
+    EXPECT_FALSE(fileText(m_dir->filePath(QStringLiteral("saved.conn"))).contains(password));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_P(Login, AConnectionFileAsksForThePasswordOnceAtOpen)
+{
+    const QString password = GetParam().password();
+    const QString file = connFile(QStringLiteral("server.conn"));
+    ScopedScriptedPresenter script;
+    script->answerText(typed(password)); // the login prompt
+    m_main->OpenConnection(QString(), ado::adUseClient, file, false);
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(script->asked().front().kind, ScriptedPresenter::Asked::Connection);
+    EXPECT_FALSE(script->asked().front().prompt.contains(password));
+    ASSERT_EQ(Connections().ubound(), 1);
+    EXPECT_EQ(last()->State(), ado::adStateOpen);
+    EXPECT_EQ(ConnectionNode(1)->Text(), QStringLiteral("Server"));
+    EXPECT_FALSE(fileText(file).contains(password));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_P(Login, APasswordTypedInTheCorrectionDialogOpensTheConnection)
+{
+    const QString password = GetParam().password();
+    const QString file = connFile(QStringLiteral("wrong.conn"));
+    ScopedScriptedPresenter script;
+    script->answerText(typed(QStringLiteral("not the password"))); // the login prompt
+    script->answer(vbOK);                                          // the error
+    script->answerText(typed(password)); // the connection edited in the correction dialog
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *dialog = connPropsForm();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdConnection"))->click();
+        shown = dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtConnProps2"))->toPlainText();
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_main->OpenConnection(QString(), ado::adUseClient, file, false);
+    ASSERT_EQ(script->asked().size(), 3u);
+    EXPECT_EQ(script->asked().at(1).title, QStringLiteral("Open Connection"));
+    // The correction dialog never shows the password, and the file it writes never holds it ...
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(password));
+    EXPECT_FALSE(fileText(file).contains(password));
+    // ... yet the connection it opens logs in with it.
+    ASSERT_GE(Connections().ubound(), 1);
+    EXPECT_EQ(last()->State(), ado::adStateOpen);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Login, ::testing::ValuesIn(servers),
+                         [](const ::testing::TestParamInfo<Server> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

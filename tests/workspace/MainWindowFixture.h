@@ -1,0 +1,107 @@
+#pragma once
+// A fresh workspace for each test of the main window: a temporary folder for the settings and files, no
+// connection, the installed file types; the window itself is made by start() with a command line.
+// Whatever a test leaves open is closed without questions.
+
+#include "CFileTypes.h"
+#include "Connection.h"
+#include "EditorStandIns.h"
+#include "Global.h"
+#include "IsamFormats.h"
+#include "MDIForm1.h"
+#include "MenuItem.h"
+#include "TestSupport.h"
+#include "TreeView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <sqlite3.h>
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
+        Global::Connections().clear();
+        Global::ConnectionDialects().clear();
+        frmTab::unloadAll();
+        ado::registerIsamFormats();
+        m_types = std::make_unique<CFileTypes>();
+        setFileTypes(m_types.get());
+    }
+    void TearDown() override
+    {
+        if (m_main) {
+            // Whatever a test left open is closed without questions.
+            for (int n = 1; n <= Global::Connections().ubound(); ++n)
+                if (TreeNode *node = Global::ConnectionNode(n))
+                    Global::SetNodeTag(node, Global::TagParametersChanged, false);
+            delete m_main.data();
+        }
+        for (int n = 1; n <= Global::Connections().ubound(); ++n)
+            if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
+                c->Close();
+        Global::Connections().clear();
+        Global::ConnectionDialects().clear();
+        frmTab::unloadAll();
+        setFileTypes(nullptr);
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    QString database(const QString &name, const QStringList &statements)
+    {
+        const QString path = m_dir->filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        for (const QString &s : statements)
+            EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        return path;
+    }
+    QString shop()
+    {
+        return database(QStringLiteral("shop.sqlite"),
+                        {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+                         QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY)"),
+                         QStringLiteral("CREATE VIEW v AS SELECT * FROM customers")});
+    }
+
+    MDIForm1 &start(const QString &arguments)
+    {
+        m_main = new MDIForm1(arguments);
+        m_main->Show();
+        return *m_main;
+    }
+    TreeView *tv() const { return m_main->treeForm()->tv1(); }
+    QStringList connectionTitles() const
+    {
+        QStringList out;
+        for (TreeNode *n = tv()->node(Global::RootKey)->Child(); n; n = n->Next())
+            out << n->Text();
+        return out;
+    }
+    QStringList recentCaptions() const
+    {
+        QStringList out;
+        for (int i : m_main->menuIndexes(QStringLiteral("mnuFRecent")))
+            if (MenuItem *m = m_main->menu(QStringLiteral("mnuFRecent"), i); m->Visible())
+                out << m->Caption() + u'|' + m->Tag().stringValue();
+        return out;
+    }
+    bool unloadMain()
+    {
+        const bool done = m_main->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return done;
+    }
+
+    std::unique_ptr<TestFolder> m_dir;
+    std::unique_ptr<CFileTypes> m_types;
+    QPointer<MDIForm1> m_main;
+};
