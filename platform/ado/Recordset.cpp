@@ -633,6 +633,10 @@ void Recordset::openCursor(const QString &sql, int options)
         if (m_cursorType == adOpenKeyset || m_cursorType == adOpenDynamic)
             m_cursorType = adOpenStatic;
     }
+    // A client cursor keeps its rows, so it is static whatever was asked.
+    if (m_cursorLocation == adUseClient &&
+        (m_cursorType == adOpenUnspecified || m_cursorType == adOpenForwardOnly))
+        m_cursorType = adOpenStatic;
     if (m_cursorType == adOpenUnspecified)
         m_cursorType = adOpenForwardOnly;
     if (m_lockType == adLockUnspecified)
@@ -825,7 +829,8 @@ void Recordset::buildProperties()
     auto &update = m_properties.add(QStringLiteral("Update Resync"), int32_t(0), adPropRead | adPropWrite);
     Q_UNUSED(update);
     m_properties.add(QStringLiteral("Updatability"), int32_t(writable ? 7 : 0));
-    m_properties.add(QStringLiteral("Bookmarkable"), true);
+    // A forward-only cursor gives no bookmarks to go back to.
+    m_properties.add(QStringLiteral("Bookmarkable"), m_cursorType != adOpenForwardOnly);
     m_properties.add(QStringLiteral("Bookmark Type"), int32_t(1));
     m_properties.add(QStringLiteral("Literal Bookmarks"), true);
     m_properties.add(QStringLiteral("Literal Row Identity"), true);

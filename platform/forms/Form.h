@@ -72,8 +72,8 @@ public:
     void ZOrder(int position = 0);
     const Variant &Tag() const { return m_tag; }
     void setTag(const Variant &tag) { m_tag = tag; }
-    // The help file and topic of the form; controls without a topic of their own use the form's.
-    QString HelpFile() const { return m_helpFile; }
+    // The form's help: its file and the topic that its controls without a topic of their own open.
+    const QString &HelpFile() const { return m_helpFile; }
     void setHelpFile(const QString &file) { m_helpFile = file; }
     int HelpContextID() const { return m_helpContextId; }
     void setHelpContextID(int id) { m_helpContextId = id; }
