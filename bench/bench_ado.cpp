@@ -2,7 +2,11 @@
 //   - the first 50 rows after Open with adAsyncFetch, for 10 thousand, 1 million and 10 million rows;
 //   - a full fetch, and reading every row, against a bare sqlite3_step loop over the same query;
 //   - the memory of a fully fetched keyset cursor over 10 million rows;
-//   - AbsolutePosition to the last row and Bookmark to any row.
+//   - AbsolutePosition to the last row and Bookmark to any row;
+//   - the longest wait of the event loop while the keys of 10 million rows arrive.
+// And over a table of 1 million rows and five columns (integer, real, short text, long text, date):
+//   - every value read through Field.Value, keyset and client cursors, against the bare step loop;
+//   - Sort of the keyset cursor against the engine's own ORDER BY.
 // The tables are made once in $SONDREL_BENCH_DATA (default: the system's temporary folder).
 
 #include "Connection.h"
@@ -13,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +65,42 @@ QString database(int64_t rows)
     cnn->Close();
     QFile::rename(partial, path);
     return path;
+}
+
+// A table "five" of a million rows: integer key, real, short text, long text, date.
+QString fiveColumns()
+{
+    const QString path = dataFolder() + QStringLiteral("/five_1000000.db");
+    if (QFileInfo::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        QFile create(partial);
+        create.open(QIODevice::WriteOnly);
+    }
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(partial));
+    cnn->Execute(QStringLiteral("CREATE TABLE five (id INTEGER PRIMARY KEY, r REAL, s VARCHAR(20), l TEXT, "
+                                "d DATETIME)"));
+    cnn->Execute(QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
+        "INSERT INTO five SELECT x, x * 0.25, 'name ' || (x * 7919 % 1000003), "
+        "printf('A longer text of about a hundred characters, alike in every row but for its number %08d.', "
+        "x), datetime('2024-01-01 10:00:00', '+' || x || ' seconds') FROM n"));
+    cnn->Close();
+    QFile::rename(partial, path);
+    return path;
+}
+
+std::shared_ptr<ado::Connection> connectFive()
+{
+    static std::shared_ptr<ado::Connection> cnn;
+    if (!cnn) {
+        cnn = std::make_shared<ado::Connection>();
+        cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(fiveColumns()));
+    }
+    return cnn;
 }
 
 std::shared_ptr<ado::Connection> connect(int64_t rows)
@@ -146,7 +187,8 @@ BENCHMARK(BM_FirstRowsAfterAsyncOpen)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 
-void BM_BareStepLoop(benchmark::State &state)
+// Steps a statement to its end, reading every column as the engine gives it.
+void bareStepLoop(benchmark::State &state, const QString &file, const char *sql, int64_t rows)
 {
     const Sqlite &s = Sqlite::get();
     if (!s.step) {
@@ -154,11 +196,11 @@ void BM_BareStepLoop(benchmark::State &state)
         return;
     }
     sqlite3 *db = nullptr;
-    s.open(database(state.range(0)).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    s.open(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     int64_t sink = 0;
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;
-        s.prepare(db, "SELECT * FROM big", -1, &stmt, nullptr);
+        s.prepare(db, sql, -1, &stmt, nullptr);
         const int n = s.columnCount(stmt);
         while (s.step(stmt) == SQLITE_ROW) {
             for (int i = 0; i < n; ++i) {
@@ -182,9 +224,77 @@ void BM_BareStepLoop(benchmark::State &state)
     }
     s.close(db);
     benchmark::DoNotOptimize(sink);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_BareStepLoop(benchmark::State &state)
+{
+    bareStepLoop(state, database(state.range(0)), "SELECT * FROM big", state.range(0));
 }
 BENCHMARK(BM_BareStepLoop)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the five-column reads.
+void BM_FiveBareStepLoop(benchmark::State &state)
+{
+    bareStepLoop(state, fiveColumns(), "SELECT * FROM five", 1'000'000);
+}
+BENCHMARK(BM_FiveBareStepLoop)->Unit(benchmark::kMillisecond);
+
+// Every value of every row through Field.Value: Open (all keys or rows fetched), then MoveNext to EOF.
+void readFive(benchmark::State &state, int location, int cursorType)
+{
+    auto cnn = connectFive();
+    int64_t sink = 0;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->setCursorLocation(location);
+        rs->Open(Variant("five"), cnn, cursorType, ado::adLockOptimistic);
+        for (; !rs->EOF_(); rs->MoveNext())
+            readAllFields(*rs, sink);
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
+void BM_FiveKeysetReadAll(benchmark::State &state)
+{
+    readFive(state, ado::adUseServer, ado::adOpenKeyset);
+}
+BENCHMARK(BM_FiveKeysetReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_FiveClientReadAll(benchmark::State &state)
+{
+    readFive(state, ado::adUseClient, ado::adOpenStatic);
+}
+BENCHMARK(BM_FiveClientReadAll)->Unit(benchmark::kMillisecond);
+
+// Sort of a fetched keyset cursor by the short text, then back to the cursor's own order.
+void BM_FiveKeysetSort(benchmark::State &state)
+{
+    auto cnn = connectFive();
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant("five"), cnn, ado::adOpenKeyset, ado::adLockOptimistic);
+    int64_t sink = 0;
+    for (auto _ : state) {
+        rs->setSort(QStringLiteral("s"));
+        readAllFields(*rs, sink);
+        state.PauseTiming();
+        rs->setSort(QString());
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_FiveKeysetSort)->Unit(benchmark::kMillisecond);
+
+// The engine's own ORDER BY of the same rows, every key read: what the Sort above is measured against.
+void BM_FiveEngineOrderBy(benchmark::State &state)
+{
+    bareStepLoop(state, fiveColumns(), "SELECT id FROM five ORDER BY s", 1'000'000);
+}
+BENCHMARK(BM_FiveEngineOrderBy)->Unit(benchmark::kMillisecond);
 
 // Open with adAsyncFetch and let the event loop run until FetchComplete: every key fetched.
 void BM_FullFetchAsync(benchmark::State &state)
@@ -207,6 +317,43 @@ void BM_FullFetchAsync(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FullFetchAsync)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The longest the event loop waits between two turns while the keys of the table arrive after an
+// asynchronous Open (a timer that wants to run every millisecond measures it).
+void BM_EventLoopWaitDuringFetch(benchmark::State &state)
+{
+    auto cnn = connect(state.range(0));
+    double longest = 0;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        bool done = false;
+        QObject::connect(rs.get(), &ado::Recordset::FetchComplete,
+                         [&](ado::Error *, int *, ado::Recordset *) { done = true; });
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, double(now - last) / 1e6);
+            last = now;
+        });
+        tick.start();
+        rs->Open(Variant("big"), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
+        last = clock.nsecsElapsed();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tick.stop();
+        if (rs->RecordCount() != state.range(0))
+            state.SkipWithError("wrong record count");
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    state.counters["longest_wait_ms"] = longest;
+}
+BENCHMARK(BM_EventLoopWaitDuringFetch)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every row's every value read through the cursor, in order.
 void BM_ReadEveryRow(benchmark::State &state)

@@ -2,7 +2,10 @@
 // that scripts/test-servers starts (the SONDREL_PG_* variables of its env file):
 //   - the first 50 rows after Open with adAsyncFetch;
 //   - a full fetch through a client cursor, and the driver's own loop over the rows;
-//   - psql copying the same rows out in the same run, the yardstick for the two above.
+//   - psql copying the same rows out in the same run, the yardstick for the two above;
+//   - on a table of 1 million rows and five columns (integer, real, short text, long text, timestamp):
+//     every value read through Field.Value with a client and with a keyset cursor against psql copying
+//     the same rows out, and the memory a fully fetched keyset keeps per row.
 
 #include "Connection.h"
 #include "Conversions.h"
@@ -13,6 +16,8 @@
 #include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -57,6 +62,27 @@ std::shared_ptr<ado::Connection> connect()
         cnn->Execute(QStringLiteral("VACUUM ANALYZE bench_million"));
     }
     return cnn;
+}
+
+const QString kFiveQuery = QStringLiteral("SELECT * FROM bench_five ORDER BY id");
+
+void makeFive(const std::shared_ptr<ado::Connection> &cnn)
+{
+    const int64_t have =
+        CLng(cnn->Execute(QStringLiteral("SELECT count(*)::int4 FROM pg_class WHERE relname = 'bench_five'"))
+                 ->Fields()
+                 .Item(0)
+                 ->Value());
+    if (have)
+        return;
+    cnn->Execute(QStringLiteral(
+        "CREATE TABLE bench_five AS SELECT g AS id, g * 0.25::float8 AS r, "
+        "('name ' || (g::int8 * 7919 % 1000003))::varchar(20) AS s, "
+        "'A longer text of about a hundred characters, alike in every row but for its number ' || "
+        "lpad(g::text, 8, '0') || '.' AS l, timestamp '2024-01-01 10:00:00' + g * interval '1 second' AS d "
+        "FROM generate_series(1, 1000000) g"));
+    cnn->Execute(QStringLiteral("ALTER TABLE bench_five ADD PRIMARY KEY (id)"));
+    cnn->Execute(QStringLiteral("VACUUM ANALYZE bench_five"));
 }
 
 void readAllFields(ado::Recordset &rs, int64_t &sink)
@@ -164,6 +190,99 @@ void BM_PsqlCopyOut(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_PsqlCopyOut)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Every value of the five-column table through Field.Value: Open, then MoveNext to the end.
+void readFive(benchmark::State &state, int location, int cursorType)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto cnn = connect();
+    makeFive(cnn);
+    int64_t sink = 0;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->setCursorLocation(location);
+        rs->Open(Variant(kFiveQuery), cnn, cursorType, ado::adLockOptimistic, -1);
+        for (; !rs->EOF_(); rs->MoveNext())
+            readAllFields(*rs, sink);
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
+void BM_PgFiveClientReadAll(benchmark::State &state)
+{
+    readFive(state, ado::adUseClient, ado::adOpenStatic);
+}
+BENCHMARK(BM_PgFiveClientReadAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_PgFiveKeysetReadAll(benchmark::State &state)
+{
+    readFive(state, ado::adUseServer, ado::adOpenKeyset);
+}
+BENCHMARK(BM_PgFiveKeysetReadAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_PsqlCopyFive(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    makeFive(connect());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), setting("SONDREL_PG_PASSWORD"));
+    for (auto _ : state) {
+        QProcess psql;
+        psql.setProcessEnvironment(env);
+        psql.setStandardOutputFile(QProcess::nullDevice());
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                    setting("SONDREL_PG_HOST"), QStringLiteral("-p"), setting("SONDREL_PG_PORT"),
+                    QStringLiteral("-U"), setting("SONDREL_PG_USER"), QStringLiteral("-d"),
+                    setting("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
+                    QStringLiteral("COPY (%1) TO STDOUT").arg(kFiveQuery)});
+        if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
+            state.SkipWithError("psql failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(BM_PsqlCopyFive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Heap a fully fetched keyset keeps per row (the keys; the row cache is bounded).
+void BM_PgKeysetMemory(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto cnn = connect();
+    makeFive(cnn);
+    double perRow = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
+        rs->MoveLast();
+        int64_t sink = 0;
+        readAllFields(*rs, sink);
+        benchmark::DoNotOptimize(sink);
+        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        perRow = double(after - before) / double(rs->RecordCount());
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_row"] = perRow;
+}
+BENCHMARK(BM_PgKeysetMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
-// Expanding a schema of 20,000 tables: the connections tree reads one level, so this is the wait a user
-// sees when opening a large schema. SQLite always; PostgreSQL when the test servers' settings are in
-// the environment (scripts/test-servers).
+// Expanding a schema of 20,000 tables: the connections tree reads one level and adds its nodes over
+// several turns of the event loop. Measured: the time until every node is there, and the longest the
+// event loop waited meanwhile (a timer that wants to run every millisecond measures it). SQLite always;
+// PostgreSQL when the test servers' settings are in the environment (scripts/test-servers).
 
 #include "CConnection.h"
 #include "CNode.h"
@@ -17,8 +18,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -117,26 +120,55 @@ struct Workspace
     TreeNode *node(const QStringList &parts) const { return tv.node(parts.join(QChar(0))); }
 };
 
+// Runs `expand`, then the event loop until `loaded` holds; returns the longest wait of the event loop.
+double expandAndWait(const std::function<void()> &expand, const std::function<bool()> &loaded)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, double(now - last) / 1e6);
+        last = now;
+    });
+    tick.start();
+    last = clock.nsecsElapsed();
+    expand();
+    while (!loaded())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The wait that ends the load counts as well.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longest = std::max(longest, double(clock.nsecsElapsed() - last) / 1e6);
+    return longest;
+}
+
 void BM_ExpandSchemaSqlite(benchmark::State &state)
 {
     const QString cs = sqliteDatabase();
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
         TreeNode *main = ws->node({ws->connection->Key(), QStringLiteral("main")});
         state.ResumeTiming();
-        main->setExpanded(true);
+        longest = std::max(longest, expandAndWait([&] { main->setExpanded(true); },
+                                                  [&] {
+                                                      TreeNode *tables = ws->node({ws->connection->Key(),
+                                                                                   QStringLiteral("main"),
+                                                                                   QStringLiteral("Tables")});
+                                                      return tables && tables->Children() == kTables;
+                                                  }));
         state.PauseTiming();
-        const int loaded =
-            ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")})->Children();
-        if (loaded != kTables)
-            state.SkipWithError("not every table was loaded");
         ws.reset();
         state.ResumeTiming();
     }
     state.counters["tables"] = kTables;
+    state.counters["longest_wait_ms"] = longest;
 }
-BENCHMARK(BM_ExpandSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExpandSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Refreshing the loaded schema: its 20,000 nodes go and come back.
 void BM_ReloadSchemaSqlite(benchmark::State &state)
@@ -144,17 +176,21 @@ void BM_ReloadSchemaSqlite(benchmark::State &state)
     const QString cs = sqliteDatabase();
     auto ws = std::make_unique<Workspace>(cs);
     TreeNode *main = ws->node({ws->connection->Key(), QStringLiteral("main")});
-    main->setExpanded(true);
+    auto loaded = [&] {
+        TreeNode *tables =
+            ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")});
+        return tables && tables->Children() == kTables;
+    };
+    expandAndWait([&] { main->setExpanded(true); }, loaded);
+    double longest = 0;
     for (auto _ : state) {
         CNode n(main);
-        DataBases::ExpandNode(&n);
+        longest = std::max(longest, expandAndWait([&] { DataBases::ExpandNode(&n); }, loaded));
     }
-    if (ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")})->Children() !=
-        kTables)
-        state.SkipWithError("not every table was loaded");
     state.counters["tables"] = kTables;
+    state.counters["longest_wait_ms"] = longest;
 }
-BENCHMARK(BM_ReloadSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReloadSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_ExpandSchemaPostgres(benchmark::State &state)
 {
@@ -164,6 +200,7 @@ void BM_ExpandSchemaPostgres(benchmark::State &state)
         return;
     }
     const QString db = qEnvironmentVariable("SONDREL_PG_DATABASE");
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
@@ -171,16 +208,19 @@ void BM_ExpandSchemaPostgres(benchmark::State &state)
         catalog->setExpanded(true);
         TreeNode *schema = ws->node({ws->connection->Key(), db, QStringLiteral("ws_bench")});
         state.ResumeTiming();
-        schema->setExpanded(true);
+        longest = std::max(longest, expandAndWait([&] { schema->setExpanded(true); },
+                                                  [&] {
+                                                      TreeNode *tables = ws->node({ws->connection->Key(), db,
+                                                                                   QStringLiteral("ws_bench"),
+                                                                                   QStringLiteral("Tables")});
+                                                      return tables && tables->Children() == kTables;
+                                                  }));
         state.PauseTiming();
-        TreeNode *tables =
-            ws->node({ws->connection->Key(), db, QStringLiteral("ws_bench"), QStringLiteral("Tables")});
-        if (!tables || tables->Children() != kTables)
-            state.SkipWithError("not every table was loaded");
         ws.reset();
         state.ResumeTiming();
     }
     state.counters["tables"] = kTables;
+    state.counters["longest_wait_ms"] = longest;
 }
 BENCHMARK(BM_ExpandSchemaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 

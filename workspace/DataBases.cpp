@@ -13,11 +13,19 @@
 #include "Recordset.h"
 #include "TreeView.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 #include <utility>
 
 using namespace Global;
 
 namespace DataBases {
+
+int ObjectTurnMilliseconds = 20;
 
 namespace {
 QString textOf(const Variant &v)
@@ -349,6 +357,17 @@ void InsertPosition(QString &key, int &relationship)
 }
 
 namespace {
+
+// An object row of the catalog, with the folder it goes into.
+struct ObjectEntry
+{
+    QString parentKey;
+    QString object;
+    QString typeText;
+    QString kind;
+    bool sorted = false; // its folder is new: its objects go in name order
+};
+
 struct ObjectLoad
 {
     TreeView *tv = nullptr;
@@ -359,11 +378,14 @@ struct ObjectLoad
     QString keyToSelect;
     QString lastObjectKey;
     std::vector<TreeNode *> newFolders;
+    std::vector<ObjectEntry> objects;
     int tables = 0;
 
     void row(ado::Recordset &rs, bool professional, bool procedures);
 };
 
+// Finds the row's catalog, schema and folder nodes (made when missing, in the order the rows come) and
+// lists its object for adding.
 void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
 {
     TreeNode *parent = connectionNode;
@@ -415,24 +437,96 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
     if (driver == QLatin1String("SQLOLEDB.1") && procedures &&
         (object.endsWith(QLatin1String(";1")) || object.endsWith(QLatin1String(";0"))))
         object.chop(2);
-    const QString key = childKey(parent->Key(), object);
-    if (!tv->node(key)) {
-        TreeNode *o = tv->Add(parent, tvwChild, key, object, int32_t(5));
-        if (!name.isEmpty() && object == name) {
-            keyToSelect = key;
-            name.clear();
-        }
-        o->setExpandedImage(int32_t(6));
-        const int type = ObjectTypeOf(typeText);
-        const QString kind = professional && rs.Fields().Count() > 4 ? textOf(field(rs, 4)) : QString();
-        if (type == otContainer) {
-            o->setExpandedImage(int32_t(4));
-            addPlaceholder(o);
-        }
-        SetNodeTagAndIcon(o, LevelObject, object, QString(), kind, type);
-    }
-    lastObjectKey = key;
+    ObjectEntry e;
+    e.parentKey = parent->Key();
+    e.object = object;
+    e.typeText = typeText;
+    e.kind = professional && rs.Fields().Count() > 4 ? textOf(field(rs, 4)) : QString();
+    e.sorted = std::find(newFolders.begin(), newFolders.end(), parent) != newFolders.end();
+    lastObjectKey = childKey(e.parentKey, object);
+    objects.push_back(std::move(e));
 }
+
+// Objects still to be added on later turns of the event loop; a newer load of the same node drops them.
+QHash<QString, quint64> &loadSerials()
+{
+    static QHash<QString, quint64> serials;
+    return serials;
+}
+
+struct ObjectAdding
+{
+    QPointer<TreeView> tv;
+    QString nodeKey; // the node being loaded
+    quint64 serial = 0;
+    std::vector<ObjectEntry> objects;
+    size_t next = 0;
+    QString name;        // the object to select once it is there
+    QString keyToSelect; // what to select when all are there
+
+    // Adds objects until the turn's time is up; true when all are there.
+    bool addSome()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const size_t first = next;
+        for (; next < objects.size(); ++next) {
+            if ((next & 63) == 0 && next > first && clock.elapsed() >= ObjectTurnMilliseconds)
+                return false;
+            const ObjectEntry &e = objects[next];
+            TreeNode *parent = tv->node(e.parentKey);
+            if (!parent)
+                continue;
+            const QString key = childKey(e.parentKey, e.object);
+            if (tv->node(key))
+                continue;
+            TreeNode *o = tv->Add(parent, tvwChild, key, e.object, int32_t(5));
+            if (!name.isEmpty() && e.object == name) {
+                keyToSelect = key;
+                name.clear();
+            }
+            o->setExpandedImage(int32_t(6));
+            const int type = ObjectTypeOf(e.typeText);
+            if (type == otContainer) {
+                o->setExpandedImage(int32_t(4));
+                addPlaceholder(o);
+            }
+            SetNodeTagAndIcon(o, LevelObject, e.object, QString(), e.kind, type);
+        }
+        return true;
+    }
+
+    void finish()
+    {
+        // Open table windows find their reloaded nodes again: those get the open image.
+        for (frmTab *w : frmTab::windows()) {
+            TreeNode *o = tv ? tv->node(w->NodeKey) : nullptr;
+            if (o && !o->Image().isEmpty())
+                o->setImage(int32_t(OpenImage(CLng(o->Image()))));
+        }
+        if (!keyToSelect.isEmpty())
+            CTree::instance().SelectNode(keyToSelect);
+    }
+};
+
+// The next turn of a load that did not fit into one.
+void addLater(std::shared_ptr<ObjectAdding> adding)
+{
+    QTimer::singleShot(0, adding->tv.data(), [adding] {
+        if (!adding->tv || loadSerials().value(adding->nodeKey) != adding->serial)
+            return;
+        try {
+            if (!adding->addSome()) {
+                addLater(adding);
+                return;
+            }
+            adding->finish();
+        } catch (const ComError &e) {
+            Err().set(e);
+        }
+    });
+}
+
 } // namespace
 
 int LoadObjects(CNode *node, const QString &name, const QString &key, const QString &folder)
@@ -455,12 +549,18 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         CNode schemaNode = n.Schema();
         const Variant catalog = catalogNode.Node ? Variant(catalogNode.Caption()) : Variant();
         const Variant schema = schemaNode.Node ? Variant(schemaNode.Caption()) : Variant();
+        const QString nodeKey = n.Node->Key();
+        const quint64 serial = ++loadSerials()[nodeKey];
         n.DeleteChildren();
         auto cnn = adoOf(n);
         if (!cnn && Err().Number != 0)
             noteFailure(n, Err().Description);
         load.tv = n.Node->treeView();
         load.connectionNode = FindNodeOfKind(n.Node, LevelConnection);
+        auto adding = std::make_shared<ObjectAdding>();
+        adding->tv = load.tv;
+        adding->nodeKey = nodeKey;
+        adding->serial = serial;
         if (cnn && load.connectionNode) {
             load.driver = DataBases::DriverName(*cnn);
             const Variant restrictions = restrictionsOf({catalog, schema});
@@ -501,18 +601,34 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
             }
             if (!load.lastObjectKey.isEmpty())
                 NodeTag(load.connectionNode).setLastObjectKey(load.lastObjectKey);
-            // Sorting once at the end keeps a large schema from being sorted on every insertion.
+            // A new folder shows its objects in name order: they are put in that order before they are
+            // added, instead of sorting the finished folder. Each folder keeps its place among the others.
+            QHash<QString, int> folderOrder;
+            for (const ObjectEntry &e : load.objects)
+                folderOrder.insert(e.parentKey, folderOrder.value(e.parentKey, int(folderOrder.size())));
+            const NodeNameOrder nameOrder;
+            std::stable_sort(load.objects.begin(), load.objects.end(),
+                             [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
+                                 const int fa = folderOrder.value(a.parentKey),
+                                           fb = folderOrder.value(b.parentKey);
+                                 if (fa != fb)
+                                     return fa < fb;
+                                 return a.sorted && nameOrder(a.object, b.object);
+                             });
             for (TreeNode *f : load.newFolders)
                 f->setSorted(true);
+            adding->objects = std::move(load.objects);
         }
-        // Open table windows find their reloaded nodes again: those get the open image.
-        for (frmTab *w : frmTab::windows()) {
-            TreeNode *o = load.tv ? load.tv->node(w->NodeKey) : nullptr;
-            if (o && !o->Image().isEmpty())
-                o->setImage(int32_t(OpenImage(CLng(o->Image()))));
+        adding->name = load.name;
+        adding->keyToSelect = load.keyToSelect;
+        // A large catalog is added over several turns of the event loop, so the window never freezes.
+        if (adding->tv && !adding->addSome()) {
+            if (!adding->keyToSelect.isEmpty() && adding->tv->node(adding->keyToSelect))
+                CTree::instance().SelectNode(adding->keyToSelect);
+            addLater(adding);
+        } else {
+            adding->finish();
         }
-        if (!load.keyToSelect.isEmpty())
-            CTree::instance().SelectNode(load.keyToSelect);
     } catch (const ComError &e) {
         Err().set(e);
     }

@@ -12,12 +12,17 @@ class CConnection;
 
 namespace DataBases {
 
+// How long adding a catalog's object nodes may keep the event loop waiting at once; a larger catalog is
+// added over several turns. Tests set 0 to see the turns with a small catalog.
+extern int ObjectTurnMilliseconds;
+
 // Loads the node's children by its level; nullptr takes the selected node.
 void ExpandNode(CNode *node = nullptr);
 void ReloadAllCatalogs();
 int LoadCatalogs(CConnection *connection = nullptr);
 int LoadSchemas(CNode &node);
-// Returns the number of rows read whose type folder is "Tables".
+// Returns the number of rows read whose type folder is "Tables". The object nodes that do not fit into one
+// turn of the event loop follow on the next turns; loading the node again drops those still to come.
 int LoadObjects(CNode *node, const QString &name = {}, const QString &key = {}, const QString &folder = {});
 void LoadContainerObjects(CNode &node);
 // relationship: the tree's tvwChild or tvwPrevious; key: the node to add relative to.

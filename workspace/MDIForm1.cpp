@@ -1,5 +1,6 @@
 #include "MDIForm1.h"
 
+#include "CFald.h"
 #include "CFileTypes.h"
 #include "CNode.h"
 #include "CTable.h"
@@ -13,8 +14,10 @@
 #include "MenuItem.h"
 #include "NotBuilt.h"
 #include "Presenter.h"
+#include "Recordset.h"
 #include "Start.h"
 #include "StatusBar.h"
+#include "TableControl.h"
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
@@ -468,6 +471,18 @@ void MDIForm1::mnuFRefresh_Click()
     m_openClose->Refresh();
 }
 
+void MDIForm1::mnuFProperties_Click()
+{
+    TreeNode *node = m_tree->tv1()->SelectedItem();
+    if (!node || node->Key() == RootKey)
+        return;
+    const int n = connectionNumber(node->Key());
+    std::shared_ptr<ado::Connection> connection;
+    resumeNext([&] { connection = Connections().at(n); });
+    Err().Clear();
+    CFald::instance().View(Variant::fromObject(connection));
+}
+
 void MDIForm1::mnuFQuit_Click()
 {
     Unload();
@@ -487,6 +502,15 @@ void MDIForm1::mnuTOpen_Click()
 {
     if (auto t = m_ctree->ActiveTable())
         t->OpenNode();
+}
+
+void MDIForm1::mnuTProperties_Click()
+{
+    TreeNode *node = m_tree->tv1()->SelectedItem();
+    if (!node || levelOf(node) != LevelObject)
+        return;
+    if (frmTab *window = FindTableForm(node))
+        CFald::instance().View(Variant::fromObject(window->tbv1()->Recordset()));
 }
 
 void MDIForm1::mnuTRenameTable_Click()

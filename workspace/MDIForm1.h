@@ -56,9 +56,11 @@ public slots:
     void mnuFSave_Click();
     void mnuFSaveAs_Click();
     void mnuFRefresh_Click();
+    void mnuFProperties_Click();
     void mnuFQuit_Click();
     void mnuFRecent_Click(int index);
     void mnuTOpen_Click();
+    void mnuTProperties_Click();
     void mnuTRenameTable_Click();
     void mnuVCMode_Click(int index);
     void mnuVConnections_Click();

@@ -6,12 +6,10 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuFProperties"),  QStringLiteral("mnuTOpenCopy"),
-        QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTClose"),
-        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTStruct"),
-        QStringLiteral("mnuTExport"),      QStringLiteral("mnuTProperties"),
-        QStringLiteral("mnuTDeleteTable"), QStringLiteral("mnuECopy"),
-        QStringLiteral("mnuEPaste"),       QStringLiteral("mnuHHelp"),
+        QStringLiteral("mnuTOpenCopy"),    QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTClose"),
+        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTStruct"),      QStringLiteral("mnuTExport"),
+        QStringLiteral("mnuTDeleteTable"), QStringLiteral("mnuECopy"),        QStringLiteral("mnuEPaste"),
+        QStringLiteral("mnuHHelp"),
     };
     return list;
 }

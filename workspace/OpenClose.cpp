@@ -6,6 +6,7 @@
 #include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
+#include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "ConnectionDialog.h"
@@ -22,8 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 using namespace Global;
 
@@ -46,16 +45,14 @@ void resetState()
     setStatusText(QString());
 }
 
-// A new database file of the embedded engine; the Jet catalog's Create has no counterpart here.
-bool createDatabaseFile(const QString &path)
+// A new database file through the catalog's Create, as any other program of the data layer makes one. A
+// file the user chose to replace in the dialog is kept and opened, never deleted.
+void createDatabaseFile(const QString &connectionString, const QString &path)
 {
-    sqlite3 *db = nullptr;
-    const bool ok =
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, "PRAGMA user_version = 0; VACUUM;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+    if (QFileInfo::exists(path))
+        return;
+    auto catalog = std::make_shared<adox::Catalog>();
+    catalog->Create(connectionString)->Close();
 }
 
 } // namespace
@@ -182,8 +179,7 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
             if (create && !type.fOneTablePerFile) {
                 if (type.strIsam.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
                     raiseError(75, QStringLiteral("A database of this type cannot be created."));
-                if (!createDatabaseFile(dataSource))
-                    raiseError(75, QStringLiteral("Cannot create the file."));
+                createDatabaseFile(connectionString, dataSource);
             }
             if (type.fOneTablePerFile && create)
                 QDir().mkpath(dataSource);

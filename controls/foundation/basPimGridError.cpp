@@ -8,10 +8,15 @@
 
 namespace basPimGrid {
 
+QString ProductName()
+{
+    return versionInfo(QStringLiteral("fTb2")).productName;
+}
+
 int32_t ShowError(const std::shared_ptr<ado::Connection> &connection, int32_t mode, const QString &source)
 {
     Screen::setMousePointer(Screen::vbDefault);
-    QString title = versionInfo(QStringLiteral("fTb2")).productName;
+    QString title = ProductName();
     if (!source.isEmpty())
         title += QStringLiteral(": ") + source;
 

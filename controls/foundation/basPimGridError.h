@@ -18,6 +18,9 @@ constexpr int32_t errorModeOk = 0;
 constexpr int32_t errorModeAbortRetry = 1;
 constexpr int32_t errorModeAbortRetryIgnore = 2;
 
+// The library's product name: the title of its messages and the source of the errors it raises.
+QString ProductName();
+
 // Shows the pending run-time error and the connection's errors (none without a connection). Returns
 // 3 (Abort, or OK), 4 (Retry), 5 (Ignore, also when there was nothing to show), or 0 when the
 // dialog is already open in this thread. Afterwards the run-time error is clear, and so are the

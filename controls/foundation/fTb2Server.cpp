@@ -1,6 +1,8 @@
 // The control library as a server: its type library and the classes hosts create by ProgID.
 #include "ComServer.h"
 #include "mtb.h"
+#include "tbv.h"
+#include "txt.h"
 
 namespace {
 const ServerInfo &fTb2ServerInfo()
@@ -11,7 +13,11 @@ const ServerInfo &fTb2ServerInfo()
         QStringLiteral("2.0"),
         {
             {QStringLiteral("fernquillTb2.mtb"), QStringLiteral("{3A7C5E21-8B2D-4F6A-9E41-C0D5B2F7A801}"),
-             QStringLiteral("mtb"), [] { return std::make_shared<mtb>(); }},
+             QStringLiteral("mtb"), [] { return com::makeWidgetObject<mtb>(); }},
+            {QStringLiteral("fernquillTb2.txt"), QStringLiteral("{3A7C5E22-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("txt"), [] { return com::makeWidgetObject<txt>(); }},
+            {QStringLiteral("fernquillTb2.tbv"), QStringLiteral("{3A7C5E30-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
         },
     };
     return info;

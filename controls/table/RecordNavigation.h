@@ -46,10 +46,12 @@ public:
     // The recordset's bookmark, or the new-record marker "*0" (a new record with changes) or "*1" (the
     // empty new-record row) while a record is being added.
     virtual Variant BookmarkOf(ado::Recordset &rs) = 0;
-    virtual bool IsNewRecordMarker(const Variant &varKey) const = 0;
+    virtual bool IsNewRowMark(const Variant &varKey) const = 0;
     // 0 none, 1 editing, 2 adding; -1 when it cannot be read.
     virtual int32_t EditModeOf() = 0;
-    virtual bool NoCurrentRecord(ado::Recordset &rs) = 0;
+    // No record to show, even after trying the first one; a new record while records still arrive
+    // counts as not empty.
+    virtual bool IsRecordsetEmpty(ado::Recordset &rs) = 0;
     // A visible column holds an unsaved change; setting False drops the record's changes.
     virtual bool Dirty() = 0;
     virtual void setDirty(bool dirty) = 0;

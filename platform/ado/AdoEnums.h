@@ -88,6 +88,14 @@ enum EditModeEnum : int {
     adEditDelete = 4,
 };
 
+enum RecordStatusEnum : int {
+    adRecOK = 0,
+    adRecNew = 0x1,
+    adRecModified = 0x2,
+    adRecDeleted = 0x4,
+    adRecUnmodified = 0x8,
+};
+
 enum PositionEnum : int {
     adPosUnknown = -1,
     adPosBOF = -2,
@@ -317,6 +325,7 @@ constexpr int ObjectOpen = 3705;
 constexpr int ObjectClosed = 3704;
 constexpr int InvalidConnection = 3709;
 constexpr int OperationCancelled = 3712;
+constexpr int StillExecuting = 3711; // a call on a recordset while a long operation of it goes on
 constexpr int DataConversion = 3421;
 constexpr int IllegalOperation = 3220;
 constexpr int NoCurrentRecordNew = 3021;

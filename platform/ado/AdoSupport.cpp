@@ -44,6 +44,8 @@ QString adoErrorText(int number)
         return QStringLiteral(
             "The connection cannot be used to perform this operation. It is either closed or "
             "invalid in this context.");
+    case err::StillExecuting:
+        return QStringLiteral("Operation cannot be performed while executing asynchronously.");
     case err::OperationCancelled:
         return QStringLiteral("Operation has been cancelled by the user.");
     default:
@@ -57,6 +59,22 @@ void raiseAdo(int number, const QString &source, const QString &detail)
     if (!detail.isEmpty())
         text = detail;
     throw ComError(number, text, source.isEmpty() ? QStringLiteral("ADODB") : source);
+}
+
+void DriverResult::storeRow(RowStore::Writer &row, int count) const
+{
+    for (int i = 0; i < count; ++i)
+        row.setVariant(i, rawValue(i));
+}
+
+bool DriverResult::integerValue(int index, int64_t &out) const
+{
+    return KeyStore::integerOf(rawValue(index), out);
+}
+
+bool DriverResult::rebind(const std::vector<Variant> &)
+{
+    return false;
 }
 
 QString quoteIdentifier(const DialectFacts &d, const QString &name)
@@ -86,6 +104,121 @@ std::unique_ptr<Driver> createDriver(const QString &provider)
         p.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive))
         return std::make_unique<SqliteDriver>();
     return createProviderDriver(p);
+}
+
+void Driver::lacks(const QString &what) const
+{
+    raiseAdo(
+        err::FeatureNotAvailable, providerName(),
+        QStringLiteral("Object or provider is not capable of performing requested operation: %1.").arg(what));
+}
+
+void Driver::lacksSchema(SchemaEnum schema) const
+{
+    throw ProviderError(
+        err::ProviderSchemaNotSupported,
+        QStringLiteral("The provider does not support the schema rowset %1.").arg(int(schema)),
+        providerName(), QStringLiteral("HYC00"), 0);
+}
+
+void Driver::beginTransaction(int)
+{
+    lacks(QStringLiteral("transactions"));
+}
+
+void Driver::commitTransaction()
+{
+    lacks(QStringLiteral("transactions"));
+}
+
+void Driver::rollbackTransaction()
+{
+    lacks(QStringLiteral("transactions"));
+}
+
+void Driver::savepoint(const QString &)
+{
+    lacks(QStringLiteral("savepoints"));
+}
+
+void Driver::releaseSavepoint(const QString &)
+{
+    lacks(QStringLiteral("savepoints"));
+}
+
+void Driver::rollbackToSavepoint(const QString &)
+{
+    lacks(QStringLiteral("savepoints"));
+}
+
+QString Driver::procedureCall(const QString &, const QString &, const QString &, int)
+{
+    lacks(QStringLiteral("stored procedures"));
+}
+
+void Driver::compactInto(const QString &)
+{
+    lacks(QStringLiteral("compacting into a file"));
+}
+
+std::vector<CatalogEntry> Driver::catalogs(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaCatalogs);
+}
+
+std::vector<SchemaEntry> Driver::schemata(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaSchemata);
+}
+
+std::vector<TableEntry> Driver::tables(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaTables);
+}
+
+std::vector<ViewEntry> Driver::views(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaViews);
+}
+
+std::vector<ColumnEntry> Driver::columns(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaColumns);
+}
+
+std::vector<IndexColumnEntry> Driver::indexes(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaIndexes);
+}
+
+std::vector<KeyColumnEntry> Driver::primaryKeys(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaPrimaryKeys);
+}
+
+std::vector<ForeignKeyColumnEntry> Driver::foreignKeys(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaForeignKeys);
+}
+
+std::vector<ProcedureEntry> Driver::procedures(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaProcedures);
+}
+
+std::vector<ProcedureParameterEntry> Driver::procedureParameters(const std::vector<Variant> &)
+{
+    lacksSchema(adSchemaProcedureParameters);
+}
+
+std::vector<TypeEntry> Driver::types()
+{
+    lacksSchema(adSchemaProviderTypes);
+}
+
+std::vector<LiteralEntry> Driver::literals()
+{
+    lacksSchema(adSchemaDBInfoLiterals);
 }
 
 bool isCollatedText(DataTypeEnum type)

@@ -26,6 +26,11 @@ Command::Command()
 
 Command::~Command() = default;
 
+Variant Command::activeConnectionValue() const
+{
+    return Variant::fromObject(m_connection);
+}
+
 void Command::setActiveConnection(std::shared_ptr<Connection> connection)
 {
     m_connection = std::move(connection);

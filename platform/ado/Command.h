@@ -18,11 +18,21 @@ class Recordset;
 class Command : public QObject, public std::enable_shared_from_this<Command>
 {
     Q_OBJECT
+    // Read by name, for hosts that bind late and for the object viewer.
+    Q_CLASSINFO("DefaultProperty", "CommandText")
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString CommandText READ CommandText)
+    Q_PROPERTY(int CommandType READ CommandType)
+    Q_PROPERTY(int CommandTimeout READ CommandTimeout)
+    Q_PROPERTY(bool Prepared READ Prepared)
+    Q_PROPERTY(int State READ State)
+    Q_PROPERTY(Variant ActiveConnection READ activeConnectionValue)
 public:
     Command();
     ~Command() override;
 
     std::shared_ptr<Connection> ActiveConnection() const { return m_connection; }
+    Variant activeConnectionValue() const;
     void setActiveConnection(std::shared_ptr<Connection> connection);
     QString CommandText() const { return m_text; }
     void setCommandText(const QString &text) { m_text = text; }

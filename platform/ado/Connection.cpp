@@ -669,7 +669,33 @@ void Connection::rebuildProperties()
     if (!open)
         return;
     m_properties.add(QStringLiteral("User Name"), connectionValue(parsed(), QStringLiteral("User ID")));
-    for (const DriverProperty &p : m_driver->properties())
+    // What every provider tells, from its facts and its dialect; then what only its engine has.
+    const ProviderFacts f = m_driver->providerFacts();
+    const DialectFacts &d = m_driver->dialect();
+    const std::pair<const char *, QString> texts[] = {
+        {"Provider Friendly Name", f.friendlyName},
+        {"Provider Version", f.providerVersion},
+        {"DBMS Name", f.dbmsName},
+        {"DBMS Version", f.dbmsVersion},
+        {"Data Source Name", f.dataSourceName},
+        {"User Name", f.userName},
+        {"Driver Name", f.driverName},
+        {"Driver Version", f.driverVersion},
+        {"Current Catalog", m_driver->databaseName()},
+        {"Catalog Term", f.catalogTerm},
+        {"Schema Term", f.schemaTerm},
+        {"Procedure Term", f.procedureTerm},
+        {"Table Term", f.tableTerm},
+    };
+    for (const auto &[name, value] : texts)
+        if (!value.isEmpty())
+            m_properties.add(QString::fromLatin1(name), value);
+    // DBPROPVAL_SU_DML_STATEMENTS | TABLE_DEFINITION | INDEX_DEFINITION | PRIVILEGE_DEFINITION
+    m_properties.add(QStringLiteral("Schema Usage"), int32_t(d.hasSchemas ? 15 : 0));
+    if (d.maxIdentifierLength > 0)
+        m_properties.add(QStringLiteral("Maximum Table Name Length"), int32_t(d.maxIdentifierLength));
+    m_properties.add(QStringLiteral("Read-Only Data Source"), f.readOnly);
+    for (const DriverProperty &p : f.more)
         m_properties.add(p.name, p.value);
 }
 
@@ -695,7 +721,7 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
         fail(ComError(err::InvalidArgument, adoErrorText(err::InvalidArgument), kSource));
     SchemaRows rows;
     try {
-        rows = d.schemaRows(SchemaEnum(schema), values);
+        rows = schemaRows(d, SchemaEnum(schema), values);
     } catch (const ComError &e) {
         if (e.number() == err::ProviderSchemaNotSupported) {
             m_errors.Clear();

@@ -25,6 +25,19 @@ class Recordset;
 class Connection : public QObject, public std::enable_shared_from_this<Connection>
 {
     Q_OBJECT
+    // Read by name, for hosts that bind late and for the object viewer.
+    Q_CLASSINFO("DefaultProperty", "ConnectionString")
+    Q_PROPERTY(QString ConnectionString READ ConnectionString)
+    Q_PROPERTY(QString Provider READ Provider)
+    Q_PROPERTY(int State READ State)
+    Q_PROPERTY(int Mode READ Mode)
+    Q_PROPERTY(int CursorLocation READ CursorLocation)
+    Q_PROPERTY(QString DefaultDatabase READ DefaultDatabase)
+    Q_PROPERTY(int IsolationLevel READ IsolationLevel)
+    Q_PROPERTY(int CommandTimeout READ CommandTimeout)
+    Q_PROPERTY(int ConnectionTimeout READ ConnectionTimeout)
+    Q_PROPERTY(int Attributes READ Attributes)
+    Q_PROPERTY(QString Version READ Version)
 public:
     Connection();
     ~Connection() override;

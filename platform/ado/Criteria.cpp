@@ -299,6 +299,33 @@ QStringList Criteria::fieldNames() const
     return out;
 }
 
+Criteria::Sql Criteria::prefilter(const std::function<std::optional<Sql>(const Node &)> &comparison) const
+{
+    return m_root < 0 ? Sql() : prefilter(m_root, comparison);
+}
+
+Criteria::Sql Criteria::prefilter(int index,
+                                  const std::function<std::optional<Sql>(const Node &)> &comparison) const
+{
+    const Node &n = m_nodes[size_t(index)];
+    if (n.kind == Node::Compare)
+        return comparison(n).value_or(Sql());
+    Sql a = prefilter(n.left, comparison);
+    Sql b = prefilter(n.right, comparison);
+    // One side of AND that narrows nothing leaves the other; one side of OR that narrows nothing lets
+    // everything through.
+    if (n.kind == Node::And && (a.text.isEmpty() || b.text.isEmpty()))
+        return a.text.isEmpty() ? b : a;
+    if (n.kind == Node::Or && (a.text.isEmpty() || b.text.isEmpty()))
+        return {};
+    Sql out;
+    out.text = u'(' + a.text + (n.kind == Node::And ? QStringLiteral(") AND (") : QStringLiteral(") OR (")) +
+               b.text + u')';
+    out.values = std::move(a.values);
+    out.values.insert(out.values.end(), b.values.begin(), b.values.end());
+    return out;
+}
+
 bool Criteria::matches(const std::function<Variant(const QString &)> &value) const
 {
     return m_root >= 0 && eval(m_root, value);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -35,8 +36,20 @@ public:
         int right = -1;
     };
 
+    // An SQL condition that every record meeting the criteria meets too, so that an engine can narrow
+    // the rows down before they are compared here. `comparison` writes one comparison with its values,
+    // or nothing where the engine cannot say it exactly enough (that part then lets every row through).
+    // An empty text narrows nothing.
+    struct Sql
+    {
+        QString text;
+        std::vector<Variant> values;
+    };
+    Sql prefilter(const std::function<std::optional<Sql>(const Node &)> &comparison) const;
+
 private:
     bool eval(int node, const std::function<Variant(const QString &)> &value) const;
+    Sql prefilter(int node, const std::function<std::optional<Sql>(const Node &)> &comparison) const;
     std::vector<Node> m_nodes;
     int m_root = -1;
 };

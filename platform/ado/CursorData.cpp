@@ -3,55 +3,263 @@
 #include "Connection.h"
 #include "ProviderError.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace ado {
 
+namespace {
+
+// The largest window one statement reads; forward reading grows towards it.
+constexpr int kLargestWindow = 8192;
+// The most values bound to one statement (the engines' limits lie above it).
+constexpr int kMostParameters = 30000;
+
+// A key's values as one text, to find a row of a composite key among a window's rows.
+QString signature(const std::vector<Variant> &key)
+{
+    QString out;
+    for (const Variant &v : key) {
+        out += v.debugText();
+        out += QChar(0);
+    }
+    return out;
+}
+
+// Finds the row number of a key read back from the engine.
+class KeyLookup
+{
+public:
+    explicit KeyLookup(const KeyStore &keys)
+        : m_keys(keys)
+    {
+        if (keys.integer()) {
+            m_ascending = true;
+            m_consecutive = true;
+            for (uint32_t i = 1; i < keys.size() && m_ascending; ++i) {
+                const int64_t step = keys.integerAt(i) - keys.integerAt(i - 1);
+                m_ascending = step > 0;
+                m_consecutive = m_consecutive && step == 1;
+            }
+            m_consecutive = m_consecutive && m_ascending && keys.size() > 0;
+            // Keys read in their own order (the usual case) are searched where they are.
+            if (!m_ascending) {
+                m_byInteger.reserve(keys.size());
+                for (uint32_t i = 0; i < keys.size(); ++i)
+                    m_byInteger.emplace(keys.integerAt(i), i);
+            }
+        } else {
+            m_bySignature.reserve(qsizetype(keys.size()));
+            for (uint32_t i = 0; i < keys.size(); ++i)
+                m_bySignature.insert(signature(keys.at(i)), i);
+        }
+    }
+
+    std::optional<uint32_t> find(const DriverResult &result, int column) const
+    {
+        if (m_keys.integer()) {
+            int64_t id = 0;
+            if (!result.integerValue(column, id))
+                return std::nullopt;
+            if (m_consecutive) {
+                // Row identities read in order with none missing: the row is where the key says.
+                const int64_t at = id - m_keys.integerAt(0);
+                if (at < 0 || uint64_t(at) >= m_keys.size())
+                    return std::nullopt;
+                return uint32_t(at);
+            }
+            if (!m_ascending) {
+                auto it = m_byInteger.find(id);
+                return it == m_byInteger.end() ? std::nullopt : std::optional<uint32_t>(it->second);
+            }
+            size_t lo = 0, hi = m_keys.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (m_keys.integerAt(uint32_t(mid)) < id)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (lo < m_keys.size() && m_keys.integerAt(uint32_t(lo)) == id)
+                return uint32_t(lo);
+            return std::nullopt;
+        }
+        std::vector<Variant> k;
+        for (int i = 0; i < m_keys.columns(); ++i)
+            k.push_back(result.rawValue(column + i));
+        auto it = m_bySignature.constFind(signature(k));
+        return it == m_bySignature.cend() ? std::nullopt : std::optional<uint32_t>(it.value());
+    }
+
+private:
+    const KeyStore &m_keys;
+    bool m_ascending = false;
+    bool m_consecutive = false;
+    std::unordered_map<int64_t, uint32_t> m_byInteger;
+    QHash<QString, uint32_t> m_bySignature;
+};
+
+} // namespace
+
 bool variantToInt64(const Variant &v, int64_t &out)
 {
-    switch (v.vt()) {
-    case vbLong:
-        out = v.longValue();
+    if (KeyStore::integerOf(v, out))
         return true;
-    case vbInteger:
-        out = v.integerValue();
-        return true;
-    case vbByte:
-        out = v.byteValue();
-        return true;
-    case vbDecimal: {
-        const Decimal &d = v.decimalValue();
-        if (d.scale != 0 || d.hi != 0 || d.lo > uint64_t(INT64_MAX))
-            return false;
-        out = d.negative ? -int64_t(d.lo) : int64_t(d.lo);
-        return true;
-    }
-    case vbDouble: {
+    if (v.vt() == vbDouble) {
         const double x = v.doubleValue();
         if (x != double(int64_t(x)))
             return false;
         out = int64_t(x);
         return true;
     }
-    default:
-        return false;
+    return false;
+}
+
+// ---- row cache ----
+
+std::optional<RowRef> RowCache::find(uint32_t rowNumber) const
+{
+    if (!contains(rowNumber))
+        return std::nullopt;
+    auto lookIn = [rowNumber](const Window &w) -> std::optional<RowRef> {
+        auto it = std::lower_bound(w.rowNumbers.begin(), w.rowNumbers.end(), rowNumber);
+        if (it == w.rowNumbers.end() || *it != rowNumber)
+            return std::nullopt;
+        const uint32_t slot = w.places[size_t(it - w.rowNumbers.begin())];
+        if (slot == kGone)
+            return RowRef{};
+        return RowRef{&w.rows, slot};
+    };
+    // Reading goes on where it was: the window of the last hit usually has the next row too.
+    if (m_lastHit < m_windows.size())
+        if (auto hit = lookIn(*m_windows[m_lastHit]))
+            return hit;
+    for (size_t i = m_windows.size(); i-- > 0;) {
+        if (i == m_lastHit)
+            continue;
+        if (auto hit = lookIn(*m_windows[i])) {
+            m_lastHit = i;
+            return hit;
+        }
+    }
+    return std::nullopt;
+}
+
+RowCache::Window &RowCache::open(int columns, size_t rows)
+{
+    std::unique_ptr<Window> spare;
+    while (!m_windows.empty() && m_rows + rows > m_limit) {
+        std::unique_ptr<Window> oldest = std::move(m_windows.front());
+        m_windows.pop_front();
+        m_rows -= oldest->rowNumbers.size();
+        for (uint32_t r : oldest->rowNumbers)
+            hold(r, false);
+        spare = std::move(oldest);
+    }
+    if (!spare)
+        spare = std::make_unique<Window>();
+    spare->rows.recycle(columns);
+    spare->rows.reserve(uint32_t(std::min<size_t>(rows, RowStore::kChunkRows)));
+    spare->rowNumbers.clear();
+    spare->places.clear();
+    m_windows.push_back(std::move(spare));
+    m_lastHit = m_windows.size() - 1;
+    return *m_windows.back();
+}
+
+void RowCache::hold(uint32_t rowNumber, bool held)
+{
+    if (rowNumber >= m_held.size())
+        m_held.resize(std::max<size_t>(size_t(rowNumber) + 1, m_held.size() * 2), false);
+    m_held[rowNumber] = held;
+}
+
+void RowCache::add(Window &w, uint32_t rowNumber, uint32_t place)
+{
+    w.rowNumbers.push_back(rowNumber);
+    w.places.push_back(place);
+}
+
+void RowCache::commit(Window &w)
+{
+    if (!std::is_sorted(w.rowNumbers.begin(), w.rowNumbers.end())) {
+        std::vector<size_t> order(w.rowNumbers.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&w](size_t a, size_t b) { return w.rowNumbers[a] < w.rowNumbers[b]; });
+        std::vector<uint32_t> numbers(order.size()), places(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            numbers[i] = w.rowNumbers[order[i]];
+            places[i] = w.places[order[i]];
+        }
+        w.rowNumbers = std::move(numbers);
+        w.places = std::move(places);
+    }
+    // A row listed twice keeps what was read for it last.
+    for (size_t i = 1; i < w.rowNumbers.size();) {
+        if (w.rowNumbers[i] == w.rowNumbers[i - 1]) {
+            w.rowNumbers.erase(w.rowNumbers.begin() + std::ptrdiff_t(i - 1));
+            w.places.erase(w.places.begin() + std::ptrdiff_t(i - 1));
+        } else {
+            ++i;
+        }
+    }
+    m_rows += w.rowNumbers.size();
+    for (uint32_t r : w.rowNumbers)
+        hold(r, true);
+}
+
+void RowCache::forget(uint32_t rowNumber)
+{
+    if (!contains(rowNumber))
+        return;
+    for (auto &w : m_windows) {
+        auto it = std::lower_bound(w->rowNumbers.begin(), w->rowNumbers.end(), rowNumber);
+        if (it == w->rowNumbers.end() || *it != rowNumber)
+            continue;
+        const auto at = it - w->rowNumbers.begin();
+        w->rowNumbers.erase(it);
+        w->places.erase(w->places.begin() + at);
+        --m_rows;
+        hold(rowNumber, false);
     }
 }
 
-namespace {
-
-Variant int64Value(int64_t v)
+void RowCache::clear()
 {
-    if (v >= INT32_MIN && v <= INT32_MAX)
-        return Variant(int32_t(v));
-    Decimal d;
-    const bool neg = v < 0;
-    Decimal::fromParts(neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v, 0, neg, d);
-    return Variant(d);
+    m_windows.clear();
+    m_held.clear();
+    m_rows = 0;
+    m_lastHit = 0;
 }
 
-} // namespace
+// ---- cursor data ----
+
+CursorData::CursorData()
+{
+    cache.setLimit(std::max<size_t>(4096, 2 * kLargestWindow));
+}
+
+CursorData::~CursorData() = default;
+
+void CursorData::appendKey(const DriverResult &result)
+{
+    if (keys.integer()) {
+        int64_t id = 0;
+        if (result.integerValue(0, id)) {
+            keys.appendInteger(id);
+            return;
+        }
+    }
+    std::vector<Variant> k;
+    k.reserve(size_t(keys.columns()));
+    for (int i = 0; i < keys.columns(); ++i)
+        k.push_back(result.rawValue(i));
+    keys.append(k);
+}
 
 size_t CursorData::fetchMore(size_t n)
 {
@@ -59,7 +267,7 @@ size_t CursorData::fetchMore(size_t n)
         return 0;
     size_t got = 0;
     try {
-        const int columnCount = fetch->columnCount();
+        const int columnCount = int(columns.size());
         while (got < n) {
             if (!fetch->next()) {
                 fetch.reset();
@@ -68,22 +276,15 @@ size_t CursorData::fetchMore(size_t n)
             if (keyset) {
                 if (key.usesRowId) {
                     int64_t id = 0;
-                    if (!variantToInt64(fetch->rawValue(0), id))
+                    if (!fetch->integerValue(0, id))
                         continue; // a row without identity cannot be found again
-                    rowIds.push_back(id);
+                    keys.appendInteger(id);
                 } else {
-                    std::vector<Variant> k;
-                    k.reserve(size_t(columnCount));
-                    for (int i = 0; i < columnCount; ++i)
-                        k.push_back(fetch->rawValue(i));
-                    keyTuples.push_back(std::move(k));
+                    appendKey(*fetch);
                 }
             } else {
-                std::vector<Variant> r;
-                r.reserve(size_t(columnCount));
-                for (int i = 0; i < columnCount; ++i)
-                    r.push_back(fetch->rawValue(i));
-                rows.push_back(std::move(r));
+                RowStore::Writer w = rows.append();
+                fetch->storeRow(w, columnCount);
             }
             if (live)
                 live->push_back(uint32_t(size() - 1));
@@ -97,6 +298,20 @@ size_t CursorData::fetchMore(size_t n)
     if (deleted.size() < size())
         deleted.resize(size(), false);
     return got;
+}
+
+void CursorData::restoreReleased(uint32_t rowNumber)
+{
+    if (rows.kept(rowNumber) || !releasePassed || statement.isEmpty() || !driver)
+        return;
+    // The rows were let go of on the way forward: the statement runs again from the start, as a
+    // forward-only cursor's engine would.
+    rows.reset(int(columns.size()));
+    fetch = driver->prepare(statement, params);
+    while (rows.size() <= rowNumber && fetchMore(std::max<size_t>(rowNumber + 1 - rows.size(), 256)) > 0) {
+    }
+    if (rowNumber >= rows.size())
+        raiseAdo(err::NoCurrentRecord);
 }
 
 QStringList CursorData::keyColumnNames() const
@@ -120,182 +335,298 @@ QString CursorData::keyCondition(const std::vector<Variant> &keyValues, std::vec
 
 std::vector<Variant> CursorData::keyOf(uint32_t rowNumber)
 {
-    if (keyset) {
-        if (key.usesRowId)
-            return {int64Value(rowIds.at(rowNumber))};
-        return keyTuples.at(rowNumber);
-    }
+    if (keyset)
+        return keys.at(rowNumber);
     std::vector<Variant> out;
     for (int f : keyFields)
-        out.push_back(rows.at(rowNumber).at(size_t(f)));
+        out.push_back(rows.value(rowNumber, f));
     return out;
 }
 
-void CursorData::remember(uint32_t rowNumber, std::vector<Variant> values)
+Variant CursorData::typedValue(const Slot &slot, int column) const
 {
-    ++cacheGeneration;
-    auto [it, inserted] = cache.try_emplace(rowNumber);
-    if (inserted)
-        cacheOrder.push_back(rowNumber);
-    it->second = std::move(values);
-    while (cache.size() > cacheLimit && !cacheOrder.empty()) {
-        cache.erase(cacheOrder.front());
-        cacheOrder.pop_front();
-    }
+    if (!connection)
+        return slot.toVariant();
+    return driver->fromSlot(slot, columns[size_t(column)]);
 }
 
 void CursorData::forget(uint32_t rowNumber)
 {
     ++cacheGeneration;
-    cache.erase(rowNumber);
+    cache.forget(rowNumber);
 }
 
 void CursorData::forgetAll()
 {
     ++cacheGeneration;
     cache.clear();
-    cacheOrder.clear();
+}
+
+bool CursorData::rerun(const std::unique_ptr<DriverResult> &statement, const std::vector<Variant> &params)
+{
+    // A closed connection's driver refuses a new statement with its own error; that is what the
+    // caller should see, not a statement run on a connection that is gone.
+    return statement && driver->isOpen() && statement->rebind(params);
+}
+
+QString CursorData::keyListSql() const
+{
+    const DialectFacts &d = driver->dialect();
+    QStringList keyList;
+    for (const QString &n : keyColumnNames())
+        keyList << quoteIdentifier(d, n);
+    return keyList.join(u',');
 }
 
 void CursorData::load(const std::vector<uint32_t> &rowNumbers)
 {
     if (rowNumbers.empty())
         return;
-    const DialectFacts &d = driver->dialect();
-    const QStringList names = keyColumnNames();
-    QStringList keyList;
-    for (const QString &n : names)
-        keyList << quoteIdentifier(d, n);
-    const int columnCount = int(columns.size());
-    std::vector<Variant> params;
-    QString condition;
-    if (key.usesRowId) {
-        // Rows read in key order are usually neighbours: one range scan beats many look-ups.
+    ++cacheGeneration;
+    if (keys.integer()) {
         int64_t lo = INT64_MAX, hi = INT64_MIN;
         for (uint32_t r : rowNumbers) {
-            lo = std::min(lo, rowIds[r]);
-            hi = std::max(hi, rowIds[r]);
+            lo = std::min(lo, keys.integerAt(r));
+            hi = std::max(hi, keys.integerAt(r));
         }
-        if (hi - lo < int64_t(rowNumbers.size()) * 2) {
-            condition = keyList[0] + QStringLiteral(" BETWEEN ? AND ?");
-            params = {int64Value(lo), int64Value(hi)};
-        } else {
-            QStringList marks;
-            for (uint32_t r : rowNumbers) {
-                marks << QStringLiteral("?");
-                params.push_back(int64Value(rowIds[r]));
-            }
-            condition = keyList[0] + QStringLiteral(" IN (") + marks.join(u',') + u')';
+        // Rows read in key order are usually neighbours: one range scan beats a list of look-ups.
+        if (hi - lo < int64_t(rowNumbers.size()) * 2 + 16) {
+            loadRange(rowNumbers);
+            return;
         }
-    } else if (names.size() == 1) {
-        QStringList marks;
-        for (uint32_t r : rowNumbers) {
-            marks << QStringLiteral("?");
-            params.push_back(keyTuples[r][0]);
-        }
-        condition = keyList[0] + QStringLiteral(" IN (") + marks.join(u',') + u')';
-    } else {
-        QStringList tuples;
-        const QString one =
-            u'(' + QStringList(QList<QString>(names.size(), QStringLiteral("?"))).join(u',') + u')';
-        for (uint32_t r : rowNumbers) {
-            tuples << one;
-            for (const Variant &v : keyTuples[r])
-                params.push_back(v);
-        }
-        condition = u'(' + keyList.join(u',') + QStringLiteral(") IN (VALUES ") + tuples.join(u',') + u')';
     }
-    // Rows come back in key order, which the matching below walks along.
-    const QString sql = QStringLiteral("SELECT ") + selectList + QStringLiteral(", ") + keyList.join(u',') +
-                        QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + condition +
-                        (key.usesRowId ? QStringLiteral(" ORDER BY ") + keyList[0] : QString());
-    auto result = driver->prepare(sql, params);
-    // Keys in ascending order (the usual case) are matched by walking both lists; others by look-up.
-    bool ascending = key.usesRowId;
-    for (size_t i = 1; ascending && i < rowNumbers.size(); ++i)
-        ascending = rowIds[rowNumbers[i - 1]] < rowIds[rowNumbers[i]];
+    const size_t most = size_t(std::max(1, kMostParameters / std::max(1, keys.columns())));
+    for (size_t from = 0; from < rowNumbers.size(); from += most) {
+        const size_t to = std::min(rowNumbers.size(), from + most);
+        loadList(std::vector<uint32_t>(rowNumbers.begin() + std::ptrdiff_t(from),
+                                       rowNumbers.begin() + std::ptrdiff_t(to)));
+    }
+}
+
+void CursorData::loadRange(const std::vector<uint32_t> &rowNumbers)
+{
+    std::vector<std::pair<int64_t, uint32_t>> wanted;
+    wanted.reserve(rowNumbers.size());
+    for (uint32_t r : rowNumbers)
+        wanted.emplace_back(keys.integerAt(r), r);
+    if (!std::is_sorted(wanted.begin(), wanted.end()))
+        std::sort(wanted.begin(), wanted.end());
+    const std::vector<Variant> bounds{int64Variant(wanted.front().first), int64Variant(wanted.back().first)};
+    if (!rerun(m_rangeStatement, bounds)) {
+        const QString keyName = keyListSql();
+        m_rangeStatement =
+            driver->prepareReusable(QStringLiteral("SELECT ") + selectList + QStringLiteral(", ") + keyName +
+                                        QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") +
+                                        keyName + QStringLiteral(" BETWEEN ? AND ? ORDER BY ") + keyName,
+                                    bounds);
+    }
+    DriverResult &result = *m_rangeStatement;
+    const int columnCount = int(columns.size());
+    RowCache::Window &w = cache.open(columnCount, wanted.size());
+    std::vector<bool> found(wanted.size(), false);
     size_t next = 0;
-    std::unordered_map<int64_t, uint32_t> byId;
-    if (key.usesRowId && !ascending)
-        for (uint32_t r : rowNumbers)
-            byId.emplace(rowIds[r], r);
-    std::unordered_set<uint32_t> found;
-    while (result->next()) {
-        std::vector<Variant> values;
-        values.reserve(size_t(columnCount));
-        for (int i = 0; i < columnCount; ++i)
-            values.push_back(result->rawValue(i));
-        if (key.usesRowId) {
-            int64_t id = 0;
-            if (!variantToInt64(result->rawValue(columnCount), id))
-                continue;
-            if (ascending) {
-                // The range scan returns rows in key order; rows between the wanted keys are skipped.
-                while (next < rowNumbers.size() && rowIds[rowNumbers[next]] < id)
-                    ++next;
-                if (next == rowNumbers.size() || rowIds[rowNumbers[next]] != id)
-                    continue;
-                found.insert(rowNumbers[next]);
-                remember(rowNumbers[next], std::move(values));
-                continue;
-            }
-            auto it = byId.find(id);
-            if (it == byId.end())
-                continue;
-            found.insert(it->second);
-            remember(it->second, std::move(values));
-        } else {
-            std::vector<Variant> k;
-            for (int i = 0; i < names.size(); ++i)
-                k.push_back(result->rawValue(columnCount + i));
-            for (uint32_t r : rowNumbers) {
-                if (!found.count(r) && keyTuples[r] == k) {
-                    found.insert(r);
-                    remember(r, values);
-                    break;
-                }
-            }
+    // Every row is read to the end of the range, so the engine lets go of the statement.
+    while (result.next()) {
+        int64_t id = 0;
+        if (!result.integerValue(columnCount, id))
+            continue;
+        // Rows between the wanted keys (others' new rows, rows the source leaves out) are passed over.
+        while (next < wanted.size() && wanted[next].first < id)
+            ++next;
+        if (next == wanted.size() || wanted[next].first != id)
+            continue;
+        RowStore::Writer row = w.rows.append();
+        result.storeRow(row, columnCount);
+        for (size_t i = next; i < wanted.size() && wanted[i].first == id; ++i) {
+            cache.add(w, wanted[i].second, w.rows.size() - 1);
+            found[i] = true;
         }
     }
     // A row deleted by someone else since its key was read: remembered as gone.
-    for (uint32_t r : rowNumbers)
-        if (!found.count(r))
-            remember(r, {});
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (!found[i])
+            cache.add(w, wanted[i].second, RowCache::kGone);
+    cache.commit(w);
 }
 
-const std::vector<Variant> &CursorData::row(uint32_t rowNumber, const std::vector<uint32_t> *order,
-                                            int64_t orderPosition)
+void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
+{
+    const int keyCount = keys.columns();
+    // The statement keeps its number of markers, sized once for the usual window and anew only when a
+    // larger one is asked for; the last key fills the markers left over.
+    const bool reuse = m_listStatement && m_listSize >= int(rowNumbers.size());
+    const int size =
+        reuse ? m_listSize : std::max<int>(int(rowNumbers.size()), std::min(window, kLargestWindow));
+    std::vector<Variant> params;
+    params.reserve(size_t(size) * size_t(keyCount));
+    for (uint32_t r : rowNumbers)
+        for (Variant &v : keys.at(r))
+            params.push_back(std::move(v));
+    const std::vector<Variant> last = keys.at(rowNumbers.back());
+    while (params.size() < size_t(size) * size_t(keyCount))
+        params.insert(params.end(), last.begin(), last.end());
+    if (!reuse || !rerun(m_listStatement, params)) {
+        m_listSize = size;
+        const QString keyList = keyListSql();
+        QString condition;
+        if (keyCount == 1) {
+            condition = keyList + QStringLiteral(" IN (") +
+                        QStringList(QList<QString>(size, QStringLiteral("?"))).join(u',') + u')';
+        } else {
+            const QString one =
+                u'(' + QStringList(QList<QString>(keyCount, QStringLiteral("?"))).join(u',') + u')';
+            condition = u'(' + keyList +
+                        (driver->dialect().rowValueLists ? QStringLiteral(") IN (")
+                                                         : QStringLiteral(") IN (VALUES ")) +
+                        QStringList(QList<QString>(size, one)).join(u',') + u')';
+        }
+        m_listStatement = driver->prepareReusable(
+            QStringLiteral("SELECT ") + selectList + QStringLiteral(", ") + keyList +
+                QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + condition,
+            params);
+    }
+    DriverResult &result = *m_listStatement;
+    const int columnCount = int(columns.size());
+    RowCache::Window &w = cache.open(columnCount, rowNumbers.size());
+    std::vector<bool> found(rowNumbers.size(), false);
+    std::unordered_multimap<int64_t, size_t> byInteger;
+    QMultiHash<QString, size_t> bySignature;
+    for (size_t i = 0; i < rowNumbers.size(); ++i) {
+        if (keys.integer())
+            byInteger.emplace(keys.integerAt(rowNumbers[i]), i);
+        else
+            bySignature.insert(signature(keys.at(rowNumbers[i])), i);
+    }
+    while (result.next()) {
+        std::vector<size_t> matches;
+        if (keys.integer()) {
+            int64_t id = 0;
+            if (!result.integerValue(columnCount, id))
+                continue;
+            auto [a, b] = byInteger.equal_range(id);
+            for (auto it = a; it != b; ++it)
+                matches.push_back(it->second);
+        } else {
+            std::vector<Variant> k;
+            for (int i = 0; i < keyCount; ++i)
+                k.push_back(result.rawValue(columnCount + i));
+            for (size_t i : bySignature.values(signature(k)))
+                matches.push_back(i);
+        }
+        if (matches.empty())
+            continue;
+        RowStore::Writer row = w.rows.append();
+        result.storeRow(row, columnCount);
+        for (size_t i : matches) {
+            if (found[i])
+                continue;
+            found[i] = true;
+            cache.add(w, rowNumbers[i], w.rows.size() - 1);
+        }
+    }
+    for (size_t i = 0; i < rowNumbers.size(); ++i)
+        if (!found[i])
+            cache.add(w, rowNumbers[i], RowCache::kGone);
+    cache.commit(w);
+}
+
+SelectedRows CursorData::selectRows(const QStringList &values, const QString &where,
+                                    const std::vector<Variant> &whereValues, const QString &order,
+                                    Driver *through)
+{
+    // The source's own condition narrows the rows further when it has no values of its own to bind;
+    // rows it would leave out are no rows of this cursor anyway.
+    QString condition = where;
+    if (!this->condition.isEmpty() && params.empty())
+        condition = condition.isEmpty()
+                        ? this->condition
+                        : u'(' + this->condition + QStringLiteral(") AND (") + condition + u')';
+    QString sql = QStringLiteral("SELECT ");
+    for (const QString &v : values)
+        sql += v + QStringLiteral(", ");
+    sql += keyListSql() + QStringLiteral(" FROM ") + from;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    auto result = (through ? through : driver)->prepare(sql, whereValues);
+    SelectedRows out;
+    out.values.reset(int(values.size()));
+    const KeyLookup lookup(keys);
+    while (result->next()) {
+        const auto r = lookup.find(*result, int(values.size()));
+        if (!r)
+            continue;
+        out.rowNumbers.push_back(*r);
+        RowStore::Writer w = out.values.append();
+        result->storeRow(w, int(values.size()));
+    }
+    return out;
+}
+
+void CursorData::prefetch(const std::vector<uint32_t> &rowNumbers)
 {
     if (!keyset)
-        return rows.at(rowNumber);
-    auto it = cache.find(rowNumber);
-    if (it != cache.end())
-        return it->second;
-    std::vector<uint32_t> wanted{rowNumber};
-    // Read ahead in the order the recordset shows, since that is where the next look usually goes.
-    if (orderPosition >= 0) {
-        const int64_t total = order ? int64_t(order->size()) : int64_t(liveCount());
-        for (int64_t p = orderPosition + 1; p < total && int(wanted.size()) < window; ++p) {
-            const uint32_t r = order ? (*order)[size_t(p)] : liveAt(size_t(p));
-            if (!cache.count(r) && !deleted[r])
-                wanted.push_back(r);
+        return;
+    std::vector<uint32_t> wanted;
+    for (uint32_t r : rowNumbers) {
+        if ((r < deleted.size() && deleted[r]) || cache.contains(r))
+            continue;
+        wanted.push_back(r);
+        if (wanted.size() == size_t(kLargestWindow)) {
+            load(wanted);
+            wanted.clear();
         }
     }
     load(wanted);
-    return cache.at(rowNumber);
+}
+
+RowRef CursorData::row(uint32_t rowNumber, const std::vector<uint32_t> *order, int64_t orderPosition)
+{
+    if (!keyset) {
+        if (!rows.kept(rowNumber))
+            restoreReleased(rowNumber);
+        return RowRef{&rows, rowNumber};
+    }
+    if (auto hit = cache.find(rowNumber))
+        return *hit;
+    std::vector<uint32_t> wanted{rowNumber};
+    // Read ahead in the order the recordset shows, since that is where the next look usually goes;
+    // the further reading goes on forward, the more is read at once.
+    if (orderPosition >= 0) {
+        m_readAhead = orderPosition == m_nextSequential
+                          ? std::min(std::max(m_readAhead * 2, window), std::max(window, kLargestWindow))
+                          : window;
+        const int64_t total = order ? int64_t(order->size()) : int64_t(liveCount());
+        int64_t p = orderPosition + 1;
+        for (; p < total && int(wanted.size()) < m_readAhead; ++p) {
+            const uint32_t r = order ? (*order)[size_t(p)] : liveAt(size_t(p));
+            if (!deleted[r] && !cache.contains(r))
+                wanted.push_back(r);
+        }
+        m_nextSequential = p;
+    }
+    load(wanted);
+    return cache.find(rowNumber).value_or(RowRef{});
 }
 
 std::vector<Variant> CursorData::reread(uint32_t rowNumber)
 {
     std::vector<Variant> params;
     const QString condition = keyCondition(keyOf(rowNumber), params);
-    const QString sql = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") + from +
-                        QStringLiteral(" WHERE ") + condition;
-    auto result = driver->prepare(sql, params);
+    if (!rerun(m_rereadStatement, params))
+        m_rereadStatement =
+            driver->prepareReusable(QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") + from +
+                                        QStringLiteral(" WHERE ") + condition,
+                                    params);
+    DriverResult &result = *m_rereadStatement;
     std::vector<Variant> values;
-    if (result->next()) {
+    if (result.next()) {
         for (int i = 0; i < int(columns.size()); ++i)
-            values.push_back(result->rawValue(i));
+            values.push_back(result.rawValue(i));
+        // Stepped to its end so that the engine lets go of it.
+        while (result.next()) {
+        }
     }
     return values;
 }

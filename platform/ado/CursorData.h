@@ -1,20 +1,81 @@
 #pragma once
 // The rows behind a recordset and its clones: the keys of a keyset cursor with a bounded cache of row
 // values, or the rows of a client cursor. Row numbers index these in fetch order and never change, so
-// they serve as bookmarks shared by every clone.
+// they serve as bookmarks shared by every clone. Keys, cached rows and client rows are all kept in
+// compact form (RowStore, KeyStore); Variants are made only when a value is read.
 
 #include "ComError.h"
 #include "Driver.h"
+#include "RowStore.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace ado {
 
 class Connection;
+
+// A row as kept: in a client cursor's rows or in a window of a keyset's cache. `store` is null for a
+// row that was deleted by someone else since its key was read.
+struct RowRef
+{
+    const RowStore *store = nullptr;
+    uint32_t index = 0;
+
+    bool gone() const { return !store; }
+    Slot slot(int column) const { return store->slot(index, column); }
+    Variant raw(int column) const { return store->value(index, column); }
+    std::vector<Variant> values() const { return store ? store->row(index) : std::vector<Variant>(); }
+};
+
+// The rows of a keyset cursor read so far, in the windows they were read in; oldest windows go first,
+// and their memory serves the next window.
+class RowCache
+{
+public:
+    struct Window
+    {
+        RowStore rows;
+        std::vector<uint32_t> rowNumbers; // ascending
+        std::vector<uint32_t> places;     // the row in `rows` of each row number, or kGone
+    };
+    static constexpr uint32_t kGone = UINT32_MAX;
+
+    std::optional<RowRef> find(uint32_t rowNumber) const;
+    bool contains(uint32_t rowNumber) const { return rowNumber < m_held.size() && m_held[rowNumber]; }
+    // A window to fill with about `rows` rows: append them to `rows`, list each row number with `add`,
+    // then `commit`. Windows read longest ago make room first.
+    Window &open(int columns, size_t rows);
+    void add(Window &w, uint32_t rowNumber, uint32_t place);
+    void commit(Window &w);
+    void forget(uint32_t rowNumber);
+    void clear();
+    size_t rows() const { return m_rows; }
+    void setLimit(size_t rows) { m_limit = rows; }
+
+private:
+    void hold(uint32_t rowNumber, bool held);
+
+    std::deque<std::unique_ptr<Window>> m_windows;
+    // Row numbers some window holds; cleared when any window holding one goes, which at worst reads
+    // that row again.
+    std::vector<bool> m_held;
+    size_t m_rows = 0;
+    size_t m_limit = 4096;
+    mutable size_t m_lastHit = 0;
+};
+
+// Rows of the base table read by one statement: the row numbers of this cursor's rows among them, in the
+// statement's order, each with the values the statement read.
+struct SelectedRows
+{
+    std::vector<uint32_t> rowNumbers;
+    RowStore values; // row i holds the values of rowNumbers[i]
+};
 
 struct CursorData
 {
@@ -33,23 +94,22 @@ struct CursorData
     QString tableSql;   // the base table as DML names it
     QString selectList; // to read rows again by key
     QString from;
-    std::vector<int> keyFields; // client cursors: the field of each key column
+    QString condition;           // the source's own WHERE condition, empty when it has none
+    std::vector<Variant> params; // the values bound to the source's parameters
+    std::vector<int> keyFields;  // client cursors: the field of each key column
 
-    // Keyset storage: one entry per row number.
-    std::vector<int64_t> rowIds;
-    std::vector<std::vector<Variant>> keyTuples;
+    // Keyset storage: one key per row number.
+    KeyStore keys;
     // Client storage.
-    std::vector<std::vector<Variant>> rows;
+    RowStore rows;
     std::vector<bool> deleted;
     // Order of the rows not deleted, once a row was deleted; the identity before that.
     std::optional<std::vector<uint32_t>> live;
     // The live-order position of every deletion, in order, so that clones can keep their place.
     std::vector<int64_t> deletedPositions;
 
-    // Keyset row cache, oldest first out.
-    std::unordered_map<uint32_t, std::vector<Variant>> cache;
-    std::deque<uint32_t> cacheOrder;
-    size_t cacheLimit = 4096;
+    // Keyset row cache.
+    RowCache cache;
     uint64_t cacheGeneration = 0; // changes whenever a cached row may have moved or gone
     int window = 200;
 
@@ -58,8 +118,21 @@ struct CursorData
     bool asyncFetch = false; // an adAsyncFetch run whose FetchComplete is still due
     bool fetchCancelled = false;
     std::optional<ComError> fetchError;
+    // A forward-only, read-only client cursor lets go of the rows it has passed; `statement` runs again
+    // from the start when one of them is wanted after all.
+    bool releasePassed = false;
+    QString statement;
+    // A long operation on these rows (LongOperation) is going on: calls that would change them wait, and
+    // Cancel asks it to stop; `worker` is the other connection it reads through, if any.
+    int busy = 0;
+    std::atomic<bool> cancelRequested = false;
+    std::mutex workerMutex;
+    Driver *worker = nullptr;
 
-    size_t size() const { return keyset ? (key.usesRowId ? rowIds.size() : keyTuples.size()) : rows.size(); }
+    CursorData();
+    ~CursorData();
+
+    size_t size() const { return keyset ? keys.size() : rows.size(); }
     bool fetchDone() const { return !fetch; }
     size_t liveCount() const { return live ? live->size() : size(); }
     uint32_t liveAt(size_t i) const { return live ? (*live)[i] : uint32_t(i); }
@@ -67,8 +140,11 @@ struct CursorData
     // Reads up to n more keys or rows; returns how many arrived. Raises on an engine error.
     size_t fetchMore(size_t n);
     // The stored values of a row; loads it, and the rows after it in `order`, when not cached.
-    const std::vector<Variant> &row(uint32_t rowNumber, const std::vector<uint32_t> *order = nullptr,
-                                    int64_t orderPosition = -1);
+    RowRef row(uint32_t rowNumber, const std::vector<uint32_t> *order = nullptr, int64_t orderPosition = -1);
+    // Makes sure the given rows are cached, reading those that are not in as few statements as it can.
+    void prefetch(const std::vector<uint32_t> &rowNumbers);
+    // The value of a stored slot as its column's type gives it.
+    Variant typedValue(const Slot &slot, int column) const;
     void forget(uint32_t rowNumber);
     void forgetAll();
     // The values of a row read straight from the database; empty when it is gone.
@@ -80,10 +156,34 @@ struct CursorData
     QStringList keyColumnNames() const;
     void markDeleted(uint32_t rowNumber);
     uint32_t append(); // a new row number at the end (live order included)
+    // Client cursors: starts the statement again when a row it let go of is wanted.
+    void restoreReleased(uint32_t rowNumber);
+    // Appends the fetch statement's current row as the keyset's next key.
+    void appendKey(const DriverResult &result);
+    // Keysets: reads the column expressions `values` of the base table's rows that meet `where` (with its
+    // bound values; the source's own condition too), in the order `order` gives, and finds this cursor's
+    // rows among them; rows of others are passed over. Raises what the engine raises.
+    // `through` is the connection that runs the statement (a second one on another thread), by default
+    // the cursor's own.
+    SelectedRows selectRows(const QStringList &values, const QString &where,
+                            const std::vector<Variant> &whereValues, const QString &order,
+                            Driver *through = nullptr);
 
 private:
     void load(const std::vector<uint32_t> &rowNumbers);
-    void remember(uint32_t rowNumber, std::vector<Variant> values);
+    void loadRange(const std::vector<uint32_t> &rowNumbers);
+    void loadList(const std::vector<uint32_t> &rowNumbers);
+    QString keyListSql() const;
+    bool rerun(const std::unique_ptr<DriverResult> &statement, const std::vector<Variant> &params);
+
+    // Statements prepared once per cursor and run again with other values.
+    std::unique_ptr<DriverResult> m_rangeStatement;
+    std::unique_ptr<DriverResult> m_listStatement;
+    std::unique_ptr<DriverResult> m_rereadStatement;
+    int m_listSize = 0;
+    // Forward reading grows the window while it goes on.
+    int64_t m_nextSequential = -1;
+    int m_readAhead = 0;
 };
 
 bool variantToInt64(const Variant &v, int64_t &out);

@@ -4,12 +4,14 @@
 // reports what a result looks like and answers catalog questions, so a new engine is one small class.
 
 #include "AdoEnums.h"
+#include "RowStore.h"
 #include "Variant.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -31,6 +33,23 @@ struct DialectFacts
     bool hasSchemas = false;        // SQLite no, PostgreSQL yes
     bool hasProcedures = false;     // SQLite no
     bool namesCaseSensitive = true; // SQLite false, PostgreSQL true (quoted names)
+    int octetsPerCharacter = 1; // the most bytes a character of a text takes: SQLite 2 (UTF-16), PostgreSQL
+                                // 4 (UTF-8), ODBC 1 (its driver tells each column's)
+    int datetimePrecision = -1; // digits of a second's fraction a time keeps: SQLite 0, PostgreSQL 6, -1
+                                // where unknown
+    bool rowValueLists = false; // "(a, b) IN ((?, ?), ...)": PostgreSQL and MySQL yes, SQLite only as
+                                // "IN (VALUES ...)", which MySQL does not read
+    // Ordering and comparing as the data layer does (Null before any value, texts without regard to
+    // case), so that the engine can sort and narrow down a keyset's rows:
+    QString nullsFirst;      // after an ascending ORDER BY item: PostgreSQL " NULLS FIRST", SQLite and
+                             // MySQL none (their own order)
+    QString nullsLast;       // after a descending item: PostgreSQL " NULLS LAST", SQLite and MySQL none
+    QString caseFreeOrder;   // a text column %1 ordered without regard to case: SQLite "%1 COLLATE NOCASE",
+                             // PostgreSQL "lower(%1) COLLATE \"C\"", MySQL "CAST(LOWER(%1) AS BINARY)";
+                             // empty: the column as it is
+    QString caseFreeCompare; // a text column %1 compared by operator %2 with a bound text exactly as the
+                             // data layer compares: SQLite "%1 %2 ? COLLATE sondrel_nocase"; empty where
+                             // the engine has no such comparison
     // CREATE INDEX and DROP INDEX take the index's catalog-qualified name: SQLite yes; PostgreSQL and
     // MySQL no (the index lies in its table's schema; MySQL drops it with "ON table").
     bool qualifiedIndexNames = false;
@@ -75,6 +94,15 @@ public:
     virtual Variant rawValue(int index) const = 0;
     // Rows changed by a statement that changes data, after it ran to its end.
     virtual int64_t rowsAffected() const = 0;
+
+    // Writes the first `count` values of the current row into `row`, as rawValue gives them. The default
+    // makes a Variant of each; an engine that can stores its numbers and texts without one.
+    virtual void storeRow(RowStore::Writer &row, int count) const;
+    // The value of an integer column of the current row without a Variant; false when it holds none.
+    virtual bool integerValue(int index, int64_t &out) const;
+    // Runs the statement again from its start with other values for its parameters; the next row is read
+    // by next(). False when the engine cannot, and the caller prepares the statement anew.
+    virtual bool rebind(const std::vector<Variant> &params);
 };
 
 // How rows of a base table are found again.
@@ -89,9 +117,6 @@ struct TableKey
     QStringList autoIncrementColumns;
     bool hasKey() const { return usesRowId || !keyColumns.isEmpty(); }
 };
-
-// A schema rowset's rows in the OLE DB column order of that schema.
-using SchemaRows = std::vector<std::vector<Variant>>;
 
 // One name-value pair of a connection's dynamic properties.
 struct DriverProperty
@@ -110,73 +135,415 @@ struct OpenArguments
     std::vector<std::pair<QString, QString>> options; // the connection string's other keywords
 };
 
+// ---- Catalog answers ----
+// Each schema rowset is built by the data layer from one of these lists; a name a driver cannot give is
+// a Null Variant (ODBC catalog functions leave many of them Null), an unknown number 0 unless noted.
+
+struct CatalogEntry
+{
+    Variant name;
+    Variant description;
+};
+
+struct SchemaEntry
+{
+    Variant catalog;
+    Variant name;
+    Variant owner;
+    Variant characterSet;
+};
+
+struct TableEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant name;
+    QString type; // "TABLE", "VIEW", "SYSTEM TABLE", "SYSTEM VIEW", "SEQUENCE" or the engine's own word
+    Variant description;
+};
+
+struct ViewEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant name;
+    Variant definition;
+    Variant checkOption; // Boolean or Null
+    Variant isUpdatable; // Boolean or Null
+    Variant description;
+};
+
+struct ColumnEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant table;
+    Variant name;
+    int ordinal = 0;           // from 1; 0 when the engine does not tell
+    ColumnInfo type;           // type, size, precision, scale, nullable, long, fixed, numbered
+    Variant defaultValue;      // Null when the column has none
+    std::optional<int> octets; // the most bytes a value takes, when the engine tells it
+    Variant description;
+};
+
+struct IndexColumnEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant table;
+    Variant name;
+    bool primaryKey = false;
+    bool unique = false;
+    bool clustered = false;
+    int type = 1; // DBPROPVAL_IT_BTREE 1, HASH 2, OTHER 4
+    int ordinal = 1;
+    Variant column;
+    bool descending = false;
+    Variant filter;             // the condition of a partial index
+    bool catalogOfIndex = true; // INDEX_CATALOG and INDEX_SCHEMA repeat the table's
+};
+
+struct KeyColumnEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant table;
+    Variant column;
+    int ordinal = 1;
+    Variant name;
+};
+
+struct ForeignKeyColumnEntry
+{
+    Variant pkCatalog, pkSchema, pkTable, pkColumn;
+    Variant fkCatalog, fkSchema, fkTable, fkColumn;
+    int ordinal = 1;
+    QString updateRule = QStringLiteral("NO ACTION"); // CASCADE, SET NULL, SET DEFAULT, RESTRICT
+    QString deleteRule = QStringLiteral("NO ACTION");
+    Variant pkName;
+    Variant fkName;
+    int deferrability = 3; // DBPROPVAL_DF_INITIALLY_DEFERRED 1, _IMMEDIATE 2, NOT_DEFERRABLE 3
+};
+
+struct ProcedureEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant name;
+    int type = 1; // DB_PT_UNKNOWN 1, PROCEDURE 2, FUNCTION 3
+    Variant definition;
+    Variant description;
+};
+
+struct ProcedureParameterEntry
+{
+    Variant catalog;
+    Variant schema;
+    Variant procedure;
+    Variant name;
+    Variant ordinal;   // Null when the engine does not tell
+    int direction = 1; // DBPARAMTYPE_INPUT 1, INPUTOUTPUT 2, OUTPUT 3, RETURNVALUE 4
+    bool hasDefault = false;
+    Variant defaultValue;
+    bool nullable = true;
+    DataTypeEnum type = adVariant;
+    Variant typeName;
+    Variant description;
+};
+
+struct TypeEntry
+{
+    QString name;
+    DataTypeEnum type = adVarWChar;
+    Variant columnSize;
+    Variant literalPrefix;
+    Variant literalSuffix;
+    Variant createParams; // "max length", "precision,scale"...
+    bool nullable = true;
+    bool caseSensitive = false;
+    Variant searchable = int32_t(4); // DB_SEARCHABLE
+    bool unsignedAttribute = false;
+    bool fixedPrecisionScale = false;
+    bool autoUnique = false;
+    Variant localTypeName;
+    Variant minimumScale;
+    Variant maximumScale;
+    bool isLong = false;
+    bool bestMatch = true;
+    bool fixedLength = false;
+};
+
+struct LiteralEntry
+{
+    QString name; // "QUOTE", "CATALOG_SEPARATOR", "TABLE_NAME"...
+    int literal = 0;
+    Variant value;
+    Variant invalidChars;
+    Variant invalidStartingChars;
+    bool supported = true;
+    int maxLength = 0;
+};
+
+// What a connection tells about itself in its dynamic properties, beside what DialectFacts says.
+struct ProviderFacts
+{
+    QString friendlyName;
+    QString providerVersion;
+    QString dbmsName;
+    QString dbmsVersion;
+    QString dataSourceName;
+    QString userName;
+    QString driverName; // ODBC: the driver's file name, by which the program tells dialects apart
+    QString driverVersion;
+    QString catalogTerm;
+    QString schemaTerm;
+    QString procedureTerm;
+    QString tableTerm;
+    bool readOnly = false;
+    std::vector<DriverProperty> more; // the engine's own, under the names OLE DB gives them
+};
+
+// What an engine can do. A caller asks before it relies on it; the hook of a feature an engine lacks
+// raises 3251 (FeatureNotAvailable) instead of doing nothing.
+enum DriverFeature : unsigned {
+    FeatureTransactions = 1,      // beginTransaction, commitTransaction, rollbackTransaction
+    FeatureSavepoints = 2,        // savepoint, releaseSavepoint, rollbackToSavepoint
+    FeatureProcedures = 4,        // procedureCall
+    FeatureCompact = 8,           // compactInto
+    FeatureAnotherConnection = 16 // openAnother
+};
+
+// The hooks of a new engine. The public objects do the checks, the bookkeeping, the events, the
+// restrictions of schema rowsets and the OLE DB columns; a driver runs statements and answers what it
+// is asked. The pure hooks every engine must give; the others have defaults for what an engine lacks.
 class Driver
 {
 public:
     virtual ~Driver() = default;
 
+    // -- Every engine --
+
+    // Its SQL, one fact per field; asked often, so a reference to facts kept in the driver.
     virtual const DialectFacts &dialect() const = 0;
     // The provider name as the connection string writes it ("SQLite").
     virtual QString providerName() const = 0;
+    // The features it has (DriverFeature bits).
+    virtual unsigned features() const = 0;
+    bool supports(DriverFeature feature) const { return (features() & feature) == feature; }
 
+    // Connects with the connection string's values; raises ProviderError with the engine's message. A
+    // password goes to the engine only, never into a message.
     virtual void open(const OpenArguments &args) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
-    // Prepares a statement with its parameters bound in order; the first row is read by next().
+    // Prepares one statement with its "?" parameters bound in order; nothing runs before the first
+    // next(), but the columns are described at once. Raises on a syntax error.
     virtual std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) = 0;
-    // Parameter count of a statement, for Parameters.Refresh.
+    // A statement run many times with other values (DriverResult::rebind), each run giving a bounded
+    // number of rows: the windows a keyset cursor reads. An engine that can, prepares it once for all.
+    virtual std::unique_ptr<DriverResult> prepareReusable(const QString &sql,
+                                                          const std::vector<Variant> &params)
+    {
+        return prepare(sql, params);
+    }
+    // The number of "?" markers outside literals, names and comments, for Parameters.Refresh.
     virtual int parameterCount(const QString &sql) = 0;
-    // Splits a script into its statements.
+    // A script's statements, split where the engine would split them.
     virtual QStringList splitStatements(const QString &sql) = 0;
-
-    virtual void beginTransaction(int isolationLevel) = 0;
-    virtual void commitTransaction() = 0;
-    virtual void rollbackTransaction() = 0;
-    // A nested unit that can be undone alone; used to make a multi-statement run all or nothing.
-    virtual void savepoint(const QString &name) = 0;
-    virtual void releaseSavepoint(const QString &name) = 0;
-    virtual void rollbackToSavepoint(const QString &name) = 0;
-    virtual bool inTransaction() const = 0;
-
-    // Stops a running statement from another call path (Cancel).
-    virtual void interrupt() = 0;
-    virtual void setTimeout(int seconds) = 0;
 
     // A stored value (DriverResult::rawValue) as the value of a column of the given type.
     virtual Variant fromStorage(const Variant &raw, const ColumnInfo &column) const = 0;
+    // The same for a value kept in compact form; the default makes the stored Variant for fromStorage.
+    virtual Variant fromSlot(const Slot &slot, const ColumnInfo &column) const
+    {
+        return fromStorage(slot.toVariant(), column);
+    }
     // A condition true exactly when the column (named as SQL names it) holds the stored value bound to
     // its one "?", Null included. No collation may make two different texts equal ('abc' and 'ABC',
     // 'cafe' and 'café', 'abc' and 'abc '), or an optimistic check would miss another user's change.
     // The default is the dialect's equality that holds for two Nulls.
     virtual QString exactlyEquals(const QString &column, const ColumnInfo &info) const;
 
-    // The row identity of the last row inserted, for a keyset over the engine's row identity.
-    virtual Variant lastInsertRowId() = 0;
-
+    // How rows of a base table are found again: its key or the engine's row identity. A table the
+    // engine cannot find rows of again answers without a key, and its recordsets are read-only.
     virtual TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) = 0;
     // Splits "a.b" or a quoted name into catalog/schema/table parts as the engine reads it.
     virtual void splitName(const QString &name, QString &catalog, QString &schema, QString &table) = 0;
-    // The statement that runs a stored procedure with `arguments` values bound in order ("?"), the name
-    // given in the parts splitName made of it. Empty when the engine runs no procedures.
-    virtual QString procedureCall(const QString & /*catalog*/, const QString & /*schema*/,
-                                  const QString & /*name*/, int /*arguments*/)
-    {
-        return {};
-    }
 
-    // The rows of a schema rowset. The driver may apply restrictions; the caller applies them again.
-    // Raises the unsupported-schema error for a schema the engine has no catalog for.
-    virtual SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) = 0;
-
-    virtual std::vector<DriverProperty> properties() = 0;
-    virtual QString databaseName() const = 0; // the current catalog
+    // The current catalog and changing it (Initial Catalog, DefaultDatabase).
+    virtual QString databaseName() const = 0;
     virtual void setDatabaseName(const QString &catalog) = 0;
+
+    // What the connection's properties say beyond DialectFacts.
+    virtual ProviderFacts providerFacts() = 0;
+
+    // -- Defaults for what an engine lacks --
+
+    // FeatureTransactions: the default raises 3251. inTransaction is false without them.
+    virtual void beginTransaction(int isolationLevel);
+    virtual void commitTransaction();
+    virtual void rollbackTransaction();
+    virtual bool inTransaction() const { return false; }
+    // FeatureSavepoints: a nested unit that can be undone alone, which also makes a script all or
+    // nothing. Outside a transaction the engine opens one for it. The default raises 3251.
+    virtual void savepoint(const QString &name);
+    virtual void releaseSavepoint(const QString &name);
+    virtual void rollbackToSavepoint(const QString &name);
+
+    // Stops a running statement from another call path or thread (Cancel): nothing by default.
+    virtual void interrupt() {}
+    // Seconds a statement may run (CommandTimeout): ignored by default.
+    virtual void setTimeout(int /*seconds*/) {}
+    // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by
+    // default.
+    virtual Variant lastInsertRowId() { return Variant::null(); }
+
+    // FeatureProcedures: the statement that runs a stored procedure with `arguments` values bound in
+    // order ("?"), the name given in the parts splitName made of it. The default raises 3251.
+    virtual QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
+                                  int arguments);
+    // FeatureCompact: copies the open database into a new compacted file. The default raises 3251.
+    virtual void compactInto(const QString &destination);
+    // FeatureAnotherConnection: a second connection to the same database, for a long read on another
+    // thread while this one stays free. The default gives none.
+    virtual std::unique_ptr<Driver> openAnother() const { return nullptr; }
+
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.
     virtual QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const;
-    // Copies the open database into a new compacted file.
-    virtual void compactInto(const QString &destination) = 0;
+
+    // Catalog answers, each for one schema rowset. `restrictions` are the rowset's restriction values
+    // (in its order, Empty for none): a driver may use them to ask less of the engine, and the data
+    // layer applies them again, so answering with more rows is never wrong. Every default raises the
+    // provider error for a schema the engine has no catalog of, which OpenSchema reports as 3251.
+    virtual std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions);
+    virtual std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions);
+    virtual std::vector<TableEntry> tables(const std::vector<Variant> &restrictions);
+    virtual std::vector<ViewEntry> views(const std::vector<Variant> &restrictions);
+    virtual std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions);
+    // Index columns in OLE DB's order: unique indexes first, then by table, index and position.
+    virtual std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions);
+    virtual std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions);
+    virtual std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions);
+    virtual std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions);
+    virtual std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions);
+    // Every type, the usual one of each ADO type first (its best match unless it says otherwise).
+    virtual std::vector<TypeEntry> types();
+    virtual std::vector<LiteralEntry> literals();
+
+protected:
+    // Raises 3251 for a feature the engine lacks.
+    [[noreturn]] void lacks(const QString &what) const;
+    // Raises the provider's "no such schema rowset" error.
+    [[noreturn]] void lacksSchema(SchemaEnum schema) const;
+};
+
+// A driver that hands every hook to another: a provider that picks its engine when it opens derives
+// from it and gives only the hooks it changes.
+class DriverWrapper : public Driver
+{
+public:
+    explicit DriverWrapper(std::unique_ptr<Driver> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+
+    const DialectFacts &dialect() const override { return m_inner->dialect(); }
+    QString providerName() const override { return m_inner->providerName(); }
+    unsigned features() const override { return m_inner->features(); }
+    void open(const OpenArguments &args) override { m_inner->open(args); }
+    void close() override { m_inner->close(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override
+    {
+        return m_inner->prepare(sql, params);
+    }
+    std::unique_ptr<DriverResult> prepareReusable(const QString &sql,
+                                                  const std::vector<Variant> &params) override
+    {
+        return m_inner->prepareReusable(sql, params);
+    }
+    int parameterCount(const QString &sql) override { return m_inner->parameterCount(sql); }
+    QStringList splitStatements(const QString &sql) override { return m_inner->splitStatements(sql); }
+    Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override
+    {
+        return m_inner->fromStorage(raw, column);
+    }
+    Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override
+    {
+        return m_inner->fromSlot(slot, column);
+    }
+    TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override
+    {
+        return m_inner->tableKey(catalog, schema, table);
+    }
+    void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override
+    {
+        m_inner->splitName(name, catalog, schema, table);
+    }
+    QString databaseName() const override { return m_inner->databaseName(); }
+    void setDatabaseName(const QString &catalog) override { m_inner->setDatabaseName(catalog); }
+    ProviderFacts providerFacts() override { return m_inner->providerFacts(); }
+    void beginTransaction(int level) override { m_inner->beginTransaction(level); }
+    void commitTransaction() override { m_inner->commitTransaction(); }
+    void rollbackTransaction() override { m_inner->rollbackTransaction(); }
+    bool inTransaction() const override { return m_inner->inTransaction(); }
+    void savepoint(const QString &name) override { m_inner->savepoint(name); }
+    void releaseSavepoint(const QString &name) override { m_inner->releaseSavepoint(name); }
+    void rollbackToSavepoint(const QString &name) override { m_inner->rollbackToSavepoint(name); }
+    void interrupt() override { m_inner->interrupt(); }
+    void setTimeout(int seconds) override { m_inner->setTimeout(seconds); }
+    Variant lastInsertRowId() override { return m_inner->lastInsertRowId(); }
+    QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
+                          int arguments) override
+    {
+        return m_inner->procedureCall(catalog, schema, name, arguments);
+    }
+    void compactInto(const QString &destination) override { m_inner->compactInto(destination); }
+    std::unique_ptr<Driver> openAnother() const override { return m_inner->openAnother(); }
+    QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override
+    {
+        return m_inner->typeName(type, definedSize, precision, numericScale);
+    }
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &r) override
+    {
+        return m_inner->catalogs(r);
+    }
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &r) override { return m_inner->schemata(r); }
+    std::vector<TableEntry> tables(const std::vector<Variant> &r) override { return m_inner->tables(r); }
+    std::vector<ViewEntry> views(const std::vector<Variant> &r) override { return m_inner->views(r); }
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &r) override { return m_inner->columns(r); }
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &r) override
+    {
+        return m_inner->indexes(r);
+    }
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &r) override
+    {
+        return m_inner->primaryKeys(r);
+    }
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &r) override
+    {
+        return m_inner->foreignKeys(r);
+    }
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &r) override
+    {
+        return m_inner->procedures(r);
+    }
+    std::vector<ProcedureParameterEntry> procedureParameters(const std::vector<Variant> &r) override
+    {
+        return m_inner->procedureParameters(r);
+    }
+    std::vector<TypeEntry> types() override { return m_inner->types(); }
+    std::vector<LiteralEntry> literals() override { return m_inner->literals(); }
+
+protected:
+    Driver &inner() const { return *m_inner; }
+    void setInner(std::unique_ptr<Driver> inner) { m_inner = std::move(inner); }
+
+private:
+    std::unique_ptr<Driver> m_inner;
 };
 
 // The driver for a provider name of a connection string, or nullptr when there is none.

@@ -6,14 +6,30 @@
 #include "Property.h"
 #include "Variant.h"
 
+#include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace ado {
 
 class Recordset;
 
-class Field
+class Field : public QObject, public std::enable_shared_from_this<Field>
 {
+    Q_OBJECT
+    // Read by name, for hosts that bind late and for the object viewer.
+    Q_CLASSINFO("DefaultProperty", "Value")
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(Variant Value READ Value)
+    Q_PROPERTY(Variant OriginalValue READ OriginalValue)
+    Q_PROPERTY(Variant UnderlyingValue READ UnderlyingValue)
+    Q_PROPERTY(int Type READ Type)
+    Q_PROPERTY(int DefinedSize READ DefinedSize)
+    Q_PROPERTY(int ActualSize READ ActualSize)
+    Q_PROPERTY(int Precision READ Precision)
+    Q_PROPERTY(int NumericScale READ NumericScale)
+    Q_PROPERTY(int Attributes READ Attributes)
 public:
     Field(Recordset *owner, int index, ColumnInfo info, int attributes);
 

@@ -5,6 +5,7 @@
 #include "Conversions.h"
 #include "Criteria.h"
 #include "CursorData.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 #include "SqlSource.h"
 
@@ -24,6 +25,8 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 constexpr size_t kFirstChunk = 100;
 // Longest time one asynchronous fetch step keeps the event loop waiting.
 constexpr qint64 kStepMilliseconds = 15;
+// From this many rows, a statement or sort that cannot be cut into steps runs on another thread.
+constexpr size_t kAsideRows = 50000;
 
 [[noreturn]] void raise(int number, const QString &detail = {})
 {
@@ -134,6 +137,45 @@ QStringList sortKeys(const QString &sort, std::vector<bool> &descending)
 }
 
 } // namespace
+
+// Rows of the base table read by one statement, on a second connection on another thread when there are
+// many rows to compare and the engine gives one (outside a transaction, whose changes only this
+// connection sees).
+static SelectedRows selectRowsLong(LongOperation &op, CursorData &d, const QStringList &values,
+                                   const QString &where, const std::vector<Variant> &whereValues,
+                                   const QString &order)
+{
+    if (op.canGoAside() && d.size() >= kAsideRows && !d.driver->inTransaction()) {
+        std::optional<SelectedRows> done = op.aside([&]() -> std::optional<SelectedRows> {
+            std::unique_ptr<Driver> other;
+            try {
+                other = d.driver->openAnother();
+            } catch (const ComError &) {
+                return std::nullopt;
+            }
+            if (!other)
+                return std::nullopt;
+            {
+                std::lock_guard lock(d.workerMutex);
+                d.worker = other.get();
+            }
+            struct Release
+            {
+                CursorData &d;
+                ~Release()
+                {
+                    std::lock_guard lock(d.workerMutex);
+                    d.worker = nullptr;
+                }
+            } release{d};
+            op.stopIfCancelled();
+            return d.selectRows(values, where, whereValues, order, other.get());
+        });
+        if (done)
+            return std::move(*done);
+    }
+    return d.selectRows(values, where, whereValues, order);
+}
 
 Recordset::Recordset()
 {
@@ -275,24 +317,53 @@ std::optional<int64_t> Recordset::positionOf(uint32_t row) const
 
 bool Recordset::ensureRows(int64_t positions) const
 {
+    if (count() >= positions || m_data->fetchDone() || m_view)
+        return count() >= positions;
+    LongOperation op(*m_data, weak_from_this().lock());
     while (count() < positions && !m_data->fetchDone() && !m_view) {
+        if (op.cancelled()) {
+            stopFetch();
+            break;
+        }
+        const size_t n = size_t(std::clamp<int64_t>(positions - count(), 1000, 16384));
         if (m_connection)
-            m_connection->guarded(
-                [&] { return m_data->fetchMore(size_t(std::max<int64_t>(positions - count(), 1000))); });
+            m_connection->guarded([&] { return m_data->fetchMore(n); });
         else
-            m_data->fetchMore(size_t(positions - count()));
+            m_data->fetchMore(n);
+        op.step();
     }
     return count() >= positions;
 }
 
 void Recordset::fetchAll() const
 {
+    if (!m_data || m_data->fetchDone())
+        return;
+    LongOperation op(*m_data, weak_from_this().lock());
     while (m_data && !m_data->fetchDone()) {
+        if (op.cancelled()) {
+            stopFetch();
+            break;
+        }
         if (m_connection)
-            m_connection->guarded([&] { return m_data->fetchMore(1 << 16); });
+            m_connection->guarded([&] { return m_data->fetchMore(16384); });
         else
-            m_data->fetchMore(1 << 16);
+            m_data->fetchMore(16384);
+        op.step();
     }
+}
+
+void Recordset::stopFetch() const
+{
+    // Cancel during a long fetch: the rows so far stay, as after an asynchronous fetch's Cancel.
+    m_data->fetch.reset();
+    m_data->fetchCancelled = true;
+}
+
+void Recordset::requireIdle() const
+{
+    if (m_data && m_data->busy)
+        raise(err::StillExecuting);
 }
 
 void Recordset::scheduleFetch()
@@ -310,6 +381,12 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
+    if (m_data->busy) {
+        // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
+        // that its events come in the order they always do.
+        QTimer::singleShot(50, this, [this] { fetchStep(); });
+        return;
+    }
     if (!m_data->fetchDone()) {
         QElapsedTimer timer;
         timer.start();
@@ -352,6 +429,13 @@ void Recordset::finishFetch(int status, const ComError *error)
 
 void Recordset::Cancel()
 {
+    if (m_data && m_data->busy) {
+        m_data->cancelRequested = true;
+        std::lock_guard lock(m_data->workerMutex);
+        if (m_data->worker)
+            m_data->worker->interrupt();
+        return;
+    }
     if (!m_data || !m_data->asyncFetch)
         return;
     m_data->fetch.reset();
@@ -490,6 +574,7 @@ void Recordset::openCursor(const QString &sql, int options)
             data->tableSql = qualifiedName(driver.dialect(), catalog, schema, table);
             data->selectList = parts.selectList;
             data->from = parts.from;
+            data->condition = parts.condition;
             data->updatable = true;
         }
     }
@@ -514,6 +599,12 @@ void Recordset::openCursor(const QString &sql, int options)
             data->fetch = driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
+            const DataTypeEnum keyType = data->fetch->column(0).type;
+            const bool integerKey = keyType == adInteger || keyType == adBigInt || keyType == adSmallInt ||
+                                    keyType == adTinyInt || keyType == adUnsignedTinyInt ||
+                                    keyType == adUnsignedSmallInt || keyType == adUnsignedInt;
+            data->keys.reset(int(keyNames.size()),
+                             data->key.usesRowId || (keyNames.size() == 1 && integerKey));
         } catch (const ComError &) {
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
@@ -522,6 +613,7 @@ void Recordset::openCursor(const QString &sql, int options)
     if (!keysetMade) {
         data->keyset = false;
         data->stored = true;
+        data->rows.reset(int(data->columns.size()));
         data->fetch = std::move(statement);
         if (data->updatable) {
             for (const QString &k : keyNames) {
@@ -541,12 +633,22 @@ void Recordset::openCursor(const QString &sql, int options)
         if (m_cursorType == adOpenKeyset || m_cursorType == adOpenDynamic)
             m_cursorType = adOpenStatic;
     }
+    // A client cursor keeps its rows, so it is static whatever was asked.
+    if (m_cursorLocation == adUseClient &&
+        (m_cursorType == adOpenUnspecified || m_cursorType == adOpenForwardOnly))
+        m_cursorType = adOpenStatic;
     if (m_cursorType == adOpenUnspecified)
         m_cursorType = adOpenForwardOnly;
     if (m_lockType == adLockUnspecified)
         m_lockType = adLockReadOnly;
     if (m_lockType == adLockReadOnly)
         data->updatable = false;
+    data->statement = sql;
+    data->params = params;
+    // Only a plain query runs again unchanged when a passed row is wanted after all.
+    data->releasePassed = !data->keyset && m_cursorType == adOpenForwardOnly &&
+                          m_lockType == adLockReadOnly &&
+                          sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 
     m_data = data;
     m_open = true;
@@ -582,11 +684,10 @@ void Recordset::typeUndeclaredColumns()
         ColumnInfo &c = m_data->columns[i];
         if (!c.declaredType.isEmpty() || !c.baseColumn.isEmpty())
             continue;
-        const std::vector<Variant> &row = m_connection->guarded(
-            [&]() -> const std::vector<Variant> & { return m_data->row(rowAt(0), nullptr, 0); });
-        if (row.empty())
+        const RowRef row = m_connection->guarded([&] { return m_data->row(rowAt(0), nullptr, 0); });
+        if (row.gone())
             return;
-        const Variant &v = row[i];
+        const Variant v = row.raw(int(i));
         if (v.vt() == vbLong || v.vt() == vbDecimal) {
             c.type = v.vt() == vbLong ? adInteger : adBigInt;
             c.definedSize = v.vt() == vbLong ? 4 : 8;
@@ -615,6 +716,7 @@ void Recordset::setFromFabricated()
     resetState();
     auto data = std::make_shared<CursorData>();
     data->columns = m_fabricated;
+    data->rows.reset(int(data->columns.size()));
     data->attributes = m_fabricatedAttributes;
     data->updatable = true;
     m_data = data;
@@ -629,13 +731,15 @@ void Recordset::setFromFabricated()
     m_data->deleted.clear();
 }
 
-void Recordset::openRows(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows,
+void Recordset::openRows(std::vector<ColumnInfo> columns, const std::vector<std::vector<Variant>> &rows,
                          std::shared_ptr<Connection> connection)
 {
     resetState();
     auto data = std::make_shared<CursorData>();
     data->columns = std::move(columns);
-    data->rows = std::move(rows);
+    data->rows.reset(int(data->columns.size()));
+    for (const auto &row : rows)
+        data->rows.append(row);
     data->deleted.assign(data->rows.size(), false);
     data->updatable = false;
     m_data = data;
@@ -725,7 +829,8 @@ void Recordset::buildProperties()
     auto &update = m_properties.add(QStringLiteral("Update Resync"), int32_t(0), adPropRead | adPropWrite);
     Q_UNUSED(update);
     m_properties.add(QStringLiteral("Updatability"), int32_t(writable ? 7 : 0));
-    m_properties.add(QStringLiteral("Bookmarkable"), true);
+    // A forward-only cursor gives no bookmarks to go back to.
+    m_properties.add(QStringLiteral("Bookmarkable"), m_cursorType != adOpenForwardOnly);
     m_properties.add(QStringLiteral("Bookmark Type"), int32_t(1));
     m_properties.add(QStringLiteral("Literal Bookmarks"), true);
     m_properties.add(QStringLiteral("Literal Row Identity"), true);
@@ -750,6 +855,7 @@ void Recordset::buildProperties()
 void Recordset::Close()
 {
     requireOpen();
+    requireIdle();
     if (m_editMode != adEditNone)
         clearEdit();
     int status = adStatusOK;
@@ -769,6 +875,7 @@ void Recordset::Close()
 void Recordset::Requery(int options)
 {
     requireOpen();
+    requireIdle();
     if (m_isClone)
         raise(err::NotAllowedInContext);
     int status = adStatusOK;
@@ -827,6 +934,9 @@ void Recordset::moveTo(int64_t position, int reason, bool forwardHint)
         } else {
             m_position = position;
             m_bof = m_eof = false;
+            // A forward-only reader that no clone follows keeps only the rows from here on.
+            if (m_data->releasePassed && !m_view && m_data.use_count() == 1)
+                m_data->rows.releaseBefore(rowAt(m_position));
         }
     });
 }
@@ -852,12 +962,14 @@ bool Recordset::EOF_() const
 void Recordset::MoveFirst()
 {
     requireOpen();
+    requireIdle();
     moveTo(0, adRsnMoveFirst);
 }
 
 void Recordset::MoveLast()
 {
     requireOpen();
+    requireIdle();
     if (m_cursorType == adOpenForwardOnly)
         throw ProviderError(int(0x80040E24u),
                             QStringLiteral("The rowset does not support fetching backward."), kSource,
@@ -870,6 +982,7 @@ void Recordset::MoveLast()
 void Recordset::MoveNext()
 {
     requireOpen();
+    requireIdle();
     if (m_eof && m_editMode != adEditAdd)
         raise(err::NoCurrentRecord);
     const int64_t target = m_onDeleted ? m_position : m_position + 1;
@@ -884,6 +997,7 @@ void Recordset::MoveNext()
 void Recordset::MovePrevious()
 {
     requireOpen();
+    requireIdle();
     if (m_cursorType == adOpenForwardOnly)
         throw ProviderError(int(0x80040E24u),
                             QStringLiteral("The rowset does not support fetching backward."), kSource,
@@ -896,6 +1010,7 @@ void Recordset::MovePrevious()
 void Recordset::Move(int numRecords, const Variant &start)
 {
     requireOpen();
+    requireIdle();
     int64_t base = m_position;
     if (!start.isMissing() && !start.isEmpty()) {
         if (start.vt() == vbLong && start.longValue() == adBookmarkFirst && !start.isNull())
@@ -945,6 +1060,7 @@ int Recordset::AbsolutePosition() const
 void Recordset::setAbsolutePosition(int position)
 {
     requireOpen();
+    requireIdle();
     if (position < 1)
         raise(err::InvalidArgument);
     if (!ensureRows(position))
@@ -973,6 +1089,7 @@ Variant Recordset::Bookmark() const
 void Recordset::setBookmark(const Variant &bookmark)
 {
     requireOpen();
+    requireIdle();
     int64_t row = 0;
     if (!variantToInt64(bookmark, row) || row < 1 || uint64_t(row) > m_data->size())
         throw ProviderError(int(0x80040E0Eu), QStringLiteral("The bookmark is invalid."), kSource,
@@ -999,28 +1116,30 @@ int Recordset::CompareBookmarks(const Variant &a, const Variant &b) const
 
 // ---- values ----
 
-const std::vector<Variant> &Recordset::currentRow() const
+RowRef Recordset::currentRow() const
 {
     const uint32_t r = rowAt(m_position);
     // The fields of one record are read one after another: the row found for the first serves the rest.
-    if (m_data->keyset && m_lastRow && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
+    if (m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
         m_lastData == m_data.get())
-        return *m_lastRow;
-    const std::vector<Variant> &values =
-        m_data->keyset ? (m_connection ? m_connection->guarded([&]() -> const std::vector<Variant> & {
-            return m_data->row(r, m_view ? &*m_view : nullptr, m_position);
-        })
-                                       : m_data->row(r))
-                       : m_data->row(r);
-    if (values.empty())
+        return RowRef{m_lastStore, m_lastIndex};
+    const RowRef row =
+        m_data->keyset && m_connection
+            ? m_connection->guarded([&] { return m_data->row(r, m_view ? &*m_view : nullptr, m_position); })
+            : m_data->row(r);
+    if (row.gone())
         throw ProviderError(err::ProviderDeletedRow,
                             QStringLiteral("The record has been deleted by another user."), kSource,
                             QStringLiteral("HY000"), 0);
-    m_lastRow = &values;
-    m_lastRowNumber = r;
-    m_lastGeneration = m_data->cacheGeneration;
-    m_lastData = m_data.get();
-    return values;
+    // Client rows may be replaced under the same number; only keyset windows are remembered.
+    if (m_data->keyset) {
+        m_lastStore = row.store;
+        m_lastIndex = row.index;
+        m_lastRowNumber = r;
+        m_lastGeneration = m_data->cacheGeneration;
+        m_lastData = m_data.get();
+    }
+    return row;
 }
 
 Variant Recordset::fieldOriginalValue(int index) const
@@ -1028,9 +1147,11 @@ Variant Recordset::fieldOriginalValue(int index) const
     if (m_editMode == adEditAdd)
         return Variant::null();
     requireCurrent();
-    const Variant &stored = m_editMode == adEditInProgress && !m_original.empty()
-                                ? m_original.at(size_t(index))
-                                : currentRow().at(size_t(index));
+    if (index < 0 || size_t(index) >= m_data->columns.size())
+        raise(err::ItemNotFound);
+    if (!(m_editMode == adEditInProgress && !m_original.empty()))
+        return m_data->typedValue(currentRow().slot(index), index);
+    const Variant &stored = m_original[size_t(index)];
     if (!m_data->connection)
         return stored;
     return m_data->driver->fromStorage(stored, m_data->columns[size_t(index)]);
@@ -1044,10 +1165,9 @@ Variant Recordset::fieldValue(int index) const
     if (m_editMode == adEditAdd)
         return Variant::null();
     if (m_editMode == adEditNone) {
-        const Variant &stored = currentRow().at(size_t(index));
-        if (!m_data->connection)
-            return stored;
-        return m_data->driver->fromStorage(stored, m_data->columns[size_t(index)]);
+        if (index < 0 || size_t(index) >= m_data->columns.size())
+            raise(err::ItemNotFound);
+        return m_data->typedValue(currentRow().slot(index), index);
     }
     return fieldOriginalValue(index);
 }
@@ -1068,6 +1188,7 @@ Variant Recordset::fieldUnderlyingValue(int index) const
 void Recordset::setFieldValue(int index, const Variant &value)
 {
     requireCurrent();
+    requireIdle();
     requireUpdatable(adUpdate);
     const ColumnInfo &c = m_data->columns.at(size_t(index));
     if (m_data->connection && c.baseColumn.isEmpty())
@@ -1085,7 +1206,7 @@ void Recordset::setFieldValue(int index, const Variant &value)
         if (!willChangeRecord(adRsnFirstChange, 1))
             raise(err::OperationCancelled);
         // What the row holds when the edit starts is what the update checks against.
-        m_original = currentRow();
+        m_original = currentRow().values();
         m_editMode = adEditInProgress;
         m_buffer.assign(m_data->columns.size(), Variant());
         m_changed.assign(m_data->columns.size(), false);
@@ -1154,6 +1275,7 @@ void Recordset::clearEdit()
 void Recordset::AddNew(const Variant &fieldList, const Variant &values)
 {
     requireOpen();
+    requireIdle();
     requireUpdatable(adAddNew);
     if (m_editMode != adEditNone)
         Update();
@@ -1170,6 +1292,7 @@ void Recordset::AddNew(const Variant &fieldList, const Variant &values)
 void Recordset::Update(const Variant &fieldList, const Variant &values)
 {
     requireOpen();
+    requireIdle();
     if (!fieldList.isMissing()) {
         if (fieldList.isArray()) {
             const SafeArray &names = fieldList.arrayValue();
@@ -1212,14 +1335,14 @@ void Recordset::writeEdit()
             std::vector<Variant> row(d.columns.size(), Variant::null());
             for (int i : changed)
                 row[size_t(i)] = m_buffer[size_t(i)];
-            d.rows.push_back(std::move(row));
+            d.rows.append(row);
             const uint32_t r = d.append();
             if (m_view)
                 m_view->push_back(r);
             m_position = *positionOf(r);
         } else {
             for (int i : changed)
-                d.rows[m_editRow][size_t(i)] = m_buffer[size_t(i)];
+                d.rows.set(m_editRow, i, m_buffer[size_t(i)]);
         }
         m_bof = m_eof = false;
         clearEdit();
@@ -1279,20 +1402,20 @@ void Recordset::writeEdit()
             if (d.key.usesRowId) {
                 int64_t id = 0;
                 variantToInt64(key.at(0), id);
-                d.rowIds.push_back(id);
+                d.keys.appendInteger(id);
             } else {
-                d.keyTuples.push_back(key);
+                d.keys.append(key);
             }
             row = d.append();
         } else {
             // A client cursor reads the new row back to show what the database made of it.
-            d.rows.emplace_back(d.columns.size(), Variant::null());
+            d.rows.append(std::vector<Variant>(d.columns.size(), Variant::null()));
             row = d.append();
             for (size_t k = 0; k < d.keyFields.size() && k < key.size(); ++k)
-                d.rows[row][size_t(d.keyFields[k])] = key[k];
+                d.rows.set(row, d.keyFields[k], key[k]);
             auto fresh = d.reread(row);
             if (!fresh.empty())
-                d.rows[row] = std::move(fresh);
+                d.rows.setRow(row, fresh);
         }
         if (m_view)
             m_view->push_back(row);
@@ -1333,26 +1456,32 @@ void Recordset::writeEdit()
         conflict(QStringLiteral("updating"));
     // A changed key column changes how the row is found from now on.
     const QStringList keyNames = d.keyColumnNames();
-    for (int i : changed) {
-        const int k = int(keyNames.indexOf(d.columns[size_t(i)].baseColumn));
-        if (k < 0)
-            continue;
-        if (d.keyset && d.key.usesRowId) {
-            int64_t id = 0;
-            if (variantToInt64(m_buffer[size_t(i)], id))
-                d.rowIds[row] = id;
-        } else if (d.keyset) {
-            d.keyTuples[row][size_t(k)] = m_buffer[size_t(i)];
-        }
-    }
     if (d.keyset) {
+        std::vector<Variant> newKey = d.keys.at(row);
+        bool keyChanged = false;
+        for (int i : changed) {
+            const int k = int(keyNames.indexOf(d.columns[size_t(i)].baseColumn));
+            if (k < 0)
+                continue;
+            if (d.key.usesRowId) {
+                int64_t id = 0;
+                if (!variantToInt64(m_buffer[size_t(i)], id))
+                    continue;
+                newKey[size_t(k)] = int64Variant(id);
+            } else {
+                newKey[size_t(k)] = m_buffer[size_t(i)];
+            }
+            keyChanged = true;
+        }
+        if (keyChanged)
+            d.keys.set(row, newKey);
         d.forget(row);
     } else {
         for (int i : changed)
-            d.rows[row][size_t(i)] = m_buffer[size_t(i)];
+            d.rows.set(row, i, m_buffer[size_t(i)]);
         auto fresh = d.reread(row);
         if (!fresh.empty())
-            d.rows[row] = std::move(fresh);
+            d.rows.setRow(row, fresh);
     }
     clearEdit();
 }
@@ -1360,6 +1489,7 @@ void Recordset::writeEdit()
 void Recordset::CancelUpdate()
 {
     requireOpen();
+    requireIdle();
     if (m_editMode == adEditNone)
         return;
     const int reason = m_editMode == adEditAdd ? adRsnUndoAddNew : adRsnUndoUpdate;
@@ -1372,6 +1502,7 @@ void Recordset::CancelUpdate()
 void Recordset::Delete(int affectRecords)
 {
     requireOpen();
+    requireIdle();
     if (affectRecords != adAffectCurrent)
         raise(err::InvalidArgument);
     requireUpdatable(adDelete);
@@ -1393,7 +1524,7 @@ void Recordset::Delete(int affectRecords)
             // the table must still hold exactly what was read.
             std::vector<Variant> seen;
             try {
-                seen = currentRow();
+                seen = currentRow().values();
             } catch (const ComError &e) {
                 if (e.number() == err::ProviderDeletedRow)
                     conflict(QStringLiteral("deletion"));
@@ -1432,6 +1563,7 @@ void Recordset::Delete(int affectRecords)
 void Recordset::Resync(int affectRecords, int resyncValues)
 {
     requireOpen();
+    requireIdle();
     Q_UNUSED(resyncValues);
     if (!Supports(adResync))
         raise(err::FeatureNotAvailable, QStringLiteral("The recordset cannot read its rows again."));
@@ -1453,8 +1585,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         }
         if (d.keyset)
             d.forget(row);
-        else
-            d.rows[row] = std::move(fresh);
+        else if (!fresh.empty())
+            d.rows.setRow(row, fresh);
     } else {
         clearEdit();
         if (d.keyset) {
@@ -1464,7 +1596,7 @@ void Recordset::Resync(int affectRecords, int resyncValues)
                 const uint32_t row = rowAt(p);
                 auto fresh = m_connection->guarded([&] { return d.reread(row); });
                 if (!fresh.empty())
-                    d.rows[row] = std::move(fresh);
+                    d.rows.setRow(row, fresh);
             }
         }
     }
@@ -1473,6 +1605,324 @@ void Recordset::Resync(int affectRecords, int resyncValues)
 }
 
 // ---- filter, sort, find ----
+
+namespace {
+
+bool isNumberType(DataTypeEnum t)
+{
+    switch (t) {
+    case adTinyInt:
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SQLite keeps every value of a column whose declared type names CHAR, CLOB or TEXT as text.
+bool keepsText(const QString &declaredType)
+{
+    return declaredType.contains(QLatin1String("CHAR"), Qt::CaseInsensitive) ||
+           declaredType.contains(QLatin1String("CLOB"), Qt::CaseInsensitive) ||
+           declaredType.contains(QLatin1String("TEXT"), Qt::CaseInsensitive);
+}
+
+// One comparison of a filter or Find as an engine condition that lets through at least every row the
+// comparison here would keep; nothing where the engine would compare differently (dates, LIKE, texts
+// in most engines).
+std::optional<Criteria::Sql> engineComparison(const DialectFacts &d, const ColumnInfo &c,
+                                              const Criteria::Node &n)
+{
+    const QString column = quoteIdentifier(d, c.baseColumn);
+    if (n.literal.isNull()) {
+        if (n.op == Criteria::Op::Eq)
+            return Criteria::Sql{column + QStringLiteral(" IS NULL"), {}};
+        if (n.op == Criteria::Op::Ne)
+            return Criteria::Sql{column + QStringLiteral(" IS NOT NULL"), {}};
+        return std::nullopt;
+    }
+    QString op;
+    switch (n.op) {
+    case Criteria::Op::Eq:
+        op = QStringLiteral("=");
+        break;
+    case Criteria::Op::Ne:
+        op = QStringLiteral("<>");
+        break;
+    case Criteria::Op::Lt:
+        op = QStringLiteral("<");
+        break;
+    case Criteria::Op::Gt:
+        op = QStringLiteral(">");
+        break;
+    case Criteria::Op::Le:
+        op = QStringLiteral("<=");
+        break;
+    case Criteria::Op::Ge:
+        op = QStringLiteral(">=");
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (isNumberType(c.type) && (n.literal.vt() == vbLong || n.literal.vt() == vbDouble))
+        return Criteria::Sql{column + u' ' + op + QStringLiteral(" ?"), {n.literal}};
+    if (isTextType(c.type) && n.literal.vt() == vbString && !d.caseFreeCompare.isEmpty() &&
+        keepsText(c.declaredType))
+        return Criteria::Sql{d.caseFreeCompare.arg(column, op), {n.literal}};
+    return std::nullopt;
+}
+
+// An ORDER BY item that orders as compareValues does, as far as the engine can.
+QString orderItem(const DialectFacts &d, const ColumnInfo &c, bool descending)
+{
+    QString e = quoteIdentifier(d, c.baseColumn);
+    if (isTextType(c.type) && !d.caseFreeOrder.isEmpty())
+        e = d.caseFreeOrder.arg(e);
+    else if (c.type == adBoolean)
+        // True is -1 here, so it comes before False.
+        e = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 THEN 0 ELSE 1 END").arg(e);
+    return e + (descending ? QStringLiteral(" DESC") + d.nullsLast : d.nullsFirst);
+}
+
+int sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int compareTexts(const Slot &a, const Slot &b)
+{
+    if (a.type == SlotType::Utf8 && b.type == SlotType::Utf8) {
+        // ASCII texts compare byte by byte with the letters folded, as QString compares them.
+        const auto *x = reinterpret_cast<const unsigned char *>(a.data);
+        const auto *y = reinterpret_cast<const unsigned char *>(b.data);
+        const size_t n = std::min(a.size, b.size);
+        bool ascii = true;
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char p = x[i], q = y[i];
+            if ((p | q) & 0x80) {
+                ascii = false;
+                break;
+            }
+            p = p >= 'A' && p <= 'Z' ? p + 32 : p;
+            q = q >= 'A' && q <= 'Z' ? q + 32 : q;
+            if (p != q)
+                return p < q ? -1 : 1;
+        }
+        if (ascii)
+            return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+    }
+    return sign(a.text().compare(b.text(), Qt::CaseInsensitive));
+}
+
+// compareValues for two stored values where no Variant is needed: Nulls, texts of a text column, numbers
+// of an integer or double column (every engine reads those slots as the numbers they hold). Nothing for
+// the rest, which are compared as Variants.
+std::optional<int> compareStored(const Slot &a, const Slot &b, DataTypeEnum type)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.isText() && b.isText() && isTextType(type) && type != adGUID)
+        return compareTexts(a, b);
+    auto number = [](const Slot &s, double &out) {
+        switch (s.type) {
+        case SlotType::Int16:
+        case SlotType::Int32:
+        case SlotType::Int64:
+            out = double(s.n.i);
+            return true;
+        case SlotType::Double:
+            out = s.n.d;
+            return true;
+        default:
+            return false;
+        }
+    };
+    const bool numberColumn = type == adTinyInt || type == adSmallInt || type == adInteger ||
+                              type == adBigInt || type == adUnsignedTinyInt || type == adUnsignedSmallInt ||
+                              type == adUnsignedInt || type == adUnsignedBigInt || type == adDouble;
+    double x = 0, y = 0;
+    if (numberColumn && number(a, x) && number(b, y))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return std::nullopt;
+}
+
+// Rows in the order of their values, ties in the cursor's order (row numbers ascend with it).
+struct SortItem
+{
+    uint32_t row;
+    uint32_t at; // the values' row, or kNoValues for a row the engine did not return
+};
+constexpr uint32_t kNoValues = UINT32_MAX;
+
+} // namespace
+
+bool Recordset::engineView(LongOperation &op, const Criteria *criteria, const std::vector<int> &sortFields,
+                           const std::vector<bool> &descending, std::vector<uint32_t> &view)
+{
+    CursorData &d = *m_data;
+    if (!d.keyset || !d.connection || !d.driver->isOpen())
+        return false;
+    const DialectFacts &dialect = d.driver->dialect();
+    // The fields read: those the criteria name, then the sort fields.
+    std::vector<int> used;
+    std::vector<std::pair<QString, int>> byName;
+    auto use = [&used](int f) {
+        const auto it = std::find(used.begin(), used.end(), f);
+        if (it != used.end())
+            return int(it - used.begin());
+        used.push_back(f);
+        return int(used.size()) - 1;
+    };
+    if (criteria) {
+        for (const QString &name : criteria->fieldNames()) {
+            const int f = m_fields.indexOf(name);
+            if (f < 0)
+                raise(err::ItemNotFound);
+            use(f);
+            byName.emplace_back(name, f);
+        }
+    }
+    for (int f : sortFields)
+        use(f);
+    QStringList values;
+    for (int f : used) {
+        const ColumnInfo &c = d.columns[size_t(f)];
+        if (c.baseColumn.isEmpty() ||
+            (!c.baseTable.isEmpty() && c.baseTable.compare(d.table, Qt::CaseInsensitive)))
+            return false;
+        values << quoteIdentifier(dialect, c.baseColumn);
+    }
+    const Criteria::Sql where = criteria ? criteria->prefilter([&](const Criteria::Node &n) {
+        return engineComparison(dialect, d.columns[size_t(m_fields.indexOf(n.field))], n);
+    })
+                                         : Criteria::Sql();
+    QStringList order;
+    for (size_t k = 0; k < sortFields.size(); ++k)
+        order << orderItem(dialect, d.columns[size_t(sortFields[k])], descending[k]);
+    SelectedRows sel;
+    try {
+        sel = selectRowsLong(op, d, values, where.text, where.values, order.join(QStringLiteral(", ")));
+    } catch (const ComError &) {
+        op.stopIfCancelled();
+        // The engine cannot run it (a type it cannot order, a comparison it refuses): compared here.
+        return false;
+    }
+    auto columnOf = [&used](int field) {
+        return int(std::find(used.begin(), used.end(), field) - used.begin());
+    };
+    auto valueAt = [&](uint32_t at, int field) {
+        return d.typedValue(sel.values.slot(at, columnOf(field)), field);
+    };
+    auto fieldNamed = [&](const QString &name) {
+        for (const auto &[n, f] : byName)
+            if (n == name)
+                return f;
+        return m_fields.indexOf(name);
+    };
+    std::vector<bool> seen(d.size(), false);
+    std::vector<SortItem> items;
+    items.reserve(sel.rowNumbers.size());
+    for (size_t i = 0; i < sel.rowNumbers.size(); ++i) {
+        if ((i & 4095) == 0) {
+            op.step();
+            op.stopIfCancelled();
+        }
+        const uint32_t r = sel.rowNumbers[i];
+        if (seen[r] || (r < d.deleted.size() && d.deleted[r]))
+            continue;
+        seen[r] = true;
+        if (criteria &&
+            !criteria->matches([&](const QString &name) { return valueAt(uint32_t(i), fieldNamed(name)); }))
+            continue;
+        items.push_back({r, uint32_t(i)});
+    }
+    if (sortFields.empty()) {
+        view.clear();
+        view.reserve(items.size());
+        for (const SortItem &it : items)
+            view.push_back(it.row);
+        std::sort(view.begin(), view.end());
+        return true;
+    }
+    if (!criteria) {
+        // Rows the statement did not return (someone else deleted them) compare as Nulls: first, or
+        // last when the first order descends.
+        std::vector<SortItem> missing;
+        for (size_t i = 0; i < d.liveCount(); ++i)
+            if (!seen[d.liveAt(i)])
+                missing.push_back({d.liveAt(i), kNoValues});
+        items.insert(descending[0] ? items.end() : items.begin(), missing.begin(), missing.end());
+    }
+    auto slotOf = [&](const SortItem &it, size_t k) {
+        return it.at == kNoValues ? Slot() : sel.values.slot(it.at, columnOf(sortFields[k]));
+    };
+    auto compare = [&](const SortItem &a, const SortItem &b) {
+        for (size_t k = 0; k < sortFields.size(); ++k) {
+            const Slot x = slotOf(a, k), y = slotOf(b, k);
+            const int f = sortFields[k];
+            int c = 0;
+            if (auto quick = compareStored(x, y, d.columns[size_t(f)].type))
+                c = *quick;
+            else
+                c = compareValues(a.at == kNoValues ? Variant::null() : d.typedValue(x, f),
+                                  b.at == kNoValues ? Variant::null() : d.typedValue(y, f));
+            if (c)
+                return descending[k] ? -c : c;
+        }
+        return 0;
+    };
+    // The engine's order is checked here: runs of equal values take the cursor's order, and a row out of
+    // order (texts the engine orders otherwise) sends the whole list through the comparison here.
+    auto byRow = [](const SortItem &a, const SortItem &b) { return a.row < b.row; };
+    bool inOrder = true;
+    size_t runStart = 0;
+    for (size_t i = 1; i < items.size(); ++i) {
+        if ((i & 4095) == 0) {
+            op.step();
+            op.stopIfCancelled();
+        }
+        const int c = compare(items[i - 1], items[i]);
+        if (c > 0) {
+            inOrder = false;
+            break;
+        }
+        if (c < 0) {
+            if (i - runStart > 1)
+                std::sort(items.begin() + std::ptrdiff_t(runStart), items.begin() + std::ptrdiff_t(i), byRow);
+            runStart = i;
+        }
+    }
+    if (inOrder) {
+        std::sort(items.begin() + std::ptrdiff_t(runStart), items.end(), byRow);
+    } else {
+        auto sortHere = [&] {
+            std::sort(items.begin(), items.end(), byRow);
+            std::stable_sort(items.begin(), items.end(),
+                             [&](const SortItem &a, const SortItem &b) { return compare(a, b) < 0; });
+        };
+        if (items.size() >= kAsideRows)
+            op.aside(sortHere);
+        else
+            sortHere();
+    }
+    view.clear();
+    view.reserve(items.size());
+    for (const SortItem &it : items)
+        view.push_back(it.row);
+    return true;
+}
 
 void Recordset::rebuildView()
 {
@@ -1484,38 +1934,75 @@ void Recordset::rebuildView()
         m_view.reset();
         return;
     }
+    LongOperation op(*m_data, weak_from_this().lock());
     // A filter or an order needs every row; without either the fetch goes on undisturbed.
     fetchAll();
+    op.stopIfCancelled();
+    std::vector<bool> descending;
+    std::vector<int> sortFields;
+    if (!m_sort.isEmpty()) {
+        for (const QString &name : sortKeys(m_sort, descending)) {
+            const int i = m_fields.indexOf(name);
+            if (i < 0)
+                raise(err::ItemNotFound);
+            sortFields.push_back(i);
+        }
+    }
+    std::optional<Criteria> criteria;
+    if (filtered && m_filter.vt() == vbString)
+        criteria = Criteria::parse(m_filter.stringValue(), false);
+    // A keyset asks its engine; a list of bookmarks keeps its own order and is sorted here.
+    if (!(filtered && !criteria)) {
+        std::vector<uint32_t> view;
+        if (m_connection ? m_connection->guarded([&] {
+                return engineView(op, criteria ? &*criteria : nullptr, sortFields, descending, view);
+            })
+                         : engineView(op, criteria ? &*criteria : nullptr, sortFields, descending, view)) {
+            m_view = std::move(view);
+            return;
+        }
+    }
     std::vector<uint32_t> rows;
     const size_t n = m_data->liveCount();
-    auto valueOf = [this](uint32_t row, int field, int64_t orderPos) -> Variant {
-        const std::vector<Variant> &stored =
-            m_data->keyset ? m_data->row(row, nullptr, orderPos) : m_data->row(row);
-        if (stored.empty())
+    auto valueOf = [this](uint32_t row, int field) -> Variant {
+        const RowRef stored = m_data->row(row);
+        if (stored.gone())
             return Variant::null();
-        if (!m_data->connection)
-            return stored[size_t(field)];
-        return m_data->driver->fromStorage(stored[size_t(field)], m_data->columns[size_t(field)]);
+        return m_data->typedValue(stored.slot(field), field);
+    };
+    // A keyset's rows are read a window at a time, not one by one.
+    auto readAhead = [this, &op](const std::vector<uint32_t> &list, size_t from) {
+        if (from % 4096 != 0)
+            return;
+        op.step();
+        op.stopIfCancelled();
+        if (!m_data->keyset)
+            return;
+        const size_t to = std::min(list.size(), from + 4096);
+        m_data->prefetch(
+            std::vector<uint32_t>(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to)));
     };
     if (!filtered) {
         rows.resize(n);
         for (size_t i = 0; i < n; ++i)
             rows[i] = m_data->liveAt(i);
-    } else if (m_filter.vt() == vbString) {
-        const Criteria criteria = Criteria::parse(m_filter.stringValue(), false);
+    } else if (criteria) {
         std::vector<int> index;
-        for (const QString &name : criteria.fieldNames()) {
+        for (const QString &name : criteria->fieldNames()) {
             const int i = m_fields.indexOf(name);
             if (i < 0)
                 raise(err::ItemNotFound);
             index.push_back(i);
         }
-        const QStringList names = criteria.fieldNames();
+        const QStringList names = criteria->fieldNames();
+        std::vector<uint32_t> live(n);
+        for (size_t i = 0; i < n; ++i)
+            live[i] = m_data->liveAt(i);
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t row = m_data->liveAt(i);
-            const bool keep = criteria.matches([&](const QString &name) {
-                return valueOf(row, index[size_t(names.indexOf(name))], int64_t(i));
-            });
+            readAhead(live, i);
+            const uint32_t row = live[i];
+            const bool keep = criteria->matches(
+                [&](const QString &name) { return valueOf(row, index[size_t(names.indexOf(name))]); });
             if (keep)
                 rows.push_back(row);
         }
@@ -1529,31 +2016,30 @@ void Recordset::rebuildView()
         }
     }
     // The other filter groups (pending, affected, conflicting) are empty: every change is written at once.
-    if (!m_sort.isEmpty()) {
-        std::vector<bool> descending;
-        const QStringList names = sortKeys(m_sort, descending);
-        std::vector<int> index;
-        for (const QString &name : names) {
-            const int i = m_fields.indexOf(name);
-            if (i < 0)
-                raise(err::ItemNotFound);
-            index.push_back(i);
-        }
+    if (!sortFields.empty()) {
         std::vector<std::vector<Variant>> keys(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (int i : index)
-                keys[r].push_back(valueOf(rows[r], i, -1));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            readAhead(rows, r);
+            for (int i : sortFields)
+                keys[r].push_back(valueOf(rows[r], i));
+        }
         std::vector<size_t> order(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t k = 0; k < index.size(); ++k) {
-                const int c = compareValues(keys[a][k], keys[b][k]);
-                if (c)
-                    return descending[k] ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        auto sortHere = [&] {
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                for (size_t k = 0; k < sortFields.size(); ++k) {
+                    const int c = compareValues(keys[a][k], keys[b][k]);
+                    if (c)
+                        return descending[k] ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        };
+        if (rows.size() >= kAsideRows)
+            op.aside(sortHere);
+        else
+            sortHere();
         std::vector<uint32_t> sorted(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             sorted[i] = rows[order[i]];
@@ -1565,15 +2051,17 @@ void Recordset::rebuildView()
 void Recordset::setFilter(const Variant &filter)
 {
     requireOpen();
+    requireIdle();
     if (m_editMode != adEditNone)
         Update();
     const Variant previous = m_filter;
+    auto previousView = m_view;
     m_filter = filter.isMissing() ? Variant(int32_t(0)) : filter;
     try {
         rebuildView();
     } catch (...) {
         m_filter = previous;
-        rebuildView();
+        m_view = std::move(previousView);
         throw;
     }
     moveTo(0, adRsnMove);
@@ -1582,17 +2070,19 @@ void Recordset::setFilter(const Variant &filter)
 void Recordset::setSort(const QString &sort)
 {
     requireOpen();
+    requireIdle();
     if (m_editMode != adEditNone)
         Update();
     std::vector<bool> descending;
     sortKeys(sort, descending);
     const QString previous = m_sort;
+    auto previousView = m_view;
     m_sort = sort.trimmed();
     try {
         rebuildView();
     } catch (...) {
         m_sort = previous;
-        rebuildView();
+        m_view = std::move(previousView);
         throw;
     }
     moveTo(0, adRsnMove);
@@ -1601,6 +2091,7 @@ void Recordset::setSort(const QString &sort)
 void Recordset::Find(const QString &criteria, int skipRecords, int searchDirection, const Variant &start)
 {
     requireOpen();
+    requireIdle();
     const Criteria c = Criteria::parse(criteria, true);
     const QString name = c.fieldNames().value(0);
     const int field = m_fields.indexOf(name);
@@ -1636,23 +2127,60 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
     }
     if (m_editMode != adEditNone)
         Update();
-    const ColumnInfo &info = m_data->columns[size_t(field)];
+    LongOperation op(*m_data, weak_from_this().lock());
     auto value = [&](int64_t position) -> Variant {
         const uint32_t row = rowAt(position);
         if (row < m_data->deleted.size() && m_data->deleted[row])
             return Variant::null();
-        const std::vector<Variant> &stored =
+        const RowRef stored =
             m_data->keyset ? m_data->row(row, m_view ? &*m_view : nullptr, position) : m_data->row(row);
-        if (stored.empty())
+        if (stored.gone())
             return Variant::null();
-        return m_data->connection ? m_data->driver->fromStorage(stored[size_t(field)], info)
-                                  : stored[size_t(field)];
+        return m_data->typedValue(stored.slot(field), field);
     };
     int64_t p = from + (searchDirection == adSearchForward ? skipRecords : -skipRecords);
     if (p < 0)
         p = searchDirection == adSearchForward ? 0 : -1;
     int64_t found = searchDirection == adSearchForward ? -2 : -1;
+    // A keyset with all its keys asks its engine for the matching rows when the engine can narrow them
+    // down; they are checked here as every row otherwise would be.
+    std::optional<std::vector<bool>> matching;
+    if (m_data->keyset && m_data->connection && m_data->fetchDone() && m_data->driver->isOpen()) {
+        const ColumnInfo &info = m_data->columns[size_t(field)];
+        const DialectFacts &dialect = m_data->driver->dialect();
+        const Criteria::Sql where =
+            info.baseColumn.isEmpty() ||
+                    (!info.baseTable.isEmpty() && info.baseTable.compare(m_data->table, Qt::CaseInsensitive))
+                ? Criteria::Sql()
+                : c.prefilter([&](const Criteria::Node &n) { return engineComparison(dialect, info, n); });
+        if (!where.text.isEmpty()) {
+            try {
+                const SelectedRows sel =
+                    selectRowsLong(op, *m_data, {quoteIdentifier(dialect, info.baseColumn)}, where.text,
+                                   where.values, QString());
+                std::vector<bool> rows(m_data->size(), false);
+                for (size_t i = 0; i < sel.rowNumbers.size(); ++i)
+                    if (c.matches([&](const QString &) {
+                            return m_data->typedValue(sel.values.slot(uint32_t(i), 0), field);
+                        }))
+                        rows[sel.rowNumbers[i]] = true;
+                matching = std::move(rows);
+            } catch (const ComError &) {
+                op.stopIfCancelled();
+                // Looked for here instead.
+            }
+        }
+    }
     auto check = [&](int64_t position) {
+        if ((position & 1023) == 0) {
+            op.step();
+            op.stopIfCancelled();
+        }
+        if (matching) {
+            const uint32_t row = rowAt(position);
+            return row < matching->size() && (*matching)[row] &&
+                   !(row < m_data->deleted.size() && m_data->deleted[row]);
+        }
         return c.matches([&](const QString &) { return value(position); });
     };
     if (searchDirection == adSearchForward) {
@@ -1680,6 +2208,7 @@ void Recordset::Find(const QString &criteria, int skipRecords, int searchDirecti
 std::shared_ptr<Recordset> Recordset::Clone(int lockType)
 {
     requireOpen();
+    requireIdle();
     if (lockType != adLockUnspecified && lockType != adLockReadOnly)
         raise(err::InvalidArgument);
     auto clone = std::make_shared<Recordset>();
@@ -1705,6 +2234,58 @@ std::shared_ptr<Recordset> Recordset::Clone(int lockType)
         clone->m_bof = clone->m_eof = false;
     }
     return clone;
+}
+
+Variant Recordset::activeConnectionValue() const
+{
+    return Variant::fromObject(m_connection);
+}
+
+Variant Recordset::activeCommandValue() const
+{
+    return Variant::fromObject(m_command);
+}
+
+int Recordset::Status() const
+{
+    requireOpen();
+    if (m_editMode == adEditAdd)
+        return adRecNew;
+    if (m_onDeleted)
+        return adRecDeleted;
+    requireCurrent();
+    return m_editMode == adEditInProgress ? adRecModified : adRecUnmodified;
+}
+
+void Recordset::setPageSize(int size)
+{
+    if (size < 1)
+        raise(err::InvalidArgument);
+    m_pageSize = size;
+}
+
+int Recordset::PageCount() const
+{
+    const int records = RecordCount();
+    if (records < 0)
+        return -1;
+    return int((int64_t(records) + m_pageSize - 1) / m_pageSize);
+}
+
+int Recordset::AbsolutePage() const
+{
+    const int position = AbsolutePosition();
+    if (position < 1)
+        return position;
+    return (position - 1) / m_pageSize + 1;
+}
+
+void Recordset::setAbsolutePage(int page)
+{
+    requireOpen();
+    if (page < 1 || int64_t(page - 1) * m_pageSize >= INT32_MAX)
+        raise(err::InvalidArgument);
+    setAbsolutePosition((page - 1) * m_pageSize + 1);
 }
 
 } // namespace ado

@@ -27,11 +27,37 @@ namespace ado {
 
 class Command;
 class Connection;
+class Criteria;
+class LongOperation;
+class RowStore;
 struct CursorData;
+struct RowRef;
 
 class Recordset : public QObject, public std::enable_shared_from_this<Recordset>
 {
     Q_OBJECT
+    // Read by name, for hosts that bind late and for the object viewer.
+    Q_PROPERTY(QString Source READ Source)
+    Q_PROPERTY(Variant ActiveConnection READ activeConnectionValue)
+    Q_PROPERTY(Variant ActiveCommand READ activeCommandValue)
+    Q_PROPERTY(int State READ State)
+    Q_PROPERTY(int CursorType READ CursorType)
+    Q_PROPERTY(int LockType READ LockType)
+    Q_PROPERTY(int CursorLocation READ CursorLocation)
+    Q_PROPERTY(int CacheSize READ CacheSize)
+    Q_PROPERTY(int MaxRecords READ MaxRecords)
+    Q_PROPERTY(int PageSize READ PageSize)
+    Q_PROPERTY(int PageCount READ PageCount)
+    Q_PROPERTY(int AbsolutePage READ AbsolutePage)
+    Q_PROPERTY(int AbsolutePosition READ AbsolutePosition)
+    Q_PROPERTY(int RecordCount READ RecordCount)
+    Q_PROPERTY(int Status READ Status)
+    Q_PROPERTY(int EditMode READ EditMode)
+    Q_PROPERTY(Variant Bookmark READ Bookmark)
+    Q_PROPERTY(bool BOF READ BOF)
+    Q_PROPERTY(bool EOF READ EOF_)
+    Q_PROPERTY(Variant Filter READ Filter)
+    Q_PROPERTY(QString Sort READ Sort)
 public:
     Recordset();
     ~Recordset() override;
@@ -42,7 +68,9 @@ public:
               int options = adOptionUnspecified);
     void Close();
     void Requery(int options = adOptionUnspecified);
-    // Stops an asynchronous fetch; FetchComplete then reports adStatusCancel.
+    // Stops an asynchronous fetch; FetchComplete then reports adStatusCancel. During a long operation that
+    // lets the event loop run (a fetch of every row, Sort, Filter, Find), stops that: the fetch keeps the
+    // rows it has, Sort, Filter and Find raise 3712 and leave the recordset as it was.
     void Cancel();
 
     int State() const;
@@ -51,6 +79,8 @@ public:
     std::shared_ptr<Connection> ActiveConnection() const { return m_connection; }
     void setActiveConnection(std::shared_ptr<Connection> connection);
     std::shared_ptr<Command> ActiveCommand() const { return m_command; }
+    Variant activeConnectionValue() const;
+    Variant activeCommandValue() const;
     int CursorType() const { return m_cursorType; }
     void setCursorType(int type);
     int LockType() const { return m_lockType; }
@@ -70,6 +100,17 @@ public:
     void setAbsolutePosition(int position);
     int RecordCount() const;
     int EditMode() const { return m_editMode; }
+    // The current record's RecordStatusEnum: new, modified, deleted or unmodified.
+    int Status() const;
+    // Pages of PageSize records (10 unless set), numbered from 1.
+    int PageSize() const { return m_pageSize; }
+    void setPageSize(int size); // 3001 below 1
+    int PageCount() const;      // -1 while the count is unknown
+    // The current record's page; adPosBOF, adPosEOF or adPosUnknown without one.
+    int AbsolutePage() const;
+    void setAbsolutePage(int page); // moves to the page's first record
+    // The rows a recordset reads are never limited.
+    int MaxRecords() const { return 0; }
 
     // A criteria text ("Name = 'x' AND Id > 3"), an array of bookmarks, or a FilterGroupEnum value.
     Variant Filter() const { return m_filter; }
@@ -129,6 +170,9 @@ private:
     std::optional<int64_t> positionOf(uint32_t row) const;
     bool ensureRows(int64_t positions) const; // fetches until that many exist; false if fewer exist
     void fetchAll() const;
+    void stopFetch() const;
+    // Raises 3711 while a long operation of the rows goes on (LongOperation).
+    void requireIdle() const;
     void scheduleFetch();
     void fetchStep();
     void finishFetch(int status, const ComError *error);
@@ -144,14 +188,17 @@ private:
     void buildFields();
     void buildProperties();
     void rebuildView();
+    // Filter and Sort of a keyset in one statement of its engine; false where the rows are compared here.
+    bool engineView(LongOperation &op, const Criteria *criteria, const std::vector<int> &sortFields,
+                    const std::vector<bool> &descending, std::vector<uint32_t> &view);
     void clearEdit();
     void writeEdit();
-    const std::vector<Variant> &currentRow() const;
+    RowRef currentRow() const;
     std::vector<Variant> readUnderlying(uint32_t row) const;
     void setFromFabricated();
     void typeUndeclaredColumns();
     // A read-only static recordset over rows the data layer made (schema rowsets).
-    void openRows(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows,
+    void openRows(std::vector<ColumnInfo> columns, const std::vector<std::vector<Variant>> &rows,
                   std::shared_ptr<Connection> connection);
     void resetState();
 
@@ -163,6 +210,7 @@ private:
     int m_lockType = adLockReadOnly;
     int m_cursorLocation = adUseServer;
     int m_cacheSize = 1;
+    int m_pageSize = 10;
     int m_options = adOptionUnspecified;
     bool m_open = false;
     bool m_readOnlyClone = false;
@@ -185,7 +233,8 @@ private:
     std::vector<bool> m_changed;
     std::vector<Variant> m_original; // the stored row as the edit found it
     // The cached row last read, valid while the cache's generation is unchanged.
-    mutable const std::vector<Variant> *m_lastRow = nullptr;
+    mutable const RowStore *m_lastStore = nullptr;
+    mutable uint32_t m_lastIndex = 0;
     mutable uint32_t m_lastRowNumber = 0;
     mutable uint64_t m_lastGeneration = 0;
     mutable const CursorData *m_lastData = nullptr;

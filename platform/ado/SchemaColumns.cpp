@@ -1,5 +1,7 @@
 #include "SchemaColumns.h"
 
+#include "Driver.h"
+
 #include <map>
 
 namespace ado {
@@ -199,6 +201,196 @@ const SchemaDefinition *schemaDefinition(int schema)
     const auto &defs = definitions();
     auto it = defs.find(schema);
     return it == defs.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+bool isText(DataTypeEnum t)
+{
+    return t == adWChar || t == adVarWChar || t == adLongVarWChar || t == adChar || t == adVarChar ||
+           t == adLongVarChar;
+}
+
+bool isBinary(DataTypeEnum t)
+{
+    return t == adBinary || t == adVarBinary || t == adLongVarBinary;
+}
+
+std::vector<Variant> columnRow(const ColumnEntry &e, const DialectFacts &d)
+{
+    const Variant null = Variant::null();
+    const ColumnInfo &t = e.type;
+    // A numbered column is written by the engine and never Null.
+    const bool nullable = t.nullable && !t.autoIncrement;
+    int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
+    if (t.fixedLength)
+        flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+    if (nullable)
+        flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
+    if (t.isLong)
+        flags |= DBCOLUMNFLAGS_ISLONG;
+    if (t.autoIncrement)
+        flags = (flags & ~(DBCOLUMNFLAGS_WRITE | DBCOLUMNFLAGS_WRITEUNKNOWN)) | DBCOLUMNFLAGS_ISFIXEDLENGTH;
+    Variant charLength = null, octetLength = null, precision = null, scale = null, datetime = null;
+    if (isText(t.type) || isBinary(t.type)) {
+        charLength = int32_t(t.definedSize);
+        octetLength = int32_t(
+            e.octets ? *e.octets
+                     : (isText(t.type) && !t.isLong ? t.definedSize * d.octetsPerCharacter : t.definedSize));
+    } else if (t.type != adBoolean && t.type != adGUID && t.type != adDate && t.type != adDBDate &&
+               t.type != adDBTime && t.type != adDBTimeStamp) {
+        precision = int16_t(t.precision);
+        if (t.type == adNumeric || t.type == adDecimal)
+            scale = int16_t(t.numericScale == 255 ? 0 : t.numericScale);
+    }
+    if ((t.type == adDBTimeStamp || t.type == adDBTime) && d.datetimePrecision >= 0)
+        datetime = int32_t(d.datetimePrecision);
+    return {e.catalog,
+            e.schema,
+            e.table,
+            e.name,
+            null,
+            null,
+            e.ordinal > 0 ? Variant(int32_t(e.ordinal)) : null,
+            !e.defaultValue.isNull(),
+            e.defaultValue,
+            int32_t(flags),
+            nullable,
+            int32_t(t.type),
+            null,
+            charLength,
+            octetLength,
+            precision,
+            scale,
+            datetime,
+            null,
+            null,
+            null,
+            null,
+            null,
+            null,
+            null,
+            null,
+            null,
+            e.description};
+}
+
+} // namespace
+
+SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Variant> &r)
+{
+    const Variant null = Variant::null();
+    SchemaRows out;
+    switch (schema) {
+    case adSchemaCatalogs:
+        for (const CatalogEntry &e : driver.catalogs(r))
+            out.push_back({e.name, e.description});
+        break;
+    case adSchemaSchemata:
+        for (const SchemaEntry &e : driver.schemata(r))
+            out.push_back({e.catalog, e.name, e.owner, null, null, e.characterSet});
+        break;
+    case adSchemaTables: {
+        std::vector<TableEntry> list = driver.tables(r);
+        out.reserve(list.size());
+        for (TableEntry &e : list)
+            out.push_back({std::move(e.catalog), std::move(e.schema), std::move(e.name), std::move(e.type),
+                           null, std::move(e.description), null, null, null});
+        break;
+    }
+    case adSchemaViews:
+        for (const ViewEntry &e : driver.views(r))
+            out.push_back({e.catalog, e.schema, e.name, e.definition, e.checkOption, e.isUpdatable,
+                           e.description, null, null});
+        break;
+    case adSchemaColumns: {
+        const DialectFacts &d = driver.dialect();
+        for (const ColumnEntry &e : driver.columns(r))
+            out.push_back(columnRow(e, d));
+        break;
+    }
+    case adSchemaIndexes:
+        for (const IndexColumnEntry &e : driver.indexes(r))
+            out.push_back({e.catalog,
+                           e.schema,
+                           e.table,
+                           e.catalog,
+                           e.schema,
+                           e.name,
+                           e.primaryKey,
+                           e.unique,
+                           e.clustered,
+                           int16_t(e.type),
+                           int32_t(100),
+                           null,
+                           int32_t(e.unique ? 2 : 4),
+                           false,
+                           true,
+                           int32_t(2),
+                           int32_t(e.ordinal),
+                           e.column,
+                           null,
+                           null,
+                           int16_t(e.descending ? 2 : 1),
+                           null,
+                           null,
+                           e.filter,
+                           null});
+        break;
+    case adSchemaPrimaryKeys:
+        for (const KeyColumnEntry &e : driver.primaryKeys(r))
+            out.push_back({e.catalog, e.schema, e.table, e.column, null, null, int32_t(e.ordinal), e.name});
+        break;
+    case adSchemaForeignKeys:
+        for (const ForeignKeyColumnEntry &e : driver.foreignKeys(r))
+            out.push_back({e.pkCatalog, e.pkSchema, e.pkTable, e.pkColumn, null, null, e.fkCatalog,
+                           e.fkSchema, e.fkTable, e.fkColumn, null, null, int32_t(e.ordinal), e.updateRule,
+                           e.deleteRule, e.pkName, e.fkName, int16_t(e.deferrability)});
+        break;
+    case adSchemaProcedures:
+        for (const ProcedureEntry &e : driver.procedures(r))
+            out.push_back(
+                {e.catalog, e.schema, e.name, int16_t(e.type), e.definition, e.description, null, null});
+        break;
+    case adSchemaProcedureParameters:
+        for (const ProcedureParameterEntry &e : driver.procedureParameters(r))
+            out.push_back({e.catalog, e.schema, e.procedure, e.name, e.ordinal, int16_t(e.direction),
+                           e.hasDefault, e.defaultValue, e.nullable, int16_t(e.type), null, null, null, null,
+                           e.description, e.typeName, e.typeName});
+        break;
+    case adSchemaProviderTypes:
+        for (const TypeEntry &e : driver.types())
+            out.push_back({e.name,
+                           int32_t(e.type),
+                           e.columnSize,
+                           e.literalPrefix,
+                           e.literalSuffix,
+                           e.createParams,
+                           e.nullable,
+                           e.caseSensitive,
+                           e.searchable,
+                           e.unsignedAttribute,
+                           e.fixedPrecisionScale,
+                           e.autoUnique,
+                           e.localTypeName,
+                           e.minimumScale,
+                           e.maximumScale,
+                           null,
+                           null,
+                           null,
+                           e.isLong,
+                           e.bestMatch,
+                           e.fixedLength});
+        break;
+    case adSchemaDBInfoLiterals:
+        for (const LiteralEntry &e : driver.literals())
+            out.push_back({e.name, e.value, e.invalidChars, e.invalidStartingChars, int32_t(e.literal),
+                           e.supported, int32_t(e.maxLength)});
+        break;
+    default:
+        break;
+    }
+    return out;
 }
 
 } // namespace ado

@@ -2,6 +2,7 @@
 // The OLE DB columns of each schema rowset, in their order, and which columns its restrictions test.
 
 #include "AdoEnums.h"
+#include "Variant.h"
 
 #include <vector>
 
@@ -21,5 +22,11 @@ struct SchemaDefinition
 
 // nullptr for a schema the data layer does not offer.
 const SchemaDefinition *schemaDefinition(int schema);
+
+class Driver;
+using SchemaRows = std::vector<std::vector<Variant>>;
+// A schema rowset's rows in its OLE DB columns, made from the driver's answers and its dialect; the
+// restrictions are passed on to the driver (the caller applies them).
+SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Variant> &restrictions);
 
 } // namespace ado

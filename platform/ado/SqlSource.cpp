@@ -187,6 +187,17 @@ SelectParts splitSelect(const QString &sql)
     parts.from = text.mid(fromStart, fromEnd - fromStart);
     parts.table = text.mid(fromStart, tableEnd - fromStart);
     parts.rest = k < tokens.size() ? text.mid(tokens[k].start) : QString();
+    if (k < tokens.size() && tokens[k].text == QLatin1String("WHERE")) {
+        // The condition runs to the first ORDER BY or LIMIT outside parentheses.
+        size_t end = k + 1;
+        while (end < tokens.size() &&
+               !(tokens[end].depth == 0 && tokens[end].word &&
+                 (tokens[end].text == QLatin1String("ORDER") || tokens[end].text == QLatin1String("LIMIT"))))
+            ++end;
+        const int from = k + 1 < tokens.size() ? tokens[k + 1].start : int(text.size());
+        const int to = end < tokens.size() ? tokens[end].start : int(text.size());
+        parts.condition = text.mid(from, to - from).trimmed();
+    }
     parts.simple = true;
     return parts;
 }

@@ -11,9 +11,10 @@ struct SelectParts
 {
     bool simple = false;
     QString selectList;
-    QString from;  // the table as written, with its alias if any
-    QString table; // the table name part of from, as written (quoted or not)
-    QString rest;  // from WHERE on, or empty
+    QString from;      // the table as written, with its alias if any
+    QString table;     // the table name part of from, as written (quoted or not)
+    QString rest;      // from WHERE on, or empty
+    QString condition; // what follows WHERE, up to ORDER BY or LIMIT; empty without WHERE
 };
 
 SelectParts splitSelect(const QString &sql);

@@ -90,18 +90,37 @@ bool isBlankSql(const QString &text)
 }
 
 // "yyyy-mm-dd", "hh:mm[:ss[.fff]]" or both, separated by a blank or "T"; read by hand because every
-// date value of a fetch goes through here.
-std::optional<double> parseIsoDate(const QString &text)
+// date value of a fetch goes through here, from the engine's UTF-8 or from a QString.
+// Days of a Gregorian date from a fixed day, for differences of dates.
+int64_t civilDays(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
+}
+
+int daysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
+template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
 {
     const int n = int(text.size());
     if (n == 0 || n > 40)
         return std::nullopt;
     int i = 0;
+    auto isDigit = [&text](int at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
     auto number = [&](int minDigits, int maxDigits, int &out) {
         int digits = 0;
         out = 0;
-        while (i < n && digits < maxDigits && text.at(i).isDigit()) {
-            out = out * 10 + text.at(i).digitValue();
+        while (i < n && digits < maxDigits && isDigit(i)) {
+            out = out * 10 + int(text.at(i) - u'0');
             ++i;
             ++digits;
         }
@@ -109,8 +128,10 @@ std::optional<double> parseIsoDate(const QString &text)
     };
     while (i < n && text.at(i) == u' ')
         ++i;
-    QDate date(1899, 12, 30);
-    QTime time(0, 0);
+    // Days since 1899-12-30 and milliseconds of the day, counted here rather than through QDate and
+    // QTime, for the same dates those accept (years 1 to 9999).
+    int64_t days = 0;
+    int64_t msecs = 0;
     bool any = false;
     const int start = i;
     int first = 0;
@@ -124,9 +145,9 @@ std::optional<double> parseIsoDate(const QString &text)
         ++i;
         if (!number(1, 2, day))
             return std::nullopt;
-        date = QDate(first, month, day);
-        if (!date.isValid())
+        if (first < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(first, month))
             return std::nullopt;
+        days = civilDays(first, month, day) - civilDays(1899, 12, 30);
         any = true;
         if (i < n && (text.at(i) == u' ' || text.at(i) == u'T')) {
             ++i;
@@ -169,16 +190,37 @@ std::optional<double> parseIsoDate(const QString &text)
                 ms = fraction;
             }
         }
-        time = QTime(first, minute, second, ms);
-        if (!time.isValid())
+        if (first > 23 || minute > 59 || second > 59 || ms > 999)
             return std::nullopt;
+        msecs = ((int64_t(first) * 60 + minute) * 60 + second) * 1000 + ms;
         any = true;
     }
     while (i < n && (text.at(i) == u' ' || text.at(i) == u'Z'))
         ++i;
     if (i != n || !any)
         return std::nullopt;
-    return oleDateFromParts(date, time);
+    const double fraction = double(msecs) / 86400000.0;
+    return days < 0 ? double(days) - fraction : double(days) + fraction;
+}
+
+// Engine text as read, one char16_t a character (the ISO forms are ASCII).
+struct Utf16Text
+{
+    QStringView view;
+    qsizetype size() const { return view.size(); }
+    char16_t at(qsizetype i) const { return view.at(i).unicode(); }
+};
+struct Utf8Text
+{
+    const char *data;
+    qsizetype length;
+    qsizetype size() const { return length; }
+    char16_t at(qsizetype i) const { return char16_t(uint8_t(data[i])); }
+};
+
+std::optional<double> parseIsoDate(const QString &text)
+{
+    return parseIsoDateOf(Utf16Text{text});
 }
 
 QString isoDateText(double oleDate, DataTypeEnum type)
@@ -201,17 +243,6 @@ Variant decimalFromText(const QString &text)
     if (auto d = parseLocaleDecimal(text, QLocale::c()))
         return Variant(*d);
     return Variant(text);
-}
-
-Variant int64Variant(int64_t v)
-{
-    if (v >= INT32_MIN && v <= INT32_MAX)
-        return Variant(int32_t(v));
-    Decimal d;
-    const bool neg = v < 0;
-    const unsigned __int128 m = neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v;
-    Decimal::fromParts(m, 0, neg, d);
-    return Variant(d);
 }
 
 Variant decimalVariant(int64_t v)
@@ -256,73 +287,77 @@ bool int64Of(const Variant &v, int64_t &out)
     return false;
 }
 
-// A stored value as the value type the column's ADO type asks for. A value whose storage does not fit
-// the declared type (SQLite lets any column hold anything) comes back as stored.
+// Stored values as the value type the column's ADO type asks for. A value whose storage does not fit the
+// declared type (SQLite lets any column hold anything) comes back as stored.
+std::optional<Variant> typedInteger(int64_t v, DataTypeEnum type)
+{
+    switch (type) {
+    case adBoolean:
+        return Variant(v != 0);
+    case adSmallInt:
+        if (v >= INT16_MIN && v <= INT16_MAX)
+            return Variant(int16_t(v));
+        break;
+    case adUnsignedTinyInt:
+        if (v >= 0 && v <= 255)
+            return Variant(uint8_t(v));
+        break;
+    case adSingle:
+        return Variant(float(v));
+    case adDouble:
+        return Variant(double(v));
+    case adCurrency:
+        if (v > INT64_MIN / Currency::scale && v < INT64_MAX / Currency::scale)
+            return Variant(Currency::fromScaled(v * Currency::scale));
+        break;
+    case adBigInt:
+    case adNumeric:
+    case adDecimal:
+        return decimalVariant(v);
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+Variant typedDouble(double d, DataTypeEnum type)
+{
+    switch (type) {
+    case adSingle:
+        return Variant(float(d));
+    case adCurrency:
+        if (std::fabs(d) < 9.2e14)
+            return Variant(Currency::fromScaled(std::llround(d * Currency::scale)));
+        break;
+    case adNumeric:
+    case adDecimal:
+        return decimalFromText(QString::number(d, 'g', 15));
+    case adBoolean:
+        return Variant(d != 0);
+    default:
+        break;
+    }
+    return Variant(d);
+}
+
+bool isDateType(DataTypeEnum type)
+{
+    return type == adDate || type == adDBDate || type == adDBTime || type == adDBTimeStamp;
+}
+
 Variant typedValue(const Variant &raw, DataTypeEnum type)
 {
     int64_t v = 0;
-    if (int64Of(raw, v)) {
-        switch (type) {
-        case adBoolean:
-            return Variant(v != 0);
-        case adSmallInt:
-            if (v >= INT16_MIN && v <= INT16_MAX)
-                return Variant(int16_t(v));
-            break;
-        case adUnsignedTinyInt:
-            if (v >= 0 && v <= 255)
-                return Variant(uint8_t(v));
-            break;
-        case adSingle:
-            return Variant(float(v));
-        case adDouble:
-            return Variant(double(v));
-        case adCurrency:
-            if (v > INT64_MIN / Currency::scale && v < INT64_MAX / Currency::scale)
-                return Variant(Currency::fromScaled(v * Currency::scale));
-            break;
-        case adBigInt:
-        case adNumeric:
-        case adDecimal:
-            return decimalVariant(v);
-        default:
-            break;
-        }
-        return raw;
-    }
-    if (raw.vt() == vbDouble) {
-        const double d = raw.doubleValue();
-        switch (type) {
-        case adSingle:
-            return Variant(float(d));
-        case adCurrency:
-            if (std::fabs(d) < 9.2e14)
-                return Variant(Currency::fromScaled(std::llround(d * Currency::scale)));
-            break;
-        case adNumeric:
-        case adDecimal:
-            return decimalFromText(QString::number(d, 'g', 15));
-        case adBoolean:
-            return Variant(d != 0);
-        default:
-            break;
-        }
-        return raw;
-    }
+    if (int64Of(raw, v))
+        return typedInteger(v, type).value_or(raw);
+    if (raw.vt() == vbDouble)
+        return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
-        switch (type) {
-        case adDate:
-        case adDBDate:
-        case adDBTime:
-        case adDBTimeStamp:
+        if (isDateType(type)) {
             if (auto d = parseIsoDate(raw.stringValue()))
                 return Variant::date(*d);
-            break;
-        case adNumeric:
-        case adDecimal:
+        } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
-        default:
-            break;
         }
     }
     return raw;
@@ -452,6 +487,59 @@ public:
 
     int64_t rowsAffected() const override { return sqlite3_stmt_readonly(m_stmt.get()) ? 0 : m_changes; }
 
+    void storeRow(RowStore::Writer &row, int count) const override
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                row.setInt64(i, sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                row.setDouble(i, sqlite3_column_double(s, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                row.setUtf8(i, text, size_t(sqlite3_column_bytes(s, i)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(s, i));
+                row.setBytes(i, bytes, size_t(sqlite3_column_bytes(s, i)));
+                break;
+            }
+            default:
+                row.setNull(i);
+                break;
+            }
+        }
+    }
+
+    bool integerValue(int index, int64_t &out) const override
+    {
+        if (sqlite3_column_type(m_stmt.get(), index) != SQLITE_INTEGER)
+            return false;
+        out = sqlite3_column_int64(m_stmt.get(), index);
+        return true;
+    }
+
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (int(params.size()) > sqlite3_bind_parameter_count(s))
+            return false;
+        for (size_t i = 0; i < params.size(); ++i) {
+            const int rc = bindValue(s, int(i) + 1, params[i]);
+            if (rc != SQLITE_OK)
+                m_driver->raise(rc);
+        }
+        m_done = false;
+        m_changes = 0;
+        return true;
+    }
+
 private:
     static bool isRowIdAlias(const SqliteDriver *driver, const char *db, const char *table)
     {
@@ -533,11 +621,22 @@ const DialectFacts &sqliteDialect()
         f.hasSchemas = false;
         f.hasProcedures = false;
         f.namesCaseSensitive = false;
+        f.octetsPerCharacter = 2;
+        f.datetimePrecision = 0;
+        f.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
+        f.caseFreeCompare = QStringLiteral("%1 %2 ? COLLATE sondrel_nocase");
         f.qualifiedIndexNames = true;
         f.autoNumberKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         return f;
     }();
     return d;
+}
+
+int caseFreeCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const QStringView x(static_cast<const QChar *>(a), lengthA / 2);
+    const QStringView y(static_cast<const QChar *>(b), lengthB / 2);
+    return x.compare(y, Qt::CaseInsensitive);
 }
 
 QString fkRule(const QString &sqliteRule)
@@ -704,10 +803,16 @@ void SqliteDriver::open(const OpenArguments &args)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
+    // Texts compared as the data layer compares them, so that a filter can run in the engine.
+    sqlite3_create_collation_v2(m_db, "sondrel_nocase", SQLITE_UTF16_ALIGNED, nullptr, caseFreeCollation,
+                                nullptr);
     // SQLite reads the file lazily; reading the schema now turns a file that is no database, or a
     // damaged or locked one, into an error at Open instead of at the first statement.
     try {
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // A new file gets the engine's header at once, so that it reads as a database file right away.
+        if (args.create)
+            exec(QStringLiteral("VACUUM"));
     } catch (...) {
         close();
         throw;
@@ -715,6 +820,20 @@ void SqliteDriver::open(const OpenArguments &args)
     m_file = path;
     m_mode = args.mode;
     m_catalog = QStringLiteral("main");
+}
+
+std::unique_ptr<Driver> SqliteDriver::openAnother() const
+{
+    // A database in memory is this connection's alone.
+    if (!m_db || m_file.isEmpty() || m_file == QLatin1String(":memory:"))
+        return nullptr;
+    OpenArguments args;
+    args.dataSource = m_file;
+    args.mode = adModeRead;
+    auto other = std::make_unique<SqliteDriver>();
+    other->open(args);
+    other->m_catalog = m_catalog;
+    return other;
 }
 
 void SqliteDriver::close()
@@ -794,6 +913,30 @@ QStringList SqliteDriver::splitStatements(const QString &sql)
 Variant SqliteDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const
 {
     return typedValue(raw, column.type);
+}
+
+Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
+{
+    // The engine's own storage classes, read without the stored Variant in between.
+    switch (slot.type) {
+    case SlotType::Int64:
+        if (auto typed = typedInteger(slot.n.i, column.type))
+            return *typed;
+        return int64Variant(slot.n.i);
+    case SlotType::Double:
+        return typedDouble(slot.n.d, column.type);
+    case SlotType::Utf8:
+        if (isDateType(column.type)) {
+            if (auto d = parseIsoDateOf(Utf8Text{slot.data, qsizetype(slot.size)}))
+                return Variant::date(*d);
+            return Variant(slot.text());
+        }
+        if (column.type == adNumeric || column.type == adDecimal)
+            return decimalFromText(slot.text());
+        return Variant(slot.text());
+    default:
+        return typedValue(slot.toVariant(), column.type);
+    }
 }
 
 QString SqliteDriver::exactlyEquals(const QString &column, const ColumnInfo &) const
@@ -1078,400 +1221,373 @@ QString SqliteDriver::typeName(DataTypeEnum type, int definedSize, int precision
     }
 }
 
-std::vector<DriverProperty> SqliteDriver::properties()
+unsigned SqliteDriver::features() const
 {
-    std::vector<DriverProperty> p;
-    const QString version = QString::fromLatin1(sqlite3_libversion());
-    p.push_back({QStringLiteral("Provider Name"), QStringLiteral("SQLite")});
-    p.push_back({QStringLiteral("Provider friendly name"), QStringLiteral("SQLite database files")});
-    p.push_back({QStringLiteral("Provider Version"), version});
-    p.push_back({QStringLiteral("DBMS Name"), QStringLiteral("SQLite")});
-    p.push_back({QStringLiteral("DBMS Version"), version});
-    p.push_back({QStringLiteral("Data Source Name"), m_file});
-    p.push_back({QStringLiteral("Current Catalog"), m_catalog});
-    p.push_back({QStringLiteral("Catalog Location"), int32_t(1)}); // DBPROPVAL_CL_START
-    p.push_back({QStringLiteral("Catalog Term"), QStringLiteral("Database")});
-    p.push_back({QStringLiteral("Schema Usage"), int32_t(0)}); // no schemas
-    p.push_back({QStringLiteral("Schema Term"), QString()});
-    p.push_back({QStringLiteral("Table Term"), QStringLiteral("Table")});
-    p.push_back({QStringLiteral("Procedure Term"), QString()});
-    p.push_back({QStringLiteral("Identifier Case Sensitivity"), int32_t(8)}); // DBPROPVAL_IC_MIXED
-    p.push_back({QStringLiteral("Quoted Identifier Sensitivity"), int32_t(8)});
-    p.push_back({QStringLiteral("Read-Only Data Source"), m_mode == adModeRead});
-    p.push_back({QStringLiteral("Multiple Results"), int32_t(0)});
-    p.push_back({QStringLiteral("Transaction DDL"), int32_t(8)}); // DBPROPVAL_TC_ALL
-    p.push_back({QStringLiteral("Isolation Levels"), int32_t(adXactSerializable)});
-    p.push_back({QStringLiteral("Active Sessions"), int32_t(0)});
-    p.push_back({QStringLiteral("Maximum Row Size"), int32_t(0)});
-    return p;
+    return FeatureTransactions | FeatureSavepoints | FeatureCompact | FeatureAnotherConnection;
 }
 
-SchemaRows SqliteDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+ProviderFacts SqliteDriver::providerFacts()
 {
-    auto restriction = [&restrictions](size_t i) -> QString {
-        if (i < restrictions.size() && restrictions[i].vt() == vbString)
-            return restrictions[i].stringValue();
-        return {};
+    ProviderFacts f;
+    const QString version = QString::fromLatin1(sqlite3_libversion());
+    f.friendlyName = QStringLiteral("SQLite database files");
+    f.providerVersion = version;
+    f.dbmsName = QStringLiteral("SQLite");
+    f.dbmsVersion = version;
+    f.dataSourceName = m_file;
+    f.catalogTerm = QStringLiteral("Database");
+    f.tableTerm = QStringLiteral("Table");
+    f.readOnly = m_mode == adModeRead;
+    f.more = {{QStringLiteral("Provider Name"), QStringLiteral("SQLite")},
+              {QStringLiteral("Catalog Location"), int32_t(1)},            // DBPROPVAL_CL_START
+              {QStringLiteral("Identifier Case Sensitivity"), int32_t(8)}, // DBPROPVAL_IC_MIXED
+              {QStringLiteral("Quoted Identifier Sensitivity"), int32_t(8)},
+              {QStringLiteral("Multiple Results"), int32_t(0)},
+              {QStringLiteral("Transaction DDL"), int32_t(8)}, // DBPROPVAL_TC_ALL
+              {QStringLiteral("Isolation Levels"), int32_t(adXactSerializable)},
+              {QStringLiteral("Active Sessions"), int32_t(0)},
+              {QStringLiteral("Maximum Row Size"), int32_t(0)}};
+    return f;
+}
+
+namespace {
+
+QString restrictionText(const std::vector<Variant> &restrictions, size_t i)
+{
+    if (i < restrictions.size() && restrictions[i].vt() == vbString)
+        return restrictions[i].stringValue();
+    return {};
+}
+
+} // namespace
+
+QStringList SqliteDriver::catalogsNamed(const QString &restriction)
+{
+    const QStringList all = catalogs();
+    if (restriction.isEmpty())
+        return all;
+    QStringList only;
+    for (const QString &x : all)
+        if (x.compare(restriction, Qt::CaseInsensitive) == 0)
+            only << x;
+    return only;
+}
+
+std::vector<std::vector<Variant>> SqliteDriver::objects(const QString &catalog, const QString &name)
+{
+    // Tables and views of one catalog, with their type.
+    const QString master = quoteIdentifier(dialect(), catalog) + QStringLiteral(".sqlite_master");
+    QString sql = QStringLiteral("SELECT name, type, sql FROM ") + master +
+                  QStringLiteral(" WHERE type IN ('table','view')");
+    std::vector<Variant> params;
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" AND name = ?1 COLLATE NOCASE");
+        params.push_back(name);
+    }
+    sql += QStringLiteral(" ORDER BY name COLLATE NOCASE");
+    auto list = rows(sql, params);
+    // The master table itself is no row of itself.
+    if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
+        list.insert(list.begin(), {Variant("sqlite_master"), Variant("table"), Variant::null()});
+    return list;
+}
+
+std::vector<CatalogEntry> SqliteDriver::catalogs(const std::vector<Variant> &restrictions)
+{
+    std::vector<CatalogEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0)))
+        out.push_back({c, Variant::null()});
+    return out;
+}
+
+std::vector<SchemaEntry> SqliteDriver::schemata(const std::vector<Variant> &restrictions)
+{
+    // No schema level: each catalog is its own.
+    std::vector<SchemaEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0)))
+        out.push_back({c, Variant::null(), Variant::null(), Variant::null()});
+    return out;
+}
+
+std::vector<TableEntry> SqliteDriver::tables(const std::vector<Variant> &restrictions)
+{
+    std::vector<TableEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0)))
+        for (const auto &o : objects(c, restrictionText(restrictions, 2))) {
+            const QString name = o[0].stringValue();
+            const QString type = o[1].stringValue() == QLatin1String("view") ? QStringLiteral("VIEW")
+                                 : name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                                     ? QStringLiteral("SYSTEM TABLE")
+                                     : QStringLiteral("TABLE");
+            out.push_back({c, Variant::null(), o[0], type, Variant::null()});
+        }
+    return out;
+}
+
+std::vector<ViewEntry> SqliteDriver::views(const std::vector<Variant> &restrictions)
+{
+    std::vector<ViewEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0)))
+        for (const auto &o : objects(c, restrictionText(restrictions, 2)))
+            if (o[1].stringValue() == QLatin1String("view"))
+                out.push_back({c, Variant::null(), o[0], o[2], false, false, Variant::null()});
+    return out;
+}
+
+std::vector<ColumnEntry> SqliteDriver::columns(const std::vector<Variant> &restrictions)
+{
+    std::vector<ColumnEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0))) {
+        for (const auto &o : objects(c, restrictionText(restrictions, 2))) {
+            const TableKey key = tableKey(c, {}, o[0].stringValue());
+            for (const auto &col : rows(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                                       "FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+                                        {o[0], c})) {
+                ColumnEntry e;
+                e.catalog = c;
+                e.schema = Variant::null();
+                e.table = o[0];
+                e.name = col[1];
+                e.ordinal = int(CLng(col[0])) + 1;
+                e.type = typeOfDeclared(col[2].stringValue());
+                e.type.autoIncrement = key.autoIncrementColumns.contains(col[1].stringValue());
+                e.type.nullable = CLng(col[3]) == 0;
+                e.defaultValue = col[4];
+                e.description = Variant::null();
+                out.push_back(std::move(e));
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<IndexColumnEntry> SqliteDriver::indexes(const std::vector<Variant> &restrictions)
+{
+    std::vector<IndexColumnEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0))) {
+        for (const auto &o : objects(c, restrictionText(restrictions, 4))) {
+            if (o[1].stringValue() != QLatin1String("table"))
+                continue;
+            const QString table = o[0].stringValue();
+            const TableKey key = tableKey(c, {}, table);
+            if (key.usesRowId && key.rowIdName.compare(QLatin1String("rowid"), Qt::CaseInsensitive) &&
+                key.rowIdName != QLatin1String("_rowid_") && key.rowIdName != QLatin1String("oid")) {
+                // An INTEGER PRIMARY KEY is the table's own order, not an index SQLite lists.
+                IndexColumnEntry e;
+                e.catalog = c;
+                e.schema = Variant::null();
+                e.table = table;
+                e.name = QStringLiteral("PrimaryKey");
+                e.primaryKey = e.unique = e.clustered = true;
+                e.column = key.rowIdName;
+                e.filter = Variant::null();
+                out.push_back(std::move(e));
+            }
+            for (const auto &idx : rows(QStringLiteral("SELECT name, \"unique\", origin, partial "
+                                                       "FROM pragma_index_list(?1, ?2)"),
+                                        {table, c})) {
+                for (const auto &col : rows(QStringLiteral("SELECT seqno, name, \"desc\" FROM "
+                                                           "pragma_index_xinfo(?1, ?2) WHERE key = 1 "
+                                                           "ORDER BY seqno"),
+                                            {idx[0], c})) {
+                    IndexColumnEntry e;
+                    e.catalog = c;
+                    e.schema = Variant::null();
+                    e.table = table;
+                    e.name = idx[0];
+                    e.primaryKey = idx[2].stringValue() == QLatin1String("pk");
+                    e.unique = CLng(idx[1]) != 0;
+                    e.ordinal = int(CLng(col[0])) + 1;
+                    e.column = col[1];
+                    e.descending = CLng(col[2]) != 0;
+                    e.filter = CLng(idx[3]) ? Variant(QStringLiteral("partial")) : Variant::null();
+                    out.push_back(std::move(e));
+                }
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const IndexColumnEntry &a, const IndexColumnEntry &b) {
+        // OLE DB orders by UNIQUE (True first), TYPE, INDEX_NAME, ORDINAL_POSITION; callers walk the
+        // unique indexes first and rely on the columns of one index staying together.
+        if (a.unique != b.unique)
+            return a.unique;
+        const int t = a.table.stringValue().compare(b.table.stringValue(), Qt::CaseInsensitive);
+        if (t)
+            return t < 0;
+        const int n = a.name.stringValue().compare(b.name.stringValue(), Qt::CaseInsensitive);
+        if (n)
+            return n < 0;
+        return a.ordinal < b.ordinal;
+    });
+    return out;
+}
+
+std::vector<KeyColumnEntry> SqliteDriver::primaryKeys(const std::vector<Variant> &restrictions)
+{
+    std::vector<KeyColumnEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0)))
+        for (const auto &o : objects(c, restrictionText(restrictions, 2))) {
+            if (o[1].stringValue() != QLatin1String("table"))
+                continue;
+            for (const auto &col : rows(QStringLiteral("SELECT name, pk FROM pragma_table_info(?1, ?2) "
+                                                       "WHERE pk > 0 ORDER BY pk"),
+                                        {o[0], c}))
+                out.push_back(
+                    {c, Variant::null(), o[0], col[0], int(CLng(col[1])), QStringLiteral("PrimaryKey")});
+        }
+    return out;
+}
+
+std::vector<ForeignKeyColumnEntry> SqliteDriver::foreignKeys(const std::vector<Variant> &restrictions)
+{
+    std::vector<ForeignKeyColumnEntry> out;
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 3))) {
+        for (const auto &o : objects(c, restrictionText(restrictions, 5))) {
+            if (o[1].stringValue() != QLatin1String("table"))
+                continue;
+            const QString table = o[0].stringValue();
+            for (const auto &fk :
+                 rows(QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\", on_update, "
+                                     "on_delete FROM pragma_foreign_key_list(?1, ?2) "
+                                     "ORDER BY id, seq"),
+                      {table, c})) {
+                Variant pkColumn = fk[4];
+                if (pkColumn.isNull()) {
+                    // A reference without columns points at the parent's primary key.
+                    const auto pkCols = rows(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) "
+                                                            "WHERE pk = ?3"),
+                                             {fk[2], c, int32_t(CLng(fk[1]) + 1)});
+                    if (!pkCols.empty())
+                        pkColumn = pkCols[0][0];
+                }
+                ForeignKeyColumnEntry e;
+                e.pkCatalog = c;
+                e.pkSchema = Variant::null();
+                e.pkTable = fk[2];
+                e.pkColumn = pkColumn;
+                e.fkCatalog = c;
+                e.fkSchema = Variant::null();
+                e.fkTable = table;
+                e.fkColumn = fk[3];
+                e.ordinal = int(CLng(fk[1])) + 1;
+                e.updateRule = fkRule(fk[5].stringValue());
+                e.deleteRule = fkRule(fk[6].stringValue());
+                e.pkName = QStringLiteral("PrimaryKey");
+                e.fkName = QStringLiteral("FK_%1_%2").arg(table).arg(CLng(fk[0]));
+                out.push_back(std::move(e));
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<ProcedureEntry> SqliteDriver::procedures(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<ProcedureParameterEntry> SqliteDriver::procedureParameters(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<TypeEntry> SqliteDriver::types()
+{
+    struct T
+    {
+        const char *name;
+        DataTypeEnum type;
+        int size;
+        const char *prefix;
+        const char *suffix;
+        const char *params;
+        bool fixedPrec;
+        bool autoUnique;
+        bool isLong;
+        bool fixedLength;
+    };
+    static const T list[] = {
+        {"INTEGER", adInteger, 10, nullptr, nullptr, nullptr, true, false, false, true},
+        {"AUTOINCREMENT", adInteger, 10, nullptr, nullptr, nullptr, true, true, false, true},
+        {"BIGINT", adBigInt, 19, nullptr, nullptr, nullptr, true, false, false, true},
+        {"SMALLINT", adSmallInt, 5, nullptr, nullptr, nullptr, true, false, false, true},
+        {"TINYINT", adUnsignedTinyInt, 3, nullptr, nullptr, nullptr, true, false, false, true},
+        {"BOOLEAN", adBoolean, 1, nullptr, nullptr, nullptr, true, false, false, true},
+        {"REAL", adDouble, 15, nullptr, nullptr, nullptr, false, false, false, true},
+        {"SINGLE", adSingle, 7, nullptr, nullptr, nullptr, false, false, false, true},
+        {"MONEY", adCurrency, 19, nullptr, nullptr, nullptr, true, false, false, true},
+        {"NUMERIC", adNumeric, 28, nullptr, nullptr, "precision,scale", true, false, false, true},
+        {"DECIMAL", adDecimal, 28, nullptr, nullptr, "precision,scale", true, false, false, true},
+        {"DATE", adDBDate, 10, "'", "'", nullptr, false, false, false, true},
+        {"TIME", adDBTime, 8, "'", "'", nullptr, false, false, false, true},
+        {"DATETIME", adDBTimeStamp, 19, "'", "'", nullptr, false, false, false, true},
+        {"DATETIME", adDate, 19, "'", "'", nullptr, false, false, false, true},
+        {"GUID", adGUID, 36, "'", "'", nullptr, false, false, false, true},
+        {"CHAR", adWChar, 1073741823, "'", "'", "max length", false, false, false, true},
+        {"VARCHAR", adVarWChar, 1073741823, "'", "'", "max length", false, false, false, false},
+        {"TEXT", adLongVarWChar, 1073741823, "'", "'", nullptr, false, false, true, false},
+        {"BLOB", adLongVarBinary, 1073741823, "X'", "'", nullptr, false, false, true, false},
+        {"VARBINARY", adVarBinary, 1073741823, "X'", "'", "max length", false, false, false, false},
     };
     const Variant null = Variant::null();
-    SchemaRows out;
-    QStringList cats = catalogs();
-    auto catalogFilter = [&](size_t i) {
-        const QString c = restriction(i);
-        if (!c.isEmpty()) {
-            QStringList only;
-            for (const QString &x : cats)
-                if (x.compare(c, Qt::CaseInsensitive) == 0)
-                    only << x;
-            return only;
-        }
-        return cats;
-    };
-    // Tables and views of one catalog, with their type.
-    auto objects = [this](const QString &cat, const QString &name) {
-        const QString master = quoteIdentifier(dialect(), cat) + QStringLiteral(".sqlite_master");
-        QString sql = QStringLiteral("SELECT name, type, sql FROM ") + master +
-                      QStringLiteral(" WHERE type IN ('table','view')");
-        std::vector<Variant> params;
-        if (!name.isEmpty()) {
-            sql += QStringLiteral(" AND name = ?1 COLLATE NOCASE");
-            params.push_back(name);
-        }
-        sql += QStringLiteral(" ORDER BY name COLLATE NOCASE");
-        auto list = rows(sql, params);
-        if (name.isEmpty() || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
-            // The master table itself is no row of itself.
-            if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
-                list.insert(list.begin(), {Variant("sqlite_master"), Variant("table"), Variant::null()});
-        }
-        return list;
-    };
-    auto tableType = [](const QString &name, const QString &type) {
-        if (type == QLatin1String("view"))
-            return QStringLiteral("VIEW");
-        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            return QStringLiteral("SYSTEM TABLE");
-        return QStringLiteral("TABLE");
-    };
+    std::vector<TypeEntry> out;
+    for (const T &t : list) {
+        TypeEntry e;
+        e.name = QString::fromLatin1(t.name);
+        e.type = t.type;
+        e.columnSize = int32_t(t.size);
+        e.literalPrefix = t.prefix ? Variant(t.prefix) : null;
+        e.literalSuffix = t.suffix ? Variant(t.suffix) : null;
+        e.createParams = t.params ? Variant(t.params) : null;
+        e.caseSensitive = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
+        e.fixedPrecisionScale = t.fixedPrec;
+        e.autoUnique = t.autoUnique;
+        e.localTypeName = null;
+        e.minimumScale = t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(0)) : null;
+        e.maximumScale = t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(28)) : null;
+        e.isLong = t.isLong;
+        e.fixedLength = t.fixedLength;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
 
-    switch (schema) {
-    case adSchemaCatalogs:
-        for (const QString &c : catalogFilter(0))
-            out.push_back({c, null});
-        return out;
-    case adSchemaSchemata:
-        for (const QString &c : catalogFilter(0))
-            out.push_back({c, null, null, null, null, null});
-        return out;
-    case adSchemaTables:
-        for (const QString &c : catalogFilter(0))
-            for (const auto &o : objects(c, restriction(2)))
-                out.push_back({c, null, o[0], tableType(o[0].stringValue(), o[1].stringValue()), null, null,
-                               null, null, null});
-        return out;
-    case adSchemaViews:
-        for (const QString &c : catalogFilter(0))
-            for (const auto &o : objects(c, restriction(2)))
-                if (o[1].stringValue() == QLatin1String("view"))
-                    out.push_back({c, null, o[0], o[2], false, false, null, null, null});
-        return out;
-    case adSchemaColumns:
-        for (const QString &c : catalogFilter(0)) {
-            for (const auto &o : objects(c, restriction(2))) {
-                const TableKey key = tableKey(c, {}, o[0].stringValue());
-                const auto cols = rows(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                                                      "FROM pragma_table_info(?1, ?2) ORDER BY cid"),
-                                       {o[0], c});
-                for (const auto &col : cols) {
-                    ColumnInfo t = typeOfDeclared(col[2].stringValue());
-                    const QString name = col[1].stringValue();
-                    const bool autoInc = key.autoIncrementColumns.contains(name);
-                    const bool notNull = CLng(col[3]) != 0 || autoInc;
-                    int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
-                    if (t.fixedLength)
-                        flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
-                    if (!notNull)
-                        flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
-                    if (t.isLong)
-                        flags |= DBCOLUMNFLAGS_ISLONG;
-                    if (autoInc)
-                        flags = (flags & ~(DBCOLUMNFLAGS_WRITE | DBCOLUMNFLAGS_WRITEUNKNOWN)) |
-                                DBCOLUMNFLAGS_ISFIXEDLENGTH;
-                    const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
-                    const bool isBinary =
-                        t.type == adBinary || t.type == adVarBinary || t.type == adLongVarBinary;
-                    const bool isNumber = !isText && !isBinary && t.type != adBoolean && t.type != adGUID &&
-                                          t.type != adDBDate && t.type != adDBTime && t.type != adDBTimeStamp;
-                    Variant charLen = null, octLen = null, prec = null, scale = null, dtPrec = null;
-                    if (isText || isBinary) {
-                        charLen = int32_t(t.definedSize);
-                        octLen =
-                            int32_t(isText && t.definedSize < 536870911 ? t.definedSize * 2 : t.definedSize);
-                    }
-                    if (isNumber) {
-                        prec = int16_t(t.precision);
-                        if (t.type == adNumeric || t.type == adDecimal)
-                            scale = int16_t(t.numericScale);
-                    }
-                    if (t.type == adDBTimeStamp || t.type == adDBTime)
-                        dtPrec = int32_t(0);
-                    out.push_back({c,
-                                   null,
-                                   o[0],
-                                   name,
-                                   null,
-                                   null,
-                                   int32_t(CLng(col[0]) + 1),
-                                   !col[4].isNull(),
-                                   col[4],
-                                   int32_t(flags),
-                                   !notNull,
-                                   int32_t(t.type),
-                                   null,
-                                   charLen,
-                                   octLen,
-                                   prec,
-                                   scale,
-                                   dtPrec,
-                                   null,
-                                   null,
-                                   null,
-                                   null,
-                                   null,
-                                   null,
-                                   null,
-                                   null,
-                                   null,
-                                   null});
-                }
-            }
-        }
-        return out;
-    case adSchemaIndexes:
-        for (const QString &c : catalogFilter(0)) {
-            for (const auto &o : objects(c, restriction(4))) {
-                if (o[1].stringValue() != QLatin1String("table"))
-                    continue;
-                const QString table = o[0].stringValue();
-                const TableKey key = tableKey(c, {}, table);
-                if (key.usesRowId && key.rowIdName.compare(QLatin1String("rowid"), Qt::CaseInsensitive) &&
-                    key.rowIdName != QLatin1String("_rowid_") && key.rowIdName != QLatin1String("oid")) {
-                    // An INTEGER PRIMARY KEY is the table's own order, not an index SQLite lists.
-                    out.push_back({c,          null,         table,
-                                   c,          null,         QStringLiteral("PrimaryKey"),
-                                   true,       true,         true,
-                                   int16_t(1), int32_t(100), null,
-                                   int32_t(4), false,        true,
-                                   int32_t(2), int32_t(1),   key.rowIdName,
-                                   null,       null,         int16_t(1),
-                                   null,       null,         null,
-                                   null});
-                }
-                for (const auto &idx : rows(QStringLiteral("SELECT name, \"unique\", origin, partial "
-                                                           "FROM pragma_index_list(?1, ?2)"),
-                                            {table, c})) {
-                    const bool primary = idx[2].stringValue() == QLatin1String("pk");
-                    const bool unique = CLng(idx[1]) != 0;
-                    for (const auto &col : rows(QStringLiteral("SELECT seqno, name, \"desc\" FROM "
-                                                               "pragma_index_xinfo(?1, ?2) WHERE key = 1 "
-                                                               "ORDER BY seqno"),
-                                                {idx[0], c})) {
-                        out.push_back({c,
-                                       null,
-                                       table,
-                                       c,
-                                       null,
-                                       idx[0],
-                                       primary,
-                                       unique,
-                                       false,
-                                       int16_t(1),
-                                       int32_t(100),
-                                       null,
-                                       int32_t(unique ? 2 : 4),
-                                       false,
-                                       true,
-                                       int32_t(2),
-                                       int32_t(CLng(col[0]) + 1),
-                                       col[1],
-                                       null,
-                                       null,
-                                       int16_t(CLng(col[2]) ? 2 : 1),
-                                       null,
-                                       null,
-                                       CLng(idx[3]) ? Variant(QStringLiteral("partial")) : null,
-                                       null});
-                    }
-                }
-            }
-        }
-        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
-            // OLE DB orders by UNIQUE (True first), TYPE, INDEX_NAME, ORDINAL_POSITION; callers walk the
-            // unique indexes first and rely on the columns of one index staying together.
-            const bool ua = CBool(a[7]), ub = CBool(b[7]);
-            if (ua != ub)
-                return ua;
-            const int t = a[2].stringValue().compare(b[2].stringValue(), Qt::CaseInsensitive);
-            if (t)
-                return t < 0;
-            const int n = a[5].stringValue().compare(b[5].stringValue(), Qt::CaseInsensitive);
-            if (n)
-                return n < 0;
-            return CLng(a[16]) < CLng(b[16]);
-        });
-        return out;
-    case adSchemaPrimaryKeys:
-        for (const QString &c : catalogFilter(0)) {
-            for (const auto &o : objects(c, restriction(2))) {
-                if (o[1].stringValue() != QLatin1String("table"))
-                    continue;
-                for (const auto &col : rows(QStringLiteral("SELECT name, pk FROM pragma_table_info(?1, ?2) "
-                                                           "WHERE pk > 0 ORDER BY pk"),
-                                            {o[0], c}))
-                    out.push_back({c, null, o[0], col[0], null, null, int32_t(CLng(col[1])),
-                                   QStringLiteral("PrimaryKey")});
-            }
-        }
-        return out;
-    case adSchemaForeignKeys:
-        for (const QString &c : catalogFilter(3)) {
-            for (const auto &o : objects(c, restriction(5))) {
-                if (o[1].stringValue() != QLatin1String("table"))
-                    continue;
-                const QString table = o[0].stringValue();
-                const auto fks =
-                    rows(QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\", on_update, "
-                                        "on_delete FROM pragma_foreign_key_list(?1, ?2) "
-                                        "ORDER BY id, seq"),
-                         {table, c});
-                for (const auto &fk : fks) {
-                    Variant pkColumn = fk[4];
-                    if (pkColumn.isNull()) {
-                        // A reference without columns points at the parent's primary key.
-                        const auto pkCols = rows(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) "
-                                                                "WHERE pk = ?3"),
-                                                 {fk[2], c, int32_t(CLng(fk[1]) + 1)});
-                        if (!pkCols.empty())
-                            pkColumn = pkCols[0][0];
-                    }
-                    const QString fkName = QStringLiteral("FK_%1_%2").arg(table).arg(CLng(fk[0]));
-                    out.push_back({c, null, fk[2], pkColumn, null, null, c, null, table, fk[3], null, null,
-                                   int32_t(CLng(fk[1]) + 1), fkRule(fk[5].stringValue()),
-                                   fkRule(fk[6].stringValue()), QStringLiteral("PrimaryKey"), fkName,
-                                   int16_t(3)});
-                }
-            }
-        }
-        return out;
-    case adSchemaProcedures:
-    case adSchemaProcedureParameters:
-    case adSchemaProcedureColumns:
-        return out;
-    case adSchemaProviderTypes: {
-        struct T
-        {
-            const char *name;
-            DataTypeEnum type;
-            int size;
-            const char *prefix;
-            const char *suffix;
-            const char *params;
-            bool fixedPrec;
-            bool autoUnique;
-            bool isLong;
-            bool best;
-            bool fixedLength;
-        };
-        static const T types[] = {
-            {"INTEGER", adInteger, 10, nullptr, nullptr, nullptr, true, false, false, true, true},
-            {"AUTOINCREMENT", adInteger, 10, nullptr, nullptr, nullptr, true, true, false, false, true},
-            {"BIGINT", adBigInt, 19, nullptr, nullptr, nullptr, true, false, false, true, true},
-            {"SMALLINT", adSmallInt, 5, nullptr, nullptr, nullptr, true, false, false, true, true},
-            {"TINYINT", adUnsignedTinyInt, 3, nullptr, nullptr, nullptr, true, false, false, true, true},
-            {"BOOLEAN", adBoolean, 1, nullptr, nullptr, nullptr, true, false, false, true, true},
-            {"REAL", adDouble, 15, nullptr, nullptr, nullptr, false, false, false, true, true},
-            {"SINGLE", adSingle, 7, nullptr, nullptr, nullptr, false, false, false, true, true},
-            {"MONEY", adCurrency, 19, nullptr, nullptr, nullptr, true, false, false, true, true},
-            {"NUMERIC", adNumeric, 28, nullptr, nullptr, "precision,scale", true, false, false, true, true},
-            {"DECIMAL", adDecimal, 28, nullptr, nullptr, "precision,scale", true, false, false, true, true},
-            {"DATE", adDBDate, 10, "'", "'", nullptr, false, false, false, true, true},
-            {"TIME", adDBTime, 8, "'", "'", nullptr, false, false, false, true, true},
-            {"DATETIME", adDBTimeStamp, 19, "'", "'", nullptr, false, false, false, true, true},
-            {"DATETIME", adDate, 19, "'", "'", nullptr, false, false, false, true, true},
-            {"GUID", adGUID, 36, "'", "'", nullptr, false, false, false, true, true},
-            {"CHAR", adWChar, 1073741823, "'", "'", "max length", false, false, false, true, true},
-            {"VARCHAR", adVarWChar, 1073741823, "'", "'", "max length", false, false, false, true, false},
-            {"TEXT", adLongVarWChar, 1073741823, "'", "'", nullptr, false, false, true, true, false},
-            {"BLOB", adLongVarBinary, 1073741823, "X'", "'", nullptr, false, false, true, true, false},
-            {"VARBINARY", adVarBinary, 1073741823, "X'", "'", "max length", false, false, false, true, false},
-        };
-        for (const T &t : types) {
-            const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
-            out.push_back({QString::fromLatin1(t.name),
-                           int32_t(t.type),
-                           int32_t(t.size),
-                           t.prefix ? Variant(t.prefix) : null,
-                           t.suffix ? Variant(t.suffix) : null,
-                           t.params ? Variant(t.params) : null,
-                           true,
-                           isText,
-                           int32_t(4),
-                           false,
-                           t.fixedPrec,
-                           t.autoUnique,
-                           null,
-                           t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(0)) : null,
-                           t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(28)) : null,
-                           null,
-                           null,
-                           null,
-                           t.isLong,
-                           t.best,
-                           t.fixedLength});
-        }
-        return out;
-    }
-    case adSchemaDBInfoLiterals: {
-        struct L
-        {
-            const char *name;
-            const char *value;
-            const char *invalid;
-            const char *invalidStart;
-            int literal;
-            int maxLen;
-            bool supported;
-        };
-        static const L literals[] = {
-            {"CATALOG_NAME", nullptr, "\"", "0123456789", 2, 0, true},
-            {"CATALOG_SEPARATOR", ".", nullptr, nullptr, 3, 1, true},
-            {"COLUMN_ALIAS", nullptr, "\"", "0123456789", 5, 0, true},
-            {"COLUMN_NAME", nullptr, "\"", "0123456789", 6, 0, true},
-            {"CORRELATION_NAME", nullptr, "\"", "0123456789", 7, 0, true},
-            {"INDEX_NAME", nullptr, "\"", "0123456789", 11, 0, true},
-            {"LIKE_PERCENT", "%", nullptr, nullptr, 12, 1, true},
-            {"LIKE_UNDERSCORE", "_", nullptr, nullptr, 13, 1, true},
-            {"QUOTE", "\"", nullptr, nullptr, 15, 1, true},
-            {"SCHEMA_NAME", nullptr, nullptr, nullptr, 16, 0, false},
-            {"TABLE_NAME", nullptr, "\"", "0123456789", 17, 0, true},
-            {"TEXT_COMMAND", nullptr, nullptr, nullptr, 18, 0, true},
-            {"VIEW_NAME", nullptr, "\"", "0123456789", 20, 0, true},
-            {"SCHEMA_SEPARATOR", nullptr, nullptr, nullptr, 27, 0, false},
-            {"QUOTE_SUFFIX", "\"", nullptr, nullptr, 28, 1, true},
-        };
-        for (const L &l : literals)
-            out.push_back({QString::fromLatin1(l.name), l.value ? Variant(l.value) : null,
-                           l.invalid ? Variant(l.invalid) : null,
-                           l.invalidStart ? Variant(l.invalidStart) : null, int32_t(l.literal), l.supported,
-                           int32_t(l.maxLen)});
-        return out;
-    }
-    default:
-        throw ProviderError(
-            err::ProviderSchemaNotSupported,
-            QStringLiteral("The provider does not support the schema rowset %1.").arg(int(schema)), kSource,
-            QStringLiteral("HYC00"), 0);
-    }
+std::vector<LiteralEntry> SqliteDriver::literals()
+{
+    struct L
+    {
+        const char *name;
+        const char *value;
+        const char *invalid;
+        const char *invalidStart;
+        int literal;
+        int maxLen;
+        bool supported;
+    };
+    static const L list[] = {
+        {"CATALOG_NAME", nullptr, "\"", "0123456789", 2, 0, true},
+        {"CATALOG_SEPARATOR", ".", nullptr, nullptr, 3, 1, true},
+        {"COLUMN_ALIAS", nullptr, "\"", "0123456789", 5, 0, true},
+        {"COLUMN_NAME", nullptr, "\"", "0123456789", 6, 0, true},
+        {"CORRELATION_NAME", nullptr, "\"", "0123456789", 7, 0, true},
+        {"INDEX_NAME", nullptr, "\"", "0123456789", 11, 0, true},
+        {"LIKE_PERCENT", "%", nullptr, nullptr, 12, 1, true},
+        {"LIKE_UNDERSCORE", "_", nullptr, nullptr, 13, 1, true},
+        {"QUOTE", "\"", nullptr, nullptr, 15, 1, true},
+        {"SCHEMA_NAME", nullptr, nullptr, nullptr, 16, 0, false},
+        {"TABLE_NAME", nullptr, "\"", "0123456789", 17, 0, true},
+        {"TEXT_COMMAND", nullptr, nullptr, nullptr, 18, 0, true},
+        {"VIEW_NAME", nullptr, "\"", "0123456789", 20, 0, true},
+        {"SCHEMA_SEPARATOR", nullptr, nullptr, nullptr, 27, 0, false},
+        {"QUOTE_SUFFIX", "\"", nullptr, nullptr, 28, 1, true},
+    };
+    const Variant null = Variant::null();
+    std::vector<LiteralEntry> out;
+    for (const L &l : list)
+        out.push_back({QString::fromLatin1(l.name), l.literal, l.value ? Variant(l.value) : null,
+                       l.invalid ? Variant(l.invalid) : null, l.invalidStart ? Variant(l.invalidStart) : null,
+                       l.supported, l.maxLen});
+    return out;
 }
 
 } // namespace ado

@@ -24,6 +24,7 @@ public:
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+    Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
 
     void beginTransaction(int isolationLevel) override;
@@ -40,12 +41,26 @@ public:
 
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
-    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
-    std::vector<DriverProperty> properties() override;
+    unsigned features() const override;
+    ProviderFacts providerFacts() override;
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
+    std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions) override;
+    std::vector<TypeEntry> types() override;
+    std::vector<LiteralEntry> literals() override;
     QString databaseName() const override { return m_catalog; }
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
+    std::unique_ptr<Driver> openAnother() const override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
@@ -57,6 +72,8 @@ public:
 private:
     void exec(const QString &sql);
     QStringList catalogs();
+    QStringList catalogsNamed(const QString &restriction);
+    std::vector<std::vector<Variant>> objects(const QString &catalog, const QString &name);
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
 
     sqlite3 *m_db = nullptr;

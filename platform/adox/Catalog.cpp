@@ -142,6 +142,44 @@ QString columnDefinition(const Catalog &catalog, Column &column)
     return def;
 }
 
+// A value as the literal of a column default; MySQL reads backslashes in texts as escapes, so they are
+// doubled there.
+QString defaultLiteral(const Catalog &catalog, const Variant &v)
+{
+    QString text = literal(v);
+    if (v.vt() == vbString && catalog.connection().openDriver().dialect().quotePrefix == QLatin1String("`"))
+        text.replace(u'\\', QStringLiteral("\\\\"));
+    return text;
+}
+
+// The properties of a column in the database change the table there: its default where the engine can
+// change one; the other properties are fixed once the column exists.
+void bindStoredProperties(const std::shared_ptr<Column> &column, const std::weak_ptr<Table> &table)
+{
+    const std::weak_ptr<Column> weakColumn = column;
+    for (int i = 0; i < column->Properties().Count(); ++i) {
+        Property &p = column->Properties().Item(i);
+        auto held = std::make_shared<Variant>(p.Value());
+        const QString name = p.Name();
+        p.setGetter([held] { return *held; });
+        p.setSetter([held, name, weakColumn, table](const Variant &value) {
+            auto c = weakColumn.lock();
+            auto t = table.lock();
+            if (!c || !t)
+                raiseAdo(err::InvalidConnection, kSource);
+            if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+                notSupported(QStringLiteral("changing \"%1\" of a column in the database").arg(name));
+            auto catalog = t->catalog();
+            const QString alter = QStringLiteral("ALTER TABLE ") + t->sqlName() +
+                                  QStringLiteral(" ALTER COLUMN ") + catalog->quote(c->Name());
+            catalog->run({alter + (value.isNull() || value.isEmpty()
+                                       ? QStringLiteral(" DROP DEFAULT")
+                                       : QStringLiteral(" SET DEFAULT ") + defaultLiteral(*catalog, value))});
+            *held = value;
+        });
+    }
+}
+
 } // namespace
 
 // ---- Column ----
@@ -428,6 +466,7 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
                 .setValue(bool(flags & DBCOLUMNFLAGS_ISFIXEDLENGTH));
             c->setParentCatalog(catalog);
             c->attach(table);
+            bindStoredProperties(c, table);
             out.push_back(c);
         }
         return out;
@@ -747,7 +786,8 @@ void Catalog::reload()
             cmd->setActiveConnection(self->m_connection);
             cmd->setCommandText(text(rs, "VIEW_DEFINITION"));
             cmd->setName(text(rs, "TABLE_NAME"));
-            auto view = std::make_shared<View>(text(rs, "TABLE_NAME"), cmd);
+            auto view =
+                std::make_shared<View>(text(rs, "TABLE_NAME"), cmd, !value(rs, "VIEW_DEFINITION").isNull());
             if (hasSchemas)
                 view->setSchemaName(text(rs, "TABLE_SCHEMA"));
             out.push_back(view);
@@ -767,7 +807,8 @@ void Catalog::reload()
             cmd->setCommandText(text(rs, "PROCEDURE_DEFINITION"));
             cmd->setCommandType(adCmdStoredProc);
             cmd->setName(text(rs, "PROCEDURE_NAME"));
-            out.push_back(std::make_shared<Procedure>(text(rs, "PROCEDURE_NAME"), cmd));
+            out.push_back(std::make_shared<Procedure>(text(rs, "PROCEDURE_NAME"), cmd,
+                                                      !value(rs, "PROCEDURE_DEFINITION").isNull()));
         }
         return out;
     });
@@ -799,8 +840,20 @@ std::shared_ptr<ado::Connection> Catalog::Create(const QString &connectionString
         raiseAdo(err::ProviderNotFound, kSource);
     OpenArguments args;
     args.dataSource = connectionValue(pairs, QStringLiteral("Data Source"));
+    args.userId = connectionValue(pairs, QStringLiteral("User ID"));
+    args.password = connectionValue(pairs, QStringLiteral("Password"));
     args.create = true;
     args.mode = adModeReadWrite;
+    // The provider's other keywords choose the format (Extended Properties) as they do for Open.
+    for (const auto &kv : pairs) {
+        const QString &k = kv.first;
+        if (k.compare(QLatin1String("Provider"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("User ID"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("Password"), Qt::CaseInsensitive) &&
+            k.compare(QLatin1String("Mode"), Qt::CaseInsensitive))
+            args.options.push_back(kv);
+    }
     driver->open(args);
     driver->close();
     auto cnn = std::make_shared<ado::Connection>();

@@ -41,6 +41,9 @@ public:
     void setParentCatalog(const std::shared_ptr<Catalog> &catalog) { m_catalog = catalog; }
     // "Autoincrement", "Nullable", "Default", "Description", "Fixed Length", "Seed", "Increment".
     ado::Properties &Properties() { return m_properties; }
+    // A property read by its name, as hosts that bind late and the object viewer read it; error 438 for
+    // a name the object does not have.
+    Variant property(const QString &name) const;
 
     // For the catalog: the table in the database this column belongs to.
     void attach(const std::shared_ptr<Table> &table) { m_table = table; }

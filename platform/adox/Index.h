@@ -20,6 +20,9 @@ public:
     void setIndexNulls(int value);
     adox::Columns &Columns() { return m_columns; }
     ado::Properties &Properties() { return m_properties; }
+    // A property read by its name, as hosts that bind late and the object viewer read it; error 438 for
+    // a name the object does not have.
+    Variant property(const QString &name) const;
 
     void markStored() { m_stored = true; }
 

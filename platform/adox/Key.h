@@ -19,6 +19,9 @@ public:
     int UpdateRule() const { return m_updateRule; }
     void setUpdateRule(int rule) { m_updateRule = rule; }
     adox::Columns &Columns() { return m_columns; }
+    // A property read by its name, as hosts that bind late and the object viewer read it; error 438 for
+    // a name the object does not have.
+    Variant property(const QString &name) const;
 
 private:
     QString m_name;

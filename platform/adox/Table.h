@@ -35,6 +35,9 @@ public:
     ado::Properties &Properties() { return m_properties; }
     std::shared_ptr<Catalog> ParentCatalog() const { return m_catalog.lock(); }
     void setParentCatalog(const std::shared_ptr<Catalog> &catalog) { m_catalog = catalog; }
+    // A property read by its name, as hosts that bind late and the object viewer read it; error 438 for
+    // a name the object does not have.
+    Variant property(const QString &name) const;
 
     // For the catalog.
     bool stored() const { return m_stored; }

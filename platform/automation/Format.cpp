@@ -176,7 +176,8 @@ QStringList splitSections(const QString &format)
 }
 
 // Calls `visit(ch, literal)` for each character with quotes and escapes resolved.
-template<typename F> void walkPattern(const QString &pattern, F &&visit)
+// Visits every character that shows, with whether it is literal and where it stands in the pattern.
+template<typename F> void walkPatternAt(const QString &pattern, F &&visit)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -186,14 +187,21 @@ template<typename F> void walkPattern(const QString &pattern, F &&visit)
             continue;
         }
         if (quoted) {
-            visit(c, true);
+            visit(c, true, i);
         } else if (c == u'\\') {
-            if (i + 1 < pattern.size())
-                visit(pattern[++i], true);
+            if (i + 1 < pattern.size()) {
+                ++i;
+                visit(pattern[i], true, i);
+            }
         } else {
-            visit(c, false);
+            visit(c, false, i);
         }
     }
+}
+
+template<typename F> void walkPattern(const QString &pattern, F &&visit)
+{
+    walkPatternAt(pattern, [&](QChar c, bool literal, qsizetype) { visit(c, literal); });
 }
 
 QString literalText(const QString &section)
@@ -546,24 +554,6 @@ QString patternOfLocale(const QString &qtPattern, bool fourDigitYear)
     return out.trimmed();
 }
 
-QString namedDatePattern(const QString &name)
-{
-    const QLocale locale = userLocale();
-    if (name.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0)
-        return patternOfLocale(locale.dateFormat(QLocale::ShortFormat), true);
-    if (name.compare(QLatin1String("Long Date"), Qt::CaseInsensitive) == 0)
-        return patternOfLocale(locale.dateFormat(QLocale::LongFormat), false);
-    if (name.compare(QLatin1String("Medium Date"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("dd-mmm-yy");
-    if (name.compare(QLatin1String("Long Time"), Qt::CaseInsensitive) == 0)
-        return patternOfLocale(locale.timeFormat(QLocale::LongFormat), false);
-    if (name.compare(QLatin1String("Medium Time"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("hh:nn AM/PM");
-    if (name.compare(QLatin1String("Short Time"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("hh:nn");
-    return QString();
-}
-
 // Weekday 1..7 counted from the first day of the week (1 Sunday .. 7 Saturday).
 int weekdayFrom(const QDate &date, int firstDay)
 {
@@ -600,25 +590,32 @@ struct DateToken
 {
     QString text; // a run of one letter in lower case, an AM/PM form as written, or a literal
     bool literal = false;
+    qsizetype pos = 0; // where the token starts in the pattern
 };
 
 std::vector<DateToken> tokenizeDate(const QString &section)
 {
     std::vector<DateToken> tokens;
-    std::vector<std::pair<QChar, bool>> chars;
-    walkPattern(section, [&](QChar c, bool literal) { chars.push_back({c, literal}); });
+    struct Char
+    {
+        QChar c;
+        bool literal;
+        qsizetype pos;
+    };
+    std::vector<Char> chars;
+    walkPatternAt(section, [&](QChar c, bool literal, qsizetype pos) { chars.push_back({c, literal, pos}); });
     auto plainAt = [&](size_t i, QLatin1String what) {
         if (i + what.size() > chars.size())
             return false;
         for (qsizetype k = 0; k < what.size(); ++k)
-            if (chars[i + k].second || chars[i + k].first.toLower() != QChar(what[k]))
+            if (chars[i + k].literal || chars[i + k].c.toLower() != QChar(what[k]))
                 return false;
         return true;
     };
     for (size_t i = 0; i < chars.size();) {
-        const auto [c, literal] = chars[i];
+        const auto [c, literal, pos] = chars[i];
         if (literal) {
-            tokens.push_back({QString(c), true});
+            tokens.push_back({QString(c), true, pos});
             ++i;
             continue;
         }
@@ -626,22 +623,22 @@ std::vector<DateToken> tokenizeDate(const QString &section)
             if (plainAt(i, marker)) {
                 QString written;
                 for (qsizetype k = 0; k < marker.size(); ++k)
-                    written += chars[i + k].first;
-                tokens.push_back({written, false});
+                    written += chars[i + k].c;
+                tokens.push_back({written, false, pos});
                 i += marker.size();
                 goto next;
             }
         }
         if (isDateLetter(c)) {
             size_t run = 1;
-            while (i + run < chars.size() && !chars[i + run].second &&
-                   chars[i + run].first.toLower() == c.toLower())
+            while (i + run < chars.size() && !chars[i + run].literal &&
+                   chars[i + run].c.toLower() == c.toLower())
                 ++run;
-            tokens.push_back({QString(run, c.toLower()), false});
+            tokens.push_back({QString(run, c.toLower()), false, pos});
             i += run;
             continue;
         }
-        tokens.push_back({QString(c), c != u'/' && c != u':'});
+        tokens.push_back({QString(c), c != u'/' && c != u':', pos});
         ++i;
     next:;
     }
@@ -674,6 +671,26 @@ QString ampmText(const QString &written, bool pm)
     return text;
 }
 
+// "m" or "mm" right after an hour or right before seconds means minutes, not the month.
+bool isMinuteToken(const std::vector<DateToken> &tokens, size_t i)
+{
+    auto isTimeToken = [](const DateToken &t, QChar letter) {
+        return !t.literal && t.text.size() <= 2 && t.text[0] == letter;
+    };
+    if (tokens[i].literal || tokens[i].text[0] != u'm' || tokens[i].text.size() > 2)
+        return false;
+    for (size_t k = i; k-- > 0;)
+        if (!tokens[k].literal && tokens[k].text != QLatin1String(":")) {
+            if (isTimeToken(tokens[k], u'h'))
+                return true;
+            break;
+        }
+    for (size_t k = i + 1; k < tokens.size(); ++k)
+        if (!tokens[k].literal && tokens[k].text != QLatin1String(":"))
+            return isTimeToken(tokens[k], u's');
+    return false;
+}
+
 QString formatDate(double oleDate, const QString &section, int firstDay, int weekRule)
 {
     const QLocale locale = userLocale();
@@ -696,9 +713,6 @@ QString formatDate(double oleDate, const QString &section, int firstDay, int wee
         if (!t.literal && isMarker(t.text))
             twelveHour = true;
 
-    auto isTimeToken = [](const DateToken &t, QChar letter) {
-        return !t.literal && t.text.size() <= 2 && t.text[0] == letter;
-    };
     const QChar dateSep = separatorOf(locale.dateFormat(QLocale::ShortFormat), u'/');
     const QChar timeSep = separatorOf(locale.timeFormat(QLocale::ShortFormat), u':');
     const bool pm = time.hour() >= 12;
@@ -741,21 +755,7 @@ QString formatDate(double oleDate, const QString &section, int firstDay, int wee
                 break;
             }
         } else if (s[0] == u'm') {
-            // "m" right after an hour or right before seconds means minutes.
-            bool minute = false;
-            if (s.size() <= 2) {
-                for (size_t k = i; k-- > 0;)
-                    if (!tokens[k].literal && tokens[k].text != QLatin1String(":")) {
-                        minute = isTimeToken(tokens[k], u'h');
-                        break;
-                    }
-                for (size_t k = i + 1; !minute && k < tokens.size(); ++k)
-                    if (!tokens[k].literal && tokens[k].text != QLatin1String(":")) {
-                        minute = isTimeToken(tokens[k], u's');
-                        break;
-                    }
-            }
-            if (minute) {
+            if (isMinuteToken(tokens, i)) {
                 out += QString::number(time.minute()).rightJustified(int(s.size()), u'0');
             } else {
                 switch (s.size()) {
@@ -915,6 +915,35 @@ bool isNamed(const QString &format, const char *name)
 
 } // namespace
 
+QString namedDatePattern(const QString &name)
+{
+    const QLocale locale = userLocale();
+    if (name.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0)
+        return patternOfLocale(locale.dateFormat(QLocale::ShortFormat), true);
+    if (name.compare(QLatin1String("Long Date"), Qt::CaseInsensitive) == 0)
+        return patternOfLocale(locale.dateFormat(QLocale::LongFormat), false);
+    if (name.compare(QLatin1String("Medium Date"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("dd-mmm-yy");
+    if (name.compare(QLatin1String("Long Time"), Qt::CaseInsensitive) == 0)
+        return patternOfLocale(locale.timeFormat(QLocale::LongFormat), false);
+    if (name.compare(QLatin1String("Medium Time"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("hh:nn AM/PM");
+    if (name.compare(QLatin1String("Short Time"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("hh:nn");
+    return QString();
+}
+
+QList<qsizetype> dateMinutePositions(const QString &pattern)
+{
+    QList<qsizetype> positions;
+    const std::vector<DateToken> tokens = tokenizeDate(pattern);
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (isMinuteToken(tokens, i))
+            for (qsizetype k = 0; k < tokens[i].text.size(); ++k)
+                positions.append(tokens[i].pos + k);
+    return positions;
+}
+
 QString FormatCurrency(const Variant &value, int numDigitsAfterDecimal, int includeLeadingDigit,
                        int useParensForNegativeNumbers, int groupDigits)
 {
@@ -991,7 +1020,10 @@ QString Format(const Variant &value, const QString &format, int firstDayOfWeek, 
 
     const QStringList sections = splitSections(format);
     bool hasNumber, hasDate, hasText;
-    const PatternClass kind = classify(sections[0], &hasNumber, &hasDate, &hasText);
+    PatternClass kind = classify(sections[0], &hasNumber, &hasDate, &hasText);
+    // A date through a pattern with date letters shows its digits as they stand: "yyyy-mm-dd 00:00".
+    if (kind == PatternClass::Number && hasDate && value.vt() == vbDate)
+        kind = PatternClass::Date;
 
     if (kind == PatternClass::Text || (value.vt() == vbString && hasText)) {
         if (value.isNull() || (value.vt() == vbString && value.stringValue().isEmpty()))

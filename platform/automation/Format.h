@@ -4,6 +4,7 @@
 
 #include "Variant.h"
 
+#include <QList>
 #include <QString>
 
 // First day of the week for "w" and "ww"; 0 takes the locale's.
@@ -16,6 +17,13 @@ enum VbFirstWeekOfYear : int { vbUseSystem = 0, vbFirstJan1 = 1, vbFirstFourDays
 // unless the format has a section for them. Error 5 for a date outside the date range.
 QString Format(const Variant &value, const QString &format = QString(), int firstDayOfWeek = vbSunday,
                int firstWeekOfYear = vbFirstJan1);
+
+// The pattern a named date or time format stands for ("Short Date", "Medium Date", "Long Time"...),
+// in this function's pattern letters; empty for any other name.
+QString namedDatePattern(const QString &name);
+// Where `pattern` shows minutes: the positions of the letters of every "m" or "mm" that Format reads
+// as minutes rather than as the month (right after an hour, or right before seconds).
+QList<qsizetype> dateMinutePositions(const QString &pattern);
 
 // -1 for NumDigitsAfterDecimal takes the locale's digits; the three switches take -2 (the locale's
 // default), -1 (True) or 0 (False), as the run time's tristate arguments do.

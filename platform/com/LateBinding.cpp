@@ -99,6 +99,9 @@ Variant fromQVariant(const QVariant &v)
     case QMetaType::QObjectStar:
         return Variant::fromUnownedObject(v.value<QObject *>());
     default:
+        // A member typed with its own class (Column *) hands out an object like any other.
+        if (v.metaType().flags() & QMetaType::PointerToQObject)
+            return Variant::fromUnownedObject(*static_cast<QObject *const *>(v.constData()));
         return Variant(v.toString());
     }
 }

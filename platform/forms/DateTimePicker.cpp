@@ -11,6 +11,9 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 // The platform's pattern letters are Qt's, except the AM/PM marker.
@@ -123,6 +126,23 @@ void DateTimePicker::setCustomFormat(const QString &format)
     }
 }
 
+void DateTimePicker::DropDown()
+{
+    if (!m_edit->calendarPopup() || !m_edit->isEnabled())
+        return;
+    // The editor opens its calendar only from a press on its arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(m_edit);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPointF arrow = m_edit->style()
+                              ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, m_edit)
+                              .center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, m_edit->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(m_edit, &press);
+}
+
 void DateTimePicker::setCalendarBackColor(const QColor &color)
 {
     m_edit->setCalendarPopup(m_edit->calendarPopup());
@@ -141,10 +161,15 @@ bool DateTimePicker::eventFilter(QObject *watched, QEvent *e)
         const int original = vkFromKeyEvent(k);
         if (original) {
             int keyCode = original;
-            int shift = 0;
+            int shift = shiftFromModifiers(k->modifiers());
             emit KeyDown(keyCode, shift);
             if (keyCode == 0)
                 return true;
+            // The platform's picker drops its calendar down on F4 and Alt+Down.
+            if ((keyCode == vk::F4 && shift == 0) || (keyCode == vk::Down && shift == vbAltMask)) {
+                DropDown();
+                return true;
+            }
             if (keyCode != original) {
                 m_redelivering = true;
                 QKeyEvent changed(QEvent::KeyPress, qtKeyFromVk(keyCode), k->modifiers(), 0, quint32(keyCode),

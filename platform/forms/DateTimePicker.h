@@ -1,8 +1,8 @@
 #pragma once
 // A date and time picker with a "no date" state: with the show-none style a check box in front of the
 // date switches between a date and no date, and `Value` reads Null while it is cleared. It reports key
-// presses before it acts on them, so a host can change or suppress a key, and the closing of its
-// drop-down calendar.
+// presses before it acts on them, so a host can change or suppress a key, drops its calendar down on
+// F4 and Alt+Down, and reports the closing of the calendar.
 
 #include "Variant.h"
 #include "WindowHandle.h"
@@ -41,6 +41,8 @@ public:
     void setCustomFormat(const QString &format);
     QString CustomFormat() const { return m_customFormat; }
     void setCalendarBackColor(const QColor &color);
+    // Drops the calendar down, as F4 and Alt+Down do; nothing for a picker with spin buttons.
+    void DropDown();
     QDateTimeEdit *editor() const { return m_edit; }
 
 signals:

@@ -1,5 +1,6 @@
 #include "FlexGrid.h"
 
+#include "ComError.h"
 #include "KeyCodes.h"
 #include "Screen.h"
 
@@ -137,6 +138,50 @@ void FlexGrid::Clear()
             c.text.clear();
             c.picture = QPixmap();
         }
+    refresh();
+}
+
+void FlexGrid::setSort(int order)
+{
+    if (order == flexSortNone)
+        return;
+    if (order != flexSortGenericAscending)
+        raiseError(vbErr::InvalidPropertyValue);
+    const int first = std::min(m_col, m_colSel);
+    const int last = std::max(m_col, m_colSel);
+    if (m_fixedRows >= Rows() || first < 0 || last >= Cols())
+        return;
+    // A cell is a number when its whole text reads as one.
+    auto compareCells = [](const QString &a, const QString &b) {
+        bool aNumber = false;
+        bool bNumber = false;
+        const double x = a.trimmed().toDouble(&aNumber);
+        const double y = b.trimmed().toDouble(&bNumber);
+        if (aNumber && bNumber)
+            return x < y ? -1 : x > y ? 1 : 0;
+        if (aNumber != bNumber)
+            return aNumber ? -1 : 1;
+        return a.compare(b, Qt::CaseInsensitive);
+    };
+    std::vector<std::size_t> rows(std::size_t(Rows() - m_fixedRows));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = std::size_t(m_fixedRows) + i;
+    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+        for (int c = first; c <= last; ++c) {
+            const int r = compareCells(m_cells[a][std::size_t(c)].text, m_cells[b][std::size_t(c)].text);
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+    std::vector<std::vector<Cell>> cells(m_cells.begin(), m_cells.begin() + m_fixedRows);
+    std::vector<int> heights(m_rowHeights.begin(), m_rowHeights.begin() + m_fixedRows);
+    for (std::size_t r : rows) {
+        cells.push_back(std::move(m_cells[r]));
+        heights.push_back(m_rowHeights[r]);
+    }
+    m_cells = std::move(cells);
+    m_rowHeights = std::move(heights);
     refresh();
 }
 

@@ -32,6 +32,9 @@ constexpr int flexHighlightNever = 0;
 constexpr int flexHighlightAlways = 1;
 constexpr int flexHighlightWithFocus = 2;
 
+constexpr int flexSortNone = 0;
+constexpr int flexSortGenericAscending = 1;
+
 constexpr int flexResizeNone = 0;
 constexpr int flexResizeColumns = 1;
 constexpr int flexResizeRows = 2;
@@ -59,6 +62,10 @@ public:
     void RemoveItem(int index);
     // Clears every cell's text and picture.
     void Clear();
+    // Orders the rows below the fixed ones by the columns from Col to ColSel, left to right, keeping
+    // rows of equal keys in their order. Only the generic ascending order is offered: numbers as numbers
+    // and before texts, texts without regard to case. Error 380 for any other order.
+    void setSort(int order);
 
     // ---- current cell and selection ----
     int Row() const { return m_row; }

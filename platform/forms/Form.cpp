@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "ComError.h"
 #include "KeyCodes.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
@@ -32,6 +33,20 @@ QList<Form *> Forms()
         if (!f->isUnloading())
             loaded.append(f);
     return loaded;
+}
+
+FormsCollection &FormsCollection::instance()
+{
+    static thread_local FormsCollection forms;
+    return forms;
+}
+
+QObject *FormsCollection::Item(int index) const
+{
+    const QList<Form *> forms = Forms();
+    if (index < 0 || index >= forms.size())
+        raiseError(vbErr::SubscriptOutOfRange);
+    return forms.at(index);
 }
 
 Form::Form(QWidget *parent)

@@ -72,6 +72,11 @@ public:
     void ZOrder(int position = 0);
     const Variant &Tag() const { return m_tag; }
     void setTag(const Variant &tag) { m_tag = tag; }
+    // The form's help: its file and the topic that its controls without a topic of their own open.
+    const QString &HelpFile() const { return m_helpFile; }
+    void setHelpFile(const QString &file) { m_helpFile = file; }
+    int HelpContextID() const { return m_helpContextId; }
+    void setHelpContextID(int id) { m_helpContextId = id; }
     bool KeyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on);
 
@@ -158,6 +163,8 @@ private:
     bool m_wasActive = false;
     int m_closeMode = vbFormControlMenu;
     Variant m_tag;
+    QString m_helpFile;
+    int m_helpContextId = 0;
     QPointer<Form> m_mdiParent; // always an MdiForm
     QPointer<QMdiSubWindow> m_subWindow;
     QHash<QString, QMap<int, MenuItem *>> m_menus;
@@ -165,3 +172,17 @@ private:
 
 // The loaded forms of this thread, in the order they were created.
 QList<Form *> Forms();
+
+// The same forms as one object, for hosts that hand their forms on to code that binds late (the object
+// viewer): Count, and Item by position from 0.
+class FormsCollection : public QObject
+{
+    Q_OBJECT
+public:
+    // The thread's collection.
+    static FormsCollection &instance();
+
+    Q_INVOKABLE int Count() const { return int(Forms().size()); }
+    // Error 9 outside 0 .. Count - 1.
+    Q_INVOKABLE QObject *Item(int index) const;
+};

@@ -14,8 +14,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 [[noreturn]] void notFound()
@@ -23,19 +26,17 @@ namespace {
     throw ComError(errElementNotFound, QStringLiteral("Element not found"));
 }
 
-// Sorted children follow the user's language and ignore case, as people read a list of names. The
-// collator is made for each sort, so a change of the language shows at the next one.
-thread_local const QCollator *sortCollator = nullptr;
+// The order of the sort running on this thread.
+thread_local const NodeNameOrder *sortOrder = nullptr;
 
-// An item that sorts by the collator; names equal but for case keep a fixed order.
+// An item that sorts in the order of its node's names.
 class TreeItem : public QTreeWidgetItem
 {
 public:
     bool operator<(const QTreeWidgetItem &other) const override
     {
         const QString a = text(0), b = other.text(0);
-        const int c = sortCollator ? sortCollator->compare(a, b) : a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+        return sortOrder ? (*sortOrder)(a, b) : NodeNameOrder()(a, b);
     }
 };
 
@@ -163,16 +164,27 @@ void TreeNode::setBold(bool bold)
     m_item->setFont(0, f);
 }
 
+NodeNameOrder::NodeNameOrder()
+    : m_collator(QLocale())
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+int NodeNameOrder::compare(const QString &a, const QString &b) const
+{
+    const int c = m_collator.compare(a, b);
+    return c != 0 ? c : QString::compare(a, b);
+}
+
 void TreeNode::setSorted(bool sorted)
 {
     m_sorted = sorted;
     if (!sorted)
         return;
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    sortCollator = &collator;
+    const NodeNameOrder order;
+    sortOrder = &order;
     m_item->sortChildren(0, Qt::AscendingOrder);
-    sortCollator = nullptr;
+    sortOrder = nullptr;
 }
 
 int TreeNode::Index() const
@@ -391,10 +403,10 @@ TreeNode *TreeView::nodeOf(QTreeWidgetItem *item) const
     return item ? m_byItem.value(item, nullptr) : nullptr;
 }
 
-void TreeView::removeItemNodes(QTreeWidgetItem *item)
+void TreeView::removeItemNodes(QTreeWidgetItem *item, QSet<const TreeNode *> &removed)
 {
     for (int i = 0; i < item->childCount(); ++i)
-        removeItemNodes(item->child(i));
+        removeItemNodes(item->child(i), removed);
     TreeNode *n = m_byItem.take(item);
     if (!n)
         return;
@@ -402,11 +414,7 @@ void TreeView::removeItemNodes(QTreeWidgetItem *item)
         m_edited = nullptr;
     if (!n->m_key.isEmpty())
         m_byKey.remove(n->m_key);
-    for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it)
-        if (it->get() == n) {
-            m_nodes.erase(it);
-            break;
-        }
+    removed.insert(n);
 }
 
 void TreeView::Remove(TreeNode *n)
@@ -415,7 +423,13 @@ void TreeView::Remove(TreeNode *n)
         return;
     QTreeWidgetItem *item = n->m_item;
     ++m_codeSelecting;
-    removeItemNodes(item);
+    // One pass over the nodes for the whole branch: a folder of many thousand objects goes at once.
+    QSet<const TreeNode *> removed;
+    removeItemNodes(item, removed);
+    m_nodes.erase(
+        std::remove_if(m_nodes.begin(), m_nodes.end(),
+                       [&removed](const std::unique_ptr<TreeNode> &p) { return removed.contains(p.get()); }),
+        m_nodes.end());
     delete item;
     --m_codeSelecting;
 }

@@ -7,8 +7,10 @@
 #include "ImageList.h"
 #include "Variant.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <memory>
@@ -33,6 +35,20 @@ constexpr int vbDropEffectCopy = 1;
 constexpr int vbDropEffectMove = 2;
 constexpr int vbOLEDropNone = 0;
 constexpr int vbOLEDropManual = 1;
+
+// The order of a sorted node's children: the user's language without regard to case, as people read a
+// list of names; names equal but for case keep a fixed order. Made for each sort, so a change of the
+// language shows at the next one.
+class NodeNameOrder
+{
+public:
+    NodeNameOrder();
+    int compare(const QString &a, const QString &b) const;
+    bool operator()(const QString &a, const QString &b) const { return compare(a, b) < 0; }
+
+private:
+    QCollator m_collator;
+};
 
 class TreeNode
 {
@@ -174,7 +190,7 @@ protected:
 private:
     friend class TreeNode;
     friend class TreeLabelDelegate;
-    void removeItemNodes(QTreeWidgetItem *item);
+    void removeItemNodes(QTreeWidgetItem *item, QSet<const TreeNode *> &removed);
     void onCurrentItemChanged(QTreeWidgetItem *current);
     bool commitLabel(QTreeWidgetItem *item, QString &text);
 

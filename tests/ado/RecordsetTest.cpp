@@ -50,6 +50,32 @@ TEST_F(AdoFixture, KeysetCursorOverRowIdAndPrimaryKeys)
     EXPECT_EQ(column(rs, QStringLiteral("name")), QStringList({"Dora", "Anna"}));
 }
 
+TEST_F(AdoFixture, OnlyAForwardOnlyCursorGivesNoBookmarks)
+{
+    const QString path = makeFixture();
+    auto cnn = open(path);
+    const struct
+    {
+        int location, cursorType;
+        int expectedType;
+        bool bookmarkable;
+    } cases[] = {
+        {adUseServer, adOpenKeyset, adOpenKeyset, true},
+        {adUseServer, adOpenStatic, adOpenStatic, true},
+        {adUseServer, adOpenForwardOnly, adOpenForwardOnly, false},
+        // A client cursor keeps its rows: static, whatever was asked.
+        {adUseClient, adOpenForwardOnly, adOpenStatic, true},
+    };
+    for (const auto &c : cases) {
+        auto rs = std::make_shared<Recordset>();
+        rs->setCursorLocation(c.location);
+        rs->Open(Variant("customers"), cnn, c.cursorType, adLockReadOnly);
+        EXPECT_EQ(rs->CursorType(), c.expectedType) << c.location << " " << c.cursorType;
+        EXPECT_EQ(CBool(rs->Properties().Item(QStringLiteral("Bookmarkable")).Value()), c.bookmarkable)
+            << c.location << " " << c.cursorType;
+    }
+}
+
 TEST_F(AdoFixture, SourcesWithoutAKeyAreReadOnlyClientCursors)
 {
     const QString path = makeFixture();

@@ -1,5 +1,8 @@
 #include "mtb.h"
 #include "ComServer.h"
+#include "Controls.h"
+#include "Extender.h"
+#include "Form.h"
 #include "LateBinding.h"
 #include "MultiLineTextBox.h"
 
@@ -53,6 +56,13 @@ TEST(mtb, HostsCreateItByProgId)
         // Bound late, the inner box is its TextBox property.
         const Variant inner = getProperty(object.get(), QStringLiteral("TextBox"));
         EXPECT_EQ(inner.object(), box->TextBox());
+    }
+    {
+        // Placed on a form, the box goes with the form, and the host's reference lets it go once.
+        auto *form = new Form;
+        Extender *placed = Controls::of(form).Add(QStringLiteral("fernquillTb2.mtb"), QStringLiteral("mtb1"));
+        ASSERT_NE(qobject_cast<mtb *>(placed->object()), nullptr);
+        delete form;
     }
     EXPECT_EQ(unregisterServer(), S_OK);
     dlclose(library);

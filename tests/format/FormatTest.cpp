@@ -116,9 +116,27 @@ TEST(Format, DatePatterns)
         {"a date text", "2/3/2020", "yyyy-mm-dd", "2020-02-03", nullptr},
         {"midnight in twelve hours", Variant::date(DateSerial(2020, 2, 3).dateValue()), "h AM/PM", "12 AM",
          "12 AM"},
+        {"digits beside date letters stand as they are", d, "yyyy/mm/dd 00:00:00", "2020/02/03 00:00:00",
+         "2020.02.03 00:00:00"},
+        {"digits around seconds", d, "00:00:ss", "00:00:05", "00:00:05"},
     });
     ScopedUserLocale scope(enUS);
     EXPECT_EQ(Format(d, "General Date"), localeDateText(d.dateValue(), enUS));
+}
+
+TEST(Format, MinutesStandWhereAnHourOrSecondsAreBeside)
+{
+    const struct
+    {
+        const char *pattern;
+        QList<qsizetype> minutes;
+    } cases[] = {
+        {"hh:mm", {3, 4}}, {"h m", {2}},   {"mm:ss", {0, 1}},   {"dd.mm.yyyy hh:mm", {14, 15}},
+        {"mm/dd/yy", {}},  {"hh mmm", {}}, {"\\hh:mm", {4, 5}}, {"hh\\:mm", {4, 5}},
+        {"hh/mm", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dateMinutePositions(QString::fromLatin1(c.pattern)), c.minutes) << c.pattern;
 }
 
 TEST(Format, WeekRules)

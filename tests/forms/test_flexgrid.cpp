@@ -1,5 +1,7 @@
 #include "FlexGrid.h"
 
+#include "ComError.h"
+
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -173,3 +175,40 @@ TEST_F(FlexGridTest, CellGeometryBringsTheCellIntoViewAndPaintingStaysInView)
 }
 
 } // namespace
+
+TEST(FlexGridSortTest, GenericAscendingSortsNumbersAsNumbersAndTextsWithoutCase)
+{
+    FlexGrid grid;
+    grid.setRows(0);
+    grid.setCols(3);
+    grid.AddItem(QStringLiteral("header\tkey2\tmark"));
+    for (const char *row :
+         {"b\t2\tb2", "10\t1\tten", "B\t1\tB1", "9\t1\tnine", "a\t\ta", "\t\tempty", "-1.5\t\tneg"})
+        grid.AddItem(QString::fromLatin1(row));
+    grid.setFixedRows(1);
+    QPixmap mark(4, 4);
+    mark.fill(Qt::red);
+    grid.setRow(3); // the row "B"
+    grid.setCol(2);
+    grid.setCellPicture(mark);
+
+    grid.setCol(0);
+    grid.setColSel(1); // sorts by the first column, then the second
+    grid.setSort(flexSortGenericAscending);
+    QStringList marks;
+    for (int r = 0; r < grid.Rows(); ++r)
+        marks << grid.TextMatrix(r, 2);
+    // Numbers before texts and in numeric order; an empty cell is a text before the others; equal
+    // first cells ordered by the second; the fixed header stays.
+    EXPECT_EQ(marks, (QStringList{"mark", "neg", "nine", "ten", "empty", "a", "B1", "b2"}));
+    grid.setRow(6);
+    grid.setCol(2);
+    EXPECT_EQ(grid.CellPicture().cacheKey(), mark.cacheKey()); // pictures move with their rows
+
+    try {
+        grid.setSort(5);
+        ADD_FAILURE() << "no error for an order the grid does not offer";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.number(), 380);
+    }
+}

@@ -1,3 +1,4 @@
+#include "ComError.h"
 #include "Form.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
@@ -295,3 +296,26 @@ TEST(ScreenTest, HourglassIsRestoredAfterNestedScopes)
 } // namespace
 
 #include "test_form.moc"
+
+TEST(FormTest, TheFormsCollectionListsTheLoadedFormsInOrder)
+{
+    FormsCollection &forms = FormsCollection::instance();
+    const int before = forms.Count();
+    auto *a = new Form;
+    auto *b = new Form;
+    EXPECT_EQ(forms.Count(), before + 2);
+    EXPECT_EQ(forms.Item(before), a);
+    EXPECT_EQ(forms.Item(before + 1), b);
+    a->Unload();
+    EXPECT_EQ(forms.Item(before), b);
+    for (int bad : {-1, before + 1}) {
+        try {
+            forms.Item(bad);
+            ADD_FAILURE() << bad;
+        } catch (const ComError &e) {
+            EXPECT_EQ(e.number(), 9);
+        }
+    }
+    b->Unload();
+    QApplication::processEvents();
+}

@@ -4,6 +4,7 @@
 #include "MultiLineTextBox.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,6 +47,38 @@ TEST(DateTimePickerTest, AHostCanChangeOrSuppressKeys)
     QTest::keyClick(picker.editor(), Qt::Key_Up);
     EXPECT_EQ(seen, QList<int>{0x26});
     EXPECT_EQ(picker.editor()->date(), QDate(2024, 3, 10));
+}
+
+TEST(DateTimePickerTest, F4AndAltDownDropTheCalendarAndTheHostSeesTheShiftState)
+{
+    QWidget host;
+    host.resize(300, 100);
+    auto *picker = new DateTimePicker(&host, DTS_SHOWNONE);
+    picker->setGeometry(10, 10, 160, 24);
+    host.show();
+    QList<std::pair<int, int>> seen;
+    QObject::connect(picker, &DateTimePicker::KeyDown, [&](int &keyCode, int &shift) {
+        seen.append({keyCode, shift});
+    });
+    QWidget *calendar = picker->editor()->calendarWidget()->window();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::pair<int, int> reported;
+    } cases[] = {{Qt::Key_F4, Qt::NoModifier, {0x73, 0}}, {Qt::Key_Down, Qt::AltModifier, {0x28, 4}}};
+    for (const auto &c : cases) {
+        QTest::keyClick(picker->editor(), c.key, c.modifiers);
+        EXPECT_TRUE(calendar->isVisible()) << c.reported.first;
+        EXPECT_EQ(seen.last(), c.reported);
+        QTest::keyClick(picker->editor()->calendarWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(calendar->isVisible());
+    }
+    // With spin buttons there is no calendar to drop.
+    picker->setUpDown(true);
+    QTest::keyClick(picker->editor(), Qt::Key_F4);
+    EXPECT_FALSE(calendar->isVisible());
 }
 
 TEST(MultiLineTextBoxTest, SelectionCountsCharactersAndLinesWrap)

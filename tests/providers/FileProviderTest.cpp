@@ -302,6 +302,30 @@ TEST_F(FileProviders, TextFolderWithSchemaIni)
     EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("SELECT * FROM [..#secret]")), err::ProviderNoSuchTable);
 }
 
+TEST_F(FileProviders, WhatATextFolderCannotDoIsRefusedNotSkipped)
+{
+    write(QStringLiteral("plain.csv"), "name,count\nalpha,3\n");
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=Text")
+                        .arg(m_dir->path()));
+    // Through the Jet provider's wrapper, the text engine's own answer.
+    EXPECT_FALSE(cnn->driver()->supports(FeatureSavepoints));
+    EXPECT_TRUE(cnn->driver()->supports(FeatureTransactions));
+    // A script cannot run all or nothing without savepoints: it is refused before any of it runs.
+    EXPECT_COM_ERROR(
+        cnn->Execute(QStringLiteral("INSERT INTO [plain#csv] (name, count) VALUES ('beta', 4); "
+                                    "INSERT INTO [plain#csv] (name, count) VALUES ('gamma', 5)")),
+        err::FeatureNotAvailable);
+    EXPECT_EQ(read(QStringLiteral("plain.csv")), QByteArray("name,count\nalpha,3\n"));
+    // A nested transaction would need one too.
+    cnn->BeginTrans();
+    EXPECT_COM_ERROR(cnn->BeginTrans(), err::FeatureNotAvailable);
+    cnn->RollbackTrans();
+
+    write(QStringLiteral("engine.db"), "");
+    auto file = open(QStringLiteral("Provider=SQLite;Data Source=%1/engine.db").arg(m_dir->path()));
+    EXPECT_TRUE(file->driver()->supports(FeatureSavepoints));
+}
+
 TEST_F(FileProviders, TextFolderStaysWithinItsFilesAndBounds)
 {
     // A description no file can have: widths whose sum overflows a record position.

@@ -22,6 +22,8 @@
 #include "TestEngines.h"
 #include "TreeView.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -199,6 +201,45 @@ TEST_F(CatalogFixture, SqliteTreeLoadsLevelByLevel)
     EXPECT_NE(node({z, "main", "Tables", "customers"}), nullptr);
     EXPECT_EQ(childTexts(node({z, "main", "Tables"})).size(), 5);
     Q_UNUSED(before);
+}
+
+TEST_F(CatalogFixture, ALargeCatalogArrivesOverSeveralTurnsInNameOrder)
+{
+    // Names whose case puts them in another order than the engine's catalog gives them.
+    QStringList statements{QStringLiteral("BEGIN")}, expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString name =
+            (i % 3 ? QStringLiteral("t%1") : QStringLiteral("T%1")).arg(i * 7 % 300, 3, 10, QChar(u'0'));
+        statements << QStringLiteral("CREATE TABLE \"%1\" (id INTEGER PRIMARY KEY)").arg(name);
+        expected << name;
+    }
+    statements << QStringLiteral("COMMIT");
+    // The tree's order: without regard to case.
+    std::sort(expected.begin(), expected.end(), NodeNameOrder());
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(statements)),
+                       QStringLiteral("Large"));
+    const int turn = DataBases::ObjectTurnMilliseconds;
+    DataBases::ObjectTurnMilliseconds = 0;
+    TreeNode *main = node({c->Key(), "main"});
+    main->setExpanded(true);
+    TreeNode *tables = node({c->Key(), "main", "Tables"});
+    ASSERT_NE(tables, nullptr);
+    // The first turn has added some; the rest follow on the event loop.
+    EXPECT_LT(tables->Children(), 300);
+    // Loading again meanwhile drops what the first load had still to add.
+    CNode m(main);
+    DataBases::ExpandNode(&m);
+    tables = node({c->Key(), "main", "Tables"});
+    ASSERT_NE(tables, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (tables->Children() < 300 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    DataBases::ObjectTurnMilliseconds = turn;
+    EXPECT_EQ(childTexts(tables), expected);
+    EXPECT_EQ(m_tv.SelectedItem(), tables);
 }
 
 TEST_F(CatalogFixture, ReloadingKeepsTheExpandedNodesAndTheSelectionThatStillExist)

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -70,6 +71,17 @@ protected:
                         {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
                          QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY)"),
                          QStringLiteral("CREATE VIEW v AS SELECT * FROM customers")});
+    }
+
+    // A text file "orders.csv" in a folder of its own.
+    QString ordersCsv(const QByteArray &rows)
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("texts"));
+        QDir().mkpath(folder);
+        QFile csv(folder + QStringLiteral("/orders.csv"));
+        EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(rows);
+        return csv.fileName();
     }
 
     MDIForm1 &start(const QString &arguments)

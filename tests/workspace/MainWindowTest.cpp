@@ -5,6 +5,7 @@
 #include "CFileTypes.h"
 #include "CTree.h"
 #include "Connection.h"
+#include "ConnectionViewers.h"
 #include "DataObject.h"
 #include "EditorStandIns.h"
 #include "Global.h"
@@ -16,7 +17,9 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "RecentFiles.h"
+#include "RecordsetViewers.h"
 #include "StatusBar.h"
+#include "TableControl.h"
 #include "TestSupport.h"
 #include "Toolbar.h"
 #include "TreeView.h"
@@ -92,12 +95,7 @@ TEST_F(MainWindowTest, FilesOnTheCommandLineOpenWritableAndReadOnly)
 
 TEST_F(MainWindowTest, TextFileOpensItsTableAndReusesTheConnection)
 {
-    const QString folder = m_dir->filePath(QStringLiteral("texts"));
-    QDir().mkpath(folder);
-    QFile csv(folder + QStringLiteral("/orders.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("id,item\n1,tea\n2,jam\n");
-    csv.close();
+    QFile csv(ordersCsv("id,item\n1,tea\n2,jam\n"));
     // The user left the connections window floating.
     Settings::save(QStringLiteral("TreeMode"), QStringLiteral("3"));
     ScopedScriptedPresenter script;
@@ -668,3 +666,35 @@ TEST_F(MainWindowTest, AccessFilesAreReadOnlyAndShowTheirSavedQueries)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, PropertiesCommandsShowTheConnectionAndTheTableWindowsRecordset)
+{
+    ScopedScriptedPresenter script;
+    start(ordersCsv("id,item\n1,tea\n"));
+    ASSERT_EQ(frmTab::windows().size(), 1u);
+    frmTab *table = frmTab::windows().front();
+
+    auto viewers = [](const char *name) {
+        QList<ViewerForm *> found;
+        for (ViewerForm *w : basFald::windows())
+            if (w->objectName() == QLatin1String(name))
+                found << w;
+        return found;
+    };
+    tv()->setSelectedItem(tv()->node(RootKey));
+    m_main->mnuFProperties_Click(); // the root has no connection
+    tv()->setSelectedItem(NodeOfTableForm(table));
+    m_main->mnuFProperties_Click(); // any node below a connection shows that connection
+    ASSERT_EQ(viewers("frmViewCon").size(), 1);
+    EXPECT_EQ(static_cast<frmViewCon *>(viewers("frmViewCon").first())->Connection, Connections().at(1));
+
+    m_main->mnuTProperties_Click();
+    ASSERT_EQ(viewers("frmViewRec").size(), 1);
+    EXPECT_EQ(static_cast<frmViewRec *>(viewers("frmViewRec").first())->Recordset,
+              table->tbv1()->Recordset());
+    tv()->setSelectedItem(ConnectionNode(1));
+    m_main->mnuTProperties_Click(); // not an object node: nothing
+    EXPECT_EQ(viewers("frmViewRec").size(), 1);
+    EXPECT_EQ(script->asked().size(), 0u);
+    basFald::closeAll();
+}

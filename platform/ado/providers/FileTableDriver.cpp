@@ -89,6 +89,7 @@ const QString kName = QStringLiteral(R"((\[(?:[^\]]|\]\])+\]|"(?:[^"]|"")+"|`[^`
 
 FileTableDriver::FileTableDriver()
 {
+    m_dialect.octetsPerCharacter = 2;
     m_dialect.quotePrefix = QStringLiteral("[");
     m_dialect.quoteSuffix = QStringLiteral("]");
     m_dialect.nullSafeEquals = QStringLiteral("IS");
@@ -96,6 +97,16 @@ FileTableDriver::FileTableDriver()
     m_dialect.invalidStartingChars = QStringLiteral(" ");
     m_dialect.maxIdentifierLength = 64;
     m_dialect.namesCaseSensitive = false;
+}
+
+void FileTableDriver::beginTransaction(int)
+{
+    m_inTransaction = true;
+}
+
+void FileTableDriver::commitTransaction()
+{
+    m_inTransaction = false;
 }
 
 void FileTableDriver::rollbackTransaction()
@@ -110,7 +121,7 @@ void FileTableDriver::appendRow(const QString &, const QStringList &, const std:
 
 QString FileTableDriver::findTable(const QString &name)
 {
-    for (const auto &t : tables())
+    for (const auto &t : fileTables())
         if (t.first.compare(name, Qt::CaseInsensitive) == 0)
             return t.first;
     return {};
@@ -167,7 +178,7 @@ std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const
         const QString table = findTable(unquote(m.captured(2)));
         if (table.isEmpty())
             noTable(unquote(m.captured(2)));
-        const std::vector<ColumnInfo> all = columns(table);
+        const std::vector<ColumnInfo> all = fileColumns(table);
         std::vector<int> picked;
         const QStringList list = splitList(m.captured(1));
         for (const QString &item : list) {
@@ -332,221 +343,219 @@ void FileTableDriver::compactInto(const QString &)
     provider::raiseReadOnly(sourceName(), source());
 }
 
-SchemaRows FileTableDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+bool FileTableDriver::restrictionAllows(const std::vector<Variant> &restrictions, size_t i,
+                                        const QString &name)
+{
+    const QString r = i < restrictions.size() && restrictions[i].vt() == vbString
+                          ? restrictions[i].stringValue()
+                          : QString();
+    return r.isEmpty() || r.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+unsigned FileTableDriver::features() const
+{
+    // Transactions only mark their span: nothing is written but appended rows, each on its own.
+    return FeatureTransactions;
+}
+
+std::vector<CatalogEntry> FileTableDriver::catalogs(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<SchemaEntry> FileTableDriver::schemata(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<ViewEntry> FileTableDriver::views(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<ProcedureEntry> FileTableDriver::procedures(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<ProcedureParameterEntry> FileTableDriver::procedureParameters(const std::vector<Variant> &)
+{
+    return {};
+}
+
+std::vector<TableEntry> FileTableDriver::tables(const std::vector<Variant> &restrictions)
 {
     const Variant null = Variant::null();
-    auto restriction = [&restrictions](size_t i) -> QString {
-        if (i < restrictions.size() && restrictions[i].vt() == vbString)
-            return restrictions[i].stringValue();
-        return {};
+    std::vector<TableEntry> out;
+    for (const auto &[name, type] : fileTables())
+        if (restrictionAllows(restrictions, 2, name) && restrictionAllows(restrictions, 3, type))
+            out.push_back({null, null, name, type, null});
+    return out;
+}
+
+std::vector<ColumnEntry> FileTableDriver::columns(const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    std::vector<ColumnEntry> out;
+    for (const auto &t : fileTables()) {
+        if (!restrictionAllows(restrictions, 2, t.first))
+            continue;
+        int ordinal = 0;
+        for (const ColumnInfo &c : fileColumns(t.first)) {
+            ++ordinal;
+            if (!restrictionAllows(restrictions, 3, c.name))
+                continue;
+            ColumnEntry e;
+            e.catalog = null;
+            e.schema = null;
+            e.table = t.first;
+            e.name = c.name;
+            e.ordinal = ordinal;
+            e.type = c;
+            e.defaultValue = null;
+            e.description = null;
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+std::vector<KeyColumnEntry> FileTableDriver::primaryKeys(const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    std::vector<KeyColumnEntry> out;
+    for (const auto &t : fileTables()) {
+        if (!restrictionAllows(restrictions, 2, t.first) || t.second != QLatin1String("TABLE"))
+            continue;
+        for (const FileIndexColumn &i : fileIndexes(t.first))
+            if (i.primary)
+                out.push_back({null, null, t.first, i.column, i.ordinal, i.index});
+    }
+    return out;
+}
+
+std::vector<IndexColumnEntry> FileTableDriver::indexes(const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    std::vector<IndexColumnEntry> out;
+    for (const auto &t : fileTables()) {
+        if (!restrictionAllows(restrictions, 4, t.first) || t.second != QLatin1String("TABLE"))
+            continue;
+        for (const FileIndexColumn &i : fileIndexes(t.first)) {
+            if (!restrictionAllows(restrictions, 2, i.index))
+                continue;
+            IndexColumnEntry e;
+            e.catalog = null;
+            e.schema = null;
+            e.table = t.first;
+            e.name = i.index;
+            e.primaryKey = i.primary;
+            e.unique = i.unique;
+            e.ordinal = i.ordinal;
+            e.column = i.column;
+            e.descending = i.descending;
+            e.filter = null;
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+std::vector<ForeignKeyColumnEntry> FileTableDriver::foreignKeys(const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    std::vector<ForeignKeyColumnEntry> out;
+    for (const FileRelation &r : relations()) {
+        if (!restrictionAllows(restrictions, 2, r.primaryTable) ||
+            !restrictionAllows(restrictions, 5, r.foreignTable))
+            continue;
+        ForeignKeyColumnEntry e;
+        e.pkCatalog = e.pkSchema = e.fkCatalog = e.fkSchema = null;
+        e.pkTable = r.primaryTable;
+        e.pkColumn = r.primaryColumn;
+        e.fkTable = r.foreignTable;
+        e.fkColumn = r.foreignColumn;
+        e.ordinal = r.ordinal;
+        e.updateRule = r.cascadeUpdate ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION");
+        e.deleteRule = r.cascadeDelete ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION");
+        e.pkName = QStringLiteral("PrimaryKey");
+        e.fkName = r.name;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<TypeEntry> FileTableDriver::types()
+{
+    struct T
+    {
+        const char *name;
+        DataTypeEnum type;
+        int size;
+        const char *params;
+        bool autoUnique;
+        bool isLong;
     };
-    auto wanted = [&](size_t i, const QString &name) {
-        const QString r = restriction(i);
-        return r.isEmpty() || r.compare(name, Qt::CaseInsensitive) == 0;
+    static const T list[] = {
+        {"Short", adSmallInt, 5, nullptr, false, false},
+        {"Long", adInteger, 10, nullptr, false, false},
+        {"Single", adSingle, 7, nullptr, false, false},
+        {"Double", adDouble, 15, nullptr, false, false},
+        {"Currency", adCurrency, 19, nullptr, false, false},
+        {"AutoIncrement", adInteger, 10, nullptr, true, false},
+        {"Bit", adBoolean, 2, nullptr, false, false},
+        {"Byte", adUnsignedTinyInt, 3, nullptr, false, false},
+        {"GUID", adGUID, 16, nullptr, false, false},
+        {"Decimal", adNumeric, 28, "precision,scale", false, false},
+        {"DateTime", adDate, 8, nullptr, false, false},
+        {"VarBinary", adVarBinary, 510, "max length", false, false},
+        {"LongBinary", adLongVarBinary, 1073741823, nullptr, false, true},
+        {"VarChar", adVarWChar, 255, "max length", false, false},
+        {"LongText", adLongVarWChar, 536870910, nullptr, false, true},
     };
-    SchemaRows out;
-    switch (schema) {
-    case adSchemaCatalogs:
-    case adSchemaSchemata:
-    case adSchemaViews:
-    case adSchemaProcedures:
-    case adSchemaProcedureParameters:
-        return out;
-    case adSchemaTables:
-        for (const auto &[name, type] : tables())
-            if (wanted(2, name) && wanted(3, type))
-                out.push_back({null, null, name, type, null, null, null, null, null});
-        return out;
-    case adSchemaColumns:
-        for (const auto &t : tables()) {
-            if (!wanted(2, t.first))
-                continue;
-            int ordinal = 0;
-            for (const ColumnInfo &c : columns(t.first)) {
-                ++ordinal;
-                if (!wanted(3, c.name))
-                    continue;
-                int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
-                if (c.fixedLength)
-                    flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
-                if (c.nullable)
-                    flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
-                if (c.isLong)
-                    flags |= DBCOLUMNFLAGS_ISLONG;
-                const bool isText = c.type == adWChar || c.type == adVarWChar || c.type == adLongVarWChar;
-                const bool isBinary =
-                    c.type == adVarBinary || c.type == adLongVarBinary || c.type == adBinary;
-                Variant charLen = null, octLen = null, prec = null, scale = null;
-                if (isText || isBinary) {
-                    charLen = int32_t(c.definedSize);
-                    octLen = int32_t(isText && !c.isLong ? c.definedSize * 2 : c.definedSize);
-                } else if (c.type != adBoolean && c.type != adDate && c.type != adGUID) {
-                    prec = int16_t(c.precision);
-                    if (c.type == adNumeric)
-                        scale = int16_t(c.numericScale);
-                }
-                out.push_back({null,
-                               null,
-                               t.first,
-                               c.name,
-                               null,
-                               null,
-                               int32_t(ordinal),
-                               false,
-                               null,
-                               int32_t(flags),
-                               c.nullable,
-                               int32_t(c.type),
-                               null,
-                               charLen,
-                               octLen,
-                               prec,
-                               scale,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null,
-                               null});
-            }
-        }
-        return out;
-    case adSchemaPrimaryKeys:
-    case adSchemaIndexes:
-        for (const auto &t : tables()) {
-            if (!wanted(2, t.first) || t.second != QLatin1String("TABLE"))
-                continue;
-            for (const FileIndexColumn &i : indexes(t.first)) {
-                if (schema == adSchemaPrimaryKeys) {
-                    if (i.primary)
-                        out.push_back(
-                            {null, null, t.first, i.column, null, null, int32_t(i.ordinal), i.index});
-                    continue;
-                }
-                if (!wanted(4, t.first) || !wanted(2, i.index))
-                    continue;
-                out.push_back({null,
-                               null,
-                               t.first,
-                               null,
-                               null,
-                               i.index,
-                               i.primary,
-                               i.unique,
-                               false,
-                               int16_t(1),
-                               int32_t(100),
-                               null,
-                               int32_t(i.unique ? 2 : 4),
-                               false,
-                               true,
-                               int32_t(2),
-                               int32_t(i.ordinal),
-                               i.column,
-                               null,
-                               null,
-                               int16_t(i.descending ? 2 : 1),
-                               null,
-                               null,
-                               null,
-                               null});
-            }
-        }
-        return out;
-    case adSchemaForeignKeys:
-        for (const FileRelation &r : relations()) {
-            if (!wanted(2, r.primaryTable) || !wanted(5, r.foreignTable))
-                continue;
-            out.push_back({null, null, r.primaryTable, r.primaryColumn, null, null, null, null,
-                           r.foreignTable, r.foreignColumn, null, null, int32_t(r.ordinal),
-                           r.cascadeUpdate ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION"),
-                           r.cascadeDelete ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION"),
-                           QStringLiteral("PrimaryKey"), r.name, int16_t(3)});
-        }
-        return out;
-    case adSchemaProviderTypes: {
-        struct T
-        {
-            const char *name;
-            DataTypeEnum type;
-            int size;
-            const char *params;
-            bool autoUnique;
-            bool isLong;
-        };
-        static const T types[] = {
-            {"Short", adSmallInt, 5, nullptr, false, false},
-            {"Long", adInteger, 10, nullptr, false, false},
-            {"Single", adSingle, 7, nullptr, false, false},
-            {"Double", adDouble, 15, nullptr, false, false},
-            {"Currency", adCurrency, 19, nullptr, false, false},
-            {"AutoIncrement", adInteger, 10, nullptr, true, false},
-            {"Bit", adBoolean, 2, nullptr, false, false},
-            {"Byte", adUnsignedTinyInt, 3, nullptr, false, false},
-            {"GUID", adGUID, 16, nullptr, false, false},
-            {"Decimal", adNumeric, 28, "precision,scale", false, false},
-            {"DateTime", adDate, 8, nullptr, false, false},
-            {"VarBinary", adVarBinary, 510, "max length", false, false},
-            {"LongBinary", adLongVarBinary, 1073741823, nullptr, false, true},
-            {"VarChar", adVarWChar, 255, "max length", false, false},
-            {"LongText", adLongVarWChar, 536870910, nullptr, false, true},
-        };
-        for (const T &t : types)
-            out.push_back({QString::fromLatin1(t.name),
-                           int32_t(t.type),
-                           int32_t(t.size),
-                           null,
-                           null,
-                           t.params ? Variant(t.params) : null,
-                           true,
-                           false,
-                           int32_t(4),
-                           false,
-                           t.type == adCurrency || t.type == adNumeric,
-                           t.autoUnique,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           t.isLong,
-                           !t.autoUnique,
-                           !t.isLong && t.type != adVarWChar && t.type != adVarBinary});
-        return out;
+    const Variant null = Variant::null();
+    std::vector<TypeEntry> out;
+    for (const T &t : list) {
+        TypeEntry e;
+        e.name = QString::fromLatin1(t.name);
+        e.type = t.type;
+        e.columnSize = int32_t(t.size);
+        e.literalPrefix = e.literalSuffix = null;
+        e.createParams = t.params ? Variant(t.params) : null;
+        e.fixedPrecisionScale = t.type == adCurrency || t.type == adNumeric;
+        e.autoUnique = t.autoUnique;
+        e.localTypeName = e.minimumScale = e.maximumScale = null;
+        e.isLong = t.isLong;
+        e.bestMatch = !t.autoUnique;
+        e.fixedLength = !t.isLong && t.type != adVarWChar && t.type != adVarBinary;
+        out.push_back(std::move(e));
     }
-    case adSchemaDBInfoLiterals: {
-        const struct
-        {
-            const char *name;
-            const char *value;
-            int literal;
-        } literals[] = {
-            {"COLUMN_NAME", nullptr, 6},       {"INDEX_NAME", nullptr, 11}, {"LIKE_PERCENT", "%", 12},
-            {"LIKE_UNDERSCORE", "_", 13},      {"QUOTE", "[", 15},          {"TABLE_NAME", nullptr, 17},
-            {"VIEW_NAME", nullptr, 20},        {"QUOTE_SUFFIX", "]", 28},   {"CATALOG_SEPARATOR", nullptr, 3},
-            {"SCHEMA_SEPARATOR", nullptr, 27},
-        };
-        for (const auto &l : literals) {
-            const bool named = !l.value && l.literal != 3 && l.literal != 27;
-            out.push_back({QString::fromLatin1(l.name), l.value ? Variant(l.value) : null,
-                           named ? Variant(m_dialect.invalidChars) : null,
-                           named ? Variant(m_dialect.invalidStartingChars) : null, int32_t(l.literal),
-                           named || l.value != nullptr,
-                           int32_t(named     ? 64
-                                   : l.value ? 1
-                                             : 0)});
-        }
-        return out;
+    return out;
+}
+
+std::vector<LiteralEntry> FileTableDriver::literals()
+{
+    const Variant null = Variant::null();
+    const struct
+    {
+        const char *name;
+        const char *value;
+        int literal;
+    } list[] = {
+        {"COLUMN_NAME", nullptr, 6},       {"INDEX_NAME", nullptr, 11}, {"LIKE_PERCENT", "%", 12},
+        {"LIKE_UNDERSCORE", "_", 13},      {"QUOTE", "[", 15},          {"TABLE_NAME", nullptr, 17},
+        {"VIEW_NAME", nullptr, 20},        {"QUOTE_SUFFIX", "]", 28},   {"CATALOG_SEPARATOR", nullptr, 3},
+        {"SCHEMA_SEPARATOR", nullptr, 27},
+    };
+    std::vector<LiteralEntry> out;
+    for (const auto &l : list) {
+        const bool named = !l.value && l.literal != 3 && l.literal != 27;
+        out.push_back({QString::fromLatin1(l.name), l.literal, l.value ? Variant(l.value) : null,
+                       named ? Variant(m_dialect.invalidChars) : null,
+                       named ? Variant(m_dialect.invalidStartingChars) : null, named || l.value != nullptr,
+                       named ? 64 : (l.value ? 1 : 0)});
     }
-    default:
-        provider::raiseSchemaNotSupported(schema, source());
-    }
+    return out;
 }
 
 } // namespace ado

@@ -42,33 +42,39 @@ public:
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &) const override { return raw; }
 
-    // Nothing is written but appended rows, and each append stands alone.
-    void beginTransaction(int) override { m_inTransaction = true; }
-    void commitTransaction() override { m_inTransaction = false; }
+    unsigned features() const override;
+    // Nothing is written but appended rows, and each append stands alone; there are no savepoints.
+    void beginTransaction(int) override;
+    void commitTransaction() override;
     void rollbackTransaction() override;
-    void savepoint(const QString &) override {}
-    void releaseSavepoint(const QString &) override {}
-    void rollbackToSavepoint(const QString &) override {}
     bool inTransaction() const override { return m_inTransaction; }
-
-    void interrupt() override {}
-    void setTimeout(int) override {}
-    Variant lastInsertRowId() override { return Variant::null(); }
 
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
-    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
+    std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions) override;
+    std::vector<TypeEntry> types() override;
+    std::vector<LiteralEntry> literals() override;
     QString databaseName() const override { return {}; }
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
 
 protected:
     // The tables with their types ("TABLE", "SYSTEM TABLE").
-    virtual std::vector<std::pair<QString, QString>> tables() = 0;
-    virtual std::vector<ColumnInfo> columns(const QString &table) = 0;
+    virtual std::vector<std::pair<QString, QString>> fileTables() = 0;
+    virtual std::vector<ColumnInfo> fileColumns(const QString &table) = 0;
     // Every row of a table, each value of its column's type.
     virtual std::vector<std::vector<Variant>> rows(const QString &table) = 0;
-    virtual std::vector<FileIndexColumn> indexes(const QString &) { return {}; }
+    virtual std::vector<FileIndexColumn> fileIndexes(const QString &) { return {}; }
     virtual std::vector<FileRelation> relations() { return {}; }
     // Adds a row with values for the named columns; the default refuses, the source being read-only.
     virtual void appendRow(const QString &table, const QStringList &columns,
@@ -81,6 +87,9 @@ protected:
     // The name a statement reads from, unquoted: the whole statement when it is a bare name, the table of
     // a SELECT; empty for anything else.
     static QString readFrom(const QString &sql, bool *wholeRead = nullptr);
+    // Restriction `i` of a schema rowset leaves `name` in: none given, or the same name without regard
+    // to case.
+    static bool restrictionAllows(const std::vector<Variant> &restrictions, size_t i, const QString &name);
 
     DialectFacts m_dialect;
     bool m_open = false;

@@ -270,26 +270,26 @@ std::unique_ptr<DriverResult> JetDriver::prepare(const QString &sql, const std::
         kSource, QStringLiteral("42000"), 0);
 }
 
-SchemaRows JetDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+std::vector<TableEntry> JetDriver::tables(const std::vector<Variant> &restrictions)
 {
-    SchemaRows out = FileTableDriver::schemaRows(schema, restrictions);
-    if (schema != adSchemaTables && schema != adSchemaViews)
-        return out;
-    auto wanted = [&restrictions](size_t i, const QString &value) {
-        return i >= restrictions.size() || restrictions[i].vt() != vbString ||
-               restrictions[i].stringValue().isEmpty() ||
-               restrictions[i].stringValue().compare(value, Qt::CaseInsensitive) == 0;
-    };
-    const Variant null = Variant::null();
+    std::vector<TableEntry> out = FileTableDriver::tables(restrictions);
     const QString view = QStringLiteral("VIEW");
-    for (const QString &q : queries()) {
-        if (!wanted(2, q))
-            continue;
-        if (schema == adSchemaTables && wanted(3, view))
-            out.push_back({null, null, q, view, null, null, null, null, null});
-        else if (schema == adSchemaViews)
-            out.push_back({null, null, q, querySql(q), false, false, null, null, null});
-    }
+    if (!restrictionAllows(restrictions, 3, view))
+        return out;
+    const Variant null = Variant::null();
+    for (const QString &q : queries())
+        if (restrictionAllows(restrictions, 2, q))
+            out.push_back({null, null, q, view, null});
+    return out;
+}
+
+std::vector<ViewEntry> JetDriver::views(const std::vector<Variant> &restrictions)
+{
+    std::vector<ViewEntry> out = FileTableDriver::views(restrictions);
+    const Variant null = Variant::null();
+    for (const QString &q : queries())
+        if (restrictionAllows(restrictions, 2, q))
+            out.push_back({null, null, q, querySql(q), false, false, null});
     return out;
 }
 
@@ -312,12 +312,12 @@ void JetDriver::open(const OpenArguments &args)
     m_open = true;
 }
 
-std::vector<std::pair<QString, QString>> JetDriver::tables()
+std::vector<std::pair<QString, QString>> JetDriver::fileTables()
 {
     return m_tables;
 }
 
-std::vector<ColumnInfo> JetDriver::columns(const QString &table)
+std::vector<ColumnInfo> JetDriver::fileColumns(const QString &table)
 {
     auto it = m_columns.find(table);
     if (it != m_columns.end())
@@ -335,7 +335,7 @@ std::vector<ColumnInfo> JetDriver::columns(const QString &table)
 
 std::vector<std::vector<Variant>> JetDriver::rows(const QString &table)
 {
-    const std::vector<ColumnInfo> cols = columns(table);
+    const std::vector<ColumnInfo> cols = fileColumns(table);
     std::vector<std::vector<Variant>> out;
     for (const QStringList &r : runHelper(m_file, {QStringLiteral("rows"), table})) {
         std::vector<Variant> row;
@@ -350,7 +350,7 @@ std::vector<std::vector<Variant>> JetDriver::rows(const QString &table)
     return out;
 }
 
-std::vector<FileIndexColumn> JetDriver::indexes(const QString &table)
+std::vector<FileIndexColumn> JetDriver::fileIndexes(const QString &table)
 {
     std::vector<FileIndexColumn> out;
     for (const QStringList &r : runHelper(m_file, {QStringLiteral("indexes"), table})) {
@@ -372,7 +372,7 @@ std::vector<FileRelation> JetDriver::relations()
     const QString table = findTable(QStringLiteral("MSysRelationships"));
     if (table.isEmpty())
         return {};
-    const std::vector<ColumnInfo> cols = columns(table);
+    const std::vector<ColumnInfo> cols = fileColumns(table);
     auto at = [&cols](const char *name) {
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -404,17 +404,18 @@ std::vector<FileRelation> JetDriver::relations()
     return out;
 }
 
-std::vector<DriverProperty> JetDriver::properties()
+ProviderFacts JetDriver::providerFacts()
 {
-    return {{QStringLiteral("DBMS Name"), QStringLiteral("MS Jet")},
-            {QStringLiteral("Provider Friendly Name"),
-             QStringLiteral("Access files through mdbtools (read-only)")},
-            {QStringLiteral("Data Source Name"), m_file},
-            {QStringLiteral("Read-Only Data Source"), true}};
+    ProviderFacts f;
+    f.dbmsName = QStringLiteral("MS Jet");
+    f.friendlyName = QStringLiteral("Access files through mdbtools (read-only)");
+    f.dataSourceName = m_file;
+    f.readOnly = true;
+    return f;
 }
 
 JetProviderDriver::JetProviderDriver()
-    : m_inner(std::make_unique<JetDriver>())
+    : DriverWrapper(std::make_unique<JetDriver>())
 {
 }
 
@@ -440,15 +441,15 @@ void JetProviderDriver::open(const OpenArguments &args)
                             QStringLiteral("Could not find installable ISAM \"%1\".").arg(format), kSource,
                             QStringLiteral("HY000"), 0);
     inner->open(args);
-    m_inner = std::move(inner);
+    setInner(std::move(inner));
     m_format = format;
 }
 
-std::vector<DriverProperty> JetProviderDriver::properties()
+ProviderFacts JetProviderDriver::providerFacts()
 {
-    std::vector<DriverProperty> out = m_inner->properties();
-    out.push_back({QStringLiteral("Extended Properties"), m_format});
-    return out;
+    ProviderFacts f = inner().providerFacts();
+    f.more.push_back({QStringLiteral("Extended Properties"), m_format});
+    return f;
 }
 
 } // namespace ado

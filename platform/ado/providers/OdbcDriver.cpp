@@ -354,6 +354,7 @@ public:
             SQLSetStmtAttr(m_stmt->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
                            0);
         if (!prepareSql.isNull()) {
+            m_prepared = true;
             if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
                 raise(SQL_HANDLE_STMT, m_stmt->h);
             bindParameters(m_stmt->h, m_params, m_bindings);
@@ -405,6 +406,21 @@ public:
     }
     Variant rawValue(int index) const override { return m_row.at(size_t(index)); }
     int64_t rowsAffected() const override { return m_affected; }
+
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        if (!m_prepared)
+            return false;
+        SQLFreeStmt(m_stmt->h, SQL_CLOSE);
+        SQLFreeStmt(m_stmt->h, SQL_RESET_PARAMS);
+        m_params = params;
+        m_bindings = Bindings();
+        bindParameters(m_stmt->h, m_params, m_bindings);
+        m_started = false;
+        m_done = false;
+        m_affected = 0;
+        return true;
+    }
 
 private:
     void describe()
@@ -541,7 +557,16 @@ private:
                     break;
                 }
                 const qsizetype room = binary ? qsizetype(sizeof buffer) : qsizetype(sizeof buffer) - 2;
-                const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
+                qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
+                if (!binary && rc == SQL_SUCCESS) {
+                    // The last piece of a text ends at its terminating NUL. Some drivers (MariaDB's
+                    // for narrow columns) count fewer bytes than they wrote, which would cut the text.
+                    const auto *units = reinterpret_cast<const char16_t *>(buffer);
+                    qsizetype end = got / 2;
+                    while (end < room / 2 && units[end] != 0)
+                        ++end;
+                    got = std::max(got, end * 2);
+                }
                 data.append(buffer, got);
                 if (rc == SQL_SUCCESS)
                     break;
@@ -565,6 +590,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     std::vector<SQLSMALLINT> m_sqlTypes;
     std::vector<Variant> m_row;
+    bool m_prepared = false;
     bool m_started = false;
     bool m_done = false;
     int64_t m_affected = 0;
@@ -703,6 +729,7 @@ QString OdbcDriver::odbcConnectionString(const OpenArguments &args)
 void OdbcDriver::open(const OpenArguments &args)
 {
     close();
+    m_args = args;
     m_env = std::make_shared<odbc::Environment>();
     if (!m_env->h)
         throw ProviderError(err::ProviderGeneric, QStringLiteral("The ODBC driver manager cannot start."),
@@ -745,13 +772,23 @@ void OdbcDriver::open(const OpenArguments &args)
     SQLUSMALLINT maxName = 0;
     SQLGetInfoW(m_dbc->h, SQL_MAX_TABLE_NAME_LEN, &maxName, sizeof maxName, nullptr);
     m_dialect.maxIdentifierLength = maxName;
-    // Equality that holds for two Nulls, in the engine's own words.
-    if (isDbms("MySQL") || isDbms("MariaDB"))
+    // Equality that holds for two Nulls, and ordering as the data layer orders, in the engine's own words.
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
         m_dialect.nullSafeEquals = QStringLiteral("<=>");
-    else if (isDbms("SQLite"))
+        m_dialect.rowValueLists = true;
+        m_dialect.caseFreeOrder = QStringLiteral("CAST(LOWER(%1) AS BINARY)");
+    } else if (isDbms("SQLite")) {
         m_dialect.nullSafeEquals = QStringLiteral("IS");
-    else
+        m_dialect.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
+    } else {
         m_dialect.nullSafeEquals = QStringLiteral("IS NOT DISTINCT FROM");
+        if (isDbms("PostgreSQL")) {
+            m_dialect.rowValueLists = true;
+            m_dialect.nullsFirst = QStringLiteral(" NULLS FIRST");
+            m_dialect.nullsLast = QStringLiteral(" NULLS LAST");
+            m_dialect.caseFreeOrder = QStringLiteral("lower(%1)");
+        }
+    }
     m_dialect.invalidChars = quote;
     m_dialect.invalidStartingChars = QStringLiteral("0123456789");
     m_dialect.namesCaseSensitive = !isDbms("SQLite");
@@ -1010,14 +1047,15 @@ void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schem
         catalog = parts.takeLast();
 }
 
-SchemaRows OdbcDriver::catalogCall(const std::function<short(void *)> &call, int columns)
+std::vector<std::vector<Variant>> OdbcDriver::catalogCall(const std::function<short(void *)> &call,
+                                                          int columns)
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kSource);
     OdbcResult r(
         m_dbc, m_timeout, [&call](SQLHSTMT s) { return SQLRETURN(call(s)); }, QString(), {}, nullptr,
         nullptr);
-    SchemaRows out;
+    std::vector<std::vector<Variant>> out;
     while (r.next()) {
         std::vector<Variant> row;
         for (int i = 0; i < columns; ++i)
@@ -1128,358 +1166,364 @@ TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, con
     return key;
 }
 
-SchemaRows OdbcDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+namespace {
+
+QString restrictionOf(const std::vector<Variant> &restrictions, size_t i)
 {
-    const Variant null = Variant::null();
-    auto restriction = [&restrictions](size_t i) -> QString {
-        if (i < restrictions.size() && restrictions[i].vt() == vbString)
-            return restrictions[i].stringValue();
-        return {};
-    };
-    auto tablesOf = [&](const QString &catalog, const QString &sch, const QString &name,
-                        const QString &types) {
-        const Arg c(catalog), s(sch), t(name), ty(types);
-        return catalogCall(
-            [&](void *h) {
-                return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), ty.ptr(),
-                                  ty.len());
-            },
-            5);
-    };
-    auto tableType = [](const Variant &v) {
-        const QString t = odbc::str(v).toUpper();
-        if (t == QLatin1String("BASE TABLE"))
-            return QStringLiteral("TABLE");
-        return t;
-    };
-    SchemaRows out;
-    switch (schema) {
-    case adSchemaCatalogs: {
-        if (!m_dialect.hasCatalogs) {
-            out.push_back({databaseName(), null});
-            return out;
-        }
-        // The driver lists its catalogs for SQL_ALL_CATALOGS with empty (not null) schema and table.
-        const Arg all(QStringLiteral(SQL_ALL_CATALOGS));
-        SQLWCHAR none[1] = {0};
-        for (auto &r : catalogCall(
-                 [&](void *h) { return SQLTablesW(h, all.ptr(), SQL_NTS, none, 0, none, 0, nullptr, 0); }, 1))
-            out.push_back({text(r[0]), null});
-        if (out.empty())
-            out.push_back({databaseName(), null});
-        return out;
-    }
-    case adSchemaSchemata: {
-        if (!m_dialect.hasSchemas) {
-            for (auto &c : schemaRows(adSchemaCatalogs, {}))
-                out.push_back({c[0], null, null, null, null, null});
-            return out;
-        }
-        const Arg all(QStringLiteral(SQL_ALL_SCHEMAS));
-        SQLWCHAR none[1] = {0};
-        for (auto &r : catalogCall(
-                 [&](void *h) { return SQLTablesW(h, none, 0, all.ptr(), SQL_NTS, none, 0, nullptr, 0); }, 2))
-            out.push_back({text(r[0]), text(r[1]), null, null, null, null});
-        return out;
-    }
-    case adSchemaTables:
-        for (auto &r : tablesOf(restriction(0), restriction(1), restriction(2), QString()))
-            out.push_back(
-                {text(r[0]), text(r[1]), text(r[2]), tableType(r[3]), null, text(r[4]), null, null, null});
-        return out;
-    case adSchemaViews:
-        for (auto &r : tablesOf(restriction(0), restriction(1), restriction(2), QStringLiteral("VIEW")))
-            out.push_back({text(r[0]), text(r[1]), text(r[2]), null, null, null, text(r[4]), null, null});
-        return out;
-    case adSchemaColumns: {
-        const Arg c(restriction(0)), s(restriction(1)), t(restriction(2)), col(restriction(3));
-        for (auto &r : catalogCall(
-                 [&](void *h) {
-                     return SQLColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), col.ptr(),
-                                        col.len());
-                 },
-                 18)) {
-            const SQLSMALLINT sqlType = SQLSMALLINT(CLng(r[4]));
-            const ColumnInfo ci = odbc::typeOf(
-                sqlType, r[6].isNull() ? 0 : SQLULEN(CLng(r[6])), r[8].isNull() ? 0 : SQLSMALLINT(CLng(r[8])),
-                odbc::str(r[5]).contains(QLatin1String("unsigned"), Qt::CaseInsensitive));
-            const bool nullable = r[10].isNull() || CLng(r[10]) != SQL_NO_NULLS;
-            int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
-            if (ci.fixedLength)
-                flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
-            if (nullable)
-                flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
-            if (ci.isLong)
-                flags |= DBCOLUMNFLAGS_ISLONG;
-            const bool isText = ci.type == adChar || ci.type == adVarChar || ci.type == adLongVarChar ||
-                                ci.type == adWChar || ci.type == adVarWChar || ci.type == adLongVarWChar;
-            const bool binary = odbc::isBinary(ci.type);
-            Variant charLen = null, octLen = null, prec = null, scale = null;
-            if (isText || binary) {
-                charLen = int32_t(ci.definedSize);
-                octLen = r[15].isNull() ? Variant(int32_t(ci.definedSize)) : Variant(int32_t(CLng(r[15])));
-            } else if (ci.type != adBoolean && ci.type != adGUID && ci.type != adDBDate &&
-                       ci.type != adDBTime && ci.type != adDBTimeStamp) {
-                prec = int16_t(ci.precision);
-                if (ci.type == adNumeric)
-                    scale = int16_t(ci.numericScale);
-            }
-            out.push_back({text(r[0]),
-                           text(r[1]),
-                           text(r[2]),
-                           text(r[3]),
-                           null,
-                           null,
-                           r[16].isNull() ? null : Variant(int32_t(CLng(r[16]))),
-                           !r[12].isNull(),
-                           text(r[12]),
-                           int32_t(flags),
-                           nullable,
-                           int32_t(ci.type),
-                           null,
-                           charLen,
-                           octLen,
-                           prec,
-                           scale,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           null,
-                           text(r[11])});
-        }
-        return out;
-    }
-    case adSchemaPrimaryKeys:
-    case adSchemaIndexes:
-    case adSchemaForeignKeys: {
-        // The catalog functions answer one table at a time.
-        const size_t tableRestriction = schema == adSchemaIndexes ? 4 : schema == adSchemaForeignKeys ? 5 : 2;
-        const size_t catalogRestriction = schema == adSchemaForeignKeys ? 3 : 0;
-        const auto tables = tablesOf(restriction(catalogRestriction), restriction(catalogRestriction + 1),
-                                     restriction(tableRestriction), QStringLiteral("TABLE"));
-        for (const auto &tr : tables) {
-            const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
-            auto pk = catalogCall(
-                [&](void *h) {
-                    return SQLPrimaryKeysW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len());
-                },
-                6);
-            if (schema == adSchemaPrimaryKeys) {
-                std::sort(pk.begin(), pk.end(),
-                          [](const auto &a, const auto &b) { return CLng(a[4]) < CLng(b[4]); });
-                for (auto &r : pk)
-                    out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), null, null,
-                                   int32_t(CLng(r[4])),
-                                   r[5].isNull() ? Variant(QStringLiteral("PRIMARY")) : text(r[5])});
-            } else if (schema == adSchemaIndexes) {
-                const QString pkName = pk.empty() ? QString() : odbc::str(pk[0][5]);
-                for (auto &r : catalogCall(
-                         [&](void *h) {
-                             return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(),
-                                                   SQL_INDEX_ALL, SQL_QUICK);
-                         },
-                         13)) {
-                    if (r[6].isNull() || CLng(r[6]) == SQL_TABLE_STAT)
-                        continue;
-                    const QString index = odbc::str(r[5]);
-                    const bool primary = (!pkName.isEmpty() && index == pkName) ||
-                                         index.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
-                    const bool unique = CLng(r[3]) == 0;
-                    const int16_t type = CLng(r[6]) == SQL_INDEX_CLUSTERED ? 1
-                                         : CLng(r[6]) == SQL_INDEX_HASHED  ? 2
-                                                                           : 4;
-                    out.push_back({text(r[0]),
-                                   text(r[1]),
-                                   text(r[2]),
-                                   text(r[0]),
-                                   text(r[1]),
-                                   Variant(index),
-                                   primary,
-                                   unique,
-                                   CLng(r[6]) == SQL_INDEX_CLUSTERED,
-                                   type,
-                                   int32_t(100),
-                                   null,
-                                   int32_t(unique ? 2 : 4),
-                                   false,
-                                   true,
-                                   int32_t(2),
-                                   int32_t(CLng(r[7])),
-                                   text(r[8]),
-                                   null,
-                                   null,
-                                   int16_t(odbc::str(r[9]) == QLatin1String("D") ? 2 : 1),
-                                   null,
-                                   null,
-                                   text(r[12]),
-                                   null});
-                }
-            } else {
-                for (auto &r : catalogCall(
-                         [&](void *h) {
-                             return SQLForeignKeysW(h, nullptr, 0, nullptr, 0, nullptr, 0, c.ptr(), c.len(),
-                                                    s.ptr(), s.len(), t.ptr(), t.len());
-                         },
-                         14)) {
-                    if (!restriction(2).isEmpty() && odbc::str(r[2]) != restriction(2))
-                        continue;
-                    const int16_t deferrability = r[13].isNull()
-                                                      ? int16_t(3)
-                                                      : int16_t(CLng(r[13]) == SQL_INITIALLY_DEFERRED    ? 1
-                                                                : CLng(r[13]) == SQL_INITIALLY_IMMEDIATE ? 2
-                                                                                                         : 3);
-                    out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), null, null, text(r[4]),
-                                   text(r[5]), text(r[6]), text(r[7]), null, null, int32_t(CLng(r[8])),
-                                   ruleText(r[9]), ruleText(r[10]), text(r[12]), text(r[11]), deferrability});
-                }
-            }
-        }
-        return out;
-    }
-    case adSchemaProcedures: {
-        if (!m_dialect.hasProcedures)
-            return out;
-        const Arg c(restriction(0)), s(restriction(1)), p(restriction(2));
-        for (auto &r : catalogCall(
-                 [&](void *h) {
-                     return SQLProceduresW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len());
-                 },
-                 8))
-            out.push_back({text(r[0]), text(r[1]), text(r[2]),
-                           int16_t(r[7].isNull()                    ? 1
-                                   : CLng(r[7]) == SQL_PT_FUNCTION  ? 3
-                                   : CLng(r[7]) == SQL_PT_PROCEDURE ? 2
-                                                                    : 1),
-                           null, text(r[6]), null, null});
-        return out;
-    }
-    case adSchemaProcedureParameters: {
-        if (!m_dialect.hasProcedures)
-            return out;
-        const Arg c(restriction(0)), s(restriction(1)), p(restriction(2)), n(restriction(3));
-        for (auto &r : catalogCall(
-                 [&](void *h) {
-                     return SQLProcedureColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len(),
-                                                 n.ptr(), n.len());
-                 },
-                 18)) {
-            const int kind = int(CLng(r[4]));
-            const int16_t type = kind == SQL_PARAM_INPUT_OUTPUT ? 2
-                                 : kind == SQL_PARAM_OUTPUT     ? 3
-                                 : kind == SQL_RETURN_VALUE     ? 4
-                                                                : 1;
-            const ColumnInfo ci =
-                odbc::typeOf(SQLSMALLINT(CLng(r[5])), r[7].isNull() ? 0 : SQLULEN(CLng(r[7])),
-                             r[9].isNull() ? 0 : SQLSMALLINT(CLng(r[9])), false);
-            out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]),
-                           r[17].isNull() ? null : Variant(int16_t(CLng(r[17]))), type, false, null,
-                           r[11].isNull() || CLng(r[11]) != SQL_NO_NULLS, int16_t(ci.type), null, null, null,
-                           null, text(r[12]), text(r[6]), text(r[6])});
-        }
-        return out;
-    }
-    case adSchemaProviderTypes: {
-        for (auto &r : catalogCall([](void *h) { return SQLGetTypeInfoW(h, SQL_ALL_TYPES); }, 15)) {
-            const ColumnInfo ci =
-                odbc::typeOf(SQLSMALLINT(CLng(r[1])), r[2].isNull() ? 0 : SQLULEN(CLng(r[2])), 0,
-                             !r[9].isNull() && CLng(r[9]) != 0);
-            out.push_back({text(r[0]),
-                           int32_t(ci.type),
-                           r[2].isNull() ? null : Variant(int32_t(CLng(r[2]))),
-                           text(r[3]),
-                           text(r[4]),
-                           text(r[5]),
-                           r[6].isNull() || CLng(r[6]) != SQL_NO_NULLS,
-                           !r[7].isNull() && CLng(r[7]) != 0,
-                           r[8].isNull() ? null : Variant(int32_t(CLng(r[8]))),
-                           !r[9].isNull() && CLng(r[9]) != 0,
-                           !r[10].isNull() && CLng(r[10]) != 0,
-                           !r[11].isNull() && CLng(r[11]) != 0,
-                           text(r[12]),
-                           r[13].isNull() ? null : Variant(int16_t(CLng(r[13]))),
-                           r[14].isNull() ? null : Variant(int16_t(CLng(r[14]))),
-                           null,
-                           null,
-                           null,
-                           ci.isLong,
-                           true,
-                           ci.fixedLength});
-        }
-        // The first type of each ADO type is its best match; the driver lists the usual one first.
-        QSet<int> seen;
-        for (auto &row : out) {
-            const int t = CLng(row[1]);
-            row[19] = !seen.contains(t);
-            seen.insert(t);
-        }
-        return out;
-    }
-    case adSchemaDBInfoLiterals: {
-        const QString q = m_dialect.quotePrefix;
-        const Variant quote = q.isEmpty() ? null : Variant(q);
-        const Variant catSep =
-            m_dialect.catalogSeparator.isEmpty() ? null : Variant(m_dialect.catalogSeparator);
-        const Variant schSep =
-            m_dialect.schemaSeparator.isEmpty() ? null : Variant(m_dialect.schemaSeparator);
-        const int32_t maxLen = m_dialect.maxIdentifierLength;
-        const struct
-        {
-            const char *name;
-            Variant value;
-            bool named;
-            int literal;
-        } literals[] = {
-            {"CATALOG_NAME", null, true, 2},
-            {"CATALOG_SEPARATOR", catSep, false, 3},
-            {"COLUMN_NAME", null, true, 6},
-            {"INDEX_NAME", null, true, 11},
-            {"LIKE_PERCENT", Variant("%"), false, 12},
-            {"LIKE_UNDERSCORE", Variant("_"), false, 13},
-            {"QUOTE", quote, false, 15},
-            {"SCHEMA_NAME", null, true, 16},
-            {"TABLE_NAME", null, true, 17},
-            {"VIEW_NAME", null, true, 20},
-            {"SCHEMA_SEPARATOR", schSep, false, 27},
-            {"QUOTE_SUFFIX", quote, false, 28},
-        };
-        for (const auto &l : literals)
-            out.push_back({QString::fromLatin1(l.name), l.value, l.named && !q.isEmpty() ? Variant(q) : null,
-                           l.named ? Variant(m_dialect.invalidStartingChars) : null, int32_t(l.literal),
-                           l.named || !l.value.isNull(),
-                           l.named ? maxLen : int32_t(l.value.isNull() ? 0 : 1)});
-        return out;
-    }
-    default:
-        provider::raiseSchemaNotSupported(schema, odbc::kSource);
-    }
+    if (i < restrictions.size() && restrictions[i].vt() == vbString)
+        return restrictions[i].stringValue();
+    return {};
 }
 
-std::vector<DriverProperty> OdbcDriver::properties()
+} // namespace
+
+std::vector<std::vector<Variant>> OdbcDriver::tablesOf(const QString &catalog, const QString &schema,
+                                                       const QString &name, const QString &types)
 {
-    std::vector<DriverProperty> out;
-    if (!isOpen())
+    const Arg c(catalog), s(schema), t(name), ty(types);
+    return catalogCall(
+        [&](void *h) {
+            return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), ty.ptr(), ty.len());
+        },
+        5);
+}
+
+unsigned OdbcDriver::features() const
+{
+    return FeatureTransactions | FeatureSavepoints | FeatureAnotherConnection |
+           (m_dialect.hasProcedures ? FeatureProcedures : 0u);
+}
+
+std::vector<CatalogEntry> OdbcDriver::catalogs(const std::vector<Variant> &)
+{
+    std::vector<CatalogEntry> out;
+    if (!m_dialect.hasCatalogs) {
+        out.push_back({databaseName(), Variant::null()});
         return out;
-    out.push_back({QStringLiteral("DBMS Name"), m_dbms});
-    out.push_back({QStringLiteral("DBMS Version"), info(SQL_DBMS_VER)});
-    out.push_back({QStringLiteral("Driver Name"), m_driverName});
-    out.push_back({QStringLiteral("Driver Version"), info(SQL_DRIVER_VER)});
-    out.push_back({QStringLiteral("Data Source Name"), m_dataSource});
-    out.push_back(
-        {QStringLiteral("Provider Friendly Name"), QStringLiteral("ODBC data sources through unixODBC")});
-    out.push_back({QStringLiteral("Current Catalog"), databaseName()});
-    out.push_back({QStringLiteral("User Name"), info(SQL_USER_NAME)});
-    out.push_back({QStringLiteral("Catalog Term"), info(SQL_CATALOG_TERM)});
-    out.push_back({QStringLiteral("Schema Term"), info(SQL_SCHEMA_TERM)});
-    out.push_back({QStringLiteral("Procedure Term"), info(SQL_PROCEDURE_TERM)});
-    out.push_back({QStringLiteral("Catalog Location"), int32_t(1)});
-    out.push_back({QStringLiteral("Schema Usage"), int32_t(m_dialect.hasSchemas ? 15 : 0)});
+    }
+    // The driver lists its catalogs for SQL_ALL_CATALOGS with empty (not null) schema and table.
+    const Arg all(QStringLiteral(SQL_ALL_CATALOGS));
+    SQLWCHAR none[1] = {0};
+    for (auto &r : catalogCall(
+             [&](void *h) { return SQLTablesW(h, all.ptr(), SQL_NTS, none, 0, none, 0, nullptr, 0); }, 1))
+        out.push_back({text(r[0]), Variant::null()});
+    if (out.empty())
+        out.push_back({databaseName(), Variant::null()});
     return out;
+}
+
+std::vector<SchemaEntry> OdbcDriver::schemata(const std::vector<Variant> &)
+{
+    const Variant null = Variant::null();
+    std::vector<SchemaEntry> out;
+    if (!m_dialect.hasSchemas) {
+        for (const CatalogEntry &c : catalogs({}))
+            out.push_back({c.name, null, null, null});
+        return out;
+    }
+    const Arg all(QStringLiteral(SQL_ALL_SCHEMAS));
+    SQLWCHAR none[1] = {0};
+    for (auto &r : catalogCall(
+             [&](void *h) { return SQLTablesW(h, none, 0, all.ptr(), SQL_NTS, none, 0, nullptr, 0); }, 2))
+        out.push_back({text(r[0]), text(r[1]), null, null});
+    return out;
+}
+
+std::vector<TableEntry> OdbcDriver::tables(const std::vector<Variant> &restrictions)
+{
+    std::vector<TableEntry> out;
+    for (auto &r : tablesOf(restrictionOf(restrictions, 0), restrictionOf(restrictions, 1),
+                            restrictionOf(restrictions, 2), QString())) {
+        QString type = odbc::str(r[3]).toUpper();
+        if (type == QLatin1String("BASE TABLE"))
+            type = QStringLiteral("TABLE");
+        out.push_back({text(r[0]), text(r[1]), text(r[2]), type, text(r[4])});
+    }
+    return out;
+}
+
+std::vector<ViewEntry> OdbcDriver::views(const std::vector<Variant> &restrictions)
+{
+    const Variant null = Variant::null();
+    std::vector<ViewEntry> out;
+    for (auto &r : tablesOf(restrictionOf(restrictions, 0), restrictionOf(restrictions, 1),
+                            restrictionOf(restrictions, 2), QStringLiteral("VIEW")))
+        out.push_back({text(r[0]), text(r[1]), text(r[2]), null, null, null, text(r[4])});
+    return out;
+}
+
+std::vector<ColumnEntry> OdbcDriver::columns(const std::vector<Variant> &restrictions)
+{
+    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
+        t(restrictionOf(restrictions, 2)), col(restrictionOf(restrictions, 3));
+    std::vector<ColumnEntry> out;
+    for (auto &r : catalogCall(
+             [&](void *h) {
+                 return SQLColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), col.ptr(),
+                                    col.len());
+             },
+             18)) {
+        ColumnEntry e;
+        e.catalog = text(r[0]);
+        e.schema = text(r[1]);
+        e.table = text(r[2]);
+        e.name = text(r[3]);
+        e.ordinal = r[16].isNull() ? 0 : int(CLng(r[16]));
+        e.type = odbc::typeOf(SQLSMALLINT(CLng(r[4])), r[6].isNull() ? 0 : SQLULEN(CLng(r[6])),
+                              r[8].isNull() ? 0 : SQLSMALLINT(CLng(r[8])),
+                              odbc::str(r[5]).contains(QLatin1String("unsigned"), Qt::CaseInsensitive));
+        e.type.nullable = r[10].isNull() || CLng(r[10]) != SQL_NO_NULLS;
+        e.octets = r[15].isNull() ? e.type.definedSize : int(CLng(r[15]));
+        e.defaultValue = text(r[12]);
+        e.description = text(r[11]);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// The catalog functions answer keys one table at a time: these are the tables asked about.
+std::vector<std::vector<Variant>> OdbcDriver::keyedTables(const std::vector<Variant> &restrictions,
+                                                          size_t catalogRestriction, size_t tableRestriction)
+{
+    return tablesOf(restrictionOf(restrictions, catalogRestriction),
+                    restrictionOf(restrictions, catalogRestriction + 1),
+                    restrictionOf(restrictions, tableRestriction), QStringLiteral("TABLE"));
+}
+
+std::vector<std::vector<Variant>> OdbcDriver::primaryKeyRows(const std::vector<Variant> &table)
+{
+    const Arg c(odbc::str(table[0])), s(odbc::str(table[1])), t(odbc::str(table[2]));
+    return catalogCall(
+        [&](void *h) { return SQLPrimaryKeysW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len()); }, 6);
+}
+
+std::vector<KeyColumnEntry> OdbcDriver::primaryKeys(const std::vector<Variant> &restrictions)
+{
+    std::vector<KeyColumnEntry> out;
+    for (const auto &tr : keyedTables(restrictions, 0, 2)) {
+        auto pk = primaryKeyRows(tr);
+        std::sort(pk.begin(), pk.end(), [](const auto &a, const auto &b) { return CLng(a[4]) < CLng(b[4]); });
+        for (auto &r : pk)
+            out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), int(CLng(r[4])),
+                           r[5].isNull() ? Variant(QStringLiteral("PRIMARY")) : text(r[5])});
+    }
+    return out;
+}
+
+std::vector<IndexColumnEntry> OdbcDriver::indexes(const std::vector<Variant> &restrictions)
+{
+    std::vector<IndexColumnEntry> out;
+    for (const auto &tr : keyedTables(restrictions, 0, 4)) {
+        const auto pk = primaryKeyRows(tr);
+        const QString pkName = pk.empty() ? QString() : odbc::str(pk[0][5]);
+        const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(),
+                                           SQL_INDEX_ALL, SQL_QUICK);
+                 },
+                 13)) {
+            if (r[6].isNull() || CLng(r[6]) == SQL_TABLE_STAT)
+                continue;
+            const QString index = odbc::str(r[5]);
+            IndexColumnEntry e;
+            e.catalog = text(r[0]);
+            e.schema = text(r[1]);
+            e.table = text(r[2]);
+            e.name = index;
+            e.primaryKey = (!pkName.isEmpty() && index == pkName) ||
+                           index.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
+            e.unique = CLng(r[3]) == 0;
+            e.clustered = CLng(r[6]) == SQL_INDEX_CLUSTERED;
+            e.type = CLng(r[6]) == SQL_INDEX_CLUSTERED ? 1 : CLng(r[6]) == SQL_INDEX_HASHED ? 2 : 4;
+            e.ordinal = int(CLng(r[7]));
+            e.column = text(r[8]);
+            e.descending = odbc::str(r[9]) == QLatin1String("D");
+            e.filter = text(r[12]);
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+std::vector<ForeignKeyColumnEntry> OdbcDriver::foreignKeys(const std::vector<Variant> &restrictions)
+{
+    std::vector<ForeignKeyColumnEntry> out;
+    const QString pkTable = restrictionOf(restrictions, 2);
+    for (const auto &tr : keyedTables(restrictions, 3, 5)) {
+        const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
+        for (auto &r : catalogCall(
+                 [&](void *h) {
+                     return SQLForeignKeysW(h, nullptr, 0, nullptr, 0, nullptr, 0, c.ptr(), c.len(), s.ptr(),
+                                            s.len(), t.ptr(), t.len());
+                 },
+                 14)) {
+            if (!pkTable.isEmpty() && odbc::str(r[2]) != pkTable)
+                continue;
+            ForeignKeyColumnEntry e;
+            e.pkCatalog = text(r[0]);
+            e.pkSchema = text(r[1]);
+            e.pkTable = text(r[2]);
+            e.pkColumn = text(r[3]);
+            e.fkCatalog = text(r[4]);
+            e.fkSchema = text(r[5]);
+            e.fkTable = text(r[6]);
+            e.fkColumn = text(r[7]);
+            e.ordinal = int(CLng(r[8]));
+            e.updateRule = ruleText(r[9]);
+            e.deleteRule = ruleText(r[10]);
+            e.pkName = text(r[12]);
+            e.fkName = text(r[11]);
+            e.deferrability = r[13].isNull()                           ? 3
+                              : CLng(r[13]) == SQL_INITIALLY_DEFERRED  ? 1
+                              : CLng(r[13]) == SQL_INITIALLY_IMMEDIATE ? 2
+                                                                       : 3;
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+std::vector<ProcedureEntry> OdbcDriver::procedures(const std::vector<Variant> &restrictions)
+{
+    std::vector<ProcedureEntry> out;
+    if (!m_dialect.hasProcedures)
+        return out;
+    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
+        p(restrictionOf(restrictions, 2));
+    for (auto &r : catalogCall(
+             [&](void *h) { return SQLProceduresW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len()); },
+             8))
+        out.push_back({text(r[0]), text(r[1]), text(r[2]),
+                       r[7].isNull()                    ? 1
+                       : CLng(r[7]) == SQL_PT_FUNCTION  ? 3
+                       : CLng(r[7]) == SQL_PT_PROCEDURE ? 2
+                                                        : 1,
+                       Variant::null(), text(r[6])});
+    return out;
+}
+
+std::vector<ProcedureParameterEntry> OdbcDriver::procedureParameters(const std::vector<Variant> &restrictions)
+{
+    std::vector<ProcedureParameterEntry> out;
+    if (!m_dialect.hasProcedures)
+        return out;
+    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
+        p(restrictionOf(restrictions, 2)), n(restrictionOf(restrictions, 3));
+    for (auto &r : catalogCall(
+             [&](void *h) {
+                 return SQLProcedureColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len(), n.ptr(),
+                                             n.len());
+             },
+             18)) {
+        const int kind = int(CLng(r[4]));
+        ProcedureParameterEntry e;
+        e.catalog = text(r[0]);
+        e.schema = text(r[1]);
+        e.procedure = text(r[2]);
+        e.name = text(r[3]);
+        e.ordinal = r[17].isNull() ? Variant::null() : Variant(int16_t(CLng(r[17])));
+        e.direction = kind == SQL_PARAM_INPUT_OUTPUT ? 2
+                      : kind == SQL_PARAM_OUTPUT     ? 3
+                      : kind == SQL_RETURN_VALUE     ? 4
+                                                     : 1;
+        e.nullable = r[11].isNull() || CLng(r[11]) != SQL_NO_NULLS;
+        e.type = odbc::typeOf(SQLSMALLINT(CLng(r[5])), r[7].isNull() ? 0 : SQLULEN(CLng(r[7])),
+                              r[9].isNull() ? 0 : SQLSMALLINT(CLng(r[9])), false)
+                     .type;
+        e.typeName = text(r[6]);
+        e.description = text(r[12]);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<TypeEntry> OdbcDriver::types()
+{
+    std::vector<TypeEntry> out;
+    QSet<int> seen;
+    for (auto &r : catalogCall([](void *h) { return SQLGetTypeInfoW(h, SQL_ALL_TYPES); }, 15)) {
+        const ColumnInfo ci = odbc::typeOf(SQLSMALLINT(CLng(r[1])), r[2].isNull() ? 0 : SQLULEN(CLng(r[2])),
+                                           0, !r[9].isNull() && CLng(r[9]) != 0);
+        TypeEntry e;
+        e.name = odbc::str(r[0]);
+        e.type = ci.type;
+        e.columnSize = r[2].isNull() ? Variant::null() : Variant(int32_t(CLng(r[2])));
+        e.literalPrefix = text(r[3]);
+        e.literalSuffix = text(r[4]);
+        e.createParams = text(r[5]);
+        e.nullable = r[6].isNull() || CLng(r[6]) != SQL_NO_NULLS;
+        e.caseSensitive = !r[7].isNull() && CLng(r[7]) != 0;
+        e.searchable = r[8].isNull() ? Variant::null() : Variant(int32_t(CLng(r[8])));
+        e.unsignedAttribute = !r[9].isNull() && CLng(r[9]) != 0;
+        e.fixedPrecisionScale = !r[10].isNull() && CLng(r[10]) != 0;
+        e.autoUnique = !r[11].isNull() && CLng(r[11]) != 0;
+        e.localTypeName = text(r[12]);
+        e.minimumScale = r[13].isNull() ? Variant::null() : Variant(int16_t(CLng(r[13])));
+        e.maximumScale = r[14].isNull() ? Variant::null() : Variant(int16_t(CLng(r[14])));
+        e.isLong = ci.isLong;
+        // The first type of each ADO type is its best match; the driver lists the usual one first.
+        e.bestMatch = !seen.contains(int(ci.type));
+        seen.insert(int(ci.type));
+        e.fixedLength = ci.fixedLength;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<LiteralEntry> OdbcDriver::literals()
+{
+    const Variant null = Variant::null();
+    const QString q = m_dialect.quotePrefix;
+    const Variant quote = q.isEmpty() ? null : Variant(q);
+    const Variant catSep = m_dialect.catalogSeparator.isEmpty() ? null : Variant(m_dialect.catalogSeparator);
+    const Variant schSep = m_dialect.schemaSeparator.isEmpty() ? null : Variant(m_dialect.schemaSeparator);
+    const struct
+    {
+        const char *name;
+        Variant value;
+        bool named;
+        int literal;
+    } list[] = {
+        {"CATALOG_NAME", null, true, 2},
+        {"CATALOG_SEPARATOR", catSep, false, 3},
+        {"COLUMN_NAME", null, true, 6},
+        {"INDEX_NAME", null, true, 11},
+        {"LIKE_PERCENT", Variant("%"), false, 12},
+        {"LIKE_UNDERSCORE", Variant("_"), false, 13},
+        {"QUOTE", quote, false, 15},
+        {"SCHEMA_NAME", null, true, 16},
+        {"TABLE_NAME", null, true, 17},
+        {"VIEW_NAME", null, true, 20},
+        {"SCHEMA_SEPARATOR", schSep, false, 27},
+        {"QUOTE_SUFFIX", quote, false, 28},
+    };
+    std::vector<LiteralEntry> out;
+    for (const auto &l : list)
+        out.push_back({QString::fromLatin1(l.name), l.literal, l.value,
+                       l.named && !q.isEmpty() ? Variant(q) : null,
+                       l.named ? Variant(m_dialect.invalidStartingChars) : null, l.named || !l.value.isNull(),
+                       l.named ? m_dialect.maxIdentifierLength : (l.value.isNull() ? 0 : 1)});
+    return out;
+}
+
+ProviderFacts OdbcDriver::providerFacts()
+{
+    ProviderFacts f;
+    if (!isOpen())
+        return f;
+    f.friendlyName = QStringLiteral("ODBC data sources through unixODBC");
+    f.dbmsName = m_dbms;
+    f.dbmsVersion = info(SQL_DBMS_VER);
+    f.driverName = m_driverName;
+    f.driverVersion = info(SQL_DRIVER_VER);
+    f.dataSourceName = m_dataSource;
+    f.userName = info(SQL_USER_NAME);
+    f.catalogTerm = info(SQL_CATALOG_TERM);
+    f.schemaTerm = info(SQL_SCHEMA_TERM);
+    f.procedureTerm = info(SQL_PROCEDURE_TERM);
+    f.more = {{QStringLiteral("Catalog Location"), int32_t(1)}};
+    return f;
 }
 
 QString OdbcDriver::databaseName() const
@@ -1506,6 +1550,17 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
                                      const_cast<SQLWCHAR *>(odbc::w(catalog)), SQL_NTS)))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
+}
+
+std::unique_ptr<Driver> OdbcDriver::openAnother() const
+{
+    if (!isOpen())
+        return nullptr;
+    auto other = std::make_unique<OdbcDriver>();
+    other->open(m_args);
+    other->setDatabaseName(databaseName());
+    other->setTimeout(m_timeout);
+    return other;
 }
 
 void OdbcDriver::compactInto(const QString &)

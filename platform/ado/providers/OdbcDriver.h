@@ -49,18 +49,37 @@ public:
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
                           int arguments) override;
-    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
-    std::vector<DriverProperty> properties() override;
+    unsigned features() const override;
+    ProviderFacts providerFacts() override;
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
+    std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions) override;
+    std::vector<TypeEntry> types() override;
+    std::vector<LiteralEntry> literals() override;
     QString databaseName() const override;
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
+    std::unique_ptr<Driver> openAnother() const override;
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);
 
 private:
     void exec(const QString &sql);
-    SchemaRows catalogCall(const std::function<short(void *)> &call, int columns);
+    std::vector<std::vector<Variant>> catalogCall(const std::function<short(void *)> &call, int columns);
+    std::vector<std::vector<Variant>> tablesOf(const QString &catalog, const QString &schema,
+                                               const QString &name, const QString &types);
+    std::vector<std::vector<Variant>> keyedTables(const std::vector<Variant> &restrictions,
+                                                  size_t catalogRestriction, size_t tableRestriction);
+    std::vector<std::vector<Variant>> primaryKeyRows(const std::vector<Variant> &table);
     QString info(unsigned short item) const;
     bool isDbms(const char *name) const;
 
@@ -70,6 +89,7 @@ private:
     QString m_dbms;
     QString m_driverName;
     QString m_dataSource;
+    OpenArguments m_args;
     bool m_inTransaction = false;
     int m_timeout = 30;
     std::mutex m_runningMutex;

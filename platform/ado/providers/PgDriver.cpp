@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <charconv>
 #include <mutex>
 
 namespace ado {
@@ -141,6 +142,20 @@ struct Session
         pending->ready = true;
     }
     QSet<unsigned> describedTables;
+    // Prepared statements of results that are gone, deallocated before the next statement.
+    QList<QByteArray> unusedStatements;
+    int statementSerial = 0;
+
+    void deallocateUnused()
+    {
+        if (unusedStatements.isEmpty() || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+            return;
+        QByteArray script;
+        for (const QByteArray &name : std::as_const(unusedStatements))
+            script += "DEALLOCATE " + name + ';';
+        unusedStatements.clear();
+        PQclear(PQexec(conn.get(), script.constData()));
+    }
 
     [[noreturn]] void raiseLost() const
     {
@@ -449,6 +464,7 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
         raiseLost();
     PGconn *c = handle();
     drain();
+    deallocateUnused();
     const QByteArray text = numbered(sql, params).toUtf8();
     ResultPtr r;
     if (params.empty()) {
@@ -507,12 +523,15 @@ class PgResult : public DriverResult
 public:
     // `description` describes the statement's rows; it runs at the first next(), so that a caller
     // may look at the columns of a statement without running it.
+    // A result with a statement name runs that prepared statement, again at each rebind.
     PgResult(std::shared_ptr<Session> session, const QString &database, QString sql,
-             std::vector<Variant> params, bool viaCursor, const PGresult *description)
+             std::vector<Variant> params, bool viaCursor, const PGresult *description,
+             QByteArray statementName = {})
         : m_session(std::move(session))
         , m_sql(std::move(sql))
         , m_params(std::move(params))
         , m_viaCursor(viaCursor)
+        , m_statementName(std::move(statementName))
     {
         if (!description)
             return;
@@ -550,6 +569,8 @@ public:
         } catch (const ComError &) {
             // A connection lost meanwhile has no cursor left to close.
         }
+        if (!m_statementName.isEmpty())
+            m_session->unusedStatements << m_statementName;
     }
 
     int columnCount() const override { return int(m_columns.size()); }
@@ -612,11 +633,107 @@ public:
     }
     int64_t rowsAffected() const override { return m_affected; }
 
+    // Numbers are read straight from libpq's text and texts stay UTF-8 until a value is read.
+    void storeRow(RowStore::Writer &row, int count) const override
+    {
+        const PGresult *r = m_result.get();
+        if (!r || m_row < 0 || m_row >= PQntuples(r))
+            raiseAdo(err::NoCurrentRecord, kSource);
+        for (int i = 0; i < count; ++i) {
+            if (PQgetisnull(r, m_row, i)) {
+                row.setNull(i);
+                continue;
+            }
+            const char *text = PQgetvalue(r, m_row, i);
+            const int length = PQgetlength(r, m_row, i);
+            switch (PQftype(r, i)) {
+            case BOOLOID:
+                row.setBool(i, text[0] == 't');
+                break;
+            case INT2OID:
+                row.setInt16(i, int16_t(atoi(text)));
+                break;
+            case INT4OID:
+                row.setInt32(i, int32_t(atol(text)));
+                break;
+            case INT8OID:
+            case OIDOID:
+                row.setInt64(i, strtoll(text, nullptr, 10));
+                break;
+            case FLOAT4OID: {
+                float f = 0;
+                const auto [end, ec] = std::from_chars(text, text + length, f);
+                if (ec == std::errc() && end == text + length)
+                    row.setSingle(i, f);
+                else
+                    row.setVariant(i, rawOf(r, m_row, i));
+                break;
+            }
+            case FLOAT8OID: {
+                double d = 0;
+                const auto [end, ec] = std::from_chars(text, text + length, d);
+                if (ec == std::errc() && end == text + length)
+                    row.setDouble(i, d);
+                else
+                    row.setVariant(i, rawOf(r, m_row, i));
+                break;
+            }
+            case BYTEAOID:
+                row.setVariant(i, rawOf(r, m_row, i));
+                break;
+            default:
+                row.setUtf8(i, text, size_t(length));
+                break;
+            }
+        }
+    }
+
+    bool integerValue(int index, int64_t &out) const override
+    {
+        const PGresult *r = m_result.get();
+        if (!r || m_row < 0 || m_row >= PQntuples(r) || PQgetisnull(r, m_row, index))
+            return false;
+        switch (PQftype(r, index)) {
+        case INT2OID:
+        case INT4OID:
+        case INT8OID:
+        case OIDOID:
+            out = strtoll(PQgetvalue(r, m_row, index), nullptr, 10);
+            return true;
+        default:
+            return DriverResult::integerValue(index, out);
+        }
+    }
+
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        if (m_statementName.isEmpty())
+            return false;
+        m_params = params;
+        m_result.reset();
+        m_row = -1;
+        m_started = false;
+        return true;
+    }
+
 private:
     void start()
     {
         m_started = true;
         Session &s = *m_session;
+        if (!m_statementName.isEmpty()) {
+            // One round trip: the statement was prepared and described once.
+            PGconn *c = s.handle();
+            s.drain();
+            s.deallocateUnused();
+            const Bound b = pg::bind(m_params);
+            m_result.reset(PQexecPrepared(c, m_statementName.constData(), int(m_params.size()),
+                                          b.values.data(), b.lengths.data(), b.formats.data(), 0));
+            const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                s.raise(m_result.get());
+            return;
+        }
         if (!m_viaCursor) {
             s.endOwnTransaction();
             if (m_params.empty() && provider::splitStatements(m_sql, kLexis).size() > 1) {
@@ -697,6 +814,7 @@ private:
     QString m_sql;
     std::vector<Variant> m_params;
     bool m_viaCursor = false;
+    QByteArray m_statementName;
     bool m_started = false;
     ResultPtr m_result;
     QString m_cursor;
@@ -738,6 +856,12 @@ PgDriver::PgDriver()
     m_dialect.hasSchemas = true;
     m_dialect.hasProcedures = true;
     m_dialect.namesCaseSensitive = true;
+    m_dialect.rowValueLists = true;
+    m_dialect.octetsPerCharacter = 4;
+    m_dialect.datetimePrecision = 6;
+    m_dialect.nullsFirst = QStringLiteral(" NULLS FIRST");
+    m_dialect.nullsLast = QStringLiteral(" NULLS LAST");
+    m_dialect.caseFreeOrder = QStringLiteral("lower(%1) COLLATE \"C\"");
     m_dialect.autoNumberKey = QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
 }
 
@@ -887,6 +1011,25 @@ Session &PgDriver::session()
 
 std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
+    return prepareStatement(sql, params, false);
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepareReusable(const QString &sql,
+                                                        const std::vector<Variant> &params)
+{
+    return prepareStatement(sql, params, true);
+}
+
+Variant PgDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
+{
+    if (slot.type == SlotType::Utf8)
+        return provider::valueFromUtf8(slot.data, slot.size, column.type);
+    return slot.toVariant();
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
+                                                         const std::vector<Variant> &params, bool reusable)
+{
     Session &s = session();
     const QString keyword = provider::leadingKeyword(sql);
     const bool rowsOnly = keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
@@ -906,16 +1049,24 @@ std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::v
         return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, nullptr);
     // The server describes the statement without running it; errors in the text show up here.
     const QByteArray text = pg::numbered(sql, params).toUtf8();
-    const pg::Bound b = pg::bind(params);
+    pg::Bound b = pg::bind(params);
+    // A statement run again may get a key beyond 32 bits where the first run had a small one.
+    if (reusable)
+        for (auto &type : b.types)
+            if (type == pg::INT4OID)
+                type = pg::INT8OID;
+    const QByteArray name = reusable ? "sondrel_p" + QByteArray::number(++s.statementSerial) : QByteArray();
     // A failure inside the transaction that holds open cursors would end them with it.
     const bool guard = s.ownTransaction && !s.cursors.isEmpty();
     if (guard)
         s.exec(QStringLiteral("SAVEPOINT sondrel_prepare"));
     s.drain();
-    pg::ResultPtr prepared(PQprepare(s.handle(), "", text.constData(), int(params.size()), b.types.data()));
+    s.deallocateUnused();
+    pg::ResultPtr prepared(
+        PQprepare(s.handle(), name.constData(), text.constData(), int(params.size()), b.types.data()));
     pg::ResultPtr description;
     if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
-        description.reset(PQdescribePrepared(s.handle(), ""));
+        description.reset(PQdescribePrepared(s.handle(), name.constData()));
     const PGresult *failed = !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK ? prepared.get()
                              : !description || PQresultStatus(description.get()) != PGRES_COMMAND_OK
                                  ? description.get()
@@ -933,6 +1084,9 @@ std::unique_ptr<DriverResult> PgDriver::prepare(const QString &sql, const std::v
     }
     if (guard)
         s.exec(QStringLiteral("RELEASE SAVEPOINT sondrel_prepare"));
+    if (reusable)
+        return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, description.get(),
+                                              name);
     return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
 }
 
@@ -1142,7 +1296,7 @@ QString PgDriver::procedureCall(const QString &catalog, const QString &schema, c
     // A procedure is CALLed; a function is read as a table, so that one returning a set gives every row
     // and one returning a single value gives a one-row result. A name the server does not know is left
     // to the server's own error, as a function.
-    const SchemaRows kind = rows(
+    const auto kind = rows(
         QStringLiteral("SELECT p.prokind::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                        "WHERE p.proname = $1 AND (n.nspname = $2 OR ($2 = '' AND "
                        "pg_function_is_visible(p.oid))) ORDER BY p.prokind LIMIT 1"),
@@ -1157,10 +1311,10 @@ QString PgDriver::procedureCall(const QString &catalog, const QString &schema, c
     return QStringLiteral("SELECT * FROM ") + call;
 }
 
-SchemaRows PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
+std::vector<std::vector<Variant>> PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
 {
     auto r = session().exec(sql, params);
-    SchemaRows out;
+    std::vector<std::vector<Variant>> out;
     const int n = PQntuples(r.get()), cols = PQnfields(r.get());
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -1212,361 +1366,393 @@ TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const
     return key;
 }
 
-SchemaRows PgDriver::schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions)
+namespace {
+
+QString restrictionOf(const std::vector<Variant> &restrictions, size_t i)
 {
-    const Variant null = Variant::null();
-    auto restriction = [&restrictions](size_t i) -> QString {
-        if (i < restrictions.size() && restrictions[i].vt() == vbString)
-            return restrictions[i].stringValue();
-        return {};
-    };
-    SchemaRows out;
-    const QString db = m_database;
-    // Objects of the server's own schemas are system objects.
-    const QString system = QStringLiteral("n.nspname IN ('pg_catalog','information_schema')");
-    const QString userSchemas =
-        QStringLiteral("n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp\\_%'");
-    switch (schema) {
-    case adSchemaCatalogs:
-        for (auto &r :
-             rows(QStringLiteral("SELECT datname::text, shobj_description(oid, 'pg_database') FROM "
-                                 "pg_database WHERE datallowconn AND NOT datistemplate ORDER BY 1")))
-            out.push_back({r[0], r[1]});
-        return out;
-    case adSchemaSchemata:
-        for (auto &r :
-             rows(QStringLiteral("SELECT n.nspname::text, pg_get_userbyid(n.nspowner)::text, "
-                                 "pg_encoding_to_char(d.encoding)::text FROM pg_namespace n, pg_database d "
-                                 "WHERE d.datname = current_database() AND ") +
-                  userSchemas + QStringLiteral(" ORDER BY 1")))
-            out.push_back({db, r[0], r[1], null, null, r[2]});
-        return out;
-    case adSchemaTables: {
-        const QString name = restriction(2);
-        for (auto &r :
-             rows(QStringLiteral("SELECT n.nspname::text, c.relname::text, CASE WHEN c.relkind = 'S' "
-                                 "THEN 'SEQUENCE' WHEN ") +
-                      system +
-                      QStringLiteral(" THEN CASE WHEN c.relkind IN ('v','m') THEN 'SYSTEM VIEW' ELSE "
-                                     "'SYSTEM TABLE' END WHEN c.relkind IN ('v','m') THEN 'VIEW' "
-                                     "ELSE 'TABLE' END, obj_description(c.oid, 'pg_class') "
-                                     "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                     "WHERE c.relkind IN ('r','p','v','m','f','S') AND ") +
-                      userSchemas + QStringLiteral(" AND ($1 = '' OR c.relname = $1) ORDER BY 3, 1, 2"),
-                  {name}))
-            out.push_back({db, r[0], r[1], r[2], null, r[3], null, null, null});
-        return out;
-    }
-    case adSchemaViews:
-        for (auto &r :
-             rows(QStringLiteral("SELECT v.table_schema::text, v.table_name::text, "
-                                 "pg_get_viewdef(format('%I.%I', v.table_schema, v.table_name)::regclass), "
-                                 "v.check_option <> 'NONE', v.is_updatable = 'YES' "
-                                 "FROM information_schema.views v WHERE ($1 = '' OR v.table_name = $1) "
-                                 "ORDER BY 1, 2"),
-                  {restriction(2)}))
-            out.push_back({db, r[0], r[1], r[2], r[3], r[4], null, null, null});
-        return out;
-    case adSchemaColumns: {
-        for (auto &r :
-             rows(QStringLiteral(
-                      "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
-                      "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
-                      "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
-                      "false)), "
-                      "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
-                      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                      "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                      "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                      "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
-                      "AND ") +
-                      userSchemas +
-                      QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
-                                     "ORDER BY 1, 2, 4"),
-                  {restriction(2), restriction(1)})) {
-            // Domains and arrays report their own type oids; the catalog's base type decides the mapping.
-            ColumnInfo t = pg::typeOf(unsigned(CLng(r[6])), CLng(r[7]));
-            const bool notNull = r[5].boolValue();
-            const bool autoInc = r[8].boolValue();
-            int flags = DBCOLUMNFLAGS_WRITEUNKNOWN;
-            if (t.fixedLength)
-                flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
-            if (!notNull)
-                flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
-            if (t.isLong)
-                flags |= DBCOLUMNFLAGS_ISLONG;
-            const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
-            const bool isBinary = t.type == adLongVarBinary;
-            const bool isNumber = !isText && !isBinary && t.type != adBoolean && t.type != adGUID &&
-                                  t.type != adDBDate && t.type != adDBTime && t.type != adDBTimeStamp;
-            Variant charLen = null, octLen = null, prec = null, scale = null, dtPrec = null;
-            if (isText || isBinary) {
-                charLen = int32_t(t.definedSize);
-                octLen = int32_t(isText && t.definedSize < 536870911 ? t.definedSize * 4 : t.definedSize);
-            }
-            if (isNumber) {
-                prec = int16_t(t.precision);
-                if (t.type == adNumeric)
-                    scale = int16_t(t.numericScale == 255 ? 0 : t.numericScale);
-            }
-            if (t.type == adDBTimeStamp || t.type == adDBTime)
-                dtPrec = int32_t(6);
-            out.push_back(
-                {db,    r[0],           r[1],     r[2],
-                 null,  null,           r[3],     !r[4].isNull() && !autoInc ? true : !r[4].isNull(),
-                 r[4],  int32_t(flags), !notNull, int32_t(t.type),
-                 null,  charLen,        octLen,   prec,
-                 scale, dtPrec,         null,     null,
-                 null,  null,           null,     null,
-                 null,  null,           null,     r[9]});
-        }
-        return out;
-    }
-    case adSchemaIndexes:
-        for (auto &r :
-             rows(QStringLiteral(
-                      "SELECT n.nspname::text, t.relname::text, ic.relname::text, i.indisprimary, "
-                      "i.indisunique, i.indisclustered, am.amname::text, k.ord::int4, a.attname::text, "
-                      "pg_get_expr(i.indpred, i.indrelid), "
-                      "(i.indoption[k.ord - 1] & 1) = 1 "
-                      "FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
-                      "JOIN pg_class ic ON ic.oid = i.indexrelid "
-                      "JOIN pg_am am ON am.oid = ic.relam "
-                      "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                      "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
-                      "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                      "WHERE NOT ") +
-                      system + QStringLiteral(" AND ") + userSchemas +
-                      QStringLiteral(" AND ($1 = '' OR t.relname = $1) AND ($2 = '' OR ic.relname = $2) "
-                                     "AND k.ord <= i.indnkeyatts ORDER BY 2, 3, 8"),
-                  {restriction(4), restriction(2)})) {
-            const QString am = r[6].stringValue();
-            const int16_t type = am == QLatin1String("btree") ? 1 : am == QLatin1String("hash") ? 2 : 4;
-            out.push_back({db,
-                           r[0],
-                           r[1],
-                           db,
-                           r[0],
-                           r[2],
-                           r[3],
-                           r[4],
-                           r[5],
-                           type,
-                           int32_t(100),
-                           null,
-                           int32_t(r[4].boolValue() ? 2 : 4),
-                           false,
-                           true,
-                           int32_t(2),
-                           r[7],
-                           r[8],
-                           null,
-                           null,
-                           int16_t(r[10].boolValue() ? 2 : 1),
-                           null,
-                           null,
-                           r[9],
-                           null});
-        }
-        return out;
-    case adSchemaPrimaryKeys:
-        for (auto &r :
-             rows(QStringLiteral("SELECT n.nspname::text, t.relname::text, a.attname::text, k.ord::int4, "
-                                 "co.conname::text FROM pg_constraint co "
-                                 "JOIN pg_class t ON t.oid = co.conrelid "
-                                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                                 "CROSS JOIN LATERAL unnest(co.conkey) WITH ORDINALITY k(attnum, ord) "
-                                 "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                                 "WHERE co.contype = 'p' AND ($1 = '' OR t.relname = $1) "
-                                 "ORDER BY 1, 2, 4"),
-                  {restriction(2)}))
-            out.push_back({db, r[0], r[1], r[2], null, null, r[3], r[4]});
-        return out;
-    case adSchemaForeignKeys: {
-        auto rule = [](const QString &c) -> QString {
-            if (c == QLatin1String("c"))
-                return QStringLiteral("CASCADE");
-            if (c == QLatin1String("n"))
-                return QStringLiteral("SET NULL");
-            if (c == QLatin1String("d"))
-                return QStringLiteral("SET DEFAULT");
-            if (c == QLatin1String("r"))
-                return QStringLiteral("RESTRICT");
-            return QStringLiteral("NO ACTION");
-        };
-        for (auto &r :
-             rows(QStringLiteral(
-                      "SELECT pn.nspname::text, pt.relname::text, pa.attname::text, fn.nspname::text, "
-                      "ft.relname::text, fa.attname::text, k.ord::int4, co.confupdtype::text, "
-                      "co.confdeltype::text, pi.relname::text, co.conname::text, co.condeferrable, "
-                      "co.condeferred FROM pg_constraint co "
-                      "JOIN pg_class ft ON ft.oid = co.conrelid JOIN pg_namespace fn ON fn.oid = "
-                      "ft.relnamespace JOIN pg_class pt ON pt.oid = co.confrelid JOIN pg_namespace pn "
-                      "ON pn.oid = pt.relnamespace LEFT JOIN pg_class pi ON pi.oid = co.conindid "
-                      "CROSS JOIN LATERAL unnest(co.conkey, co.confkey) WITH ORDINALITY k(fk, pk, ord) "
-                      "JOIN pg_attribute fa ON fa.attrelid = ft.oid AND fa.attnum = k.fk "
-                      "JOIN pg_attribute pa ON pa.attrelid = pt.oid AND pa.attnum = k.pk "
-                      "WHERE co.contype = 'f' AND ($1 = '' OR pt.relname = $1) AND ($2 = '' OR "
-                      "ft.relname = $2) ORDER BY 4, 5, 11, 7"),
-                  {restriction(2), restriction(5)})) {
-            const int16_t deferrability = !r[11].boolValue() ? 3 : r[12].boolValue() ? 1 : 2;
-            out.push_back({db, r[0], r[1], r[2], null, null, db, r[3], r[4], r[5], null, null, r[6],
-                           rule(r[7].stringValue()), rule(r[8].stringValue()), r[9], r[10], deferrability});
-        }
-        return out;
-    }
-    case adSchemaProcedures:
-        for (auto &r : rows(QStringLiteral("SELECT n.nspname::text, p.proname::text, p.prokind::text, "
-                                           "pg_get_functiondef(p.oid), obj_description(p.oid, 'pg_proc') "
-                                           "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                           "WHERE p.prokind IN ('f','p') AND NOT ") +
-                                system + QStringLiteral(" AND ($1 = '' OR p.proname = $1) ORDER BY 1, 2"),
-                            {restriction(2)}))
-            out.push_back({db, r[0], r[1], int16_t(r[2].stringValue() == QLatin1String("p") ? 2 : 3), r[3],
-                           r[4], null, null});
-        return out;
-    case adSchemaProcedureParameters:
-        for (auto &r :
-             rows(QStringLiteral(
-                      "SELECT r.routine_schema::text, r.routine_name::text, p.parameter_name::text, "
-                      "p.ordinal_position::int4, p.parameter_mode::text, p.parameter_default, "
-                      "to_regtype(p.udt_schema || '.' || p.udt_name)::oid::int8, p.data_type::text "
-                      "FROM information_schema.parameters p JOIN information_schema.routines r "
-                      "ON r.specific_schema = p.specific_schema AND r.specific_name = p.specific_name "
-                      "WHERE r.routine_schema NOT IN ('pg_catalog','information_schema') "
-                      "AND ($1 = '' OR r.routine_name = $1) ORDER BY 1, 2, 4"),
-                  {restriction(2)})) {
-            const QString mode = r[4].stringValue();
-            const int16_t type = mode == QLatin1String("INOUT") ? 2 : mode == QLatin1String("OUT") ? 3 : 1;
-            const ColumnInfo t = pg::typeOf(r[6].isNull() ? 0u : unsigned(CLng(r[6])), -1);
-            out.push_back({db, r[0], r[1], r[2], int16_t(CLng(r[3])), type, !r[5].isNull(), r[5], true,
-                           int16_t(t.type), null, null, null, null, null, r[7], r[7]});
-        }
-        return out;
-    case adSchemaProviderTypes: {
-        struct T
-        {
-            const char *name;
-            DataTypeEnum type;
-            int size;
-            const char *prefix;
-            const char *params;
-            bool autoUnique;
-            bool isLong;
-            bool best;
-            bool fixedLength;
-        };
-        static const T types[] = {
-            {"boolean", adBoolean, 1, nullptr, nullptr, false, false, true, true},
-            {"smallint", adSmallInt, 5, nullptr, nullptr, false, false, true, true},
-            {"integer", adInteger, 10, nullptr, nullptr, false, false, true, true},
-            {"serial", adInteger, 10, nullptr, nullptr, true, false, false, true},
-            {"bigint", adBigInt, 19, nullptr, nullptr, false, false, true, true},
-            {"bigserial", adBigInt, 19, nullptr, nullptr, true, false, false, true},
-            {"real", adSingle, 7, nullptr, nullptr, false, false, true, true},
-            {"double precision", adDouble, 15, nullptr, nullptr, false, false, true, true},
-            {"money", adCurrency, 19, "'", nullptr, false, false, true, true},
-            {"numeric", adNumeric, 28, nullptr, "precision,scale", false, false, true, true},
-            {"date", adDBDate, 10, "'", nullptr, false, false, true, true},
-            {"time", adDBTime, 15, "'", nullptr, false, false, true, true},
-            {"timestamp", adDBTimeStamp, 26, "'", nullptr, false, false, true, true},
-            {"timestamp with time zone", adDBTimeStamp, 32, "'", nullptr, false, false, false, true},
-            {"uuid", adGUID, 36, "'", nullptr, false, false, true, true},
-            {"char", adWChar, 10485760, "'", "length", false, false, true, true},
-            {"varchar", adVarWChar, 10485760, "'", "max length", false, false, true, false},
-            {"text", adLongVarWChar, 1073741823, "'", nullptr, false, true, true, false},
-            {"bytea", adLongVarBinary, 1073741823, "'", nullptr, false, true, true, false},
-        };
-        for (const T &t : types) {
-            const bool isText = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
-            out.push_back({QString::fromLatin1(t.name),
-                           int32_t(t.type),
-                           int32_t(t.size),
-                           t.prefix ? Variant(t.prefix) : null,
-                           t.prefix ? Variant(t.prefix) : null,
-                           t.params ? Variant(t.params) : null,
-                           true,
-                           isText,
-                           int32_t(4),
-                           false,
-                           t.type == adNumeric || t.type == adCurrency,
-                           t.autoUnique,
-                           null,
-                           t.type == adNumeric ? Variant(int16_t(0)) : null,
-                           t.type == adNumeric ? Variant(int16_t(28)) : null,
-                           null,
-                           null,
-                           null,
-                           t.isLong,
-                           t.best,
-                           t.fixedLength});
-        }
-        return out;
-    }
-    case adSchemaDBInfoLiterals: {
-        struct L
-        {
-            const char *name;
-            const char *value;
-            const char *invalid;
-            const char *invalidStart;
-            int literal;
-            int maxLen;
-        };
-        static const L literals[] = {
-            {"CATALOG_NAME", nullptr, "\"", "0123456789$", 2, 63},
-            {"CATALOG_SEPARATOR", ".", nullptr, nullptr, 3, 1},
-            {"COLUMN_ALIAS", nullptr, "\"", "0123456789$", 5, 63},
-            {"COLUMN_NAME", nullptr, "\"", "0123456789$", 6, 63},
-            {"CORRELATION_NAME", nullptr, "\"", "0123456789$", 7, 63},
-            {"INDEX_NAME", nullptr, "\"", "0123456789$", 11, 63},
-            {"LIKE_PERCENT", "%", nullptr, nullptr, 12, 1},
-            {"LIKE_UNDERSCORE", "_", nullptr, nullptr, 13, 1},
-            {"PROCEDURE_NAME", nullptr, "\"", "0123456789$", 14, 63},
-            {"QUOTE", "\"", nullptr, nullptr, 15, 1},
-            {"SCHEMA_NAME", nullptr, "\"", "0123456789$", 16, 63},
-            {"TABLE_NAME", nullptr, "\"", "0123456789$", 17, 63},
-            {"TEXT_COMMAND", nullptr, nullptr, nullptr, 18, 0},
-            {"USER_NAME", nullptr, "\"", nullptr, 19, 63},
-            {"VIEW_NAME", nullptr, "\"", "0123456789$", 20, 63},
-            {"SCHEMA_SEPARATOR", ".", nullptr, nullptr, 27, 1},
-            {"QUOTE_SUFFIX", "\"", nullptr, nullptr, 28, 1},
-        };
-        for (const L &l : literals)
-            out.push_back({QString::fromLatin1(l.name), l.value ? Variant(l.value) : null,
-                           l.invalid ? Variant(l.invalid) : null,
-                           l.invalidStart ? Variant(l.invalidStart) : null, int32_t(l.literal), true,
-                           int32_t(l.maxLen)});
-        return out;
-    }
-    default:
-        provider::raiseSchemaNotSupported(schema, pg::kSource);
-    }
+    if (i < restrictions.size() && restrictions[i].vt() == vbString)
+        return restrictions[i].stringValue();
+    return {};
 }
 
-std::vector<DriverProperty> PgDriver::properties()
+// Objects of the server's own schemas are system objects.
+const QString kSystem = QStringLiteral("n.nspname IN ('pg_catalog','information_schema')");
+const QString kUserSchemas =
+    QStringLiteral("n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp\\_%'");
+
+} // namespace
+
+unsigned PgDriver::features() const
 {
-    std::vector<DriverProperty> out;
+    return FeatureTransactions | FeatureSavepoints | FeatureProcedures | FeatureAnotherConnection;
+}
+
+std::vector<CatalogEntry> PgDriver::catalogs(const std::vector<Variant> &)
+{
+    std::vector<CatalogEntry> out;
+    for (auto &r : rows(QStringLiteral("SELECT datname::text, shobj_description(oid, 'pg_database') FROM "
+                                       "pg_database WHERE datallowconn AND NOT datistemplate ORDER BY 1")))
+        out.push_back({r[0].stringValue(), r[1]});
+    return out;
+}
+
+std::vector<SchemaEntry> PgDriver::schemata(const std::vector<Variant> &)
+{
+    const QString system = kSystem, userSchemas = kUserSchemas;
+    std::vector<SchemaEntry> out;
+    for (auto &r :
+         rows(QStringLiteral("SELECT n.nspname::text, pg_get_userbyid(n.nspowner)::text, "
+                             "pg_encoding_to_char(d.encoding)::text FROM pg_namespace n, pg_database d "
+                             "WHERE d.datname = current_database() AND ") +
+              userSchemas + QStringLiteral(" ORDER BY 1")))
+        out.push_back({m_database, r[0], r[1], r[2]});
+    return out;
+}
+
+std::vector<TableEntry> PgDriver::tables(const std::vector<Variant> &restrictions)
+{
+    const QString system = kSystem, userSchemas = kUserSchemas;
+    const QString name = restrictionOf(restrictions, 2);
+    std::vector<TableEntry> out;
+    for (auto &r : rows(QStringLiteral("SELECT n.nspname::text, c.relname::text, CASE WHEN c.relkind = 'S' "
+                                       "THEN 'SEQUENCE' WHEN ") +
+                            system +
+                            QStringLiteral(" THEN CASE WHEN c.relkind IN ('v','m') THEN 'SYSTEM VIEW' ELSE "
+                                           "'SYSTEM TABLE' END WHEN c.relkind IN ('v','m') THEN 'VIEW' "
+                                           "ELSE 'TABLE' END, obj_description(c.oid, 'pg_class') "
+                                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                           "WHERE c.relkind IN ('r','p','v','m','f','S') AND ") +
+                            userSchemas + QStringLiteral(" AND ($1 = '' OR c.relname = $1) ORDER BY 3, 1, 2"),
+                        {name}))
+        out.push_back({m_database, r[0], r[1], r[2].stringValue(), r[3]});
+    return out;
+}
+
+std::vector<ViewEntry> PgDriver::views(const std::vector<Variant> &restrictions)
+{
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    std::vector<ViewEntry> out;
+    for (auto &r :
+         rows(QStringLiteral("SELECT v.table_schema::text, v.table_name::text, "
+                             "pg_get_viewdef(format('%I.%I', v.table_schema, v.table_name)::regclass), "
+                             "v.check_option <> 'NONE', v.is_updatable = 'YES' "
+                             "FROM information_schema.views v WHERE ($1 = '' OR v.table_name = $1) "
+                             "ORDER BY 1, 2"),
+              {rs(2)}))
+        out.push_back({m_database, r[0], r[1], r[2], r[3], r[4], Variant::null()});
+    return out;
+}
+
+std::vector<ColumnEntry> PgDriver::columns(const std::vector<Variant> &restrictions)
+{
+    const QString system = kSystem, userSchemas = kUserSchemas;
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    std::vector<ColumnEntry> out;
+    for (auto &r :
+         rows(QStringLiteral(
+                  "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
+                  "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
+                  "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
+                  "false)), "
+                  "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
+                  "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                  "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
+                  "AND ") +
+                  userSchemas +
+                  QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
+                                 "ORDER BY 1, 2, 4"),
+              {rs(2), rs(1)})) {
+        ColumnEntry e;
+        e.catalog = m_database;
+        e.schema = r[0];
+        e.table = r[1];
+        e.name = r[2];
+        e.ordinal = int(CLng(r[3]));
+        // Domains and arrays report their own type oids; the catalog's base type decides the mapping.
+        e.type = pg::typeOf(unsigned(CLng(r[6])), CLng(r[7]));
+        e.type.nullable = !r[5].boolValue();
+        e.type.autoIncrement = r[8].boolValue();
+        e.defaultValue = r[4];
+        e.description = r[9];
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<IndexColumnEntry> PgDriver::indexes(const std::vector<Variant> &restrictions)
+{
+    const QString system = kSystem, userSchemas = kUserSchemas;
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    std::vector<IndexColumnEntry> out;
+    for (auto &r : rows(
+             QStringLiteral("SELECT n.nspname::text, t.relname::text, ic.relname::text, i.indisprimary, "
+                            "i.indisunique, i.indisclustered, am.amname::text, k.ord::int4, a.attname::text, "
+                            "pg_get_expr(i.indpred, i.indrelid), "
+                            "(i.indoption[k.ord - 1] & 1) = 1 "
+                            "FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                            "JOIN pg_class ic ON ic.oid = i.indexrelid "
+                            "JOIN pg_am am ON am.oid = ic.relam "
+                            "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                            "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                            "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                            "WHERE NOT ") +
+                 system + QStringLiteral(" AND ") + userSchemas +
+                 QStringLiteral(" AND ($1 = '' OR t.relname = $1) AND ($2 = '' OR ic.relname = $2) "
+                                "AND k.ord <= i.indnkeyatts ORDER BY 2, 3, 8"),
+             {rs(4), rs(2)})) {
+        const QString am = r[6].stringValue();
+        IndexColumnEntry e;
+        e.catalog = m_database;
+        e.schema = r[0];
+        e.table = r[1];
+        e.name = r[2];
+        e.primaryKey = r[3].boolValue();
+        e.unique = r[4].boolValue();
+        e.clustered = r[5].boolValue();
+        e.type = am == QLatin1String("btree") ? 1 : am == QLatin1String("hash") ? 2 : 4;
+        e.ordinal = int(CLng(r[7]));
+        e.column = r[8];
+        e.descending = r[10].boolValue();
+        e.filter = r[9];
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<KeyColumnEntry> PgDriver::primaryKeys(const std::vector<Variant> &restrictions)
+{
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    std::vector<KeyColumnEntry> out;
+    for (auto &r :
+         rows(QStringLiteral("SELECT n.nspname::text, t.relname::text, a.attname::text, k.ord::int4, "
+                             "co.conname::text FROM pg_constraint co "
+                             "JOIN pg_class t ON t.oid = co.conrelid "
+                             "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                             "CROSS JOIN LATERAL unnest(co.conkey) WITH ORDINALITY k(attnum, ord) "
+                             "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                             "WHERE co.contype = 'p' AND ($1 = '' OR t.relname = $1) "
+                             "ORDER BY 1, 2, 4"),
+              {rs(2)}))
+        out.push_back({m_database, r[0], r[1], r[2], int(CLng(r[3])), r[4]});
+    return out;
+}
+
+std::vector<ForeignKeyColumnEntry> PgDriver::foreignKeys(const std::vector<Variant> &restrictions)
+{
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rule = [](const QString &c) -> QString {
+        if (c == QLatin1String("c"))
+            return QStringLiteral("CASCADE");
+        if (c == QLatin1String("n"))
+            return QStringLiteral("SET NULL");
+        if (c == QLatin1String("d"))
+            return QStringLiteral("SET DEFAULT");
+        if (c == QLatin1String("r"))
+            return QStringLiteral("RESTRICT");
+        return QStringLiteral("NO ACTION");
+    };
+
+    std::vector<ForeignKeyColumnEntry> out;
+    for (auto &r : rows(
+             QStringLiteral("SELECT pn.nspname::text, pt.relname::text, pa.attname::text, fn.nspname::text, "
+                            "ft.relname::text, fa.attname::text, k.ord::int4, co.confupdtype::text, "
+                            "co.confdeltype::text, pi.relname::text, co.conname::text, co.condeferrable, "
+                            "co.condeferred FROM pg_constraint co "
+                            "JOIN pg_class ft ON ft.oid = co.conrelid JOIN pg_namespace fn ON fn.oid = "
+                            "ft.relnamespace JOIN pg_class pt ON pt.oid = co.confrelid JOIN pg_namespace pn "
+                            "ON pn.oid = pt.relnamespace LEFT JOIN pg_class pi ON pi.oid = co.conindid "
+                            "CROSS JOIN LATERAL unnest(co.conkey, co.confkey) WITH ORDINALITY k(fk, pk, ord) "
+                            "JOIN pg_attribute fa ON fa.attrelid = ft.oid AND fa.attnum = k.fk "
+                            "JOIN pg_attribute pa ON pa.attrelid = pt.oid AND pa.attnum = k.pk "
+                            "WHERE co.contype = 'f' AND ($1 = '' OR pt.relname = $1) AND ($2 = '' OR "
+                            "ft.relname = $2) ORDER BY 4, 5, 11, 7"),
+             {rs(2), rs(5)})) {
+        ForeignKeyColumnEntry e;
+        e.pkCatalog = m_database;
+        e.pkSchema = r[0];
+        e.pkTable = r[1];
+        e.pkColumn = r[2];
+        e.fkCatalog = m_database;
+        e.fkSchema = r[3];
+        e.fkTable = r[4];
+        e.fkColumn = r[5];
+        e.ordinal = int(CLng(r[6]));
+        e.updateRule = rule(r[7].stringValue());
+        e.deleteRule = rule(r[8].stringValue());
+        e.pkName = r[9];
+        e.fkName = r[10];
+        e.deferrability = !r[11].boolValue() ? 3 : r[12].boolValue() ? 1 : 2;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<ProcedureEntry> PgDriver::procedures(const std::vector<Variant> &restrictions)
+{
+    const QString system = kSystem;
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    std::vector<ProcedureEntry> out;
+    for (auto &r : rows(QStringLiteral("SELECT n.nspname::text, p.proname::text, p.prokind::text, "
+                                       "pg_get_functiondef(p.oid), obj_description(p.oid, 'pg_proc') "
+                                       "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                       "WHERE p.prokind IN ('f','p') AND NOT ") +
+                            system + QStringLiteral(" AND ($1 = '' OR p.proname = $1) ORDER BY 1, 2"),
+                        {rs(2)}))
+        out.push_back({m_database, r[0], r[1], r[2].stringValue() == QLatin1String("p") ? 2 : 3, r[3], r[4]});
+    return out;
+}
+
+std::vector<ProcedureParameterEntry> PgDriver::procedureParameters(const std::vector<Variant> &restrictions)
+{
+    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    std::vector<ProcedureParameterEntry> out;
+    for (auto &r :
+         rows(QStringLiteral("SELECT r.routine_schema::text, r.routine_name::text, p.parameter_name::text, "
+                             "p.ordinal_position::int4, p.parameter_mode::text, p.parameter_default, "
+                             "to_regtype(p.udt_schema || '.' || p.udt_name)::oid::int8, p.data_type::text "
+                             "FROM information_schema.parameters p JOIN information_schema.routines r "
+                             "ON r.specific_schema = p.specific_schema AND r.specific_name = p.specific_name "
+                             "WHERE r.routine_schema NOT IN ('pg_catalog','information_schema') "
+                             "AND ($1 = '' OR r.routine_name = $1) ORDER BY 1, 2, 4"),
+              {rs(2)})) {
+        const QString mode = r[4].stringValue();
+        ProcedureParameterEntry e;
+        e.catalog = m_database;
+        e.schema = r[0];
+        e.procedure = r[1];
+        e.name = r[2];
+        e.ordinal = int16_t(CLng(r[3]));
+        e.direction = mode == QLatin1String("INOUT") ? 2 : mode == QLatin1String("OUT") ? 3 : 1;
+        e.hasDefault = !r[5].isNull();
+        e.defaultValue = r[5];
+        e.type = pg::typeOf(r[6].isNull() ? 0u : unsigned(CLng(r[6])), -1).type;
+        e.typeName = r[7];
+        e.description = Variant::null();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<TypeEntry> PgDriver::types()
+{
+    struct T
+    {
+        const char *name;
+        DataTypeEnum type;
+        int size;
+        const char *prefix;
+        const char *params;
+        bool autoUnique;
+        bool isLong;
+        bool best;
+        bool fixedLength;
+    };
+    static const T types[] = {
+        {"boolean", adBoolean, 1, nullptr, nullptr, false, false, true, true},
+        {"smallint", adSmallInt, 5, nullptr, nullptr, false, false, true, true},
+        {"integer", adInteger, 10, nullptr, nullptr, false, false, true, true},
+        {"serial", adInteger, 10, nullptr, nullptr, true, false, false, true},
+        {"bigint", adBigInt, 19, nullptr, nullptr, false, false, true, true},
+        {"bigserial", adBigInt, 19, nullptr, nullptr, true, false, false, true},
+        {"real", adSingle, 7, nullptr, nullptr, false, false, true, true},
+        {"double precision", adDouble, 15, nullptr, nullptr, false, false, true, true},
+        {"money", adCurrency, 19, "'", nullptr, false, false, true, true},
+        {"numeric", adNumeric, 28, nullptr, "precision,scale", false, false, true, true},
+        {"date", adDBDate, 10, "'", nullptr, false, false, true, true},
+        {"time", adDBTime, 15, "'", nullptr, false, false, true, true},
+        {"timestamp", adDBTimeStamp, 26, "'", nullptr, false, false, true, true},
+        {"timestamp with time zone", adDBTimeStamp, 32, "'", nullptr, false, false, false, true},
+        {"uuid", adGUID, 36, "'", nullptr, false, false, true, true},
+        {"char", adWChar, 10485760, "'", "length", false, false, true, true},
+        {"varchar", adVarWChar, 10485760, "'", "max length", false, false, true, false},
+        {"text", adLongVarWChar, 1073741823, "'", nullptr, false, true, true, false},
+        {"bytea", adLongVarBinary, 1073741823, "'", nullptr, false, true, true, false},
+    };
+
+    const Variant null = Variant::null();
+    std::vector<TypeEntry> out;
+    for (const T &t : types) {
+        TypeEntry e;
+        e.name = QString::fromLatin1(t.name);
+        e.type = t.type;
+        e.columnSize = int32_t(t.size);
+        e.literalPrefix = t.prefix ? Variant(t.prefix) : null;
+        e.literalSuffix = t.prefix ? Variant(t.prefix) : null;
+        e.createParams = t.params ? Variant(t.params) : null;
+        e.caseSensitive = t.type == adWChar || t.type == adVarWChar || t.type == adLongVarWChar;
+        e.fixedPrecisionScale = t.type == adNumeric || t.type == adCurrency;
+        e.autoUnique = t.autoUnique;
+        e.localTypeName = null;
+        e.minimumScale = t.type == adNumeric ? Variant(int16_t(0)) : null;
+        e.maximumScale = t.type == adNumeric ? Variant(int16_t(28)) : null;
+        e.isLong = t.isLong;
+        e.bestMatch = t.best;
+        e.fixedLength = t.fixedLength;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<LiteralEntry> PgDriver::literals()
+{
+    struct L
+    {
+        const char *name;
+        const char *value;
+        const char *invalid;
+        const char *invalidStart;
+        int literal;
+        int maxLen;
+    };
+    static const L literals[] = {
+        {"CATALOG_NAME", nullptr, "\"", "0123456789$", 2, 63},
+        {"CATALOG_SEPARATOR", ".", nullptr, nullptr, 3, 1},
+        {"COLUMN_ALIAS", nullptr, "\"", "0123456789$", 5, 63},
+        {"COLUMN_NAME", nullptr, "\"", "0123456789$", 6, 63},
+        {"CORRELATION_NAME", nullptr, "\"", "0123456789$", 7, 63},
+        {"INDEX_NAME", nullptr, "\"", "0123456789$", 11, 63},
+        {"LIKE_PERCENT", "%", nullptr, nullptr, 12, 1},
+        {"LIKE_UNDERSCORE", "_", nullptr, nullptr, 13, 1},
+        {"PROCEDURE_NAME", nullptr, "\"", "0123456789$", 14, 63},
+        {"QUOTE", "\"", nullptr, nullptr, 15, 1},
+        {"SCHEMA_NAME", nullptr, "\"", "0123456789$", 16, 63},
+        {"TABLE_NAME", nullptr, "\"", "0123456789$", 17, 63},
+        {"TEXT_COMMAND", nullptr, nullptr, nullptr, 18, 0},
+        {"USER_NAME", nullptr, "\"", nullptr, 19, 63},
+        {"VIEW_NAME", nullptr, "\"", "0123456789$", 20, 63},
+        {"SCHEMA_SEPARATOR", ".", nullptr, nullptr, 27, 1},
+        {"QUOTE_SUFFIX", "\"", nullptr, nullptr, 28, 1},
+    };
+
+    const Variant null = Variant::null();
+    std::vector<LiteralEntry> out;
+    for (const L &l : literals)
+        out.push_back({QString::fromLatin1(l.name), l.literal, l.value ? Variant(l.value) : null,
+                       l.invalid ? Variant(l.invalid) : null, l.invalidStart ? Variant(l.invalidStart) : null,
+                       true, l.maxLen});
+    return out;
+}
+
+ProviderFacts PgDriver::providerFacts()
+{
+    ProviderFacts f;
     if (!isOpen())
-        return out;
+        return f;
     PGconn *c = m_session->conn.get();
     const int version = PQserverVersion(c);
-    out.push_back({QStringLiteral("DBMS Name"), QStringLiteral("PostgreSQL")});
-    out.push_back(
-        {QStringLiteral("DBMS Version"), QStringLiteral("%1.%2").arg(version / 10000).arg(version % 10000)});
-    out.push_back({QStringLiteral("Provider Friendly Name"), QStringLiteral("PostgreSQL through libpq")});
-    out.push_back({QStringLiteral("Data Source"),
-                   QStringLiteral("%1:%2").arg(QString::fromUtf8(PQhost(c)), QString::fromUtf8(PQport(c)))});
-    out.push_back({QStringLiteral("Current Catalog"), m_database});
-    out.push_back({QStringLiteral("User Name"), QString::fromUtf8(PQuser(c))});
-    out.push_back({QStringLiteral("Catalog Location"), int32_t(1)});
-    out.push_back({QStringLiteral("Catalog Term"), QStringLiteral("database")});
-    out.push_back({QStringLiteral("Schema Term"), QStringLiteral("schema")});
-    // DBPROPVAL_SU_DML_STATEMENTS | TABLE_DEFINITION | INDEX_DEFINITION | PRIVILEGE_DEFINITION
-    out.push_back({QStringLiteral("Schema Usage"), int32_t(15)});
-    out.push_back({QStringLiteral("Identifier Case Sensitivity"), int32_t(8)});
-    out.push_back({QStringLiteral("Maximum Table Name Length"), int32_t(63)});
-    return out;
+    f.friendlyName = QStringLiteral("PostgreSQL through libpq");
+    f.dbmsName = QStringLiteral("PostgreSQL");
+    f.dbmsVersion = QStringLiteral("%1.%2").arg(version / 10000).arg(version % 10000);
+    f.userName = QString::fromUtf8(PQuser(c));
+    f.catalogTerm = QStringLiteral("database");
+    f.schemaTerm = QStringLiteral("schema");
+    f.more = {{QStringLiteral("Data Source"),
+               QStringLiteral("%1:%2").arg(QString::fromUtf8(PQhost(c)), QString::fromUtf8(PQport(c)))},
+              {QStringLiteral("Catalog Location"), int32_t(1)},
+              {QStringLiteral("Identifier Case Sensitivity"), int32_t(8)}};
+    return f;
 }
 
 QString PgDriver::databaseName() const
@@ -1590,6 +1776,17 @@ void PgDriver::setDatabaseName(const QString &catalog)
         m_database = previous;
         throw;
     }
+}
+
+std::unique_ptr<Driver> PgDriver::openAnother() const
+{
+    if (!isOpen())
+        return nullptr;
+    auto other = std::make_unique<PgDriver>();
+    other->m_database = m_database;
+    other->m_timeout = m_timeout;
+    other->open(m_args);
+    return other;
 }
 
 void PgDriver::compactInto(const QString &)

@@ -25,6 +25,9 @@ public:
     bool isOpen() const override;
 
     std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    std::unique_ptr<DriverResult> prepareReusable(const QString &sql,
+                                                  const std::vector<Variant> &params) override;
+    Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
@@ -46,11 +49,25 @@ public:
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
                           int arguments) override;
-    SchemaRows schemaRows(SchemaEnum schema, const std::vector<Variant> &restrictions) override;
-    std::vector<DriverProperty> properties() override;
+    unsigned features() const override;
+    ProviderFacts providerFacts() override;
+    std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
+    std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
+    std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
+    std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
+    std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;
+    std::vector<KeyColumnEntry> primaryKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureEntry> procedures(const std::vector<Variant> &restrictions) override;
+    std::vector<ProcedureParameterEntry>
+    procedureParameters(const std::vector<Variant> &restrictions) override;
+    std::vector<TypeEntry> types() override;
+    std::vector<LiteralEntry> literals() override;
     QString databaseName() const override;
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
+    std::unique_ptr<Driver> openAnother() const override;
 
     // Rows a cursor reads per round trip, growing from the first to the last so the first rows come soon.
     static constexpr int firstChunk = 200;
@@ -61,7 +78,9 @@ private:
     // The open session; one whose server connection was lost is opened again outside a transaction and
     // fails inside one.
     pg::Session &session();
-    SchemaRows rows(const QString &sql, const std::vector<Variant> &params = {});
+    std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
+                                                   bool reusable);
+    std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;
     DialectFacts m_dialect;

@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "ProviderError.h"
+#include "RowStore.h"
 
 #include <QRegularExpression>
 
@@ -202,39 +203,182 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
 
 Variant int64Value(int64_t v)
 {
-    if (v >= INT32_MIN && v <= INT32_MAX)
-        return Variant(int32_t(v));
-    Decimal d;
-    const bool neg = v < 0;
-    Decimal::fromParts(neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v, 0, neg, d);
-    return Variant(d);
+    return int64Variant(v);
+}
+
+std::optional<double> parseIsoDateAscii(const char *t, size_t n)
+{
+    // [date][[ T]time][zone]: "yyyy-m-d", "h:mm[:ss[.f...]]", "Z" or "+hh[[:]mm]"; a zone is read and
+    // left aside, as the engines give local times.
+    if (n == 0 || n > 40)
+        return std::nullopt;
+    size_t i = 0;
+    auto isDigit = [&](size_t at) { return at < n && t[at] >= '0' && t[at] <= '9'; };
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    auto number = [&](int least, int most, int &out) {
+        int count = 0;
+        out = 0;
+        while (count < most && isDigit(i)) {
+            out = out * 10 + (t[i++] - '0');
+            ++count;
+        }
+        return count >= least;
+    };
+    while (i < n && isSpace(t[i]))
+        ++i;
+    QDate date(1899, 12, 30);
+    bool haveDate = false, haveTime = false;
+    if (isDigit(i) && isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) && i + 4 < n && t[i + 4] == '-') {
+        int y = 0, m = 0, d = 0;
+        number(4, 4, y);
+        ++i;
+        if (!number(1, 2, m) || i >= n || t[i] != '-')
+            return std::nullopt;
+        ++i;
+        if (!number(1, 2, d))
+            return std::nullopt;
+        date = QDate(y, m, d);
+        if (!date.isValid())
+            return std::nullopt;
+        haveDate = true;
+    }
+    QTime time(0, 0);
+    const size_t beforeTime = i;
+    if (i < n && (t[i] == ' ' || t[i] == 'T'))
+        ++i;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (number(1, 2, h) && i < n && t[i] == ':') {
+        ++i;
+        if (!number(2, 2, mi))
+            return std::nullopt;
+        if (i < n && t[i] == ':') {
+            ++i;
+            if (!number(2, 2, sec))
+                return std::nullopt;
+            if (i < n && t[i] == '.') {
+                ++i;
+                if (!isDigit(i))
+                    return std::nullopt;
+                double fraction = 0, scale = 1;
+                for (int k = 0; isDigit(i); ++i, ++k)
+                    if (k < 15) {
+                        fraction = fraction * 10 + (t[i] - '0');
+                        scale *= 10;
+                    }
+                ms = std::min(int(std::lround(fraction / scale * 1000)), 999);
+            }
+        }
+        time = QTime(h, mi, sec, ms);
+        if (!time.isValid())
+            return std::nullopt;
+        haveTime = true;
+    } else {
+        i = beforeTime;
+    }
+    if (!haveDate && !haveTime)
+        return std::nullopt;
+    while (i < n && isSpace(t[i]))
+        ++i;
+    if (i < n && t[i] == 'Z') {
+        ++i;
+    } else if (i < n && (t[i] == '+' || t[i] == '-')) {
+        ++i;
+        int zone = 0;
+        if (!number(2, 2, zone))
+            return std::nullopt;
+        const size_t afterHours = i;
+        if (i < n && t[i] == ':')
+            ++i;
+        if (!number(2, 2, zone))
+            i = afterHours;
+    }
+    if (i != n)
+        return std::nullopt;
+    return oleDateFromParts(date, time);
 }
 
 std::optional<double> parseIsoDate(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(?:(\d{4})-(\d{1,2})-(\d{1,2}))?(?:[ T]?(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?\s*(?:Z|[+-]\d{2}(?::?\d{2})?)?$)"));
     if (text.isEmpty() || text.size() > 40)
         return std::nullopt;
-    const auto m = re.match(text);
-    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(4) == 0))
+    char ascii[41];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        ascii[i] = char(c);
+    }
+    return parseIsoDateAscii(ascii, size_t(text.size()));
+}
+
+namespace {
+
+// "[-+]digits[.digits]" of up to 18 digits, the form engines write numbers in; nullopt for any other.
+std::optional<Decimal> plainDecimal(const char *t, size_t n)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < n && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 18)
+                return std::nullopt;
+            mantissa = mantissa * 10 + uint64_t(c - '0');
+            if (point)
+                ++scale;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
         return std::nullopt;
-    QDate date(1899, 12, 30);
-    if (m.capturedLength(1)) {
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!date.isValid())
-            return std::nullopt;
+    Decimal d;
+    Decimal::fromParts(mantissa, scale, negative && mantissa != 0, d);
+    return d;
+}
+
+bool isWideText(DataTypeEnum type)
+{
+    return type == adVarWChar || type == adLongVarWChar || type == adWChar || type == adBSTR ||
+           type == adVarChar || type == adLongVarChar || type == adChar;
+}
+
+} // namespace
+
+Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type)
+{
+    switch (type) {
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+        if (auto d = parseIsoDateAscii(text, size))
+            return Variant::date(*d);
+        return Variant(QString::fromUtf8(text, qsizetype(size)));
+    case adBigInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+    case adNumeric:
+    case adDecimal:
+    case adVarNumeric:
+        if (auto d = plainDecimal(text, size))
+            return Variant(*d);
+        break;
+    default:
+        if (isWideText(type))
+            return Variant(QString::fromUtf8(text, qsizetype(size)));
+        break;
     }
-    QTime time(0, 0);
-    if (m.capturedLength(4)) {
-        int ms = 0;
-        if (m.capturedLength(7))
-            ms = int(std::lround(QStringLiteral("0.%1").arg(m.captured(7)).toDouble() * 1000));
-        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), std::min(ms, 999));
-        if (!time.isValid())
-            return std::nullopt;
-    }
-    return oleDateFromParts(date, time);
+    return valueFromText(QString::fromUtf8(text, qsizetype(size)), type);
 }
 
 QString isoDateText(double oleDate, DataTypeEnum type)

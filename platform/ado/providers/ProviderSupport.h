@@ -39,10 +39,14 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
 
 Variant int64Value(int64_t v);
 std::optional<double> parseIsoDate(const QString &text);
+// The same from ASCII text as engines send it, without a QString.
+std::optional<double> parseIsoDateAscii(const char *text, size_t size);
 // "yyyy-MM-dd HH:mm:ss[.zzz]", "yyyy-MM-dd" or "HH:mm:ss" as the ADO type asks.
 QString isoDateText(double oleDate, DataTypeEnum type);
 // Engine text of a value as the ADO type asks; text that does not read as that type stays text.
 Variant valueFromText(const QString &text, DataTypeEnum type);
+// The same from the engine's UTF-8, read straight for dates, numbers and texts.
+Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type);
 // A value as the text an engine reads back to the same value (numbers invariant, dates ISO).
 QString textOfValue(const Variant &v);
 // "{XXXXXXXX-...}" as ADO shows a GUID.

@@ -247,7 +247,7 @@ bool TextDriver::insideFolder(const QFileInfo &file) const
     return !target.isEmpty() && !folder.isEmpty() && QFileInfo(target).absolutePath() == folder;
 }
 
-std::vector<std::pair<QString, QString>> TextDriver::tables()
+std::vector<std::pair<QString, QString>> TextDriver::fileTables()
 {
     std::vector<std::pair<QString, QString>> out;
     const QDir dir(m_folder);
@@ -448,7 +448,7 @@ std::vector<ColumnInfo> TextDriver::columnsOf(const TextFormat &format,
     return out;
 }
 
-std::vector<ColumnInfo> TextDriver::columns(const QString &table)
+std::vector<ColumnInfo> TextDriver::fileColumns(const QString &table)
 {
     const QString name = findTable(table);
     QFile file(fileOf(name.isEmpty() ? table : name));
@@ -480,7 +480,7 @@ std::vector<std::vector<Variant>> TextDriver::rows(const QString &table)
                             kSource, QStringLiteral("42S02"), 0);
     const TextFormat format = formatOf(table);
     const std::vector<QStringList> recs = records(decode(file.readAll(), format), format);
-    const std::vector<ColumnInfo> cols = columns(table);
+    const std::vector<ColumnInfo> cols = fileColumns(table);
     std::vector<std::vector<Variant>> out;
     for (size_t r = format.header ? 1 : 0; r < recs.size(); ++r) {
         std::vector<Variant> row;
@@ -494,7 +494,7 @@ std::vector<std::vector<Variant>> TextDriver::rows(const QString &table)
 
 void TextDriver::appendRow(const QString &table, const QStringList &names, const std::vector<Variant> &values)
 {
-    const std::vector<ColumnInfo> cols = columns(table);
+    const std::vector<ColumnInfo> cols = fileColumns(table);
     const TextFormat format = formatOf(table);
     std::vector<QString> fields(cols.size());
     for (int n = 0; n < names.size(); ++n) {
@@ -561,11 +561,13 @@ void TextDriver::appendRow(const QString &table, const QStringList &names, const
                             kSource, QStringLiteral("HY000"), 0);
 }
 
-std::vector<DriverProperty> TextDriver::properties()
+ProviderFacts TextDriver::providerFacts()
 {
-    return {{QStringLiteral("DBMS Name"), QStringLiteral("MS Jet")},
-            {QStringLiteral("Provider Friendly Name"), QStringLiteral("Folders of text files")},
-            {QStringLiteral("Data Source Name"), m_folder}};
+    ProviderFacts f;
+    f.dbmsName = QStringLiteral("MS Jet");
+    f.friendlyName = QStringLiteral("Folders of text files");
+    f.dataSourceName = m_folder;
+    return f;
 }
 
 } // namespace ado

@@ -36,11 +36,11 @@ class TextDriver : public FileTableDriver
 public:
     QString providerName() const override { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
     void open(const OpenArguments &args) override;
-    std::vector<DriverProperty> properties() override;
+    ProviderFacts providerFacts() override;
 
 protected:
-    std::vector<std::pair<QString, QString>> tables() override;
-    std::vector<ColumnInfo> columns(const QString &table) override;
+    std::vector<std::pair<QString, QString>> fileTables() override;
+    std::vector<ColumnInfo> fileColumns(const QString &table) override;
     std::vector<std::vector<Variant>> rows(const QString &table) override;
     void appendRow(const QString &table, const QStringList &columns,
                    const std::vector<Variant> &values) override;

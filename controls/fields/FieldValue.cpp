@@ -1,0 +1,85 @@
+#include "FieldValue.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Convert.h"
+#include "Format.h"
+#include "StdDataFormat.h"
+#include "basLocale.h"
+#include "basPimGridDataFormat.h"
+#include "basPimGridValues.h"
+
+void FieldValue::SetValue(const Variant &v, bool hasFocus)
+{
+    Variant value = v;
+    if (!basPimGrid::VariantEquals(v, varValue)) {
+        lngValueKind = v.isEmpty() ? KindEmpty : v.isNull() ? KindNull : KindValue;
+        value = Convert::instance().varTCvar(lngVarType, v, true, true);
+        if (hasFocus)
+            fValueChanged = true;
+    }
+    if (value.isNull() && !fNullAllowed && !basPimGrid::VariantEquals(value, varOriginal))
+        raiseError(vbErr::TypeMismatch);
+    varValue = value;
+}
+
+Variant FieldValue::ParseText(const QString &text, const StdDataFormat *format) const
+{
+    Convert &convert = Convert::instance();
+    if (text.isEmpty()) {
+        switch (lngValueKind) {
+        case KindEmpty:
+            return Variant();
+        case KindNull:
+            return Variant::null();
+        default:
+            return fNullAllowed ? Variant::null()
+                                : convert.varTCvar(lngVarType, Variant(QString()), true, true);
+        }
+    }
+    const Variant read = basPimGrid::ConvertByDataFormat(Variant(text), format, 0, false, lngVarType);
+    return convert.varTCvar(lngVarType, read, true, true);
+}
+
+QString DisplayText(const Variant &v, int32_t varType, const StdDataFormat *format,
+                    const QString &currentText, const std::function<bool()> &currentTextReadsNull)
+{
+    try {
+        QString pattern;
+        const int32_t type = format ? format->Type() : StdDataFormat::fmtGeneral;
+        if (type == StdDataFormat::fmtGeneral) {
+            if (varType == varTypeCurrency)
+                pattern = QStringLiteral("Currency");
+            else if (varType == varTypeDate)
+                pattern = QStringLiteral("General Date");
+        } else if (type == StdDataFormat::fmtCustom) {
+            pattern = format->Format();
+        }
+        if (pattern == QLatin1String("Currency"))
+            return FormatCurrency(v);
+        if (!pattern.isEmpty())
+            return Format(v, pattern, vbSunday, vbFirstJan1);
+        if (v.isNull() && currentTextReadsNull && currentTextReadsNull())
+            return currentText;
+        return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+    } catch (const ComError &) {
+        // A value the format cannot show leaves the field empty.
+        Err().Clear();
+        return QString();
+    }
+}
+
+int32_t FaultPosition(const QString &description)
+{
+    // Positions as the run time's InStr gives them: from 1, 0 when not found.
+    const qsizetype marker = description.indexOf(u'»') + 1;
+    const qsizetype input = description.indexOf(QLatin1String("Input: ")) + 1;
+    return int32_t(marker - input - 7);
+}
+
+QString RevertPrompt(const QString &description, const QString &previousText)
+{
+    QString question = basLocale::LoadLocaleString(2708);
+    question.replace(QLatin1String("[Val]"), previousText);
+    return description + QStringLiteral("\n\n") + question;
+}

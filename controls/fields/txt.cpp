@@ -1,0 +1,394 @@
+// The text field's public face: its properties, the hidden Aux helper, the property bag, and what it
+// does when it is made and shown.
+#include "txt.h"
+
+#include "Conversions.h"
+#include "Extender.h"
+#include "FieldFrameLayout.h"
+#include "Form.h"
+#include "LibraryApp.h"
+#include "MultiLineTextBox.h"
+#include "OleColor.h"
+#include "Screen.h"
+#include "StdDataFormat.h"
+#include "dtp.h"
+#include "mtb.h"
+#include "tbt.h"
+#include "txtSupport.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+txt::txt(QWidget *parent)
+    : FieldFrame(parent)
+    , m_backColor(vbWindowBackground)
+    , m_foreColor(vbWindowText)
+{
+    setObjectName(QStringLiteral("txt"));
+    setFocusPolicy(Qt::NoFocus);
+    m_value.fNullAllowed = true;
+    lbl1->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &txt::focusChanged);
+}
+
+txt::~txt()
+{
+    // Destroying the inner windows moves the focus, which this field must no longer hear of.
+    disconnect(qApp, nullptr, this, nullptr);
+    // The picker's window is a child of this one and goes with it.
+    if (DTPicker1)
+        DTPicker1->disconnect(this);
+}
+
+void txt::InitProperties()
+{
+    ignoreErrors([&] { setLabelAlign(3); });
+    ignoreErrors([&] { setLabelWidth(1000); });
+    ignoreErrors([&] { setVarType(varTypeString); });
+    ignoreErrors([&] { setBackColor(vbWindowBackground); });
+    ignoreErrors([&] { setForeColor(vbWindowText); });
+    ignoreErrors([&] { setStandardSize(true); });
+    m_backStyle = 1;
+    m_enabled = true;
+    m_borderStyle = 1;
+    m_appearance = 1;
+}
+
+void txt::showEvent(QShowEvent *e)
+{
+    FieldFrame::showEvent(e);
+    if (e->spontaneous())
+        return;
+    ignoreErrors([&] { UpdateDesignMarking(); });
+    if (Extender *ext = GetExtender())
+        ignoreErrors([&] { setToolTipText(ext->ToolTipText()); });
+    ignoreErrors([&] { FullLayout(); });
+}
+
+void txt::ResizeContents()
+{
+    // A field hidden at run time is laid out when it is shown.
+    if (DesignTime() || extenderVisible())
+        FullLayout();
+}
+
+bool txt::extenderVisible() const
+{
+    if (Extender *e = GetExtender())
+        return e->Visible();
+    return !isHidden();
+}
+
+void txt::Refresh()
+{
+    FullLayout();
+    if (!textBox())
+        raiseError(vbErr::ObjectVariableNotSet);
+    textBox()->update();
+}
+
+void txt::setAppearance(int32_t appearance)
+{
+    ignoreErrors([&] {
+        m_appearance = appearance;
+        applyInputProperties();
+        setBorderStyle(m_borderStyle);
+    });
+    announce(QStringLiteral("Appearance"));
+}
+
+void txt::setBackColor(int32_t color)
+{
+    m_backColor = color;
+    ignoreErrors([&] { applyBackColor(); });
+    announce(QStringLiteral("BackColor"));
+}
+
+void txt::setForeColor(int32_t color)
+{
+    m_foreColor = color;
+    QPalette own = palette();
+    own.setColor(QPalette::WindowText, colorFromOle(color));
+    setPalette(own);
+    QWidget *box = textBox();
+    if (!box)
+        raiseError(vbErr::ObjectVariableNotSet);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, colorFromOle(color));
+    box->setPalette(p);
+    announce(QStringLiteral("ForeColor"));
+}
+
+void txt::setEnabledState(bool enabled)
+{
+    m_enabled = enabled;
+    QWidget *box = textBox();
+    if (!box)
+        raiseError(vbErr::ObjectVariableNotSet);
+    box->setEnabled(enabled);
+    lbl1->setEnabled(enabled);
+    announce(QStringLiteral("Enabled"));
+}
+
+QFont txt::Font() const
+{
+    QWidget *box = textBox();
+    if (!box)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return box->font();
+}
+
+void txt::setFieldFont(const QFont &font)
+{
+    QWidget *box = textBox();
+    if (!box)
+        raiseError(vbErr::ObjectVariableNotSet);
+    box->setFont(font);
+    m_font = font;
+    m_fontSet = true;
+    announce(QStringLiteral("Font"));
+}
+
+void txt::setBackStyle(int32_t style)
+{
+    ignoreErrors([&] {
+        m_backStyle = style;
+        QColor back;
+        if (style != 0) {
+            back = colorFromOle(vbButtonFace);
+        } else {
+            const Form *form = UserControl::Parent(this);
+            back = (form ? static_cast<const QWidget *>(form) : static_cast<const QWidget *>(window()))
+                       ->palette()
+                       .color(QPalette::Window);
+        }
+        QPalette p = lbl1->palette();
+        p.setColor(QPalette::Window, back);
+        lbl1->setPalette(p);
+        QPalette own = palette();
+        own.setColor(QPalette::Window, back);
+        setPalette(own);
+        setAutoFillBackground(true);
+        applyBackColor();
+    });
+    announce(QStringLiteral("BackStyle"));
+}
+
+void txt::setBorderStyle(int32_t style)
+{
+    ignoreErrors([&] {
+        m_borderStyle = style;
+        intBorderKind = style == 0 ? 0 : m_appearance != 0 ? 2 : 1;
+        applyInputProperties();
+        if (tbtDtp)
+            tbtDtp->setSpecialBorder(intBorderKind);
+        Relayout();
+    });
+    announce(QStringLiteral("BorderStyle"));
+}
+
+void txt::setLocked(bool locked)
+{
+    ignoreErrors([&] {
+        m_locked = locked;
+        if (m_line)
+            m_line->setReadOnly(locked || IsBinaryType());
+        else if (MultiLineTextBox *box = m_multi ? m_multi->TextBox() : nullptr)
+            box->setLocked(locked || IsBinaryType());
+        applyBackColor();
+    });
+    Err().Clear();
+    announce(QStringLiteral("Locked"));
+}
+
+void txt::setPasswordChar(const QString &character)
+{
+    ignoreErrors([&] {
+        m_passwordChar = character;
+        if (m_line)
+            m_line->setEchoMode(character.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    announce(QStringLiteral("PasswordChar"));
+}
+
+void txt::setStandardSize(bool standard)
+{
+    m_standardSize = standard;
+    Relayout();
+    // Saved under the bag's key, which is not the property's name.
+    announce(QStringLiteral("Standard"));
+}
+
+void txt::setToolTipText(const QString &text)
+{
+    ignoreErrors([&] {
+        m_toolTipText = text;
+        if (Extender *e = GetExtender())
+            e->setToolTipText(text);
+        if (QWidget *box = textBox())
+            box->setToolTip(text);
+        lbl1->setToolTip(text);
+    });
+    announce(QStringLiteral("ToolTipText"));
+}
+
+void txt::setWhatsThisHelpID(int32_t id)
+{
+    ignoreErrors([&] {
+        m_whatsThisHelpId = id;
+        if (QWidget *box = textBox())
+            box->setProperty("WhatsThisHelpID", id);
+    });
+    announce(QStringLiteral("WhatsThisHelpID"));
+}
+
+void txt::setMultiLine(bool multiLine)
+{
+    CreateInputControl(multiLine);
+    Relayout();
+    announce(QStringLiteral("MultiLine"));
+}
+
+void txt::setAlignment(int32_t alignment)
+{
+    ignoreErrors([&] {
+        m_alignment = alignment;
+        applyInputProperties();
+    });
+}
+
+void txt::setVarType(int32_t varType)
+{
+    ignoreErrors([&] {
+        const bool wasDate = IsDateType();
+        m_value.lngVarType = varType;
+        const Variant value = std::exchange(m_value.varValue, Variant());
+        letValue(value);
+        if (wasDate != IsDateType())
+            Relayout();
+    });
+}
+
+Variant txt::Aux(const Variant &v)
+{
+    if (v.vt() != vbInteger)
+        return Variant();
+    switch (v.integerValue()) {
+    case 1:
+        return Variant::fromUnownedObject(&LibraryApp::instance());
+    case 3: {
+        if (IsDateType() || IsBinaryType())
+            return Variant(false);
+        const QFontMetrics metrics(m_fontSet ? m_font : font());
+        const QString text = Text();
+        const double textWidth = pixelsToTwipsX(metrics.horizontalAdvance(text));
+        const double textHeight = pixelsToTwipsY(metrics.lineSpacing() * int(text.count(u'\n') + 1));
+        return Variant(controlWidth() - 45 < textWidth || textHeight > controlHeight());
+    }
+    case 4:
+        return Variant(int32_t(hWnd()));
+    default:
+        return Variant();
+    }
+}
+
+std::shared_ptr<StdDataFormat> txt::DataFormat() const
+{
+    Extender *e = GetExtender();
+    return e ? e->DataFormat() : nullptr;
+}
+
+void txt::setDataFormat(std::shared_ptr<StdDataFormat> format)
+{
+    if (Extender *e = GetExtender())
+        e->setDataFormat(std::move(format));
+}
+
+StdDataFormat *txt::ownDataFormat()
+{
+    if (!mDataFormat)
+        mDataFormat = std::make_shared<StdDataFormat>();
+    return mDataFormat.get();
+}
+
+bool txt::IsDateMode() const
+{
+    return lngInputKind == 1 && !IsDateType();
+}
+
+namespace {
+// The bag keeps these as Integers; a value beyond one is kept rather than lost.
+Variant integerOrLong(int32_t v)
+{
+    return v >= INT16_MIN && v <= INT16_MAX ? Variant(int16_t(v)) : Variant(v);
+}
+
+// A font in the bag as its text description: the bag keeps no objects.
+QFont fontOf(const Variant &v, const QFont &fallback)
+{
+    QFont f;
+    return v.vt() == vbString && f.fromString(v.stringValue()) ? f : fallback;
+}
+} // namespace
+
+void txt::ReadProperties(const PropertyBag &bag)
+{
+    const QFont ambient = UserControl::Ambient(this).Font;
+    ignoreErrors([&] { setMultiLine(CBool(bag.ReadProperty(QStringLiteral("MultiLine"), false))); });
+    ignoreErrors([&] { setAlignment(CLng(bag.ReadProperty(QStringLiteral("Alignment"), int32_t(0)))); });
+    ignoreErrors([&] { setBorderStyle(CLng(bag.ReadProperty(QStringLiteral("BorderStyle"), int32_t(1)))); });
+    ignoreErrors([&] { setAppearance(CInt(bag.ReadProperty(QStringLiteral("Appearance"), int16_t(1)))); });
+    ignoreErrors([&] { setStandardSize(CBool(bag.ReadProperty(QStringLiteral("Standard"), true))); });
+    ignoreErrors(
+        [&] { setVarType(CLng(bag.ReadProperty(QStringLiteral("VarType"), int32_t(varTypeString)))); });
+    ignoreErrors(
+        [&] { setBackColor(CLng(bag.ReadProperty(QStringLiteral("BackColor"), vbWindowBackground))); });
+    ignoreErrors([&] { setForeColor(CLng(bag.ReadProperty(QStringLiteral("ForeColor"), vbWindowText))); });
+    ignoreErrors([&] { setEnabledState(CBool(bag.ReadProperty(QStringLiteral("Enabled"), true))); });
+    ignoreErrors(
+        [&] { setFieldFont(fontOf(bag.ReadProperty(QStringLiteral("Font"), ambient.toString()), ambient)); });
+    ignoreErrors([&] { setBackStyle(CLng(bag.ReadProperty(QStringLiteral("BackStyle"), int32_t(1)))); });
+    ignoreErrors([&] { setLocked(CBool(bag.ReadProperty(QStringLiteral("Locked"), false))); });
+    ignoreErrors([&] { setPasswordChar(CStr(bag.ReadProperty(QStringLiteral("PasswordChar"), QString()))); });
+    ignoreErrors([&] { applyUseMnemonic(CBool(bag.ReadProperty(QStringLiteral("UseMnemonic"), true))); });
+    ignoreErrors(
+        [&] { setCaption(CStr(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Caption")))); });
+    ignoreErrors([&] { setLabelWidth(CLng(bag.ReadProperty(QStringLiteral("LabelWidth"), int16_t(1000)))); });
+    ignoreErrors([&] { setText(CStr(bag.ReadProperty(QStringLiteral("Text"), QString()))); });
+    ignoreErrors(
+        [&] { setWhatsThisHelpID(CLng(bag.ReadProperty(QStringLiteral("WhatsThisHelpID"), int16_t(0)))); });
+    ignoreErrors([&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(3)))); });
+    ignoreErrors([&] { setNullAllowed(CBool(bag.ReadProperty(QStringLiteral("NullAllowed"), true))); });
+    Err().Clear();
+}
+
+void txt::WriteProperties(PropertyBag &bag) const
+{
+    const QFont ambient = UserControl::Ambient(this).Font;
+    ignoreErrors([&] {
+        bag.WriteProperty(QStringLiteral("MultiLine"), fMultiLine, false);
+        bag.WriteProperty(QStringLiteral("Alignment"), m_alignment, int32_t(0));
+        bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle, int32_t(1));
+        bag.WriteProperty(QStringLiteral("Appearance"), int16_t(m_appearance), int16_t(1));
+        bag.WriteProperty(QStringLiteral("Standard"), m_standardSize, true);
+        bag.WriteProperty(QStringLiteral("VarType"), m_value.lngVarType, int32_t(varTypeString));
+        bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, vbWindowBackground);
+        bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor, vbWindowText);
+        bag.WriteProperty(QStringLiteral("Enabled"), m_enabled, true);
+        bag.WriteProperty(QStringLiteral("Font"), (m_fontSet ? m_font : ambient).toString(),
+                          ambient.toString());
+        bag.WriteProperty(QStringLiteral("BackStyle"), m_backStyle, int32_t(1));
+        bag.WriteProperty(QStringLiteral("Locked"), m_locked, false);
+        bag.WriteProperty(QStringLiteral("PasswordChar"), m_passwordChar, QString());
+        bag.WriteProperty(QStringLiteral("UseMnemonic"), UseMnemonic(), true);
+        bag.WriteProperty(QStringLiteral("Caption"), Caption(), QStringLiteral("Caption"));
+        bag.WriteProperty(QStringLiteral("LabelWidth"), integerOrLong(LabelWidth()), int16_t(1000));
+        bag.WriteProperty(QStringLiteral("Text"), Text(), QString());
+        bag.WriteProperty(QStringLiteral("WhatsThisHelpID"), integerOrLong(m_whatsThisHelpId), int16_t(0));
+        bag.WriteProperty(QStringLiteral("LabelAlign"), m_labelAlign, int32_t(3));
+        bag.WriteProperty(QStringLiteral("NullAllowed"), m_value.fNullAllowed, true);
+    });
+}

@@ -1,0 +1,441 @@
+// The text field as the user works in it: entering and leaving the focus, the keys it handles before its
+// input sees them, the input's key and mouse events passed on as the field's own, the label's click, and
+// the text and selection.
+#include "txt.h"
+
+#include "Controls.h"
+#include "DateTimePicker.h"
+#include "Extender.h"
+#include "FieldHost.h"
+#include "KeyCodes.h"
+#include "MultiLineTextBox.h"
+#include "Screen.h"
+#include "dtp.h"
+#include "mtb.h"
+#include "txtSupport.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int keyShift = 65536;
+
+// The character code a key press gives the KeyPress event: control characters for Enter, Escape, Tab,
+// Backspace and Ctrl with a letter; 0 for a key without a character.
+int16_t keyAsciiOf(const QKeyEvent *k)
+{
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    if ((k->modifiers() & Qt::ControlModifier) && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z)
+        return int16_t(k->key() - Qt::Key_A + 1);
+    const QString text = k->text();
+    return text.isEmpty() || text[0].unicode() < 32 ? 0 : int16_t(text[0].unicode());
+}
+
+int16_t mouseButton(Qt::MouseButtons buttons)
+{
+    int16_t b = 0;
+    if (buttons & Qt::LeftButton)
+        b |= 1;
+    if (buttons & Qt::RightButton)
+        b |= 2;
+    if (buttons & Qt::MiddleButton)
+        b |= 4;
+    return b;
+}
+
+} // namespace
+
+// ---- focus ----
+
+bool txt::contains(const QWidget *w) const
+{
+    // Up through popups too: the picker's calendar is a window of its own.
+    for (; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+void txt::focusChanged(QWidget *, QWidget *)
+{
+    // Where the focus is now, not where the notice says: a field that takes the focus back while the
+    // notice is still going round makes it stale for the fields that hear it later.
+    QWidget *now = QApplication::focusWidget();
+    // The application losing the focus to another program is no move inside it.
+    if (!now || m_restoringFocus)
+        return;
+    const bool inside = contains(now);
+    if (inside && !m_focusInside) {
+        m_focusInside = true;
+        EnterFocus();
+    } else if (!inside && m_focusInside) {
+        // A dialog or another window taking the focus for a while is not the user leaving the field.
+        if (now->window() != window() && !(now->window()->windowFlags() & Qt::Popup))
+            return;
+        bool cancel = false;
+        if (QWidget *box = textBox(); box && !box->isHidden())
+            Validate(cancel);
+        if (cancel) {
+            // The text is refused: the focus goes back to the box.
+            m_restoringFocus = true;
+            textBox()->setFocus(Qt::OtherFocusReason);
+            m_restoringFocus = false;
+            return;
+        }
+        m_focusInside = false;
+        ExitFocus();
+    }
+}
+
+void txt::EnterFocus()
+{
+    m_value.fValueChanged = false;
+    fTextDirty = false;
+    fTextEdited = false;
+    fHasFocus = true;
+    EnterFocusFrame(constituents());
+    if (lngInputKind == 1)
+        focusInput();
+}
+
+void txt::ExitFocus()
+{
+    ignoreErrors([&] { CommitValue(); });
+    Err().Clear();
+    // The commit may have taken the focus back (a column that refused the value).
+    if (!m_focusInside)
+        fHasFocus = false;
+}
+
+void txt::focusInput()
+{
+    QWidget *box = textBox();
+    if (box && !box->isHidden() && !box->hasFocus())
+        box->setFocus(Qt::OtherFocusReason);
+}
+
+void txt::inputGotFocus()
+{
+    if (boxSelLength() == 0 && !fMouseDown) {
+        ignoreErrors([&] { setBoxSelStart(0); });
+        ignoreErrors([&] { setBoxSelLength(32767); });
+    }
+    // The start of the selection in view, the selection kept.
+    const int32_t length = boxSelLength();
+    const int32_t start = boxSelStart();
+    ignoreErrors([&] { setBoxSelStart(start); });
+    update();
+    ignoreErrors([&] { setBoxSelLength(length); });
+}
+
+// ---- events of the inner windows ----
+
+bool txt::eventFilter(QObject *watched, QEvent *e)
+{
+    QWidget *box = textBox();
+    const bool isBox = box && (watched == box || (m_multi && watched == m_multi->TextBox()->viewport()));
+    if (watched == lbl1) {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+            lbl1->rect().contains(static_cast<QMouseEvent *>(e)->position().toPoint()))
+            LabelClick();
+        return false;
+    }
+    if (DTPicker1 && DTPicker1->picker() && watched == DTPicker1->picker()->editor()) {
+        if (e->type() == QEvent::KeyPress && !m_redelivering)
+            return pickerKeyPressEvent(static_cast<QKeyEvent *>(e));
+        return false;
+    }
+    if (!isBox)
+        return FieldFrame::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::FocusIn: {
+        // A click gives the box the focus before its mouse-down arrives: the caret goes where it was
+        // clicked, nothing is selected for it.
+        const bool byMouse = static_cast<QFocusEvent *>(e)->reason() == Qt::MouseFocusReason;
+        watched->event(e);
+        const bool held = fMouseDown;
+        fMouseDown = fMouseDown || byMouse;
+        inputGotFocus();
+        fMouseDown = held;
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (m_redelivering)
+            return false;
+        return inputKeyPressEvent(watched, static_cast<QKeyEvent *>(e));
+    case QEvent::KeyRelease: {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (m_redelivering)
+            return false;
+        if (m_swallowedKey && k->key() == m_swallowedKey) {
+            if (!k->isAutoRepeat())
+                m_swallowedKey = 0;
+            return true;
+        }
+        int16_t keyCode = int16_t(vkFromKeyEvent(k));
+        int16_t shift = int16_t(shiftFromModifiers(k->modifiers()));
+        if (keyCode == 0)
+            return false;
+        emit KeyUp(keyCode, shift);
+        return keyCode == 0;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return mouseEvent(watched, e);
+    default:
+        return false;
+    }
+}
+
+bool txt::mouseEvent(QObject *watched, QEvent *e)
+{
+    auto *m = static_cast<QMouseEvent *>(e);
+    QWidget *box = textBox();
+    const QPointF at = static_cast<QWidget *>(watched)->mapTo(box, m->position().toPoint());
+    const int16_t shift = int16_t(shiftFromModifiers(m->modifiers()));
+    const float x = float(pixelsToTwipsX(int(at.x())));
+    const float y = float(pixelsToTwipsY(int(at.y())));
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        fMouseDown = true;
+        emit MouseDown(mouseButton(m->button()), shift, x, y);
+        break;
+    case QEvent::MouseMove:
+        emit MouseMove(mouseButton(m->buttons()), shift, x, y);
+        break;
+    case QEvent::MouseButtonRelease:
+        fMouseDown = false;
+        emit MouseUp(mouseButton(m->button()), shift, x, y);
+        if (box->rect().contains(at.toPoint()))
+            emit Click();
+        break;
+    case QEvent::MouseButtonDblClick:
+        emit DblClick();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool txt::inputKeyPressEvent(QObject *input, QKeyEvent *k)
+{
+    int16_t keyCode = int16_t(vkFromKeyEvent(k));
+    int16_t shift = int16_t(shiftFromModifiers(k->modifiers()));
+    const int16_t original = keyCode;
+    if (keyCode != 0) {
+        ignoreErrors([&] { ControlKeyDown(keyCode, shift); });
+        fSwallowKey = true;
+        ignoreErrors([&] { InputKeyDown(keyCode, shift); });
+        if (keyCode == 0) {
+            // The key's character and its release go with it.
+            m_swallowedKey = k->key();
+            fSwallowKey = false;
+            return true;
+        }
+        fSwallowKey = false;
+    }
+    if (keyCode != original) {
+        redeliver(input, k, keyCode, 0);
+        return true;
+    }
+    int16_t keyAscii = keyAsciiOf(k);
+    if (keyAscii == 0)
+        return false;
+    const int16_t typed = keyAscii;
+    ignoreErrors([&] { ControlKeyPress(keyAscii); });
+    if (keyAscii != 0 && !fSwallowKey)
+        emit KeyPress(keyAscii);
+    if (keyAscii == 0)
+        return true;
+    if (keyAscii != typed) {
+        redeliver(input, k, 0, keyAscii);
+        return true;
+    }
+    return false;
+}
+
+void txt::redeliver(QObject *input, QKeyEvent *k, int keyCode, int16_t keyAscii)
+{
+    if (keyCode == vk::Tab) {
+        // Enter as Tab, or a host that made a key a Tab: the focus moves on.
+        focusNextPrevChild(!(k->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    const int qtKey = keyCode ? qtKeyFromVk(keyCode) : k->key();
+    const QString text = keyAscii ? QString(QChar(keyAscii)) : (keyCode ? QString() : k->text());
+    QKeyEvent changed(QEvent::KeyPress, qtKey, k->modifiers(), text);
+    m_redelivering = true;
+    QApplication::sendEvent(input, &changed);
+    m_redelivering = false;
+}
+
+bool txt::pickerKeyPressEvent(QKeyEvent *k)
+{
+    int16_t keyCode = int16_t(vkFromKeyEvent(k));
+    int16_t shift = int16_t(shiftFromModifiers(k->modifiers()));
+    if (keyCode == 0)
+        return false;
+    const int16_t original = keyCode;
+    ignoreErrors([&] { ControlKeyDown(keyCode, shift); });
+    if (keyCode == 0)
+        return true;
+    if (keyCode == vk::Tab && original != vk::Tab) {
+        focusNextPrevChild(!(shift & vbShiftMask));
+        return true;
+    }
+    return false;
+}
+
+void txt::ControlKeyDown(int16_t &KeyCode, int16_t &Shift)
+{
+    int32_t key = Shift * keyShift + KeyCode;
+    if (fJoined && (key == 13 || key == keyShift + 13)) {
+        KeyCode = vk::Tab;
+        key = Shift * keyShift + KeyCode;
+    }
+    if (!IsDateType())
+        return;
+    if (key == vk::F4 || key == vbAltMask * keyShift + vk::Down) {
+        if (!fPickerShown) {
+            ShowDatePicker(true);
+            dropPickerDown();
+        }
+    } else if (key == vk::Return) {
+        ShowDatePicker(false);
+    } else if (key == vk::Delete) {
+        if (textBox() && m_value.fNullAllowed && boxSelLength() == boxText().size()) {
+            letValue(Variant::null());
+            KeyCode = 0;
+        }
+    }
+}
+
+void txt::ControlKeyPress(int16_t &KeyAscii)
+{
+    if (!fJoined || (KeyAscii != 26 && KeyAscii != 27))
+        return;
+    if (fTextEdited) {
+        letValue(m_value.varOriginal);
+    } else if (FieldHost *table = ParentTable()) {
+        table->UndoEdit();
+    }
+    KeyAscii = 0;
+}
+
+void txt::InputKeyDown(int16_t &KeyCode, int16_t &Shift)
+{
+    if (HasDatePicker()) {
+        if (KeyCode == vk::Home) {
+            KeyCode = 0;
+        } else if (KeyCode == vk::Left || KeyCode == vk::Right) {
+            emit KeyDown(KeyCode, Shift);
+            KeyCode = 0;
+        }
+        return;
+    }
+    if (IsBinaryType() && KeyCode == vk::Delete)
+        letValue(Variant::null());
+    emit KeyDown(KeyCode, Shift);
+}
+
+void txt::LabelClick()
+{
+    if (HasDatePicker())
+        ignoreErrors([&] { ShowDatePicker(false); });
+    ignoreErrors([&] { CommitValue(); });
+    if (textBox()) {
+        ignoreErrors([&] { setBoxSelStart(0); });
+        ignoreErrors([&] { setBoxSelLength(32767); });
+    }
+    Err().Clear();
+}
+
+// ---- text and selection ----
+
+QString txt::Text() const
+{
+    return textBox() ? boxText() : strText;
+}
+
+void txt::setText(const QString &text)
+{
+    if (!UserControl::CanPropertyChange(this, QStringLiteral("Text")))
+        return;
+    ignoreErrors([&] {
+        strText = text;
+        if (BuildOptions())
+            return;
+        if (textBox()) {
+            SetTextQuiet(text);
+            if (!IsBinaryType())
+                fTextDirty = true;
+        }
+    });
+    announce(QStringLiteral("Text"));
+}
+
+int32_t txt::SelStart() const
+{
+    return lngInputKind == 1 && textBox() ? boxSelStart() : lngSelStart;
+}
+
+void txt::setSelStart(int32_t start)
+{
+    lngSelStart = start;
+    if (lngInputKind == 1 && textBox())
+        ignoreErrors([&] { setBoxSelStart(start); });
+}
+
+int32_t txt::SelLength() const
+{
+    return lngInputKind == 1 && textBox() ? boxSelLength() : lngSelLength;
+}
+
+void txt::setSelLength(int32_t length)
+{
+    lngSelLength = length;
+    if (lngInputKind == 1 && textBox())
+        ignoreErrors([&] { setBoxSelLength(length); });
+    announce(QStringLiteral("SelLength"));
+}
+
+QString txt::SelText() const
+{
+    if (lngInputKind != 1 || !textBox())
+        return QString();
+    if (m_line)
+        return m_line->selectedText();
+    return m_multi->TextBox()->SelText();
+}
+
+void txt::setSelText(const QString &text)
+{
+    if (lngInputKind != 1 || !textBox())
+        return;
+    if (m_line)
+        m_line->insert(text);
+    else
+        m_multi->TextBox()->setSelText(text);
+}

@@ -1,0 +1,349 @@
+#include "Column.h"
+
+#include "Columns.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "IFtbControl.h"
+#include "LateBinding.h"
+#include "Recordset.h"
+#include "StdDataFormat.h"
+#include "basAdoSupport.h"
+#include "basPimGridDataFormat.h"
+#include "basPimGridValues.h"
+#include "basSqlSupport.h"
+#include "tbv.h"
+
+Column::Column()
+{
+    resumeNext([&] { m_dataFormat = std::make_shared<StdDataFormat>(); });
+}
+
+Column::~Column()
+{
+    CloseForeignRecordset();
+}
+
+tbv *Column::owner() const
+{
+    const std::shared_ptr<Columns> parent = m_parent.lock();
+    return parent ? parent->tbv() : nullptr;
+}
+
+tbv *Column::tbv() const
+{
+    const std::shared_ptr<Columns> parent = m_parent.lock();
+    if (!parent)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return parent->tbv();
+}
+
+QObject *Column::tbvObject() const
+{
+    return owner();
+}
+
+bool Column::gridOf(FlexGrid *&grid) const
+{
+    ::tbv *t = owner();
+    grid = t ? t->GridControl() : nullptr;
+    return grid && m_index >= 0 && m_index < grid->Cols();
+}
+
+// ---- naming and display ----
+
+void Column::SetName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    const std::shared_ptr<Columns> parent = m_parent.lock();
+    if (m_index <= 0 || !parent)
+        return;
+    const std::shared_ptr<Column> self = parent->shared(this);
+    if (!self)
+        return;
+    const int16_t old = m_index;
+    const bool last = old >= parent->Count();
+    parent->Remove(Variant(int32_t(old)));
+    if (last)
+        parent->Add(self);
+    else
+        parent->Add(self, Variant(int32_t(old)));
+}
+
+void Column::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    SetName(name);
+}
+
+QString Column::Caption() const
+{
+    if (!m_caption.isEmpty())
+        return m_caption;
+    // CUSTOMER_ID reads better as Customer_id; a name written in mixed case is kept as it is.
+    if (!m_fieldName.isEmpty() && m_fieldName == m_fieldName.toUpper())
+        return m_fieldName.left(1) + m_fieldName.mid(1).toLower();
+    return m_fieldName;
+}
+
+void Column::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    FlexGrid *grid = nullptr;
+    if (gridOf(grid) && grid->Rows() > 0)
+        grid->setTextMatrix(0, m_index, Caption());
+}
+
+int32_t Column::Width() const
+{
+    FlexGrid *grid = nullptr;
+    if (m_visible && gridOf(grid))
+        return int32_t(grid->ColWidth(m_index));
+    return m_width;
+}
+
+void Column::setWidth(int32_t twips)
+{
+    if (twips < 0)
+        twips = 1000;
+    if (twips == 0)
+        m_visible = false;
+    FlexGrid *grid = nullptr;
+    if (gridOf(grid)) {
+        grid->setColWidth(m_index, twips);
+        m_width = int32_t(grid->ColWidth(m_index));
+    } else {
+        m_width = twips;
+    }
+}
+
+void Column::setVisible(bool visible)
+{
+    m_width = Width();
+    m_visible = visible && m_width > 0;
+    FlexGrid *grid = nullptr;
+    if (gridOf(grid))
+        grid->setColWidth(m_index, m_visible ? m_width : 0);
+}
+
+QString Column::ToolTipText()
+{
+    ReadFieldMeta();
+    return m_toolTipText;
+}
+
+void Column::setToolTipText(const QString &text)
+{
+    m_toolTipText = text;
+    if (Extender *bound = m_boundControl) {
+        resumeNext([&] { bound->setToolTipText(text); });
+        if (QObject *object = bound->object())
+            resumeNext([&] { ::setProperty(object, QStringLiteral("ToolTipText"), Variant(text)); });
+    }
+    Err().Clear();
+}
+
+void Column::setDataFormat(std::shared_ptr<StdDataFormat> format)
+{
+    m_dataFormat = std::move(format);
+}
+
+QObject *Column::DataFormatObject() const
+{
+    return m_dataFormat.get();
+}
+
+// ---- read-only rule ----
+
+bool Column::ReadOnly() const
+{
+    bool readOnly = (m_optionBits & 1) != 0;
+    const std::shared_ptr<ado::Field> field = Field();
+    if (readOnly || !field)
+        return readOnly;
+    if (::tbv *t = owner()) {
+        resumeNext([&] {
+            const std::shared_ptr<ado::Recordset> rs = t->Recordset();
+            if (rs && rs->LockType() == ado::adLockReadOnly)
+                readOnly = true;
+        });
+        resumeNext([&] {
+            if (t->ReadOnly())
+                readOnly = true;
+        });
+    }
+    resumeNext([&] {
+        const int attributes = field->Attributes();
+        if (attributes & ado::adFldUpdatable)
+            return;
+        if (!(attributes & ado::adFldUnknownUpdatable)) {
+            readOnly = true;
+            return;
+        }
+        // A provider that cannot tell whether the field may be written: an autoincrement field may
+        // not (and a Null answer counts as one); a field without the property may.
+        if (ado::Property *p = field->Properties().find(QStringLiteral("ISAUTOINCREMENT"))) {
+            const Variant v = p->Value();
+            if (v.isNull() || !(v.vt() == vbBoolean && !v.boolValue()))
+                readOnly = true;
+        }
+    });
+    Err().Clear();
+    return readOnly;
+}
+
+void Column::setReadOnly(bool readOnly)
+{
+    m_optionBits = int16_t(readOnly ? (m_optionBits | 1) : (m_optionBits & ~1));
+}
+
+// ---- value ----
+
+Variant Column::Value() const
+{
+    if (m_valueEmpty)
+        return Variant();
+    const std::shared_ptr<ado::Field> field = Field();
+    if (!field)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return field->Value();
+}
+
+void Column::setValue(const Variant &v)
+{
+    if (v.isArray() && v.arrayValue().dims() == 1) {
+        const SafeArray &a = v.arrayValue();
+        if (a.count() >= 2) {
+            const Variant first = a.at(a.lbound());
+            if (first.vt() == vbString && first.stringValue() == QLatin1String("ftbControl")) {
+                // The control joins without the table control's registration.
+                setContainedControl(a.at(a.lbound() + 1).object());
+                return;
+            }
+        }
+    }
+    if (m_loading)
+        throw ComError(vbErr::InvalidProcedureCall,
+                       QStringLiteral("Cannot set Value while Ftb Control is loading"));
+    tbv()->SetColumnValue(this, v);
+    m_valueEmpty = v.isEmpty();
+}
+
+void Column::setDisplayValue(const Variant &v)
+{
+    ::tbv *t = owner();
+    const bool plain = m_displayFieldName.isEmpty() && !GetForeignTbv();
+    if (plain) {
+        if (basPimGrid::VariantEquals(v, m_displayValue))
+            return;
+        int32_t varType = vbVariant;
+        if (const std::shared_ptr<ado::Field> field = Field())
+            varType = basAdoSupport::AdoTypeToVarType(field->Type());
+        setValue(basPimGrid::ConvertByDataFormat(v, m_dataFormat.get(), 0, !ReadOnly(), varType));
+        return;
+    }
+    if (basPimGrid::VariantEquals(v, m_displayValue))
+        return;
+    if (GetForeignTbv()) {
+        // A text typed into a lookup column becomes the key of the lookup record that shows it.
+        const std::shared_ptr<ado::Recordset> lookup = ForeignRecordset();
+        Variant key = Variant::null();
+        if (lookup) {
+            const QString criteria = basSqlSupport::AppendEquals(m_foreignDisplayFieldName, v, QString());
+            if (basAdoSupport::RecordsetFind(*lookup, criteria, basAdoSupport::findFirst))
+                key = lookup->Fields().Item(m_foreignFieldName)->Value();
+            Err().Clear();
+        }
+        setValue(key);
+        return;
+    }
+    m_displayValue = v;
+    if (t)
+        t->SetBooleanCellPicture(0, m_index, v);
+}
+
+Variant Column::GetOriginalValue() const
+{
+    ::tbv *t = owner();
+    if (QObject *adapter = t ? t->GetInternalObject() : nullptr) {
+        const std::shared_ptr<ado::Recordset> rs = t->Recordset();
+        const Variant position =
+            rs ? rs->Fields().Item(QStringLiteral("AbsolutePosition"))->Value() : Variant();
+        return invoke(adapter, QStringLiteral("OriginalValue"), {Variant(Field()->Name()), position});
+    }
+    const std::shared_ptr<ado::Field> field = Field();
+    if (!field)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return field->OriginalValue();
+}
+
+bool Column::Dirty() const
+{
+    bool dirty = false;
+    resumeNext([&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); });
+    Err().Clear();
+    return dirty;
+}
+
+void Column::setDirty(bool dirty)
+{
+    if (ReadOnly())
+        return;
+    if (dirty) {
+        _IFtbControl *control = ContainedControl();
+        if (!m_accepted || !control)
+            return;
+        setValue(control->Value());
+        bool ok = true;
+        tbv()->RaiseValidateValue(m_index, ok);
+        if (!ok)
+            throw ComError(vbErr::InvalidProcedureCall, QStringLiteral("Validating fTbControl failed"));
+        return;
+    }
+    setValue(GetOriginalValue());
+    ::tbv *t = tbv();
+    if (Dirty()) {
+        t->setDirty(false);
+        return;
+    }
+    for (const std::shared_ptr<Column> &c : t->Columns()->items())
+        if (c->Visible() && c->Dirty())
+            return;
+    t->setDirty(false);
+}
+
+Extender *Column::BoundControl() const
+{
+    return m_boundControl;
+}
+
+void Column::setBoundControl(Extender *control)
+{
+    m_boundControl = control;
+}
+
+_IFtbControl *Column::ContainedControl() const
+{
+    return qobject_cast<_IFtbControl *>(m_containedControl.data());
+}
+
+void Column::setContainedControl(QObject *control)
+{
+    m_containedControl = control;
+}
+
+void Column::PushToContainedControl()
+{
+    _IFtbControl *control = ContainedControl();
+    if (!control)
+        return;
+    m_loading = true;
+    m_valueEmpty = false;
+    m_accepted = resumeNext([&] { control->setValue(Value()); });
+    m_loading = false;
+    Err().Clear();
+}

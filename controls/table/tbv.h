@@ -1,0 +1,451 @@
+#pragma once
+// The data-bound table control: it shows the rows of one record source in a grid or, one record at a
+// time, in field controls on a form view; the user moves, edits, adds and deletes records in it.
+//
+// One control with one state, its members grouped in files by concern:
+//   tbvLifecycle.cpp        creation, property bag (the column arrays: ColumnArrays.h), focus, end
+//   tbvRecordSource.cpp     the record source and its SQL parts (RecordSource.h does the text work)
+//   tbvBinding.cpp          Connection, Recordset, DataSource, binding a recordset
+//   tbvNavigation.cpp       positions, counts (RecordCounts.h), moving between records
+//   tbvAdapters.cpp         the host's data adapter, PushData and PullData
+//   tbvFetchProgress.cpp    the "Refresh" button's picture while records arrive
+//   tbvRequery.cpp          Refresh
+//   tbvRecordsetEvents.cpp  the bound recordset's fetch and move events
+//   tbvSync.cpp             Sync and the small tests other parts share
+//   tbvAux.cpp              the hidden service entry Aux
+//   tbvGrid.cpp             the grid's rows
+//   tbvViews.cpp            the views and the toolbar's state
+//   tbvFormView.cpp         the field controls of the form view
+//   tbvSizing.cpp           sizes and anchoring
+//   tbvValues.cpp           column values and their display
+//   tbvRecords.cpp          saving, adding, deleting and undoing records
+//   tbvCellEditor.cpp       the cell edit's state
+//   tbvPaint.cpp            the first paint
+// The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
+//
+// Events are signals; flags travel by reference and the host may change them. What hosts bind late
+// is a Q_PROPERTY or Q_INVOKABLE.
+
+#include "RecordNavigation.h"
+#include "UserControl.h"
+#include "Variant.h"
+#include "WindowHandle.h"
+
+#include "Column.h"
+#include "Extender.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+class Error;
+} // namespace ado
+class Column;
+class Columns;
+class Extender;
+class FlexGrid;
+class ImageList;
+class PropertyBag;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class Toolbar;
+class ToolbarButton;
+class tbt;
+class vsc;
+
+class tbv : public QWidget, public RecordNavigation, public IHostedControl
+{
+    Q_OBJECT
+    Q_INTERFACES(RecordNavigation IHostedControl)
+
+    Q_PROPERTY(QString SqlSelect READ SqlSelect WRITE setSqlSelect)
+    Q_PROPERTY(QString SqlFrom READ SqlFrom WRITE setSqlFrom)
+    Q_PROPERTY(QString SqlWhere READ SqlWhere WRITE setSqlWhere)
+    Q_PROPERTY(QString SqlOrderBy READ SqlOrderBy WRITE setSqlOrderBy)
+    Q_PROPERTY(QString OrderBy READ OrderBy WRITE setOrderBy)
+    Q_PROPERTY(QString Filter READ Filter WRITE setFilter)
+    Q_PROPERTY(QString RecordSource READ RecordSource WRITE setRecordSource)
+    Q_PROPERTY(QString DataMember READ DataMember WRITE setDataMember)
+    Q_PROPERTY(QObject *Connection READ ConnectionObject WRITE setConnectionObject)
+    Q_PROPERTY(QObject *Recordset READ RecordsetObject WRITE setRecordsetObject)
+    Q_PROPERTY(QObject *DataSource READ DataSourceObject WRITE setDataSourceObject)
+    Q_PROPERTY(bool DisplayAll READ DisplayAll WRITE setDisplayAll)
+    Q_PROPERTY(QObject *Columns READ ColumnsObject)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly)
+    Q_PROPERTY(Variant RecordCount READ RecordCount WRITE setRecordCount)
+    Q_PROPERTY(int Updatability READ Updatability WRITE setUpdatability)
+    Q_PROPERTY(int VisibleLines READ VisibleLines WRITE setVisibleLines)
+    Q_PROPERTY(int View READ View WRITE setView)
+    Q_PROPERTY(int ViewsAllowed READ ViewsAllowed WRITE setViewsAllowed)
+    Q_PROPERTY(bool Dirty READ Dirty WRITE setDirty)
+    Q_PROPERTY(QObject *ActiveColumn READ ActiveColumnObject)
+    Q_PROPERTY(int AllowCellResizing READ AllowCellResizing WRITE setAllowCellResizing)
+    Q_PROPERTY(int AutoResize READ AutoResize WRITE setAutoResize)
+    Q_PROPERTY(double Right READ Right WRITE setRight)
+    Q_PROPERTY(double Bottom READ Bottom WRITE setBottom)
+
+public:
+    enum eView { GridView = 1, FormView = 2 };
+    enum eViews { GridOnly = 1, FormOnly = 2, Both = 3 };
+    enum eAxes { None = 0, Horizontal = 1, Vertical = 2, BothAxes = 3 };
+    enum eRefresh { Redraw = 0, WithRecordSource = 1, DataOfRow = 2 };
+
+    explicit tbv(QWidget *parent = nullptr);
+    ~tbv() override;
+
+    // ---- life cycle and property bag ----
+    void InitProperties() override;
+    void AmbientChanged(const QString &PropertyName) override;
+    void ReadProperties(const PropertyBag &bag);
+    void WriteProperties(PropertyBag &bag);
+    // Called by the lookup list and the zoom box when they close: the next focus entry is skipped.
+    void PopupClosed() { m_fPopupClosed = true; }
+
+    // ---- record source ----
+    QString SqlSelect() const { return m_strSqlSelect; }
+    void setSqlSelect(const QString &text);
+    QString SqlFrom() const { return m_strSqlFrom; }
+    void setSqlFrom(const QString &text);
+    QString SqlWhere() const { return m_strSqlWhere; }
+    void setSqlWhere(const QString &text);
+    QString SqlOrderBy() const { return m_strSqlOrderBy; }
+    void setSqlOrderBy(const QString &text);
+    QString OrderBy() const { return m_strOrderBy; }
+    void setOrderBy(const QString &text);
+    QString Filter() const { return m_strFilter; }
+    // With a connection the record source is composed again; without one the bound recordset and its
+    // painting clone are filtered at once (error 91 without a recordset).
+    void setFilter(const QString &text);
+    QString RecordSource() const { return m_strRecordSource; }
+    // Kept as it stands and split into the parts; a text that is not a SELECT raises error 5.
+    void setRecordSource(const QString &text);
+    QString DataMember() const { return m_strDataMember; }
+    void setDataMember(const QString &name);
+
+    // ---- binding ----
+    std::shared_ptr<ado::Connection> Connection() const { return m_cnnConnection; }
+    // Another connection drops the bound recordset.
+    void setConnection(std::shared_ptr<ado::Connection> connection);
+    std::shared_ptr<ado::Recordset> Recordset() const override { return m_mrec; }
+    // Binds an opened recordset (or opens a closed one) without a requery of the control's own.
+    void setRecordset(std::shared_ptr<ado::Recordset> rs);
+    Variant DataSource() const { return m_objDataSource; }
+    void setDataSource(const Variant &source);
+    bool DisplayAll() const { return m_fDisplayAll; }
+    void setDisplayAll(bool on);
+    ::Columns *Columns() const { return m_mColumns.get(); }
+    std::shared_ptr<::Columns> sharedColumns() const { return m_mColumns; }
+    bool ReadOnly() override;
+
+    // ---- counting and navigation (RecordNavigation) ----
+    std::shared_ptr<ado::Recordset> PaintClone() const override { return m_recPaint; }
+    int32_t Updatability() const override { return m_lngUpdatability; }
+    void setUpdatability(int32_t bits) { m_lngUpdatability = bits; }
+    Variant AbsolutePositionOf(ado::Recordset &rs) override;
+    Variant BookmarkOf(ado::Recordset &rs) override;
+    bool IsNewRowMark(const Variant &varKey) const override;
+    int32_t EditModeOf() override;
+    bool IsRecordsetEmpty(ado::Recordset &rs) override;
+    bool Dirty() override;
+    void setDirty(bool dirty) override;
+    bool DeleteMarked() const override { return m_fDeleteMarked; }
+    Variant RecordCount() override;
+    // A number sets the known count and the scroller's range; ("tbvDotnet", object) installs the data
+    // adapter, ("ftbConDotnet", object) the connection adapter.
+    void setRecordCount(const Variant &count) override;
+    int32_t RecordCountOf(ado::Recordset &rs) override;
+    void GoToBookmark(ado::Recordset &rs, const Variant &key) override;
+    void MoveToGridRow(int row) override;
+    void MovePaintCloneNext() override;
+    void MovePaintCloneBy(int32_t &delta) override;
+    void ActivateRecord() override;
+    Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
+                          const QString &strColumn = QString()) override;
+    void SaveRecord(bool &fOk) override;
+    void AddNewRecord() override;
+    void DeleteOrUndo(bool &fDelete) override;
+    void UndoEdit() override;
+    void ResyncRecord() override;
+    void CancelRecordUpdate() override;
+    void PushData() override;
+    void PullData() override;
+
+    // ---- requery ----
+    Q_INVOKABLE void Refresh(int mode = WithRecordSource);
+
+    // ---- views, grid and sizes ----
+    int View();
+    void setView(int view);
+    int ViewsAllowed() const { return m_intViewsAllowed; }
+    void setViewsAllowed(int views);
+    // Presses the toolbar button of the view and shows it; errors reach the caller.
+    void ApplyView(int view);
+    // The view shown now: 1 while the "Grid" button is pressed, else 2.
+    int IsGridViewShown() const;
+    int FormLayout() const { return m_lngFormLayout; }
+    void setFormLayout(int bits) { m_lngFormLayout = bits; }
+    int VisibleLines() const { return m_intVisibleLines; }
+    void setVisibleLines(int lines);
+    int AllowCellResizing() const { return m_lngAllowCellResizing; }
+    void setAllowCellResizing(int value);
+    int AutoResize() const { return m_lngAutoResize; }
+    void setAutoResize(int axes);
+    double Right();
+    void setRight(double twips);
+    double Bottom();
+    void setBottom(double twips);
+    // 1 when the host's width is kept, plus 2 when its height is; fSizeNow gives the host those sizes.
+    Q_INVOKABLE int SizeParent(bool fSizeNow = false);
+    Q_INVOKABLE void setSizeParent(int axes);
+
+    // ---- values ----
+    Column *ActiveColumn() const { return m_activeColumn; }
+    QObject *ActiveColumnObject() const;
+    void setActiveColumn(Column *column);
+    // Writes a column's value into the current record; Null into a field that is not nullable raises
+    // &H80040E21.
+    void SetColumnValue(Column *col, const Variant &varValue);
+    void FormatColumnValue(Column *col, Variant &varValue, ado::Recordset *rec);
+    void RaiseValidateValue(int16_t intCol, bool &fOk) { emit ValidateValue(intCol, fOk); }
+    // Columns are addressed by index (a name raises error 5); index - 10000 from a field control that
+    // holds the focus already.
+    void FocusColumn(const QString &strName, int16_t intCol);
+    void SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &varValue);
+
+    // ---- the hidden service entry ----
+    Q_INVOKABLE Variant Aux(const Variant &v);
+
+    // ---- for the library's own classes ----
+    FlexGrid *GridControl() const { return fgd1; }
+    Toolbar *ToolbarControl() const { return tbr1; }
+    ::vsc *RecordScroller() const { return m_vsc; }
+    // The host form, or nullptr.
+    QObject *ParentObject() const;
+    // The name of this control on its host form.
+    QString ControlName() const;
+    QObject *DotnetConnectionObject() const { return m_objConnectionAdapter; }
+    QObject *DataAdapter() const { return m_objDataAdapter; }
+    // The control holds no internal data object of its own.
+    QObject *GetInternalObject() const { return nullptr; }
+    bool ColumnIsPlain(Column *col);
+    bool HasFocus();
+    // True remembers the grid's current cell; False puts the grid back on it (once).
+    void KeepGridCell(bool fKeep);
+    // The control itself moves the grid's current cell: the grid's cell events let it pass.
+    bool SettingGridCell() const { return m_fSettingGridCell; }
+    void AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created, bool &fCreated);
+    void UpdateToolbar(bool fStale);
+    bool DataStale() const { return m_fDataStale; }
+    void FillGrid(const Variant &fSyncToCurrent = Variant::missing());
+    void LoadCurrentValues();
+    void PaintRow(int row);
+    int ActiveGridRow() const { return m_intActiveRow; }
+    // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
+    const std::vector<Variant> &RowKeys() const { return m_avarRowBookmark; }
+    bool IsCellEditing() const { return m_fCellEditing; }
+    void SetCellEditorActive(bool active);
+    int DesignColumns() const { return m_intDesignColumns; }
+    int StartView() const { return m_intStartView; }
+    // The images of the toolbar's "Refresh" button while records arrive: 1 starts timing, 2 advances
+    // at most every 0.3 seconds, 0 restores the button's picture.
+    void ShowFetchProgress(int mode);
+    // The clock the fetch picture reads, in seconds since midnight; tests set their own.
+    void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
+
+    QObject *ConnectionObject() const;
+    void setConnectionObject(QObject *connection);
+    QObject *RecordsetObject() const;
+    void setRecordsetObject(QObject *rs);
+    QObject *DataSourceObject() const { return m_objDataSource.object(); }
+    void setDataSourceObject(QObject *source);
+    QObject *ColumnsObject() const;
+
+signals:
+    void BeforeRequery(bool &fCancel);
+    void AfterRequery(bool &fRequeryWasOk);
+    void NewActiveRecord();
+    void BeforeUpdate(bool &fCancel);
+    void AfterUpdate(bool &fUpdateWasOk);
+    void BeforeAddNew(bool &fCancel);
+    void AfterAddNew(bool &fAddNewWasOk);
+    void BeforeDeleteRecord(bool &fCancel);
+    void AfterDeleteRecord(bool &fDeleteRecordWasOk);
+    void FormatValue(int16_t intCol, Variant &varValue, ado::Recordset *rec);
+    void ValidateValue(int16_t intCol, bool &fOk);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // life cycle
+    void Initialize();
+    void Terminate();
+    void EnterFocus();
+    void ExitFocus();
+    void layoutInner();
+    bool userMode() const;
+    void announce(const QString &name);
+    void repaintInDesign();
+    // record source
+    QString ResolveQuoteMarkers(const QString &text);
+    Variant SchemaLookup(int lngSchema, const QString &strKey, const QString &strValueField);
+    void ComposeRecordSource();
+    void SplitRecordSource();
+    void setPart(QString &part, const QString &text, const QString &name);
+    // binding
+    void BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource);
+    void AfterBind();
+    int32_t PromptErrorAction(const QString &strSource);
+    void connectRecordset();
+    // The bound recordset and the painting clone; error 91 while there is none.
+    ado::Recordset &bound() const;
+    ado::Recordset &paintClone() const;
+    // navigation
+    bool IsServerCursor();
+    bool ErrorPending();
+    int32_t SafeEditMode();
+    // adapters
+    void pullStep(const std::function<void()> &step);
+    // column arrays
+    // requery
+    void failRefresh(bool editorOnEntry);
+    // grid
+    void InitGridOnce();
+    void FitVisibleLines();
+    void SetRowMarker(int row, int32_t picture);
+    void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
+    void ShowCurrentRecordInGrid();
+    void SelectGridColumn(int col);
+    void SaveOrRestoreGridPosition(bool fRestore);
+    // records
+    void DeleteCurrentRecord(bool &fFailed);
+    // views and form view
+    void ShowGridView();
+    void ShowFormView();
+    void LayoutFormView();
+    void RegisterFieldControl(Extender *control);
+    // recordset events
+    void onFetchProgress(int Progress, int MaxProgress, int *adStatus, ado::Recordset *pRecordset);
+    void onFetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRecordset);
+    void onWillMove(int adReason, int *adStatus, ado::Recordset *pRecordset);
+    void onMoveComplete(int adReason, ado::Error *pError, int *adStatus, ado::Recordset *pRecordset);
+    void onToolbarClick(ToolbarButton *button);
+    void onScrollerChange();
+    void firstPaint();
+    double now() const;
+
+    // ---- inner controls ----
+    Toolbar *tbr1 = nullptr;
+    ImageList *ImlTool = nullptr;
+    ImageList *ImlToolC = nullptr;
+    ImageList *iml1 = nullptr;
+    ImageList *ImlCheck = nullptr;
+    FlexGrid *fgd1 = nullptr;
+    ::vsc *m_vsc = nullptr;
+    tbt *cmdRsMark = nullptr;
+    tbt *cmdEtc = nullptr;
+    tbt *cmdButton = nullptr;
+    tbt *cmdZoom = nullptr;
+    tbt *tbtGrip = nullptr;
+    QLineEdit *txtDesignTime = nullptr;
+    QWidget *picMain = nullptr;
+    QWidget *picForm = nullptr;
+    QWidget *pic1 = nullptr;
+    QScrollBar *hsc = nullptr;
+    QLabel *lblTip = nullptr;
+
+    // ---- record source, binding and navigation ----
+    QString m_strRecordSource;
+    QString m_strSqlSelect, m_strSqlFrom, m_strSqlWhere, m_strSqlOrderBy;
+    QString m_strFilter, m_strOrderBy;
+    QString m_strDataMember;
+    Variant m_objDataSource = Variant::nothing();
+    std::shared_ptr<ado::Connection> m_cnnConnection;
+    std::shared_ptr<ado::Recordset> m_mrec;
+    std::shared_ptr<ado::Recordset> m_recPaint;
+    std::shared_ptr<::Columns> m_mColumns;
+    int m_intDesignColumns = 0;
+    bool m_fDisplayAll = false;
+    Variant m_varRecordCount;
+    bool m_fKeepRecordCount = false;
+    bool m_fInternalMove = false;
+    bool m_fBound = false;
+    bool m_fPainted = false;
+    bool m_fFormLaidOut = false;
+    int32_t m_lngUpdatability = 7;
+    QPointer<QObject> m_objDataAdapter;
+    QPointer<QObject> m_objConnectionAdapter;
+    std::shared_ptr<QObject> m_dataAdapterRef, m_connectionAdapterRef;
+    int m_intPullErrors = 0;
+    bool m_fDataSourceApplied = false;
+    double m_sngNextFetchTick = 0;
+    std::function<double()> m_clock;
+
+    // ---- grid ----
+    std::vector<Variant> m_avarRowBookmark;
+    std::vector<int32_t> m_alngRowPicture;
+    int m_intVisibleLines = 0;
+    int m_intActiveRow = -1;
+    int32_t m_lngTopPosition = 1;
+    bool m_fEndReached = false;
+    bool m_fDataStale = false;
+    bool m_fGridMovedByCode = false;
+    bool m_fSettingScroller = false;
+    bool m_fFittingLines = false;
+    bool m_fGridReady = false;
+    int m_intLastGridCol = 0;
+    int32_t m_lngLastGridRow = 0;
+    int m_intSavedCol = 0, m_intSavedLeftCol = 0, m_intSavedActiveRow = -1;
+    int32_t m_lngSavedTop = 1;
+    int32_t m_lngStatusPicture = 0;
+    int16_t m_intLastGridRowLeft = 0;
+    int m_keptGridRow = 0, m_keptGridCol = 0;
+    bool m_fGridCellKept = false;
+    bool m_fSettingGridCell = false;
+
+    // ---- values and editing ----
+    QPointer<Column> m_activeColumn;
+    int16_t m_intActiveCol = 1;
+    int16_t m_intEditedRow = -1;
+    bool m_fNewRecordStarted = false;
+    bool m_fEditsDisplayValue = false;
+    bool m_fCellEditing = false;
+    bool m_fAddingRecord = false;
+    bool m_fDeleteMarked = false;
+
+    // ---- views and sizes ----
+    int m_intStartView = GridView;
+    int m_intViewsAllowed = Both;
+    int m_lngFormLayout = 0;
+    bool m_fShown = false;
+    int m_lngAllowCellResizing = 1;
+    int m_lngAutoResize = 0;
+    double m_sngRight = 0, m_sngBottom = 0;
+    Variant m_varParentWidth, m_varParentHeight;
+    double m_sngDpiFactorX = 1, m_sngDpiFactorY = 1;
+    std::vector<QPointer<Extender>> m_colFormControls;
+
+    // ---- focus and the first paint ----
+    bool m_fFocus = false;
+    bool m_fPopupClosed = false;
+    QPointer<QObject> m_activeControlOnEntry;
+    bool m_fPaintGuard = false;
+    bool m_fStartupDone = false;
+    bool m_fStartViewApplied = false;
+    bool m_fFirstPaintQueued = false;
+    double m_lastGridHeight = -1;
+    int m_gripMode = 0;
+    Hwnd m_hostWindow = 0;
+    bool m_fTerminated = false;
+};

@@ -1,0 +1,437 @@
+// The grid's rows: a window of the records read from the painting clone, one record per row with the
+// key of the record it shows, never more rows than fit.
+#include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "FlexGrid.h"
+#include "ImageList.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "Toolbar.h"
+#include "basPimGridDataFormat.h"
+#include "basPimGridValues.h"
+#include "tbt.h"
+#include "vsc.h"
+
+#include <cmath>
+
+namespace {
+
+// A byte array in a cell shows its display text instead.
+bool ShowBinaryAsText(Variant &value)
+{
+    if (!value.isArray())
+        return false;
+    value = Variant(basPimGrid::BinaryDisplayText(value));
+    return true;
+}
+
+QString cellText(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return QString();
+    QString text;
+    if (!resumeNext([&] { text = CStr(v); }))
+        Err().Clear();
+    return text;
+}
+
+} // namespace
+
+void tbv::LoadCurrentValues()
+{
+    for (const std::shared_ptr<Column> &c : m_mColumns->items()) {
+        resumeNext([&] {
+            Variant v = c->ReadValue(1);
+            FormatColumnValue(c.get(), v, m_mrec.get());
+            c->SetDisplayValue(v);
+        });
+    }
+    Err().Clear();
+    if (ToolbarButton *undo = tbr1->button(QStringLiteral("Undo")))
+        undo->setEnabled(false);
+}
+
+void tbv::SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &varValue)
+{
+    if (lngRow < 0)
+        return;
+    if (lngRow == 0)
+        lngRow = m_intActiveRow;
+    if (lngRow < 0 || lngRow >= fgd1->Rows() || lngCol < 1 || lngCol >= fgd1->Cols())
+        return;
+    Column *c = m_mColumns->Item(Variant(int32_t(lngCol)));
+    if (!c->Visible())
+        return;
+    if (c->IsCheckBoxColumn()) {
+        const bool moved = m_fGridMovedByCode;
+        const int row = fgd1->Row(), col = fgd1->Col();
+        m_fGridMovedByCode = true;
+        fgd1->setRow(int(lngRow));
+        fgd1->setCol(int(lngCol));
+        fgd1->setCellPictureAlignment(flexAlignCenterCenter);
+        const int picture = varValue.vt() == vbBoolean ? (varValue.boolValue() ? 1 : 2) : 3;
+        fgd1->setCellPicture(ImlCheck->icon(Variant(int32_t(picture))).pixmap(16, 16));
+        fgd1->setRow(row);
+        fgd1->setCol(col);
+        m_fGridMovedByCode = moved;
+        return;
+    }
+    fgd1->setTextMatrix(int(lngRow), int(lngCol), cellText(varValue));
+}
+
+void tbv::SetRowMarker(int row, int32_t picture)
+{
+    resumeNext([&] {
+        if (row == m_intActiveRow && picture != m_lngStatusPicture) {
+            cmdRsMark->setPicture(picture ? iml1->icon(Variant(picture)).pixmap(16, 16) : QPixmap());
+            m_lngStatusPicture = picture;
+        }
+        const int i = row - fgd1->FixedRows();
+        if (row >= 0 && i >= 0 && i < int(m_alngRowPicture.size()) && m_alngRowPicture[size_t(i)] == picture)
+            return;
+        if (row < 0 || row >= fgd1->Rows())
+            return;
+        const bool moved = m_fGridMovedByCode;
+        m_fGridMovedByCode = true;
+        const int r = fgd1->Row(), rs = fgd1->RowSel(), c = fgd1->Col(), cs = fgd1->ColSel();
+        fgd1->setRow(row);
+        fgd1->setCol(0);
+        if (picture) {
+            fgd1->setCellPictureAlignment(flexAlignCenterCenter);
+            fgd1->setCellPicture(iml1->icon(Variant(picture)).pixmap(16, 16));
+        } else {
+            fgd1->setCellPicture(QPixmap());
+        }
+        fgd1->setRow(r);
+        fgd1->setRowSel(rs);
+        fgd1->setCol(c);
+        fgd1->setColSel(cs);
+        m_fGridMovedByCode = moved;
+        if (i >= 0 && i < int(m_alngRowPicture.size()))
+            m_alngRowPicture[size_t(i)] = picture;
+    });
+    Err().Clear();
+}
+
+void tbv::PaintRow(int row)
+{
+    resumeNext([&] {
+        if (row < 0)
+            row = m_intActiveRow;
+        const bool active = row == m_intActiveRow;
+        bool dirty = false;
+        bool adding = false;
+        if (active) {
+            dirty = Dirty();
+            adding = EditModeOf() == ado::adEditAdd;
+        }
+        if (dirty)
+            if (ToolbarButton *undo = tbr1->button(QStringLiteral("Undo")))
+                undo->setEnabled(true);
+        const int i = row - fgd1->FixedRows();
+        if (row > 0 && i >= 0 && i < int(m_avarRowBookmark.size()) &&
+            IsNewRowMark(m_avarRowBookmark[size_t(i)]))
+            adding = true;
+        SetRowMarker(row, (dirty ? 4 : active ? 2 : 0) + (adding ? 1 : 0));
+        if (row < 0)
+            return;
+        if (active) {
+            for (int c = fgd1->FixedCols(); c < fgd1->Cols(); ++c) {
+                Variant v = m_mColumns->Item(Variant(int32_t(c)))->DisplayValue();
+                ShowBinaryAsText(v);
+                SetBooleanCellPicture(row, c, v);
+            }
+        } else if (adding) {
+            for (int c = fgd1->FixedCols(); c < fgd1->Cols(); ++c)
+                SetBooleanCellPicture(row, c, Variant());
+        } else {
+            for (const std::shared_ptr<Column> &col : m_mColumns->items()) {
+                resumeNext([&] {
+                    Variant v = col->ReadValue(2);
+                    FormatColumnValue(col.get(), v, m_recPaint.get());
+                    ShowBinaryAsText(v);
+                    SetBooleanCellPicture(row, col->Index(), v);
+                });
+            }
+        }
+    });
+    Err().Clear();
+}
+
+void tbv::InsertGridRow(int row, const Variant &bookmark)
+{
+    if (row == 0)
+        row = fgd1->Rows();
+    fgd1->AddItem(QString(), row);
+    const int i = row - fgd1->FixedRows();
+    if (i < 0 || i >= int(m_avarRowBookmark.size()))
+        return;
+    for (int k = int(m_avarRowBookmark.size()) - 1; k > i; --k) {
+        m_avarRowBookmark[size_t(k)] = m_avarRowBookmark[size_t(k - 1)];
+        m_alngRowPicture[size_t(k)] = m_alngRowPicture[size_t(k - 1)];
+    }
+    m_avarRowBookmark[size_t(i)] = bookmark;
+    m_alngRowPicture[size_t(i)] = 0;
+}
+
+void tbv::ShowCurrentRecordInGrid()
+{
+    int found = -1;
+    if (!resumeNext([&] {
+            const Variant key = BookmarkOf(bound());
+            // The last data row is never matched: a current record there is shown on top instead.
+            for (size_t i = 0; i + 1 < m_avarRowBookmark.size(); ++i) {
+                if (basPimGrid::VariantEquals(key, m_avarRowBookmark[i])) {
+                    found = int(i) + fgd1->FixedRows();
+                    break;
+                }
+            }
+        }))
+        found = -1;
+    Err().Clear();
+    MoveToGridRow(found);
+}
+
+void tbv::SelectGridColumn(int col)
+{
+    resumeNext([&] {
+        m_intLastGridCol = col;
+        m_lngLastGridRow = fgd1->Row();
+        fgd1->setCol(col);
+        fgd1->setColSel(col);
+    });
+    Err().Clear();
+}
+
+void tbv::InitGridOnce()
+{
+    if (m_fGridReady)
+        return;
+    if (!m_mrec) {
+        resumeNext([&] { m_vsc->setMax(1); });
+        m_fGridMovedByCode = true;
+        m_fInternalMove = true;
+    } else {
+        int16_t index = 1;
+        resumeNext([&] {
+            while (index < m_mColumns->Count()) {
+                Column *c = m_mColumns->Item(Variant(int32_t(index)));
+                if (c->Width() >= 1 && !c->ReadOnly())
+                    break;
+                ++index;
+            }
+        });
+        Err().Clear();
+        const bool moved = m_fGridMovedByCode;
+        m_fGridMovedByCode = true;
+        resumeNext([&] { FocusColumn(QString(), index); });
+        m_fGridMovedByCode = moved;
+        resumeNext([&] { FillGrid(Variant(true)); });
+    }
+    fgd1->setAllowUserResizing(userMode() ? m_lngAllowCellResizing : flexResizeBoth);
+    m_fGridReady = true;
+    Err().Clear();
+}
+
+void tbv::SaveOrRestoreGridPosition(bool fRestore)
+{
+    resumeNext([&] {
+        if (!fRestore) {
+            m_intSavedCol = fgd1->Col();
+            m_intSavedLeftCol = fgd1->LeftCol();
+            m_intSavedActiveRow = m_intActiveRow;
+            m_lngSavedTop = m_vsc->Value();
+            return;
+        }
+        // While records still arrive the saved position must stay reachable.
+        if (m_vsc->Max() <= m_lngSavedTop)
+            setRecordCount(Variant(int32_t(m_lngSavedTop + fgd1->Rows() - fgd1->FixedRows() - 1)));
+        m_vsc->setValue(m_lngSavedTop);
+        fgd1->setCol(m_intSavedCol);
+        fgd1->setLeftCol(m_intSavedLeftCol);
+        MoveToGridRow(m_intSavedActiveRow);
+        if (HasFocus())
+            fgd1->setFocus();
+    });
+    Err().Clear();
+}
+
+void tbv::setVisibleLines(int lines)
+{
+    resumeNext([&] {
+        const bool redraw = fgd1->Redraw();
+        fgd1->setRedraw(false);
+        const int rows = fgd1->Rows();
+        const int old = m_intVisibleLines;
+        const int fixed = fgd1->FixedRows();
+        m_intVisibleLines = lines + 2;
+        do {
+            --m_intVisibleLines;
+            fgd1->setRows(fixed + m_intVisibleLines);
+        } while (m_intVisibleLines >= 2 && !fgd1->RowIsVisible(fgd1->Rows() - 1));
+        if (m_intVisibleLines < 1) {
+            m_vsc->hide();
+        } else {
+            m_avarRowBookmark.resize(size_t(m_intVisibleLines));
+            m_alngRowPicture.resize(size_t(m_intVisibleLines), 0);
+            m_vsc->show();
+            setRecordCount(RecordCount());
+        }
+        fgd1->setRows(rows);
+        if (m_intVisibleLines != old)
+            FillGrid(Variant(true));
+        fgd1->setRedraw(redraw);
+    });
+    Err().Clear();
+}
+
+void tbv::FitVisibleLines()
+{
+    m_fFittingLines = true;
+    const double rowHeight = fgd1->RowHeight(0);
+    if (rowHeight > 0) {
+        const double heightTwips = pixelsToTwipsY(fgd1->height());
+        // Halves round to even, as the run time rounds.
+        setVisibleLines(int(std::nearbyint(heightTwips / rowHeight - 1)));
+    }
+    m_fFittingLines = false;
+}
+
+void tbv::FillGrid(const Variant &fSyncToCurrent)
+{
+    // Without the painting clone (a recordset that gives none) there are no rows to show.
+    if (!m_mrec || !m_recPaint || m_fDataStale)
+        return;
+    const bool sync = fSyncToCurrent.vt() == vbBoolean && fSyncToCurrent.boolValue();
+    const int fixed = fgd1->FixedRows();
+    const auto setKey = [&](int row, const Variant &key) {
+        const int i = row - fixed;
+        if (i >= 0 && i < int(m_avarRowBookmark.size()))
+            m_avarRowBookmark[size_t(i)] = key;
+    };
+    if (IsRecordsetEmpty(bound())) {
+        MoveToGridRow(-1);
+        Err().Clear();
+        if (m_lngUpdatability & 4) {
+            fgd1->setRows(fixed + 1);
+            setKey(fixed, Variant(QStringLiteral("*1")));
+            resumeNext([&] { AddNewRecord(); });
+            Err().Clear();
+            MoveToGridRow(fixed);
+            PaintRow(m_intActiveRow);
+        } else {
+            fgd1->setRows(fixed);
+        }
+        fgd1->setRedraw(true);
+        return;
+    }
+    if (sync && IsGridViewShown() == FormView) {
+        const int32_t mode = EditModeOf();
+        SetRowMarker(m_intActiveRow, mode == 0 ? 2 : mode == 1 ? 4 : mode == 2 ? 3 : 0);
+    }
+    if (EditModeOf() == ado::adEditAdd && m_recPaint && m_recPaint->RecordCount() == 1) {
+        fgd1->setRows(fixed + 1);
+        setKey(fixed, BookmarkOf(bound()));
+        MoveToGridRow(fixed);
+        PaintRow(m_intActiveRow);
+        fgd1->setRedraw(true);
+        return;
+    }
+    if (sync) {
+        if (EditModeOf() == ado::adEditAdd) {
+            ScopedHourglass hourglass;
+            resumeNext([&] {
+                if (!IsRecordsetEmpty(paintClone()))
+                    m_recPaint->MoveLast();
+            });
+        } else {
+            resumeNext([&] { m_recPaint->setBookmark(m_mrec->Bookmark()); });
+        }
+        Err().Clear();
+    }
+    m_intActiveRow = -1;
+    Variant start;
+    if (!IsRecordsetEmpty(paintClone()))
+        start = BookmarkOf(paintClone());
+    fgd1->setRedraw(false);
+    fgd1->setRows(fixed + m_intVisibleLines);
+    int used = fixed;
+    int pending = (m_lngUpdatability & 4) ? 1 : 0;
+    if ((m_lngUpdatability & 4) && EditModeOf() == ado::adEditAdd)
+        pending = (Dirty() ? 2 : 1) - (IsServerCursor() ? 0 : 1);
+    m_fEndReached = false;
+    enum { Forward, Backward, NewRows } fill = Forward;
+    const int last = fixed + m_intVisibleLines - 1;
+    for (int r = fixed; r <= last; ++r) {
+        if (m_recPaint->EOF_()) {
+            m_fEndReached = true;
+            if (pending == 0) {
+                if (start.isEmpty())
+                    break;
+                GoToBookmark(paintClone(), start);
+                if (sync || r >= last)
+                    break;
+                // Met the end while scrolling: the rows above are filled backwards from the first
+                // record shown, leaving the last line empty.
+                fill = Backward;
+                ++r;
+                m_recPaint->MovePrevious();
+            } else {
+                fill = NewRows;
+            }
+        }
+        if (m_recPaint->BOF())
+            break;
+        int target = r;
+        if (fill == Backward) {
+            InsertGridRow(fixed);
+            target = fixed;
+        }
+        Variant key;
+        if (fill == NewRows) {
+            --pending;
+            key = pending <= 0 ? Variant(QStringLiteral("*1")) : BookmarkOf(paintClone());
+        } else {
+            key = BookmarkOf(paintClone());
+        }
+        setKey(target, key);
+        PaintRow(target);
+        ++used;
+        if (fill == Forward)
+            MovePaintCloneNext();
+        else if (fill == Backward)
+            m_recPaint->MovePrevious();
+    }
+    for (int k = used - fixed; k < int(m_alngRowPicture.size()); ++k)
+        m_alngRowPicture[size_t(k)] = 0;
+    fgd1->setRows(used);
+
+    if (IsGridViewShown() == FormView) {
+        m_fSettingScroller = true;
+        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
+        m_fSettingScroller = false;
+        ShowCurrentRecordInGrid();
+    } else if (!m_avarRowBookmark.empty()) {
+        resumeNext([&] {
+            GoToBookmark(paintClone(), m_avarRowBookmark.front());
+            m_fSettingScroller = true;
+            m_vsc->setValue(CLng(AbsolutePositionOf(paintClone())));
+            m_fSettingScroller = false;
+        });
+        m_fSettingScroller = false;
+        Err().Clear();
+        ShowCurrentRecordInGrid();
+        if (sync) {
+            resumeNext([&] {
+                m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
+                m_vsc->setValue(m_lngTopPosition);
+            });
+            Err().Clear();
+        }
+    }
+    fgd1->setRedraw(true);
+}

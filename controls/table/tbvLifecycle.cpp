@@ -1,0 +1,378 @@
+// How a table control comes into being, keeps its design-time settings in its host's property bag,
+// takes and loses the focus, and lets go of everything at its end.
+#include "tbv.h"
+
+#include "ColumnArrays.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Controls.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "ImageList.h"
+#include "PropertyBag.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "Toolbar.h"
+#include "basLocale.h"
+#include "basPimGridError.h"
+#include "basPimGridTbv.h"
+#include "basWeakReference.h"
+#include "tbt.h"
+#include "vsc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTime>
+
+namespace {
+
+// The toolbar's buttons in their order: key, style.
+struct ButtonSpec
+{
+    const char *key;
+    int style;
+};
+const ButtonSpec toolbarButtons[] = {
+    {"Form", tbrButtonGroup}, {"Grid", tbrButtonGroup}, {"", tbrSeparator}, {"New", tbrDefault},
+    {"Delete", tbrDefault},   {"Undo", tbrDefault},     {"", tbrSeparator}, {"Filter", tbrCheck},
+    {"Find", tbrDefault},     {"Refresh", tbrDefault},
+};
+
+// A small picture drawn in place of an image resource: a frame with a short label.
+QPixmap picture(const QString &label, const QColor &colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(colour);
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, label);
+    return pixmap;
+}
+
+// The toolbar's pictures in their order: positions 1 to 7 the buttons', 8 "Refresh", 9 and 10 the
+// start-up marks, 11 to 16 the fetch frames.
+void fillToolImages(ImageList *list)
+{
+    const char *keys[] = {"Form",   "Grid",    "New",           "Delete",        "Undo",   "Filter",
+                          "Find",   "Refresh", "FormAtStartup", "GridAtStartup", "Async0", "Async1",
+                          "Async2", "Async3",  "Async4",        "Async5"};
+    const char *labels[] = {"F",  "G",  "+", "-",  "U",   "Y",  "?", "R",
+                            "F*", "G*", "·", "··", "···", "·:", ":", "::"};
+    for (int i = 0; i < 16; ++i)
+        list->Add(picture(QString::fromUtf8(labels[i]), Qt::black), QString::fromLatin1(keys[i]));
+}
+
+} // namespace
+
+tbv::tbv(QWidget *parent)
+    : QWidget(parent)
+{
+    Initialize();
+}
+
+tbv::~tbv()
+{
+    Terminate();
+}
+
+void tbv::Initialize()
+{
+    // A bare help-file name is the library's own file, beside the library.
+    if (!basPimGrid::LibraryHelpFile().contains(u'/'))
+        basPimGrid::setLibraryHelpFile(
+            QDir(QCoreApplication::applicationDirPath()).filePath(basPimGrid::LibraryHelpFile()));
+
+    setFocusPolicy(Qt::StrongFocus);
+    ImlTool = new ImageList(this);
+    ImlToolC = new ImageList(this);
+    fillToolImages(ImlTool);
+    fillToolImages(ImlToolC);
+    iml1 = new ImageList(this);
+    const char *markers[] = {"*", ">", ">*", "I", "I*", "X"};
+    for (const char *m : markers)
+        iml1->Add(picture(QString::fromLatin1(m), Qt::black));
+    ImlCheck = new ImageList(this);
+    for (const char *c : {"[x]", "[ ]", "[-]"})
+        ImlCheck->Add(picture(QString::fromLatin1(c), Qt::black));
+
+    tbr1 = new Toolbar(this);
+    tbr1->setObjectName(QStringLiteral("tbr1"));
+    tbr1->setImageList(ImlTool);
+    tbr1->setHotImageList(ImlToolC);
+    int position = 0;
+    for (const ButtonSpec &b : toolbarButtons) {
+        ++position;
+        const QString key = QString::fromLatin1(b.key);
+        // Separators get keys of their own, as the toolbar finds every button by key.
+        ToolbarButton *button = tbr1->addButton(key.isEmpty() ? QStringLiteral("~%1").arg(position) : key,
+                                                QString(), b.style, key.isEmpty() ? Variant() : Variant(key));
+        resumeNext([&] { button->setToolTipText(basLocale::LoadLocaleString(2200 + position)); });
+    }
+    tbr1->button(QStringLiteral("Grid"))->setValue(tbrPressed);
+    connect(tbr1, &Toolbar::ButtonClick, this, &tbv::onToolbarClick);
+
+    tbtGrip = new tbt(this);
+    tbtGrip->setButtonPicture(tbt::glyphSizeGrip);
+    cmdEtc = new tbt(this);
+    cmdEtc->hide();
+    cmdButton = new tbt(this);
+    cmdButton->setButtonPicture(tbt::glyphComboArrow);
+    cmdButton->hide();
+    cmdZoom = new tbt(this);
+    cmdZoom->hide();
+    cmdRsMark = new tbt(this);
+    cmdRsMark->setButtonStyle(0);
+    resumeNext([&] { cmdRsMark->setToolTip(basLocale::LoadLocaleString(2107)); });
+
+    txtDesignTime = new QLineEdit(this);
+    txtDesignTime->setReadOnly(true);
+    resumeNext([&] { txtDesignTime->setText(basLocale::LoadLocaleString(2106)); });
+    txtDesignTime->hide();
+
+    picMain = new QWidget(this);
+    fgd1 = new FlexGrid(picMain);
+    fgd1->setObjectName(QStringLiteral("fgd1"));
+    fgd1->setCols(1);
+    fgd1->setRows(1);
+    fgd1->setFixedRows(1);
+    fgd1->setFixedCols(1);
+    fgd1->setColWidth(0, 240);
+    picForm = new QWidget(this);
+    picForm->hide();
+    pic1 = new QWidget(this);
+    hsc = new QScrollBar(Qt::Horizontal, this);
+    hsc->setMinimum(0);
+    hsc->hide();
+    m_vsc = new ::vsc(this);
+    // The range first: the bar's scale comes from it.
+    m_vsc->setMax(1);
+    m_vsc->setMin(1);
+    connect(m_vsc, &::vsc::Change, this, &tbv::onScrollerChange);
+    lblTip = new QLabel(this);
+    lblTip->setWordWrap(true);
+    lblTip->hide();
+    Err().Clear();
+
+    m_mColumns = std::make_shared<::Columns>();
+    connect(m_mColumns.get(), &::Columns::GetParent, this, [this](tbv *&owner) { owner = this; });
+
+    // The control's focus entry and exit: the focus coming from outside to the control or anything in
+    // it, and leaving it for outside.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const bool wasIn = old && (old == this || isAncestorOf(old));
+        const bool isIn = now && (now == this || isAncestorOf(now));
+        if (isIn && !wasIn)
+            EnterFocus();
+        else if (wasIn && !isIn)
+            ExitFocus();
+    });
+
+    basWeakReference::SetTbvWindowProp(this, hwndOf(this));
+    // Twips per pixel times the screen's pixels per inch over 1440: 1 where the two agree.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        m_sngDpiFactorX = Screen::TwipsPerPixelX() * screen->logicalDotsPerInchX() / 1440.0;
+        m_sngDpiFactorY = Screen::TwipsPerPixelY() * screen->logicalDotsPerInchY() / 1440.0;
+    }
+    layoutInner();
+}
+
+void tbv::InitProperties()
+{
+    m_lngAllowCellResizing = 1;
+    m_intViewsAllowed = Both;
+    m_intStartView = GridView;
+    m_lngUpdatability = 7;
+    // A control newly placed on a form takes its field controls into its form view, arranges them
+    // and makes the missing ones.
+    m_lngFormLayout = 7;
+}
+
+void tbv::AmbientChanged(const QString &PropertyName)
+{
+    if (PropertyName.compare(QLatin1String("UserMode"), Qt::CaseInsensitive) == 0)
+        txtDesignTime->setVisible(!userMode());
+}
+
+bool tbv::userMode() const
+{
+    return UserControl::Ambient(this).UserMode;
+}
+
+void tbv::announce(const QString &name)
+{
+    UserControl::PropertyChanged(this, name);
+}
+
+void tbv::repaintInDesign()
+{
+    if (!userMode())
+        update();
+}
+
+void tbv::ReadProperties(const PropertyBag &bag)
+{
+    const int pointer = Screen::MousePointer();
+    Screen::setMousePointer(Screen::vbHourglass);
+    // Each step may fail; the user chooses to give up, repeat it or go on with the next.
+    bool aborted = false;
+    const auto step = [&](const std::function<void()> &f) {
+        while (!aborted) {
+            if (resumeNext(f))
+                return;
+            const int32_t answer = basPimGrid::ShowError(
+                m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QStringLiteral("ReadProperties"));
+            if (answer == 4)
+                continue;
+            if (answer == 3)
+                aborted = true;
+            return;
+        }
+    };
+    step(
+        [&] { setRecordSource(CStr(bag.ReadProperty(QStringLiteral("RecordSource"), Variant(QString())))); });
+    step([&] { setDataMember(CStr(bag.ReadProperty(QStringLiteral("DataMember"), Variant(QString())))); });
+    step([&] { m_fDisplayAll = CBool(bag.ReadProperty(QStringLiteral("DisplayAll"), Variant(false))); });
+    for (int kind = 0; kind < ColumnArrays::kindCount; ++kind)
+        step([&] { ColumnArrays::ReadColumnArray(*m_mColumns, bag, kind, ColumnArrays::keyOf(kind)); });
+    step([&] { m_intDesignColumns = m_mColumns->Count(); });
+    step([&] {
+        m_lngAllowCellResizing = CLng(bag.ReadProperty(QStringLiteral("AllowCellResizing"), Variant(1)));
+    });
+    step([&] { m_varParentHeight = bag.ReadProperty(QStringLiteral("ParentHeight"), Variant()); });
+    step([&] { m_varParentWidth = bag.ReadProperty(QStringLiteral("ParentWidth"), Variant()); });
+    step([&] { m_lngAutoResize = CLng(bag.ReadProperty(QStringLiteral("AutoResize"), Variant(0))); });
+    if (m_lngAutoResize & Horizontal)
+        step([&] { m_sngRight = CDbl(bag.ReadProperty(QStringLiteral("Right"), Variant(int16_t(0)))); });
+    if (m_lngAutoResize & Vertical)
+        step([&] { m_sngBottom = CDbl(bag.ReadProperty(QStringLiteral("Bottom"), Variant(int16_t(0)))); });
+    step([&] { setViewsAllowed(CLng(bag.ReadProperty(QStringLiteral("ModesAllowed"), Variant(3)))); });
+    step([&] {
+        m_intStartView =
+            CLng(bag.ReadProperty(QStringLiteral("ModeAtStartup"), Variant(1))) == 2 ? FormView : GridView;
+    });
+    step([&] { setUpdatability(CLng(bag.ReadProperty(QStringLiteral("Updatability"), Variant(7)))); });
+    step([&] { m_lngFormLayout = CLng(bag.ReadProperty(QStringLiteral("FormLayout"), Variant(0))); });
+    Err().Clear();
+    Screen::setMousePointer(pointer);
+}
+
+void tbv::WriteProperties(PropertyBag &bag)
+{
+    const auto step = [](const std::function<void()> &f) { resumeNext(f); };
+    step([&] { bag.WriteProperty(QStringLiteral("DataMember"), Variant(DataMember()), Variant(QString())); });
+    step([&] {
+        bag.WriteProperty(QStringLiteral("RecordSource"), Variant(RecordSource()), Variant(QString()));
+    });
+    for (int kind : {2, 0, 1, 3, 4, 5, 6, 7, 8, 9})
+        step([&] { ColumnArrays::WriteColumnArray(*m_mColumns, bag, ColumnArrays::keyOf(kind), kind); });
+    step([&] { bag.WriteProperty(QStringLiteral("DisplayAll"), Variant(m_fDisplayAll), Variant(false)); });
+    step([&] {
+        bag.WriteProperty(QStringLiteral("AutoResize"), Variant(int32_t(m_lngAutoResize)), Variant(0));
+    });
+    if (m_lngAutoResize & Horizontal)
+        step([&] {
+            bag.WriteProperty(QStringLiteral("Right"), Variant(float(m_sngRight)), Variant(int16_t(0)));
+        });
+    if (m_lngAutoResize & Vertical)
+        step([&] {
+            bag.WriteProperty(QStringLiteral("Bottom"), Variant(float(m_sngBottom)), Variant(int16_t(0)));
+        });
+    step([&] {
+        bag.WriteProperty(QStringLiteral("ModeAtStartup"), Variant(int32_t(m_intStartView)), Variant(1));
+    });
+    step([&] {
+        bag.WriteProperty(QStringLiteral("ModesAllowed"), Variant(int32_t(m_intViewsAllowed)), Variant(3));
+    });
+    // The sizes saved are the host's at saving time, for each axis that is kept.
+    step([&] { setSizeParent(SizeParent(false)); });
+    step([&] { bag.WriteProperty(QStringLiteral("ParentWidth"), m_varParentWidth, Variant()); });
+    step([&] { bag.WriteProperty(QStringLiteral("ParentHeight"), m_varParentHeight, Variant()); });
+    step([&] {
+        bag.WriteProperty(QStringLiteral("AllowCellResizing"), Variant(int32_t(m_lngAllowCellResizing)),
+                          Variant(1));
+    });
+    step([&] { bag.WriteProperty(QStringLiteral("Updatability"), Variant(Updatability()), Variant(7)); });
+    step([&] {
+        bag.WriteProperty(QStringLiteral("FormLayout"), Variant(int32_t(m_lngFormLayout)), Variant(0));
+    });
+    Err().Clear();
+}
+
+void tbv::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    txtDesignTime->setVisible(!userMode());
+    update();
+}
+
+void tbv::EnterFocus()
+{
+    m_fFocus = true;
+    if (m_fPopupClosed) {
+        m_fPopupClosed = false;
+        return;
+    }
+    resumeNext([&] {
+        Controls *host = UserControl::ParentControls(this);
+        m_activeControlOnEntry = host ? host->ActiveControl() : nullptr;
+    });
+    resumeNext([&] {
+        QList<QObject *> inner;
+        for (QObject *child : children())
+            inner << child;
+        basPimGrid::ApplyHelpIds(UserControl::extenderOf(this), inner);
+    });
+    if (View() != FormView)
+        resumeNext([&] { SetCellEditorActive(true); });
+    if (!userMode() && (m_intViewsAllowed & GridOnly)) {
+        resumeNext([&] { ApplyView(GridView); });
+        fgd1->setAllowUserResizing(flexResizeBoth);
+        fgd1->setEnabled(true);
+    }
+    Err().Clear();
+}
+
+void tbv::ExitFocus()
+{
+    if (!userMode())
+        resumeNext([&] { ApplyView(FormView); });
+    Err().Clear();
+    m_fFocus = false;
+}
+
+void tbv::Terminate()
+{
+    if (m_fTerminated)
+        return;
+    m_fTerminated = true;
+    resumeNext([&] { CancelRecordUpdate(); });
+    resumeNext([&] { m_mColumns->ReleaseAll(); });
+    basWeakReference::RemoveTbvWindowProp(hwndOf(this));
+    if (m_mrec)
+        disconnect(m_mrec.get(), nullptr, this, nullptr);
+    m_mrec.reset();
+    m_recPaint.reset();
+    m_activeControlOnEntry.clear();
+    m_objDataAdapter.clear();
+    m_objConnectionAdapter.clear();
+    m_dataAdapterRef.reset();
+    m_connectionAdapterRef.reset();
+    m_cnnConnection.reset();
+    m_objDataSource = Variant::nothing();
+    if (m_mColumns)
+        disconnect(m_mColumns.get(), nullptr, this, nullptr);
+    m_mColumns.reset();
+    Err().Clear();
+}

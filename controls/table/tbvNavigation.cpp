@@ -1,0 +1,380 @@
+// Record positions, counts and moves: the grid shows a window of records read from the painting
+// clone while the bound recordset stands on the current record, and the count keeps the record
+// scroller's range while an asynchronous fetch still brings records.
+#include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "FlexGrid.h"
+#include "RecordCounts.h"
+#include "Recordset.h"
+#include "Toolbar.h"
+#include "basPimGridError.h"
+#include "basPimGridValues.h"
+#include "vsc.h"
+
+#include <cstdlib>
+
+ado::Recordset &tbv::bound() const
+{
+    if (!m_mrec)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return *m_mrec;
+}
+
+ado::Recordset &tbv::paintClone() const
+{
+    if (!m_recPaint)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return *m_recPaint;
+}
+
+int32_t tbv::EditModeOf()
+{
+    int32_t mode = -1;
+    if (m_mrec)
+        resumeNext([&] { mode = m_mrec->EditMode(); });
+    Err().Clear();
+    return mode;
+}
+
+bool tbv::IsServerCursor()
+{
+    return m_mrec && m_mrec->CursorLocation() == ado::adUseServer;
+}
+
+int32_t tbv::SafeEditMode()
+{
+    const int32_t mode = EditModeOf();
+    return mode < 0 ? 0 : mode;
+}
+
+bool tbv::ErrorPending()
+{
+    if (Err())
+        return true;
+    return m_cnnConnection && m_cnnConnection->Errors().Count() > 0;
+}
+
+Variant tbv::AbsolutePositionOf(ado::Recordset &rs)
+{
+    if (IsServerCursor() && rs.EditMode() == ado::adEditAdd)
+        return Variant(int32_t(rs.RecordCount() + 1));
+    return Variant(int32_t(rs.AbsolutePosition()));
+}
+
+int32_t tbv::RecordCountOf(ado::Recordset &rs)
+{
+    return rs.RecordCount() + (EditModeOf() == ado::adEditAdd && IsServerCursor() ? 1 : 0);
+}
+
+bool tbv::IsNewRowMark(const Variant &varKey) const
+{
+    return basPimGrid::VariantEquals(varKey, Variant(QStringLiteral("*0"))) ||
+           basPimGrid::VariantEquals(varKey, Variant(QStringLiteral("*1")));
+}
+
+Variant tbv::BookmarkOf(ado::Recordset &rs)
+{
+    if (EditModeOf() == ado::adEditAdd && IsServerCursor()) {
+        Variant key(Dirty() ? QStringLiteral("*0") : QStringLiteral("*1"));
+        resumeNext([&] { key = rs.Bookmark(); });
+        Err().Clear();
+        if (m_cnnConnection)
+            m_cnnConnection->Errors().Clear();
+        return key;
+    }
+    return rs.Bookmark();
+}
+
+void tbv::GoToBookmark(ado::Recordset &rs, const Variant &key)
+{
+    if (key.vt() == vbString) {
+        if (!IsNewRowMark(key) || &rs != m_mrec.get())
+            raiseError(vbErr::InvalidProcedureCall);
+        if (m_mrec->EditMode() == ado::adEditAdd)
+            return;
+        m_mrec->AddNew();
+        return;
+    }
+    rs.setBookmark(key);
+}
+
+Variant tbv::RecordCount()
+{
+    if (!m_mrec) {
+        m_varRecordCount = Variant(int32_t(0));
+        return m_varRecordCount;
+    }
+    resumeNext([&] {
+        const bool complete = m_mrec->State() == ado::adStateOpen;
+        const int32_t exact = complete ? RecordCountOf(bound()) : 0;
+        m_varRecordCount =
+            RecordCounts::Known(m_varRecordCount, complete, exact, EditModeOf() == ado::adEditAdd);
+    });
+    Err().Clear();
+    return m_varRecordCount;
+}
+
+void tbv::setRecordCount(const Variant &count)
+{
+    if (count.isArray()) {
+        // The host's adapters (tbvAdapters.cpp).
+        const SafeArray &a = count.arrayValue();
+        if (a.dims() != 1 || a.count() < 2)
+            return;
+        const Variant key = a.at(a.lbound());
+        const Variant object = a.at(a.lbound() + 1);
+        if (key.vt() != vbString)
+            return;
+        if (key.stringValue() == QLatin1String("tbvDotnet")) {
+            m_objDataAdapter = object.object();
+            m_dataAdapterRef = object.sharedObject();
+        } else if (key.stringValue() == QLatin1String("ftbConDotnet")) {
+            m_objConnectionAdapter = object.object();
+            m_connectionAdapterRef = object.sharedObject();
+        }
+        return;
+    }
+    if (m_varRecordCount.isEmpty()) {
+        m_varRecordCount = count;
+        return;
+    }
+    m_varRecordCount = count;
+    const RecordCounts::ScrollerRange range =
+        RecordCounts::Range(CLng(count), m_intVisibleLines, View() == FormView, m_lngUpdatability,
+                            EditModeOf() == ado::adEditAdd);
+    resumeNext([&] { m_vsc->setLargeChange(int16_t(std::clamp(range.largeChange, 0, 32767))); });
+    resumeNext([&] { m_vsc->setMax(range.max); });
+    Err().Clear();
+}
+
+void tbv::ActivateRecord()
+{
+    if (!m_recPaint || m_fFittingLines || m_fInternalMove)
+        return;
+    if (IsGridViewShown() == FormView) {
+        resumeNext([&] { PushData(); });
+        m_fSettingScroller = true;
+        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
+        m_fSettingScroller = false;
+    }
+    LoadCurrentValues();
+    ShowCurrentRecordInGrid();
+    if (m_intActiveRow < 0)
+        resumeNext([&] { FillGrid(Variant(true)); });
+    Err().Clear();
+    emit NewActiveRecord();
+    SetCellEditorActive(true);
+}
+
+void tbv::MoveToGridRow(int row)
+{
+    if (row == m_intActiveRow)
+        return;
+    const bool wasEditing = IsCellEditing();
+    const int32_t editMode = EditModeOf();
+    Variant currentKey;
+    if (m_mrec)
+        resumeNext([&] { currentKey = BookmarkOf(bound()); });
+    Err().Clear();
+    const int first = int(fgd1->FixedRows());
+    const auto keyOf = [&](int r) -> Variant {
+        const int i = r - first;
+        return i >= 0 && i < int(m_avarRowBookmark.size()) ? m_avarRowBookmark[size_t(i)] : Variant();
+    };
+    const auto setKey = [&](int r, const Variant &key) {
+        const int i = r - first;
+        if (i >= 0 && i < int(m_avarRowBookmark.size()))
+            m_avarRowBookmark[size_t(i)] = key;
+    };
+    const bool toOther = row >= 0 && !basPimGrid::VariantEquals(keyOf(row), currentKey);
+    if (toOther) {
+        if (Dirty()) {
+            bool ok = false;
+            SaveRecord(ok);
+            if (!ok) {
+                if (!Err())
+                    Err().Raise(440);
+                return;
+            }
+        } else {
+            SetCellEditorActive(false);
+            CancelRecordUpdate();
+            if (editMode == ado::adEditAdd && m_intActiveRow >= 0)
+                setKey(m_intActiveRow, Variant(QStringLiteral("*1")));
+        }
+    }
+    fgd1->setRedraw(false);
+    if (m_intActiveRow >= 0 && m_intActiveRow < fgd1->Rows())
+        SetRowMarker(m_intActiveRow, IsNewRowMark(keyOf(m_intActiveRow)) ? 1 : 0);
+    bool addStarted = false;
+    bool addOk = true;
+    bool moveDone = false;
+    if (row < first || row >= fgd1->Rows()) {
+        m_intActiveRow = -1;
+    } else {
+        if (toOther)
+            SetCellEditorActive(false);
+        int32_t picture = 0;
+        bool cancelled = false;
+        if (IsNewRowMark(keyOf(row))) {
+            if (EditModeOf() == ado::adEditAdd) {
+                picture = Dirty() ? 5 : 3;
+            } else {
+                bool cancel = false;
+                emit BeforeAddNew(cancel);
+                SetCellEditorActive(false);
+                if (cancel) {
+                    cancelled = true;
+                } else {
+                    m_fInternalMove = true;
+                    addOk = resumeNext([&] { m_mrec->AddNew(); }) && !ErrorPending();
+                    m_fInternalMove = false;
+                    addStarted = true;
+                    picture = 3;
+                    if (!addOk) {
+                        // The row stays the empty new-record row and the record that was current
+                        // stays current; the failure is left for the caller.
+                        const ComError failure = Err() ? Err().toComError() : ComError(440);
+                        SetRowMarker(row, 1);
+                        bool ok = false;
+                        emit AfterAddNew(ok);
+                        m_intActiveRow = -1;
+                        ShowCurrentRecordInGrid();
+                        fgd1->setRedraw(true);
+                        Err().set(failure);
+                        return;
+                    }
+                }
+            }
+        } else {
+            if (!basPimGrid::VariantEquals(keyOf(row), currentKey)) {
+                if (EditModeOf() == ado::adEditAdd) {
+                    CancelRecordUpdate();
+                    if (m_intActiveRow >= 0)
+                        setKey(m_intActiveRow, Variant(QStringLiteral("*1")));
+                }
+                resumeNext([&] { m_mrec->setBookmark(keyOf(row)); });
+                ActivateRecord();
+                moveDone = true;
+            }
+            picture = EditModeOf() == ado::adEditInProgress ? 4 : 2;
+        }
+        if (!cancelled) {
+            m_intActiveRow = row;
+            SetRowMarker(row, picture);
+            if (toOther && !moveDone)
+                LoadCurrentValues();
+            PaintRow(row);
+            m_lngLastGridRow = row;
+            m_intLastGridCol = fgd1->Col();
+            const bool moved = m_fGridMovedByCode;
+            m_fGridMovedByCode = true;
+            resumeNext([&] { fgd1->setRow(row); });
+            m_fGridMovedByCode = moved;
+            if (addStarted) {
+                bool ok = addOk;
+                emit AfterAddNew(ok);
+                SetCellEditorActive(true);
+            }
+        }
+    }
+    if (m_intActiveRow >= 1 && m_intActiveRow <= m_intVisibleLines - 1)
+        SelectGridColumn(m_intActiveCol);
+    else if (fgd1->Col() >= 1)
+        SelectGridColumn(0);
+    fgd1->setRedraw(true);
+    if (wasEditing)
+        SetCellEditorActive(true);
+    Err().Clear();
+}
+
+void tbv::MovePaintCloneNext()
+{
+    m_recPaint->MoveNext();
+    if (m_recPaint->EOF_()) {
+        setRecordCount(Variant(RecordCountOf(paintClone())));
+        return;
+    }
+    if (CLng(AbsolutePositionOf(paintClone())) > CLng(RecordCount())) {
+        // The clone passed the records counted so far while the fetch goes on: the count is kept two
+        // pages ahead of the rows being painted.
+        const Variant mark = m_recPaint->Bookmark();
+        int32_t delta = 2 * m_vsc->LargeChange();
+        MovePaintCloneBy(delta);
+        setRecordCount(AbsolutePositionOf(paintClone()));
+        m_recPaint->setBookmark(mark);
+    }
+}
+
+void tbv::MovePaintCloneBy(int32_t &delta)
+{
+    if (!m_recPaint)
+        return;
+    ado::Recordset &rs = *m_recPaint;
+    resumeNext([&] {
+        if (rs.BOF())
+            rs.MoveFirst();
+        else if (rs.EOF_())
+            rs.MoveLast();
+    });
+    Err().Clear();
+    int32_t start = 0;
+    resumeNext([&] { start = CLng(AbsolutePositionOf(rs)); });
+    const int32_t target = start + delta;
+    if (!resumeNext([&] { rs.setAbsolutePosition(target); })) {
+        if (rs.BOF())
+            resumeNext([&] { rs.MoveFirst(); });
+        else if (rs.EOF_())
+            resumeNext([&] { rs.MoveLast(); });
+        else
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QString());
+    } else if (CLng(AbsolutePositionOf(rs)) != target) {
+        for (int32_t t = target; t <= target + 10; ++t) {
+            if (resumeNext([&] { rs.setAbsolutePosition(t); }) && CLng(AbsolutePositionOf(rs)) == t) {
+                Err().Clear();
+                return;
+            }
+        }
+        // Step by step from where the clone stood: exactly |delta| records.
+        resumeNext([&] { rs.setAbsolutePosition(start); });
+        const int32_t steps = std::abs(delta);
+        for (int32_t i = 0; i < steps; ++i) {
+            if (!resumeNext([&] { delta < 1 ? rs.MovePrevious() : rs.MoveNext(); }))
+                break;
+        }
+    }
+    Err().Clear();
+    resumeNext([&] {
+        const int32_t position = CLng(AbsolutePositionOf(rs));
+        if (position > CLng(RecordCount()))
+            setRecordCount(Variant(position));
+    });
+    Err().Clear();
+}
+
+void tbv::onScrollerChange()
+{
+    if (m_fSettingScroller || !m_mrec || !m_recPaint)
+        return;
+    const int32_t value = m_vsc->Value();
+    if (IsGridViewShown() == GridView) {
+        // The grid shows another window of records; the current record stays where it is.
+        if (value == m_lngTopPosition)
+            return;
+        m_lngTopPosition = value;
+        resumeNext([&] { m_recPaint->setAbsolutePosition(value); });
+        resumeNext([&] { FillGrid(Variant(int16_t(1))); });
+    } else {
+        resumeNext([&] { PullData(); });
+        resumeNext([&] {
+            m_mrec->setAbsolutePosition(value);
+            ActivateRecord();
+        });
+    }
+    Err().Clear();
+}

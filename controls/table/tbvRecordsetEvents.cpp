@@ -1,0 +1,50 @@
+// The bound recordset's events: the count and the toolbar follow an asynchronous fetch, and the field
+// controls follow the record pointer. No handler cancels what the provider does.
+#include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "Recordset.h"
+
+void tbv::onFetchProgress(int, int MaxProgress, int *, ado::Recordset *pRecordset)
+{
+    if (pRecordset != m_mrec.get())
+        return;
+    resumeNext([&] {
+        if (CLng(RecordCount()) < MaxProgress)
+            setRecordCount(Variant(int32_t(MaxProgress)));
+    });
+    ShowFetchProgress(2);
+    Err().Clear();
+}
+
+void tbv::onFetchComplete(ado::Error *, int *adStatus, ado::Recordset *pRecordset)
+{
+    if (pRecordset != m_mrec.get())
+        return;
+    if (adStatus && *adStatus != ado::adStatusOK)
+        resumeNext([&] { UpdateToolbar(true); });
+    ShowFetchProgress(0);
+    resumeNext([&] { setRecordCount(RecordCount()); });
+    Err().Clear();
+}
+
+void tbv::onWillMove(int, int *, ado::Recordset *pRecordset)
+{
+    if (pRecordset != m_mrec.get())
+        return;
+    resumeNext([&] { SetCellEditorActive(false); });
+    Err().Clear();
+}
+
+void tbv::onMoveComplete(int, ado::Error *, int *, ado::Recordset *pRecordset)
+{
+    if (pRecordset != m_mrec.get() || !m_mColumns)
+        return;
+    for (const std::shared_ptr<Column> &c : m_mColumns->items())
+        c->ClearEmptyValue();
+    resumeNext([&] { PushData(); });
+    Err().Clear();
+}

@@ -1,0 +1,98 @@
+// Sync, and the small tests the other parts of the control share.
+#include "tbv.h"
+
+#include "Column.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Controls.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "LateBinding.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "basAdoSupport.h"
+#include "basSqlSupport.h"
+
+void tbv::Sync(const Variant &Id, const QString &strColumn)
+{
+    if (Dirty()) {
+        // The record with unsaved changes is not left.
+        Beep();
+        return;
+    }
+    resumeNext([&] { SetCellEditorActive(false); });
+    if (!Id.isMissing() && m_mrec) {
+        // A key no record has keeps the record that was current.
+        resumeNext([&] {
+            basAdoSupport::RecordsetFind(bound(), basSqlSupport::AppendEquals(strColumn, Id, QString()),
+                                         basAdoSupport::findFirst);
+        });
+    }
+    Err().Clear();
+    resumeNext([&] { ActivateRecord(); });
+    if (Form *form = UserControl::Parent(this))
+        resumeNext([&] { form->Show(); });
+    Err().Clear();
+}
+
+bool tbv::HasFocus()
+{
+    bool focus = m_fFocus;
+    resumeNext([&] {
+        if (Controls *host = UserControl::ParentControls(this)) {
+            Extender *active = host->ActiveControl();
+            focus = active && active->object() == this;
+        }
+    });
+    Err().Clear();
+    return focus;
+}
+
+bool tbv::ColumnIsPlain(Column *col)
+{
+    return col->DisplayFieldName().isEmpty() && !col->GetForeignTbv();
+}
+
+bool tbv::IsRecordsetEmpty(ado::Recordset &rs)
+{
+    bool empty = true;
+    if (resumeNext([&] { rs.Bookmark(); })) {
+        empty = false;
+    } else if (EditModeOf() > 0) {
+        // A new record stands on no bookmark: while records still arrive there may be more.
+        Err().Clear();
+        if (!(rs.State() & ado::adStateFetching))
+            empty = RecordCountOf(rs) == 0;
+        else
+            empty = false;
+    } else {
+        Err().Clear();
+        resumeNext([&] { rs.MoveFirst(); });
+        Err().Clear();
+        if (resumeNext([&] { rs.Bookmark(); }))
+            empty = false;
+    }
+    if (m_cnnConnection)
+        m_cnnConnection->Errors().Clear();
+    Err().Clear();
+    return empty;
+}
+
+void tbv::KeepGridCell(bool fKeep)
+{
+    if (fKeep) {
+        m_keptGridRow = fgd1->Row();
+        m_keptGridCol = fgd1->Col();
+        m_fGridCellKept = true;
+        return;
+    }
+    if (m_fGridCellKept) {
+        m_fSettingGridCell = true;
+        fgd1->setRow(m_keptGridRow);
+        fgd1->setCol(m_keptGridCol);
+        m_fSettingGridCell = false;
+    }
+    m_fGridCellKept = false;
+}

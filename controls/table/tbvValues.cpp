@@ -1,0 +1,201 @@
+// Column values: every change of a field of the current record ends here, and every value shown is
+// formatted here.
+#include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Controls.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "Format.h"
+#include "Recordset.h"
+#include "StdDataFormat.h"
+#include "Toolbar.h"
+#include "basAdoSupport.h"
+#include "basLocale.h"
+#include "basPimGridDataFormat.h"
+#include "basPimGridError.h"
+#include "basPimGridValues.h"
+#include "basSqlSupport.h"
+
+namespace {
+constexpr int32_t errNotNullable = int32_t(0x80040E21u);
+}
+
+bool tbv::Dirty()
+{
+    if (!m_mrec)
+        return false;
+    for (const std::shared_ptr<Column> &c : m_mColumns->items())
+        if (c->Visible() && c->Dirty())
+            return true;
+    return false;
+}
+
+void tbv::setDirty(bool dirty)
+{
+    if (!dirty)
+        ResyncRecord();
+}
+
+QObject *tbv::ActiveColumnObject() const
+{
+    return m_activeColumn.data();
+}
+
+void tbv::setActiveColumn(Column *column)
+{
+    if (column)
+        FocusColumn(QString(), column->Index());
+}
+
+void tbv::FocusColumn(const QString &strName, int16_t intCol)
+{
+    if (!strName.isEmpty())
+        raiseError(vbErr::InvalidProcedureCall);
+    resumeNext([&] {
+        bool focused = false;
+        int col = intCol;
+        if (col < 0) {
+            // A field control that holds the focus already.
+            col += 10000;
+            focused = true;
+        }
+        if (m_intActiveRow >= 0)
+            fgd1->setCol(col);
+        m_intActiveCol = int16_t(col);
+        m_activeColumn = m_mColumns->Item(Variant(int32_t(m_intActiveCol)));
+        if (View() == FormView && !focused) {
+            Extender *bound = m_activeColumn->BoundControl();
+            Controls *host = UserControl::ParentControls(this);
+            if (bound && (!host || host->ActiveControl() != bound))
+                bound->SetFocus();
+        }
+    });
+    Err().Clear();
+}
+
+void tbv::FormatColumnValue(Column *col, Variant &varValue, ado::Recordset *rec)
+{
+    col->RaiseFormatValue(varValue);
+    emit FormatValue(col->Index(), varValue, rec);
+    const StdDataFormat &format = *col->DataFormat();
+    switch (format.Type()) {
+    case 0:
+        if (varValue.vt() == vbCurrency) {
+            varValue = Variant(FormatCurrency(varValue));
+        } else if (varValue.isNumericType()) {
+            const std::shared_ptr<ado::Field> field = col->Field();
+            const int scale = field ? field->NumericScale() : 0;
+            if (scale >= 1 && scale <= 127)
+                varValue = Variant(
+                    Format(varValue, QStringLiteral("0.") + QString(scale, u'0'), vbSunday, vbFirstJan1));
+        }
+        break;
+    case 1:
+        if (format.Format().left(7) == QLatin1String("Options"))
+            varValue = basPimGrid::OptionsLookupValue(varValue, format.Format(), &format);
+        else
+            varValue =
+                Variant(Format(varValue, format.Format(), format.FirstDayOfWeek(), format.FirstWeekOfYear()));
+        break;
+    case 4:
+    case 5:
+        if (basPimGrid::VariantEquals(varValue, format.TrueValue()))
+            varValue = Variant(true);
+        else if (basPimGrid::VariantEquals(varValue, format.FalseValue()))
+            varValue = Variant(false);
+        else
+            varValue = Variant::null();
+        break;
+    default:
+        break;
+    }
+}
+
+void tbv::SetColumnValue(Column *col, const Variant &varValue)
+{
+    const std::shared_ptr<ado::Field> field = col->Field();
+    // A refused Null changes nothing at all: no marker, no count, no new-record row, no Undo.
+    if (varValue.isNull() && field && !(field->Attributes() & ado::adFldIsNullable))
+        throw ComError(errNotNullable, basLocale::LoadLocaleString(2705));
+
+    // A failing step asks the user: retry it, go on with the next, or give up the rest.
+    bool aborted = false;
+    const auto step = [&](const std::function<void()> &f) {
+        while (!aborted) {
+            if (resumeNext(f))
+                return;
+            const int32_t answer = PromptErrorAction(QStringLiteral("SetColumnValue"));
+            if (answer == 4)
+                continue;
+            if (answer == 3)
+                aborted = true;
+            return;
+        }
+    };
+    bool differs = true;
+    resumeNext([&] { differs = !basPimGrid::VariantEquals(col->Value(), varValue); });
+    Err().Clear();
+    if (differs) {
+        step([&] {
+            const int32_t mode = EditModeOf();
+            if (mode == ado::adEditNone) {
+                SetRowMarker(m_intActiveRow, 4);
+                m_intEditedRow = int16_t(m_intActiveRow);
+            } else if (mode == ado::adEditAdd && col->Visible() && !m_fNewRecordStarted) {
+                // The first value of a new record makes its row a record row with a new empty row
+                // below it, and the record count one larger.
+                SetRowMarker(m_intActiveRow, 5);
+                setRecordCount(Variant(int32_t(CLng(RecordCount()) + 1)));
+                const int i = m_intActiveRow - fgd1->FixedRows();
+                if (m_intActiveRow >= 0 && i >= 0 && i < int(m_avarRowBookmark.size())) {
+                    m_avarRowBookmark[size_t(i)] = BookmarkOf(bound());
+                    if (i + 1 < int(m_avarRowBookmark.size())) {
+                        m_avarRowBookmark[size_t(i + 1)] = Variant(QStringLiteral("*1"));
+                        fgd1->setRows(m_intActiveRow + 2);
+                        PaintRow(m_intActiveRow + 1);
+                    }
+                }
+                m_fNewRecordStarted = true;
+            }
+        });
+        if (ToolbarButton *undo = tbr1->button(QStringLiteral("Undo")))
+            undo->setEnabled(true);
+    }
+    if (aborted)
+        return;
+    step([&] {
+        if (!field)
+            raiseError(vbErr::ObjectVariableNotSet);
+        field->setValue(varValue);
+    });
+    if (aborted)
+        return;
+    if (!col->DisplayFieldName().isEmpty() && !col->GetForeignTbv())
+        return;
+    Variant display = varValue;
+    step([&] {
+        if (!col->GetForeignTbv())
+            return;
+        display = Variant::null();
+        const std::shared_ptr<ado::Recordset> lookup = col->ForeignRecordset();
+        if (lookup && basAdoSupport::RecordsetFind(
+                          *lookup, basSqlSupport::AppendEquals(col->ForeignFieldName(), varValue, QString()),
+                          basAdoSupport::findFirst))
+            display = lookup->Fields().Item(col->ForeignDisplayFieldName())->Value();
+        Err().Clear();
+    });
+    step([&] { FormatColumnValue(col, display, m_mrec.get()); });
+    if (aborted)
+        return;
+    step([&] {
+        col->SetDisplayValue(display);
+        SetBooleanCellPicture(m_intActiveRow, col->Index(), display);
+    });
+    col->PushToContainedControl();
+    Err().Clear();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A long operation on a recordset's rows (a fetch of every row, Sort, Filter, Find). While it goes on,
+// calls that would change the rows are refused (3711), the asynchronous fetch waits, and Cancel asks it
+// to stop. Once it has taken a while it lets its thread's event loop run between its steps, and a wait
+// that cannot be cut into steps (one engine statement, one sort) runs on another thread, so that the
+// window never freezes.
+
+#include "CursorData.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+namespace ado {
+
+class LongOperation
+{
+public:
+    // How long an operation goes on before it lets the event loop run; tests set 0 to see it at once.
+    static inline qint64 quietMilliseconds = 50;
+    // How long the event loop waits at most between two turns meanwhile.
+    static constexpr qint64 stepMilliseconds = 15;
+
+    LongOperation(CursorData &data, std::shared_ptr<const QObject> owner);
+    ~LongOperation() { --m_data.busy; }
+    LongOperation(const LongOperation &) = delete;
+    LongOperation &operator=(const LongOperation &) = delete;
+
+    bool cancelled() const { return m_data.cancelRequested; }
+    // Raises 3712 once Cancel was asked for.
+    void stopIfCancelled() const;
+    // Between two steps.
+    void step();
+    bool canGoAside() const { return m_pumps; }
+    // Runs `job` on another thread while the event loop runs here (where it can run at all).
+    // The threads of the application's pool keep their memory between operations, which a large sort
+    // would otherwise ask of the system again each time.
+    template<typename F> auto aside(F &&job) -> decltype(job())
+    {
+        using Result = decltype(job());
+        if (!m_pumps)
+            return job();
+        std::promise<Result> promise;
+        std::future<Result> result = promise.get_future();
+        QThreadPool::globalInstance()->start([&promise, &job] {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    job();
+                    promise.set_value();
+                } else {
+                    promise.set_value(job());
+                }
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+        });
+        while (result.wait_for(std::chrono::milliseconds(stepMilliseconds)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(stepMilliseconds));
+        return result.get();
+    }
+
+private:
+    CursorData &m_data;
+    std::shared_ptr<const QObject> m_owner; // the recordset outlives the events run meanwhile
+    const bool m_pumps;
+    QElapsedTimer m_clock;
+    qint64 m_lastPump = 0;
+};
+
+} // namespace ado

@@ -1,0 +1,582 @@
+#include "RowStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace ado {
+
+struct RowStore::Chunk
+{
+    // Row-major: value c of row r at r * columns + c.
+    std::vector<uint64_t> payload;
+    std::vector<SlotType> types;
+    std::vector<Variant> others;
+    uint32_t rows = 0;
+};
+
+struct RowStore::Block
+{
+    char *data = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+    uint32_t lastRow = 0; // the last row with bytes here: the block goes once that row is released
+    bool mapped = false;
+};
+
+namespace {
+
+uint64_t bitsOf(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+// A text's or bytes' handle: block, offset in it, length.
+constexpr int kLengthBits = 20;
+constexpr int kOffsetBits = 24;
+constexpr size_t kLongest = (size_t(1) << kLengthBits) - 1; // longer values are kept as Variants
+constexpr size_t kLargestBlock = size_t(1) << kOffsetBits;
+constexpr size_t kFirstBlock = 4096;
+constexpr size_t kLargePage = size_t(2) << 20;
+
+uint64_t handle(size_t block, size_t offset, size_t size)
+{
+    return (uint64_t(block) << (kLengthBits + kOffsetBits)) | (uint64_t(offset) << kLengthBits) |
+           uint64_t(size);
+}
+
+} // namespace
+
+Variant int64Variant(int64_t v)
+{
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        return Variant(int32_t(v));
+    Decimal d;
+    const bool neg = v < 0;
+    Decimal::fromParts(neg ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v, 0, neg, d);
+    return Variant(d);
+}
+
+QString Slot::text() const
+{
+    if (type == SlotType::Utf8)
+        return QString::fromUtf8(data, qsizetype(size));
+    if (type == SlotType::Utf16)
+        return QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));
+    return {};
+}
+
+Variant Slot::toVariant() const
+{
+    switch (type) {
+    case SlotType::Empty:
+        return Variant();
+    case SlotType::Null:
+        return Variant::null();
+    case SlotType::Boolean:
+        return Variant(n.b);
+    case SlotType::Byte:
+        return Variant(uint8_t(n.i));
+    case SlotType::Int16:
+        return Variant(int16_t(n.i));
+    case SlotType::Int32:
+        return Variant(int32_t(n.i));
+    case SlotType::Int64:
+        return int64Variant(n.i);
+    case SlotType::Single:
+        return Variant(n.f);
+    case SlotType::Double:
+        return Variant(n.d);
+    case SlotType::Currency:
+        return Variant(Currency::fromScaled(n.i));
+    case SlotType::Date:
+        return Variant::date(n.d);
+    case SlotType::Utf8:
+    case SlotType::Utf16:
+        return Variant(text());
+    case SlotType::Bytes:
+        return Variant::byteArray(QByteArray(data, qsizetype(size)));
+    case SlotType::Decimal: {
+        Decimal d;
+        std::memcpy(&d, data, sizeof d);
+        return Variant(d);
+    }
+    case SlotType::Other:
+        return *other;
+    }
+    return Variant::null();
+}
+
+RowStore::RowStore(int columns)
+    : m_columns(columns)
+{
+}
+
+RowStore::RowStore(RowStore &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+RowStore &RowStore::operator=(RowStore &&other) noexcept
+{
+    if (this != &other) {
+        freeBlocks();
+        m_columns = other.m_columns;
+        m_size = other.m_size;
+        m_released = other.m_released;
+        m_chunks = std::move(other.m_chunks);
+        m_blocks = std::move(other.m_blocks);
+        m_current = other.m_current;
+        other.m_blocks.clear();
+        other.m_size = 0;
+        other.m_released = 0;
+        other.m_current = 0;
+    }
+    return *this;
+}
+
+RowStore::~RowStore()
+{
+    freeBlocks();
+}
+
+void RowStore::freeBlocks()
+{
+    for (Block &b : m_blocks) {
+        if (!b.data)
+            continue;
+        if (b.mapped)
+            munmap(b.data, b.capacity);
+        else
+            std::free(b.data);
+        b.data = nullptr;
+    }
+    m_blocks.clear();
+    m_current = 0;
+}
+
+void RowStore::clear()
+{
+    m_chunks.clear();
+    freeBlocks();
+    m_size = 0;
+    m_released = 0;
+}
+
+void RowStore::reset(int columns)
+{
+    clear();
+    m_columns = columns;
+}
+
+void RowStore::recycle(int columns)
+{
+    if (columns != m_columns || m_released) {
+        reset(columns);
+        return;
+    }
+    for (auto &c : m_chunks) {
+        c->payload.clear();
+        c->types.clear();
+        c->others.clear();
+        c->rows = 0;
+    }
+    for (Block &b : m_blocks)
+        b.used = 0;
+    m_current = 0;
+    m_size = 0;
+}
+
+void RowStore::reserve(uint32_t rows)
+{
+    const size_t index = m_size >> kChunkShift;
+    if (index == m_chunks.size())
+        m_chunks.push_back(std::make_unique<Chunk>());
+    Chunk &c = *m_chunks[index];
+    const size_t wanted = std::min<size_t>(size_t(c.rows) + rows, kChunkRows) * size_t(m_columns);
+    c.payload.reserve(wanted);
+    c.types.reserve(wanted);
+}
+
+RowStore::Chunk &RowStore::chunkFor(uint32_t row) const
+{
+    return *m_chunks[row >> kChunkShift];
+}
+
+RowStore::Writer RowStore::append()
+{
+    const size_t chunk = m_size >> kChunkShift;
+    if (chunk == m_chunks.size()) {
+        m_chunks.push_back(std::make_unique<Chunk>());
+        if (chunk > 0) {
+            // The rows go on past a full chunk: the next one is that size at once instead of growing
+            // (and copying) its way there.
+            m_chunks[chunk]->payload.reserve(size_t(kChunkRows) * size_t(m_columns));
+            m_chunks[chunk]->types.reserve(size_t(kChunkRows) * size_t(m_columns));
+        }
+    }
+    Chunk &c = *m_chunks[chunk];
+    const uint32_t index = c.rows++;
+    const size_t n = size_t(c.rows) * size_t(m_columns);
+    c.payload.resize(n, 0);
+    c.types.resize(n, SlotType::Null);
+    ++m_size;
+    return Writer(this, &c, index);
+}
+
+void RowStore::append(const std::vector<Variant> &values)
+{
+    Writer w = append();
+    for (size_t i = 0; i < values.size() && int(i) < m_columns; ++i)
+        w.setVariant(int(i), values[i]);
+}
+
+void RowStore::dropLast()
+{
+    if (m_size == 0)
+        return;
+    Chunk &c = *m_chunks[(m_size - 1) >> kChunkShift];
+    --c.rows;
+    c.payload.resize(size_t(c.rows) * size_t(m_columns));
+    c.types.resize(size_t(c.rows) * size_t(m_columns));
+    --m_size;
+}
+
+uint64_t RowStore::storeBytes(const char *data, size_t size)
+{
+    // The current block if the bytes fit, else the next one left from before a recycle, else a new one.
+    while (m_current < m_blocks.size() && m_blocks[m_current].capacity - m_blocks[m_current].used < size)
+        ++m_current;
+    if (m_current == m_blocks.size()) {
+        Block b;
+        const size_t previous = m_blocks.empty() ? 0 : m_blocks.back().capacity;
+        b.capacity = std::max({kFirstBlock, std::min(previous * 2, kLargestBlock), size});
+        if (b.capacity >= kLargePage) {
+            b.capacity = (b.capacity + kLargePage - 1) / kLargePage * kLargePage;
+            void *p = mmap(nullptr, b.capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            madvise(p, b.capacity, MADV_HUGEPAGE);
+            b.data = static_cast<char *>(p);
+            b.mapped = true;
+        } else {
+            b.data = static_cast<char *>(std::malloc(b.capacity));
+            if (!b.data)
+                throw std::bad_alloc();
+        }
+        m_blocks.push_back(b);
+    }
+    Block &b = m_blocks[m_current];
+    const size_t offset = b.used;
+    if (size)
+        std::memcpy(b.data + offset, data, size);
+    b.used += size;
+    b.lastRow = std::max(b.lastRow, m_size ? m_size - 1 : 0);
+    return handle(m_current, offset, size);
+}
+
+void RowStore::Writer::put(int column, SlotType type, uint64_t payload)
+{
+    const size_t at = size_t(m_index) * size_t(m_store->m_columns) + size_t(column);
+    m_chunk->types[at] = type;
+    m_chunk->payload[at] = payload;
+}
+
+void RowStore::Writer::putOther(int column, const Variant &v)
+{
+    m_chunk->others.push_back(v);
+    put(column, SlotType::Other, m_chunk->others.size() - 1);
+}
+
+void RowStore::Writer::putBytes(int column, SlotType type, const char *data, size_t size)
+{
+    if (size > kLongest) {
+        // Beyond what a slot's handle holds: kept as the value itself.
+        if (type == SlotType::Utf8)
+            putOther(column, Variant(QString::fromUtf8(data, qsizetype(size))));
+        else if (type == SlotType::Utf16)
+            putOther(column, Variant(QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2))));
+        else
+            putOther(column, Variant::byteArray(QByteArray(data, qsizetype(size))));
+        return;
+    }
+    put(column, type, m_store->storeBytes(data, size));
+}
+
+void RowStore::Writer::setSingle(int column, float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    put(column, SlotType::Single, u);
+}
+
+void RowStore::Writer::setDouble(int column, double v)
+{
+    put(column, SlotType::Double, bitsOf(v));
+}
+
+void RowStore::Writer::setDate(int column, double oleDate)
+{
+    put(column, SlotType::Date, bitsOf(oleDate));
+}
+
+void RowStore::Writer::setVariant(int column, const Variant &v)
+{
+    switch (v.vt()) {
+    case vbEmpty:
+        put(column, SlotType::Empty, 0);
+        return;
+    case vbNull:
+        setNull(column);
+        return;
+    case vbBoolean:
+        setBool(column, v.boolValue());
+        return;
+    case vbByte:
+        setByte(column, v.byteValue());
+        return;
+    case vbInteger:
+        setInt16(column, v.integerValue());
+        return;
+    case vbLong:
+        setInt32(column, v.longValue());
+        return;
+    case vbSingle:
+        setSingle(column, v.singleValue());
+        return;
+    case vbDouble:
+        setDouble(column, v.doubleValue());
+        return;
+    case vbCurrency:
+        setCurrency(column, v.currencyValue().scaled);
+        return;
+    case vbDate:
+        setDate(column, v.dateValue());
+        return;
+    case vbString: {
+        const QString &s = v.stringValue();
+        setUtf16(column, reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
+        return;
+    }
+    case vbDecimal: {
+        const Decimal d = v.decimalValue();
+        putBytes(column, SlotType::Decimal, reinterpret_cast<const char *>(&d), sizeof d);
+        return;
+    }
+    default:
+        break;
+    }
+    if (v.isByteArray() && v.arrayValue().lbound() == 0) {
+        const QByteArray &b = v.arrayValue().bytes();
+        setBytes(column, b.constData(), size_t(b.size()));
+        return;
+    }
+    putOther(column, v);
+}
+
+Slot RowStore::slot(uint32_t row, int column) const
+{
+    const Chunk &c = chunkFor(row);
+    const size_t at = size_t(row & (kChunkRows - 1)) * size_t(m_columns) + size_t(column);
+    Slot s;
+    s.type = c.types[at];
+    const uint64_t p = c.payload[at];
+    switch (s.type) {
+    case SlotType::Utf8:
+    case SlotType::Utf16:
+    case SlotType::Bytes:
+    case SlotType::Decimal: {
+        const size_t block = size_t(p >> (kLengthBits + kOffsetBits));
+        const size_t offset = size_t((p >> kLengthBits) & ((uint64_t(1) << kOffsetBits) - 1));
+        s.data = m_blocks[block].data + offset;
+        s.size = size_t(p & kLongest);
+        break;
+    }
+    case SlotType::Single: {
+        const uint32_t u = uint32_t(p);
+        std::memcpy(&s.n.f, &u, sizeof s.n.f);
+        break;
+    }
+    case SlotType::Double:
+    case SlotType::Date:
+        std::memcpy(&s.n.d, &p, sizeof s.n.d);
+        break;
+    case SlotType::Boolean:
+        s.n.b = p != 0;
+        break;
+    case SlotType::Other:
+        s.other = &c.others[size_t(p)];
+        break;
+    default:
+        s.n.i = int64_t(p);
+        break;
+    }
+    return s;
+}
+
+std::vector<Variant> RowStore::row(uint32_t row) const
+{
+    std::vector<Variant> out;
+    out.reserve(size_t(m_columns));
+    for (int i = 0; i < m_columns; ++i)
+        out.push_back(value(row, i));
+    return out;
+}
+
+RowStore::Writer RowStore::writerFor(uint32_t row)
+{
+    return Writer(this, &chunkFor(row), row & (kChunkRows - 1));
+}
+
+void RowStore::set(uint32_t row, int column, const Variant &value)
+{
+    writerFor(row).setVariant(column, value);
+}
+
+void RowStore::setRow(uint32_t row, const std::vector<Variant> &values)
+{
+    Writer w = writerFor(row);
+    for (size_t i = 0; i < values.size() && int(i) < m_columns; ++i)
+        w.setVariant(int(i), values[i]);
+}
+
+void RowStore::releaseBefore(uint32_t row)
+{
+    const uint32_t chunk = std::min(row, m_size) >> kChunkShift;
+    for (uint32_t i = m_released >> kChunkShift; i < chunk && i < m_chunks.size(); ++i)
+        m_chunks[i].reset();
+    if ((chunk << kChunkShift) > m_released)
+        m_released = chunk << kChunkShift;
+    // Blocks whose every row is gone go too; the one being filled stays.
+    for (size_t i = 0; i + 1 < m_blocks.size() && i < m_current; ++i) {
+        Block &b = m_blocks[i];
+        if (!b.data || b.lastRow >= m_released)
+            continue;
+        if (b.mapped)
+            munmap(b.data, b.capacity);
+        else
+            std::free(b.data);
+        b.data = nullptr;
+        b.capacity = b.used = 0;
+    }
+}
+
+size_t RowStore::bytes() const
+{
+    size_t total = m_chunks.capacity() * sizeof(void *) + m_blocks.capacity() * sizeof(Block);
+    for (const auto &c : m_chunks)
+        if (c)
+            total += sizeof(Chunk) + c->payload.capacity() * sizeof(uint64_t) + c->types.capacity() +
+                     c->others.capacity() * sizeof(Variant);
+    for (const Block &b : m_blocks)
+        total += b.capacity;
+    return total;
+}
+
+// ---- keys ----
+
+void KeyStore::reset(int columns, bool integer)
+{
+    m_columns = columns;
+    m_integer = integer && columns == 1;
+    m_size = 0;
+    m_blocks.clear();
+    m_tuples.reset(columns);
+}
+
+bool KeyStore::integerOf(const Variant &v, int64_t &out)
+{
+    switch (v.vt()) {
+    case vbLong:
+        out = v.longValue();
+        return true;
+    case vbInteger:
+        out = v.integerValue();
+        return true;
+    case vbByte:
+        out = v.byteValue();
+        return true;
+    case vbDecimal: {
+        const Decimal &d = v.decimalValue();
+        if (d.scale != 0 || d.hi != 0 || d.lo > uint64_t(INT64_MAX))
+            return false;
+        out = d.negative ? -int64_t(d.lo) : int64_t(d.lo);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void KeyStore::appendInteger(int64_t key)
+{
+    if (!m_integer) {
+        m_tuples.append().setInt64(0, key);
+        ++m_size;
+        return;
+    }
+    const size_t block = m_size >> kBlockShift;
+    if (block == m_blocks.size())
+        m_blocks.push_back(std::make_unique<int64_t[]>(kBlockSize));
+    m_blocks[block][m_size & (kBlockSize - 1)] = key;
+    ++m_size;
+}
+
+void KeyStore::append(const std::vector<Variant> &key)
+{
+    int64_t n = 0;
+    if (m_integer) {
+        if (key.size() == 1 && integerOf(key[0], n)) {
+            appendInteger(n);
+            return;
+        }
+        toTuples();
+    }
+    m_tuples.append(key);
+    ++m_size;
+}
+
+std::vector<Variant> KeyStore::at(uint32_t row) const
+{
+    if (m_integer)
+        return {int64Variant(integerAt(row))};
+    return m_tuples.row(row);
+}
+
+void KeyStore::set(uint32_t row, const std::vector<Variant> &key)
+{
+    int64_t n = 0;
+    if (m_integer) {
+        if (key.size() == 1 && integerOf(key[0], n)) {
+            m_blocks[row >> kBlockShift][row & (kBlockSize - 1)] = n;
+            return;
+        }
+        toTuples();
+    }
+    m_tuples.setRow(row, key);
+}
+
+void KeyStore::toTuples()
+{
+    // A key column of an integer type that holds something else (SQLite lets it): every key from here on
+    // is kept as its values.
+    RowStore tuples(1);
+    for (size_t i = 0; i < m_size; ++i)
+        tuples.append().setInt64(0, integerAt(uint32_t(i)));
+    m_tuples = std::move(tuples);
+    m_blocks.clear();
+    m_integer = false;
+}
+
+size_t KeyStore::bytes() const
+{
+    return m_blocks.size() * kBlockSize * sizeof(int64_t) + m_blocks.capacity() * sizeof(void *) +
+           m_tuples.bytes();
+}
+
+} // namespace ado

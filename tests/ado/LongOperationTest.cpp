@@ -1,0 +1,137 @@
+// Long operations on a large source let the event loop run: events are handled meanwhile, changes to
+// the rows wait, Cancel stops the operation and the events of the recordset keep their order. The
+// operations are made to hand over to the event loop at once, so that the cases do not depend on speed.
+
+#include "AdoFixture.h"
+
+#include "Conversions.h"
+#include "LongOperation.h"
+#include "ProviderError.h"
+
+#include <QTimer>
+
+using namespace ado;
+
+namespace {
+
+constexpr int kRows = 60000;
+
+// Hands over to the event loop at every step while a case runs.
+struct PumpAtOnce
+{
+    PumpAtOnce() { LongOperation::quietMilliseconds = 0; }
+    ~PumpAtOnce() { LongOperation::quietMilliseconds = 50; }
+};
+
+QStringList ids(const std::shared_ptr<Recordset> &rs)
+{
+    QStringList out;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        out << CStr(rs->Fields().Item(0)->Value());
+    return out;
+}
+
+} // namespace
+
+class LongOperationFixture : public AdoFixture
+{
+protected:
+    void SetUp() override
+    {
+        AdoFixture::SetUp();
+        // Texts in a scattered order and mixed case, some of them Null.
+        m_path =
+            makeDatabase(QStringLiteral("large.db"),
+                         {QStringLiteral("CREATE TABLE large (id INTEGER PRIMARY KEY, name TEXT, n INTEGER)"),
+                          QStringLiteral("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k "
+                                         "WHERE x < %1) INSERT INTO large SELECT x, CASE WHEN x % 97 = 0 "
+                                         "THEN NULL WHEN x % 2 = 0 THEN 'Name ' || (x * 7919 % 10007) "
+                                         "ELSE 'name ' || (x * 7919 % 10007) END, x % 13 FROM k")
+                              .arg(kRows)});
+        m_cnn = open(m_path);
+    }
+
+    QString m_path;
+    std::shared_ptr<Connection> m_cnn;
+};
+
+TEST_F(LongOperationFixture, MoveLastLetsEventsRunRefusesChangesAndStopsOnCancel)
+{
+    PumpAtOnce pump;
+    auto rs = openTable(m_cnn, QStringLiteral("large"), adOpenKeyset, adLockOptimistic, adAsyncFetch);
+    QStringList events;
+    int fetchStatus = -1;
+    QObject::connect(rs.get(), &Recordset::MoveComplete,
+                     [&](int, Error *, int *, Recordset *) { events << QStringLiteral("move"); });
+    QObject::connect(rs.get(), &Recordset::FetchComplete, [&](Error *, int *status, Recordset *) {
+        events << QStringLiteral("fetched");
+        fetchStatus = *status;
+    });
+    int refused = 0;
+    bool readMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        // A change waits for the operation; reading goes on.
+        try {
+            rs->MoveFirst();
+        } catch (const ComError &e) {
+            refused = e.number();
+        }
+        readMeanwhile = !CStr(rs->Fields().Item(QStringLiteral("id"))->Value()).isEmpty();
+        rs->Cancel();
+    });
+    rs->MoveLast();
+    EXPECT_EQ(refused, err::StillExecuting);
+    EXPECT_TRUE(readMeanwhile);
+    // The fetch stopped with the keys it had: MoveLast goes to the last of those.
+    const int count = rs->RecordCount();
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, kRows);
+    EXPECT_EQ(rs->AbsolutePosition(), count);
+    EXPECT_TRUE(waitFor([&] { return fetchStatus != -1; }));
+    EXPECT_EQ(fetchStatus, adStatusCancel);
+    EXPECT_EQ(events, QStringList({"move", "fetched"}));
+}
+
+TEST_F(LongOperationFixture, CancelledSortLeavesTheOrderAsItWas)
+{
+    PumpAtOnce pump;
+    auto rs = openTable(m_cnn, QStringLiteral("large"), adOpenKeyset, adLockOptimistic, adAsyncFetch);
+    const QString first = CStr(rs->Fields().Item(QStringLiteral("id"))->Value());
+    QTimer::singleShot(0, [&] { rs->Cancel(); });
+    EXPECT_COM_ERROR(rs->setSort(QStringLiteral("name DESC")), err::OperationCancelled);
+    EXPECT_EQ(rs->Sort(), QString());
+    rs->MoveFirst();
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("id"))->Value()), first);
+}
+
+TEST_F(LongOperationFixture, LargeSortAndFilterOnAnotherConnectionAgreeWithComparingEveryRow)
+{
+    PumpAtOnce pump;
+    auto keyset = openTable(m_cnn, QStringLiteral("SELECT id, name, n FROM large"));
+    ASSERT_EQ(keyset->CursorType(), adOpenKeyset);
+    auto client = std::make_shared<Recordset>();
+    client->setCursorLocation(adUseClient);
+    client->Open(Variant(QStringLiteral("SELECT id, name, n FROM large")), m_cnn, adOpenStatic,
+                 adLockReadOnly);
+    ASSERT_EQ(client->RecordCount(), kRows);
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start(0);
+    const struct
+    {
+        const char *filter;
+        const char *sort;
+    } cases[] = {
+        {"", "name, n DESC"}, {"n = 3 OR name LIKE 'name 1*'", "name DESC"}, {"name = 'NAME 5'", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " / " + c.sort);
+        for (const auto &rs : {keyset, client}) {
+            rs->setFilter(Variant(QString::fromLatin1(c.filter)));
+            rs->setSort(QString::fromLatin1(c.sort));
+        }
+        EXPECT_EQ(ids(keyset), ids(client));
+    }
+    // The event loop ran while the rows were compared.
+    EXPECT_GT(turns, 0);
+}

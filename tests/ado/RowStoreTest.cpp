@@ -1,0 +1,149 @@
+// The compact row and key storage: every kind of value comes back exactly as it went in, rows keep
+// their numbers across chunks, and integer keys fall back to packed values when a key is no integer.
+
+#include "AdoFixture.h"
+
+#include "Conversions.h"
+#include "RowStore.h"
+
+using namespace ado;
+
+namespace {
+
+Variant decimal(const char *text)
+{
+    Variant v = changeType(Variant(QString::fromLatin1(text)), vbDecimal);
+    return v;
+}
+
+} // namespace
+
+TEST(RowStoreTest, EveryValueComesBackAsItWentIn)
+{
+    SafeArray list(vbVariant, 1, 2);
+    list.set(1, Variant(int32_t(7)));
+    list.set(2, Variant("x"));
+    const std::vector<Variant> values = {
+        Variant(),
+        Variant::null(),
+        Variant(true),
+        Variant(uint8_t(200)),
+        Variant(int16_t(-12)),
+        Variant(int32_t(INT32_MIN)),
+        Variant(1.5f),
+        Variant(-2.25e300),
+        Variant(Currency::fromScaled(-123456789)),
+        Variant::date(45292.75),
+        Variant(QString()),
+        Variant(QStringLiteral("Tromsø ✓ and a longer text that needs its own room")),
+        decimal("-79228162514264337593543950335"),
+        decimal("0.0000000000000000000000000001"),
+        Variant::byteArray(QByteArray("\0\1\2", 3)),
+        Variant::byteArray(QByteArray()),
+        Variant(list),
+        Variant::error(5),
+        // Longer than a slot's handle holds.
+        Variant(QString(1200000, u'x')),
+        Variant::byteArray(QByteArray(1100000, '\7')),
+    };
+    RowStore store(int(values.size()));
+    // Enough rows for several chunks, each with every value.
+    for (int r = 0; r < 1100; ++r)
+        store.append(values);
+    ASSERT_EQ(store.size(), 1100u);
+    for (uint32_t r : {0u, 1023u, 1024u, 1099u})
+        for (size_t c = 0; c < values.size(); ++c)
+            EXPECT_EQ(store.value(r, int(c)), values[c]) << r << " " << values[c].debugText().toStdString();
+
+    // A replaced value is read back, the row's others stay.
+    store.set(1050, 11, Variant(QStringLiteral("changed")));
+    store.set(1050, 5, Variant(2.5));
+    EXPECT_EQ(store.value(1050, 11), Variant(QStringLiteral("changed")));
+    EXPECT_EQ(store.value(1050, 5), Variant(2.5));
+    EXPECT_EQ(store.value(1050, 12), values[12]);
+    EXPECT_EQ(store.value(1049, 11), values[11]);
+}
+
+TEST(RowStoreTest, EngineValuesWrittenDirectly)
+{
+    RowStore store(5);
+    auto w = store.append();
+    w.setInt64(0, 5);
+    w.setInt64(1, int64_t(1) << 40);
+    w.setUtf8(2, "Ærø", 5);
+    w.setDouble(3, 0.1);
+    // Column 4 left alone: Null.
+    EXPECT_EQ(store.value(0, 0), Variant(int32_t(5)));
+    EXPECT_EQ(store.value(0, 1), int64Variant(int64_t(1) << 40));
+    EXPECT_EQ(store.value(0, 1).vt(), vbDecimal);
+    EXPECT_EQ(store.value(0, 2), Variant(QStringLiteral("Ærø")));
+    EXPECT_EQ(store.value(0, 3), Variant(0.1));
+    EXPECT_TRUE(store.value(0, 4).isNull());
+    EXPECT_EQ(store.slot(0, 2).type, SlotType::Utf8);
+}
+
+TEST(RowStoreTest, ReleasedChunksLeaveRowNumbersInPlace)
+{
+    RowStore store(1);
+    for (int r = 0; r < 5000; ++r)
+        store.append({Variant(int32_t(r))});
+    const size_t before = store.bytes();
+    store.releaseBefore(2100);
+    EXPECT_EQ(store.firstKept(), 2048u);
+    EXPECT_FALSE(store.kept(2047));
+    EXPECT_TRUE(store.kept(2048));
+    EXPECT_EQ(store.value(4999, 0), Variant(int32_t(4999)));
+    EXPECT_EQ(store.value(2048, 0), Variant(int32_t(2048)));
+    EXPECT_LT(store.bytes(), before);
+}
+
+TEST(RowStoreTest, IntegerKeysAndTheirFallback)
+{
+    KeyStore keys;
+    keys.reset(1, true);
+    // More than one block of keys.
+    for (int64_t k = 0; k < KeyStore::kBlockSize + 10; ++k)
+        keys.appendInteger(k * 3);
+    EXPECT_TRUE(keys.integer());
+    EXPECT_EQ(keys.integerAt(KeyStore::kBlockSize + 9), (KeyStore::kBlockSize + 9) * 3);
+    EXPECT_EQ(keys.at(2), std::vector<Variant>{Variant(int32_t(6))});
+    keys.set(2, {int64Variant(int64_t(1) << 35)});
+    EXPECT_EQ(keys.integerAt(2), int64_t(1) << 35);
+
+    // A text in an integer key column: every key is kept as its values from then on, unchanged.
+    keys.append({Variant(QStringLiteral("x7"))});
+    EXPECT_FALSE(keys.integer());
+    EXPECT_EQ(keys.size(), size_t(KeyStore::kBlockSize) + 11);
+    EXPECT_EQ(keys.at(2), std::vector<Variant>{int64Variant(int64_t(1) << 35)});
+    EXPECT_EQ(keys.at(5), std::vector<Variant>{Variant(int32_t(15))});
+    EXPECT_EQ(keys.at(uint32_t(keys.size() - 1)), std::vector<Variant>{Variant(QStringLiteral("x7"))});
+
+    KeyStore composite;
+    composite.reset(2, true); // two columns are never one integer
+    composite.append({Variant(int32_t(1)), Variant(QStringLiteral("a"))});
+    EXPECT_FALSE(composite.integer());
+    EXPECT_EQ(composite.at(0), (std::vector<Variant>{Variant(int32_t(1)), Variant(QStringLiteral("a"))}));
+}
+
+TEST_F(AdoFixture, ForwardOnlyReaderLetsGoOfPassedRowsAndStartsAgainWhenAsked)
+{
+    QStringList rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QStringLiteral("(%1, 'row %1')").arg(i);
+    const QString path = makeDatabase(QStringLiteral("forward.db"),
+                                      {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
+                                       QStringLiteral("INSERT INTO t VALUES ") + rows.join(u',')});
+    auto cnn = open(path);
+    auto rs = cnn->Execute(QStringLiteral("SELECT id, v FROM t ORDER BY id"));
+    int seen = 0;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        ASSERT_EQ(CLng(rs->Fields().Item(0)->Value()), seen);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5000);
+    // The first rows were let go of on the way; asking for them again reads them again.
+    rs->MoveFirst();
+    EXPECT_EQ(CStr(rs->Fields().Item(1)->Value()), QStringLiteral("row 0"));
+    rs->MoveNext();
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 1);
+}

@@ -1,0 +1,246 @@
+#include "FieldValue.h"
+#include "ComError.h"
+#include "Locale.h"
+#include "Runtime.h"
+#include "StdDataFormat.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+const QLocale deDE(QLocale::German, QLocale::Germany);
+
+std::unique_ptr<StdDataFormat> customFormat(const QString &pattern)
+{
+    auto f = std::make_unique<StdDataFormat>();
+    f->setType(StdDataFormat::fmtCustom);
+    f->setFormat(pattern);
+    return f;
+}
+
+double at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+{
+    return DateSerial(y, m, d).dateValue() + TimeSerial(h, n, s).dateValue();
+}
+
+} // namespace
+
+TEST(FieldValue, AnEmptyTextReadsByWhatWasStoredLast)
+{
+    ScopedUserLocale scope(enUS);
+    StdDataFormat general;
+    const struct
+    {
+        const char *name;
+        int32_t varType;
+        int32_t kind;
+        bool nullAllowed;
+        Variant expected;
+    } cases[] = {
+        {"Empty stays Empty", varTypeString, FieldValue::KindEmpty, true, Variant()},
+        {"Null stays Null", varTypeString, FieldValue::KindNull, false, Variant::null()},
+        {"a value, nulls allowed", varTypeString, FieldValue::KindValue, true, Variant::null()},
+        {"a text, nulls not allowed", varTypeString, FieldValue::KindValue, false, Variant(QString())},
+        {"a number, nulls not allowed", vbLong, FieldValue::KindValue, false, Variant::null()},
+    };
+    for (const auto &c : cases) {
+        FieldValue field;
+        field.lngVarType = c.varType;
+        field.lngValueKind = c.kind;
+        field.fNullAllowed = c.nullAllowed;
+        EXPECT_EQ(field.ParseText(QString(), &general), c.expected) << c.name;
+    }
+}
+
+TEST(FieldValue, TypedTextReadsIntoTheValueType)
+{
+    StdDataFormat general;
+    const auto twoPlaces = customFormat(QStringLiteral("0.00"));
+    const auto dotted = customFormat(QStringLiteral("dd.mm.yyyy"));
+    const struct
+    {
+        QLocale locale;
+        const char *text;
+        int32_t varType;
+        const StdDataFormat *format;
+        Variant expected;
+    } cases[] = {
+        {enUS, "42", vbLong, &general, Variant(int32_t(42))},
+        {enUS, "1,234.5", vbDouble, &general, Variant(1234.5)},
+        {deDE, "1.234,5", vbDouble, &general, Variant(1234.5)},
+        {enUS, "3.10", vbDouble, twoPlaces.get(), Variant(3.1)},
+        {enUS, "some text", varTypeString, &general, Variant("some text")},
+        {enUS, "03.02.2020", varTypeDate, dotted.get(), Variant::date(at(2020, 2, 3))},
+        {enUS, "2/3/2020 1:04:05 PM", varTypeDate, &general, Variant::date(at(2020, 2, 3, 13, 4, 5))},
+        {deDE, "03.02.2020 13:04:05", varTypeDate, &general, Variant::date(at(2020, 2, 3, 13, 4, 5))},
+    };
+    for (const auto &c : cases) {
+        ScopedUserLocale scope(c.locale);
+        FieldValue field;
+        field.lngVarType = c.varType;
+        field.lngValueKind = FieldValue::KindValue;
+        const Variant v = field.ParseText(c.text, c.format);
+        EXPECT_EQ(v, c.expected) << c.text << ": " << v.debugText().toStdString();
+    }
+}
+
+TEST(FieldValue, ARefusedTextPointsAtItsFaultyCharacter)
+{
+    ScopedUserLocale scope(enUS);
+    const auto dotted = customFormat(QStringLiteral("dd.mm.yyyy"));
+    StdDataFormat general;
+    const struct
+    {
+        const char *text;
+        int32_t varType;
+        const StdDataFormat *format;
+        int32_t fault;
+    } cases[] = {
+        // A letter in place of the month's second digit.
+        {"12.0x.2024", varTypeDate, dotted.get(), 3},
+        {"abc", vbLong, &general, 0},
+    };
+    for (const auto &c : cases) {
+        FieldValue field;
+        field.lngVarType = c.varType;
+        QString description;
+        try {
+            field.ParseText(c.text, c.format);
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const ComError &e) {
+            EXPECT_EQ(e.number(), 4) << c.text;
+            description = e.description();
+        }
+        EXPECT_EQ(FaultPosition(description), c.fault) << description.toStdString();
+    }
+    // The type mismatch of a refused Null carries no marks: the caret stays where it is.
+    EXPECT_LT(FaultPosition(ComError::standardDescription(vbErr::TypeMismatch)), 0);
+    EXPECT_EQ(FaultPosition(QStringLiteral("Illegal input\nInput: »")), 0);
+}
+
+TEST(FieldValue, SetValueConvertsAndRefusesANullItMustNotTake)
+{
+    ScopedUserLocale scope(enUS);
+    const struct
+    {
+        const char *name;
+        int32_t varType;
+        bool nullAllowed;
+        Variant original, before, in;
+        bool hasFocus;
+        int error;
+        Variant after;
+        int32_t kind;
+        bool changed;
+    } cases[] = {
+        {"a text to a number", vbLong, true, Variant(), Variant(int32_t(1)), Variant("5"), true, 0,
+         Variant(int32_t(5)), FieldValue::KindValue, true},
+        {"without the focus no change is noted", vbLong, true, Variant(), Variant(int32_t(1)), Variant("5"),
+         false, 0, Variant(int32_t(5)), FieldValue::KindValue, false},
+        {"the same value again", vbLong, true, Variant(), Variant(int32_t(5)), Variant(int32_t(5)), true, 0,
+         Variant(int32_t(5)), FieldValue::KindEmpty, false},
+        {"a text that is no number becomes Null", vbLong, true, Variant(), Variant(int32_t(1)), Variant("x"),
+         true, 0, Variant::null(), FieldValue::KindValue, true},
+        {"Empty stays Empty", vbLong, true, Variant(), Variant(int32_t(1)), Variant(), true, 0, Variant(),
+         FieldValue::KindEmpty, true},
+        {"Null where nulls are not allowed", vbLong, false, Variant(int32_t(7)), Variant(int32_t(1)),
+         Variant::null(), true, vbErr::TypeMismatch, Variant(int32_t(1)), FieldValue::KindNull, true},
+        {"Null back to a Null original", vbLong, false, Variant::null(), Variant(int32_t(1)), Variant::null(),
+         true, 0, Variant::null(), FieldValue::KindNull, true},
+        {"a date from its text", varTypeDate, true, Variant(), Variant(), Variant("2/3/2020"), true, 0,
+         Variant::date(at(2020, 2, 3)), FieldValue::KindValue, true},
+    };
+    for (const auto &c : cases) {
+        FieldValue field;
+        field.lngVarType = c.varType;
+        field.fNullAllowed = c.nullAllowed;
+        field.varOriginal = c.original;
+        field.varValue = c.before;
+        EXPECT_EQ(errorOf([&] { field.SetValue(c.in, c.hasFocus); }), c.error) << c.name;
+        EXPECT_EQ(field.varValue, c.after) << c.name << ": " << field.varValue.debugText().toStdString();
+        EXPECT_EQ(field.lngValueKind, c.kind) << c.name;
+        EXPECT_EQ(field.fValueChanged, c.changed) << c.name;
+    }
+}
+
+TEST(FieldValue, DisplayTextByTypeAndFormat)
+{
+    StdDataFormat general;
+    const auto twoPlaces = customFormat(QStringLiteral("0.00"));
+    const auto dotted = customFormat(QStringLiteral("dd.mm.yyyy"));
+    auto readsNull = [] { return true; };
+    auto readsValue = [] { return false; };
+    const struct
+    {
+        QLocale locale;
+        const char *name;
+        Variant value;
+        int32_t varType;
+        const StdDataFormat *format;
+        QString currentText;
+        bool textReadsNull;
+        QString expected;
+    } cases[] = {
+        {enUS, "currency", Variant(1234.5), varTypeCurrency, &general, {}, false, "$1,234.50"},
+        {deDE,
+         "currency",
+         Variant(1234.5),
+         varTypeCurrency,
+         &general,
+         {},
+         false,
+         QStringLiteral("1.234,50\u00A0€")},
+        {enUS,
+         "general date",
+         Variant::date(at(2024, 3, 5, 13, 45)),
+         varTypeDate,
+         &general,
+         {},
+         false,
+         "3/5/2024 1:45:00 PM"},
+        {deDE,
+         "general date",
+         Variant::date(at(2024, 3, 5, 13, 45)),
+         varTypeDate,
+         &general,
+         {},
+         false,
+         "05.03.2024 13:45:00"},
+        {enUS, "date only", Variant::date(at(2024, 3, 5)), varTypeDate, &general, {}, false, "3/5/2024"},
+        {enUS,
+         "custom date",
+         Variant::date(at(2024, 3, 5)),
+         varTypeDate,
+         dotted.get(),
+         {},
+         false,
+         "05.03.2024"},
+        {enUS, "plain text", Variant("abc"), varTypeString, &general, {}, false, "abc"},
+        {enUS, "plain number", Variant(1.5), vbDouble, &general, {}, false, "1.5"},
+        {deDE, "plain number", Variant(1.5), vbDouble, &general, {}, false, "1,5"},
+        {enUS, "two places", Variant(int32_t(3)), vbLong, twoPlaces.get(), {}, false, "3.00"},
+        {enUS, "Null under a pattern", Variant::null(), vbLong, twoPlaces.get(), "x", true, ""},
+        {enUS, "Empty", Variant(), varTypeString, &general, {}, false, ""},
+        {enUS, "Null with an empty box", Variant::null(), varTypeString, &general, {}, true, ""},
+        {enUS, "Null keeps a text that reads as Null", Variant::null(), varTypeString, &general, "n/a", true,
+         "n/a"},
+        {enUS, "Null replaces a text that is a value", Variant::null(), varTypeString, &general, "abc", false,
+         ""},
+        {enUS, "no format at all", Variant(int32_t(7)), vbLong, nullptr, {}, false, "7"},
+    };
+    for (const auto &c : cases) {
+        ScopedUserLocale scope(c.locale);
+        EXPECT_EQ(DisplayText(c.value, c.varType, c.format, c.currentText,
+                              c.textReadsNull ? std::function<bool()>(readsNull) : readsValue),
+                  c.expected)
+            << c.name << " in " << c.locale.name().toStdString();
+    }
+}
+
+TEST(FieldValue, RevertPromptQuotesThePreviousText)
+{
+    EXPECT_EQ(RevertPrompt(QStringLiteral("Illegal input: x\nInput: »x"), QStringLiteral("12")),
+              QStringLiteral("Illegal input: x\nInput: »x\n\nDo you want to set the input back to \"12\"?"));
+}

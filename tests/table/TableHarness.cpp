@@ -1,0 +1,192 @@
+#include "TableHarness.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComServer.h"
+#include "Controls.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "UserControl.h"
+#include "frmError.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include <sqlite3.h>
+
+void TestFieldControl::Register(QObject *hgd, int16_t &intCol)
+{
+    auto *t = qobject_cast<tbv *>(hgd);
+    if (!t)
+        return;
+    const Extender *e = UserControl::extenderOf(this);
+    QString name = e ? e->DataField() : QString();
+    if (name.isEmpty())
+        name = e ? e->Name() : objectName();
+    if (!t->Columns()->Exists(Variant(name)))
+        return;
+    table = t;
+    column = t->Columns()->Item(Variant(name))->Index();
+    intCol = column;
+}
+
+void TestFieldControl::type(const Variant &value)
+{
+    m_value = value;
+    if (table && column > 0)
+        table->Columns()->Item(Variant(int32_t(column)))->setDirty(true);
+}
+
+ErrorDialogWatcher::ErrorDialogWatcher(int button)
+    : m_button(button)
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        frmError *dialog = frmError::shown();
+        if (!dialog || !dialog->isVisible())
+            return;
+        titles << dialog->Caption();
+        descriptions << (dialog->EntryCount() > 0 ? dialog->entry(1).Description : QString());
+        dialog->cmdCmd[size_t(m_button)]->click();
+    });
+    m_timer.start();
+}
+
+void TableHarnessBase::setUpHarness()
+{
+    // A folder of the test's own, which also holds the registry the control library registers in.
+    m_dir = makeTestFolder(QStringLiteral("table"));
+    EXPECT_TRUE(m_dir->isValid());
+    Err().Clear();
+}
+
+void TableHarnessBase::tearDownHarness()
+{
+    for (const QPointer<Form> &f : m_forms)
+        delete f.data();
+    m_forms.clear();
+    if (m_cnn && m_cnn->State() == ado::adStateOpen)
+        m_cnn->Close();
+    m_cnn.reset();
+    processEvents();
+    m_dir.reset();
+    Err().Clear();
+}
+
+QString TableHarnessBase::makeDatabase(int bigRows)
+{
+    const QString path = m_dir->filePath(QStringLiteral("shop.db"));
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const char *statements[] = {
+        "CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, city TEXT, "
+        "balance NUMERIC(10,2))",
+        "INSERT INTO customers VALUES (1, 'Anna', 'Oslo', 10.5), (2, 'Bert', 'Bergen', 0), "
+        "(3, 'Cleo', NULL, 250), (4, 'Dora', 'Oslo', -3.25), (5, 'Emil', 'Tromsø', 99)",
+        "CREATE TABLE orders (order_no INT PRIMARY KEY, customer_id INT NOT NULL REFERENCES customers(id), "
+        "amount NUMERIC(10,2), shipped BOOLEAN)",
+        "INSERT INTO orders VALUES (100, 1, 12.5, 1), (101, 1, 7, 0), (102, 4, 19.99, NULL), (103, 17, 1, "
+        "0), "
+        "(104, 2, 3, 1)",
+        "CREATE TABLE notes (body TEXT)",
+        "INSERT INTO notes VALUES ('one'), ('two')",
+        "CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY, \"Unit Price\" NUMERIC(10,2))",
+        "INSERT INTO \"Order Details\" VALUES (1, 2.5), (2, 4)",
+        "CREATE TABLE big (id INTEGER PRIMARY KEY, label TEXT)",
+        "CREATE VIEW oslo AS SELECT id, name FROM customers WHERE city = 'Oslo'",
+    };
+    for (const char *s : statements) {
+        char *message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, s, nullptr, nullptr, &message), SQLITE_OK)
+            << s << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+    if (bigRows > 0) {
+        const QByteArray fill =
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < %1) INSERT INTO big SELECT i, 'row ' || i FROM n")
+                .arg(bigRows)
+                .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+    m_path = path;
+    return path;
+}
+
+std::shared_ptr<ado::Connection> TableHarnessBase::openDatabase(const QString &path)
+{
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(path));
+    return cnn;
+}
+
+Form *TableHarnessBase::newForm(const QString &name)
+{
+    auto *form = new Form;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->setObjectName(name);
+    form->resize(640, 420);
+    m_forms.emplace_back(form);
+    return form;
+}
+
+tbv *TableHarnessBase::addTable(Form *form, const QString &name)
+{
+    Controls &controls = Controls::of(form);
+    Extender *e = controls.Add(com::makeWidgetObject<tbv>(), name);
+    e->Move(0, 0, 9000, 5400);
+    e->setVisible(true);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    processEvents();
+    return qobject_cast<tbv *>(e->object());
+}
+
+void TableHarnessBase::openTable(tbv *t, const QString &from)
+{
+    t->setConnection(m_cnn);
+    t->setSqlFrom(from);
+    t->Refresh();
+    processEvents();
+}
+
+void TableHarnessBase::processEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void TableHarnessBase::waitForFetch(tbv *t)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (t->Recordset() && (t->Recordset()->State() & ado::adStateFetching) && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEvents();
+}
+
+QStringList TableHarnessBase::columnNames(tbv *t)
+{
+    QStringList names;
+    for (const auto &c : t->Columns()->items())
+        names << c->Name();
+    return names;
+}
+
+QStringList TableHarnessBase::gridRow(tbv *t, int row)
+{
+    QStringList cells;
+    FlexGrid *grid = t->GridControl();
+    for (int c = 1; c < grid->Cols(); ++c)
+        cells << grid->TextMatrix(row, c);
+    return cells;
+}
+
+Variant TableHarnessBase::current(tbv *t, const QString &field)
+{
+    return t->Recordset()->Fields().Item(field)->Value();
+}

@@ -1,0 +1,234 @@
+// The table control on every engine: SQLite files, PostgreSQL and MariaDB through ODBC on the test
+// servers, an Access file and a text folder. Each engine's quotes for the name markers, the read-only
+// rule on its fields, tool tips from its column comments, sources it refuses, and the count of a fetch.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "Field.h"
+#include "NameMarkers.h"
+#include "TableHarness.h"
+#include "TestEngines.h"
+#include "Toolbar.h"
+
+#include <QFile>
+
+namespace {
+
+class TbvEngineTest : public ::testing::TestWithParam<Engine>, public TableHarnessBase
+{
+protected:
+    void SetUp() override
+    {
+        setUpHarness();
+        const Engine &e = GetParam();
+        for (const char *file : {"engine.db", "odbc.db"}) {
+            QFile f(m_dir->filePath(QString::fromLatin1(file)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        m_cnn = std::make_shared<ado::Connection>();
+        m_cnn->Open(e.connectionString(m_dir->path()));
+        const QString mysqlComment = QString::fromLatin1(e.name).startsWith("MariaDB")
+                                         ? QStringLiteral(" COMMENT 'The customer''s name'")
+                                         : QString();
+        if (e.server)
+            for (const char *t : {"t_customers", "t_notes", "t details", "t_many"})
+                run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quote(QString::fromLatin1(t))));
+        run(QStringLiteral("CREATE TABLE t_customers (id %1, name %2 NOT NULL%3, city %2)")
+                .arg(e.autoKey, e.textType, mysqlComment));
+        run(QStringLiteral(
+            "INSERT INTO t_customers (name, city) VALUES ('Anna', 'Oslo'), ('Bert', 'Bergen'), "
+            "('Cleo', NULL)"));
+        if (QString::fromLatin1(e.name) == QLatin1String("PostgreSQL"))
+            run(QStringLiteral("COMMENT ON COLUMN t_customers.name IS 'The customer''s name'"));
+        run(QStringLiteral("CREATE TABLE t_notes (body %1)").arg(e.textType));
+        run(QStringLiteral("INSERT INTO t_notes VALUES ('one'), ('two')"));
+        run(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, %2 %3)")
+                .arg(quote(QStringLiteral("t details")), quote(QStringLiteral("unit price")), e.moneyType));
+        run(QStringLiteral("INSERT INTO %1 VALUES (1, 2.5), (2, 4)").arg(quote(QStringLiteral("t details"))));
+        run(QStringLiteral("CREATE TABLE t_many (id INT PRIMARY KEY, label %1)").arg(e.textType));
+        for (int block = 0; block < 5; ++block) {
+            QStringList rows;
+            for (int i = 1; i <= 400; ++i)
+                rows << QStringLiteral("(%1, 'row %1')").arg(block * 400 + i);
+            run(QStringLiteral("INSERT INTO t_many VALUES ") + rows.join(u','));
+        }
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+    }
+    void TearDown() override { tearDownHarness(); }
+
+    void run(const QString &sql) { m_cnn->Execute(sql); }
+    QString quote(const QString &name) { return quoteIdentifier(m_cnn->driver()->dialect(), name); }
+    bool isSqlite() const { return QString::fromLatin1(GetParam().name) == QLatin1String("SQLite"); }
+};
+
+// What the engines quote names with, as the provider tells.
+QString quotesOf(const Engine &e)
+{
+    return QString::fromLatin1(e.name).startsWith("MariaDB") ? QStringLiteral("`") : QStringLiteral("\"");
+}
+
+} // namespace
+
+TEST_P(TbvEngineTest, MarkedNamesGetTheEnginesQuotes)
+{
+    const QString q = quotesOf(GetParam());
+    openTable(m_tbv, marked("t details"));
+    EXPECT_EQ(m_tbv->SqlFrom(), q + "t details" + q);
+    m_tbv->setSqlOrderBy(marked("unit price") + " DESC");
+    m_tbv->Refresh();
+    processEvents();
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2)));
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "unit price"}));
+    EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+
+    // A name holding the engines' quotes and the marker characters opens its own table and nothing else.
+    const QString odd = QStringLiteral("t\"o`d") + QChar(2) + QStringLiteral("; x");
+    if (GetParam().server)
+        run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quote(odd)));
+    run(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY)").arg(quote(odd)));
+    run(QStringLiteral("INSERT INTO %1 VALUES (7)").arg(quote(odd)));
+    m_tbv->setRecordSource(QString());
+    m_tbv->setSqlFrom(NameMarkers::mark(odd));
+    m_tbv->Refresh();
+    processEvents();
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(1)));
+    EXPECT_EQ(CLng(current(m_tbv, "id")), 7);
+}
+
+TEST_P(TbvEngineTest, TheReadOnlyRuleFollowsTheEnginesFields)
+{
+    m_tbv->setConnection(m_cnn);
+    m_tbv->setRecordSource(QStringLiteral("SELECT id, name, id * 2 AS twice FROM t_customers"));
+    m_tbv->Refresh();
+    processEvents();
+    waitForFetch(m_tbv);
+    const auto readOnly = [&](const char *name) { return m_tbv->Columns()->Item(Variant(name))->ReadOnly(); };
+    EXPECT_FALSE(m_tbv->ReadOnly());
+    EXPECT_FALSE(readOnly("id")) << "the numbered key of a table with a key";
+    EXPECT_FALSE(readOnly("name"));
+    EXPECT_TRUE(readOnly("twice")) << "an expression";
+    EXPECT_TRUE(m_tbv->ToolbarControl()->button("New")->Enabled());
+    EXPECT_TRUE(m_tbv->ToolbarControl()->button("Delete")->Enabled());
+
+    // A table without a key is read-only: no new record, no delete.
+    m_tbv->setRecordSource(QStringLiteral("SELECT * FROM t_notes"));
+    m_tbv->Refresh();
+    processEvents();
+    waitForFetch(m_tbv);
+    if (isSqlite()) {
+        // SQLite finds every row of a table by its rowid.
+        EXPECT_FALSE(m_tbv->ReadOnly());
+        return;
+    }
+    EXPECT_TRUE(m_tbv->ReadOnly());
+    EXPECT_TRUE(readOnly("body"));
+    EXPECT_EQ(m_tbv->Updatability(), 0);
+    EXPECT_FALSE(m_tbv->ToolbarControl()->button("New")->Enabled());
+    EXPECT_FALSE(m_tbv->ToolbarControl()->button("Delete")->Enabled());
+}
+
+TEST_P(TbvEngineTest, ToolTipsComeFromColumnComments)
+{
+    openTable(m_tbv, QStringLiteral("t_customers"));
+    waitForFetch(m_tbv);
+    Column *name = m_tbv->Columns()->Item(Variant("name"));
+    // SQLite keeps no comments: the tip is the caption.
+    const bool comments = !QString::fromLatin1(GetParam().name).startsWith("SQLite");
+    EXPECT_EQ(name->ToolTipText(), comments ? QStringLiteral("The customer's name") : QStringLiteral("name"));
+    EXPECT_EQ(m_tbv->Columns()->Item(Variant("city"))->ToolTipText(), QStringLiteral("city"));
+}
+
+TEST_P(TbvEngineTest, SourcesThatCannotOpenAreReportedWithTheEnginesWords)
+{
+    m_tbv->setConnection(m_cnn);
+    m_tbv->setSqlFrom(QStringLiteral("no_such_table"));
+    try {
+        m_tbv->Refresh();
+        ADD_FAILURE() << "no error";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.number(), int(0x80040209u));
+        const QString lines = QStringLiteral("\r\n\r\n");
+        ASSERT_TRUE(e.description().contains(lines));
+        EXPECT_FALSE(e.description().mid(e.description().indexOf(lines) + 4).trimmed().isEmpty()) << e.what();
+    }
+    EXPECT_EQ(m_tbv->Recordset(), nullptr);
+
+    // A filter that ends the statement and starts another is refused, and the other never runs.
+    m_tbv->setSqlFrom(QStringLiteral("t_customers"));
+    m_tbv->setFilter(QStringLiteral("1 = 1; DELETE FROM t_customers"));
+    EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
+    m_tbv->setRecordSource(QStringLiteral("SELECT * FROM t_notes; DROP TABLE t_customers"));
+    EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
+    auto rs = m_cnn->Execute(QStringLiteral("SELECT count(*) FROM t_customers"));
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 3);
+}
+
+TEST_P(TbvEngineTest, TheCountIsExactOnceTheFetchEnds)
+{
+    openTable(m_tbv, QStringLiteral("t_many"));
+    EXPECT_GE(CLng(m_tbv->RecordCount()), 50);
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2000)));
+    m_tbv->Sync(Variant(int32_t(1500)), QStringLiteral("id"));
+    EXPECT_EQ(current(m_tbv, "label"), Variant("row 1500"));
+    EXPECT_EQ(m_tbv->Columns()->Item(Variant("label"))->DisplayValue(), Variant("row 1500"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TbvEngineTest, ::testing::ValuesIn(engines()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class TbvFileTest : public TableHarness
+{
+protected:
+    void open(const QString &connectionString)
+    {
+        m_cnn = std::make_shared<ado::Connection>();
+        m_cnn->Open(connectionString);
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+    }
+};
+
+} // namespace
+
+TEST_F(TbvFileTest, AnAccessFileOpensReadOnlyWithBracketedNames)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy));
+    open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy));
+    openTable(m_tbv, marked("Order Details"));
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->SqlFrom(), QStringLiteral("[Order Details]"));
+    EXPECT_GT(CLng(m_tbv->RecordCount()), 100);
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"OrderID", "ProductID", "UnitPrice", "Quantity", "Discount"}));
+    EXPECT_TRUE(m_tbv->ReadOnly());
+    EXPECT_TRUE(m_tbv->Columns()->Item(Variant("Quantity"))->ReadOnly());
+    EXPECT_FALSE(m_tbv->ToolbarControl()->button("New")->Enabled());
+    EXPECT_FALSE(m_tbv->ToolbarControl()->button("Delete")->Enabled());
+}
+
+TEST_F(TbvFileTest, ATextFolderOpensReadOnlyWithBracketedNames)
+{
+    QFile csv(m_dir->filePath(QStringLiteral("sales.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("id,item,amount\n1,tea,3.5\n2,coffee,4\n3,water,1\n");
+    csv.close();
+    open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=\"Text;HDR=Yes;"
+                        "FMT=Delimited\"")
+             .arg(m_dir->path()));
+    openTable(m_tbv, marked("sales#csv"));
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->SqlFrom(), QStringLiteral("[sales#csv]"));
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(3)));
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "item", "amount"}));
+    EXPECT_TRUE(m_tbv->ReadOnly());
+    m_tbv->Sync(Variant("coffee"), QStringLiteral("item"));
+    EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+}
