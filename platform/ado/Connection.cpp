@@ -489,7 +489,9 @@ int64_t Connection::runScript(const QStringList &statements)
     Driver &d = openDriver();
     // Outside a transaction the script gets one of its own: a savepoint there would not hold on an
     // engine that commits each statement by itself (ODBC's autocommit).
-    const bool own = !d.inTransaction();
+    // An engine that cannot undo a statement (no savepoints) refuses a script at its savepoint, 3251,
+    // rather than running it halfway.
+    const bool own = !d.inTransaction() && d.supports(FeatureSavepoints) && d.supports(FeatureTransactions);
     const QString savepoint = QStringLiteral("ado_script");
     return guarded([&] {
         int64_t affected = 0;
