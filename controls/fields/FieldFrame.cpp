@@ -8,7 +8,7 @@
 #include "Form.h"
 #include "OleColor.h"
 #include "Screen.h"
-#include "basPimGridHost.h"
+#include "basPimGridTbv.h"
 #include "basPimGridValues.h"
 #include "frmAbout.h"
 
@@ -138,13 +138,13 @@ void FieldFrame::UpdateDesignMarking()
         if (!e->DataMember().isEmpty()) {
             Extender *named = e->host()->find(e->DataMember());
             if (named)
-                found = basPimGrid::AsTbv(named);
+                found = basPimGrid::AsTableControl(named);
             else
                 basPimGrid::TraceMessage(
                     QStringLiteral("Unknown DataMember \"%1\" in %2.%3.")
                         .arg(e->DataMember(), e->Parent() ? e->Parent()->Name() : QString(), e->Name()));
         } else {
-            found = basPimGrid::AsTbv(e->Container());
+            found = basPimGrid::AsTableControl(e->Container());
         }
     }
     int16_t column = -1;
@@ -222,7 +222,7 @@ void FieldFrame::AmbientChanged(const QString &PropertyName)
 
 FieldHost *FieldFrame::ParentTable() const
 {
-    return qobject_cast<FieldHost *>(basPimGrid::FindParentTbv(this, false));
+    return qobject_cast<FieldHost *>(basPimGrid::FindParentTableControl(this, false));
 }
 
 void FieldFrame::EnterFocusFrame(const QList<QWidget *> &constituents)

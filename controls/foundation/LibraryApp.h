@@ -29,5 +29,6 @@ public:
     void setHelpFile(const QString &file) { m_helpFile = file; }
 
 private:
-    QString m_helpFile;
+    // A bare name: the library's folder goes in front of it when help is shown.
+    QString m_helpFile = QStringLiteral("fTb2.chm");
 };

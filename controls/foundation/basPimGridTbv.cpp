@@ -3,71 +3,103 @@
 #include "ComError.h"
 #include "Controls.h"
 #include "Extender.h"
+#include "FieldHost.h"
 #include "Form.h"
 #include "LateBinding.h"
+#include "LibraryApp.h"
 #include "tbv.h"
+
+#include <QWidget>
 
 namespace basPimGrid {
 
 namespace {
-thread_local QString libraryHelpFile = QStringLiteral("fTb2.chm");
+
+Extender *extenderOf(const QObject *objExtender)
+{
+    if (auto *e = qobject_cast<Extender *>(const_cast<QObject *>(objExtender)))
+        return e;
+    return Extender::of(objExtender);
 }
+
+bool isEmptySource(const Variant &source)
+{
+    if (source.isObject())
+        return source.object() == nullptr;
+    return source.vt() == vbString ? source.stringValue().isEmpty() : source.isEmpty();
+}
+
+bool isTableControl(QObject *object)
+{
+    return object && (qobject_cast<tbv *>(object) || qobject_cast<FieldHost *>(object));
+}
+
+} // namespace
 
 QString LibraryHelpFile()
 {
-    return libraryHelpFile;
+    return LibraryApp::instance().HelpFile();
 }
 
 void setLibraryHelpFile(const QString &file)
 {
-    libraryHelpFile = file;
+    LibraryApp::instance().setHelpFile(file);
+}
+
+QObject *AsTableControl(QObject *object)
+{
+    if (!object)
+        return nullptr;
+    if (isTableControl(object))
+        return object;
+    if (auto *e = qobject_cast<Extender *>(object))
+        return isTableControl(e->object()) ? e->object() : nullptr;
+    QObject *inner = nullptr;
+    resumeNext([&] {
+        const Variant v = getProperty(object, QStringLiteral("object"));
+        inner = v.isObject() ? v.object() : nullptr;
+    });
+    Err().Clear();
+    return isTableControl(inner) ? inner : nullptr;
 }
 
 tbv *AsTbv(QObject *object)
 {
-    if (!object)
-        return nullptr;
-    if (tbv *t = qobject_cast<tbv *>(object))
-        return t;
-    if (Extender *e = qobject_cast<Extender *>(object))
-        return qobject_cast<tbv *>(e->object());
-    tbv *found = nullptr;
-    resumeNext([&] { found = qobject_cast<tbv *>(getProperty(object, QStringLiteral("object")).object()); });
-    Err().Clear();
-    return found;
+    return qobject_cast<tbv *>(AsTableControl(object));
 }
 
-tbv *FindParentTbv(Extender *objExtender, bool fContainerOnly)
+QObject *FindParentTableControl(const QObject *objExtender, bool fContainerOnly)
 {
-    if (!objExtender)
+    Extender *e = extenderOf(objExtender);
+    if (!e) {
+        for (auto *w = qobject_cast<const QWidget *>(objExtender); w; w = w->parentWidget())
+            if (QObject *t = AsTableControl(const_cast<QWidget *>(w)); t && t != objExtender)
+                return t;
         return nullptr;
-    const Variant source = objExtender->DataSource();
-    const bool noSource = source.vt() == vbString ? source.stringValue().isEmpty() : source.isNothing();
-    if (!objExtender->DataMember().isEmpty() && !fContainerOnly && noSource) {
-        Form *form = objExtender->Parent();
-        Controls *controls = Controls::findOf(form);
-        return controls ? AsTbv(controls->find(objExtender->DataMember())) : nullptr;
     }
-    QObject *current = objExtender->Container();
-    while (current) {
-        if (tbv *t = AsTbv(current))
+    if (!fContainerOnly && isEmptySource(e->DataSource()) && !e->DataMember().isEmpty()) {
+        Extender *named = e->host() ? e->host()->find(e->DataMember()) : nullptr;
+        return named ? AsTableControl(named) : nullptr;
+    }
+    for (Extender *c = e->containerExtender(); c; c = c->containerExtender())
+        if (QObject *t = AsTableControl(c))
             return t;
-        Extender *e = qobject_cast<Extender *>(current);
-        // The chain ends at the form, which sits in no container.
-        if (!e)
-            return nullptr;
-        current = e->Container();
-    }
     return nullptr;
 }
 
-void ApplyHelpIds(Extender *objExtender, const QList<QObject *> &colControls)
+tbv *FindParentTbv(const QObject *objExtender, bool fContainerOnly)
 {
-    if (!objExtender)
+    return qobject_cast<tbv *>(FindParentTableControl(objExtender, fContainerOnly));
+}
+
+void ApplyHelpIds(const QObject *objExtender, const QList<QObject *> &colControls)
+{
+    Extender *e = extenderOf(objExtender);
+    if (!e)
         return;
-    int whatsThis = objExtender->WhatsThisHelpID();
-    int context = objExtender->HelpContextID();
-    if (Form *form = objExtender->Parent()) {
+    const int whatsThis = e->WhatsThisHelpID();
+    int context = e->HelpContextID();
+    if (Form *form = e->Parent()) {
         if (!form->HelpFile().isEmpty())
             setLibraryHelpFile(form->HelpFile());
         if (context == 0)
@@ -79,6 +111,11 @@ void ApplyHelpIds(Extender *objExtender, const QList<QObject *> &colControls)
         control->setProperty("WhatsThisHelpID", whatsThis);
         control->setProperty("HelpContextID", context);
     }
+}
+
+void ShowControlHelp(const QObject *objExtender, const QList<QWidget *> &colControls)
+{
+    ApplyHelpIds(objExtender, QList<QObject *>(colControls.begin(), colControls.end()));
 }
 
 } // namespace basPimGrid

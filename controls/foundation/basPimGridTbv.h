@@ -7,19 +7,26 @@
 
 class Extender;
 class QObject;
+class QWidget;
 class tbv;
 
 namespace basPimGrid {
 
-// The object as a table control, or the table control behind it (an extender's `object`); nullptr.
+// The object as a table control (a `tbv`, or any control offering the `FieldHost` side), or the one
+// behind it (an extender's `object`); nullptr.
+QObject *AsTableControl(QObject *object);
+// The same, as a `tbv`.
 tbv *AsTbv(QObject *object);
-// The table control of a field control (its extender): the one its DataMember names on the same form
-// when it has no data source (unless `fContainerOnly`), else the first table control among its
-// containers; nullptr when there is none.
-tbv *FindParentTbv(Extender *objExtender, bool fContainerOnly);
+// The table control of a field control, given the control or its extender: the one its DataMember
+// names on the same form when it has no data source (unless `fContainerOnly`), else the first table
+// control among its containers. A control no host placed (one a table control made for itself) finds
+// the table control among the windows it sits in. nullptr when there is none.
+QObject *FindParentTableControl(const QObject *objExtender, bool fContainerOnly);
+tbv *FindParentTbv(const QObject *objExtender, bool fContainerOnly);
 // Gives every control of `colControls` the control's help ids; a control without a topic of its own
 // takes its form's, and the library's help file becomes the form's.
-void ApplyHelpIds(Extender *objExtender, const QList<QObject *> &colControls);
+void ApplyHelpIds(const QObject *objExtender, const QList<QObject *> &colControls);
+void ShowControlHelp(const QObject *objExtender, const QList<QWidget *> &colControls);
 
 // The library's help file, which its messages and the error dialog open; the library's folder is put
 // in front of a bare file name.

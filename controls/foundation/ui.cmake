@@ -15,6 +15,6 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/basSubclassing.cpp ${CMAKE_CURRENT_LIST_DIR}/basSubclassing.h
     ${CMAKE_CURRENT_LIST_DIR}/frmAbout.cpp ${CMAKE_CURRENT_LIST_DIR}/frmAbout.h
     ${CMAKE_CURRENT_LIST_DIR}/LibraryApp.cpp ${CMAKE_CURRENT_LIST_DIR}/LibraryApp.h
-    ${CMAKE_CURRENT_LIST_DIR}/basPimGridHost.cpp ${CMAKE_CURRENT_LIST_DIR}/basPimGridHost.h)
+   )
 # The error dialog's title and the about box's texts come from the library's version resource.
 sondrel_version_info(fTb2 FILE ${CMAKE_SOURCE_DIR}/resources/version/fTb2.ini)
