@@ -1,5 +1,6 @@
 #include "CFileTypes.h"
 #include "ComError.h"
+#include "ComServer.h"
 #include "Connection.h"
 #include "ConnectionDialog.h"
 #include "IsamFormats.h"
@@ -20,6 +21,11 @@ int main(int argc, char **argv)
     } catch (...) {
         // The visual style is a nicety; the program runs without it.
     }
+
+    // The program's own component libraries serve it by ProgID (the table control makes its field controls
+    // that way), so they are registered for this user when they are not, or are registered elsewhere.
+    if (const HRESULT hr = com::registerLoadedServers(); hr != S_OK && hr != S_FALSE)
+        qWarning("Sondrel: the component libraries could not be registered (0x%08x)", unsigned(hr));
 
     QStringList args = QApplication::arguments();
     args.removeFirst();

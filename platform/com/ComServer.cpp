@@ -4,8 +4,10 @@
 #include "Registry.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace {
 QString clsidKey(const QString &clsid)
@@ -20,6 +22,25 @@ bool valueIs(const QString &path, const QString &expected)
 }
 
 using GetClassObjectFn = HRESULT (*)(const char16_t *, const void **);
+using ServerInfoFn = const ServerInfo *(*)();
+
+// True when every class of the server is registered to `libraryPath`.
+bool registeredTo(const ServerInfo &server, const QString &libraryPath)
+{
+    for (const ClassInfo &c : server.classes) {
+        if (!valueIs(c.progId + QStringLiteral("\\CLSID"), c.clsid) ||
+            !valueIs(clsidKey(c.clsid) + QStringLiteral("\\InprocServer32"), libraryPath))
+            return false;
+    }
+    return true;
+}
+
+int collectLoadedObject(dl_phdr_info *info, size_t, void *data)
+{
+    if (info->dlpi_name && info->dlpi_name[0])
+        static_cast<QStringList *>(data)->append(QString::fromLocal8Bit(info->dlpi_name));
+    return 0;
+}
 using LiveCounterFn = int *(*)();
 } // namespace
 
@@ -69,6 +90,34 @@ QString libraryPathOf(const void *address)
     if (dladdr(address, &info) == 0 || !info.dli_fname)
         return {};
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+}
+
+HRESULT registerLoadedServers()
+{
+    QStringList loaded;
+    dl_iterate_phdr(collectLoadedObject, &loaded);
+    HRESULT result = S_FALSE;
+    for (const QString &name : loaded) {
+        void *handle = dlopen(QFile::encodeName(name).constData(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle)
+            continue;
+        // The lookup also searches the library's dependencies: only an entry of the library itself counts.
+        auto serverInfo = reinterpret_cast<ServerInfoFn>(dlsym(handle, "DllServerInfo"));
+        const QString path =
+            serverInfo ? libraryPathOf(reinterpret_cast<const void *>(serverInfo)) : QString();
+        if (serverInfo && path == QFileInfo(name).absoluteFilePath()) {
+            const ServerInfo *server = serverInfo();
+            if (server && !registeredTo(*server, path)) {
+                const HRESULT hr = registerServer(*server, path);
+                if (hr != S_OK)
+                    result = hr;
+                else if (result == S_FALSE)
+                    result = S_OK;
+            }
+        }
+        dlclose(handle);
+    }
+    return result;
 }
 
 std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount)

@@ -44,6 +44,10 @@ HRESULT registerServer(const ServerInfo &server, const QString &libraryPath);
 HRESULT unregisterServer(const ServerInfo &server, const QString &libraryPath);
 // The file of the library that holds `address` (a function of that library).
 QString libraryPathOf(const void *address);
+// Registers every server library loaded in this process (the ones a program links) whose classes are not
+// registered to that very file: a program then creates its own libraries' classes by ProgID without an
+// installer step, and never a second copy of a library it holds already. S_FALSE when nothing was to do.
+HRESULT registerLoadedServers();
 // Counts the objects a library has handed out, for DllCanUnloadNow.
 std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount);
 } // namespace com
@@ -95,6 +99,10 @@ std::shared_ptr<QObject> CreateObject(const QString &progId);
     extern "C" __attribute__((visibility("default"))) int *DllLiveObjectCounter()                            \
     {                                                                                                        \
         return &fqLiveObjects;                                                                               \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) const ServerInfo *DllServerInfo()                      \
+    {                                                                                                        \
+        return &serverInfoFn();                                                                              \
     }
 
 // A per-thread instance of a global (application) object, created on its first use.

@@ -4,6 +4,7 @@
 #include "Extender.h"
 #include "Form.h"
 #include "LateBinding.h"
+#include "Registry.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "TestControls.h"
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -382,4 +385,40 @@ TEST_F(ControlsTest, RemovedOrDestroyedControlsLeaveTheForm)
     std::shared_ptr<QObject> kept = addField(QStringLiteral("txtKept"))->sharedObject();
     delete form.data();
     EXPECT_TRUE(form.isNull());
+}
+
+// A program registers the server libraries it links when it starts: a class that is not registered, or is
+// registered to another file (which would load a second copy of a library the program holds), is written
+// to the loaded file; a registry that is right already is left alone.
+TEST_F(ControlsTest, LoadedServerLibrariesRegisterThemselvesToTheirOwnFile)
+{
+    const QString fieldClsid =
+        QStringLiteral("CLSID\\{5B0E3C1A-7D2F-4E61-9A43-2C8D1F0B6E71}\\InprocServer32");
+    QString ownPath;
+    ASSERT_TRUE(regReadString(HKEY_CLASSES_ROOT, fieldClsid, QString(), ownPath));
+    EXPECT_EQ(com::registerLoadedServers(), S_FALSE);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"not registered", [] { DllUnregisterServer(); }},
+        {"registered to another file",
+         [&] {
+             regWriteString(HKEY_CLASSES_ROOT, fieldClsid, QString(), QStringLiteral("/nowhere/libgone.so"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        EXPECT_EQ(com::registerLoadedServers(), S_OK);
+        QString path;
+        ASSERT_TRUE(regReadString(HKEY_CLASSES_ROOT, fieldClsid, QString(), path));
+        EXPECT_EQ(path, ownPath);
+        Extender *e = addField(QStringLiteral("fld") + QString::number(&c - cases));
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(field(e), nullptr);
+    }
 }
