@@ -201,11 +201,6 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
     return false;
 }
 
-Variant int64Value(int64_t v)
-{
-    return int64Variant(v);
-}
-
 namespace {
 
 // Days of a Gregorian date from a fixed day, for differences of dates.
@@ -473,7 +468,7 @@ Variant valueFromText(const QString &text, DataTypeEnum type)
     case adUnsignedSmallInt: {
         const long long v = text.toLongLong(&ok);
         if (ok)
-            return int64Value(v);
+            return int64Variant(v);
         break;
     }
     case adBigInt:

@@ -37,7 +37,6 @@ QString leadingKeyword(const QString &sql);
 // True when a word appears outside literals and comments (case-insensitive).
 bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &words);
 
-Variant int64Value(int64_t v);
 // The date every engine's ISO text stands for: "yyyy-mm-dd", "hh:mm[:ss[.fff...]]" or both, after a
 // blank or "T", with a time zone read and left aside; nullopt for any other text, which stays text.
 std::optional<double> parseIsoDate(const QString &text);
