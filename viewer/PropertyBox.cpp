@@ -1,24 +1,18 @@
 #include "PropertyBox.h"
 
 #include "ComError.h"
+#include "ComServer.h"
+#include "Controls.h"
 #include "Conversions.h"
+#include "Extender.h"
+#include "Form.h"
 #include "LateBinding.h"
-#include "Screen.h"
+#include "txt.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QMetaClassInfo>
-#include <QPlainTextEdit>
 #include <QStringList>
 
 namespace {
-
-QFont boxFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    return font;
-}
 
 QString objectText(QObject *object, int depth)
 {
@@ -41,37 +35,50 @@ QString objectText(QObject *object, int depth)
 
 } // namespace
 
-PropertyBox::PropertyBox(const QString &caption, bool multiLine, int labelAlign, double labelWidthTwips,
-                         QWidget *parent)
-    : QWidget(parent)
-    , m_label(new QLabel(caption, this))
-    , m_labelAlign(labelAlign)
-    , m_labelWidth(labelWidthTwips)
+PropertyBox::PropertyBox(Form *form, const QString &name, const QString &caption, bool multiLine,
+                         int labelAlign, double labelWidthTwips)
+    : QObject(form)
+    , m_extender(Controls::of(form).Add(com::makeWidgetObject<txt>(), name))
 {
-    setObjectName(QStringLiteral("txtPrp"));
-    setFont(boxFont());
-    if (multiLine) {
-        m_memo = new QPlainTextEdit(this);
-        m_memo->setReadOnly(true);
-        m_memo->setFont(boxFont());
-    } else {
-        m_edit = new QLineEdit(this);
-        m_edit->setReadOnly(true);
-        m_edit->setFont(boxFont());
-    }
-    m_label->setFont(boxFont());
-    m_label->setAlignment(labelAlign == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
-    layoutParts();
+    QObject *field = m_extender->object();
+    ::setProperty(field, QStringLiteral("Caption"), Variant(caption));
+    ::setProperty(field, QStringLiteral("LabelAlign"), Variant(int32_t(labelAlign)));
+    if (labelAlign != 1)
+        ::setProperty(field, QStringLiteral("LabelWidth"), Variant(int32_t(labelWidthTwips)));
+    ::setProperty(field, QStringLiteral("MultiLine"), Variant(multiLine));
+    // The box shows what was read; what is typed into it goes nowhere.
+    ::setProperty(field, QStringLiteral("Locked"), Variant(true));
+}
+
+void PropertyBox::place(double left, double top, double width, double height)
+{
+    m_extender->Move(left, top, width, height);
+    m_extender->setVisible(true);
+}
+
+QObject *PropertyBox::control() const
+{
+    return m_extender ? m_extender->object() : nullptr;
+}
+
+QWidget *PropertyBox::widget() const
+{
+    return m_extender ? m_extender->widget() : nullptr;
 }
 
 QString PropertyBox::Caption() const
 {
-    return m_label->text();
+    return getProperty(control(), QStringLiteral("Caption")).stringValue();
 }
 
 QString PropertyBox::Text() const
 {
-    return m_memo ? m_memo->toPlainText() : m_edit->text();
+    return getProperty(control(), QStringLiteral("Text")).stringValue();
+}
+
+bool PropertyBox::MultiLine() const
+{
+    return getProperty(control(), QStringLiteral("MultiLine")).boolValue();
 }
 
 QString PropertyBox::textOf(const Variant &value)
@@ -101,51 +108,27 @@ QString PropertyBox::textOf(const Variant &value)
 void PropertyBox::setValue(const Variant &value)
 {
     m_value = value;
-    const QString text = textOf(value);
-    if (m_memo)
-        m_memo->setPlainText(text);
-    else
-        m_edit->setText(text);
-    if (m_edit)
-        m_edit->setCursorPosition(0);
+    ::setProperty(control(), QStringLiteral("Value"), Variant(textOf(value)));
+}
+
+int PropertyBox::Alignment() const
+{
+    return CLng(getProperty(control(), QStringLiteral("Alignment")));
 }
 
 void PropertyBox::setAlignment(int alignment)
 {
-    m_alignment = alignment;
-    const Qt::Alignment h = alignment == 1   ? Qt::AlignRight
-                            : alignment == 2 ? Qt::AlignHCenter
-                                             : Qt::AlignLeft;
-    if (m_edit)
-        m_edit->setAlignment(h | Qt::AlignVCenter);
+    ::setProperty(control(), QStringLiteral("Alignment"), Variant(int32_t(alignment)));
+}
+
+QString PropertyBox::ToolTipText() const
+{
+    return m_extender ? m_extender->ToolTipText() : QString();
 }
 
 void PropertyBox::setToolTipText(const QString &text)
 {
-    setToolTip(text);
-    if (m_edit)
-        m_edit->setToolTip(text);
-    if (m_memo)
-        m_memo->setToolTip(text);
-}
-
-void PropertyBox::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutParts();
-}
-
-void PropertyBox::layoutParts()
-{
-    QWidget *input = m_memo ? static_cast<QWidget *>(m_memo) : m_edit;
-    if (m_labelAlign == 1) {
-        const int labelHeight = twipsToPixelsY(240);
-        m_label->setGeometry(0, 0, width(), labelHeight);
-        input->setGeometry(0, labelHeight, width(), std::max(0, height() - labelHeight));
-        return;
-    }
-    const int labelWidth = std::min(width(), twipsToPixelsX(m_labelWidth));
-    const int gap = twipsToPixelsX(60);
-    m_label->setGeometry(0, twipsToPixelsY(50), std::max(0, labelWidth - gap), height());
-    input->setGeometry(labelWidth, 0, std::max(0, width() - labelWidth), height());
+    // The field takes its tip from the extender when it is shown.
+    m_extender->setToolTipText(text);
+    ::setProperty(control(), QStringLiteral("ToolTipText"), Variant(text));
 }

@@ -53,9 +53,9 @@ frmViewRec::frmViewRec()
     chkCmdView = addToggle(QStringLiteral("chkCmdView"), QStringLiteral("CmdView"), 1200, 2520,
                            [this] { chkCmdView_Click(); });
 
-    txtActiveCommand = new PropertyBox(QStringLiteral("ActiveCommand"), false, 3, 1500, client());
-    txtActiveCommand->setObjectName(QStringLiteral("txtActiveCommand"));
-    place(txtActiveCommand, 3540, 120, 3225, 315);
+    txtActiveCommand = new PropertyBox(this, QStringLiteral("txtActiveCommand"),
+                                       QStringLiteral("ActiveCommand"), false, 3, 1500);
+    txtActiveCommand->place(3540, 120, 3225, 315);
     const char *const right[] = {"AbsolutePage", "AbsolutePosition",
                                  "DataMember",   "DataSource",
                                  "CacheSize",    "CursorLocation",

@@ -70,8 +70,8 @@ PropertyBox *ViewerForm::box(const QString &caption) const
 PropertyBox *ViewerForm::addBox(int index, const QString &caption, double left, double top, double width,
                                 double labelWidth)
 {
-    auto *box = new PropertyBox(caption, false, 3, labelWidth, m_client);
-    place(box, left, top, width, 315);
+    auto *box = new PropertyBox(this, QStringLiteral("txtPrp%1").arg(index), caption, false, 3, labelWidth);
+    box->place(left, top, width, 315);
     m_boxes[index] = box;
     return box;
 }
@@ -79,8 +79,8 @@ PropertyBox *ViewerForm::addBox(int index, const QString &caption, double left, 
 PropertyBox *ViewerForm::addMemoBox(int index, const QString &caption, double left, double top, double width,
                                     double height)
 {
-    auto *box = new PropertyBox(caption, true, 1, width, m_client);
-    place(box, left, top, width, height);
+    auto *box = new PropertyBox(this, QStringLiteral("txtPrp%1").arg(index), caption, true, 1, width);
+    box->place(left, top, width, height);
     m_boxes[index] = box;
     return box;
 }

@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "ProviderError.h"
+#include "ProviderSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,155 +88,6 @@ bool isBlankSql(const QString &text)
         }
     }
     return true;
-}
-
-// "yyyy-mm-dd", "hh:mm[:ss[.fff]]" or both, separated by a blank or "T"; read by hand because every
-// date value of a fetch goes through here, from the engine's UTF-8 or from a QString.
-// Days of a Gregorian date from a fixed day, for differences of dates.
-int64_t civilDays(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe;
-}
-
-int daysInMonth(int y, int m)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
-template<typename Text> std::optional<double> parseIsoDateOf(const Text &text)
-{
-    const int n = int(text.size());
-    if (n == 0 || n > 40)
-        return std::nullopt;
-    int i = 0;
-    auto isDigit = [&text](int at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
-    auto number = [&](int minDigits, int maxDigits, int &out) {
-        int digits = 0;
-        out = 0;
-        while (i < n && digits < maxDigits && isDigit(i)) {
-            out = out * 10 + int(text.at(i) - u'0');
-            ++i;
-            ++digits;
-        }
-        return digits >= minDigits;
-    };
-    while (i < n && text.at(i) == u' ')
-        ++i;
-    // Days since 1899-12-30 and milliseconds of the day, counted here rather than through QDate and
-    // QTime, for the same dates those accept (years 1 to 9999).
-    int64_t days = 0;
-    int64_t msecs = 0;
-    bool any = false;
-    const int start = i;
-    int first = 0;
-    if (!number(1, 4, first))
-        return std::nullopt;
-    if (i < n && text.at(i) == u'-' && i - start == 4) {
-        int month = 0, day = 0;
-        ++i;
-        if (!number(1, 2, month) || i >= n || text.at(i) != u'-')
-            return std::nullopt;
-        ++i;
-        if (!number(1, 2, day))
-            return std::nullopt;
-        if (first < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(first, month))
-            return std::nullopt;
-        days = civilDays(first, month, day) - civilDays(1899, 12, 30);
-        any = true;
-        if (i < n && (text.at(i) == u' ' || text.at(i) == u'T')) {
-            ++i;
-            if (!number(1, 2, first))
-                return std::nullopt;
-        } else {
-            first = -1;
-        }
-    } else {
-        i = start;
-        if (!number(1, 2, first))
-            return std::nullopt;
-    }
-    if (first >= 0) {
-        int minute = 0, second = 0, ms = 0;
-        if (i >= n || text.at(i) != u':')
-            return std::nullopt;
-        ++i;
-        if (!number(2, 2, minute))
-            return std::nullopt;
-        if (i < n && text.at(i) == u':') {
-            ++i;
-            if (!number(2, 2, second))
-                return std::nullopt;
-            if (i < n && text.at(i) == u'.') {
-                ++i;
-                int fraction = 0;
-                const int from = i;
-                if (!number(1, 9, fraction))
-                    return std::nullopt;
-                int digits = i - from;
-                while (digits > 3) {
-                    fraction /= 10;
-                    --digits;
-                }
-                while (digits < 3) {
-                    fraction *= 10;
-                    ++digits;
-                }
-                ms = fraction;
-            }
-        }
-        if (first > 23 || minute > 59 || second > 59 || ms > 999)
-            return std::nullopt;
-        msecs = ((int64_t(first) * 60 + minute) * 60 + second) * 1000 + ms;
-        any = true;
-    }
-    while (i < n && (text.at(i) == u' ' || text.at(i) == u'Z'))
-        ++i;
-    if (i != n || !any)
-        return std::nullopt;
-    const double fraction = double(msecs) / 86400000.0;
-    return days < 0 ? double(days) - fraction : double(days) + fraction;
-}
-
-// Engine text as read, one char16_t a character (the ISO forms are ASCII).
-struct Utf16Text
-{
-    QStringView view;
-    qsizetype size() const { return view.size(); }
-    char16_t at(qsizetype i) const { return view.at(i).unicode(); }
-};
-struct Utf8Text
-{
-    const char *data;
-    qsizetype length;
-    qsizetype size() const { return length; }
-    char16_t at(qsizetype i) const { return char16_t(uint8_t(data[i])); }
-};
-
-std::optional<double> parseIsoDate(const QString &text)
-{
-    return parseIsoDateOf(Utf16Text{text});
-}
-
-QString isoDateText(double oleDate, DataTypeEnum type)
-{
-    QDate d;
-    QTime t;
-    if (!oleDateToParts(oleDate, d, t))
-        raiseError(vbErr::Overflow);
-    if (type == adDBTime)
-        return t.toString(QStringLiteral("HH:mm:ss"));
-    if (type == adDBDate || (t == QTime(0, 0) && type != adDBTimeStamp && type != adDate))
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    if (t.msec())
-        return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss.zzz"));
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss"));
 }
 
 Variant decimalFromText(const QString &text)
@@ -354,7 +206,7 @@ Variant typedValue(const Variant &raw, DataTypeEnum type)
         return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
         if (isDateType(type)) {
-            if (auto d = parseIsoDate(raw.stringValue()))
+            if (auto d = provider::parseIsoDate(raw.stringValue()))
                 return Variant::date(*d);
         } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
@@ -395,7 +247,7 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbDate: {
-        const QByteArray t = isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+        const QByteArray t = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbString: {
@@ -927,7 +779,7 @@ Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
         return typedDouble(slot.n.d, column.type);
     case SlotType::Utf8:
         if (isDateType(column.type)) {
-            if (auto d = parseIsoDateOf(Utf8Text{slot.data, qsizetype(slot.size)}))
+            if (auto d = provider::parseIsoDateAscii(slot.data, slot.size))
                 return Variant::date(*d);
             return Variant(slot.text());
         }

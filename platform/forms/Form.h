@@ -7,6 +7,7 @@
 // Positions and sizes are in twips, the unit forms lay out in.
 
 #include "Variant.h"
+#include "WinTypes.h"
 #include "WindowHandle.h"
 
 #include <QHash>
@@ -22,7 +23,7 @@ class MenuItem;
 constexpr int vbModeless = 0;
 constexpr int vbModal = 1;
 
-constexpr int vbNormal = 0;
+// Window states after vbNormal (WinTypes.h).
 constexpr int vbMinimized = 1;
 constexpr int vbMaximized = 2;
 

@@ -10,8 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-// Attribute bits of GetAttr and Dir.
-constexpr int vbNormal = 0;
+// Attribute bits of GetAttr and Dir (vbNormal, none of them, comes with WinTypes.h).
 constexpr int vbReadOnly = 1;
 constexpr int vbHidden = 2;
 constexpr int vbSystem = 4;

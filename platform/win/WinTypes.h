@@ -7,6 +7,9 @@
 using DWORD = quint32;
 using LONG = qint32;
 
+// The plain file attribute and the normal window state: one constant for both, as the run time has it.
+constexpr int vbNormal = 0;
+
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_PATH_NOT_FOUND = 3;

@@ -5,16 +5,20 @@
 #include "CatalogViewers.h"
 #include "Command.h"
 #include "ConnectionViewers.h"
+#include "Controls.h"
+#include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
 #include "IndexViewers.h"
 #include "PropertyBox.h"
 #include "RecordsetViewers.h"
+#include "txt.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace ado;
 
@@ -252,6 +256,41 @@ TEST_F(ViewerFixture, FieldViewerAlignsValuesByTypeAndShowsAttributeBits)
         EXPECT_EQ(shown, bits) << text;
     }
     EXPECT_EQ(w->chkProp[15]->text(), QStringLiteral("adFldKeyColumn = 32768"));
+}
+
+TEST_F(ViewerFixture, PropertyBoxesAreLockedTextFieldsWhoseTypedTextChangesNothing)
+{
+    auto cnn = openFixture();
+    auto rs = openRecordset(cnn, QStringLiteral("SELECT * FROM customers WHERE id = 1"));
+    auto *w = new frmViewFld();
+    w->Field = rs->Fields().Item(QStringLiteral("name"));
+    w->Draw();
+    w->Show();
+    PropertyBox *value = w->box(QStringLiteral("Value"));
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value->extender(), nullptr);
+    // A text field of the window's own controls, captioned with the property it shows.
+    EXPECT_EQ(Controls::of(w).find(value->extender()->Name()), value->extender());
+    auto *field = qobject_cast<txt *>(value->control());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Caption(), QStringLiteral("Value"));
+    EXPECT_TRUE(field->Locked());
+    EXPECT_EQ(value->Text(), QStringLiteral("Anna"));
+
+    QWidget *input = field->textBox();
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_End);
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, QStringLiteral("Zed"));
+    QTest::keyClick(input, Qt::Key_Return);
+    qobject_cast<txt *>(w->box(QStringLiteral("Name"))->control())->textBox()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(value->Text(), QStringLiteral("Anna"));
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("name"))->Value()), QStringLiteral("Anna"));
+    EXPECT_EQ(rs->EditMode(), adEditNone);
+    w->Draw();
+    EXPECT_EQ(value->Text(), QStringLiteral("Anna"));
 }
 
 TEST_F(ViewerFixture, CatalogTableIndexAndKeyViewersWalkTheCatalog)

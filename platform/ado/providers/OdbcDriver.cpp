@@ -4,6 +4,7 @@
 #include "Conversions.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
+#include "RowStore.h"
 
 #include <odbcinst.h>
 #include <sql.h>
@@ -525,7 +526,7 @@ private:
                     else if (t == adUnsignedTinyInt)
                         m_row[i] = Variant(uint8_t(v));
                     else
-                        m_row[i] = provider::int64Value(v);
+                        m_row[i] = int64Variant(v);
                 }
                 continue;
             }

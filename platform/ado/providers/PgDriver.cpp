@@ -3,6 +3,7 @@
 #include "Conversions.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
+#include "RowStore.h"
 
 #include <libpq-fe.h>
 
@@ -437,7 +438,7 @@ Variant rawOf(const PGresult *r, int row, int column)
         return Variant(int32_t(atol(text)));
     case INT8OID:
     case OIDOID:
-        return provider::int64Value(strtoll(text, nullptr, 10));
+        return int64Variant(strtoll(text, nullptr, 10));
     case FLOAT4OID:
         return provider::valueFromText(QString::fromLatin1(text, length), adSingle);
     case FLOAT8OID:
@@ -1247,7 +1248,7 @@ Variant PgDriver::lastInsertRowId()
                   : QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_lastval"));
     if (!ok)
         return Variant::null();
-    return provider::int64Value(strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
+    return int64Variant(strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10));
 }
 
 void PgDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)

@@ -201,16 +201,34 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
     return false;
 }
 
-Variant int64Value(int64_t v)
+namespace {
+
+// Days of a Gregorian date from a fixed day, for differences of dates.
+int64_t civilDays(int64_t y, int m, int d)
 {
-    return int64Variant(v);
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
 }
+
+int daysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
+} // namespace
 
 std::optional<double> parseIsoDateAscii(const char *t, size_t n)
 {
-    // [date][[ T]time][zone]: "yyyy-m-d", "h:mm[:ss[.f...]]", "Z" or "+hh[[:]mm]"; a zone is read and
-    // left aside, as the engines give local times.
-    if (n == 0 || n > 40)
+    // [yyyy-m-d][( |T)h:mm[:ss[.f...]][zone]] with blanks around; the zone ("Z", "+hh", "+hh:mm",
+    // "+hhmm") is read and left aside, as the engines give local times. Read by hand, without QDate and
+    // QTime, because every date value of a fetch comes through here.
+    if (n == 0 || n > 64)
         return std::nullopt;
     size_t i = 0;
     auto isDigit = [&](size_t at) { return at < n && t[at] >= '0' && t[at] <= '9'; };
@@ -228,8 +246,8 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
     };
     while (i < n && isSpace(t[i]))
         ++i;
-    QDate date(1899, 12, 30);
-    bool haveDate = false, haveTime = false;
+    int64_t days = 0;
+    bool haveDate = false;
     if (isDigit(i) && isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) && i + 4 < n && t[i + 4] == '-') {
         int y = 0, m = 0, d = 0;
         number(4, 4, y);
@@ -239,20 +257,25 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
         ++i;
         if (!number(1, 2, d))
             return std::nullopt;
-        date = QDate(y, m, d);
-        if (!date.isValid())
+        // Years before 100 lie outside what a date holds.
+        if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
             return std::nullopt;
+        days = civilDays(y, m, d) - civilDays(1899, 12, 30);
         haveDate = true;
     }
-    QTime time(0, 0);
+    // A time follows a date after one blank or "T", never run into the day ("2024-1-212:00" would be
+    // two dates at once).
+    bool haveTime = false;
+    double msecs = 0;
     const size_t beforeTime = i;
-    if (i < n && (t[i] == ' ' || t[i] == 'T'))
+    if (haveDate && i < n && (t[i] == ' ' || t[i] == 'T'))
         ++i;
-    int h = 0, mi = 0, sec = 0, ms = 0;
-    if (number(1, 2, h) && i < n && t[i] == ':') {
+    int h = 0, mi = 0, sec = 0;
+    if ((!haveDate || i > beforeTime) && number(1, 2, h) && i < n && t[i] == ':') {
         ++i;
         if (!number(2, 2, mi))
             return std::nullopt;
+        double fractionMs = 0;
         if (i < n && t[i] == ':') {
             ++i;
             if (!number(2, 2, sec))
@@ -261,49 +284,61 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
                 ++i;
                 if (!isDigit(i))
                     return std::nullopt;
-                double fraction = 0, scale = 1;
+                // Kept to what a date holds; shown and written to the nearest second from there, so
+                // a fraction is rounded once and a carry reaches the minute, the hour and the day.
+                int64_t digits = 0;
+                double scale = 1;
                 for (int k = 0; isDigit(i); ++i, ++k)
                     if (k < 15) {
-                        fraction = fraction * 10 + (t[i] - '0');
+                        digits = digits * 10 + (t[i] - '0');
                         scale *= 10;
                     }
-                ms = std::min(int(std::lround(fraction / scale * 1000)), 999);
+                fractionMs =
+                    scale <= 1000 ? double(digits) * (1000 / scale) : double(digits) / (scale / 1000);
             }
         }
-        time = QTime(h, mi, sec, ms);
-        if (!time.isValid())
+        if (h > 23 || mi > 59 || sec > 59)
             return std::nullopt;
+        msecs = double((int64_t(h) * 60 + mi) * 60 + sec) * 1000 + fractionMs;
         haveTime = true;
     } else {
         i = beforeTime;
     }
     if (!haveDate && !haveTime)
         return std::nullopt;
+    if (haveTime) {
+        size_t zone = i;
+        while (zone < n && isSpace(t[zone]))
+            ++zone;
+        if (zone < n && t[zone] == 'Z') {
+            i = zone + 1;
+        } else if (zone < n && (t[zone] == '+' || t[zone] == '-')) {
+            i = zone + 1;
+            int hours = 0, minutes = 0;
+            if (!number(2, 2, hours))
+                return std::nullopt;
+            const size_t afterHours = i;
+            if (i < n && t[i] == ':')
+                ++i;
+            if (!number(2, 2, minutes))
+                i = afterHours;
+            if (hours > 23 || minutes > 59)
+                return std::nullopt;
+        }
+    }
     while (i < n && isSpace(t[i]))
         ++i;
-    if (i < n && t[i] == 'Z') {
-        ++i;
-    } else if (i < n && (t[i] == '+' || t[i] == '-')) {
-        ++i;
-        int zone = 0;
-        if (!number(2, 2, zone))
-            return std::nullopt;
-        const size_t afterHours = i;
-        if (i < n && t[i] == ':')
-            ++i;
-        if (!number(2, 2, zone))
-            i = afterHours;
-    }
     if (i != n)
         return std::nullopt;
-    return oleDateFromParts(date, time);
+    const double fraction = msecs / 86400000.0;
+    return days < 0 ? double(days) - fraction : double(days) + fraction;
 }
 
 std::optional<double> parseIsoDate(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 40)
+    if (text.isEmpty() || text.size() > 64)
         return std::nullopt;
-    char ascii[41];
+    char ascii[64];
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c >= 0x80)
@@ -391,8 +426,6 @@ QString isoDateText(double oleDate, DataTypeEnum type)
         return t.toString(QStringLiteral("HH:mm:ss"));
     if (type == adDBDate)
         return d.toString(QStringLiteral("yyyy-MM-dd"));
-    if (t.msec())
-        return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss.zzz"));
     return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -435,7 +468,7 @@ Variant valueFromText(const QString &text, DataTypeEnum type)
     case adUnsignedSmallInt: {
         const long long v = text.toLongLong(&ok);
         if (ok)
-            return int64Value(v);
+            return int64Variant(v);
         break;
     }
     case adBigInt:

@@ -37,11 +37,12 @@ QString leadingKeyword(const QString &sql);
 // True when a word appears outside literals and comments (case-insensitive).
 bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &words);
 
-Variant int64Value(int64_t v);
+// The date every engine's ISO text stands for: "yyyy-mm-dd", "hh:mm[:ss[.fff...]]" or both, after a
+// blank or "T", with a time zone read and left aside; nullopt for any other text, which stays text.
 std::optional<double> parseIsoDate(const QString &text);
-// The same from ASCII text as engines send it, without a QString.
+// The same from ASCII or UTF-8 text as engines send it, without a QString.
 std::optional<double> parseIsoDateAscii(const char *text, size_t size);
-// "yyyy-MM-dd HH:mm:ss[.zzz]", "yyyy-MM-dd" or "HH:mm:ss" as the ADO type asks.
+// "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd" or "HH:mm:ss" as the ADO type asks.
 QString isoDateText(double oleDate, DataTypeEnum type);
 // Engine text of a value as the ADO type asks; text that does not read as that type stays text.
 Variant valueFromText(const QString &text, DataTypeEnum type);
