@@ -55,6 +55,9 @@ class Column;
 class Columns;
 class Extender;
 class FlexGrid;
+class frmFilterOrder;
+class frmFind;
+class frmVscPos;
 class ImageList;
 class PropertyBag;
 class QLabel;
@@ -389,7 +392,13 @@ private:
     // False when the field controls' values could not be taken: the record stays.
     bool scrollFormView(int32_t value);
     void ShowPositionBox();
+    // True moves the scroller to the typed position; the box closes in any case.
     void ClosePositionBox(bool fApply);
+    // The box's parent: the control, or the window of an installed adapter that is a window here.
+    QWidget *PositionBoxParent() const;
+    // The toolbar's dialogs, made on first use and kept.
+    void ShowFilterDialog(ToolbarButton *button);
+    void ShowFindDialog();
     // the grid's events
     void onGridEnterCell();
     void onGridLeaveCell();
@@ -511,6 +520,9 @@ private:
     QWidget *m_deleteMark = nullptr;
     int m_intSavedCellLeftCol = 1;
     bool m_fThumbDragged = false;
+    QPointer<frmVscPos> m_mfrmVscPos;
+    QPointer<frmFind> m_frmFind;
+    QPointer<frmFilterOrder> m_frmFilterOrder;
     bool m_fPlainScrollerChange = false;
     bool m_fPagesFlag = false;
 };

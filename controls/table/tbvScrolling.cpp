@@ -11,9 +11,11 @@
 #include "Recordset.h"
 #include "Screen.h"
 #include "basPimGridError.h"
+#include "frmVscPos.h"
 #include "vsc.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 void tbv::initScroller()
 {
@@ -147,12 +149,90 @@ bool tbv::scrollFormView(int32_t value)
     return true;
 }
 
+QWidget *tbv::PositionBoxParent() const
+{
+    // An adapter's window holds the box only when it is a window of this program.
+    if (QObject *adapter = m_objDataAdapter) {
+        Variant handle;
+        if (resumeNext([&] { handle = getProperty(adapter, QStringLiteral("Handle")); }))
+            if (QWidget *w = widgetOf(Hwnd(CLng(handle))))
+                return w;
+        Err().Clear();
+    }
+    return const_cast<tbv *>(this);
+}
+
 void tbv::ShowPositionBox()
 {
-    // The position box comes with the table dialogs.
+    if (!m_mfrmVscPos) {
+        m_mfrmVscPos = new frmVscPos();
+        connect(m_mfrmVscPos, &frmVscPos::DoneEvent, this, [this] {
+            if (m_mfrmVscPos)
+                ClosePositionBox(m_mfrmVscPos->fEntered);
+        });
+        connect(this, &QObject::destroyed, m_mfrmVscPos.data(), &QObject::deleteLater);
+    }
+    frmVscPos *box = m_mfrmVscPos;
+    box->fEntered = false;
+    const int32_t value = m_vsc->Value(), max = m_vsc->Max();
+    if (value < max)
+        box->setValue(Variant(value));
+    else if (m_fEndReached)
+        box->setValue(Variant(QStringLiteral("%1 - %2").arg(value).arg(CLng(RecordCount()))));
+    else
+        box->setValue(Variant(QStringLiteral("%1 - End").arg(value)));
+    // Beside the thumb, in the control's own coordinates.
+    const QRect bar = m_vsc->geometry();
+    const int span = std::max(1, max + m_vsc->LargeChange());
+    const int top = bar.y() + twipsToPixelsY(300) + (bar.height() - twipsToPixelsY(600)) * value / span;
+    const int left = bar.x() - box->width() - twipsToPixelsX(40);
+    QWidget *parent = PositionBoxParent();
+    if (box->parentWidget() != parent)
+        box->setParent(parent, Qt::Widget);
+    box->move(parent == this ? QPoint(left, top) : parent->mapFromGlobal(mapToGlobal(QPoint(left, top))));
+    box->show();
+    box->raise();
 }
 
 void tbv::ClosePositionBox(bool fApply)
 {
-    Q_UNUSED(fApply);
+    frmVscPos *box = m_mfrmVscPos;
+    if (fApply && box) {
+        resumeNext([&] {
+            const int32_t p = CLng(box->Value());
+            const int32_t min = m_vsc->Min();
+            if (p < min) {
+                m_vsc->setValue(min);
+                Beep();
+            } else if (p > m_vsc->Max()) {
+                // The records up to the position may still be arriving: fetch a page beyond it.
+                const Variant mark = m_recPaint->Bookmark();
+                if (!resumeNext([&] { m_recPaint->setAbsolutePosition(p + m_vsc->LargeChange()); }))
+                    resumeNext([&] { m_recPaint->MoveLast(); });
+                Err().Clear();
+                const int32_t reached = CLng(AbsolutePositionOf(paintClone()));
+                if (reached > CLng(RecordCount()))
+                    setRecordCount(Variant(reached));
+                m_recPaint->setBookmark(mark);
+                m_vsc->setValue(p <= m_vsc->Max() ? p : m_vsc->Max());
+            } else {
+                m_vsc->setValue(p);
+            }
+        });
+        Err().Clear();
+    }
+    m_fPlainScrollerChange = false;
+    if (box) {
+        m_mfrmVscPos = nullptr;
+        box->hide();
+        box->setParent(nullptr);
+        resumeNext([&] { box->Done(); });
+        Err().Clear();
+    }
+    if (HasFocus()) {
+        setFocus();
+        if (IsGridViewShown() == GridView)
+            resumeNext([&] { SetCellEditorActive(true); });
+        Err().Clear();
+    }
 }

@@ -15,6 +15,8 @@
 #include "Toolbar.h"
 #include "UserControl.h"
 #include "basPimGridError.h"
+#include "frmFilterOrder.h"
+#include "frmFind.h"
 #include "tbt.h"
 #include "vsc.h"
 
@@ -264,6 +266,10 @@ void tbv::onToolbarClick(ToolbarButton *button)
         } else if (key == QLatin1String("Undo")) {
             bool del = false;
             DeleteOrUndo(del);
+        } else if (key == QLatin1String("Filter")) {
+            ShowFilterDialog(button);
+        } else if (key == QLatin1String("Find")) {
+            ShowFindDialog();
         } else if (key == QLatin1String("Form") || key == QLatin1String("Grid")) {
             ApplyView(key == QLatin1String("Form") ? FormView : GridView);
             if (QObject *adapter = m_objDataAdapter)
@@ -296,4 +302,27 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
     QCoreApplication::processEvents();
     button->setEnabled(true);
     Err().Clear();
+}
+
+void tbv::ShowFilterDialog(ToolbarButton *button)
+{
+    // The click's own toggle is undone: the button shows whether a filter is set, nothing else.
+    button->setValue(button->Value() == tbrPressed ? tbrUnpressed : tbrPressed);
+    if (!m_frmFilterOrder) {
+        m_frmFilterOrder = new frmFilterOrder();
+        connect(this, &QObject::destroyed, m_frmFilterOrder.data(), &QObject::deleteLater);
+    }
+    resumeNext([&] { m_frmFilterOrder->Init(this); });
+    button->setValue(m_strFilter.isEmpty() ? tbrUnpressed : tbrPressed);
+    resumeNext([&] { SetCellEditorActive(true); });
+}
+
+void tbv::ShowFindDialog()
+{
+    if (!m_frmFind) {
+        m_frmFind = new frmFind();
+        connect(this, &QObject::destroyed, m_frmFind.data(), &QObject::deleteLater);
+    }
+    resumeNext([&] { m_frmFind->Init(this); });
+    resumeNext([&] { SetCellEditorActive(true); });
 }
