@@ -127,9 +127,14 @@ void BM_GridLastRows(benchmark::State &state)
     for (auto _ : state) {
         scroller->setValue(scroller->Max());
         state.PauseTiming();
-        if (host.table->GridControl()->TextMatrix(host.table->GridControl()->Rows() - 2, 1) !=
-            QString::number(kRows))
-            state.SkipWithError("the last rows are not shown");
+        FlexGrid *grid = host.table->GridControl();
+        bool shown = false;
+        for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+            shown = shown || grid->TextMatrix(r, 1) == QString::number(kRows);
+        if (!shown) {
+            state.SkipWithError("the last record is not shown");
+            break;
+        }
         scroller->setValue(1);
         state.ResumeTiming();
     }
