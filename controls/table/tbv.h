@@ -404,7 +404,7 @@ private:
     void onGridLeaveCell();
     void onGridSelChange();
     // The cell editor stands on a check-box column that may be written: click and space step it.
-    bool CheckCellEditable() const;
+    bool checkBoxCellStepping() const;
     void StepCheckBoxValue();
 
     // ---- inner controls ----
@@ -514,8 +514,8 @@ private:
     // ---- grid and views ----
     bool m_fBetweenCells = false;
     bool m_fSelChanging = false;
-    // Set while the grid is scrolled by the control itself (reading a cell's place, placing the editor).
-    bool m_fGridEventsOff = false;
+    // Set while the control reads the current cell's place, which scrolls the grid to it.
+    bool m_fReadingCellGeometry = false;
     int m_formAreaWidth = 0, m_formAreaHeight = 0;
     QWidget *m_deleteMark = nullptr;
     int m_intSavedCellLeftCol = 1;

@@ -31,12 +31,12 @@ void tbv::initGridAndViews()
             onGridEnterCell();
     });
     connect(fgd1, &FlexGrid::Click, this, [this] {
-        if (CheckCellEditable())
+        if (checkBoxCellStepping())
             StepCheckBoxValue();
     });
     connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int) {
         // Other keys belong to the control's key handling; on a check-box cell only space acts.
-        if (!CheckCellEditable())
+        if (!checkBoxCellStepping())
             return;
         if (keyCode == 32)
             StepCheckBoxValue();
@@ -53,7 +53,7 @@ void tbv::initGridAndViews()
         Err().Clear();
     });
     connect(fgd1, &FlexGrid::Scroll, this, [this] {
-        if (m_fBetweenCells || m_fGridEventsOff)
+        if (m_fBetweenCells || m_fReadingCellGeometry)
             return;
         resumeNext([&] {
             SetCellEditorActive(false);
@@ -65,7 +65,7 @@ void tbv::initGridAndViews()
     connect(fgd1, &FlexGrid::SelChange, this, &tbv::onGridSelChange);
 }
 
-bool tbv::CheckCellEditable() const
+bool tbv::checkBoxCellStepping() const
 {
     if (!m_fCellEditing || !m_activeColumn)
         return false;
