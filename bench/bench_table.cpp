@@ -80,8 +80,14 @@ struct Host
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         table = qobject_cast<tbv *>(e->object());
+        // Every field a column, as a table window shows them.
+        table->setDisplayAll(true);
     }
-    bool firstScreen() const { return table->GridControl()->Rows() > 10; }
+    bool firstScreen() const
+    {
+        FlexGrid *grid = table->GridControl();
+        return grid->Rows() > 10 && !grid->TextMatrix(grid->Rows() - 1, 2).isEmpty();
+    }
     bool fetching() const
     {
         return table->Recordset() && (table->Recordset()->State() & ado::adStateFetching);

@@ -8,10 +8,12 @@
 #include "ComError.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "IFtbControl.h"
 #include "StdDataFormat.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
 #include "basPimGridValues.h"
+#include "tbt.h"
 #include "vsc.h"
 
 #include <QScrollBar>
@@ -63,6 +65,18 @@ void tbv::initGridAndViews()
         Err().Clear();
     });
     connect(fgd1, &FlexGrid::SelChange, this, &tbv::onGridSelChange);
+    // "Push to save": an edit still held in the active column's field control reaches the record first.
+    connect(cmdRsMark, &tbt::Click, this, [this] {
+        resumeNext([&] {
+            if (m_activeColumn)
+                if (auto *field = qobject_cast<_IFtbControl *>(m_activeColumn->ContainedControlObject()))
+                    m_activeColumn->setValue(field->Value());
+        });
+        Err().Clear();
+        bool ok = false;
+        resumeNext([&] { SaveRecord(ok); });
+        Err().Clear();
+    });
 }
 
 bool tbv::checkBoxCellStepping() const

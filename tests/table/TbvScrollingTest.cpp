@@ -3,12 +3,17 @@
 // "Filter", "Delete" and "Undo" buttons.
 #include "Column.h"
 #include "Columns.h"
+#include "ComServer.h"
+#include "Controls.h"
 #include "Conversions.h"
+#include "Extender.h"
+#include "Field.h"
 #include "FlexGrid.h"
 #include "TableHarness.h"
 #include "Toolbar.h"
 #include "frmFilterOrder.h"
 #include "frmVscPos.h"
+#include "tbt.h"
 #include "vsc.h"
 
 #include <QAction>
@@ -223,4 +228,29 @@ TEST_F(TbvScrollingTest, DeleteThenUndoLeavesEveryRecord)
     EXPECT_EQ(current(m_tbv, "name"), Variant("Bert"));
     EXPECT_TRUE(m_tbv->ToolbarControl()->button("New")->Enabled());
     EXPECT_TRUE(m_tbv->ToolbarControl()->button("Delete")->Enabled());
+}
+
+TEST_F(TbvScrollingTest, TheRecordStatusButtonSavesWhatTheFieldControlHolds)
+{
+    auto control = com::makeWidgetObject<TestFieldControl>();
+    Extender *e = Controls::of(m_form).Add(control, QStringLiteral("txtCity"));
+    e->setDataField(QStringLiteral("city"));
+    e->setDataMember(QStringLiteral("tbv1"));
+    e->setVisible(true);
+    openTable(m_tbv, QStringLiteral("customers"));
+    waitForFetch(m_tbv);
+    m_tbv->setView(tbv::FormView);
+    processEvents();
+    control->type(Variant("Hamar"));
+    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    tbt *status = nullptr;
+    for (tbt *b : m_tbv->findChildren<tbt *>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->isVisible() && b->x() == 0 && b->height() > b->width())
+            status = b;
+    ASSERT_NE(status, nullptr);
+    emit status->Click();
+    processEvents();
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    const auto saved = m_cnn->Execute(QStringLiteral("SELECT city FROM customers WHERE id = 1"));
+    EXPECT_EQ(saved->Fields().Item(QStringLiteral("city"))->Value(), Variant("Hamar"));
 }
