@@ -5,10 +5,12 @@
 #include "Columns.h"
 #include "Conversions.h"
 #include "Field.h"
+#include "FlexGrid.h"
 #include "NameMarkers.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
+#include "vsc.h"
 
 #include <QFile>
 
@@ -176,6 +178,30 @@ TEST_P(TbvEngineTest, TheCountIsExactOnceTheFetchEnds)
     m_tbv->Sync(Variant(int32_t(1500)), QStringLiteral("id"));
     EXPECT_EQ(current(m_tbv, "label"), Variant("row 1500"));
     EXPECT_EQ(m_tbv->Columns()->Item(Variant("label"))->DisplayValue(), Variant("row 1500"));
+}
+
+TEST_P(TbvEngineTest, TheGridReachesTheEndWhileAndAfterTheKeysArrive)
+{
+    m_tbv->setConnection(m_cnn);
+    m_tbv->setSqlFrom(QStringLiteral("t_many"));
+    m_tbv->setSqlOrderBy(QStringLiteral("id"));
+    m_tbv->Refresh();
+    FlexGrid *grid = m_tbv->GridControl();
+    const int label = m_tbv->Columns()->Item(Variant("label"))->Index();
+    EXPECT_EQ(grid->TextMatrix(1, label), "row 1");
+    // The end of what is known so far: the grid is full, and the count only grows.
+    const int32_t before = CLng(m_tbv->RecordCount());
+    m_tbv->RecordScroller()->setValue(m_tbv->RecordScroller()->Max());
+    EXPECT_GE(CLng(m_tbv->RecordCount()), before);
+    EXPECT_FALSE(grid->TextMatrix(1, label).isEmpty());
+    waitForFetch(m_tbv);
+    m_tbv->RecordScroller()->setValue(m_tbv->RecordScroller()->Max());
+    QStringList shown;
+    for (int r = 1; r < grid->Rows(); ++r)
+        shown << grid->TextMatrix(r, label);
+    EXPECT_TRUE(shown.contains("row 2000")) << shown.join(u',').toStdString();
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2000)));
+    EXPECT_EQ(current(m_tbv, "label"), Variant("row 1")) << "scrolling moved the grid, not the record";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvEngineTest, ::testing::ValuesIn(engines()),

@@ -1,0 +1,99 @@
+#pragma once
+// What the lookup list and the zoom box share: where the table control's current cell is, running the
+// steps of their opening with the library's Abort, Retry and Ignore dialog, and the popup window itself:
+// owned by the table control that opened it, closed by Esc, F4, a click outside or a focus loss, which
+// the one popup focus hook of the thread turns into key code 1.
+
+#include "ComError.h"
+#include "Form.h"
+#include "basPimGridError.h"
+
+#include <QPointer>
+
+#include <QObject>
+#include <QRect>
+
+#include <functional>
+
+class QAbstractScrollArea;
+class tbv;
+
+namespace popupSupport {
+
+// The table control's current grid cell in the control's own coordinates, in pixels; the grid scrolls
+// the cell into view first. Error 91 without a grid.
+QRect currentCell(tbv *table);
+// The screen point, in pixels, where a popup below the current cell opens: the cell's bottom left.
+QPoint belowCurrentCell(tbv *table);
+
+// Runs one step of an opening; a failure shows the error dialog titled `source`: Retry runs the step
+// again, Ignore goes on (true), Abort ends the opening (false).
+template<typename F> bool askedStep(const QString &source, F &&step)
+{
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const ComError &e) {
+            Err().set(e);
+        }
+        const int32_t answer = basPimGrid::ShowErrorAsk(source);
+        if (answer == 3)
+            return false;
+        if (answer != 4)
+            return true;
+    }
+}
+
+// Watches the events of one control for a popup, apart from the form's own key preview: a handler that
+// returns true consumes the event.
+class EventHook : public QObject
+{
+public:
+    using Handler = std::function<bool(QEvent *)>;
+    EventHook(QObject *watched, Handler handler)
+        : QObject(watched)
+        , m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override { return m_handler(e); }
+
+private:
+    Handler m_handler;
+};
+
+// The base of the lookup list and the zoom box.
+class PopupForm : public Form
+{
+    Q_OBJECT
+public:
+    explicit PopupForm(QWidget *parent = nullptr);
+    ~PopupForm() override;
+
+    // Closes the popup: hidden, its focus hook removed, without owner.
+    virtual void Done();
+    // The table control's button was pressed while the popup is open: the focus loss that follows leaves
+    // the closing to the button.
+    void SetClosing() { m_fClosing = true; }
+    tbv *OwnerTbv() const;
+
+protected:
+    // The popup's inner control: key code 1 (a focus loss, from the hook), Esc and, when `f4Closes`, F4
+    // without modifiers close the popup; so does a mouse press outside the popup.
+    void watchInner(QAbstractScrollArea *inner, bool f4Closes);
+    // Shows the popup modeless, owned by the owner's window, with the focus in `focus`.
+    void showOwned(QWidget *focus);
+    // With the key preview on, Esc and F4 close the popup whatever modifiers are held.
+    void Form_KeyDown(int &keyCode, int shift) override;
+
+    QPointer<tbv> m_owner;
+    bool m_fClosing = false;
+
+private:
+    void FocusLost();
+};
+
+} // namespace popupSupport
