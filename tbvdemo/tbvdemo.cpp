@@ -15,8 +15,6 @@
 #include <QMessageBox>
 #include <QProcess>
 
-#include <dlfcn.h>
-
 namespace {
 
 // The sample database as `make run` makes it.
@@ -31,17 +29,6 @@ QString sampleDatabase()
         sqlite.waitForFinished();
     }
     return path;
-}
-
-// The form view makes its field controls by ProgID: the control library serves them once registered.
-void registerControlLibrary()
-{
-    const QString library = com::libraryPathOf(&tbv::staticMetaObject);
-    if (void *handle = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD)) {
-        if (auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(handle, "DllRegisterServer")))
-            registerServer();
-        dlclose(handle);
-    }
 }
 
 } // namespace
@@ -59,7 +46,9 @@ int main(int argc, char **argv)
                               QStringLiteral("No such file: %1").arg(file));
         return 1;
     }
-    registerControlLibrary();
+    // The form view makes its field controls by ProgID: the control library serves them once registered.
+    if (const HRESULT hr = com::registerLoadedServers(); hr != S_OK && hr != S_FALSE)
+        qWarning("tbvdemo: the control library could not be registered (0x%08x)", unsigned(hr));
 
     Form form;
     form.setAttribute(Qt::WA_DeleteOnClose, false);
