@@ -26,6 +26,7 @@
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
 
+#include "FieldHost.h"
 #include "RecordNavigation.h"
 #include "UserControl.h"
 #include "Variant.h"
@@ -62,10 +63,10 @@ class ToolbarButton;
 class tbt;
 class vsc;
 
-class tbv : public QWidget, public RecordNavigation, public IHostedControl
+class tbv : public QWidget, public RecordNavigation, public IHostedControl, public FieldHost
 {
     Q_OBJECT
-    Q_INTERFACES(RecordNavigation IHostedControl)
+    Q_INTERFACES(RecordNavigation IHostedControl FieldHost)
 
     Q_PROPERTY(QString SqlSelect READ SqlSelect WRITE setSqlSelect)
     Q_PROPERTY(QString SqlFrom READ SqlFrom WRITE setSqlFrom)
@@ -218,8 +219,12 @@ public:
     void RaiseValidateValue(int16_t intCol, bool &fOk) { emit ValidateValue(intCol, fOk); }
     // Columns are addressed by index (a name raises error 5); index - 10000 from a field control that
     // holds the focus already.
-    void FocusColumn(const QString &strName, int16_t intCol);
+    void FocusColumn(const QString &strName, int16_t intCol) override;
     void SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &varValue);
+
+    // ---- the field controls' side (FieldHost) ----
+    // Columns.Item for a field control: by index or key; raises when there is no such column.
+    FieldColumn *ColumnsItem(const Variant &vntIndexKey) override;
 
     // ---- the hidden service entry ----
     Q_INVOKABLE Variant Aux(const Variant &v);

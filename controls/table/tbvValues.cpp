@@ -199,3 +199,8 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     col->PushToContainedControl();
     Err().Clear();
 }
+
+FieldColumn *tbv::ColumnsItem(const Variant &vntIndexKey)
+{
+    return m_mColumns->Item(vntIndexKey);
+}
