@@ -87,6 +87,8 @@ public:
     void setForeignDisplayFieldName(const QString &name);
     // Shows the lookup form positioned on this column's value.
     Q_INVOKABLE void ShowForeignForm();
+    // Message 2711: the lookup form cannot be found.
+    void ReportMissingForeignForm() const;
 
     // ---- value ----
     // Its own setting, a read-only recordset or control, or a field that cannot be written.
