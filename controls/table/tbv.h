@@ -251,6 +251,8 @@ public:
 
     // ---- for the library's own classes ----
     FlexGrid *GridControl() const { return fgd1; }
+    // The cell button the lookup list places beside the current cell.
+    tbt *CmdEtcControl() const { return cmdEtc; }
     Toolbar *ToolbarControl() const { return tbr1; }
     ::vsc *RecordScroller() const { return m_vsc; }
     // The host form, or nullptr.
