@@ -61,6 +61,8 @@ class QScrollBar;
 class Toolbar;
 class ToolbarButton;
 class tbt;
+class frmLstPopup;
+class frmTxtZoom;
 class txt;
 class vsc;
 
@@ -239,7 +241,6 @@ public:
     bool CellEditorVisible() const;
     // The active cell is a check-box cell the user may toggle.
     bool CheckCellEditable() const { return m_fCheckCellEditable; }
-    tbt *CmdEtcControl() const { return cmdEtc; }
     tbt *ComboButtonControl() const { return cmdButton; }
     tbt *ZoomButtonControl() const { return cmdZoom; }
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
@@ -480,6 +481,9 @@ private:
     bool m_fGridEventsOff = false;
     bool m_fWritingFromEditor = false;
     QString m_strLastTyped;
+    // Made on first use and kept; they go with the control.
+    QPointer<frmLstPopup> m_lstPopup;
+    QPointer<frmTxtZoom> m_txtZoom;
 
     // ---- views and sizes ----
     int m_intStartView = GridView;

@@ -11,10 +11,15 @@
 #include "Screen.h"
 #include "basAdoSupport.h"
 #include "basSqlSupport.h"
+#include "frmLstPopup.h"
+#include "frmTxtZoom.h"
+#include "frmVscPos.h"
 #include "tbt.h"
 #include "txt.h"
 
 #include <QApplication>
+
+#include <functional>
 
 namespace {
 
@@ -36,11 +41,9 @@ QString prefixPattern(const QString &typed)
 
 bool tbv::PositionBoxOpen() const
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->inherits("frmVscPos") && (w->parent() == this || isAncestorOf(w)))
-            return true;
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w->isVisible() && w->inherits("frmVscPos"))
+    // The box is made a child of the control while it is open.
+    for (const frmVscPos *box : findChildren<frmVscPos *>())
+        if (box->isVisible())
             return true;
     return false;
 }
@@ -125,21 +128,75 @@ void tbv::ShowZoomBox()
 
 bool tbv::ListPopupOpen() const
 {
-    return false;
+    return m_lstPopup && m_lstPopup->isVisible();
 }
 
 bool tbv::ZoomBoxOpen() const
 {
-    return false;
+    return m_txtZoom && m_txtZoom->isVisible();
 }
 
-void tbv::CloseListPopup() {}
+void tbv::CloseListPopup()
+{
+    if (m_lstPopup)
+        resumeNext([&] { m_lstPopup->Done(); });
+    Err().Clear();
+}
 
-void tbv::CloseZoomBox() {}
+void tbv::CloseZoomBox()
+{
+    if (m_txtZoom)
+        resumeNext([&] { m_txtZoom->Done(); });
+    Err().Clear();
+}
+
+namespace {
+
+// Runs the steps of opening a popup; a failing step asks Abort, Retry or Ignore under the popup's
+// title: Retry repeats it, Ignore goes on with the next, Abort ends the opening.
+void openingSteps(const QString &title, std::initializer_list<std::function<void()>> steps)
+{
+    for (const std::function<void()> &step : steps) {
+        for (;;) {
+            if (resumeNext(step))
+                break;
+            const int answer = MsgBox(Err().Description, vbAbortRetryIgnore, title);
+            Err().Clear();
+            if (answer == vbRetry)
+                continue;
+            if (answer == vbAbort)
+                return;
+            break;
+        }
+    }
+}
+
+} // namespace
 
 void tbv::OpenListPopup(Column *col)
 {
-    col->ShowForeignForm();
+    ::tbv *foreign = col->GetForeignTbv();
+    openingSteps(QStringLiteral("fTb Popup"),
+                 {[&] {
+                      if (!m_lstPopup) {
+                          m_lstPopup = new frmLstPopup;
+                          connect(this, &QObject::destroyed, m_lstPopup, &QObject::deleteLater);
+                      }
+                  },
+                  [&] {
+                      m_lstPopup->Init(this, foreign->Recordset(), col->Value(),
+                                       col->ForeignDisplayFieldName(), col->ForeignFieldName());
+                  }});
 }
 
-void tbv::OpenZoomBox(const Variant &value) {}
+void tbv::OpenZoomBox(const Variant &value)
+{
+    openingSteps(QStringLiteral("fTb Text Zoom"), {[&] {
+                                                       if (!m_txtZoom) {
+                                                           m_txtZoom = new frmTxtZoom;
+                                                           connect(this, &QObject::destroyed, m_txtZoom,
+                                                                   &QObject::deleteLater);
+                                                       }
+                                                   },
+                                                   [&] { m_txtZoom->Init(this, value); }});
+}

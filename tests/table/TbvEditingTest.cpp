@@ -15,6 +15,8 @@
 #include "StdDataFormat.h"
 #include "TableHarness.h"
 #include "Toolbar.h"
+#include "frmLstPopup.h"
+#include "frmTxtZoom.h"
 #include "tbt.h"
 #include "txt.h"
 #include "vsc.h"
@@ -469,6 +471,24 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     // The completed name is the record's key in the column.
     typeAhead(QStringLiteral("em"));
     EXPECT_EQ(CLng(current(m_tbv, "customer_id")), 5);
+
+    // F4 opens the list; pressed again it closes it, and the next opening uses the same list.
+    const auto openLists = [] {
+        QList<frmLstPopup *> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<frmLstPopup *>(w); p && p->isVisible())
+                open << p;
+        return open;
+    };
+    key(vk::F4);
+    ASSERT_EQ(openLists().size(), 1);
+    frmLstPopup *list = openLists().first();
+    EXPECT_EQ(list->OwnerTbv(), m_tbv.data());
+    key(vk::F4);
+    EXPECT_TRUE(openLists().isEmpty());
+    key(vk::Down, vbAltMask);
+    EXPECT_EQ(openLists(), QList<frmLstPopup *>({list}));
+    key(vk::F4);
     FormLocator::instance().unregisterConnection(m_cnn.get());
 }
 
@@ -489,4 +509,24 @@ TEST_F(TbvEditingTest, AMissingLookupFormIsReportedWithHelp)
     EXPECT_EQ(m.title, QStringLiteral("fTb Popup"));
     EXPECT_TRUE(m.hasHelpButton());
     EXPECT_EQ(m.helpContext, 10001);
+}
+
+TEST_F(TbvEditingTest, TheZoomBoxOpensOnlyForTexts)
+{
+    open(QStringLiteral("customers"));
+    const auto openBoxes = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmTxtZoom *>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    edit("balance");
+    key(vk::F4);
+    EXPECT_EQ(openBoxes(), 0);
+    edit("city");
+    key(vk::F4);
+    EXPECT_EQ(openBoxes(), 1);
+    key(vk::F4);
+    EXPECT_EQ(openBoxes(), 0);
 }
