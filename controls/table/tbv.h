@@ -17,6 +17,9 @@
 //   tbvViews.cpp            the views and the toolbar's state
 //   tbvFormView.cpp         the field controls of the form view
 //   tbvSizing.cpp           sizes and anchoring
+//   tbvLayout.cpp           the inner controls on resize, the form view's canvas
+//   tbvScrolling.cpp        the record scroller
+//   tbvGridEvents.cpp       the grid's cell, click, key and selection events
 //   tbvValues.cpp           column values and their display
 //   tbvRecords.cpp          saving, adding, deleting and undoing records
 //   tbvCellEditor.cpp       the cell edit's state
@@ -53,6 +56,9 @@ class Column;
 class Columns;
 class Extender;
 class FlexGrid;
+class frmFilterOrder;
+class frmFind;
+class frmVscPos;
 class ImageList;
 class PropertyBag;
 class QLabel;
@@ -96,6 +102,11 @@ class tbv : public QWidget, public RecordNavigation, public IHostedControl, publ
     Q_PROPERTY(int AutoResize READ AutoResize WRITE setAutoResize)
     Q_PROPERTY(double Right READ Right WRITE setRight)
     Q_PROPERTY(double Bottom READ Bottom WRITE setBottom)
+    // ---- grid and views ----
+    Q_PROPERTY(double CellLeft READ CellLeft)
+    Q_PROPERTY(double CellTop READ CellTop)
+    Q_PROPERTY(double CellWidth READ CellWidth)
+    Q_PROPERTY(double CellHeight READ CellHeight)
 
 public:
     enum eView { GridView = 1, FormView = 2 };
@@ -210,6 +221,16 @@ public:
     // 1 when the host's width is kept, plus 2 when its height is; fSizeNow gives the host those sizes.
     Q_INVOKABLE int SizeParent(bool fSizeNow = false);
     Q_INVOKABLE void setSizeParent(int axes);
+
+    // ---- grid and views ----
+    // The grid's current cell, in twips on the control; reading leaves the grid's first column alone.
+    double CellLeft();
+    double CellTop();
+    double CellWidth();
+    double CellHeight();
+    // A flag of the design-time property pages; the control never reads it.
+    bool FlagForPages() const { return m_fPagesFlag; }
+    void setFlagForPages(bool on) { m_fPagesFlag = on; }
 
     // ---- values ----
     Column *ActiveColumn() const { return m_activeColumn; }
@@ -363,6 +384,7 @@ private:
     // records
     void DeleteCurrentRecord(bool &fFailed);
     // cell editor, keyboard and popups
+    void initEditing();
     void CreateCellEditor();
     void EnterCellEditor();
     void ExitCellEditor(bool &fCancel);
@@ -394,6 +416,45 @@ private:
     void onScrollerChange();
     void firstPaint();
     double now() const;
+
+    // ---- grid and views ----
+    void initGridAndViews();
+    // layout
+    bool HostMaximized() const;
+    bool GripShown();
+    void FitFormArea(int width, int height);
+    void ArrangeFormView(int width, int height);
+    void onHscChange(int value);
+    double cellGeometry(const std::function<double()> &read);
+    // painting
+    QWidget *makeDeleteMark();
+    // views
+    void pressViewButton(int view);
+    // The "Refresh" button: a requery, or while records arrive the end of their fetch.
+    void RefreshOrCancel(ToolbarButton *button);
+    void setContainedControlsVisible(bool visible);
+    // the record scroller
+    void initScroller();
+    void setScrollerQuietly(int32_t value);
+    void onScrollerScroll();
+    void onScrollerGotFocus();
+    // False when the field controls' values could not be taken: the record stays.
+    bool scrollFormView(int32_t value);
+    void ShowPositionBox();
+    // True moves the scroller to the typed position; the box closes in any case.
+    void ClosePositionBox(bool fApply);
+    // The box's parent: the control, or the window of an installed adapter that is a window here.
+    QWidget *PositionBoxParent() const;
+    // The toolbar's dialogs, made on first use and kept.
+    void ShowFilterDialog(ToolbarButton *button);
+    void ShowFindDialog();
+    // the grid's events
+    void onGridEnterCell();
+    void onGridLeaveCell();
+    void onGridSelChange();
+    // The cell editor stands on a check-box column that may be written: click and space step it.
+    bool checkBoxCellStepping() const;
+    void StepCheckBoxValue();
 
     // ---- inner controls ----
     Toolbar *tbr1 = nullptr;
@@ -478,7 +539,6 @@ private:
     QPointer<Extender> m_txtEdi;
     bool m_fExitEventDue = false;
     bool m_fCheckCellEditable = false;
-    bool m_fGridEventsOff = false;
     bool m_fWritingFromEditor = false;
     QString m_strLastTyped;
     // Made on first use and kept; they go with the control.
@@ -509,4 +569,19 @@ private:
     int m_gripMode = 0;
     Hwnd m_hostWindow = 0;
     bool m_fTerminated = false;
+
+    // ---- grid and views ----
+    bool m_fBetweenCells = false;
+    bool m_fSelChanging = false;
+    // Set while the control reads the current cell's place, which scrolls the grid to it.
+    bool m_fReadingCellGeometry = false;
+    int m_formAreaWidth = 0, m_formAreaHeight = 0;
+    QWidget *m_deleteMark = nullptr;
+    int m_intSavedCellLeftCol = 1;
+    bool m_fThumbDragged = false;
+    QPointer<frmVscPos> m_mfrmVscPos;
+    QPointer<frmFind> m_frmFind;
+    QPointer<frmFilterOrder> m_frmFilterOrder;
+    bool m_fPlainScrollerChange = false;
+    bool m_fPagesFlag = false;
 };

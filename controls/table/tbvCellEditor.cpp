@@ -44,6 +44,19 @@ Column *tbv::GridColumn() const
     return c;
 }
 
+void tbv::initEditing()
+{
+    // The grid's keys, after its own handling of a check-box cell (which consumes what it takes).
+    connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
+        if (keyCode == 0)
+            return;
+        int16_t KeyCode = int16_t(keyCode), Shift = int16_t(shift);
+        resumeNext([&] { HandleKeyDown(KeyCode, Shift); });
+        Err().Clear();
+        keyCode = KeyCode;
+    });
+}
+
 void tbv::CreateCellEditor()
 {
     Controls *host = UserControl::ParentControls(this);
@@ -88,9 +101,11 @@ void tbv::EnterCellEditor()
     if (!HasFocus())
         return;
     Screen::setMousePointer(Screen::vbDefault);
-    m_fGridEventsOff = true;
-    fgd1->CellLeft();
-    m_fGridEventsOff = false;
+    // The cell into view, without the grid's scroll handling closing the edit.
+    m_fReadingCellGeometry = true;
+    resumeNext([&] { fgd1->CellLeft(); });
+    m_fReadingCellGeometry = false;
+    Err().Clear();
 
     m_fExitEventDue = true;
     bool cancel = false;
@@ -102,7 +117,6 @@ void tbv::EnterCellEditor()
     if (active->IsCheckBoxColumn()) {
         Column *gridColumn = GridColumn();
         m_fCheckCellEditable = gridColumn && !gridColumn->ReadOnly();
-        fgd1->CellLeft();
         m_fCellEditing = true;
         return;
     }
@@ -114,8 +128,10 @@ void tbv::EnterCellEditor()
     // control itself.
     const QPoint inContainer = fgd1->mapTo(picMain, QPoint(0, 0));
     const QPoint inControl = fgd1->mapTo(this, QPoint(0, 0));
+    m_fReadingCellGeometry = true;
     const double cellLeft = fgd1->CellLeft(), cellTop = fgd1->CellTop();
     const double cellWidth = fgd1->CellWidth(), cellHeight = fgd1->CellHeight();
+    m_fReadingCellGeometry = false;
     e->setLeft(pixelsToTwipsX(inContainer.x()) + cellLeft);
     e->setVisible(false);
     e->setTop(pixelsToTwipsY(inContainer.y()) + cellTop);

@@ -159,7 +159,6 @@ void tbv::Initialize()
     // The range first: the bar's scale comes from it.
     m_vsc->setMax(1);
     m_vsc->setMin(1);
-    connect(m_vsc, &::vsc::Change, this, &tbv::onScrollerChange);
     lblTip = new QLabel(this);
     lblTip->setWordWrap(true);
     lblTip->hide();
@@ -185,6 +184,8 @@ void tbv::Initialize()
         m_sngDpiFactorX = Screen::TwipsPerPixelX() * screen->logicalDotsPerInchX() / 1440.0;
         m_sngDpiFactorY = Screen::TwipsPerPixelY() * screen->logicalDotsPerInchY() / 1440.0;
     }
+    initGridAndViews();
+    initEditing();
     layoutInner();
 }
 

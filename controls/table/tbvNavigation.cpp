@@ -358,25 +358,3 @@ void tbv::MovePaintCloneBy(int32_t &delta)
     });
     Err().Clear();
 }
-
-void tbv::onScrollerChange()
-{
-    if (m_fSettingScroller || !m_mrec || !m_recPaint)
-        return;
-    const int32_t value = m_vsc->Value();
-    if (IsGridViewShown() == GridView) {
-        // The grid shows another window of records; the current record stays where it is.
-        if (value == m_lngTopPosition)
-            return;
-        m_lngTopPosition = value;
-        resumeNext([&] { m_recPaint->setAbsolutePosition(value); });
-        resumeNext([&] { FillGrid(Variant(int16_t(1))); });
-    } else {
-        resumeNext([&] { PullData(); });
-        resumeNext([&] {
-            m_mrec->setAbsolutePosition(value);
-            ActivateRecord();
-        });
-    }
-    Err().Clear();
-}

@@ -2,10 +2,20 @@
 // widget inside a paint event, so that one-time work runs just after the paint.
 #include "tbv.h"
 
+#include "Columns.h"
 #include "ComError.h"
 #include "Conversions.h"
+#include "FlexGrid.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "Toolbar.h"
+#include "UserControl.h"
+#include "basLocale.h"
+#include "basPimGridError.h"
+#include "tbt.h"
+
+#include <QLabel>
+#include <QPainter>
 
 #include <QTimer>
 
@@ -25,44 +35,108 @@ void tbv::firstPaint()
 {
     if (m_fPaintGuard)
         return;
+    // The cell editor with its buttons is open: nothing here may move it.
+    if (cmdEtc->isVisible())
+        return;
     if (!m_fPainted) {
         // The binding that waited for a visible control.
         m_fPainted = true;
-        AfterBind();
+        resumeNext([&] { AfterBind(); });
     }
     if (!m_fStartupDone) {
         m_fPaintGuard = true;
-        SizeParent(true);
+        resumeNext([&] { SizeParent(true); });
         m_fPaintGuard = false;
     }
     if (m_lngAutoResize & Horizontal)
         resumeNext([&] { setRight(Right()); });
     if (m_lngAutoResize & Vertical)
         resumeNext([&] { setBottom(Bottom()); });
-    if (!m_fStartupDone)
-        PushData();
-    if (!m_fStartViewApplied && userMode()) {
+    if (!m_fStartupDone) {
+        resumeNext([&] { PushData(); });
+        if (!userMode()) {
+            fgd1->hide();
+            cmdRsMark->show();
+        }
+        Screen::setMousePointer(Screen::vbDefault);
+    }
+    if (!m_fStartViewApplied) {
         m_fStartViewApplied = true;
         m_fShown = true;
-        resumeNext([&] { ApplyView(m_intStartView); });
+        resumeNext([&] { setView(m_intStartView); });
         if (tbr1->button(QStringLiteral("Grid"))->Value() == tbr1->button(QStringLiteral("Form"))->Value()) {
             m_fStartViewApplied = false;
             m_fShown = false;
         }
     }
+    Err().Clear();
     if (userMode()) {
-        if (IsGridViewShown() == GridView && SafeEditMode() == 0 && height() != m_lastGridHeight) {
-            m_lastGridHeight = height();
-            FitVisibleLines();
+        if (IsGridViewShown() == GridView) {
+            if (SafeEditMode() == 0 && height() != m_lastGridHeight) {
+                m_lastGridHeight = height();
+                FitVisibleLines();
+            }
+        } else {
+            m_deleteMark->setVisible(m_fDeleteMarked);
+            if (m_fDeleteMarked)
+                m_deleteMark->raise();
         }
         if (!m_fStartupDone) {
             m_fStartupDone = true;
-            // A host that set a connection and a record source but never called Refresh gets its rows.
-            if (m_cnnConnection && !m_mrec && !m_strRecordSource.isEmpty())
-                resumeNext([&] { Refresh(WithRecordSource); });
+            // A host that set a connection and a record source but never called Refresh gets its rows;
+            // a source that does not open is shown, not left as an empty control.
+            if (m_cnnConnection && !m_mrec && !m_strRecordSource.isEmpty()) {
+                if (!resumeNext([&] { Refresh(WithRecordSource); }))
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                          QStringLiteral("Refresh"));
+            }
         }
+        lblTip->hide();
     } else {
+        if (!UserControl::ContainedControls(this).isEmpty()) {
+            lblTip->hide();
+        } else {
+            int hint = 2105;
+            if (m_objDataSource.isNothing() || m_objDataSource.isEmpty())
+                hint = 2102;
+            else if (m_strDataMember.isEmpty() && m_strRecordSource.isEmpty())
+                hint = 2103;
+            else if (m_mColumns->Count() == 0)
+                hint = 2104;
+            resumeNext([&] { lblTip->setText(basLocale::LoadLocaleString(hint)); });
+            lblTip->show();
+            lblTip->raise();
+        }
         m_fStartupDone = true;
     }
     Err().Clear();
+}
+
+namespace {
+
+// A record waiting for its deletion in form view: a red diagonal over the form area.
+class DeleteMark : public QWidget
+{
+public:
+    explicit DeleteMark(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawLine(0, height() - 1, width() - 1, 0);
+    }
+};
+
+} // namespace
+
+QWidget *tbv::makeDeleteMark()
+{
+    return new DeleteMark(this);
 }

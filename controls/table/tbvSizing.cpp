@@ -12,10 +12,6 @@
 #include "tbt.h"
 #include "vsc.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QResizeEvent>
-
 void tbv::setAllowCellResizing(int value)
 {
     m_lngAllowCellResizing = value;
@@ -48,6 +44,8 @@ void tbv::setRight(double twips)
     Err().Clear();
     announce(QStringLiteral("Width"));
     announce(QStringLiteral("Right"));
+    // The size grip depends on the distance even when the size stays.
+    layoutInner();
 }
 
 double tbv::Bottom()
@@ -69,6 +67,7 @@ void tbv::setBottom(double twips)
     Err().Clear();
     announce(QStringLiteral("Height"));
     announce(QStringLiteral("Bottom"));
+    layoutInner();
 }
 
 int tbv::SizeParent(bool fSizeNow)
@@ -97,30 +96,40 @@ void tbv::setSizeParent(int axes)
     announce(QStringLiteral("SizeParent"));
 }
 
-void tbv::resizeEvent(QResizeEvent *event)
+double tbv::cellGeometry(const std::function<double()> &read)
 {
-    QWidget::resizeEvent(event);
-    layoutInner();
+    // Reading a cell's place scrolls the grid to it; the user's view stays as it was.
+    double value = 0;
+    m_intSavedCellLeftCol = fgd1->LeftCol();
+    m_fReadingCellGeometry = true;
+    resumeNext([&] { value = read(); });
+    fgd1->setLeftCol(m_intSavedCellLeftCol);
+    m_fReadingCellGeometry = false;
+    Err().Clear();
+    return value;
 }
 
-void tbv::layoutInner()
+double tbv::CellLeft()
 {
-    // The toolbar on top, the record-status button and the record scroller beside the data area.
-    const int toolbarHeight = 22;
-    const int markWidth = 16;
-    const int scrollerWidth = 17;
-    tbr1->setGeometry(0, 0, std::max(0, width() - (m_gripMode == 1 ? 0 : 18)), toolbarHeight);
-    tbtGrip->setGeometry(std::max(0, width() - 18), 0, 18, toolbarHeight);
-    tbtGrip->setVisible(m_gripMode != 1);
-    const int top = toolbarHeight + 2;
-    const int h = std::max(0, height() - top);
-    cmdRsMark->setGeometry(0, top, markWidth, std::min(h, 18));
-    m_vsc->setGeometry(std::max(0, width() - scrollerWidth), top, scrollerWidth, h);
-    const int areaWidth = std::max(0, width() - markWidth - scrollerWidth);
-    picMain->setGeometry(markWidth, top, areaWidth, h);
-    fgd1->setGeometry(0, 0, areaWidth, h);
-    picForm->setGeometry(markWidth, top, areaWidth, h);
-    pic1->setGeometry(0, toolbarHeight, width(), 2);
-    txtDesignTime->setGeometry(markWidth, top, areaWidth, 20);
-    lblTip->setGeometry(markWidth, top, areaWidth, h);
+    return cellGeometry([&] {
+        return (pixelsToTwipsX(2) + fgd1->CellLeft()) * m_sngDpiFactorX +
+               pixelsToTwipsX(fgd1->mapTo(this, QPoint(0, 0)).x());
+    });
+}
+
+double tbv::CellTop()
+{
+    return cellGeometry([&] {
+        return fgd1->CellTop() * m_sngDpiFactorY + pixelsToTwipsY(fgd1->mapTo(this, QPoint(0, 0)).y());
+    });
+}
+
+double tbv::CellWidth()
+{
+    return cellGeometry([&] { return fgd1->CellWidth(); });
+}
+
+double tbv::CellHeight()
+{
+    return cellGeometry([&] { return fgd1->CellHeight(); });
 }

@@ -11,12 +11,18 @@
 #include "FlexGrid.h"
 #include "LateBinding.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "Toolbar.h"
+#include "UserControl.h"
 #include "basPimGridError.h"
+#include "frmFilterOrder.h"
+#include "frmFind.h"
 #include "tbt.h"
 #include "vsc.h"
 
+#include <QCoreApplication>
 #include <QPalette>
+#include <QScrollBar>
 
 int tbv::View()
 {
@@ -72,10 +78,42 @@ void tbv::ApplyView(int view)
     }
 }
 
+void tbv::pressViewButton(int view)
+{
+    tbr1->button(QStringLiteral("Grid"))->setValue(view == GridView ? tbrPressed : tbrUnpressed);
+    tbr1->button(QStringLiteral("Form"))->setValue(view == FormView ? tbrPressed : tbrUnpressed);
+}
+
+void tbv::setContainedControlsVisible(bool visible)
+{
+    for (Extender *e : UserControl::ContainedControls(this))
+        resumeNext([&] { e->setVisible(visible); });
+    for (const QPointer<Extender> &e : m_colFormControls)
+        if (e)
+            resumeNext([&] { e->setVisible(visible); });
+    Err().Clear();
+}
+
 void tbv::ShowFormView()
 {
+    if (!userMode()) {
+        // The developer sees the field controls: those moved out of the way come back.
+        fgd1->hide();
+        cmdRsMark->show();
+        const double scaleWidth = pixelsToTwipsX(width());
+        for (Extender *e : UserControl::ContainedControls(this)) {
+            resumeNext([&] {
+                if (e->Left() <= 0)
+                    e->setLeft(e->Left() + 10000);
+                if (e->Left() > scaleWidth || e->Left() < 0)
+                    e->setLeft(0);
+            });
+        }
+        Err().Clear();
+        return;
+    }
     // One record per scroller step, the scroller on the current record.
-    setRecordCount(RecordCount());
+    resumeNext([&] { setRecordCount(RecordCount()); });
     m_fSettingScroller = true;
     resumeNext([&] {
         if (m_mrec)
@@ -83,23 +121,83 @@ void tbv::ShowFormView()
     });
     m_fSettingScroller = false;
     Err().Clear();
-    SetCellEditorActive(false);
-    picMain->hide();
-    picForm->setVisible(m_lngFormLayout & 1);
-    PushData();
+    // Leaving the cell writes its text; a value the field refuses keeps the grid.
+    if (!resumeNext([&] { SetCellEditorActive(false); }) || ErrorPending()) {
+        Err().Clear();
+        Beep();
+        pressViewButton(GridView);
+        return;
+    }
+    resumeNext([&] { PushData(); });
+    picMain->show();
+    fgd1->hide();
+    cmdRsMark->show();
+    cmdRsMark->raise();
+    setContainedControlsVisible(fgd1->isEnabled());
+    if (m_lngFormLayout & 1) {
+        picForm->show();
+        layoutInner();
+    }
+    resumeNext([&] {
+        if (m_activeColumn)
+            if (Extender *bound = m_activeColumn->BoundControl())
+                if (QWidget *w = bound->widget())
+                    w->setFocus();
+    });
+    if (Extender *self = UserControl::extenderOf(this))
+        resumeNext([&] { self->setTabStop(false); });
+    Err().Clear();
 }
 
 void tbv::ShowGridView()
 {
-    PullData();
+    if (Extender *self = UserControl::extenderOf(this))
+        resumeNext([&] { self->setTabStop(true); });
+    Err().Clear();
+    if (!userMode()) {
+        for (Extender *e : UserControl::ContainedControls(this))
+            resumeNext([&] {
+                if (e->Left() >= 0)
+                    e->setLeft(e->Left() - 10000);
+            });
+        Err().Clear();
+        cmdRsMark->hide();
+        fgd1->show();
+        m_vsc->show();
+        return;
+    }
+    // The field controls' values go into the record; a value refused keeps the form view.
+    if (!resumeNext([&] { PullData(); })) {
+        Err().Clear();
+        Beep();
+        pressViewButton(FormView);
+        return;
+    }
+    cmdRsMark->hide();
     picForm->hide();
-    picMain->show();
-    setRecordCount(RecordCount());
+    hsc->hide();
+    m_deleteMark->hide();
     ShowCurrentRecordInGrid();
-    if (m_intActiveRow < 0 || m_intActiveRow > m_intVisibleLines - 1)
-        resumeNext([&] { FillGrid(Variant(true)); });
-    PaintRow(m_intActiveRow);
-    SetCellEditorActive(true);
+    if (m_intActiveRow < 1 || m_intActiveRow > m_intVisibleLines - 1) {
+        resumeNext([&] {
+            FillGrid(Variant(true));
+            m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
+        });
+        Err().Clear();
+    }
+    m_fSettingScroller = true;
+    resumeNext([&] { m_vsc->setValue(m_lngTopPosition); });
+    m_fSettingScroller = false;
+    Err().Clear();
+    PaintRow(-1);
+    picMain->show();
+    fgd1->show();
+    m_vsc->show();
+    if (HasFocus())
+        fgd1->setFocus();
+    setContainedControlsVisible(false);
+    resumeNext([&] { SetCellEditorActive(true); });
+    resumeNext([&] { setRecordCount(RecordCount()); });
     Err().Clear();
 }
 
@@ -153,7 +251,12 @@ void tbv::UpdateToolbar(bool fStale)
 
 void tbv::onToolbarClick(ToolbarButton *button)
 {
+    Screen::setMousePointer(Screen::vbDefault);
     const QString key = button->Key();
+    if (key == QLatin1String("Refresh")) {
+        RefreshOrCancel(button);
+        return;
+    }
     const bool ok = resumeNext([&] {
         if (key == QLatin1String("New")) {
             AddNewRecord();
@@ -163,16 +266,63 @@ void tbv::onToolbarClick(ToolbarButton *button)
         } else if (key == QLatin1String("Undo")) {
             bool del = false;
             DeleteOrUndo(del);
+        } else if (key == QLatin1String("Filter")) {
+            ShowFilterDialog(button);
+        } else if (key == QLatin1String("Find")) {
+            ShowFindDialog();
         } else if (key == QLatin1String("Form") || key == QLatin1String("Grid")) {
             ApplyView(key == QLatin1String("Form") ? FormView : GridView);
             if (QObject *adapter = m_objDataAdapter)
                 invoke(adapter, QStringLiteral("OnViewChanged"));
-        } else if (key == QLatin1String("Refresh")) {
-            Refresh(WithRecordSource);
         }
     });
     // A command the user gave that failed is shown, not dropped.
     if (!ok)
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, key);
     Err().Clear();
+}
+
+void tbv::RefreshOrCancel(ToolbarButton *button)
+{
+    bool fetching = false;
+    resumeNext([&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
+    Err().Clear();
+    if (!fetching) {
+        const bool ok = resumeNext([&] { Refresh(WithRecordSource); });
+        Screen::setMousePointer(Screen::vbDefault);
+        if (!ok)
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
+        Err().Clear();
+        return;
+    }
+    // The same button stops a fetch that runs; what arrived so far stays, read-only.
+    button->setEnabled(false);
+    resumeNext([&] { m_mrec->Cancel(); });
+    resumeNext([&] { UpdateToolbar(true); });
+    QCoreApplication::processEvents();
+    button->setEnabled(true);
+    Err().Clear();
+}
+
+void tbv::ShowFilterDialog(ToolbarButton *button)
+{
+    // The click's own toggle is undone: the button shows whether a filter is set, nothing else.
+    button->setValue(button->Value() == tbrPressed ? tbrUnpressed : tbrPressed);
+    if (!m_frmFilterOrder) {
+        m_frmFilterOrder = new frmFilterOrder();
+        connect(this, &QObject::destroyed, m_frmFilterOrder.data(), &QObject::deleteLater);
+    }
+    resumeNext([&] { m_frmFilterOrder->Init(this); });
+    button->setValue(m_strFilter.isEmpty() ? tbrUnpressed : tbrPressed);
+    resumeNext([&] { SetCellEditorActive(true); });
+}
+
+void tbv::ShowFindDialog()
+{
+    if (!m_frmFind) {
+        m_frmFind = new frmFind();
+        connect(this, &QObject::destroyed, m_frmFind.data(), &QObject::deleteLater);
+    }
+    resumeNext([&] { m_frmFind->Init(this); });
+    resumeNext([&] { SetCellEditorActive(true); });
 }

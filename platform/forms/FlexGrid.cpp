@@ -277,6 +277,44 @@ void FlexGrid::setCellPicture(const QPixmap &picture)
     refresh();
 }
 
+template<typename F> void FlexGrid::forFilledCells(F &&apply)
+{
+    if (m_row >= Rows() || m_col >= Cols())
+        return;
+    if (m_fillStyle != flexFillRepeat) {
+        apply(m_cells[std::size_t(m_row)][std::size_t(m_col)]);
+    } else {
+        for (int r = std::min(m_row, m_rowSel); r <= std::max(m_row, m_rowSel) && r < Rows(); ++r)
+            for (int c = std::min(m_col, m_colSel); c <= std::max(m_col, m_colSel) && c < Cols(); ++c)
+                apply(m_cells[std::size_t(r)][std::size_t(c)]);
+    }
+    refresh();
+}
+
+QColor FlexGrid::CellBackColor() const
+{
+    if (m_row >= Rows() || m_col >= Cols())
+        return {};
+    return m_cells[std::size_t(m_row)][std::size_t(m_col)].backColor;
+}
+
+void FlexGrid::setCellBackColor(const QColor &color)
+{
+    forFilledCells([&](Cell &cell) { cell.backColor = color; });
+}
+
+bool FlexGrid::CellFontStrikeThrough() const
+{
+    if (m_row >= Rows() || m_col >= Cols())
+        return false;
+    return m_cells[std::size_t(m_row)][std::size_t(m_col)].strikeThrough;
+}
+
+void FlexGrid::setCellFontStrikeThrough(bool on)
+{
+    forFilledCells([&](Cell &cell) { cell.strikeThrough = on; });
+}
+
 int FlexGrid::CellPictureAlignment() const
 {
     if (m_row >= Rows() || m_col >= Cols())
@@ -725,9 +763,10 @@ void FlexGrid::paintEvent(QPaintEvent *)
             const bool current = r == m_row && c == m_col;
             const bool selected = !fixed && showHighlight && inSelection(r, c) &&
                                   !(current && m_row == m_rowSel && m_col == m_colSel);
-            p.fillRect(rc, fixed      ? m_backColorFixed
-                           : selected ? palette().color(QPalette::Highlight)
-                                      : m_backColor);
+            p.fillRect(rc, fixed                      ? m_backColorFixed
+                           : selected                 ? palette().color(QPalette::Highlight)
+                           : cell.backColor.isValid() ? cell.backColor
+                                                      : m_backColor);
             const bool mergedBelow = r + 1 < Rows() && r >= m_topRow && isMergedWithAbove(r + 1, c);
             p.setPen(gridLine);
             p.drawLine(rc.topRight(), rc.bottomRight());
@@ -745,8 +784,15 @@ void FlexGrid::paintEvent(QPaintEvent *)
                 p.setPen(fixed      ? m_foreColorFixed
                          : selected ? palette().color(QPalette::HighlightedText)
                                     : m_foreColor);
+                if (cell.strikeThrough) {
+                    QFont struck = p.font();
+                    struck.setStrikeOut(true);
+                    p.setFont(struck);
+                }
                 p.drawText(rc.adjusted(2, 0, -2, 0),
                            alignFlags(a, looksNumeric(cell.text)) | Qt::TextSingleLine, cell.text);
+                if (cell.strikeThrough)
+                    p.setFont(font());
             }
             if (current && !fixed && m_focusRect != flexFocusNone) {
                 QPen pen(palette().color(QPalette::Text), m_focusRect == flexFocusHeavy ? 2 : 1,
@@ -870,6 +916,16 @@ void FlexGrid::mousePressEvent(QMouseEvent *e)
             return;
         }
     }
+    // A press on a row border in the fixed columns starts sizing that row.
+    if ((m_allowResizing & flexResizeRows) && col < m_fixedCols) {
+        const QRect rc = cellRect(row, col);
+        if (pos.y() >= rc.bottom() - 2) {
+            m_resizingRow = row;
+            m_resizeStartY = pos.y();
+            m_resizeStartHeight = rowHeightPx(row);
+            return;
+        }
+    }
     if (row < m_fixedRows && col < m_fixedCols)
         return;
     if (col < m_fixedCols) {
@@ -900,6 +956,11 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *e)
         m_cols[std::size_t(m_resizingCol)].width = std::max(0, m_resizeStartWidth + pos.x() - m_resizeStartX);
         updateScrollBars();
         refresh();
+    } else if (m_resizingRow >= 0) {
+        m_rowHeights[std::size_t(m_resizingRow)] =
+            std::max(0, m_resizeStartHeight + pos.y() - m_resizeStartY);
+        updateScrollBars();
+        refresh();
     } else if (m_selecting && (e->buttons() & Qt::LeftButton) && row >= m_fixedRows && col >= m_fixedCols &&
                (row != m_rowSel || col != m_colSel)) {
         m_rowSel = row;
@@ -920,8 +981,9 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *e)
 void FlexGrid::mouseReleaseEvent(QMouseEvent *e)
 {
     const QPoint inGrid = viewport()->mapTo(this, e->position().toPoint());
-    const bool wasResizing = m_resizingCol >= 0;
+    const bool wasResizing = m_resizingCol >= 0 || m_resizingRow >= 0;
     m_resizingCol = -1;
+    m_resizingRow = -1;
     m_selecting = false;
     emit MouseUp(mouseButton(e->button()), shiftFromModifiers(e->modifiers()), pixelsToTwipsX(inGrid.x()),
                  pixelsToTwipsY(inGrid.y()));

@@ -35,6 +35,9 @@ constexpr int flexHighlightWithFocus = 2;
 constexpr int flexSortNone = 0;
 constexpr int flexSortGenericAscending = 1;
 
+constexpr int flexFillSingle = 0;
+constexpr int flexFillRepeat = 1;
+
 constexpr int flexResizeNone = 0;
 constexpr int flexResizeColumns = 1;
 constexpr int flexResizeRows = 2;
@@ -89,6 +92,14 @@ public:
     void setCellPictureAlignment(int alignment);
     int CellAlignment() const;
     void setCellAlignment(int alignment);
+    // With FillStyle flexFillRepeat the cell settings below go to every cell of the selection, with
+    // flexFillSingle to the current cell only. An invalid colour is the grid's own.
+    int FillStyle() const { return m_fillStyle; }
+    void setFillStyle(int style) { m_fillStyle = style; }
+    QColor CellBackColor() const;
+    void setCellBackColor(const QColor &color);
+    bool CellFontStrikeThrough() const;
+    void setCellFontStrikeThrough(bool on);
 
     // ---- geometry (twips) ----
     double ColWidth(int col) const;
@@ -179,6 +190,8 @@ private:
         QPixmap picture;
         int pictureAlignment = flexAlignLeftTop;
         int alignment = -1; // the column's
+        QColor backColor;
+        bool strikeThrough = false;
     };
     struct Column
     {
@@ -202,6 +215,8 @@ private:
     int lastTopRow() const;
     int lastLeftCol() const;
     void refresh();
+    // The cells a cell setting goes to under FillStyle.
+    template<typename F> void forFilledCells(F &&apply);
     bool inSelection(int row, int col) const;
     int mouseButton(Qt::MouseButton b) const;
 
@@ -225,7 +240,11 @@ private:
     int m_mergeCells = 0;
     int m_paintedRows = 0;
     int m_settingScrollBars = 0;
+    int m_fillStyle = flexFillSingle;
     int m_resizingCol = -1;
+    int m_resizingRow = -1;
+    int m_resizeStartY = 0;
+    int m_resizeStartHeight = 0;
     int m_resizeStartX = 0;
     int m_resizeStartWidth = 0;
     bool m_selecting = false;

@@ -1,6 +1,7 @@
 #include "FlexGrid.h"
 
 #include "ComError.h"
+#include "Screen.h"
 
 #include <QApplication>
 #include <QTest>
@@ -210,5 +211,61 @@ TEST(FlexGridSortTest, GenericAscendingSortsNumbersAsNumbersAndTextsWithoutCase)
         ADD_FAILURE() << "no error for an order the grid does not offer";
     } catch (const ComError &e) {
         EXPECT_EQ(e.number(), 380);
+    }
+}
+
+TEST_F(FlexGridTest, CellStylesGoToTheCellOrTheWholeSelection)
+{
+    const QColor red(255, 0, 0);
+    grid.setRow(2);
+    grid.setCol(1);
+    grid.setCellBackColor(red);
+    grid.setCellFontStrikeThrough(true);
+    grid.setCol(2);
+    EXPECT_FALSE(grid.CellBackColor().isValid()) << "a single fill touches only the current cell";
+    EXPECT_FALSE(grid.CellFontStrikeThrough());
+    // A whole row marked at once: the selector's selection with the repeating fill.
+    grid.setRow(4);
+    grid.setCol(1);
+    grid.setColSel(grid.Cols() - 1);
+    grid.setFillStyle(flexFillRepeat);
+    grid.setCellFontStrikeThrough(true);
+    grid.setFillStyle(flexFillSingle);
+    for (int c = 1; c < grid.Cols(); ++c) {
+        grid.setCol(c);
+        EXPECT_TRUE(grid.CellFontStrikeThrough()) << c;
+    }
+    grid.setRow(3);
+    EXPECT_FALSE(grid.CellFontStrikeThrough());
+    grid.repaint();
+}
+
+TEST_F(FlexGridTest, RowsAreSizedByDraggingTheirBorderInTheFixedColumnWhenAllowed)
+{
+    struct Case
+    {
+        int allow;
+        bool rows;
+    } cases[] = {
+        {flexResizeNone, false}, {flexResizeColumns, false}, {flexResizeRows, true}, {flexResizeBoth, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.allow);
+        grid.setRowHeight(2, -1);
+        grid.setAllowUserResizing(c.allow);
+        const double before = grid.RowHeight(2);
+        // The bottom border of row 2 in the selector column.
+        int y = 0;
+        for (int r = 0; r <= 2; ++r)
+            y += twipsToPixelsY(grid.RowHeight(r));
+        const QPoint from(4, y - 1), to(4, y + 14);
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, grid.viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        if (c.rows)
+            EXPECT_NEAR(grid.RowHeight(2), before + pixelsToTwipsY(15), 30);
+        else
+            EXPECT_EQ(grid.RowHeight(2), before);
     }
 }

@@ -1,0 +1,190 @@
+// The grid's events: entering and leaving cells (a value the host refuses keeps the user on its cell),
+// check-box cells stepped by click or space, whole-row selection, tool tips and scrolling. The grid
+// never edits; the cell editor is placed over its current cell.
+#include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "StdDataFormat.h"
+#include "basLocale.h"
+#include "basPimGridError.h"
+#include "basPimGridValues.h"
+#include "vsc.h"
+
+#include <QScrollBar>
+
+void tbv::initGridAndViews()
+{
+    // The form view's scroll bar runs from 0 at its left end down to the canvas's negative overhang.
+    hsc->setInvertedAppearance(true);
+    hsc->setInvertedControls(true);
+    connect(hsc, &QScrollBar::valueChanged, this, &tbv::onHscChange);
+    m_deleteMark = makeDeleteMark();
+    initScroller();
+    connect(fgd1, &FlexGrid::EnterCell, this, &tbv::onGridEnterCell);
+    connect(fgd1, &FlexGrid::LeaveCell, this, &tbv::onGridLeaveCell);
+    connect(fgd1, &FlexGrid::GotFocus, this, [this] {
+        if (m_intActiveRow >= 0)
+            onGridEnterCell();
+    });
+    connect(fgd1, &FlexGrid::Click, this, [this] {
+        if (checkBoxCellStepping())
+            StepCheckBoxValue();
+    });
+    connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int) {
+        // Other keys belong to the control's key handling; on a check-box cell only space acts.
+        if (!checkBoxCellStepping())
+            return;
+        if (keyCode == 32)
+            StepCheckBoxValue();
+        keyCode = 0;
+    });
+    connect(fgd1, &FlexGrid::MouseMove, this, [this](int, int, double, double) {
+        resumeNext([&] {
+            const int col = fgd1->MouseCol();
+            if (col >= 1)
+                fgd1->setToolTipText(m_mColumns->Item(Variant(int32_t(col)))->ToolTipText());
+            else
+                fgd1->setToolTipText(basLocale::LoadLocaleString(2107));
+        });
+        Err().Clear();
+    });
+    connect(fgd1, &FlexGrid::Scroll, this, [this] {
+        if (m_fBetweenCells || m_fReadingCellGeometry)
+            return;
+        resumeNext([&] {
+            SetCellEditorActive(false);
+            if (fgd1->ColIsVisible(fgd1->Col()))
+                SetCellEditorActive(true);
+        });
+        Err().Clear();
+    });
+    connect(fgd1, &FlexGrid::SelChange, this, &tbv::onGridSelChange);
+}
+
+bool tbv::checkBoxCellStepping() const
+{
+    if (!m_fCellEditing || !m_activeColumn)
+        return false;
+    return m_activeColumn->IsCheckBoxColumn() && !m_activeColumn->ReadOnly();
+}
+
+void tbv::onGridEnterCell()
+{
+    m_fBetweenCells = false;
+    if (m_fSettingGridCell || m_fGridMovedByCode || m_fFittingLines)
+        return;
+    if (fgd1->Col() == m_intLastGridCol && fgd1->Row() == m_lngLastGridRow)
+        return;
+    resumeNext([&] { KeepGridCell(false); });
+    const int col = fgd1->Col();
+    const bool wide = col >= 0 && col < fgd1->Cols() && fgd1->ColWidth(col) > 0;
+    if (wide && col >= fgd1->FixedCols()) {
+        resumeNext([&] {
+            m_intActiveCol = int16_t(col);
+            m_activeColumn = m_mColumns->Item(Variant(int32_t(col)));
+        });
+    }
+    fgd1->setRedraw(false);
+    // The last grid row scrolls the records by one first, so that the row entered is not the last one
+    // (whose record the grid would otherwise show on top).
+    resumeNext([&] {
+        if (fgd1->Col() >= 1 && fgd1->Row() == fgd1->Rows() - 1 && m_vsc->Value() < m_vsc->Max()) {
+            const int row = fgd1->Row() - 1;
+            m_vsc->setValue(m_vsc->Value() + 1);
+            m_fSettingGridCell = true;
+            fgd1->setRow(row);
+            m_fSettingGridCell = false;
+        }
+    });
+    m_fSettingGridCell = false;
+    Err().Clear();
+    if (!resumeNext([&] { MoveToGridRow(fgd1->Row()); })) {
+        m_fSettingGridCell = true;
+        resumeNext([&] { fgd1->setRow(std::max(m_intActiveRow, fgd1->FixedRows())); });
+        m_fSettingGridCell = false;
+    }
+    Err().Clear();
+    if (wide)
+        resumeNext([&] { SetCellEditorActive(true); });
+    fgd1->setFocusRect(flexFocusLight);
+    fgd1->setHighLight(flexHighlightNever);
+    m_intLastGridCol = fgd1->Col();
+    m_lngLastGridRow = fgd1->Row();
+    fgd1->setRedraw(true);
+    Err().Clear();
+}
+
+void tbv::onGridLeaveCell()
+{
+    m_fBetweenCells = true;
+    if (m_fSettingGridCell || m_fGridMovedByCode)
+        return;
+    if (!m_fCellEditing)
+        return;
+    // Closing the editor writes its text into the column; a value the field refuses is a failed leave.
+    const bool valid = resumeNext([&] { SetCellEditorActive(false); }) && !ErrorPending();
+    bool fOk = true;
+    if (valid && m_activeColumn && m_activeColumn->Dirty())
+        emit ValidateValue(m_intActiveCol, fOk);
+    if (!valid || !fOk)
+        KeepGridCell(true);
+    Err().Clear();
+}
+
+void tbv::onGridSelChange()
+{
+    // The control's own moves of the grid's cell (drawing a marker in column 0) select nothing.
+    if (m_fSelChanging || m_fGridMovedByCode || m_fSettingGridCell)
+        return;
+    m_fSelChanging = true;
+    resumeNext([&] {
+        const bool wholeRow = fgd1->Col() == 0 || (fgd1->Cols() > 2 && fgd1->ColSel() == fgd1->Cols() - 1 &&
+                                                   fgd1->Col() == fgd1->FixedCols());
+        if (!wholeRow)
+            return;
+        SetCellEditorActive(false);
+        SelectGridColumn(0);
+        fgd1->setColSel(fgd1->Cols() - 1);
+        fgd1->setHighLight(flexHighlightAlways);
+        fgd1->setFocusRect(flexFocusHeavy);
+        if (EditModeOf() > 0) {
+            bool ok = false;
+            SaveRecord(ok);
+        }
+    });
+    m_fSelChanging = false;
+    Err().Clear();
+}
+
+void tbv::StepCheckBoxValue()
+{
+    Column *c = m_activeColumn;
+    if (!c)
+        return;
+    resumeNext([&] {
+        bool nullable = false;
+        const std::shared_ptr<StdDataFormat> format = c->DataFormat();
+        if (format && format->Type() != 0) {
+            nullable = !basPimGrid::VariantEquals(format->FalseValue(), format->NullValue());
+        } else if (const std::shared_ptr<ado::Field> shown = c->DisplayField()) {
+            nullable = shown->Attributes() & ado::adFldIsNullable;
+        }
+        const Variant v = c->DisplayValue();
+        Variant next;
+        if (v.vt() != vbBoolean)
+            next = Variant(false);
+        else if (!v.boolValue())
+            next = Variant(true);
+        else
+            next = nullable ? Variant::null() : Variant(false);
+        c->setDisplayValue(next);
+    });
+    // A value the field refuses is the user's to see, not the grid's to drop.
+    if (Err())
+        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("DisplayValue"));
+    Err().Clear();
+}

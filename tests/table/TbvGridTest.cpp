@@ -1,0 +1,344 @@
+// The grid view over SQLite files: the window of records it shows and refills from the painting clone,
+// the end of the records, the new-record row, markers and check-box pictures, the rows that fit, and
+// the user's clicks and keys in cells.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "Screen.h"
+#include "TableHarness.h"
+#include "UserControl.h"
+#include "vsc.h"
+
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+class TbvGridTest : public TableHarness
+{
+protected:
+    void SetUp() override
+    {
+        TableHarness::SetUp();
+        makeDatabase(1000);
+        m_cnn = openDatabase(m_path);
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+        QObject::connect(m_tbv, &tbv::NewActiveRecord, m_tbv, [this] { ++activations; });
+    }
+
+    FlexGrid *grid() const { return m_tbv->GridControl(); }
+    int lines() const { return m_tbv->VisibleLines(); }
+    int dataRows() const { return grid()->Rows() - grid()->FixedRows(); }
+    QString cell(int row, int col) const { return grid()->TextMatrix(row, col); }
+
+    // The centre of a cell in the grid's viewport, from the widths and heights the grid reports.
+    QPoint cellCentre(int row, int col) const
+    {
+        int x = 0;
+        for (int c = 0; c < col; ++c)
+            if (c < grid()->FixedCols() || c >= grid()->LeftCol())
+                x += twipsToPixelsX(grid()->ColWidth(c));
+        int y = 0;
+        for (int r = 0; r < row; ++r)
+            if (r < grid()->FixedRows() || r >= grid()->TopRow())
+                y += twipsToPixelsY(grid()->RowHeight(r));
+        return {x + twipsToPixelsX(grid()->ColWidth(col)) / 2,
+                y + twipsToPixelsY(grid()->RowHeight(row)) / 2};
+    }
+    void click(int row, int col)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(row, col));
+        processEvents();
+    }
+    QImage picture(int row, int col)
+    {
+        const int r = grid()->Row(), c = grid()->Col();
+        m_tbv->GridControl()->blockSignals(true);
+        grid()->setRow(row);
+        grid()->setCol(col);
+        const QImage image = grid()->CellPicture().toImage();
+        grid()->setRow(r);
+        grid()->setCol(c);
+        m_tbv->GridControl()->blockSignals(false);
+        return image;
+    }
+    void resizeControl(double heightTwips)
+    {
+        UserControl::extenderOf(m_tbv)->setHeight(heightTwips);
+        processEvents();
+    }
+
+    int activations = 0;
+};
+
+} // namespace
+
+TEST_F(TbvGridTest, TheFirstScreenShowsTheFirstRecordsAndOnlyTheRowsThatFit)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    ASSERT_GT(lines(), 3);
+    EXPECT_EQ(dataRows(), lines());
+    EXPECT_EQ(gridRow(m_tbv, 1), (QStringList{"1", "row 1"}));
+    EXPECT_EQ(gridRow(m_tbv, lines()),
+              (QStringList{QString::number(lines()), "row " + QString::number(lines())}));
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+    // Painting draws the rows in view, never the records behind them.
+    grid()->repaint();
+    EXPECT_GT(grid()->paintedRows(), 0);
+    EXPECT_LE(grid()->paintedRows(), grid()->Rows());
+}
+
+TEST_F(TbvGridTest, TheScrollerMovesTheWindowAndNotTheCurrentRecord)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    activations = 0;
+    m_tbv->RecordScroller()->setValue(100);
+    processEvents();
+    EXPECT_EQ(gridRow(m_tbv, 1), (QStringList{"100", "row 100"}));
+    EXPECT_EQ(dataRows(), lines());
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+    EXPECT_EQ(m_tbv->ActiveGridRow(), -1) << "the current record has left the window";
+    EXPECT_EQ(activations, 0);
+    // Back to the top: the current record's row is active again, still without a new activation.
+    m_tbv->RecordScroller()->setValue(1);
+    processEvents();
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(activations, 0);
+}
+
+TEST_F(TbvGridTest, TheEndOfTheRecordsLeavesTheLastLineEmpty)
+{
+    struct Case
+    {
+        int32_t updatability;
+        QString lastShown; // the last filled row's first cell
+    } cases[] = {{7, QString()}, {3, QStringLiteral("1000")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.updatability);
+        m_tbv->setUpdatability(c.updatability);
+        openTable(m_tbv, QStringLiteral("big"));
+        waitForFetch(m_tbv);
+        ::vsc *scroller = m_tbv->RecordScroller();
+        scroller->setValue(scroller->Max());
+        processEvents();
+        // One line fewer than fit: the last one stays empty below the end.
+        EXPECT_EQ(dataRows(), lines() - 1);
+        const int last = grid()->Rows() - 1;
+        EXPECT_EQ(cell(last, 1), c.lastShown);
+        const Variant key = m_tbv->RowKeys()[size_t(last - 1)];
+        if (c.updatability & 4) {
+            EXPECT_EQ(key, Variant(QStringLiteral("*1")));
+        } else {
+            EXPECT_EQ(CLng(key), 1000);
+        }
+        if (c.updatability & 4) {
+            EXPECT_EQ(cell(last - 1, 1), "1000");
+        }
+        EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+    }
+}
+
+TEST_F(TbvGridTest, ANewRecordRowFollowsTheRecordsOnlyWithTheInsertBit)
+{
+    struct Case
+    {
+        QString table;
+        int32_t updatability;
+        int rows;
+        bool newRow;
+    } cases[] = {
+        {"customers", 7, 6, true},
+        {"customers", 3, 5, false},
+        {"oslo", 7, 2, false}, // a view cannot take new records
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table.toStdString() + " " + std::to_string(c.updatability));
+        Form *form = newForm(QStringLiteral("frm") + c.table + QString::number(c.updatability));
+        tbv *t = addTable(form);
+        t->setDisplayAll(true);
+        t->setUpdatability(c.updatability);
+        openTable(t, c.table);
+        waitForFetch(t);
+        FlexGrid *g = t->GridControl();
+        EXPECT_EQ(g->Rows() - g->FixedRows(), c.rows);
+        EXPECT_EQ(t->RowKeys()[size_t(c.rows - 1)] == Variant(QStringLiteral("*1")), c.newRow);
+        if (c.newRow) {
+            EXPECT_EQ(gridRow(t, c.rows), (QStringList{"", "", "", ""}));
+        }
+        EXPECT_EQ(t->ActiveGridRow(), 1);
+    }
+}
+
+TEST_F(TbvGridTest, MarkersAndCheckBoxPicturesShowEachRowsState)
+{
+    openTable(m_tbv, QStringLiteral("orders"));
+    waitForFetch(m_tbv);
+    // orders: shipped is 1, 0, NULL, 0, 1; then the new-record row.
+    const int shipped = m_tbv->Columns()->Item(Variant(QStringLiteral("shipped")))->Index();
+    const QImage yes = picture(1, shipped), no = picture(2, shipped), unknown = picture(3, shipped);
+    EXPECT_FALSE(yes.isNull());
+    EXPECT_NE(yes, no);
+    EXPECT_NE(yes, unknown);
+    EXPECT_NE(no, unknown);
+    EXPECT_EQ(picture(5, shipped), yes);
+    EXPECT_EQ(picture(4, shipped), no);
+    EXPECT_EQ(cell(1, shipped), "") << "a check-box cell shows its picture, not a text";
+    // The current record's marker, none on other records, the new-record row's own.
+    const QImage currentMark = picture(1, 0);
+    EXPECT_FALSE(currentMark.isNull());
+    EXPECT_TRUE(picture(2, 0).isNull());
+    const QImage newRowMark = picture(6, 0);
+    EXPECT_FALSE(newRowMark.isNull());
+    EXPECT_NE(newRowMark, currentMark);
+    // A change to the current record shows the editing marker and the live value.
+    m_tbv->Columns()->Item(Variant(QStringLiteral("amount")))->setDisplayValue(Variant(QStringLiteral("42")));
+    m_tbv->PaintRow(-1);
+    EXPECT_NE(picture(1, 0), currentMark);
+    EXPECT_EQ(cell(1, m_tbv->Columns()->Item(Variant(QStringLiteral("amount")))->Index()), "42.00");
+}
+
+TEST_F(TbvGridTest, TheRowsThatFitFollowTheControlsHeightButNotWhileARecordIsEdited)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    const int before = lines();
+    resizeControl(5400 + 2000);
+    const int grown = lines();
+    EXPECT_GT(grown, before);
+    EXPECT_EQ(dataRows(), grown);
+    EXPECT_EQ(cell(grown, 1), QString::number(grown));
+    // While the current record is being edited the rows stay as they are.
+    m_tbv->Columns()->Item(Variant(QStringLiteral("label")))->setDisplayValue(Variant(QStringLiteral("x")));
+    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    resizeControl(5400);
+    EXPECT_EQ(lines(), grown);
+}
+
+TEST_F(TbvGridTest, OneVisibleLineLeavesNoActiveRowAndAZeroHeightHidesTheScroller)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    // Asked for a number of lines, the grid takes one more when it fits: 0 gives the one line.
+    m_tbv->setVisibleLines(0);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(dataRows(), 1);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), -1);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+    resizeControl(0);
+    EXPECT_LE(lines(), 1);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+}
+
+TEST_F(TbvGridTest, ClickingCellsMovesTheRecordOnlyWhenTheRowChanges)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    click(3, 2);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(3)));
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 3);
+    EXPECT_TRUE(m_tbv->IsCellEditing());
+    ASSERT_NE(m_tbv->ActiveColumn(), nullptr);
+    EXPECT_EQ(m_tbv->ActiveColumn()->Name(), "label");
+    // The same cell again changes nothing.
+    const int seen = activations;
+    click(3, 2);
+    EXPECT_EQ(activations, seen);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(3)));
+    // The last grid row scrolls the records by one: its record is now one row higher.
+    const int last = grid()->Rows() - 1;
+    const int32_t top = m_tbv->RecordScroller()->Value();
+    click(last, 1);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(last)));
+    EXPECT_EQ(m_tbv->RecordScroller()->Value(), top + 1);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), last - 1);
+    EXPECT_EQ(cell(1, 1), "2");
+}
+
+TEST_F(TbvGridTest, AZeroWidthColumnGetsNoEditor)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    click(2, 2);
+    ASSERT_EQ(m_tbv->ActiveColumn()->Name(), "label");
+    m_tbv->Columns()->Item(Variant(QStringLiteral("id")))->setWidth(0);
+    // The keyboard can still reach it.
+    grid()->setCol(1);
+    processEvents();
+    EXPECT_EQ(grid()->Col(), 1);
+    EXPECT_FALSE(m_tbv->IsCellEditing());
+    EXPECT_EQ(m_tbv->ActiveColumn()->Name(), "label");
+}
+
+TEST_F(TbvGridTest, AValueTheHostRefusesKeepsTheUserOnItsCell)
+{
+    openTable(m_tbv, QStringLiteral("customers"));
+    waitForFetch(m_tbv);
+    QList<int> asked;
+    QObject::connect(m_tbv, &tbv::ValidateValue, m_tbv, [&](int16_t col, bool &fOk) {
+        asked << col;
+        fOk = false;
+    });
+    click(2, 2);
+    Column *name = m_tbv->ActiveColumn();
+    ASSERT_EQ(name->Name(), "name");
+    name->setDisplayValue(Variant(QStringLiteral("Berit")));
+    click(4, 3);
+    EXPECT_EQ(asked, QList<int>{2});
+    EXPECT_EQ(grid()->Row(), 2);
+    EXPECT_EQ(grid()->Col(), 2);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(2)));
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+}
+
+TEST_F(TbvGridTest, ACheckBoxStepsThroughNullOnlyWhereTheFieldTakesIt)
+{
+    m_cnn->Execute(QStringLiteral("CREATE TABLE flags (id INTEGER PRIMARY KEY, must BOOLEAN NOT NULL, "
+                                  "may BOOLEAN)"));
+    m_cnn->Execute(QStringLiteral("INSERT INTO flags VALUES (1, 0, 0)"));
+    openTable(m_tbv, QStringLiteral("flags"));
+    waitForFetch(m_tbv);
+    struct Case
+    {
+        QString column;
+        QList<Variant> steps;
+    } cases[] = {
+        {"may", {Variant(true), Variant::null(), Variant(false)}},
+        {"must", {Variant(true), Variant(false), Variant(true)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column.toStdString());
+        Column *col = m_tbv->Columns()->Item(Variant(c.column));
+        for (const Variant &expected : c.steps) {
+            click(1, col->Index());
+            EXPECT_EQ(col->DisplayValue(), expected);
+        }
+        // Space steps as a click does; other keys leave the value alone.
+        QTest::keyClick(grid(), Qt::Key_A);
+        EXPECT_EQ(col->DisplayValue(), c.steps.back());
+        QTest::keyClick(grid(), Qt::Key_Space);
+        EXPECT_NE(col->DisplayValue(), c.steps.back());
+    }
+}
+
+TEST_F(TbvGridTest, SelectingTheWholeRowSavesTheRecord)
+{
+    openTable(m_tbv, QStringLiteral("customers"));
+    waitForFetch(m_tbv);
+    click(3, 3);
+    m_tbv->ActiveColumn()->setDisplayValue(Variant(QStringLiteral("Alta")));
+    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    click(3, 0);
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    EXPECT_EQ(grid()->Col(), 0);
+    EXPECT_EQ(grid()->ColSel(), grid()->Cols() - 1);
+    EXPECT_EQ(grid()->HighLight(), flexHighlightAlways);
+    const auto saved = m_cnn->Execute(QStringLiteral("SELECT city FROM customers WHERE id = 3"));
+    EXPECT_EQ(saved->Fields().Item(QStringLiteral("city"))->Value(), Variant(QStringLiteral("Alta")));
+}
