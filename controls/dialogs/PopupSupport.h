@@ -1,15 +1,21 @@
 #pragma once
-// What the lookup list and the zoom box share: where the table control's current cell is, and running
-// the steps of their opening with the library's Abort, Retry and Ignore dialog.
+// What the lookup list and the zoom box share: where the table control's current cell is, running the
+// steps of their opening with the library's Abort, Retry and Ignore dialog, and the popup window itself:
+// owned by the table control that opened it, closed by Esc, F4, a click outside or a focus loss, which
+// the one popup focus hook of the thread turns into key code 1.
 
 #include "ComError.h"
+#include "Form.h"
 #include "basPimGridError.h"
+
+#include <QPointer>
 
 #include <QObject>
 #include <QRect>
 
 #include <functional>
 
+class QAbstractScrollArea;
 class tbv;
 
 namespace popupSupport {
@@ -57,6 +63,37 @@ protected:
 
 private:
     Handler m_handler;
+};
+
+// The base of the lookup list and the zoom box.
+class PopupForm : public Form
+{
+    Q_OBJECT
+public:
+    explicit PopupForm(QWidget *parent = nullptr);
+    ~PopupForm() override;
+
+    // Closes the popup: hidden, its focus hook removed, without owner.
+    virtual void Done();
+    // The table control's button was pressed while the popup is open: the focus loss that follows leaves
+    // the closing to the button.
+    void SetClosing() { m_fClosing = true; }
+    tbv *OwnerTbv() const;
+
+protected:
+    // The popup's inner control: key code 1 (a focus loss, from the hook), Esc and, when `f4Closes`, F4
+    // without modifiers close the popup; so does a mouse press outside the popup.
+    void watchInner(QAbstractScrollArea *inner, bool f4Closes);
+    // Shows the popup modeless, owned by the owner's window, with the focus in `focus`.
+    void showOwned(QWidget *focus);
+    // With the key preview on, Esc and F4 close the popup whatever modifiers are held.
+    void Form_KeyDown(int &keyCode, int shift) override;
+
+    QPointer<tbv> m_owner;
+    bool m_fClosing = false;
+
+private:
+    void FocusLost();
 };
 
 } // namespace popupSupport

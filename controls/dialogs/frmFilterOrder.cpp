@@ -119,6 +119,11 @@ void frmFilterOrder::Init(tbv *table)
     Show(vbModal);
 }
 
+tbv *frmFilterOrder::Tbv() const
+{
+    return m_tbv;
+}
+
 void frmFilterOrder::Form_Resize()
 {
     const double h = ScaleHeight();

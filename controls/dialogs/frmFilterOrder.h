@@ -26,7 +26,7 @@ public:
     // Loads the control's Filter and OrderBy (its own sort list when OrderBy is empty), rebuilds the
     // word bar and shows the dialog modally; returns when the dialog is hidden or unloaded.
     void Init(tbv *table);
-    tbv *Tbv() const { return m_tbv; }
+    tbv *Tbv() const;
 
     txt *txtFilter = nullptr;
     tbt *tbtFilter = nullptr;

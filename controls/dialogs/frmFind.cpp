@@ -88,6 +88,11 @@ void frmFind::Init(tbv *table)
     Show(vbModal);
 }
 
+tbv *frmFind::Tbv() const
+{
+    return m_tbv;
+}
+
 void frmFind::ClearText()
 {
     resumeNext([&] { txtFind->letValue(Variant(QString())); });

@@ -31,7 +31,7 @@ public:
     // Empties the criterion; the table control calls it when it takes a new record source.
     void ClearText();
     // The table control the dialog serves while it is open; nullptr once closed.
-    tbv *Tbv() const { return m_tbv; }
+    tbv *Tbv() const;
 
     txt *txtFind = nullptr;
     tbt *tbtDelete = nullptr;

@@ -35,7 +35,7 @@ QString rowText(const ado::Field &field)
 } // namespace
 
 frmLstPopup::frmLstPopup(QWidget *parent)
-    : Form(parent)
+    : PopupForm(parent)
 {
     setObjectName(QStringLiteral("frmLstPopup"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -57,18 +57,13 @@ frmLstPopup::frmLstPopup(QWidget *parent)
     vsc->setMinimum(1);
     vsc->setMaximum(1);
     vsc->setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    new popupSupport::EventHook(lst1, [this](QEvent *e) { return lst1_Event(e); });
-    new popupSupport::EventHook(lst1->viewport(), [this](QEvent *e) { return lst1_MouseEvent(e); });
+    watchInner(lst1, false);
     connect(vsc, &QScrollBar::valueChanged, this, [this] { vsc_Change(); });
     connect(lst1, &QListWidget::currentRowChanged, this, [this] { lst1_Click(); });
     Load();
 }
 
-frmLstPopup::~frmLstPopup()
-{
-    if (m_owner || isVisible())
-        basSubclassing::UnhookPopup();
-}
+frmLstPopup::~frmLstPopup() = default;
 
 void frmLstPopup::Form_Load() {}
 
@@ -164,12 +159,7 @@ void frmLstPopup::Init(tbv *owner, const std::shared_ptr<ado::Recordset> &rec, c
     setKeyPreview(true);
     if (!popupSupport::askedStep(source, [&] { basSubclassing::HookLstPopup(hwndOf(lst1), hwndOf(vsc)); }))
         return;
-    resumeNext([&] {
-        Show(vbModeless, owner ? owner->window() : nullptr);
-        ShowWindow(hWnd(), SW_SHOW);
-        activateWindow();
-        lst1->setFocus(Qt::PopupFocusReason);
-    });
+    showOwned(lst1);
 }
 
 void frmLstPopup::FillRows()
@@ -330,63 +320,4 @@ void frmLstPopup::lst1_Click()
             col->setValue(m_avarRowKey[size_t(index)]);
     });
     Done();
-}
-
-void frmLstPopup::Done()
-{
-    m_fClosing = false;
-    hide();
-    basSubclassing::UnhookPopup();
-    m_owner = nullptr;
-}
-
-void frmLstPopup::Form_KeyDown(int &keyCode, int shift)
-{
-    Q_UNUSED(shift);
-    if (keyCode == vk::Escape || keyCode == vk::F4) {
-        keyCode = 0;
-        Done();
-    }
-}
-
-void frmLstPopup::lst1_KeyDown(int keyCode, int shift)
-{
-    if (keyCode == basSubclassing::popupFocusLostKey) {
-        if (m_owner)
-            m_owner->PopupClosed();
-        m_owner = nullptr;
-        DoEvents();
-        if (m_fClosing)
-            m_fClosing = false;
-        else
-            Done();
-    } else if (keyCode == vk::Escape && shift == 0) {
-        Done();
-    }
-}
-
-bool frmLstPopup::lst1_Event(QEvent *e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto *k = static_cast<QKeyEvent *>(e);
-    const int keyCode = vkFromKeyEvent(k);
-    const int shift = shiftFromModifiers(k->modifiers());
-    if (keyCode == basSubclassing::popupFocusLostKey || (keyCode == vk::Escape && shift == 0)) {
-        lst1_KeyDown(keyCode, shift);
-        return true;
-    }
-    return false;
-}
-
-bool frmLstPopup::lst1_MouseEvent(QEvent *e)
-{
-    if (e->type() != QEvent::MouseButtonPress)
-        return false;
-    const QPoint p = static_cast<QMouseEvent *>(e)->position().toPoint();
-    if (p.x() < 0 || p.y() < 0 || p.x() > width() || p.y() > height()) {
-        Done();
-        return true;
-    }
-    return false;
 }

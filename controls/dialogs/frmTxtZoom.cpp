@@ -21,7 +21,7 @@ const QString source = QStringLiteral("Init");
 } // namespace
 
 frmTxtZoom::frmTxtZoom(QWidget *parent)
-    : Form(parent)
+    : PopupForm(parent)
 {
     setObjectName(QStringLiteral("frmTxtZoom"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -34,8 +34,7 @@ frmTxtZoom::frmTxtZoom(QWidget *parent)
     txt1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(txt1);
     resize(twipsToPixelsX(designWidth), twipsToPixelsY(designHeight));
-    new popupSupport::EventHook(txt1, [this](QEvent *e) { return txt1_Event(e); });
-    new popupSupport::EventHook(txt1->viewport(), [this](QEvent *e) { return txt1_MouseEvent(e); });
+    watchInner(txt1, true);
     connect(txt1, &QPlainTextEdit::textChanged, this, &frmTxtZoom::txt1_Change);
     Load();
 }
@@ -70,20 +69,12 @@ void frmTxtZoom::Init(tbv *owner, const Variant &varValue)
     setKeyPreview(true);
     if (!popupSupport::askedStep(source, [&] { basSubclassing::HookTxtZoom(hwndOf(txt1)); }))
         return;
-    resumeNext([&] {
-        Show(vbModeless, owner ? owner->window() : nullptr);
-        ShowWindow(hWnd(), SW_SHOW);
-        activateWindow();
-        txt1->setFocus(Qt::PopupFocusReason);
-    });
+    showOwned(txt1);
 }
 
 void frmTxtZoom::Done()
 {
-    m_fClosing = false;
-    hide();
-    basSubclassing::UnhookPopup();
-    m_owner = nullptr;
+    PopupForm::Done();
     // The next opening starts afresh at the design size.
     resize(twipsToPixelsX(designWidth), twipsToPixelsY(designHeight));
 }
@@ -96,61 +87,4 @@ void frmTxtZoom::txt1_Change()
         if (Column *col = m_owner->ActiveColumn())
             col->setDisplayValue(Variant(txt1->toPlainText()));
     });
-}
-
-void frmTxtZoom::Form_KeyDown(int &keyCode, int shift)
-{
-    Q_UNUSED(shift);
-    if (keyCode == vk::Escape || keyCode == vk::F4) {
-        keyCode = 0;
-        Done();
-    }
-}
-
-void frmTxtZoom::txt1_KeyDown(int keyCode, int shift)
-{
-    if (keyCode == basSubclassing::popupFocusLostKey) {
-        FocusLost();
-    } else if (shift == 0 && (keyCode == vk::Escape || keyCode == vk::F4)) {
-        Done();
-    }
-}
-
-void frmTxtZoom::FocusLost()
-{
-    if (m_owner)
-        m_owner->PopupClosed();
-    m_owner = nullptr;
-    DoEvents();
-    if (m_fClosing)
-        m_fClosing = false;
-    else
-        Done();
-}
-
-bool frmTxtZoom::txt1_Event(QEvent *e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto *k = static_cast<QKeyEvent *>(e);
-    const int keyCode = vkFromKeyEvent(k);
-    const int shift = shiftFromModifiers(k->modifiers());
-    if (keyCode == basSubclassing::popupFocusLostKey ||
-        (shift == 0 && (keyCode == vk::Escape || keyCode == vk::F4))) {
-        txt1_KeyDown(keyCode, shift);
-        return true;
-    }
-    return false;
-}
-
-bool frmTxtZoom::txt1_MouseEvent(QEvent *e)
-{
-    if (e->type() != QEvent::MouseButtonPress)
-        return false;
-    const QPoint p = txt1->viewport()->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
-    if (p.x() < 0 || p.y() < 0 || p.x() > width() || p.y() > height()) {
-        Done();
-        return true;
-    }
-    return false;
 }

@@ -27,6 +27,25 @@ inline void whenShown(Form *form, std::function<void()> steps)
     });
 }
 
+// A table control on a host form captioned "Customers", showing a table of the harness's SQLite file in
+// the order given, with a column for every field.
+class DialogTest : public TableHarness
+{
+protected:
+    void openOn(const QString &table, const QString &order, int bigRows = 0)
+    {
+        makeDatabase(bigRows);
+        m_cnn = openDatabase(m_path);
+        m_form = newForm();
+        m_form->setCaption(QStringLiteral("Customers"));
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+        m_tbv->setSqlOrderBy(order);
+        openTable(m_tbv, table);
+        waitForFetch(m_tbv);
+    }
+};
+
 // Installs a scripted presenter for the test's life.
 class PresenterScope
 {

@@ -21,21 +21,13 @@ using namespace wordMenus;
 
 namespace {
 
-class FilterDialog : public TableHarness
+class FilterDialog : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        TableHarness::SetUp();
-        makeDatabase();
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_form->setCaption(QStringLiteral("Customers"));
-        m_tbv = addTable(m_form);
-        m_tbv->setDisplayAll(true);
-        m_tbv->setSqlOrderBy(QStringLiteral("id"));
-        openTable(m_tbv, QStringLiteral("customers"));
-        waitForFetch(m_tbv);
+        DialogTest::SetUp();
+        openOn(QStringLiteral("customers"), QStringLiteral("id"));
         m_dialog = new frmFilterOrder;
         m_forms.emplace_back(m_dialog);
         connect();

@@ -18,20 +18,13 @@
 
 namespace {
 
-class LookupList : public TableHarness
+class LookupList : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        TableHarness::SetUp();
-        makeDatabase(1000);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
-        m_tbv->setDisplayAll(true);
-        m_tbv->setSqlOrderBy(QStringLiteral("order_no"));
-        openTable(m_tbv, QStringLiteral("orders"));
-        waitForFetch(m_tbv);
+        DialogTest::SetUp();
+        openOn(QStringLiteral("orders"), QStringLiteral("order_no"), 1000);
         m_tbv->setActiveColumn(m_tbv->Columns()->Item(Variant("customer_id")));
         m_popup = new frmLstPopup;
         m_forms.emplace_back(m_popup);
@@ -40,7 +33,7 @@ protected:
     {
         if (m_popup)
             m_popup->Done();
-        TableHarness::TearDown();
+        DialogTest::TearDown();
     }
     std::shared_ptr<ado::Recordset> list(const QString &sql)
     {

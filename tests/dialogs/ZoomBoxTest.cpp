@@ -14,20 +14,13 @@
 
 namespace {
 
-class ZoomBox : public TableHarness
+class ZoomBox : public DialogTest
 {
 protected:
     void SetUp() override
     {
-        TableHarness::SetUp();
-        makeDatabase();
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
-        m_tbv->setDisplayAll(true);
-        m_tbv->setSqlOrderBy(QStringLiteral("id"));
-        openTable(m_tbv, QStringLiteral("customers"));
-        waitForFetch(m_tbv);
+        DialogTest::SetUp();
+        openOn(QStringLiteral("customers"), QStringLiteral("id"));
         m_tbv->Sync(Variant(int32_t(3)), QStringLiteral("id")); // Cleo, no city
         m_tbv->setActiveColumn(city());
         m_zoom = new frmTxtZoom;
@@ -37,7 +30,7 @@ protected:
     {
         if (m_zoom)
             m_zoom->Done();
-        TableHarness::TearDown();
+        DialogTest::TearDown();
     }
     Column *city() { return m_tbv->Columns()->Item(Variant("city")); }
     void open(const Variant &value)
