@@ -41,11 +41,7 @@ QString prefixPattern(const QString &typed)
 
 bool tbv::PositionBoxOpen() const
 {
-    // The box is made a child of the control while it is open.
-    for (const frmVscPos *box : findChildren<frmVscPos *>())
-        if (box->isVisible())
-            return true;
-    return false;
+    return m_mfrmVscPos && m_mfrmVscPos->isVisible();
 }
 
 void tbv::CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift)
