@@ -530,3 +530,35 @@ TEST_F(TbvEditingTest, TheZoomBoxOpensOnlyForTexts)
     key(vk::F4);
     EXPECT_EQ(openBoxes(), 0);
 }
+
+TEST_F(TbvEditingTest, AFormViewTextFieldWritesThroughItsColumn)
+{
+    m_tbv->setFormLayout(7);
+    open(QStringLiteral("customers"));
+    m_tbv->setView(tbv::FormView);
+    processEvents();
+    Column *city = col("city");
+    Extender *e = city->BoundControl();
+    ASSERT_NE(e, nullptr);
+    auto *field = qobject_cast<txt *>(e->object());
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->Joined());
+    EXPECT_EQ(field->Text(), QStringLiteral("Oslo"));
+
+    // A committed edit reaches the record through the column and is checked by the host.
+    QList<int16_t> validated;
+    QObject::connect(m_tbv, &tbv::ValidateValue, m_tbv, [&](int16_t intCol, bool &) { validated << intCol; });
+    e->SetFocus();
+    processEvents();
+    field->textBox()->setFocus();
+    QTest::keyClicks(field->textBox(), QStringLiteral("Hamar"));
+    field->CommitValue();
+    EXPECT_EQ(current(m_tbv, "city"), Variant("Hamar"));
+    EXPECT_EQ(validated, QList<int16_t>({city->Index()}));
+    EXPECT_TRUE(m_tbv->Dirty());
+
+    // Undo through the field host puts the record's value back into the field.
+    m_tbv->UndoEdit();
+    EXPECT_EQ(current(m_tbv, "city"), Variant("Oslo"));
+    EXPECT_EQ(field->Text(), QStringLiteral("Oslo"));
+}
