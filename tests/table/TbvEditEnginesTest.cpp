@@ -8,12 +8,14 @@
 #include "FlexGrid.h"
 #include "KeyCodes.h"
 #include "Presenter.h"
+#include "Screen.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
 #include "txt.h"
 
 #include <QApplication>
+#include <QFile>
 
 namespace {
 
@@ -291,3 +293,36 @@ TEST_P(TbvEditEngineTest, AKeylessTableIsReadOnly)
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvEditEngineTest, ::testing::ValuesIn(engines()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TableHarness, AnAccessFileIsEditedNowhere)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy));
+    m_cnn = std::make_shared<ado::Connection>();
+    m_cnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy));
+    m_form = newForm();
+    m_tbv = addTable(m_form);
+    m_tbv->setDisplayAll(true);
+    openTable(m_tbv, marked("Order Details"));
+    waitForFetch(m_tbv);
+    QApplication::setActiveWindow(m_form);
+    m_tbv->GridControl()->setFocus();
+    processEvents();
+    Column *quantity = m_tbv->Columns()->Item(Variant("Quantity"));
+    const Variant before = quantity->Value();
+    m_tbv->FocusColumn(QString(), quantity->Index());
+    m_tbv->SetCellEditorActive(true);
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    EXPECT_TRUE(m_tbv->CellEditorField()->Locked());
+    m_tbv->SetCellEditorActive(false);
+    // Neither the keys nor the commands change anything.
+    const int beeps = BeepCount();
+    for (int keyCode : {vk::OemPlus, vk::OemMinus}) {
+        int16_t k = int16_t(keyCode), s = vbCtrlMask;
+        m_tbv->HandleKeyDown(k, s);
+    }
+    EXPECT_EQ(BeepCount(), beeps + 2);
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
+    EXPECT_EQ(quantity->Value(), before);
+}
