@@ -339,6 +339,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // cell editor, keyboard and popups: the control's own keys go to HandleKeyDown.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // life cycle

@@ -13,6 +13,8 @@
 #include "txt.h"
 #include "vsc.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace {
@@ -258,4 +260,18 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         resumeNext([&] { FillGrid(Variant(true)); });
     resumeNext([&] { SetCellEditorActive(true); });
     Err().Clear();
+}
+
+void tbv::keyPressEvent(QKeyEvent *event)
+{
+    int16_t KeyCode = int16_t(vkFromKeyEvent(event));
+    int16_t Shift = int16_t(shiftFromModifiers(event->modifiers()));
+    if (KeyCode != 0) {
+        resumeNext([&] { HandleKeyDown(KeyCode, Shift); });
+        Err().Clear();
+    }
+    if (KeyCode == 0)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -399,6 +399,11 @@ TEST_F(TbvEditingTest, CommandKeysAndAMarkedRecord)
     EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
     key(vk::Escape);
     EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    // Keys that reach the control itself take the same way.
+    QTest::keyClick(m_tbv, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(m_tbv->DeleteMarked());
+    QTest::keyClick(m_tbv, Qt::Key_Escape);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
 }
 
 TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
