@@ -26,6 +26,7 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tbvCellEditor.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPaint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvGridEvents.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvScrolling.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tbvKeys.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPopups.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basPimGridTbv.cpp

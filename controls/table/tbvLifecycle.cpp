@@ -185,6 +185,7 @@ void tbv::Initialize()
         m_sngDpiFactorY = Screen::TwipsPerPixelY() * screen->logicalDotsPerInchY() / 1440.0;
     }
     initGridAndViews();
+    initEditing();
     layoutInner();
 }
 
