@@ -495,13 +495,13 @@ struct ObjectAdding
     QString keyToSelect; // what to select when all are there
 
     // Adds objects until the turn's time is up; true when all are there.
-    bool addSome()
+    bool addSome(int milliseconds = ObjectTurnMilliseconds)
     {
         QElapsedTimer clock;
         clock.start();
         const size_t first = next;
         for (; next < objects.size(); ++next) {
-            if ((next & 63) == 0 && next > first && clock.elapsed() >= ObjectTurnMilliseconds)
+            if ((next & 63) == 0 && next > first && clock.elapsed() >= milliseconds)
                 return false;
             const ObjectEntry &e = objects[next];
             TreeNode *parent = tv->node(e.parentKey);
@@ -640,22 +640,24 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
             for (const ObjectEntry &e : load.objects)
                 folderOrder.insert(e.parentKey, folderOrder.value(e.parentKey, int(folderOrder.size())));
             const NodeNameOrder nameOrder;
-            std::stable_sort(load.objects.begin(), load.objects.end(),
-                             [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
-                                 const int fa = folderOrder.value(a.parentKey),
-                                           fb = folderOrder.value(b.parentKey);
-                                 if (fa != fb)
-                                     return fa < fb;
-                                 return a.sorted && nameOrder(a.object, b.object);
-                             });
+            auto before = [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
+                const int fa = folderOrder.value(a.parentKey), fb = folderOrder.value(b.parentKey);
+                if (fa != fb)
+                    return fa < fb;
+                return a.sorted && nameOrder(a.object, b.object);
+            };
+            // The catalog query usually gives them in that order already.
+            if (!std::is_sorted(load.objects.begin(), load.objects.end(), before))
+                std::stable_sort(load.objects.begin(), load.objects.end(), before);
             for (TreeNode *f : load.newFolders)
                 f->setSorted(true);
             adding->objects = std::move(load.objects);
         }
         adding->name = load.name;
         adding->keyToSelect = load.keyToSelect;
-        // A large catalog is added over several turns of the event loop, so the window never freezes.
-        if (adding->tv && !adding->addSome()) {
+        // A large catalog is added over several turns of the event loop, so the window never freezes; the
+        // first turn follows the catalog's reading and is the shortest.
+        if (adding->tv && !adding->addSome(ObjectTurnMilliseconds / 4)) {
             if (!adding->keyToSelect.isEmpty() && adding->tv->node(adding->keyToSelect))
                 CTree::instance().SelectNode(adding->keyToSelect);
             addLater(adding);
