@@ -1273,20 +1273,32 @@ QStringList SqliteDriver::catalogsNamed(const QString &restriction)
     return only;
 }
 
-std::vector<std::vector<Variant>> SqliteDriver::objects(const QString &catalog, const QString &name)
+namespace {
+// The statement that lists the tables and views of one catalog in name order, reading `columns`; with a
+// name, only the object of that name.
+QString objectListSql(const DialectFacts &d, const QString &catalog, const QString &columns,
+                      const QString &name, std::vector<Variant> &params)
 {
-    // Tables and views of one catalog, with their type.
-    const QString master = quoteIdentifier(dialect(), catalog) + QStringLiteral(".sqlite_master");
-    // Only a view's text is ever wanted; a large schema's table texts would cost more than the rest.
-    QString sql = QStringLiteral("SELECT name, type, CASE type WHEN 'view' THEN sql END FROM ") + master +
-                  QStringLiteral(" WHERE type IN ('table','view')");
-    std::vector<Variant> params;
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
+                  quoteIdentifier(d, catalog) +
+                  QStringLiteral(".sqlite_master WHERE type IN ('table','view')");
     if (!name.isEmpty()) {
         sql += QStringLiteral(" AND name = ?1 COLLATE NOCASE");
         params.push_back(name);
     }
-    sql += QStringLiteral(" ORDER BY name COLLATE NOCASE");
-    auto list = rows(sql, params);
+    return sql + QStringLiteral(" ORDER BY name COLLATE NOCASE");
+}
+} // namespace
+
+std::vector<std::vector<Variant>> SqliteDriver::objects(const QString &catalog, const QString &name)
+{
+    // Tables and views of one catalog, with their type. Only a view's text is ever wanted; a large
+    // schema's table texts would cost more than the rest.
+    std::vector<Variant> params;
+    auto list =
+        rows(objectListSql(dialect(), catalog,
+                           QStringLiteral("name, type, CASE type WHEN 'view' THEN sql END"), name, params),
+             params);
     // The master table itself is no row of itself.
     if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
         list.insert(list.begin(), {Variant("sqlite_master"), Variant("table"), Variant::null()});
@@ -1324,14 +1336,8 @@ std::vector<TableEntry> SqliteDriver::tables(const std::vector<Variant> &restric
         if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
             out.push_back({catalog, Variant::null(), Variant(QStringLiteral("sqlite_master")), system,
                            Variant::null()});
-        QString sql = QStringLiteral("SELECT name, type = 'view' FROM ") + quoteIdentifier(dialect(), c) +
-                      QStringLiteral(".sqlite_master WHERE type IN ('table','view')");
         std::vector<Variant> params;
-        if (!name.isEmpty()) {
-            sql += QStringLiteral(" AND name = ?1 COLLATE NOCASE");
-            params.push_back(name);
-        }
-        sql += QStringLiteral(" ORDER BY name COLLATE NOCASE");
+        const QString sql = objectListSql(dialect(), c, QStringLiteral("name, type = 'view'"), name, params);
         // The names first, so that the entries, which are large, are made once in room made once.
         std::vector<std::pair<QString, bool>> names;
         auto r = prepare(sql, params);
