@@ -25,6 +25,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -318,12 +319,22 @@ void BM_FullFetchAsync(benchmark::State &state)
 }
 BENCHMARK(BM_FullFetchAsync)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// CPU time of the calling thread: on a busy machine a wait lasts longer than the work done in it, and the
+// CPU time between two turns is the part the program itself is to blame for.
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The longest the event loop waits between two turns while the keys of the table arrive after an
 // asynchronous Open (a timer that wants to run every millisecond measures it).
 void BM_EventLoopWaitDuringFetch(benchmark::State &state)
 {
     auto cnn = connect(state.range(0));
     double longest = 0;
+    double longestCpu = 0;
     for (auto _ : state) {
         auto rs = std::make_shared<ado::Recordset>();
         bool done = false;
@@ -332,16 +343,21 @@ void BM_EventLoopWaitDuringFetch(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
+        qint64 lastCpu = 0;
         QTimer tick;
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNanoseconds();
             longest = std::max(longest, double(now - last) / 1e6);
+            longestCpu = std::max(longestCpu, double(cpu - lastCpu) / 1e6);
             last = now;
+            lastCpu = cpu;
         });
         tick.start();
         rs->Open(Variant("big"), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
         last = clock.nsecsElapsed();
+        lastCpu = threadCpuNanoseconds();
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         tick.stop();
@@ -352,6 +368,7 @@ void BM_EventLoopWaitDuringFetch(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["longest_wait_ms"] = longest;
+    state.counters["longest_wait_cpu_ms"] = longestCpu;
 }
 BENCHMARK(BM_EventLoopWaitDuringFetch)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace Global;
 
 namespace {
@@ -120,53 +122,80 @@ struct Workspace
     TreeNode *node(const QStringList &parts) const { return tv.node(parts.join(QChar(0))); }
 };
 
-// Runs `expand`, then the event loop until `loaded` holds; returns the longest wait of the event loop.
-double expandAndWait(const std::function<void()> &expand, const std::function<bool()> &loaded)
+// CPU time of the calling thread: on a busy machine a wait lasts longer than the work done in it, and the
+// CPU time between two turns is the part the program itself is to blame for.
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Waits
+{
+    double wall = 0; // the longest wait of the event loop, ms
+    double cpu = 0;  // the most CPU time the thread spent between two turns, ms
+};
+
+Waits worst(const Waits &a, const Waits &b)
+{
+    return {std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
+}
+
+// Runs `expand`, then the event loop until `loaded` holds; returns the longest waits of the event loop.
+Waits expandAndWait(const std::function<void()> &expand, const std::function<bool()> &loaded)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
-    double longest = 0;
+    qint64 lastCpu = 0;
+    Waits longest;
+    auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNanoseconds();
+        longest.wall = std::max(longest.wall, double(now - last) / 1e6);
+        longest.cpu = std::max(longest.cpu, double(cpu - lastCpu) / 1e6);
+        last = now;
+        lastCpu = cpu;
+    };
     QTimer tick;
     tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, double(now - last) / 1e6);
-        last = now;
-    });
+    QObject::connect(&tick, &QTimer::timeout, turn);
     tick.start();
     last = clock.nsecsElapsed();
+    lastCpu = threadCpuNanoseconds();
     expand();
     while (!loaded())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The wait that ends the load counts as well.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    longest = std::max(longest, double(clock.nsecsElapsed() - last) / 1e6);
+    turn();
     return longest;
 }
 
 void BM_ExpandSchemaSqlite(benchmark::State &state)
 {
     const QString cs = sqliteDatabase();
-    double longest = 0;
+    Waits longest;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
         TreeNode *main = ws->node({ws->connection->Key(), QStringLiteral("main")});
         state.ResumeTiming();
-        longest = std::max(longest, expandAndWait([&] { main->setExpanded(true); },
-                                                  [&] {
-                                                      TreeNode *tables = ws->node({ws->connection->Key(),
-                                                                                   QStringLiteral("main"),
-                                                                                   QStringLiteral("Tables")});
-                                                      return tables && tables->Children() == kTables;
-                                                  }));
+        longest = worst(longest, expandAndWait([&] { main->setExpanded(true); },
+                                               [&] {
+                                                   TreeNode *tables = ws->node({ws->connection->Key(),
+                                                                                QStringLiteral("main"),
+                                                                                QStringLiteral("Tables")});
+                                                   return tables && tables->Children() == kTables;
+                                               }));
         state.PauseTiming();
         ws.reset();
         state.ResumeTiming();
     }
     state.counters["tables"] = kTables;
-    state.counters["longest_wait_ms"] = longest;
+    state.counters["longest_wait_ms"] = longest.wall;
+    state.counters["longest_wait_cpu_ms"] = longest.cpu;
 }
 BENCHMARK(BM_ExpandSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -182,13 +211,14 @@ void BM_ReloadSchemaSqlite(benchmark::State &state)
         return tables && tables->Children() == kTables;
     };
     expandAndWait([&] { main->setExpanded(true); }, loaded);
-    double longest = 0;
+    Waits longest;
     for (auto _ : state) {
         CNode n(main);
-        longest = std::max(longest, expandAndWait([&] { DataBases::ExpandNode(&n); }, loaded));
+        longest = worst(longest, expandAndWait([&] { DataBases::ExpandNode(&n); }, loaded));
     }
     state.counters["tables"] = kTables;
-    state.counters["longest_wait_ms"] = longest;
+    state.counters["longest_wait_ms"] = longest.wall;
+    state.counters["longest_wait_cpu_ms"] = longest.cpu;
 }
 BENCHMARK(BM_ReloadSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -200,7 +230,7 @@ void BM_ExpandSchemaPostgres(benchmark::State &state)
         return;
     }
     const QString db = qEnvironmentVariable("SONDREL_PG_DATABASE");
-    double longest = 0;
+    Waits longest;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
@@ -208,19 +238,20 @@ void BM_ExpandSchemaPostgres(benchmark::State &state)
         catalog->setExpanded(true);
         TreeNode *schema = ws->node({ws->connection->Key(), db, QStringLiteral("ws_bench")});
         state.ResumeTiming();
-        longest = std::max(longest, expandAndWait([&] { schema->setExpanded(true); },
-                                                  [&] {
-                                                      TreeNode *tables = ws->node({ws->connection->Key(), db,
-                                                                                   QStringLiteral("ws_bench"),
-                                                                                   QStringLiteral("Tables")});
-                                                      return tables && tables->Children() == kTables;
-                                                  }));
+        longest = worst(longest, expandAndWait([&] { schema->setExpanded(true); },
+                                               [&] {
+                                                   TreeNode *tables = ws->node({ws->connection->Key(), db,
+                                                                                QStringLiteral("ws_bench"),
+                                                                                QStringLiteral("Tables")});
+                                                   return tables && tables->Children() == kTables;
+                                               }));
         state.PauseTiming();
         ws.reset();
         state.ResumeTiming();
     }
     state.counters["tables"] = kTables;
-    state.counters["longest_wait_ms"] = longest;
+    state.counters["longest_wait_ms"] = longest.wall;
+    state.counters["longest_wait_cpu_ms"] = longest.cpu;
 }
 BENCHMARK(BM_ExpandSchemaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 

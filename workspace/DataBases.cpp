@@ -376,12 +376,20 @@ struct ObjectLoad
     QString name;
     QString folder;
     QString keyToSelect;
-    QString lastObjectKey;
+    QString lastObjectParent, lastObject; // the key of the last object listed, in its parts
     std::vector<TreeNode *> newFolders;
     std::vector<ObjectEntry> objects;
     int tables = 0;
+    // The rows come grouped by catalog, schema and type: the folder of the last row usually serves the
+    // next one as well.
+    QString lastCatalog, lastSchema, lastTypeText;
+    TreeNode *lastFolder = nullptr;
+    QString lastFolderText;
+    bool lastFolderIsNew = false;
 
     void row(ado::Recordset &rs, bool professional, bool procedures);
+    void addObject(ado::Recordset &rs, const Variant &objectName, const QString &typeText, TreeNode *parent,
+                   bool newFolder, bool professional, bool procedures);
 };
 
 // Finds the row's catalog, schema and folder nodes (made when missing, in the order the rows come) and
@@ -393,6 +401,13 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
     const QString schema = textOf(field(rs, 1));
     const Variant objectName = field(rs, 2);
     const QString typeText = textOf(field(rs, 3));
+    if (lastFolder && !typeText.isEmpty() && typeText == lastTypeText && catalog == lastCatalog &&
+        schema == lastSchema) {
+        if (lastFolderText == QLatin1String("Tables"))
+            ++tables;
+        addObject(rs, objectName, typeText, lastFolder, lastFolderIsNew, professional, procedures);
+        return;
+    }
     if (!catalog.isEmpty())
         parent = ensureLevelNode(parent, catalog, LevelCatalog);
     if (!schema.isEmpty())
@@ -430,7 +445,21 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
         if (folderText == QLatin1String("Tables"))
             ++tables;
         parent = f;
+        lastCatalog = catalog;
+        lastSchema = schema;
+        lastTypeText = typeText;
+        lastFolder = f;
+        lastFolderText = folderText;
+        lastFolderIsNew = std::find(newFolders.begin(), newFolders.end(), f) != newFolders.end();
     }
+    addObject(rs, objectName, typeText, parent,
+              std::find(newFolders.begin(), newFolders.end(), parent) != newFolders.end(), professional,
+              procedures);
+}
+
+void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const QString &typeText,
+                           TreeNode *parent, bool newFolder, bool professional, bool procedures)
+{
     if (objectName.isNull())
         return;
     QString object = textOf(objectName);
@@ -442,8 +471,9 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
     e.object = object;
     e.typeText = typeText;
     e.kind = professional && rs.Fields().Count() > 4 ? textOf(field(rs, 4)) : QString();
-    e.sorted = std::find(newFolders.begin(), newFolders.end(), parent) != newFolders.end();
-    lastObjectKey = childKey(e.parentKey, object);
+    e.sorted = newFolder;
+    lastObjectParent = e.parentKey;
+    lastObject = object;
     objects.push_back(std::move(e));
 }
 
@@ -465,13 +495,13 @@ struct ObjectAdding
     QString keyToSelect; // what to select when all are there
 
     // Adds objects until the turn's time is up; true when all are there.
-    bool addSome()
+    bool addSome(int milliseconds = ObjectTurnMilliseconds)
     {
         QElapsedTimer clock;
         clock.start();
         const size_t first = next;
         for (; next < objects.size(); ++next) {
-            if ((next & 63) == 0 && next > first && clock.elapsed() >= ObjectTurnMilliseconds)
+            if ((next & 63) == 0 && next > first && clock.elapsed() >= milliseconds)
                 return false;
             const ObjectEntry &e = objects[next];
             TreeNode *parent = tv->node(e.parentKey);
@@ -568,6 +598,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                                bool procedures) {
                 if (!rs)
                     return;
+                if (const int rows = rs->RecordCount(); rows > 0)
+                    load.objects.reserve(load.objects.size() + size_t(rows));
                 for (; !rs->EOF_(); rs->MoveNext()) {
                     try {
                         load.row(*rs, professional, procedures);
@@ -599,30 +631,33 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                     noteFailure(n, e.description());
                 }
             }
-            if (!load.lastObjectKey.isEmpty())
-                NodeTag(load.connectionNode).setLastObjectKey(load.lastObjectKey);
+            if (!load.lastObjectParent.isEmpty())
+                NodeTag(load.connectionNode)
+                    .setLastObjectKey(childKey(load.lastObjectParent, load.lastObject));
             // A new folder shows its objects in name order: they are put in that order before they are
             // added, instead of sorting the finished folder. Each folder keeps its place among the others.
             QHash<QString, int> folderOrder;
             for (const ObjectEntry &e : load.objects)
                 folderOrder.insert(e.parentKey, folderOrder.value(e.parentKey, int(folderOrder.size())));
             const NodeNameOrder nameOrder;
-            std::stable_sort(load.objects.begin(), load.objects.end(),
-                             [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
-                                 const int fa = folderOrder.value(a.parentKey),
-                                           fb = folderOrder.value(b.parentKey);
-                                 if (fa != fb)
-                                     return fa < fb;
-                                 return a.sorted && nameOrder(a.object, b.object);
-                             });
+            auto before = [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
+                const int fa = folderOrder.value(a.parentKey), fb = folderOrder.value(b.parentKey);
+                if (fa != fb)
+                    return fa < fb;
+                return a.sorted && nameOrder(a.object, b.object);
+            };
+            // The catalog query usually gives them in that order already.
+            if (!std::is_sorted(load.objects.begin(), load.objects.end(), before))
+                std::stable_sort(load.objects.begin(), load.objects.end(), before);
             for (TreeNode *f : load.newFolders)
                 f->setSorted(true);
             adding->objects = std::move(load.objects);
         }
         adding->name = load.name;
         adding->keyToSelect = load.keyToSelect;
-        // A large catalog is added over several turns of the event loop, so the window never freezes.
-        if (adding->tv && !adding->addSome()) {
+        // A large catalog is added over several turns of the event loop, so the window never freezes; the
+        // first turn follows the catalog's reading and is the shortest.
+        if (adding->tv && !adding->addSome(ObjectTurnMilliseconds / 4)) {
             if (!adding->keyToSelect.isEmpty() && adding->tv->node(adding->keyToSelect))
                 CTree::instance().SelectNode(adding->keyToSelect);
             addLater(adding);

@@ -737,15 +737,13 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
     }
     // Restrictions apply again here, so every provider honours them the same way.
     const bool caseSensitive = d.dialect().namesCaseSensitive;
-    SchemaRows kept;
-    kept.reserve(rows.size());
-    for (auto &row : rows) {
-        bool ok = true;
-        for (size_t i = 0; i < values.size() && ok; ++i) {
+    auto matches = [&](const RowStore &store, uint32_t row) {
+        for (size_t i = 0; i < values.size(); ++i) {
             const Variant &r = values[i];
             if (r.isEmpty() || r.isNull() || r.isMissing())
                 continue;
-            const Variant &v = row.at(size_t(def->restrictions[i]));
+            const Variant v = store.value(row, def->restrictions[i]);
+            bool ok = false;
             if (v.isNull()) {
                 ok = false;
             } else if (r.vt() == vbString && v.vt() == vbString) {
@@ -758,9 +756,23 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
                     ok = CStr(v) == CStr(r);
                 }
             }
+            if (!ok)
+                return false;
         }
-        if (ok)
-            kept.push_back(std::move(row));
+        return true;
+    };
+    RowStore &all = rows.rows();
+    uint32_t first = 0;
+    while (first < all.size() && matches(all, first))
+        ++first;
+    RowStore kept;
+    if (first == all.size()) {
+        kept = std::move(all);
+    } else {
+        kept.reset(all.columns());
+        for (uint32_t i = 0; i < all.size(); ++i)
+            if (i < first || (i > first && matches(all, i)))
+                kept.append(all.row(i));
     }
     std::vector<ColumnInfo> columns;
     for (const auto &c : def->columns) {

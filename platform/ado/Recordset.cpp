@@ -731,15 +731,20 @@ void Recordset::setFromFabricated()
     m_data->deleted.clear();
 }
 
-void Recordset::openRows(std::vector<ColumnInfo> columns, const std::vector<std::vector<Variant>> &rows,
+void Recordset::openRows(std::vector<ColumnInfo> columns, RowStore rows,
                          std::shared_ptr<Connection> connection)
 {
     resetState();
     auto data = std::make_shared<CursorData>();
     data->columns = std::move(columns);
-    data->rows.reset(int(data->columns.size()));
-    for (const auto &row : rows)
-        data->rows.append(row);
+    const int width = int(data->columns.size());
+    if (rows.columns() == width) {
+        data->rows = std::move(rows);
+    } else {
+        data->rows.reset(width);
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            data->rows.append(rows.row(i));
+    }
     data->deleted.assign(data->rows.size(), false);
     data->updatable = false;
     m_data = data;

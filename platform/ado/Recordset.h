@@ -198,8 +198,7 @@ private:
     void setFromFabricated();
     void typeUndeclaredColumns();
     // A read-only static recordset over rows the data layer made (schema rowsets).
-    void openRows(std::vector<ColumnInfo> columns, const std::vector<std::vector<Variant>> &rows,
-                  std::shared_ptr<Connection> connection);
+    void openRows(std::vector<ColumnInfo> columns, RowStore rows, std::shared_ptr<Connection> connection);
     void resetState();
 
     std::shared_ptr<CursorData> m_data;

@@ -522,7 +522,7 @@ void KeyStore::appendInteger(int64_t key)
     }
     const size_t block = m_size >> kBlockShift;
     if (block == m_blocks.size())
-        m_blocks.push_back(std::make_unique<int64_t[]>(kBlockSize));
+        m_blocks.push_back(std::make_unique_for_overwrite<int64_t[]>(kBlockSize));
     m_blocks[block][m_size & (kBlockSize - 1)] = key;
     ++m_size;
 }

@@ -292,7 +292,6 @@ SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Varia
         break;
     case adSchemaTables: {
         std::vector<TableEntry> list = driver.tables(r);
-        out.reserve(list.size());
         for (TableEntry &e : list)
             out.push_back({std::move(e.catalog), std::move(e.schema), std::move(e.name), std::move(e.type),
                            null, std::move(e.description), null, null, null});

@@ -2,6 +2,7 @@
 // The OLE DB columns of each schema rowset, in their order, and which columns its restrictions test.
 
 #include "AdoEnums.h"
+#include "RowStore.h"
 #include "Variant.h"
 
 #include <vector>
@@ -24,7 +25,23 @@ struct SchemaDefinition
 const SchemaDefinition *schemaDefinition(int schema);
 
 class Driver;
-using SchemaRows = std::vector<std::vector<Variant>>;
+
+// The rows of a schema rowset, kept compact as they are made: a large catalog has tens of thousands of
+// them, and a Variant list for each would cost more than reading the catalog.
+class SchemaRows
+{
+public:
+    void push_back(const std::vector<Variant> &row)
+    {
+        if (m_rows.size() == 0 && m_rows.columns() != int(row.size()))
+            m_rows.reset(int(row.size()));
+        m_rows.append(row);
+    }
+    RowStore &rows() { return m_rows; }
+
+private:
+    RowStore m_rows;
+};
 // A schema rowset's rows in its OLE DB columns, made from the driver's answers and its dialect; the
 // restrictions are passed on to the driver (the caller applies them).
 SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Variant> &restrictions);

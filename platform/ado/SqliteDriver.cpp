@@ -1125,19 +1125,32 @@ QStringList SqliteDriver::catalogsNamed(const QString &restriction)
     return only;
 }
 
-std::vector<std::vector<Variant>> SqliteDriver::objects(const QString &catalog, const QString &name)
+namespace {
+// The statement that lists the tables and views of one catalog in name order, reading `columns`; with a
+// name, only the object of that name.
+QString objectListSql(const DialectFacts &d, const QString &catalog, const QString &columns,
+                      const QString &name, std::vector<Variant> &params)
 {
-    // Tables and views of one catalog, with their type.
-    const QString master = quoteIdentifier(dialect(), catalog) + QStringLiteral(".sqlite_master");
-    QString sql = QStringLiteral("SELECT name, type, sql FROM ") + master +
-                  QStringLiteral(" WHERE type IN ('table','view')");
-    std::vector<Variant> params;
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
+                  quoteIdentifier(d, catalog) +
+                  QStringLiteral(".sqlite_master WHERE type IN ('table','view')");
     if (!name.isEmpty()) {
         sql += QStringLiteral(" AND name = ?1 COLLATE NOCASE");
         params.push_back(name);
     }
-    sql += QStringLiteral(" ORDER BY name COLLATE NOCASE");
-    auto list = rows(sql, params);
+    return sql + QStringLiteral(" ORDER BY name COLLATE NOCASE");
+}
+} // namespace
+
+std::vector<std::vector<Variant>> SqliteDriver::objects(const QString &catalog, const QString &name)
+{
+    // Tables and views of one catalog, with their type. Only a view's text is ever wanted; a large
+    // schema's table texts would cost more than the rest.
+    std::vector<Variant> params;
+    auto list =
+        rows(objectListSql(dialect(), catalog,
+                           QStringLiteral("name, type, CASE type WHEN 'view' THEN sql END"), name, params),
+             params);
     // The master table itself is no row of itself.
     if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
         list.insert(list.begin(), {Variant("sqlite_master"), Variant("table"), Variant::null()});
@@ -1163,16 +1176,37 @@ std::vector<SchemaEntry> SqliteDriver::schemata(const std::vector<Variant> &rest
 
 std::vector<TableEntry> SqliteDriver::tables(const std::vector<Variant> &restrictions)
 {
+    // Read straight from the statement: for a schema of tens of thousands of tables a list of Variants
+    // for each row costs more than reading them.
     std::vector<TableEntry> out;
-    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0)))
-        for (const auto &o : objects(c, restrictionText(restrictions, 2))) {
-            const QString name = o[0].stringValue();
-            const QString type = o[1].stringValue() == QLatin1String("view") ? QStringLiteral("VIEW")
-                                 : name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
-                                     ? QStringLiteral("SYSTEM TABLE")
-                                     : QStringLiteral("TABLE");
-            out.push_back({c, Variant::null(), o[0], type, Variant::null()});
+    const QString view = QStringLiteral("VIEW"), system = QStringLiteral("SYSTEM TABLE"),
+                  table = QStringLiteral("TABLE");
+    const QString name = restrictionText(restrictions, 2);
+    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0))) {
+        const Variant catalog(c);
+        // The master table itself is no row of itself.
+        if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
+            out.push_back({catalog, Variant::null(), Variant(QStringLiteral("sqlite_master")), system,
+                           Variant::null()});
+        std::vector<Variant> params;
+        const QString sql = objectListSql(dialect(), c, QStringLiteral("name, type = 'view'"), name, params);
+        // The names first, so that the entries, which are large, are made once in room made once.
+        std::vector<std::pair<QString, bool>> names;
+        auto r = prepare(sql, params);
+        while (r->next()) {
+            int64_t isView = 0;
+            r->integerValue(1, isView);
+            names.emplace_back(r->rawValue(0).stringValue(), isView != 0);
         }
+        out.reserve(out.size() + names.size());
+        for (auto &[objectName, isView] : names) {
+            const QString &type = isView ? view
+                                  : objectName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                                      ? system
+                                      : table;
+            out.push_back({catalog, Variant::null(), Variant(objectName), type, Variant::null()});
+        }
+    }
     return out;
 }
 

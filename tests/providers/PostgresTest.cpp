@@ -167,6 +167,46 @@ TEST_F(Postgres, ALostConnectionFailsTheTransactionAndNeverCommitsPartOfIt)
     cnn->Execute(QStringLiteral("DROP TABLE lost_work"));
 }
 
+TEST_F(Postgres, AKeysetCursorReadsOnAfterItsConnectionWasLost)
+{
+    auto cnn = open();
+    cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS lost_keys"));
+    cnn->Execute(QStringLiteral("CREATE TABLE lost_keys (id INT PRIMARY KEY, label TEXT)"));
+    cnn->Execute(
+        QStringLiteral("INSERT INTO lost_keys SELECT n, 'row ' || n FROM generate_series(1, 3000) AS n"));
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(Variant(QStringLiteral("lost_keys")), cnn, adOpenKeyset, adLockOptimistic, -1);
+    // The first window is read through the statement the cursor prepares for its windows.
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("label"))->Value()), QStringLiteral("row 1"));
+    const Variant pid = cnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))->Fields().Item(0)->Value();
+    EXPECT_TRUE(CBool(scalar(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(CLng(pid)))));
+
+    // The read that finds the session gone says so; the next reads connect again and prepare anew.
+    rs->setAbsolutePosition(1500);
+    try {
+        rs->Fields().Item(QStringLiteral("label"))->Value();
+        ADD_FAILURE() << "no error from a lost connection";
+    } catch (const ComError &e) {
+        EXPECT_TRUE(e.description().contains(QLatin1String("connection to the PostgreSQL server was lost")))
+            << e.what();
+    }
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("label"))->Value()), QStringLiteral("row 1500"));
+    rs->MoveLast();
+    EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("label"))->Value()), QStringLiteral("row 3000"));
+    // Other windows, and an edit, run on the new session as well.
+    for (int position : {2900, 700, 2200}) {
+        rs->setAbsolutePosition(position);
+        EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("label"))->Value()),
+                  QStringLiteral("row %1").arg(position));
+    }
+    rs->Fields().Item(QStringLiteral("label"))->setValue(Variant(QStringLiteral("edited")));
+    rs->Update();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT label FROM lost_keys WHERE id = 2200"))),
+              QStringLiteral("edited"));
+    rs->Close();
+    cnn->Execute(QStringLiteral("DROP TABLE lost_keys"));
+}
+
 TEST_F(Postgres, ServerTypesRoundTripThroughAKeyedTable)
 {
     auto cnn = open();

@@ -708,7 +708,9 @@ public:
 
     bool rebind(const std::vector<Variant> &params) override
     {
-        if (m_statementName.isEmpty())
+        // A statement prepared on a session that was lost since is gone with it: the caller prepares it
+        // again, which connects again.
+        if (m_statementName.isEmpty() || m_session->lost || !m_session->conn)
             return false;
         m_params = params;
         m_result.reset();
