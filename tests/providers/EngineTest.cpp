@@ -112,6 +112,25 @@ TEST_P(EngineFixture, SchemaRowsetsDescribeTheFixture)
     EXPECT_FALSE(providerTypes->EOF_());
 }
 
+// The longest text and binary types report sizes beyond a Long (MariaDB: 4294967295): the columns rowset
+// still describes them, as long columns.
+TEST_P(EngineFixture, ColumnsRowsetDescribesTheLongestTypes)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const QString types = engine.startsWith(QLatin1String("MariaDB"))
+                              ? QStringLiteral("memo LONGTEXT, picture LONGBLOB")
+                          : engine == QLatin1String("PostgreSQL") ? QStringLiteral("memo TEXT, picture BYTEA")
+                                                                  : QStringLiteral("memo TEXT, picture BLOB");
+    run(m_cnn, QStringLiteral("CREATE TABLE long_values (id INTEGER PRIMARY KEY, %1)").arg(types));
+    const QStringList columns = schemaLines(m_cnn, adSchemaColumns, "TABLE_NAME", {"long_values"},
+                                            {"COLUMN_NAME", "DATA_TYPE", "CHARACTER_MAXIMUM_LENGTH"});
+    ASSERT_EQ(columns.size(), 3) << columns.join(u'\n').toStdString();
+    EXPECT_TRUE(columns[1].startsWith(QLatin1String("memo|201|")) ||
+                columns[1].startsWith(QLatin1String("memo|203|")))
+        << columns[1].toStdString();
+    EXPECT_TRUE(columns[2].startsWith(QLatin1String("picture|205|"))) << columns[2].toStdString();
+}
+
 TEST_P(EngineFixture, KeyedTablePagesAddsChangesAndDeletes)
 {
     makeFixture(m_cnn);

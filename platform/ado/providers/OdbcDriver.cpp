@@ -1253,6 +1253,17 @@ std::vector<ViewEntry> OdbcDriver::views(const std::vector<Variant> &restriction
     return out;
 }
 
+namespace {
+// A size the catalog reports: the longest types give 4294967295 or more, beyond a Long.
+SQLULEN catalogSize(const Variant &v)
+{
+    if (v.isNull())
+        return 0;
+    const double size = CDbl(v);
+    return size > 0 ? SQLULEN(size) : 0;
+}
+} // namespace
+
 std::vector<ColumnEntry> OdbcDriver::columns(const std::vector<Variant> &restrictions)
 {
     const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
@@ -1270,11 +1281,12 @@ std::vector<ColumnEntry> OdbcDriver::columns(const std::vector<Variant> &restric
         e.table = text(r[2]);
         e.name = text(r[3]);
         e.ordinal = r[16].isNull() ? 0 : int(CLng(r[16]));
-        e.type = odbc::typeOf(SQLSMALLINT(CLng(r[4])), r[6].isNull() ? 0 : SQLULEN(CLng(r[6])),
+        e.type = odbc::typeOf(SQLSMALLINT(CLng(r[4])), catalogSize(r[6]),
                               r[8].isNull() ? 0 : SQLSMALLINT(CLng(r[8])),
                               odbc::str(r[5]).contains(QLatin1String("unsigned"), Qt::CaseInsensitive));
         e.type.nullable = r[10].isNull() || CLng(r[10]) != SQL_NO_NULLS;
-        e.octets = r[15].isNull() ? e.type.definedSize : int(CLng(r[15]));
+        e.octets = r[15].isNull() ? e.type.definedSize
+                                  : int(std::min<SQLULEN>(catalogSize(r[15]), SQLULEN(INT32_MAX)));
         e.defaultValue = text(r[12]);
         e.description = text(r[11]);
         out.push_back(std::move(e));
