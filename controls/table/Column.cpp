@@ -130,9 +130,10 @@ void Column::setVisible(bool visible)
         grid->setColWidth(m_index, m_visible ? m_width : 0);
 }
 
-QString Column::ToolTipText()
+QString Column::ToolTipText() const
 {
-    ReadFieldMeta();
+    // The description is read lazily, once per bind; reading it changes nothing a caller sees.
+    const_cast<Column *>(this)->ReadFieldMeta();
     return m_toolTipText;
 }
 

@@ -7,6 +7,7 @@
 // recordset and in the painting clone (BindFields), and its display metadata is read once per bind.
 // A column works without a table control too (its grid settings are then only stored).
 
+#include "FieldHost.h"
 #include "Variant.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ class StdDataFormat;
 class _IFtbControl;
 class tbv;
 
-class Column : public QObject
+class Column : public QObject, public FieldColumn
 {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name)
@@ -66,7 +67,7 @@ public:
     void setFieldName(const QString &name);
     QString DisplayFieldName() const { return m_displayFieldName; }
     void setDisplayFieldName(const QString &name) { m_displayFieldName = name; }
-    int16_t Index() const { return m_index; }
+    int16_t Index() const override { return m_index; }
     // The caption set, else one made from the field name: an all-capitals name shows as its first
     // character followed by the rest in lower case.
     QString Caption() const;
@@ -86,12 +87,14 @@ public:
     void setForeignDisplayFieldName(const QString &name);
     // Shows the lookup form positioned on this column's value.
     Q_INVOKABLE void ShowForeignForm();
+    // Message 2711: the lookup form cannot be found.
+    void ReportMissingForeignForm() const;
 
     // ---- value ----
     // Its own setting, a read-only recordset or control, or a field that cannot be written.
-    bool ReadOnly() const;
+    bool ReadOnly() const override;
     void setReadOnly(bool readOnly);
-    std::shared_ptr<ado::Field> Field() const { return GetField(0, 1); }
+    std::shared_ptr<ado::Field> Field() const override { return GetField(0, 1); }
     std::shared_ptr<ado::Field> DisplayField() const { return GetField(1, 1); }
     Variant DisplayValue() const { return m_displayValue; }
     // A text the user typed: read by the data format into the field (a plain column), looked up in
@@ -105,13 +108,13 @@ public:
     bool Dirty() const;
     // True takes the contained control's value (the user changed it) and has the host validate it;
     // False puts back the value the record was read with.
-    void setDirty(bool dirty);
+    void setDirty(bool dirty) override;
     Q_INVOKABLE Variant Aux(const Variant &v) { return Variant(); }
-    std::shared_ptr<StdDataFormat> DataFormat() const { return m_dataFormat; }
+    std::shared_ptr<StdDataFormat> DataFormat() const override { return m_dataFormat; }
     void setDataFormat(std::shared_ptr<StdDataFormat> format);
     QObject *DataFormatObject() const;
     // Reads the field's description first, once per bind.
-    QString ToolTipText();
+    QString ToolTipText() const override;
     void setToolTipText(const QString &text);
 
     // ---- library-internal ----

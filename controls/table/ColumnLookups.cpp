@@ -147,6 +147,14 @@ Variant Column::GetDisplayText(int source) const
     return value;
 }
 
+void Column::ReportMissingForeignForm() const
+{
+    const QString text =
+        Util::instance().strFormat(basLocale::LoadLocaleString(2711), {Variant(m_foreignFormName)});
+    MsgBox(text, vbOKOnly | vbMsgBoxHelpButton, QStringLiteral("fTb Popup"), basPimGrid::LibraryHelpFile(),
+           10001);
+}
+
 void Column::ShowForeignForm()
 {
     resumeNext([&] {
@@ -158,10 +166,7 @@ void Column::ShowForeignForm()
         ::tbv *foreign = GetForeignTbv();
         QObject *host = foreign ? foreign->ParentObject() : nullptr;
         if (!host) {
-            const QString text =
-                Util::instance().strFormat(basLocale::LoadLocaleString(2711), {Variant(m_foreignFormName)});
-            MsgBox(text, vbOKOnly | vbMsgBoxHelpButton, QStringLiteral("fTb Popup"),
-                   basPimGrid::LibraryHelpFile(), 10001);
+            ReportMissingForeignForm();
             return;
         }
         Form *form = qobject_cast<Form *>(host);

@@ -24,6 +24,7 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tbvFormView.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvSizing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvValues.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvRecords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvCellEditor.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPaint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tbvKeys.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPopups.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basPimGridTbv.cpp

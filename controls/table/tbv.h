@@ -26,6 +26,7 @@
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
 
+#include "FieldHost.h"
 #include "RecordNavigation.h"
 #include "UserControl.h"
 #include "Variant.h"
@@ -60,12 +61,15 @@ class QScrollBar;
 class Toolbar;
 class ToolbarButton;
 class tbt;
+class frmLstPopup;
+class frmTxtZoom;
+class txt;
 class vsc;
 
-class tbv : public QWidget, public RecordNavigation, public IHostedControl
+class tbv : public QWidget, public RecordNavigation, public IHostedControl, public FieldHost
 {
     Q_OBJECT
-    Q_INTERFACES(RecordNavigation IHostedControl)
+    Q_INTERFACES(RecordNavigation IHostedControl FieldHost)
 
     Q_PROPERTY(QString SqlSelect READ SqlSelect WRITE setSqlSelect)
     Q_PROPERTY(QString SqlFrom READ SqlFrom WRITE setSqlFrom)
@@ -218,14 +222,38 @@ public:
     void RaiseValidateValue(int16_t intCol, bool &fOk) { emit ValidateValue(intCol, fOk); }
     // Columns are addressed by index (a name raises error 5); index - 10000 from a field control that
     // holds the focus already.
-    void FocusColumn(const QString &strName, int16_t intCol);
+    void FocusColumn(const QString &strName, int16_t intCol) override;
     void SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &varValue);
+
+    // ---- the field controls' side (FieldHost) ----
+    // Columns.Item for a field control: by index or key; raises when there is no such column.
+    FieldColumn *ColumnsItem(const Variant &vntIndexKey) override;
+
+    // ---- cell editor, keyboard and popups ----
+    // The key handling of the grid, the cell editor and the control itself: moves between cells and
+    // records and the control's commands. KeyCode 0 (and Shift 0 where a key is taken whole) on
+    // return consumes the key. An entry the cell editor cannot read raises here, the user staying in
+    // the cell.
+    void HandleKeyDown(int16_t &KeyCode, int16_t &Shift);
+    // The cell editor ("txtEdi", made on the first cell edit) through its extender, or nullptr.
+    Extender *CellEditor() const { return m_txtEdi; }
+    txt *CellEditorField() const;
+    bool CellEditorVisible() const;
+    // The active cell is a check-box cell the user may toggle.
+    bool CheckCellEditable() const { return m_fCheckCellEditable; }
+    tbt *ComboButtonControl() const { return cmdButton; }
+    tbt *ZoomButtonControl() const { return cmdZoom; }
+    // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
+    void ComboButtonClick();
+    void ZoomButtonClick();
 
     // ---- the hidden service entry ----
     Q_INVOKABLE Variant Aux(const Variant &v);
 
     // ---- for the library's own classes ----
     FlexGrid *GridControl() const { return fgd1; }
+    // The cell button the lookup list places beside the current cell.
+    tbt *CmdEtcControl() const { return cmdEtc; }
     Toolbar *ToolbarControl() const { return tbr1; }
     ::vsc *RecordScroller() const { return m_vsc; }
     // The host form, or nullptr.
@@ -281,6 +309,10 @@ signals:
     void AfterDeleteRecord(bool &fDeleteRecordWasOk);
     void FormatValue(int16_t intCol, Variant &varValue, ado::Recordset *rec);
     void ValidateValue(int16_t intCol, bool &fOk);
+    // cell editor: True leaves the cell without an editor; AfterCellEditorExit follows every
+    // BeforeCellEditorEnter once.
+    void BeforeCellEditorEnter(bool &fCancel);
+    void AfterCellEditorExit();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -330,6 +362,24 @@ private:
     void SaveOrRestoreGridPosition(bool fRestore);
     // records
     void DeleteCurrentRecord(bool &fFailed);
+    // cell editor, keyboard and popups
+    void CreateCellEditor();
+    void EnterCellEditor();
+    void ExitCellEditor(bool &fCancel);
+    Column *GridColumn() const;
+    void CellEditorChange();
+    void CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift);
+    bool ColumnIsEditable(int index) const;
+    int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
+    bool PositionBoxOpen() const;
+    void ShowListPopup();
+    void ShowZoomBox();
+    void OpenListPopup(Column *col);
+    void OpenZoomBox(const Variant &value);
+    bool ListPopupOpen() const;
+    bool ZoomBoxOpen() const;
+    void CloseListPopup();
+    void CloseZoomBox();
     // views and form view
     void ShowGridView();
     void ShowFormView();
@@ -423,6 +473,17 @@ private:
     bool m_fCellEditing = false;
     bool m_fAddingRecord = false;
     bool m_fDeleteMarked = false;
+
+    // ---- cell editor, keyboard and popups ----
+    QPointer<Extender> m_txtEdi;
+    bool m_fExitEventDue = false;
+    bool m_fCheckCellEditable = false;
+    bool m_fGridEventsOff = false;
+    bool m_fWritingFromEditor = false;
+    QString m_strLastTyped;
+    // Made on first use and kept; they go with the control.
+    QPointer<frmLstPopup> m_lstPopup;
+    QPointer<frmTxtZoom> m_txtZoom;
 
     // ---- views and sizes ----
     int m_intStartView = GridView;

@@ -1,14 +1,277 @@
-// The cell editor's state as the rest of the control sees it. The editor itself (a field control
-// over the grid's current cell) comes with the editing; until then a cell edit is only a state that
-// the navigation closes before it moves and opens again afterwards.
+// The cell editor: one text field laid over the grid's active cell, set up afresh from the cell's
+// column each time a cell is entered, and the one place that opens and closes a cell edit.
 #include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Controls.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "LateBinding.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "StdDataFormat.h"
+#include "basAdoSupport.h"
+#include "tbt.h"
+#include "txt.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace {
+constexpr int nullableAttribute = 0x20;
+constexpr int alignRightTop = 6;
+} // namespace
+
+txt *tbv::CellEditorField() const
+{
+    return m_txtEdi ? qobject_cast<txt *>(m_txtEdi->object()) : nullptr;
+}
+
+bool tbv::CellEditorVisible() const
+{
+    return m_txtEdi && m_txtEdi->Visible();
+}
+
+Column *tbv::GridColumn() const
+{
+    Column *c = nullptr;
+    resumeNext([&] { c = m_mColumns->Item(Variant(int32_t(fgd1->Col()))); });
+    Err().Clear();
+    return c;
+}
+
+void tbv::CreateCellEditor()
+{
+    Controls *host = UserControl::ParentControls(this);
+    if (!host)
+        raiseError(vbErr::ObjectVariableNotSet);
+    Extender *e = host->Add(QStringLiteral("fernquillTb2.txt"), QStringLiteral("txtEdi"), this);
+    if (QWidget *w = e->widget())
+        w->setParent(picMain);
+    e->ZOrder(0);
+    txt *editor = qobject_cast<txt *>(e->object());
+    if (!editor)
+        raiseError(vbErr::TypeMismatch);
+    editor->setLabelWidth(0);
+    editor->setBorderStyle(0);
+    editor->setAppearance(0);
+    editor->setStandardSize(false);
+    m_txtEdi = e;
+    // Every typed character goes into the record at once; keys go to the control's key handling.
+    connect(editor, &txt::InputChange, this, &tbv::CellEditorChange);
+    connect(editor, &txt::KeyDown, this, [this](int16_t &KeyCode, int16_t &Shift) {
+        resumeNext([&] { HandleKeyDown(KeyCode, Shift); });
+        Err().Clear();
+    });
+    connect(editor, &txt::KeyUp, this, &tbv::CellEditorKeyUp);
+    connect(cmdButton, &tbt::Click, this, [this] {
+        resumeNext([&] { ComboButtonClick(); });
+        Err().Clear();
+    });
+    connect(cmdZoom, &tbt::Click, this, [this] {
+        resumeNext([&] { ZoomButtonClick(); });
+        Err().Clear();
+    });
+}
+
+void tbv::EnterCellEditor()
+{
+    Column *active = m_activeColumn;
+    if (!fgd1->isVisible() || m_intActiveRow <= 0 || !active || !active->Visible() || fgd1->Col() == 0) {
+        SetCellEditorActive(false);
+        return;
+    }
+    if (!HasFocus())
+        return;
+    Screen::setMousePointer(Screen::vbDefault);
+    m_fGridEventsOff = true;
+    fgd1->CellLeft();
+    m_fGridEventsOff = false;
+
+    m_fExitEventDue = true;
+    bool cancel = false;
+    emit BeforeCellEditorEnter(cancel);
+    if (cancel) {
+        m_fCellEditing = true;
+        return;
+    }
+    if (active->IsCheckBoxColumn()) {
+        Column *gridColumn = GridColumn();
+        m_fCheckCellEditable = gridColumn && !gridColumn->ReadOnly();
+        fgd1->CellLeft();
+        m_fCellEditing = true;
+        return;
+    }
+    if (!m_txtEdi)
+        CreateCellEditor();
+    txt *editor = CellEditorField();
+    Extender *e = m_txtEdi;
+    // The cell's place is the grid's; the editor lies in the grid's container, the buttons in the
+    // control itself.
+    const QPoint inContainer = fgd1->mapTo(picMain, QPoint(0, 0));
+    const QPoint inControl = fgd1->mapTo(this, QPoint(0, 0));
+    const double cellLeft = fgd1->CellLeft(), cellTop = fgd1->CellTop();
+    const double cellWidth = fgd1->CellWidth(), cellHeight = fgd1->CellHeight();
+    e->setLeft(pixelsToTwipsX(inContainer.x()) + cellLeft);
+    e->setVisible(false);
+    e->setTop(pixelsToTwipsY(inContainer.y()) + cellTop);
+    e->setHeight(cellHeight);
+    editor->letValue(Variant());
+
+    Variant value;
+    if (!active->GetForeignTbv()) {
+        const std::shared_ptr<ado::Field> shown = active->DisplayField();
+        int32_t varType = shown ? basAdoSupport::AdoTypeToVarType(shown->Type()) : vbVariant;
+        if (varType == vbVariant && shown && shown->Value().vt() == vbString)
+            varType = vbString;
+        editor->setVarType(varType);
+        const std::shared_ptr<ado::Field> field = active->Field();
+        editor->setNullAllowed(field && (field->Attributes() & nullableAttribute));
+        value = active->Value();
+        m_fEditsDisplayValue = false;
+    } else {
+        int32_t varType = vbVariant;
+        resumeNext([&] {
+            if (const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset())
+                varType = basAdoSupport::AdoTypeToVarType(
+                    lookup->Fields().Item(active->ForeignDisplayFieldName())->Type());
+        });
+        Err().Clear();
+        editor->setVarType(varType);
+        editor->setNullAllowed(true);
+        value = active->DisplayValue();
+        m_fEditsDisplayValue = true;
+    }
+
+    auto format = std::make_shared<StdDataFormat>();
+    if (const std::shared_ptr<StdDataFormat> own = active->DataFormat()) {
+        format->setFormat(own->Format());
+        format->setType(own->Type());
+        format->setTrueValue(own->TrueValue());
+    }
+    if (editor->VarType() != vbCurrency && editor->VarType() != vbDate && format->Type() == 0) {
+        const std::shared_ptr<ado::Field> field = active->Field();
+        const int scale = field ? field->NumericScale() : 0;
+        if (scale >= 1 && scale <= 127) {
+            format->setType(1);
+            format->setFormat(QStringLiteral("0.") + QString(scale, u'0'));
+        }
+    }
+    editor->setDataFormat(format);
+
+    Column *gridColumn = GridColumn();
+    editor->setLocked(gridColumn && gridColumn->ReadOnly());
+    editor->setToolTipText(active->ToolTipText());
+    editor->SetOriginalValue(value);
+    editor->letValue(value);
+    editor->setAlignment(fgd1->ColAlignment(fgd1->Col()) == alignRightTop ? 1 : 0);
+
+    e->setWidth(cellWidth - pixelsToTwipsX(2));
+    editor->setSelStart(0);
+    editor->setSelLength(32767);
+    e->setVisible(true);
+
+    const int left = inControl.x() + twipsToPixelsX(cellLeft), top = inControl.y() + twipsToPixelsY(cellTop);
+    const int width = twipsToPixelsX(cellWidth), height = twipsToPixelsY(cellHeight);
+    // The buttons are square, as high as the row.
+    const int buttonWidth = std::max(height, 8);
+    if (!active->ForeignFormName().isEmpty()) {
+        cmdButton->setGeometry(left + width - buttonWidth + 2, top + 2, buttonWidth, height);
+        e->setWidth(std::max(0.0, e->Width() - pixelsToTwipsX(buttonWidth)));
+        cmdButton->raise();
+        cmdButton->setVisible(true);
+    } else if (editor->Aux(SafeArray::fromList({Variant(int16_t(3))})).boolValue()) {
+        cmdZoom->setGeometry(left + width, top, buttonWidth, height);
+        cmdZoom->raise();
+        cmdZoom->setVisible(true);
+    }
+    m_fCellEditing = true;
+}
+
+void tbv::ExitCellEditor(bool &fCancel)
+{
+    if (QObject *adapter = m_objDataAdapter; adapter && !fCancel)
+        resumeNext([&] { invoke(adapter, QStringLiteral("OnPullData")); });
+    Err().Clear();
+    if (CellEditorVisible()) {
+        txt *editor = CellEditorField();
+        Variant value;
+        // An entry the editor cannot read stops here: the edit stays open and nothing is written.
+        if (!fCancel)
+            value = editor->Value();
+        resumeNext([&] { m_txtEdi->setVisible(false); });
+        if (!fCancel && !editor->Locked()) {
+            Column *active = m_activeColumn;
+            resumeNext([&] {
+                if (!active)
+                    return;
+                if (m_fEditsDisplayValue)
+                    active->setDisplayValue(value);
+                else
+                    active->setValue(value);
+            });
+        }
+        Err().Clear();
+    }
+    for (tbt *button : {cmdButton, cmdZoom, cmdEtc})
+        if (button)
+            button->setVisible(false);
+    CloseListPopup();
+    m_fCheckCellEditable = false;
+    m_fCellEditing = false;
+    if (m_fExitEventDue) {
+        m_fExitEventDue = false;
+        emit AfterCellEditorExit();
+    }
+    Err().Clear();
+}
 
 void tbv::SetCellEditorActive(bool active)
 {
-    if (active == m_fCellEditing)
+    if (active != m_fCellEditing) {
+        if (active) {
+            // No cell edit while the shown data is stale, in form view or over a row marked for
+            // deletion.
+            if (!m_fDataStale && !m_fDeleteMarked && IsGridViewShown() != FormView)
+                resumeNext([&] { EnterCellEditor(); });
+        } else {
+            bool cancel = false;
+            ExitCellEditor(cancel);
+        }
+    }
+    resumeNext([&] {
+        if (CellEditorVisible()) {
+            QWidget *w = m_txtEdi->widget();
+            if (HasFocus() && w && !w->isAncestorOf(QApplication::focusWidget()))
+                m_txtEdi->SetFocus();
+        } else if (HasFocus() && !fgd1->hasFocus()) {
+            fgd1->setFocus();
+        }
+    });
+    Err().Clear();
+}
+
+void tbv::CellEditorChange()
+{
+    if (!CellEditorVisible() || m_fWritingFromEditor)
         return;
-    // No cell edit while the shown data is stale, in form view or without a current row.
-    if (active && (m_fDataStale || IsGridViewShown() == FormView || m_intActiveRow < 0 || !isVisible()))
+    txt *editor = CellEditorField();
+    Column *active = m_activeColumn;
+    if (!active || editor->Locked())
         return;
-    m_fCellEditing = active;
+    m_fWritingFromEditor = true;
+    // A half-typed entry that cannot be read yet is left for the exit to refuse.
+    resumeNext([&] {
+        const Variant value = editor->ParseText();
+        if (m_fEditsDisplayValue)
+            active->setDisplayValue(value);
+        else
+            active->setValue(value);
+    });
+    m_fWritingFromEditor = false;
+    Err().Clear();
 }

@@ -113,7 +113,9 @@ Variant tbv::RecordCount()
         const bool complete = m_mrec->State() == ado::adStateOpen;
         const int32_t exact = complete ? RecordCountOf(bound()) : 0;
         m_varRecordCount =
-            RecordCounts::Known(m_varRecordCount, complete, exact, EditModeOf() == ado::adEditAdd);
+            // A new record counts once it has its first value.
+            RecordCounts::Known(m_varRecordCount, complete, exact,
+                                EditModeOf() == ado::adEditAdd && !m_fNewRecordStarted);
     });
     Err().Clear();
     return m_varRecordCount;

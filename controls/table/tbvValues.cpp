@@ -20,6 +20,7 @@
 #include "basPimGridError.h"
 #include "basPimGridValues.h"
 #include "basSqlSupport.h"
+#include "txt.h"
 
 namespace {
 constexpr int32_t errNotNullable = int32_t(0x80040E21u);
@@ -192,10 +193,18 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     step([&] { FormatColumnValue(col, display, m_mrec.get()); });
     if (aborted)
         return;
+    // The editor shows what was written, unless the value came from its own typing.
+    if (!m_fWritingFromEditor && col == m_activeColumn && CellEditorVisible())
+        step([&] { CellEditorField()->letValue(m_fEditsDisplayValue ? display : varValue); });
     step([&] {
         col->SetDisplayValue(display);
         SetBooleanCellPicture(m_intActiveRow, col->Index(), display);
     });
     col->PushToContainedControl();
     Err().Clear();
+}
+
+FieldColumn *tbv::ColumnsItem(const Variant &vntIndexKey)
+{
+    return m_mColumns->Item(vntIndexKey);
 }

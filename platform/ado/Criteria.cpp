@@ -243,11 +243,17 @@ private:
 bool likeMatch(const QString &value, const QString &pattern)
 {
     QString re;
-    for (const QChar c : pattern) {
-        if (c == u'*' || c == u'%')
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        // "[x]" stands for the character x itself, so that a wildcard can be searched for.
+        if (c == u'[' && i + 2 < pattern.size() && pattern[i + 2] == u']') {
+            re += QRegularExpression::escape(QString(pattern[i + 1]));
+            i += 2;
+        } else if (c == u'*' || c == u'%') {
             re += QStringLiteral(".*");
-        else
+        } else {
             re += QRegularExpression::escape(QString(c));
+        }
     }
     const QRegularExpression rx(QRegularExpression::anchoredPattern(re),
                                 QRegularExpression::CaseInsensitiveOption |

@@ -52,6 +52,17 @@ int vkFromKeyEvent(const QKeyEvent *event)
 {
     if (event->key() == Qt::Key_unknown || event->key() == 0)
         return int(event->nativeVirtualKey());
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return keypad ? vk::Add : vk::OemPlus;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return keypad ? vk::Subtract : vk::OemMinus;
+    default:
+        break;
+    }
     return vkFromQtKey(event->key());
 }
 

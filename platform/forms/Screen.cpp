@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -133,7 +134,17 @@ void WaitForMessage()
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+namespace {
+std::atomic<int> beeps{0};
+}
+
 void Beep()
 {
+    ++beeps;
     QApplication::beep();
+}
+
+int BeepCount()
+{
+    return beeps;
 }

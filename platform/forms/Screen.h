@@ -69,3 +69,5 @@ void DoEvents();
 // Blocks until an event arrives, then processes what is pending.
 void WaitForMessage();
 void Beep();
+// How many times Beep sounded since the program started: what tests compare a beep by.
+int BeepCount();

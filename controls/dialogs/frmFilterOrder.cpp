@@ -1,0 +1,192 @@
+#include "frmFilterOrder.h"
+
+#include "DialogSupport.h"
+#include "Screen.h"
+#include "WordBar.h"
+#include "basLocale.h"
+#include "basPimGridError.h"
+#include "tbt.h"
+#include "tbv.h"
+#include "txt.h"
+#include "wct.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+using namespace dialogSupport;
+
+namespace {
+constexpr double clientWidth = 7620; // twips, at design time
+constexpr double clientHeight = 4680;
+constexpr double panelWidth = 1815;
+} // namespace
+
+frmFilterOrder::frmFilterOrder(QWidget *parent)
+    : Form(parent)
+{
+    setObjectName(QStringLiteral("frmFilterOrder"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    client->resize(twipsToPixelsX(clientWidth), twipsToPixelsY(clientHeight));
+
+    txtFilter = textField(client, QStringLiteral("txtFilter"), QStringLiteral("Filter"));
+    placeTwips(txtFilter, 120, 240, 5175, 1965);
+    tbtFilter = pictureButton(client, QStringLiteral("tbtFilter"), QStringLiteral("delete"), QString());
+    placeTwips(tbtFilter, 120 + 5175 - 330, 120, 330, 330);
+    txtOrder = textField(client, QStringLiteral("txtOrder"), QStringLiteral("Order By"));
+    placeTwips(txtOrder, 120, 2400, 5175, 1995);
+    tbtOrder = pictureButton(client, QStringLiteral("tbtOrder"), QStringLiteral("delete"), QString());
+    placeTwips(tbtOrder, 120 + 5175 - 330, 2400 - 120, 330, 330);
+
+    pic1 = rightPanel(client, panelWidth);
+    tbrWords = new wct(pic1);
+    tbrWords->setObjectName(QStringLiteral("tbrWords"));
+    placeTwips(tbrWords, 120, 30, 1650, 1335);
+    words = new WordBar(tbrWords, wordMenus::Dialog::Filter, this);
+    cmdOk = new QPushButton(QStringLiteral("O&K"), pic1);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    placeTwips(cmdOk, 600, 3660, 1095, 375);
+    cmdCancel = new QPushButton(pic1);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    placeTwips(cmdCancel, 600, 4155, 1095, 375);
+    tbtGrip = sizeGrip(pic1);
+
+    connect(cmdOk, &QPushButton::clicked, this, &frmFilterOrder::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFilterOrder::cmdCancel_Click);
+    connect(tbtFilter, &tbt::Click, this, &frmFilterOrder::tbtFilter_Click);
+    connect(tbtOrder, &tbt::Click, this, &frmFilterOrder::tbtOrder_Click);
+    // A key pressed in either field counts as a change; a paste through the context menu does not.
+    for (txt *field : {txtFilter, txtOrder})
+        connect(field, &txt::KeyDown, this, [this](int16_t &, int16_t &) { cmdOk->setEnabled(true); });
+    connect(words, &WordBar::WordChosen, this, [this](const wordMenus::WordEntry &word) {
+        txt *field = m_lastField ? m_lastField.data() : txtFilter;
+        const bool order = field == txtOrder;
+        insertWord(field, word, wordMenus::Separator(wordMenus::Dialog::Filter, order, word.word));
+        cmdOk->setEnabled(true);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto fieldOf = [this](QWidget *w) -> txt * {
+            if (!w)
+                return nullptr;
+            if (w == txtFilter || txtFilter->isAncestorOf(w))
+                return txtFilter;
+            if (w == txtOrder || txtOrder->isAncestorOf(w))
+                return txtOrder;
+            return nullptr;
+        };
+        txt *lost = fieldOf(old);
+        txt *got = fieldOf(now);
+        if (lost == got)
+            return;
+        if (lost)
+            words->FocusChanged(lost == txtOrder, false);
+        if (got) {
+            m_lastField = got;
+            words->FocusChanged(got == txtOrder, true);
+        }
+    });
+    resize(client->size());
+    Load();
+}
+
+frmFilterOrder::~frmFilterOrder() = default;
+
+void frmFilterOrder::Form_Load()
+{
+    resumeNext([&] { cmdCancel->setText(basLocale::LoadLocaleString(2302)); });
+    resumeNext([&] { tbtFilter->setToolTip(basLocale::LoadLocaleString(2601)); });
+    resumeNext([&] { tbtOrder->setToolTip(basLocale::LoadLocaleString(2602)); });
+}
+
+void frmFilterOrder::Init(tbv *table)
+{
+    m_tbv = table;
+    takeHostCaption(this, table);
+    resumeNext([&] { txtFilter->letValue(Variant(table->Filter())); });
+    resumeNext([&] {
+        txtOrder->letValue(Variant(table->OrderBy()));
+        if (txtOrder->Text().isEmpty())
+            txtOrder->letValue(Variant(table->SqlOrderBy()));
+    });
+    cmdOk->setEnabled(false);
+    words->Init(wordFieldsOf(table && table->Recordset() ? table->Recordset().get() : nullptr),
+                providerName(table));
+    m_lastField = txtFilter;
+    resumeNext([&] { txtFilter->setFocus(); });
+    Show(vbModal);
+}
+
+void frmFilterOrder::Form_Resize()
+{
+    const double h = ScaleHeight();
+    const double pic1Left = ScaleWidth() - widthOf(pic1);
+    pic1->setGeometry(twipsToPixelsX(pic1Left), 0, pic1->width(), twipsToPixelsY(h));
+    setWidth(txtFilter, pic1Left - 2 * leftOf(txtFilter));
+    setHeight(txtFilter, h / 2 - topOf(txtFilter) - leftOf(txtFilter));
+    setWidth(txtOrder, widthOf(txtFilter));
+    setTop(txtOrder, topOf(txtFilter) + heightOf(txtFilter));
+    setHeight(txtOrder, heightOf(txtFilter));
+    for (txt *field : {txtFilter, txtOrder})
+        resumeNext([&] { field->setLabelWidth(int32_t(widthOf(field))); });
+    setLeft(tbtFilter, leftOf(txtFilter) + widthOf(txtFilter) - widthOf(tbtFilter));
+    setLeft(tbtOrder, leftOf(tbtFilter));
+    setTop(tbtOrder, topOf(txtOrder) - 120);
+    setTop(cmdCancel, h - heightOf(cmdCancel) - 150);
+    setTop(cmdOk, topOf(cmdCancel) - heightOf(cmdOk) - 90);
+    setLeft(tbtGrip, widthOf(pic1) - widthOf(tbtGrip));
+    setTop(tbtGrip, h - heightOf(tbtGrip));
+}
+
+void frmFilterOrder::cmdOk_Click()
+{
+    if (!m_tbv)
+        return;
+    Err().Clear();
+    // Both texts first, then one requery with the record source composed from them.
+    const bool ok = resumeNext([&] {
+        m_tbv->setFilter(txtFilter->Text());
+        m_tbv->setOrderBy(txtOrder->Text());
+        m_tbv->Refresh(tbv::WithRecordSource);
+    });
+    if (!ok || Err()) {
+        // The dialog stays open with the user's texts, for correction.
+        basPimGrid::ShowError(m_tbv->Connection(), basPimGrid::errorModeOk, QString());
+        return;
+    }
+    cmdCancel_Click();
+}
+
+void frmFilterOrder::cmdCancel_Click()
+{
+    resumeNext([&] { txtFilter->setFocus(); });
+    m_tbv = nullptr;
+    Hide();
+}
+
+void frmFilterOrder::tbtFilter_Click()
+{
+    resumeNext([&] { txtFilter->letValue(Variant(QString())); });
+    resumeNext([&] { txtFilter->setFocus(); });
+    cmdOk->setEnabled(true);
+}
+
+void frmFilterOrder::tbtOrder_Click()
+{
+    resumeNext([&] { txtOrder->letValue(Variant(QString())); });
+    resumeNext([&] { txtOrder->setFocus(); });
+    cmdOk->setEnabled(true);
+}
+
+void frmFilterOrder::Form_QueryUnload(int &cancel, int unloadMode)
+{
+    resumeNext([&] { txtFilter->setFocus(); });
+    m_tbv = nullptr;
+    // The close box writes nothing and only hides the dialog; every opening loads the texts afresh.
+    if (unloadMode == vbFormControlMenu) {
+        cancel = 1;
+        Hide();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The filter and order dialog of the table control: the condition the control adds to its record
+// source and the sort list that replaces the source's own, each in a text field that the word bar
+// fills. OK hands both texts to the control and requeries it once; Cancel and the close box change
+// nothing. The table control makes one dialog at its first "Filter" and shows it modally through Init.
+
+#include "Form.h"
+
+#include <QPointer>
+
+class QPushButton;
+class QWidget;
+class WordBar;
+class tbt;
+class tbv;
+class txt;
+class wct;
+
+class frmFilterOrder : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmFilterOrder(QWidget *parent = nullptr);
+    ~frmFilterOrder() override;
+
+    // Loads the control's Filter and OrderBy (its own sort list when OrderBy is empty), rebuilds the
+    // word bar and shows the dialog modally; returns when the dialog is hidden or unloaded.
+    void Init(tbv *table);
+    tbv *Tbv() const { return m_tbv; }
+
+    txt *txtFilter = nullptr;
+    tbt *tbtFilter = nullptr;
+    txt *txtOrder = nullptr;
+    tbt *tbtOrder = nullptr;
+    QWidget *pic1 = nullptr;
+    wct *tbrWords = nullptr;
+    QPushButton *cmdOk = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    tbt *tbtGrip = nullptr;
+    WordBar *words = nullptr;
+
+public slots:
+    void cmdOk_Click();
+    void cmdCancel_Click();
+    void tbtFilter_Click();
+    void tbtOrder_Click();
+
+protected:
+    void Form_Load() override;
+    void Form_Resize() override;
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
+
+private:
+    QPointer<tbv> m_tbv;
+    // The field the word bar inserts into: the one that had the focus last.
+    QPointer<txt> m_lastField;
+};

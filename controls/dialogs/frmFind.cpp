@@ -1,0 +1,187 @@
+#include "frmFind.h"
+
+#include "DialogSupport.h"
+#include "KeyCodes.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "Variant.h"
+#include "WordBar.h"
+#include "basAdoSupport.h"
+#include "basLocale.h"
+#include "basPimGridError.h"
+#include "tbt.h"
+#include "tbv.h"
+#include "txt.h"
+#include "wct.h"
+
+#include <QPushButton>
+
+using namespace dialogSupport;
+
+namespace {
+constexpr double clientWidth = 6345; // twips, at design time
+constexpr double clientHeight = 3120;
+constexpr double panelWidth = 1815;
+const char *const findPictures[] = {"first", "previous", "next", "last"};
+} // namespace
+
+frmFind::frmFind(QWidget *parent)
+    : Form(parent)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    client->resize(twipsToPixelsX(clientWidth), twipsToPixelsY(clientHeight));
+
+    txtFind = textField(client, QStringLiteral("txtFind"), QString());
+    placeTwips(txtFind, 120, 120, 4335, 2925);
+    tbtDelete = pictureButton(client, QStringLiteral("tbtDelete"), QStringLiteral("delete"), QString());
+    placeTwips(tbtDelete, 120 + 4335 - 330, 0, 330, 330);
+
+    pic1 = rightPanel(client, panelWidth);
+    tbrWords = new wct(pic1);
+    tbrWords->setObjectName(QStringLiteral("tbrWords"));
+    placeTwips(tbrWords, 120, 30, 1665, 1335);
+    words = new WordBar(tbrWords, wordMenus::Dialog::Find, this);
+    for (int i = 0; i < 4; ++i) {
+        cmdFind[size_t(i)] =
+            pictureButton(pic1, QStringLiteral("cmdFind"), QString::fromLatin1(findPictures[i]), QString());
+        placeTwips(cmdFind[size_t(i)], 120, 1500 + i * 375, 375, 375);
+        connect(cmdFind[size_t(i)], &tbt::Click, this, [this, i] { cmdFind_Click(i); });
+    }
+    cmdClose = new QPushButton(pic1);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    placeTwips(cmdClose, 600, 2595, 1095, 375);
+    tbtGrip = sizeGrip(pic1);
+
+    connect(tbtDelete, &tbt::Click, this, &frmFind::tbtDelete_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmFind::cmdClose_Click);
+    connect(words, &WordBar::WordChosen, this, [this](const wordMenus::WordEntry &word) {
+        insertWord(txtFind, word, wordMenus::Separator(wordMenus::Dialog::Find, false, word.word));
+    });
+    resize(client->size());
+    Load();
+}
+
+frmFind::~frmFind() = default;
+
+void frmFind::Form_Load()
+{
+    resumeNext([&] { txtFind->setCaption(basLocale::LoadLocaleString(2209)); });
+    resumeNext([&] { cmdClose->setText(basLocale::LoadLocaleString(2303)); });
+    resumeNext([&] { tbtDelete->setToolTip(basLocale::LoadLocaleString(2603)); });
+    for (int i = 0; i < 4; ++i)
+        resumeNext([&] { cmdFind[size_t(i)]->setToolTip(basLocale::LoadLocaleString(2604 + i)); });
+    // Esc closes the dialog as its Close button does.
+    setKeyPreview(true);
+}
+
+void frmFind::Init(tbv *table)
+{
+    m_tbv = table;
+    takeHostCaption(this, table);
+    words->Init(wordFieldsOf(table && table->Recordset() ? table->Recordset().get() : nullptr),
+                providerName(table));
+    Show(vbModal);
+}
+
+void frmFind::ClearText()
+{
+    resumeNext([&] { txtFind->letValue(Variant(QString())); });
+}
+
+void frmFind::cmdFind_Click(int index)
+{
+    if (!m_tbv)
+        return;
+    // A search would move the recordset off a record whose changes are not saved yet.
+    bool dirty = false;
+    resumeNext([&] { dirty = m_tbv->Dirty(); });
+    if (dirty) {
+        Beep();
+        return;
+    }
+    Err().Clear();
+    bool found = false;
+    resumeNext([&] {
+        std::shared_ptr<ado::Recordset> rs = m_tbv->Recordset();
+        if (!rs)
+            raiseError(vbErr::ObjectVariableNotSet);
+        Variant mark;
+        const bool onRecord = !rs->EOF_() && !rs->BOF();
+        if (onRecord)
+            mark = rs->Bookmark();
+        found = basAdoSupport::RecordsetFind(*rs, txtFind->Text(), index);
+        // A refused criterion can leave the recordset elsewhere: the control's record stays current.
+        if (Err() && onRecord) {
+            const ErrObject refused = Err();
+            resumeNext([&] { rs->setBookmark(mark); });
+            Err() = refused;
+        }
+    });
+    const ErrObject pending = Err();
+    if (found)
+        resumeNext([&] { m_tbv->Sync(); });
+    else
+        MsgBox(QStringLiteral("Not found"), vbOKOnly, Caption());
+    if (!Err() && pending)
+        Err() = pending;
+    if (Err())
+        basPimGrid::ShowError(m_tbv ? m_tbv->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+}
+
+void frmFind::tbtDelete_Click()
+{
+    resumeNext([&] { txtFind->letValue(Variant(QString())); });
+    resumeNext([&] { txtFind->setFocus(); });
+}
+
+void frmFind::cmdClose_Click()
+{
+    m_tbv = nullptr;
+    Hide();
+}
+
+void frmFind::Form_KeyDown(int &keyCode, int shift)
+{
+    if (keyCode == vk::Escape && shift == 0) {
+        keyCode = 0;
+        cmdClose_Click();
+    }
+}
+
+void frmFind::Form_Resize()
+{
+    const double h = ScaleHeight();
+    const double pic1Left = ScaleWidth() - widthOf(pic1);
+    pic1->setGeometry(twipsToPixelsX(pic1Left), 0, pic1->width(), twipsToPixelsY(h));
+    setWidth(txtFind, pic1Left - 2 * leftOf(txtFind));
+    setHeight(txtFind, h - topOf(txtFind) - leftOf(txtFind));
+    resumeNext([&] { txtFind->setLabelWidth(int32_t(widthOf(txtFind))); });
+    setLeft(tbtDelete, leftOf(txtFind) + widthOf(txtFind) - widthOf(tbtDelete));
+    setTop(cmdClose, h - heightOf(cmdClose) - 150);
+    setTop(cmdFind[3], h - heightOf(cmdFind[3]) - 150);
+    for (int i = 2; i >= 0; --i)
+        setTop(cmdFind[size_t(i)], topOf(cmdFind[size_t(i) + 1]) - heightOf(cmdFind[size_t(i)]));
+    setLeft(tbtGrip, widthOf(pic1) - widthOf(tbtGrip));
+    setTop(tbtGrip, h - heightOf(tbtGrip));
+}
+
+void frmFind::Form_QueryUnload(int &cancel, int unloadMode)
+{
+    m_tbv = nullptr;
+    // The close box only hides the dialog: the criterion stays for the next opening.
+    if (unloadMode == vbFormControlMenu) {
+        cancel = 1;
+        Hide();
+    }
+}
+
+void frmFind::Form_Unload(int &cancel)
+{
+    Q_UNUSED(cancel);
+    m_tbv = nullptr;
+}

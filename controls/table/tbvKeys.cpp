@@ -1,0 +1,261 @@
+// The keyboard: keys from the grid, the cell editor and the control itself become moves between cells
+// and records and the control's commands. Key codes and shift bits are the forms runtime's.
+#include "tbv.h"
+
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Extender.h"
+#include "FlexGrid.h"
+#include "KeyCodes.h"
+#include "Screen.h"
+#include "tbt.h"
+#include "txt.h"
+#include "vsc.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int32_t firstColumn = -32768;
+constexpr int32_t lastColumn = 32767;
+constexpr int32_t keyShift = 65536;
+} // namespace
+
+bool tbv::ColumnIsEditable(int index) const
+{
+    bool editable = false;
+    resumeNext([&] {
+        Column *c = m_mColumns->Item(Variant(int32_t(index)));
+        editable = c->Width() >= 1 && !c->ReadOnly();
+    });
+    Err().Clear();
+    return editable;
+}
+
+int32_t tbv::ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const
+{
+    const int32_t n = m_mColumns->Count();
+    const int32_t a = m_intActiveCol;
+    const int32_t s = intColMove >= 1 ? 1 : -1;
+    // Hidden and read-only columns between here and the target do not count as steps. The walk
+    // stays inside the columns, so it works from the first and the last column alike.
+    for (int32_t i = a; i != a + intColMove && i + s >= 1 && i + s <= n;) {
+        i += s;
+        if (!ColumnIsEditable(i))
+            intColMove += s;
+    }
+    if (a + intColMove > n && fWrap) {
+        intColMove = firstColumn;
+        lngRowMove = 1;
+        fWrap = false;
+    }
+    if (a + intColMove < 1) {
+        if (fWrap) {
+            intColMove = lastColumn;
+            lngRowMove = -1;
+        } else {
+            if (n < 1)
+                return 0;
+            int32_t target = 0;
+            for (int32_t i = 1; i <= n && !target; ++i)
+                if (ColumnIsEditable(i))
+                    target = i;
+            intColMove = target ? target - a : 0;
+        }
+    }
+    if (a + intColMove >= n) {
+        int32_t target = 0;
+        for (int32_t i = n; i >= 1 && !target; --i)
+            if (ColumnIsEditable(i))
+                target = i;
+        intColMove = target ? target - a : 0;
+    }
+    return intColMove;
+}
+
+void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
+{
+    if (PositionBoxOpen())
+        return;
+    const int32_t key = int32_t(Shift) * keyShift + KeyCode;
+    int32_t lngRowMove = 0;
+    int32_t intColMove = 0;
+    bool fWrap = false;
+    const bool editorVisible = CellEditorVisible();
+    FieldTextEditor *editor = editorVisible ? CellEditorField() : nullptr;
+    const auto consume = [&](bool shiftToo) {
+        KeyCode = 0;
+        if (shiftToo)
+            Shift = 0;
+    };
+
+    switch (key) {
+    case vk::Up:
+        lngRowMove = -1;
+        break;
+    case vk::Down:
+        lngRowMove = 1;
+        break;
+    case vk::Prior:
+        lngRowMove = -m_vsc->LargeChange();
+        break;
+    case vk::Next:
+        lngRowMove = m_vsc->LargeChange();
+        break;
+    case vbCtrlMask *keyShift + vk::Home:
+        lngRowMove = INT32_MIN;
+        break;
+    case vbCtrlMask *keyShift + vk::End:
+        lngRowMove = m_vsc->Max() - m_vsc->Value();
+        break;
+    case vk::Home:
+        if (!editor) {
+            intColMove = firstColumn;
+        } else {
+            if (editor->CaretAtStart()) {
+                if (fgd1->Col() == fgd1->FixedCols())
+                    lngRowMove = fgd1->FixedRows() - fgd1->Row();
+                else
+                    intColMove = firstColumn;
+            }
+            SetCellEditorActive(true);
+        }
+        break;
+    case vk::End:
+        if (!editor) {
+            intColMove = lastColumn;
+        } else {
+            if (editor->CaretAtEnd()) {
+                if (fgd1->Col() == fgd1->Cols() - 1)
+                    lngRowMove = fgd1->Rows() - 2 - fgd1->Row();
+                else
+                    intColMove = lastColumn;
+            }
+            SetCellEditorActive(true);
+        }
+        break;
+    case vk::Left:
+    case vbShiftMask *keyShift + vk::Return:
+        if (editor ? editor->AllSelected() || editor->CaretAtStart() : m_fCheckCellEditable)
+            intColMove = -1;
+        fWrap = key != vk::Left;
+        break;
+    case vk::Right:
+    case vk::Return:
+        if (editor ? editor->AllSelected() || editor->CaretAtEnd() : m_fCheckCellEditable)
+            intColMove = 1;
+        fWrap = key == vk::Return;
+        break;
+    case vbCtrlMask *keyShift + vk::Return:
+        intColMove = firstColumn;
+        lngRowMove = 1;
+        break;
+    case vk::Escape:
+    case vbCtrlMask *keyShift + 'Z':
+    case vbAltMask *keyShift + vk::Back: {
+        consume(false);
+        bool fDelete = false;
+        DeleteOrUndo(fDelete);
+        break;
+    }
+    case vbCtrlMask *keyShift + vk::OemPlus:
+    case vbCtrlMask *keyShift + vk::Add:
+        consume(false);
+        resumeNext([&] { AddNewRecord(); });
+        break;
+    case vbCtrlMask *keyShift + vk::OemMinus:
+    case vbCtrlMask *keyShift + vk::Subtract: {
+        consume(false);
+        bool fDelete = true;
+        DeleteOrUndo(fDelete);
+        break;
+    }
+    case vk::F5:
+        consume(false);
+        resumeNext([&] { Refresh(WithRecordSource); });
+        break;
+    case vbCtrlMask *keyShift + vk::F5:
+        consume(false);
+        resumeNext([&] { Refresh(DataOfRow); });
+        break;
+    case vk::F12:
+        consume(false);
+        resumeNext([&] { SizeParent(true); });
+        break;
+    case vbCtrlMask *keyShift + 'G':
+        consume(true);
+        // The scroller's focus handling opens the record-position box.
+        resumeNext([&] { m_vsc->setFocus(); });
+        Err().Clear();
+        return;
+    case vk::F4:
+    case vbAltMask *keyShift + vk::Down:
+        if (cmdButton->isVisible()) {
+            consume(true);
+            resumeNext([&] { ComboButtonClick(); });
+            Err().Clear();
+            return;
+        }
+        if (m_fCellEditing && CellEditorField() && CellEditorField()->IsDateMode()) {
+            consume(true);
+            resumeNext([&] { ZoomButtonClick(); });
+            Err().Clear();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if ((intColMove != 0 || lngRowMove != 0) && fgd1->isEnabled()) {
+        consume(false);
+        if (m_fCellEditing) {
+            // An entry the editor cannot read keeps the user in the cell.
+            SetCellEditorActive(false);
+            Column *active = m_activeColumn;
+            if (active && active->Dirty()) {
+                bool ok = true;
+                emit ValidateValue(m_intActiveCol, ok);
+                if (!ok) {
+                    SetCellEditorActive(true);
+                    return;
+                }
+            }
+        }
+        if (intColMove != 0)
+            intColMove = ColumnMoveTarget(intColMove, lngRowMove, fWrap);
+        const int r = fgd1->Row();
+        // 64 bits: the first-record sentinel plus a row must not wrap.
+        const int64_t target = int64_t(r) + lngRowMove;
+        int64_t scroll = (target > m_intVisibleLines - 1 || target < fgd1->FixedRows()) ? lngRowMove : 0;
+        const int64_t value = m_vsc->Value();
+        if (value + scroll != value) {
+            if (value + scroll > m_vsc->Max()) {
+                scroll = m_vsc->Max() - value;
+                resumeNext([&] { m_vsc->setValue(m_vsc->Max()); });
+            } else if (value + scroll < m_vsc->Min()) {
+                scroll = m_vsc->Min() - value;
+                resumeNext([&] { m_vsc->setValue(m_vsc->Min()); });
+            } else {
+                resumeNext([&] { m_vsc->setValue(int32_t(value + scroll)); });
+            }
+        }
+        const int64_t rowMove = int64_t(lngRowMove) - scroll;
+        if (intColMove != 0)
+            FocusColumn(QString(), int16_t(std::clamp<int32_t>(m_intActiveCol + intColMove, 1, 32767)));
+        if (View() == GridView) {
+            Err().Clear();
+            const int64_t t = int64_t(r) + rowMove;
+            const int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
+                            : t >= fgd1->Rows()   ? fgd1->Rows() - 1
+                                                  : int(t);
+            if (!resumeNext([&] { MoveToGridRow(row); }))
+                resumeNext([&] { SelectGridColumn(m_intActiveCol); });
+        }
+    }
+    Err().Clear();
+    if (m_intActiveRow < 0)
+        resumeNext([&] { FillGrid(Variant(true)); });
+    resumeNext([&] { SetCellEditorActive(true); });
+    Err().Clear();
+}

@@ -1,0 +1,202 @@
+// The cell editor's helpers: the lookup list and the zoom box behind its two buttons, and type-ahead
+// in lookup columns.
+#include "tbv.h"
+
+#include "Column.h"
+#include "ComError.h"
+#include "Extender.h"
+#include "Field.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "basAdoSupport.h"
+#include "basSqlSupport.h"
+#include "frmLstPopup.h"
+#include "frmTxtZoom.h"
+#include "frmVscPos.h"
+#include "tbt.h"
+#include "txt.h"
+
+#include <QApplication>
+
+#include <functional>
+
+namespace {
+
+// The typed text as a LIKE pattern that matches it as a plain prefix: its own wildcards and the
+// bracket that escapes them stand for themselves.
+QString prefixPattern(const QString &typed)
+{
+    QString pattern;
+    for (const QChar c : typed) {
+        if (c == u'*' || c == u'%' || c == u'[')
+            pattern += u'[' + QString(c) + u']';
+        else
+            pattern += c;
+    }
+    return pattern + u'*';
+}
+
+} // namespace
+
+bool tbv::PositionBoxOpen() const
+{
+    // The box is made a child of the control while it is open.
+    for (const frmVscPos *box : findChildren<frmVscPos *>())
+        if (box->isVisible())
+            return true;
+    return false;
+}
+
+void tbv::CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift)
+{
+    if (!cmdButton->isVisible())
+        return;
+    txt *editor = CellEditorField();
+    Column *active = m_activeColumn;
+    if (!editor || !active)
+        return;
+    const QString typed = editor->Text();
+    if (!typed.isEmpty() && typed != m_strLastTyped) {
+        resumeNext([&] {
+            const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset();
+            if (!lookup)
+                raiseError(vbErr::ObjectVariableNotSet);
+            const QString criteria = basSqlSupport::AppendCondition(
+                basSqlSupport::BracketName(active->ForeignDisplayFieldName()), QStringLiteral("LIKE"),
+                Variant(prefixPattern(typed)), QStringLiteral("AND"), QString());
+            if (!basAdoSupport::RecordsetFind(*lookup, criteria, basAdoSupport::findFirst)) {
+                Beep();
+                return;
+            }
+            const Variant display = lookup->Fields().Item(active->ForeignDisplayFieldName())->Value();
+            editor->letValue(display);
+            if (m_fEditsDisplayValue)
+                active->setDisplayValue(display);
+            else
+                active->setValue(display);
+            editor->setSelStart(int32_t(typed.size()));
+            editor->setSelLength(32767);
+        });
+        Err().Clear();
+    }
+    m_strLastTyped = typed;
+}
+
+void tbv::ComboButtonClick()
+{
+    if (ListPopupOpen()) {
+        CloseListPopup();
+        return;
+    }
+    ShowListPopup();
+}
+
+void tbv::ZoomButtonClick()
+{
+    if (ZoomBoxOpen()) {
+        CloseZoomBox();
+        return;
+    }
+    ShowZoomBox();
+}
+
+void tbv::ShowListPopup()
+{
+    Column *active = m_activeColumn;
+    if (!active)
+        return;
+    if (!active->GetForeignTbv()) {
+        active->ReportMissingForeignForm();
+        return;
+    }
+    OpenListPopup(active);
+}
+
+void tbv::ShowZoomBox()
+{
+    txt *editor = CellEditorField();
+    if (!editor)
+        return;
+    Variant value;
+    if (!resumeNext([&] { value = editor->Value(); }) || value.vt() != vbString) {
+        Err().Clear();
+        return;
+    }
+    OpenZoomBox(value);
+}
+
+bool tbv::ListPopupOpen() const
+{
+    return m_lstPopup && m_lstPopup->isVisible();
+}
+
+bool tbv::ZoomBoxOpen() const
+{
+    return m_txtZoom && m_txtZoom->isVisible();
+}
+
+void tbv::CloseListPopup()
+{
+    if (m_lstPopup)
+        resumeNext([&] { m_lstPopup->Done(); });
+    Err().Clear();
+}
+
+void tbv::CloseZoomBox()
+{
+    if (m_txtZoom)
+        resumeNext([&] { m_txtZoom->Done(); });
+    Err().Clear();
+}
+
+namespace {
+
+// Runs the steps of opening a popup; a failing step asks Abort, Retry or Ignore under the popup's
+// title: Retry repeats it, Ignore goes on with the next, Abort ends the opening.
+void openingSteps(const QString &title, std::initializer_list<std::function<void()>> steps)
+{
+    for (const std::function<void()> &step : steps) {
+        for (;;) {
+            if (resumeNext(step))
+                break;
+            const int answer = MsgBox(Err().Description, vbAbortRetryIgnore, title);
+            Err().Clear();
+            if (answer == vbRetry)
+                continue;
+            if (answer == vbAbort)
+                return;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void tbv::OpenListPopup(Column *col)
+{
+    ::tbv *foreign = col->GetForeignTbv();
+    openingSteps(QStringLiteral("fTb Popup"),
+                 {[&] {
+                      if (!m_lstPopup) {
+                          m_lstPopup = new frmLstPopup;
+                          connect(this, &QObject::destroyed, m_lstPopup, &QObject::deleteLater);
+                      }
+                  },
+                  [&] {
+                      m_lstPopup->Init(this, foreign->Recordset(), col->Value(),
+                                       col->ForeignDisplayFieldName(), col->ForeignFieldName());
+                  }});
+}
+
+void tbv::OpenZoomBox(const Variant &value)
+{
+    openingSteps(QStringLiteral("fTb Text Zoom"), {[&] {
+                                                       if (!m_txtZoom) {
+                                                           m_txtZoom = new frmTxtZoom;
+                                                           connect(this, &QObject::destroyed, m_txtZoom,
+                                                                   &QObject::deleteLater);
+                                                       }
+                                                   },
+                                                   [&] { m_txtZoom->Init(this, value); }});
+}

@@ -1,0 +1,171 @@
+// The find dialog on a table control over a SQLite file: the four directions from where the control
+// stands, "Not found" keeping the record, a criterion the engine refuses, a record with unsaved
+// changes, and what survives closing the dialog.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "DialogHarness.h"
+#include "WordBar.h"
+#include "frmFind.h"
+#include "tbt.h"
+#include "txt.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class FindDialog : public TableHarness
+{
+protected:
+    void SetUp() override
+    {
+        TableHarness::SetUp();
+        makeDatabase();
+        m_cnn = openDatabase(m_path);
+        m_form = newForm();
+        m_form->setCaption(QStringLiteral("Customers"));
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+        m_tbv->setSqlOrderBy(QStringLiteral("id"));
+        openTable(m_tbv, QStringLiteral("customers"));
+        waitForFetch(m_tbv);
+        m_dialog = new frmFind;
+        m_forms.emplace_back(m_dialog);
+    }
+    void goTo(int id) { m_tbv->Sync(Variant(int32_t(id)), QStringLiteral("id")); }
+    int currentId() { return CLng(current(m_tbv, QStringLiteral("id"))); }
+    // Sets the criterion and clicks a find button as the user does.
+    void find(const QString &criterion, int direction)
+    {
+        m_dialog->txtFind->letValue(Variant(criterion));
+        QTest::mouseClick(m_dialog->cmdFind[size_t(direction)], Qt::LeftButton);
+        processEvents();
+    }
+
+    frmFind *m_dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(FindDialog, FindsInFourDirectionsFromTheActiveRecord)
+{
+    const QString oslo = QStringLiteral("city = 'Oslo'");
+    const struct
+    {
+        int start;
+        QString criterion;
+        int direction;
+        int expected;
+        bool notFound;
+    } cases[] = {
+        {3, oslo, 0, 1, false},                             // first, whatever record is active
+        {3, oslo, 3, 4, false},                             // last
+        {1, oslo, 2, 4, false},                             // next
+        {4, oslo, 2, 4, true},                              // next from the last match
+        {5, oslo, 1, 4, false},                             // previous
+        {1, QStringLiteral("name = 'Anna'"), 1, 1, true},   // previous on the first record
+        {5, QStringLiteral("balance > 50"), 0, 3, false},   // a number
+        {2, QStringLiteral("name = 'Nobody'"), 0, 2, true}, // no match at all
+    };
+    PresenterScope presenter;
+    for (int i = 0; i < 3; ++i)
+        presenter->answer(vbOK);
+    whenShown(m_dialog, [&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.criterion.toStdString() + " direction " + std::to_string(c.direction));
+            goTo(c.start);
+            ASSERT_EQ(currentId(), c.start);
+            const size_t asked = presenter->asked().size();
+            find(c.criterion, c.direction);
+            EXPECT_EQ(currentId(), c.expected);
+            EXPECT_EQ(presenter->asked().size() - asked, c.notFound ? 1u : 0u);
+            EXPECT_TRUE(m_dialog->isVisible()) << "the dialog stays open after every search";
+        }
+    });
+    m_dialog->Init(m_tbv);
+    EXPECT_EQ(messagesOf(*presenter), QStringList(3, QStringLiteral("Not found")));
+    EXPECT_EQ(presenter->lastMessage().title, "Customers");
+    EXPECT_EQ(presenter->lastMessage().style, vbOKOnly);
+    EXPECT_EQ(presenter->unanswered(), 0);
+}
+
+TEST_F(FindDialog, ARefusedCriterionSaysNotFoundThenShowsTheError)
+{
+    PresenterScope presenter;
+    presenter->answer(vbOK);
+    ErrorDialogWatcher errors;
+    whenShown(m_dialog, [&] {
+        goTo(2);
+        find(QStringLiteral("= 'Anna'"), 0);
+        EXPECT_EQ(currentId(), 2);
+        EXPECT_EQ(messagesOf(*presenter), QStringList{"Not found"});
+        EXPECT_EQ(errors.count(), 1);
+        EXPECT_TRUE(m_dialog->isVisible());
+    });
+    m_dialog->Init(m_tbv);
+    EXPECT_FALSE(Err());
+}
+
+TEST_F(FindDialog, UnsavedChangesKeepTheRecordAndSearchNothing)
+{
+    PresenterScope presenter;
+    whenShown(m_dialog, [&] {
+        goTo(1);
+        m_tbv->Columns()->Item(Variant("name"))->setValue(Variant(QStringLiteral("Changed")));
+        ASSERT_TRUE(m_tbv->Dirty());
+        for (int direction = 0; direction < 4; ++direction)
+            find(QStringLiteral("city = 'Bergen'"), direction);
+        EXPECT_EQ(currentId(), 1);
+        EXPECT_TRUE(presenter->asked().empty()) << "neither a search nor a \"Not found\"";
+        m_tbv->Columns()->Item(Variant("name"))->setValue(Variant(QStringLiteral("Anna")));
+        ASSERT_FALSE(m_tbv->Dirty());
+        find(QStringLiteral("city = 'Bergen'"), 2);
+        EXPECT_EQ(currentId(), 2);
+    });
+    m_dialog->Init(m_tbv);
+}
+
+TEST_F(FindDialog, ClosingKeepsTheCriterionAndTheNextOpeningReadsTheFieldsAgain)
+{
+    whenShown(m_dialog, [&] {
+        EXPECT_EQ(m_dialog->Caption(), "Customers");
+        EXPECT_EQ(m_dialog->Tbv(), m_tbv.data());
+        m_dialog->txtFind->letValue(Variant(QStringLiteral("name = 'Cleo'")));
+        m_dialog->close(); // the close box
+    });
+    m_dialog->Init(m_tbv);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->Tbv(), nullptr);
+
+    m_tbv->setRecordSource(QStringLiteral("SELECT order_no, amount FROM orders"));
+    m_tbv->Refresh();
+    processEvents();
+    const wordMenus::WordLists &lists = m_dialog->words->lists();
+    whenShown(m_dialog, [&] {
+        EXPECT_EQ(m_dialog->txtFind->Text(), "name = 'Cleo'");
+        ASSERT_EQ(lists.lastIndex(wordMenus::menuFields), 2);
+        EXPECT_EQ(lists.entry(wordMenus::menuFields, 1)->word, "order_no");
+        EXPECT_EQ(lists.entry(wordMenus::menuFields, 2)->word, "amount");
+        // Esc closes it as Close does.
+        QTest::keyClick(m_dialog->txtFind->textBox(), Qt::Key_Escape);
+        EXPECT_FALSE(m_dialog->isVisible());
+    });
+    m_dialog->Init(m_tbv);
+
+    m_dialog->ClearText();
+    EXPECT_EQ(m_dialog->txtFind->Text(), "");
+}
+
+TEST_F(FindDialog, WordsGoIntoTheCriterionAndDeleteEmptiesIt)
+{
+    whenShown(m_dialog, [&] {
+        m_dialog->txtFind->letValue(Variant(QString()));
+        m_dialog->words->Click(wordMenus::commandId(wordMenus::menuFields, 2)); // name
+        m_dialog->words->Click(wordMenus::commandId(wordMenus::menuRelOps, 0)); // =
+        EXPECT_EQ(m_dialog->txtFind->Text(), "name =");
+        QTest::mouseClick(m_dialog->tbtDelete, Qt::LeftButton);
+        EXPECT_EQ(m_dialog->txtFind->Text(), "");
+    });
+    m_dialog->Init(m_tbv);
+}

@@ -1,0 +1,532 @@
+// Editing in a table control over a SQLite file: the cell editor (the library's txt) set up per column,
+// values written through SetColumnValue and shown through FormatColumnValue, FocusColumn, the keys, and
+// type-ahead and the missing lookup form.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "FormLocator.h"
+#include "KeyCodes.h"
+#include "Locale.h"
+#include "Presenter.h"
+#include "Screen.h"
+#include "StdDataFormat.h"
+#include "TableHarness.h"
+#include "Toolbar.h"
+#include "frmLstPopup.h"
+#include "frmTxtZoom.h"
+#include "tbt.h"
+#include "txt.h"
+#include "vsc.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTest>
+
+namespace {
+
+class TbvEditingTest : public TableHarness
+{
+protected:
+    void SetUp() override
+    {
+        TableHarness::SetUp();
+        makeDatabase(40);
+        m_cnn = openDatabase(m_path);
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+        QObject::connect(m_tbv, &tbv::BeforeCellEditorEnter, m_tbv, [this](bool &fCancel) {
+            events << QStringLiteral("BeforeCellEditorEnter");
+            fCancel = cancelEnter;
+        });
+        QObject::connect(m_tbv, &tbv::AfterCellEditorExit, m_tbv,
+                         [this] { events << QStringLiteral("AfterCellEditorExit"); });
+    }
+
+    void open(const QString &from)
+    {
+        openTable(m_tbv, from);
+        focusTable();
+    }
+    void focusTable()
+    {
+        QApplication::setActiveWindow(m_form);
+        m_tbv->GridControl()->setFocus();
+        processEvents();
+    }
+    Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
+    // Makes the column active and opens the cell edit on it.
+    void edit(const char *name)
+    {
+        m_tbv->SetCellEditorActive(false);
+        m_tbv->FocusColumn(QString(), col(name)->Index());
+        m_tbv->SetCellEditorActive(true);
+    }
+    void key(int keyCode, int shift = 0)
+    {
+        int16_t k = int16_t(keyCode), s = int16_t(shift);
+        m_tbv->HandleKeyDown(k, s);
+        processEvents();
+    }
+    txt *editor() { return m_tbv->CellEditorField(); }
+    // The user types a text into the open editor, as the input reports it.
+    void type(const QString &text)
+    {
+        QWidget *box = editor()->textBox();
+        editor()->setSelStart(0);
+        editor()->setSelLength(32767);
+        QTest::keyClicks(box, text);
+        processEvents();
+    }
+
+    QStringList events;
+    bool cancelEnter = false;
+};
+
+} // namespace
+
+TEST_F(TbvEditingTest, TheEditorIsSetUpFromTheCellsColumn)
+{
+    open(QStringLiteral("customers"));
+    const struct
+    {
+        const char *column;
+        int32_t varType;
+        bool nullAllowed;
+        bool locked;
+        int alignment;
+        const char *format;
+        const char *text;
+    } cases[] = {
+        {"name", vbString, false, false, 0, "", "Anna"},
+        {"city", vbString, true, false, 0, "", "Oslo"},
+        // A scale of 2 edits with two fixed decimals, right-aligned.
+        {"balance", vbDecimal, true, false, 1, "0.00", "10.50"},
+    };
+    for (const auto &c : cases) {
+        edit(c.column);
+        ASSERT_TRUE(m_tbv->CellEditorVisible()) << c.column;
+        txt *e = editor();
+        EXPECT_EQ(e->VarType(), c.varType) << c.column;
+        EXPECT_EQ(e->NullAllowed(), c.nullAllowed) << c.column;
+        EXPECT_EQ(e->Locked(), c.locked) << c.column;
+        EXPECT_EQ(e->Alignment(), c.alignment) << c.column;
+        EXPECT_EQ(e->DataFormat()->Format(), QString::fromLatin1(c.format)) << c.column;
+        EXPECT_EQ(e->Text(), QString::fromLatin1(c.text)) << c.column;
+        // The whole text is selected, and the editor sits two pixels narrower than the cell.
+        EXPECT_EQ(e->SelLength(), e->Text().size()) << c.column;
+        EXPECT_NEAR(m_tbv->CellEditor()->Width(), m_tbv->GridControl()->CellWidth() - pixelsToTwipsX(2),
+                    pixelsToTwipsX(1))
+            << c.column;
+        EXPECT_FALSE(m_tbv->ComboButtonControl()->isVisible()) << c.column;
+    }
+    // The editor is made once and kept.
+    Extender *first = m_tbv->CellEditor();
+    edit("name");
+    EXPECT_EQ(m_tbv->CellEditor(), first);
+    EXPECT_EQ(first->Name(), QStringLiteral("txtEdi"));
+}
+
+TEST_F(TbvEditingTest, AReadOnlyColumnOpensALockedEditorAndLeavingWritesNothing)
+{
+    open(QStringLiteral("customers"));
+    col("city")->setReadOnly(true);
+    edit("city");
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    EXPECT_TRUE(editor()->Locked());
+    editor()->setText(QStringLiteral("Paris"));
+    m_tbv->SetCellEditorActive(false);
+    EXPECT_EQ(current(m_tbv, "city"), Variant("Oslo"));
+    EXPECT_FALSE(m_tbv->Dirty());
+}
+
+TEST_F(TbvEditingTest, ACheckBoxCellGetsNoEditorButTogglesWhenWritable)
+{
+    open(QStringLiteral("orders"));
+    edit("shipped");
+    EXPECT_TRUE(m_tbv->IsCellEditing());
+    EXPECT_FALSE(m_tbv->CellEditorVisible());
+    EXPECT_TRUE(m_tbv->CheckCellEditable());
+    col("shipped")->setReadOnly(true);
+    edit("shipped");
+    EXPECT_FALSE(m_tbv->CheckCellEditable());
+}
+
+TEST_F(TbvEditingTest, EveryEnterIsFollowedByOneExitEvenWhenTheHostCancels)
+{
+    open(QStringLiteral("customers"));
+    m_tbv->SetCellEditorActive(false);
+    for (bool cancel : {false, true}) {
+        events.clear();
+        cancelEnter = cancel;
+        m_tbv->FocusColumn(QString(), col("name")->Index());
+        m_tbv->SetCellEditorActive(true);
+        EXPECT_TRUE(m_tbv->IsCellEditing());
+        EXPECT_EQ(m_tbv->CellEditorVisible(), !cancel);
+        m_tbv->SetCellEditorActive(false);
+        m_tbv->SetCellEditorActive(false);
+        EXPECT_EQ(events, QStringList({"BeforeCellEditorEnter", "AfterCellEditorExit"})) << cancel;
+    }
+    // The record-marker column opens no edit.
+    events.clear();
+    cancelEnter = false;
+    m_tbv->GridControl()->setCol(0);
+    m_tbv->SetCellEditorActive(true);
+    EXPECT_FALSE(m_tbv->IsCellEditing());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(TbvEditingTest, TypingWritesThroughAndAnUnreadableEntryKeepsTheUserInTheCell)
+{
+    open(QStringLiteral("customers"));
+    edit("city");
+    type(QStringLiteral("Bod"));
+    // Every keystroke reaches the record: it counts as changed from the first one.
+    EXPECT_EQ(current(m_tbv, "city"), Variant("Bod"));
+    EXPECT_TRUE(m_tbv->Dirty());
+    EXPECT_TRUE(m_tbv->ToolbarControl()->button(QStringLiteral("Undo"))->Enabled());
+
+    edit("balance");
+    // What can be read is written as it is typed; the rest waits.
+    type(QStringLiteral("1.2.3"));
+    EXPECT_EQ(CDbl(current(m_tbv, "balance")), 1.2);
+    // Leaving refuses the entry: the edit stays open on the cell and nothing more is written.
+    ScopedScriptedPresenter presenter;
+    int16_t k = int16_t(vk::Down), s = 0;
+    EXPECT_ANY_THROW(m_tbv->HandleKeyDown(k, s));
+    EXPECT_TRUE(m_tbv->CellEditorVisible());
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(CDbl(current(m_tbv, "balance")), 1.2);
+    type(QStringLiteral("12.25"));
+    key(vk::Down);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 2);
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Bert"));
+}
+
+TEST_F(TbvEditingTest, SetColumnValueKeepsTheMarkersCountAndNewRowInStep)
+{
+    open(QStringLiteral("customers"));
+    ToolbarButton *undo = m_tbv->ToolbarControl()->button(QStringLiteral("Undo"));
+    Column *name = col("name");
+
+    // The value the column holds: nothing changes but the field is written.
+    name->setValue(Variant("Anna"));
+    EXPECT_FALSE(undo->Enabled());
+    EXPECT_FALSE(m_tbv->Dirty());
+
+    // A refused Null: an error, and no marker, count, row or Undo changes.
+    EXPECT_COM_ERROR(name->setValue(Variant::null()), int32_t(0x80040E21u));
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
+    EXPECT_FALSE(undo->Enabled());
+
+    // The first value of a new record: its row becomes a record row with a new empty row below, and
+    // the count goes up once.
+    m_tbv->SetCellEditorActive(false);
+    m_tbv->AddNewRecord();
+    const int row = m_tbv->ActiveGridRow();
+    const int rows = m_tbv->GridControl()->Rows();
+    const int32_t count = CLng(m_tbv->RecordCount());
+    EXPECT_COM_ERROR(name->setValue(Variant::null()), int32_t(0x80040E21u));
+    EXPECT_EQ(CLng(m_tbv->RecordCount()), count);
+    EXPECT_FALSE(undo->Enabled());
+    name->setValue(Variant("Fritz"));
+    col("city")->setValue(Variant("Molde"));
+    EXPECT_EQ(CLng(m_tbv->RecordCount()), count + 1);
+    EXPECT_EQ(m_tbv->GridControl()->Rows(), rows + 1);
+    EXPECT_EQ(m_tbv->RowKeys().at(size_t(row)), Variant("*1"));
+    EXPECT_TRUE(undo->Enabled());
+}
+
+TEST_F(TbvEditingTest, FormatColumnValueFollowsTheHostAndTheFormat)
+{
+    open(QStringLiteral("customers"));
+    Column *balance = col("balance");
+    QObject::connect(m_tbv, &tbv::FormatValue, m_tbv, [](int16_t, Variant &v, ado::Recordset *) {
+        if (v.vt() == vbString && v.stringValue() == QLatin1String("host"))
+            v = Variant(7.5);
+    });
+    auto formatted = [&](const Variant &in, const std::function<void(StdDataFormat &)> &setUp) {
+        auto format = std::make_shared<StdDataFormat>();
+        setUp(*format);
+        balance->setDataFormat(format);
+        Variant v = in;
+        m_tbv->FormatColumnValue(balance, v, m_tbv->Recordset().get());
+        return v;
+    };
+    const auto general = [](StdDataFormat &) {};
+    const auto options = [](StdDataFormat &f) {
+        f.setType(1);
+        f.setFormat(QStringLiteral("Options(\"one\", 1, \"two\", 2)"));
+    };
+    const auto boolean = [](StdDataFormat &f) {
+        f.setType(5);
+        f.setTrueValue(Variant("Y"));
+        f.setFalseValue(Variant("N"));
+    };
+    const struct
+    {
+        const char *locale;
+        Variant in;
+        std::function<void(StdDataFormat &)> setUp;
+        Variant out;
+    } cases[] = {
+        // The field's scale gives the decimals, after the host rewrote the value.
+        {"en_US", Variant(2.5), general, Variant("2.50")},
+        {"de_DE", Variant(2.5), general, Variant("2,50")},
+        {"en_US", Variant("host"), general, Variant("7.50")},
+        {"en_US", Variant(Currency::fromScaled(105000)), general, Variant("$10.50")},
+        {"de_DE", Variant(Currency::fromScaled(105000)), general, Variant(QStringLiteral("10,50\u00a0€"))},
+        {"en_US", Variant(2), options, Variant("two")},
+        {"en_US", Variant(3), options, Variant(3)},
+        {"en_US", Variant("Y"), boolean, Variant(true)},
+        {"en_US", Variant("N"), boolean, Variant(false)},
+        {"en_US", Variant::null(), boolean, Variant::null()},
+        {"en_US", Variant("x"), boolean, Variant::null()},
+    };
+    for (const auto &c : cases) {
+        ScopedUserLocale locale{QLocale(QString::fromLatin1(c.locale))};
+        EXPECT_EQ(formatted(c.in, c.setUp), c.out) << c.locale << " " << CStr(c.in).toStdString();
+    }
+}
+
+TEST_F(TbvEditingTest, FocusColumnTakesAnIndexAndNeverAName)
+{
+    open(QStringLiteral("customers"));
+    EXPECT_COM_ERROR(m_tbv->FocusColumn(QStringLiteral("city"), 0), 5);
+    m_tbv->FocusColumn(QString(), int16_t(3 - 10000));
+    EXPECT_EQ(m_tbv->ActiveColumn()->Index(), 3);
+    EXPECT_EQ(m_tbv->GridControl()->Col(), 3);
+    // An index outside the columns leaves the active column.
+    m_tbv->FocusColumn(QString(), 99);
+    EXPECT_EQ(m_tbv->ActiveColumn()->Index(), 3);
+}
+
+TEST_F(TbvEditingTest, KeysMoveBetweenEditableCellsAndRecords)
+{
+    open(QStringLiteral("customers"));
+    // id is read-only and city hidden: the walk steps over both.
+    col("id")->setReadOnly(true);
+    col("city")->setWidth(0);
+    const int name = col("name")->Index(), balance = col("balance")->Index();
+    edit("name");
+    const struct
+    {
+        int keyCode;
+        int shift;
+        bool caretAtEnd; // else the whole text is selected
+        int column;
+        int row;
+    } steps[] = {
+        {vk::Right, 0, false, balance, 1},            // over the hidden city
+        {vk::Right, 0, true, balance, 1},             // the last column: stays
+        {vk::Left, 0, false, name, 1},                // from the last column, back over city
+        {vk::Left, 0, false, name, 1},                // id is read-only: name is the first
+        {vk::End, 0, true, balance, 1},               // the caret at the end: End moves
+        {vk::Return, 0, false, name, 2},              // Enter after the last column wraps
+        {vk::Return, vbShiftMask, false, balance, 1}, // Shift+Enter before the first wraps back
+        {vk::Down, 0, false, balance, 2},
+        {vk::Return, vbCtrlMask, false, name, 3}, // first column of the next record
+        {vk::Up, 0, false, name, 2},
+        {vk::Home, vbCtrlMask, false, name, 1},
+    };
+    for (const auto &s : steps) {
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        if (s.caretAtEnd)
+            editor()->setSelStart(int32_t(editor()->Text().size()));
+        else
+            editor()->setSelLength(32767);
+        key(s.keyCode, s.shift);
+        EXPECT_EQ(m_tbv->ActiveColumn()->Index(), s.column) << s.keyCode << "+" << s.shift;
+        EXPECT_EQ(m_tbv->ActiveGridRow(), s.row) << s.keyCode << "+" << s.shift;
+    }
+
+    // With the caret inside the text, Left, Right, Home and End move the caret only.
+    editor()->setSelStart(1);
+    for (int k : {vk::Right, vk::Left, vk::End, vk::Home}) {
+        editor()->setSelStart(1);
+        key(k);
+        EXPECT_EQ(m_tbv->ActiveColumn()->Index(), name) << k;
+        EXPECT_EQ(m_tbv->ActiveGridRow(), 1) << k;
+    }
+}
+
+TEST_F(TbvEditingTest, TheScrollerClampsRowMoves)
+{
+    open(QStringLiteral("big"));
+    ::vsc *scroller = m_tbv->RecordScroller();
+    FlexGrid *grid = m_tbv->GridControl();
+    edit("label");
+    key(vk::End, vbCtrlMask);
+    EXPECT_EQ(scroller->Value(), scroller->Max());
+    key(vk::Home, vbCtrlMask);
+    EXPECT_EQ(scroller->Value(), scroller->Min());
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+    // Up on the first grid row at the scroller's start stays there.
+    key(vk::Up);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1)));
+    // Page Down near the end scrolls as far as the scroller goes and moves the rest inside the grid.
+    for (int i = 0; i < 6; ++i)
+        key(vk::Next);
+    EXPECT_EQ(scroller->Value(), scroller->Max());
+    EXPECT_EQ(m_tbv->ActiveGridRow(), grid->Rows() - 1);
+}
+
+TEST_F(TbvEditingTest, CommandKeysAndAMarkedRecord)
+{
+    open(QStringLiteral("customers"));
+    edit("name");
+    const int beeps = BeepCount();
+    // Ctrl with the main keyboard's minus marks the record; arrows then do nothing.
+    key(vk::OemMinus, vbCtrlMask);
+    EXPECT_TRUE(m_tbv->DeleteMarked());
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    EXPECT_FALSE(m_tbv->IsCellEditing());
+    key(vk::Down);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_FALSE(m_tbv->IsCellEditing());
+    // Esc takes the mark away.
+    key(vk::Escape);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
+    // Ctrl with the keypad's plus starts a new record.
+    key(vk::Add, vbCtrlMask);
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
+    key(vk::Escape);
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+}
+
+TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
+{
+    const struct
+    {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        int vk;
+    } cases[] = {
+        {Qt::Key_Plus, Qt::NoModifier, vk::OemPlus},       {Qt::Key_Equal, Qt::NoModifier, vk::OemPlus},
+        {Qt::Key_Plus, Qt::KeypadModifier, vk::Add},       {Qt::Key_Minus, Qt::NoModifier, vk::OemMinus},
+        {Qt::Key_Minus, Qt::KeypadModifier, vk::Subtract}, {Qt::Key_F12, Qt::NoModifier, vk::F12},
+    };
+    for (const auto &c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.modifiers);
+        EXPECT_EQ(vkFromKeyEvent(&e), c.vk) << c.qtKey;
+    }
+}
+
+TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
+{
+    open(QStringLiteral("orders"));
+    Form *lookupForm = newForm(QStringLiteral("frmCustomers"));
+    tbv *customers = addTable(lookupForm, QStringLiteral("tbvCustomers"));
+    customers->setDisplayAll(true);
+    openTable(customers, QStringLiteral("customers"));
+    Column *customer = col("customer_id");
+    customer->setForeignFormName(QStringLiteral("frmCustomers"));
+    customer->setForeignTbvName(QStringLiteral("tbvCustomers"));
+    customer->setForeignFieldName(QStringLiteral("id"));
+    customer->setForeignDisplayFieldName(QStringLiteral("name"));
+    FormLocator::instance().registerConnection(m_cnn.get(), [&](const QString &name) -> QObject * {
+        return name == QLatin1String("frmCustomers") ? lookupForm : nullptr;
+    });
+    ASSERT_TRUE(customer->GetForeignTbv());
+    m_tbv->LoadCurrentValues();
+    focusTable();
+    edit("customer_id");
+    ASSERT_TRUE(m_tbv->ComboButtonControl()->isVisible());
+    EXPECT_TRUE(editor()->NullAllowed());
+    EXPECT_EQ(editor()->Text(), QStringLiteral("Anna"));
+
+    const auto typeAhead = [&](const QString &text) {
+        editor()->setText(text);
+        int16_t k = 'X', s = 0;
+        emit editor()->KeyUp(k, s);
+    };
+    const struct
+    {
+        const char *typed;
+        const char *text;
+        int beeps;
+    } cases[] = {
+        {"d", "Dora", 0},                   // completed, the rest selected
+        {"cl", "Cleo", 0}, {"zz", "zz", 1}, // nothing begins with it
+        {"zz", "zz", 0},                    // the same text is not searched again
+        {"*", "*", 1},                      // a wildcard matches only itself
+        {"%", "%", 1},
+    };
+    for (const auto &c : cases) {
+        const int beeps = BeepCount();
+        typeAhead(QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor()->Text(), QString::fromLatin1(c.text)) << c.typed;
+        EXPECT_EQ(BeepCount() - beeps, c.beeps) << c.typed;
+        if (!c.beeps) {
+            EXPECT_EQ(editor()->SelStart(), int(strlen(c.typed))) << c.typed;
+        }
+    }
+    // The completed name is the record's key in the column.
+    typeAhead(QStringLiteral("em"));
+    EXPECT_EQ(CLng(current(m_tbv, "customer_id")), 5);
+
+    // F4 opens the list; pressed again it closes it, and the next opening uses the same list.
+    const auto openLists = [] {
+        QList<frmLstPopup *> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<frmLstPopup *>(w); p && p->isVisible())
+                open << p;
+        return open;
+    };
+    key(vk::F4);
+    ASSERT_EQ(openLists().size(), 1);
+    frmLstPopup *list = openLists().first();
+    EXPECT_EQ(list->OwnerTbv(), m_tbv.data());
+    key(vk::F4);
+    EXPECT_TRUE(openLists().isEmpty());
+    key(vk::Down, vbAltMask);
+    EXPECT_EQ(openLists(), QList<frmLstPopup *>({list}));
+    key(vk::F4);
+    FormLocator::instance().unregisterConnection(m_cnn.get());
+}
+
+TEST_F(TbvEditingTest, AMissingLookupFormIsReportedWithHelp)
+{
+    open(QStringLiteral("orders"));
+    col("customer_id")->setForeignFormName(QStringLiteral("frmNowhere"));
+    edit("customer_id");
+    // Edited like a plain column, with the drop-down button and a narrower editor.
+    ASSERT_TRUE(m_tbv->ComboButtonControl()->isVisible());
+    EXPECT_LT(m_tbv->CellEditor()->Width(), m_tbv->GridControl()->CellWidth() - pixelsToTwipsX(2));
+    ScopedScriptedPresenter presenter;
+    presenter->answer(vbOK);
+    key(vk::F4);
+    ASSERT_EQ(presenter->asked().size(), 1u);
+    const MessageBoxRequest &m = presenter->lastMessage();
+    EXPECT_TRUE(m.prompt.contains(QStringLiteral("frmNowhere")));
+    EXPECT_EQ(m.title, QStringLiteral("fTb Popup"));
+    EXPECT_TRUE(m.hasHelpButton());
+    EXPECT_EQ(m.helpContext, 10001);
+}
+
+TEST_F(TbvEditingTest, TheZoomBoxOpensOnlyForTexts)
+{
+    open(QStringLiteral("customers"));
+    const auto openBoxes = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmTxtZoom *>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    edit("balance");
+    key(vk::F4);
+    EXPECT_EQ(openBoxes(), 0);
+    edit("city");
+    key(vk::F4);
+    EXPECT_EQ(openBoxes(), 1);
+    key(vk::F4);
+    EXPECT_EQ(openBoxes(), 0);
+}
