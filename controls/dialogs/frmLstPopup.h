@@ -6,6 +6,7 @@
 
 #include "Form.h"
 #include "Variant.h"
+#include "tbv.h"
 
 #include <QPointer>
 
@@ -14,7 +15,6 @@
 
 class QListWidget;
 class QScrollBar;
-class tbv;
 
 namespace ado {
 class Field;
