@@ -105,8 +105,11 @@ void tbv::SaveRecord(bool &fOk)
         if (!Err())
             Err().Raise(number);
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
-        // The focus goes where the record misses a value it needs.
+        // The focus goes where the record misses a value the user has to give: a read-only or hidden
+        // column (an engine-numbered key) is no place to type it.
         for (const std::shared_ptr<Column> &c : m_mColumns->items()) {
+            if (!c->Visible() || c->ReadOnly())
+                continue;
             bool required = false;
             resumeNext([&] {
                 const std::shared_ptr<ado::Field> field = c->Field();
@@ -166,6 +169,10 @@ void tbv::AddNewRecord()
         SaveRecord(saved);
         if (!saved)
             return;
+    } else if (EditModeOf() == ado::adEditInProgress) {
+        // Fields written with the values they hold: nothing to save, and the recordset must not
+        // write the edit on its own when the new record starts.
+        CancelRecordUpdate();
     }
     bool cancel = false;
     emit BeforeAddNew(cancel);

@@ -1425,6 +1425,16 @@ void Recordset::writeEdit()
         return;
     }
 
+    // A field written back to the value it was read with changes nothing, and an engine that counts
+    // only the rows an UPDATE changed (MariaDB) would report the row as gone.
+    if (m_original.size() == m_buffer.size())
+        changed.erase(std::remove_if(changed.begin(), changed.end(),
+                                     [&](int i) {
+                                         const Variant &now = m_buffer[size_t(i)];
+                                         const Variant &read = m_original[size_t(i)];
+                                         return now.vt() == read.vt() && now == read;
+                                     }),
+                      changed.end());
     if (changed.empty()) {
         clearEdit();
         return;

@@ -25,6 +25,7 @@ protected:
         EngineFixture::SetUp();
         setUpHarness();
         makeFixture(EngineFixture::m_cnn);
+        errors = std::make_unique<ErrorDialogWatcher>();
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
@@ -41,6 +42,10 @@ protected:
     }
     void TearDown() override
     {
+        if (!errorsExpected) {
+            EXPECT_EQ(errors->count(), 0) << errors->descriptions.join(u'\n').toStdString();
+        }
+        errors.reset();
         tearDownHarness();
         EngineFixture::TearDown();
     }
@@ -80,6 +85,10 @@ protected:
     }
 
     QStringList events;
+    // Every error dialog is answered; a test lists the ones it expects.
+    std::unique_ptr<ErrorDialogWatcher> errors;
+    bool errorsExpected = false;
+    ScopedScriptedPresenter presenter;
 };
 
 } // namespace
@@ -158,7 +167,7 @@ TEST_P(TbvEditEngineTest, DeletingTakesTwoPresses)
     EXPECT_EQ(serverCount("customers"), 5);
     del = true;
     m_tbv->DeleteOrUndo(del);
-    EXPECT_EQ(events, QStringList({"BeforeDeleteRecord", "AfterDeleteRecord True"}));
+    EXPECT_EQ(events, QStringList({"BeforeDeleteRecord", "NewActiveRecord", "AfterDeleteRecord True"}));
     EXPECT_EQ(serverCount("customers"), 4);
     EXPECT_EQ(serverName(2), QStringLiteral("<none>"));
     // The next record moved up into the row; the count shows one less.
@@ -214,10 +223,11 @@ TEST_P(TbvEditEngineTest, AnEditConflictKeepsTheServersRowAndTheTypedValues)
     auto other = connect();
     run(other, QStringLiteral("UPDATE customers SET city = 'Hamar' WHERE id = 1"));
     col("city")->setValue(Variant("Voss"));
-    ErrorDialogWatcher watcher;
     events.clear();
+    errorsExpected = true;
     EXPECT_FALSE(save());
-    EXPECT_EQ(watcher.count(), 1);
+    processEvents();
+    EXPECT_EQ(errors->count(), 1);
     EXPECT_EQ(events, QStringList({"BeforeUpdate", "AfterUpdate False"}));
     EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT city FROM customers WHERE id = 1"))),
               QStringLiteral("Hamar"));
@@ -228,16 +238,41 @@ TEST_P(TbvEditEngineTest, AnEditConflictKeepsTheServersRowAndTheTypedValues)
 
 TEST_P(TbvEditEngineTest, ARefusedSaveKeepsTheValuesAndFindsTheMissingOne)
 {
-    open(QStringLiteral("customers"));
-    key(vk::Add, vbCtrlMask);
-    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
-    col("city")->setValue(Variant("Alta"));
-    ErrorDialogWatcher watcher;
-    EXPECT_FALSE(save());
-    EXPECT_EQ(watcher.count(), 1);
-    EXPECT_EQ(current(m_tbv, "city"), Variant("Alta"));
-    EXPECT_EQ(m_tbv->ActiveColumn()->Index(), col("name")->Index());
-    EXPECT_EQ(serverCount("customers"), 5);
+    open(QStringLiteral("orders"));
+    const struct
+    {
+        const char *what;
+        int orderNo;
+        Variant customer;
+    } cases[] = {
+        {"NOT NULL", 200, Variant::null()},
+        {"key taken", 100, Variant(int32_t(2))},
+    };
+    for (const auto &c : cases) {
+        key(vk::Add, vbCtrlMask);
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd) << c.what;
+        col("order_no")->setValue(Variant(int32_t(c.orderNo)));
+        if (!c.customer.isNull())
+            col("customer_id")->setValue(c.customer);
+        col("amount")->setValue(Variant(5.5));
+        m_tbv->FocusColumn(QString(), col("amount")->Index());
+        errorsExpected = true;
+        const int shown = errors->count();
+        EXPECT_FALSE(save()) << c.what;
+        processEvents();
+        EXPECT_EQ(errors->count(), shown + 1) << c.what;
+        // The typed values stay; the focus goes to the missing value when one is missing.
+        EXPECT_EQ(CLng(current(m_tbv, "order_no")), c.orderNo) << c.what;
+        EXPECT_EQ(CDbl(current(m_tbv, "amount")), 5.5) << c.what;
+        // (A driver that cannot tell that customer_id is required leaves the focus.)
+        const bool required = !(col("customer_id")->Field()->Attributes() & ado::adFldIsNullable);
+        EXPECT_EQ(m_tbv->ActiveColumn()->Name(),
+                  QLatin1String(c.customer.isNull() && required ? "customer_id" : "amount"))
+            << c.what;
+        EXPECT_EQ(serverCount("orders"), 3) << c.what;
+        m_tbv->setDirty(false);
+        EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone) << c.what;
+    }
 }
 
 TEST_P(TbvEditEngineTest, AKeylessTableIsReadOnly)
