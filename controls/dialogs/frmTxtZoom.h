@@ -6,11 +6,11 @@
 
 #include "Form.h"
 #include "Variant.h"
+#include "tbv.h"
 
 #include <QPointer>
 
 class QPlainTextEdit;
-class tbv;
 
 class frmTxtZoom : public Form
 {
