@@ -13,16 +13,19 @@ struct EngineTypes
     const char *engine;
     const char *boolean;
     const char *binary;
+    // The provider reports a NOT NULL column as one that may not be Null (the SQLite ODBC driver
+    // calls every column nullable, and the box then follows it).
+    bool reportsNotNull;
 };
 
 // The types each engine takes for a Boolean and for bytes of any length.
 const EngineTypes &typesOf(const Engine &e)
 {
     static const EngineTypes types[] = {
-        {"SQLite", "BOOLEAN", "BLOB"},
-        {"PostgreSQL", "BOOLEAN", "BYTEA"},
-        {"MariaDB_ODBC", "BIT(1)", "LONGBLOB"},
-        {"SQLite_ODBC", "BOOLEAN", "BLOB"},
+        {"SQLite", "BOOLEAN", "BLOB", true},
+        {"PostgreSQL", "BOOLEAN", "BYTEA", true},
+        {"MariaDB_ODBC", "BIT(1)", "LONGBLOB", true},
+        {"SQLite_ODBC", "BOOLEAN", "BLOB", false},
     };
     for (const auto &t : types)
         if (QLatin1String(t.engine) == QLatin1String(e.name))
@@ -64,7 +67,7 @@ TEST_P(FieldEngines, BooleanColumnsGiveTheCheckBoxItsValuesAndNullability)
         Qt::CheckState shown;
     } cases[] = {
         {"done", true, Variant::null(), Qt::PartiallyChecked},
-        {"paid", false, Variant(false), Qt::Checked},
+        {"paid", !types.reportsNotNull, types.reportsNotNull ? Variant(false) : Variant::null(), Qt::Checked},
     };
     for (const auto &c : cases) {
         chk box;
