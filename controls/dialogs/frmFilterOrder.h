@@ -5,6 +5,7 @@
 // nothing. The table control makes one dialog at its first "Filter" and shows it modally through Init.
 
 #include "Form.h"
+#include "tbv.h"
 
 #include <QPointer>
 
@@ -12,7 +13,6 @@ class QPushButton;
 class QWidget;
 class WordBar;
 class tbt;
-class tbv;
 class txt;
 class wct;
 

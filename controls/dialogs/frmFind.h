@@ -5,6 +5,7 @@
 // own lifetime and shows it modally through Init; closing only hides it, so the criterion stays.
 
 #include "Form.h"
+#include "tbv.h"
 
 #include <QPointer>
 
@@ -14,7 +15,6 @@ class QPushButton;
 class QWidget;
 class WordBar;
 class tbt;
-class tbv;
 class txt;
 class wct;
 

@@ -6,13 +6,13 @@
 
 #include "PopupSupport.h"
 #include "Variant.h"
+#include "tbv.h"
 
 #include <memory>
 #include <vector>
 
 class QListWidget;
 class QScrollBar;
-class tbv;
 
 namespace ado {
 class Field;

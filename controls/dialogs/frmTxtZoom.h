@@ -6,9 +6,9 @@
 
 #include "PopupSupport.h"
 #include "Variant.h"
+#include "tbv.h"
 
 class QPlainTextEdit;
-class tbv;
 
 class frmTxtZoom : public popupSupport::PopupForm
 {

@@ -234,3 +234,30 @@ void FieldFrame::EnterFocusFrame(const QList<QWidget *> &constituents)
     basPimGrid::ShowControlHelp(this, constituents);
     Err().Clear();
 }
+
+FieldColumn *FieldFrame::JoinColumn(QObject *hgd)
+{
+    FieldHost *table = qobject_cast<FieldHost *>(hgd);
+    Extender *e = GetExtender();
+    QString key;
+    if (e)
+        key = e->DataField().isEmpty() ? e->Name() : e->DataField();
+    else
+        key = objectName();
+    FieldColumn *column = nullptr;
+    try {
+        if (!table)
+            raiseError(vbErr::ObjectVariableNotSet);
+        column = table->ColumnsItem(Variant(key));
+        intColumnIndex = column->Index();
+        fJoined = true;
+    } catch (const ComError &) {
+        fJoined = false;
+        column = nullptr;
+    }
+    Err().Clear();
+    if (!fJoined && e && (!e->DataField().isEmpty() || !e->DataMember().isEmpty()) && DesignTime())
+        basPimGrid::TraceMessage(QStringLiteral("Unknown column \"%1\" in %2.%3.")
+                                     .arg(key, e->Parent() ? e->Parent()->Name() : QString(), e->Name()));
+    return column;
+}

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class Extender;
+class FieldColumn;
 class FieldHost;
 class QLabel;
 
@@ -77,6 +78,12 @@ protected:
     void EnterFocusFrame(const QList<QWidget *> &constituents);
     // The table control the field belongs to, or nullptr.
     FieldHost *ParentTable() const;
+    // Register's first half: the column of `hgd` named by the extender's DataField, else the control's
+    // name. Sets the joined state and the column index; a control that finds none reports it at design
+    // time and gets nullptr.
+    FieldColumn *JoinColumn(QObject *hgd);
+    // The field attribute of a field that may be Null.
+    static constexpr int nullableAttribute = 0x20;
     void announce(const QString &propertyBagKey);
     // UseMnemonic without telling the host, as a bag being read sets it.
     void applyUseMnemonic(bool on);

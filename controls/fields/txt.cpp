@@ -319,21 +319,6 @@ bool txt::IsDateMode() const
     return lngInputKind == 1 && !IsDateType();
 }
 
-namespace {
-// The bag keeps these as Integers; a value beyond one is kept rather than lost.
-Variant integerOrLong(int32_t v)
-{
-    return v >= INT16_MIN && v <= INT16_MAX ? Variant(int16_t(v)) : Variant(v);
-}
-
-// A font in the bag as its text description: the bag keeps no objects.
-QFont fontOf(const Variant &v, const QFont &fallback)
-{
-    QFont f;
-    return v.vt() == vbString && f.fromString(v.stringValue()) ? f : fallback;
-}
-} // namespace
-
 void txt::ReadProperties(const PropertyBag &bag)
 {
     const QFont ambient = UserControl::Ambient(this).Font;

@@ -26,41 +26,6 @@ namespace {
 
 constexpr int keyShift = 65536;
 
-// The character code a key press gives the KeyPress event: control characters for Enter, Escape, Tab,
-// Backspace and Ctrl with a letter; 0 for a key without a character.
-int16_t keyAsciiOf(const QKeyEvent *k)
-{
-    switch (k->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Backspace:
-        return 8;
-    default:
-        break;
-    }
-    if ((k->modifiers() & Qt::ControlModifier) && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z)
-        return int16_t(k->key() - Qt::Key_A + 1);
-    const QString text = k->text();
-    return text.isEmpty() || text[0].unicode() < 32 ? 0 : int16_t(text[0].unicode());
-}
-
-int16_t mouseButton(Qt::MouseButtons buttons)
-{
-    int16_t b = 0;
-    if (buttons & Qt::LeftButton)
-        b |= 1;
-    if (buttons & Qt::RightButton)
-        b |= 2;
-    if (buttons & Qt::MiddleButton)
-        b |= 4;
-    return b;
-}
-
 } // namespace
 
 // ---- focus ----

@@ -18,36 +18,11 @@
 
 #include <QLineEdit>
 
-namespace {
-constexpr int nullableAttribute = 0x20;
-} // namespace
-
 void txt::Register(QObject *hgd, int16_t &intCol)
 {
-    FieldHost *table = qobject_cast<FieldHost *>(hgd);
-    Extender *e = GetExtender();
-    QString key;
-    if (e)
-        key = e->DataField().isEmpty() ? e->Name() : e->DataField();
-    else
-        key = objectName();
-    FieldColumn *column = nullptr;
-    try {
-        if (!table)
-            raiseError(vbErr::ObjectVariableNotSet);
-        column = table->ColumnsItem(Variant(key));
-        intColumnIndex = column->Index();
-        fJoined = true;
-    } catch (const ComError &) {
-        fJoined = false;
-    }
-
-    if (!fJoined) {
-        if (e && (!e->DataField().isEmpty() || !e->DataMember().isEmpty()) && DesignTime())
-            basPimGrid::TraceMessage(QStringLiteral("Unknown column \"%1\" in %2.%3.")
-                                         .arg(key, e->Parent() ? e->Parent()->Name() : QString(), e->Name()));
+    FieldColumn *column = JoinColumn(hgd);
+    if (!column)
         return;
-    }
 
     intCol = intColumnIndex;
     // Each step on its own: a column without a bound field still lends its format and state.
@@ -62,7 +37,7 @@ void txt::Register(QObject *hgd, int16_t &intCol)
     });
     ignoreErrors([&] {
         if (column->Field())
-            m_value.fNullAllowed = (column->Field()->Attributes() & nullableAttribute) != 0;
+            m_value.fNullAllowed = (column->Field()->Attributes() & FieldFrame::nullableAttribute) != 0;
     });
     if (!DesignTime())
         ignoreErrors([&] { setToolTipText(column->ToolTipText()); });
@@ -90,7 +65,7 @@ void txt::Register(QObject *hgd, int16_t &intCol)
     ignoreErrors([&] {
         setLocked(column->ReadOnly());
         // Out of the tab order for good: a later writable column does not bring it back.
-        if (m_locked && e)
+        if (Extender *e = GetExtender(); m_locked && e)
             e->setTabStop(false);
     });
     Err().Clear();

@@ -1,10 +1,10 @@
 #include "basPimGridDataFormat.h"
 
-#include "Ansi.h"
 #include "ComError.h"
 #include "Conversions.h"
 #include "Convert.h"
 #include "StdDataFormat.h"
+#include "StoredOleObject.h"
 #include "basPimGridTypedInput.h"
 #include "basPimGridValues.h"
 
@@ -14,8 +14,6 @@ namespace basPimGrid {
 
 namespace {
 
-constexpr uint16_t oleObjectSignature = 7189;
-constexpr int oleNameOffsetAt = 12;
 constexpr int oleExaminedBytes = 127;
 
 bool equalsTrue(const Variant &value, bool truth)
@@ -227,15 +225,11 @@ QString BytesDisplayText(const Variant &value)
     if (!value.isByteArray() || !a.isAllocated() || a.ubound() - a.lbound() < 16)
         return QStringLiteral("(bin)");
     const QByteArray &bytes = a.bytes();
-    auto word = [&](int at) { return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)); };
-    if (word(0) != oleObjectSignature)
+    if (StoredOleObject::readHeader(bytes).signature != StoredOleObject::signature)
         return QStringLiteral("(bin)");
     // The name lies inside the examined head of the object; an offset or a name beyond the bytes
     // the array holds reads as no name rather than as memory after it.
-    const QByteArray head = bytes.left(oleExaminedBytes);
-    const int offset = word(oleNameOffsetAt);
-    const QString name = offset < head.size() ? fromAnsi(head.mid(offset)) : QString();
-    return u'(' + Convert::instance().strCsz(name) + u')';
+    return u'(' + StoredOleObject::TypeNameOf(bytes, oleExaminedBytes) + u')';
 }
 
 } // namespace basPimGrid

@@ -1,5 +1,6 @@
 // The control library as a server: its type library and the classes hosts create by ProgID.
 #include "ComServer.h"
+#include "chk.h"
 #include "mtb.h"
 #include "tbv.h"
 #include "txt.h"
@@ -16,6 +17,8 @@ const ServerInfo &fTb2ServerInfo()
              QStringLiteral("mtb"), [] { return com::makeWidgetObject<mtb>(); }},
             {QStringLiteral("fernquillTb2.txt"), QStringLiteral("{3A7C5E22-8B2D-4F6A-9E41-C0D5B2F7A801}"),
              QStringLiteral("txt"), [] { return com::makeWidgetObject<txt>(); }},
+            {QStringLiteral("fernquillTb2.chk"), QStringLiteral("{3A7C5E23-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("chk"), [] { return com::makeWidgetObject<chk>(); }},
             {QStringLiteral("fernquillTb2.tbv"), QStringLiteral("{3A7C5E30-8B2D-4F6A-9E41-C0D5B2F7A801}"),
              QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
         },
