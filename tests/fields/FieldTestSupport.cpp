@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 void TestColumn::setDirty(bool dirty)
@@ -53,14 +52,8 @@ void FieldFixture::SetUp()
 {
     m_dir = makeTestFolder(QStringLiteral("fields"));
     ASSERT_TRUE(m_dir->isValid());
-    // The control library registers itself as a host's installer would have it.
-    const QString library = com::libraryPathOf(&txt::staticMetaObject);
-    void *handle = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(handle, nullptr) << library.toStdString();
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(handle, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    dlclose(handle);
+    // The control library registers itself, as the program does at start.
+    ASSERT_EQ(com::registerLoadedServers(), S_OK);
 
     presenter = std::make_unique<ScopedScriptedPresenter>();
     locale = std::make_unique<ScopedUserLocale>(QLocale(QLocale::English, QLocale::UnitedStates));

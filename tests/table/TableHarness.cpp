@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 void TestFieldControl::Register(QObject *hgd, int16_t &intCol)
@@ -61,15 +60,9 @@ void TableHarnessBase::setUpHarness()
     // A folder of the test's own, which also holds the registry the control library registers in.
     m_dir = makeTestFolder(QStringLiteral("table"));
     EXPECT_TRUE(m_dir->isValid());
-    // The control library registers itself, as an installer would have it, so that the table control
+    // The control library registers itself, as the program does at start, so that the table control
     // makes its cell editor and form-view fields by their names.
-    void *library = dlopen("libfTb2.so", RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(library, nullptr);
-    if (library) {
-        auto registerServer = reinterpret_cast<HRESULT (*)()>(dlsym(library, "DllRegisterServer"));
-        EXPECT_TRUE(registerServer && registerServer() == S_OK);
-        dlclose(library);
-    }
+    EXPECT_EQ(com::registerLoadedServers(), S_OK);
     Err().Clear();
 }
 
