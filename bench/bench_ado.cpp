@@ -241,6 +241,14 @@ void BM_FiveBareStepLoop(benchmark::State &state)
 }
 BENCHMARK(BM_FiveBareStepLoop)->Unit(benchmark::kMillisecond);
 
+// The keyset cursor's own key list of `five`: a second scan of the whole table that the bare loop does not
+// make, so the keyset's read of every value can come no nearer to the bare loop than this allows.
+void BM_FiveKeyScan(benchmark::State &state)
+{
+    bareStepLoop(state, fiveColumns(), "SELECT id FROM five", 1'000'000);
+}
+BENCHMARK(BM_FiveKeyScan)->Unit(benchmark::kMillisecond);
+
 // Every value of every row through Field.Value: Open (all keys or rows fetched), then MoveNext to EOF.
 void readFive(benchmark::State &state, int location, int cursorType)
 {
