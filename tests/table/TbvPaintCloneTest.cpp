@@ -8,8 +8,6 @@
 #include "TestEngines.h"
 #include "vsc.h"
 
-#include <QFile>
-
 namespace {
 
 constexpr int32_t kRows = 400;
@@ -50,12 +48,7 @@ protected:
     {
         setUpHarness();
         const Engine &e = GetParam();
-        for (const char *file : {"engine.db", "odbc.db"}) {
-            QFile f(m_dir->filePath(QString::fromLatin1(file)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        m_cnn = std::make_shared<ado::Connection>();
-        m_cnn->Open(e.connectionString(m_dir->path()));
+        m_cnn = connectEngine(e, m_dir->path());
         if (e.server)
             m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS t_steps"));
         m_cnn->Execute(QStringLiteral("CREATE TABLE t_steps (id INT PRIMARY KEY, label %1)").arg(e.textType));
