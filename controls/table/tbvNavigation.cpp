@@ -326,24 +326,49 @@ void tbv::MovePaintCloneBy(int32_t &delta)
     });
     Err().Clear();
     int32_t start = 0;
+    Variant startMark;
     resumeNext([&] { start = CLng(AbsolutePositionOf(rs)); });
+    resumeNext([&] { startMark = rs.Bookmark(); });
+    Err().Clear();
     const int32_t target = start + delta;
+    // The position really reached; a read that fails counts as reaching none.
+    const auto reached = [&] {
+        int32_t position = 0;
+        resumeNext([&] { position = CLng(AbsolutePositionOf(rs)); });
+        return position;
+    };
     if (!resumeNext([&] { rs.setAbsolutePosition(target); })) {
-        if (rs.BOF())
+        // The data layer refuses a position before the first record or past the last one without
+        // moving: the clone stops on the first or the last record, as at BOF or EOF.
+        const ComError refused = Err().toComError();
+        int32_t count = -1;
+        bool bof = false;
+        bool eof = false;
+        resumeNext([&] {
+            bof = rs.BOF();
+            eof = rs.EOF_();
+            count = rs.RecordCount();
+        });
+        Err().Clear();
+        if (target < 1 || bof) {
             resumeNext([&] { rs.MoveFirst(); });
-        else if (rs.EOF_())
+        } else if (eof || (count >= 0 && target > count)) {
             resumeNext([&] { rs.MoveLast(); });
-        else
+        } else {
+            Err().set(refused);
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QString());
-    } else if (CLng(AbsolutePositionOf(rs)) != target) {
+        }
+    } else if (reached() != target) {
         for (int32_t t = target; t <= target + 10; ++t) {
-            if (resumeNext([&] { rs.setAbsolutePosition(t); }) && CLng(AbsolutePositionOf(rs)) == t) {
+            if (resumeNext([&] { rs.setAbsolutePosition(t); }) && reached() == t) {
                 Err().Clear();
                 return;
             }
         }
-        // Step by step from where the clone stood: exactly |delta| records.
-        resumeNext([&] { rs.setAbsolutePosition(start); });
+        // Positions cannot be trusted here: back to the start record by its bookmark, then exactly
+        // |delta| records, stopping at BOF or EOF.
+        if (!startMark.isEmpty())
+            resumeNext([&] { rs.setBookmark(startMark); });
         const int32_t steps = std::abs(delta);
         for (int32_t i = 0; i < steps; ++i) {
             if (!resumeNext([&] { delta < 1 ? rs.MovePrevious() : rs.MoveNext(); }))

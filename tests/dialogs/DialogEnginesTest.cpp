@@ -52,12 +52,7 @@ protected:
     {
         setUpHarness();
         const Engine &e = GetParam();
-        for (const char *file : {"engine.db", "odbc.db"}) {
-            QFile f(m_dir->filePath(QString::fromLatin1(file)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        m_cnn = std::make_shared<ado::Connection>();
-        m_cnn->Open(e.connectionString(m_dir->path()));
+        m_cnn = connectEngine(e, m_dir->path());
         if (e.server)
             for (const char *t : {"t_customers", "t_notes"})
                 run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t)));

@@ -1,5 +1,6 @@
 #include "TestEngines.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace ado;
@@ -72,16 +73,23 @@ const std::vector<Engine> &engines()
     return list;
 }
 
+std::shared_ptr<Connection> connectEngine(const Engine &e, const QString &dir)
+{
+    // The file engines open an existing file; an empty one is an empty database.
+    for (const char *file : {"engine.db", "odbc.db"}) {
+        QFile f(QDir(dir).filePath(QString::fromLatin1(file)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+    }
+    auto cnn = std::make_shared<Connection>();
+    cnn->Open(e.connectionString(dir));
+    return cnn;
+}
+
 void EngineFixture::SetUp()
 {
     m_dir = makeTestFolder(QStringLiteral("engine"));
     ASSERT_TRUE(m_dir->isValid());
-    // The file engines open an existing file; an empty one is an empty database.
-    for (const char *file : {"engine.db", "odbc.db"}) {
-        QFile f(m_dir->filePath(QString::fromLatin1(file)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    m_cnn = connect();
+    m_cnn = connectEngine(GetParam(), m_dir->path());
 }
 
 void EngineFixture::TearDown()

@@ -24,6 +24,8 @@ struct Engine
 };
 
 const std::vector<Engine> &engines();
+// A connection to a fresh database of engine e in dir; the file engines get an empty file to open.
+std::shared_ptr<ado::Connection> connectEngine(const Engine &e, const QString &dir);
 inline void PrintTo(const Engine &e, std::ostream *os)
 {
     *os << e.name;
