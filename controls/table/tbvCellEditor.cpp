@@ -46,7 +46,7 @@ Column *tbv::GridColumn() const
 
 void tbv::initEditing()
 {
-    // The grid's keys, after its own handling of a check-box cell (which consumes what it takes).
+    // The grid's keys, after the space that steps a check-box cell.
     connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
         if (keyCode == 0)
             return;
@@ -102,9 +102,9 @@ void tbv::EnterCellEditor()
         return;
     Screen::setMousePointer(Screen::vbDefault);
     // The cell into view, without the grid's scroll handling closing the edit.
-    m_fReadingCellGeometry = true;
+    m_fGridEventsOff = true;
     resumeNext([&] { fgd1->CellLeft(); });
-    m_fReadingCellGeometry = false;
+    m_fGridEventsOff = false;
     Err().Clear();
 
     m_fExitEventDue = true;
@@ -128,10 +128,10 @@ void tbv::EnterCellEditor()
     // control itself.
     const QPoint inContainer = fgd1->mapTo(picMain, QPoint(0, 0));
     const QPoint inControl = fgd1->mapTo(this, QPoint(0, 0));
-    m_fReadingCellGeometry = true;
+    m_fGridEventsOff = true;
     const double cellLeft = fgd1->CellLeft(), cellTop = fgd1->CellTop();
     const double cellWidth = fgd1->CellWidth(), cellHeight = fgd1->CellHeight();
-    m_fReadingCellGeometry = false;
+    m_fGridEventsOff = false;
     e->setLeft(pixelsToTwipsX(inContainer.x()) + cellLeft);
     e->setVisible(false);
     e->setTop(pixelsToTwipsY(inContainer.y()) + cellTop);
