@@ -264,6 +264,9 @@ public:
     bool CheckCellEditable() const { return m_fCheckCellEditable; }
     tbt *ComboButtonControl() const { return cmdButton; }
     tbt *ZoomButtonControl() const { return cmdZoom; }
+    // The control's own window, which carries the "tbv" window property: a field control keeps it to
+    // find its table control again (basWeakReference::TbvFromHwnd).
+    Hwnd UserControlHwnd() const { return hwndOf(this); }
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
     void ComboButtonClick();
     void ZoomButtonClick();

@@ -14,6 +14,8 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "basAdoSupport.h"
+#include "frmLstPopup.h"
+#include "frmTxtZoom.h"
 #include "tbt.h"
 #include "txt.h"
 
@@ -88,6 +90,18 @@ void tbv::CreateCellEditor()
     connect(cmdZoom, &tbt::Click, this, [this] {
         resumeNext([&] { ZoomButtonClick(); });
         Err().Clear();
+    });
+    // A press on a button whose popup is open takes the focus from the popup: the popup must leave its
+    // closing to the button's click, or the click would find it closed and open it again.
+    new popupSupport::EventHook(cmdButton, [this](QEvent *e) {
+        if (e->type() == QEvent::MouseButtonPress && ListPopupOpen())
+            m_lstPopup->SetClosing();
+        return false;
+    });
+    new popupSupport::EventHook(cmdZoom, [this](QEvent *e) {
+        if (e->type() == QEvent::MouseButtonPress && ZoomBoxOpen())
+            m_txtZoom->SetClosing();
+        return false;
     });
 }
 
