@@ -434,10 +434,16 @@ TEST_F(TbvEditingTest, AMoveThatScrolledBeforeItsSaveWasRefusedLeavesTheGridOnTh
         key(vk::Down);
     ASSERT_EQ(m_tbv->ActiveGridRow(), last);
     const int32_t id = CLng(current(m_tbv, "id"));
-    QObject::connect(m_tbv, &tbv::BeforeUpdate, m_tbv, [](bool &fCancel) { fCancel = true; });
+    int asks = 0;
+    QObject::connect(m_tbv, &tbv::BeforeUpdate, m_tbv, [&asks](bool &fCancel) {
+        fCancel = true;
+        ++asks;
+    });
     type(QStringLiteral("changed"));
     key(vk::Down);
     EXPECT_EQ(CLng(current(m_tbv, "id")), id);
+    // The save is asked for once: bringing the grid back in line does not try it again.
+    EXPECT_EQ(asks, 1);
     FlexGrid *grid = m_tbv->GridControl();
     EXPECT_EQ(grid->Row(), m_tbv->ActiveGridRow());
     EXPECT_EQ(grid->TextMatrix(grid->Row(), col("id")->Index()), QString::number(id));
