@@ -264,6 +264,9 @@ public:
     bool CheckCellEditable() const { return m_fCheckCellEditable; }
     tbt *ComboButtonControl() const { return cmdButton; }
     tbt *ZoomButtonControl() const { return cmdZoom; }
+    // The control's own window, which carries the "tbv" window property: a field control keeps it to
+    // find its table control again (basWeakReference::TbvFromHwnd).
+    Hwnd UserControlHwnd() const { return hwndOf(this); }
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
     void ComboButtonClick();
     void ZoomButtonClick();
@@ -454,8 +457,7 @@ private:
     void onGridEnterCell();
     void onGridLeaveCell();
     void onGridSelChange();
-    // The cell editor stands on a check-box column that may be written: click and space step it.
-    bool checkBoxCellStepping() const;
+    // Click and space step an editable check-box cell (m_fCheckCellEditable).
     void StepCheckBoxValue();
 
     // ---- inner controls ----
@@ -540,6 +542,8 @@ private:
     // ---- cell editor, keyboard and popups ----
     QPointer<Extender> m_txtEdi;
     bool m_fExitEventDue = false;
+    // The active cell is a check-box cell whose column may be written: the grid steps it on a click or
+    // the space bar.
     bool m_fCheckCellEditable = false;
     bool m_fWritingFromEditor = false;
     QString m_strLastTyped;
@@ -575,8 +579,9 @@ private:
     // ---- grid and views ----
     bool m_fBetweenCells = false;
     bool m_fSelChanging = false;
-    // Set while the control reads the current cell's place, which scrolls the grid to it.
-    bool m_fReadingCellGeometry = false;
+    // Set while the control reads the current cell's place or scrolls the grid itself: the grid's scroll
+    // handling, which closes and reopens the cell edit, stays out of it.
+    bool m_fGridEventsOff = false;
     int m_formAreaWidth = 0, m_formAreaHeight = 0;
     QWidget *m_deleteMark = nullptr;
     int m_intSavedCellLeftCol = 1;

@@ -14,6 +14,8 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "basAdoSupport.h"
+#include "frmLstPopup.h"
+#include "frmTxtZoom.h"
 #include "tbt.h"
 #include "txt.h"
 
@@ -46,7 +48,7 @@ Column *tbv::GridColumn() const
 
 void tbv::initEditing()
 {
-    // The grid's keys, after its own handling of a check-box cell (which consumes what it takes).
+    // The grid's keys, after the space that steps a check-box cell.
     connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
         if (keyCode == 0)
             return;
@@ -89,6 +91,18 @@ void tbv::CreateCellEditor()
         resumeNext([&] { ZoomButtonClick(); });
         Err().Clear();
     });
+    // A press on a button whose popup is open takes the focus from the popup: the popup must leave its
+    // closing to the button's click, or the click would find it closed and open it again.
+    new popupSupport::EventHook(cmdButton, [this](QEvent *e) {
+        if (e->type() == QEvent::MouseButtonPress && ListPopupOpen())
+            m_lstPopup->SetClosing();
+        return false;
+    });
+    new popupSupport::EventHook(cmdZoom, [this](QEvent *e) {
+        if (e->type() == QEvent::MouseButtonPress && ZoomBoxOpen())
+            m_txtZoom->SetClosing();
+        return false;
+    });
 }
 
 void tbv::EnterCellEditor()
@@ -102,9 +116,9 @@ void tbv::EnterCellEditor()
         return;
     Screen::setMousePointer(Screen::vbDefault);
     // The cell into view, without the grid's scroll handling closing the edit.
-    m_fReadingCellGeometry = true;
+    m_fGridEventsOff = true;
     resumeNext([&] { fgd1->CellLeft(); });
-    m_fReadingCellGeometry = false;
+    m_fGridEventsOff = false;
     Err().Clear();
 
     m_fExitEventDue = true;
@@ -128,10 +142,10 @@ void tbv::EnterCellEditor()
     // control itself.
     const QPoint inContainer = fgd1->mapTo(picMain, QPoint(0, 0));
     const QPoint inControl = fgd1->mapTo(this, QPoint(0, 0));
-    m_fReadingCellGeometry = true;
+    m_fGridEventsOff = true;
     const double cellLeft = fgd1->CellLeft(), cellTop = fgd1->CellTop();
     const double cellWidth = fgd1->CellWidth(), cellHeight = fgd1->CellHeight();
-    m_fReadingCellGeometry = false;
+    m_fGridEventsOff = false;
     e->setLeft(pixelsToTwipsX(inContainer.x()) + cellLeft);
     e->setVisible(false);
     e->setTop(pixelsToTwipsY(inContainer.y()) + cellTop);

@@ -33,16 +33,15 @@ void tbv::initGridAndViews()
             onGridEnterCell();
     });
     connect(fgd1, &FlexGrid::Click, this, [this] {
-        if (checkBoxCellStepping())
+        if (m_fCheckCellEditable)
             StepCheckBoxValue();
     });
-    connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int) {
-        // Other keys belong to the control's key handling; on a check-box cell only space acts.
-        if (!checkBoxCellStepping())
-            return;
-        if (keyCode == 32)
+    connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
+        // Space steps an editable check-box cell; the other keys go on to the control's key handling.
+        if (m_fCheckCellEditable && keyCode == 32 && shift == 0) {
             StepCheckBoxValue();
-        keyCode = 0;
+            keyCode = 0;
+        }
     });
     connect(fgd1, &FlexGrid::MouseMove, this, [this](int, int, double, double) {
         resumeNext([&] {
@@ -55,7 +54,7 @@ void tbv::initGridAndViews()
         Err().Clear();
     });
     connect(fgd1, &FlexGrid::Scroll, this, [this] {
-        if (m_fBetweenCells || m_fReadingCellGeometry)
+        if (m_fBetweenCells || m_fGridEventsOff)
             return;
         resumeNext([&] {
             SetCellEditorActive(false);
@@ -77,13 +76,6 @@ void tbv::initGridAndViews()
         resumeNext([&] { SaveRecord(ok); });
         Err().Clear();
     });
-}
-
-bool tbv::checkBoxCellStepping() const
-{
-    if (!m_fCellEditing || !m_activeColumn)
-        return false;
-    return m_activeColumn->IsCheckBoxColumn() && !m_activeColumn->ReadOnly();
 }
 
 void tbv::onGridEnterCell()

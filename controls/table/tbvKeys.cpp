@@ -251,8 +251,12 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
             const int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
                             : t >= fgd1->Rows()   ? fgd1->Rows() - 1
                                                   : int(t);
-            if (!resumeNext([&] { MoveToGridRow(row); }))
-                resumeNext([&] { SelectGridColumn(m_intActiveCol); });
+            // A move that failed (a refused save) leaves the grid's cell where it was: its cell-entry
+            // handling brings the active column and the record back in line with it.
+            if (!resumeNext([&] { MoveToGridRow(row); })) {
+                m_lngLastGridRow = -1;
+                resumeNext([&] { onGridEnterCell(); });
+            }
         }
     }
     Err().Clear();

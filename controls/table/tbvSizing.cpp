@@ -101,10 +101,10 @@ double tbv::cellGeometry(const std::function<double()> &read)
     // Reading a cell's place scrolls the grid to it; the user's view stays as it was.
     double value = 0;
     m_intSavedCellLeftCol = fgd1->LeftCol();
-    m_fReadingCellGeometry = true;
+    m_fGridEventsOff = true;
     resumeNext([&] { value = read(); });
     fgd1->setLeftCol(m_intSavedCellLeftCol);
-    m_fReadingCellGeometry = false;
+    m_fGridEventsOff = false;
     Err().Clear();
     return value;
 }

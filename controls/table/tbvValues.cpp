@@ -169,11 +169,19 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     }
     if (aborted)
         return;
-    step([&] {
+    const auto write = [&] {
         if (!field)
             raiseError(vbErr::ObjectVariableNotSet);
         field->setValue(varValue);
-    });
+    };
+    // Empty (an entry cleared to nothing) that the field will not take is passed over without asking:
+    // the field keeps what it had and the save's own checks apply.
+    if (varValue.isEmpty()) {
+        resumeNext(write);
+        Err().Clear();
+    } else {
+        step(write);
+    }
     if (aborted)
         return;
     if (!col->DisplayFieldName().isEmpty() && !col->GetForeignTbv())

@@ -285,6 +285,13 @@ TEST_P(TbvEditEngineTest, AKeylessTableIsReadOnly)
     EXPECT_TRUE(m_tbv->ReadOnly());
     EXPECT_FALSE(m_tbv->ToolbarControl()->button(QStringLiteral("New"))->Enabled());
     EXPECT_FALSE(m_tbv->ToolbarControl()->button(QStringLiteral("Delete"))->Enabled());
+    // Nor do the keys of the two commands add, mark or delete anything.
+    key(vk::Add, vbCtrlMask);
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    key(vk::Subtract, vbCtrlMask);
+    EXPECT_TRUE(m_tbv->GridControl()->isEnabled());
+    key(vk::Subtract, vbCtrlMask);
+    EXPECT_EQ(serverCount("notes"), 2);
     m_tbv->FocusColumn(QString(), col("body")->Index());
     m_tbv->SetCellEditorActive(true);
     ASSERT_TRUE(m_tbv->CellEditorVisible());

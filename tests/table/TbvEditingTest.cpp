@@ -15,6 +15,7 @@
 #include "StdDataFormat.h"
 #include "TableHarness.h"
 #include "Toolbar.h"
+#include "basWeakReference.h"
 #include "frmLstPopup.h"
 #include "frmTxtZoom.h"
 #include "tbt.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLocale>
 #include <QTest>
 
@@ -71,6 +73,25 @@ protected:
         int16_t k = int16_t(keyCode), s = int16_t(shift);
         m_tbv->HandleKeyDown(k, s);
         processEvents();
+    }
+    // customer_id of the open orders becomes a lookup column showing the customers' names.
+    void lookUpCustomers()
+    {
+        Form *lookupForm = newForm(QStringLiteral("frmCustomers"));
+        tbv *customers = addTable(lookupForm, QStringLiteral("tbvCustomers"));
+        customers->setDisplayAll(true);
+        openTable(customers, QStringLiteral("customers"));
+        Column *customer = col("customer_id");
+        customer->setForeignFormName(QStringLiteral("frmCustomers"));
+        customer->setForeignTbvName(QStringLiteral("tbvCustomers"));
+        customer->setForeignFieldName(QStringLiteral("id"));
+        customer->setForeignDisplayFieldName(QStringLiteral("name"));
+        FormLocator::instance().registerConnection(
+            m_cnn.get(), [lookupForm](const QString &name) -> QObject * {
+                return name == QLatin1String("frmCustomers") ? lookupForm : nullptr;
+            });
+        m_tbv->LoadCurrentValues();
+        focusTable();
     }
     txt *editor() { return m_tbv->CellEditorField(); }
     // The user types a text into the open editor, as the input reports it.
@@ -241,6 +262,21 @@ TEST_F(TbvEditingTest, SetColumnValueKeepsTheMarkersCountAndNewRowInStep)
     EXPECT_TRUE(undo->Enabled());
 }
 
+TEST_F(TbvEditingTest, AnEmptyValueTheFieldRefusesPassesWithoutTheDialog)
+{
+    m_tbv->setSqlSelect(QStringLiteral("id, name, upper(name) AS shout"));
+    open(QStringLiteral("customers"));
+    Column *shout = col("shout");
+    ErrorDialogWatcher errors; // answers Abort
+    shout->setValue(Variant());
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(current(m_tbv, "shout"), Variant("ANNA"));
+    // Any other value the field refuses is the user's to decide on.
+    shout->setValue(Variant("LOUD"));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(current(m_tbv, "shout"), Variant("ANNA"));
+}
+
 TEST_F(TbvEditingTest, FormatColumnValueFollowsTheHostAndTheFormat)
 {
     open(QStringLiteral("customers"));
@@ -354,6 +390,66 @@ TEST_F(TbvEditingTest, KeysMoveBetweenEditableCellsAndRecords)
     }
 }
 
+TEST_F(TbvEditingTest, AMoveWhoseSaveIsRefusedKeepsTheUserOnTheRecord)
+{
+    open(QStringLiteral("customers"));
+    QObject::connect(m_tbv, &tbv::BeforeUpdate, m_tbv, [](bool &fCancel) { fCancel = true; });
+    const struct
+    {
+        int keyCode;
+        const char *column;
+        const char *typed;
+    } cases[] = {
+        {vk::Down, "city", "Hamar"},
+        // Enter after the last column has moved the column before the record move fails.
+        {vk::Return, "balance", "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        edit(c.column);
+        type(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(m_tbv->Dirty());
+        key(c.keyCode);
+        EXPECT_EQ(CLng(current(m_tbv, "id")), 1);
+        EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+        EXPECT_EQ(m_tbv->GridControl()->Row(), 1);
+        // The active column is the grid's, and the edit is open on it.
+        ASSERT_TRUE(m_tbv->ActiveColumn());
+        EXPECT_EQ(m_tbv->GridControl()->Col(), m_tbv->ActiveColumn()->Index());
+        EXPECT_TRUE(m_tbv->IsCellEditing());
+        EXPECT_EQ(CStr(current(m_tbv, c.column)), QString::fromLatin1(c.typed));
+        m_tbv->setDirty(false);
+    }
+}
+
+TEST_F(TbvEditingTest, AMoveThatScrolledBeforeItsSaveWasRefusedLeavesTheGridOnTheRecord)
+{
+    // Down from the last row shown scrolls the records first; the grid's cell must follow the record
+    // back when the save then fails.
+    open(QStringLiteral("big"));
+    const int last = m_tbv->GridControl()->Rows() - 2;
+    ASSERT_GT(last, 1);
+    edit("label");
+    for (int i = 1; i < last; ++i)
+        key(vk::Down);
+    ASSERT_EQ(m_tbv->ActiveGridRow(), last);
+    const int32_t id = CLng(current(m_tbv, "id"));
+    int asks = 0;
+    QObject::connect(m_tbv, &tbv::BeforeUpdate, m_tbv, [&asks](bool &fCancel) {
+        fCancel = true;
+        ++asks;
+    });
+    type(QStringLiteral("changed"));
+    key(vk::Down);
+    EXPECT_EQ(CLng(current(m_tbv, "id")), id);
+    // The save is asked for once: bringing the grid back in line does not try it again.
+    EXPECT_EQ(asks, 1);
+    FlexGrid *grid = m_tbv->GridControl();
+    EXPECT_EQ(grid->Row(), m_tbv->ActiveGridRow());
+    EXPECT_EQ(grid->TextMatrix(grid->Row(), col("id")->Index()), QString::number(id));
+    EXPECT_EQ(CStr(current(m_tbv, "label")), QStringLiteral("changed"));
+}
+
 TEST_F(TbvEditingTest, TheScrollerClampsRowMoves)
 {
     open(QStringLiteral("big"));
@@ -427,21 +523,8 @@ TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
 TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
 {
     open(QStringLiteral("orders"));
-    Form *lookupForm = newForm(QStringLiteral("frmCustomers"));
-    tbv *customers = addTable(lookupForm, QStringLiteral("tbvCustomers"));
-    customers->setDisplayAll(true);
-    openTable(customers, QStringLiteral("customers"));
-    Column *customer = col("customer_id");
-    customer->setForeignFormName(QStringLiteral("frmCustomers"));
-    customer->setForeignTbvName(QStringLiteral("tbvCustomers"));
-    customer->setForeignFieldName(QStringLiteral("id"));
-    customer->setForeignDisplayFieldName(QStringLiteral("name"));
-    FormLocator::instance().registerConnection(m_cnn.get(), [&](const QString &name) -> QObject * {
-        return name == QLatin1String("frmCustomers") ? lookupForm : nullptr;
-    });
-    ASSERT_TRUE(customer->GetForeignTbv());
-    m_tbv->LoadCurrentValues();
-    focusTable();
+    lookUpCustomers();
+    ASSERT_TRUE(col("customer_id")->GetForeignTbv());
     edit("customer_id");
     ASSERT_TRUE(m_tbv->ComboButtonControl()->isVisible());
     EXPECT_TRUE(editor()->NullAllowed());
@@ -494,6 +577,22 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     key(vk::Down, vbAltMask);
     EXPECT_EQ(openLists(), QList<frmLstPopup *>({list}));
     key(vk::F4);
+    // The drop-down button pressed while the list is open: the press takes the focus from the list, yet
+    // the list stays for the click, which closes it rather than opening it again.
+    key(vk::F4);
+    ASSERT_EQ(openLists(), QList<frmLstPopup *>({list}));
+    QApplication::setActiveWindow(list);
+    list->lst1->setFocus();
+    processEvents();
+    tbt *button = m_tbv->ComboButtonControl();
+    QTest::mousePress(button, Qt::LeftButton);
+    QApplication::setActiveWindow(m_form);
+    m_tbv->GridControl()->setFocus();
+    processEvents();
+    EXPECT_EQ(openLists(), QList<frmLstPopup *>({list}));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    processEvents();
+    EXPECT_TRUE(openLists().isEmpty());
     FormLocator::instance().unregisterConnection(m_cnn.get());
 }
 
@@ -566,4 +665,12 @@ TEST_F(TbvEditingTest, AFormViewTextFieldWritesThroughItsColumn)
     m_tbv->UndoEdit();
     EXPECT_EQ(current(m_tbv, "city"), Variant("Oslo"));
     EXPECT_EQ(field->Text(), QStringLiteral("Oslo"));
+}
+
+TEST_F(TbvEditingTest, AFieldControlFindsTheTableAgainThroughItsWindow)
+{
+    open(QStringLiteral("customers"));
+    const Hwnd window = m_tbv->UserControlHwnd();
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(basWeakReference::TbvFromHwnd(window), m_tbv.data());
 }

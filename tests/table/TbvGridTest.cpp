@@ -325,6 +325,30 @@ TEST_F(TbvGridTest, ACheckBoxStepsThroughNullOnlyWhereTheFieldTakesIt)
         QTest::keyClick(grid(), Qt::Key_Space);
         EXPECT_NE(col->DisplayValue(), c.steps.back());
     }
+    // The arrows leave a check-box cell as they leave any other.
+    Column *must = m_tbv->Columns()->Item(Variant(QStringLiteral("must")));
+    Column *may = m_tbv->Columns()->Item(Variant(QStringLiteral("may")));
+    click(1, must->Index());
+    const Variant kept = must->DisplayValue();
+    QTest::keyClick(grid(), Qt::Key_Right);
+    EXPECT_EQ(grid()->Col(), may->Index());
+    EXPECT_EQ(m_tbv->ActiveColumn(), may);
+    EXPECT_EQ(must->DisplayValue(), kept);
+    // A cell whose edit the host refused is not stepped, nor is a read-only column's.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "refused");
+        bool refuse = !readOnly;
+        const QMetaObject::Connection refusing = QObject::connect(
+            m_tbv, &tbv::BeforeCellEditorEnter, m_tbv, [&refuse](bool &fCancel) { fCancel = refuse; });
+        must->setReadOnly(readOnly);
+        click(1, may->Index());
+        const Variant before = must->DisplayValue();
+        click(1, must->Index());
+        QTest::keyClick(grid(), Qt::Key_Space);
+        EXPECT_EQ(must->DisplayValue(), before);
+        QObject::disconnect(refusing);
+        must->setReadOnly(false);
+    }
 }
 
 TEST_F(TbvGridTest, SelectingTheWholeRowSavesTheRecord)

@@ -6,6 +6,7 @@
 #include "ComServer.h"
 #include "Controls.h"
 #include "Conversions.h"
+#include "DataEnvironment.h"
 #include "Extender.h"
 #include "FlexGrid.h"
 #include "Screen.h"
@@ -485,6 +486,16 @@ TEST_F(TbvViewsTest, InDesignModeTheControlShowsWhatToSetNext)
     };
     EXPECT_EQ(shown(), basLocale::LoadLocaleString(2102));
     EXPECT_FALSE(t->GridControl()->isVisible());
+    // Each thing the developer sets brings the next hint: a data source, a record source, columns.
+    auto source = std::make_shared<DataEnvironment>();
+    t->setDataSource(Variant::fromObject(source));
+    EXPECT_EQ(shown(), basLocale::LoadLocaleString(2103));
+    t->setRecordSource(QStringLiteral("SELECT * FROM customers"));
+    EXPECT_EQ(shown(), basLocale::LoadLocaleString(2104));
+    auto column = std::make_shared<Column>();
+    column->setFieldName(QStringLiteral("name"));
+    t->Columns()->Add(column);
+    EXPECT_EQ(shown(), basLocale::LoadLocaleString(2105));
 
     // Moving the control records its distances to the host's edges.
     e->Move(300, 300, 6000, 4000);
@@ -502,4 +513,24 @@ TEST_F(TbvViewsTest, InDesignModeTheControlShowsWhatToSetNext)
     EXPECT_NEAR(inside->Left(), 600 - 10000, 15);
     t->ApplyView(tbv::FormView);
     EXPECT_NEAR(inside->Left(), 600, 15);
+
+    // Where the developer dragged the control while the grid showed decides where the form view puts
+    // it: a place outside the control comes back at its left edge.
+    const struct
+    {
+        double draggedTo;
+        double formLeft;
+    } drags[] = {
+        {-9000, 1000}, // in the grid view's place: back beside it
+        {2500, 2500},  // already in view
+        {20000, 0},    // beyond the right edge
+        {-16000, 0},   // too far left even after the shift back
+    };
+    for (const auto &d : drags) {
+        SCOPED_TRACE(d.draggedTo);
+        t->ApplyView(tbv::GridView);
+        inside->setLeft(d.draggedTo);
+        t->ApplyView(tbv::FormView);
+        EXPECT_NEAR(inside->Left(), d.formLeft, 15);
+    }
 }
