@@ -25,7 +25,8 @@ TEST_P(CboEngines, AnOrdersCustomerIsFoundInTheListAndAPickIsWrittenBack)
     TestTable table;
     TestColumn &column =
         table.addColumn(QStringLiteral("customer_id"), orders->Fields().Item(QStringLiteral("customer_id")));
-    cbo box;
+    // Inside the table control, where it finds the table control again for a pick.
+    cbo &box = *new cbo(&table);
     box.setObjectName(QStringLiteral("customer_id"));
     column.contained = &box;
     box.setBoundColumn(QStringLiteral("id"));
