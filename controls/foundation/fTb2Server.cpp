@@ -1,5 +1,6 @@
 // The control library as a server: its type library and the classes hosts create by ProgID.
 #include "ComServer.h"
+#include "cbo.h"
 #include "chk.h"
 #include "mtb.h"
 #include "tbv.h"
@@ -21,6 +22,8 @@ const ServerInfo &fTb2ServerInfo()
              QStringLiteral("chk"), [] { return com::makeWidgetObject<chk>(); }},
             {QStringLiteral("fernquillTb2.tbv"), QStringLiteral("{3A7C5E30-8B2D-4F6A-9E41-C0D5B2F7A801}"),
              QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
+            {QStringLiteral("fernquillTb2.cbo"), QStringLiteral("{E985938A-D866-11D2-AEBE-0080AD00724A}"),
+             QStringLiteral("cbo"), [] { return com::makeWidgetObject<cbo>(); }},
         },
     };
     return info;
