@@ -2,6 +2,8 @@
 #include "ComServer.h"
 #include "chk.h"
 #include "mtb.h"
+#include "opt.h"
+#include "ppt.h"
 #include "tbv.h"
 #include "txt.h"
 
@@ -21,6 +23,10 @@ const ServerInfo &fTb2ServerInfo()
              QStringLiteral("chk"), [] { return com::makeWidgetObject<chk>(); }},
             {QStringLiteral("fernquillTb2.tbv"), QStringLiteral("{3A7C5E30-8B2D-4F6A-9E41-C0D5B2F7A801}"),
              QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
+            {QStringLiteral("fernquillTb2.opt"), QStringLiteral("{3A7C5E26-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("opt"), [] { return com::makeWidgetObject<opt>(); }},
+            {QStringLiteral("fernquillTb2.ppt"), QStringLiteral("{3A7C5E27-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("ppt"), [] { return com::makeWidgetObject<ppt>(); }},
         },
     };
     return info;
