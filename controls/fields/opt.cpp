@@ -326,6 +326,13 @@ void opt::Arrange()
     }
     lbl1->setVisible(p.labelVisible);
     lbl1->raise();
+    // The focus given to the group goes to what shows the choices.
+    QWidget *focusTarget = lst1;
+    if (p.mode == OptionLayout::ButtonMode)
+        focusTarget = aopt[size_t(std::max<int32_t>(ListIndex(), 0))];
+    else if (p.mode == OptionLayout::ComboMode && cbo1)
+        focusTarget = cbo1;
+    setFocusProxy(focusTarget);
     fArranged = true;
     Err().Clear();
 }
@@ -986,6 +993,20 @@ bool opt::eventFilter(QObject *watched, QEvent *e)
         }
         return false;
     }
+    case QEvent::FocusIn:
+        if (watched == lst1) {
+            // The list makes its first row current when it takes the focus without one: no choice.
+            const int before = lst1->currentRow();
+            fFilling = true;
+            static_cast<QObject *>(lst1)->event(e);
+            if (before < 0 && lst1->currentRow() >= 0) {
+                lst1->setCurrentRow(-1);
+                lst1->clearSelection();
+            }
+            fFilling = false;
+            return true;
+        }
+        return false;
     case QEvent::MouseButtonDblClick:
         if (isCombo || qobject_cast<QRadioButton *>(watched))
             emit DblClick();

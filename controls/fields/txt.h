@@ -256,6 +256,8 @@ private:
     QPointer<opt> opt1;
     // Set while the field hands the group its value: what the group makes of it is no user's choice.
     bool fOptionPush = false;
+    // The group holds what it made of the field's value, not a choice since.
+    bool fOptionValuePushed = false;
 
     FieldValue m_value;
     std::shared_ptr<StdDataFormat> mDataFormat;

@@ -92,6 +92,7 @@ bool txt::BuildOptions()
     });
     opt1->setFreeEditable(list.freeEditable);
     fOptionPush = true;
+    fOptionValuePushed = true;
     ignoreErrors([&] { opt1->setValue(m_value.varValue); });
     fOptionPush = false;
     passToOptions();
@@ -131,6 +132,10 @@ void txt::LayoutOptions()
     }
     RemoveDateButton();
     passToOptions();
+    // A new presentation selects the value again, which is no choice of the user's either.
+    const bool pushing = fOptionPush;
+    fOptionPush = true;
+    fOptionValuePushed = true;
     opt1->setStandardSize(m_standardSize);
     opt1->NoRefresh();
     opt1->setGeometry(0, 0, width(), height());
@@ -138,6 +143,7 @@ void txt::LayoutOptions()
     opt1->show();
     opt1->raise();
     opt1->Refresh();
+    fOptionPush = pushing;
     setFocusProxy(opt1);
     if (hadFocus) {
         m_restoringFocus = true;
@@ -156,6 +162,7 @@ void txt::ShowOptionValue()
 {
     // The record's value shown in the group: the group's answer to it is no choice of the user's.
     fOptionPush = true;
+    fOptionValuePushed = true;
     try {
         opt1->setValue(m_value.varValue);
     } catch (const ComError &) {
@@ -168,7 +175,9 @@ void txt::ShowOptionValue()
 
 void txt::SyncOptionValue()
 {
-    if (opt1)
+    // A list shows a value that is no choice as none and reports a Null: that answer to the record's
+    // own value is not read back as the field's.
+    if (opt1 && !fOptionValuePushed)
         SetValue(opt1->Value());
 }
 
@@ -176,6 +185,7 @@ void txt::optionChange()
 {
     if (fOptionPush)
         return;
+    fOptionValuePushed = false;
     ignoreErrors([&] {
         SetValue(opt1->Value());
         CommitValue();

@@ -248,3 +248,36 @@ TEST_F(OptFixture, BagKeepsTheChoicesAndLabelAlignRefusesOtherValues)
     EXPECT_EQ(small.ListCount(), 1);
     EXPECT_EQ(small.List(0), Variant(QStringLiteral("a")));
 }
+
+TEST_F(OptFixture, AFieldKeepsARecordValueThatIsNoChoice)
+{
+    JoinedField joined = joinedField(QStringLiteral("city"));
+    Extender *e = controls->find(QStringLiteral("city"));
+    auto format = std::make_shared<StdDataFormat>();
+    format->setType(StdDataFormat::fmtCustom);
+    format->setFormat(
+        QStringLiteral("Options(\"Oslo\",\"Oslo\",\"Bergen\",\"Bergen\",\"Bod\u00f8\",\"Bod\u00f8\")"));
+    e->setDataFormat(format);
+    // 40 pixels: a list. The new size lays the field out again, which takes the new format.
+    e->Move(120, 120, 3000, pixels(40));
+    opt *group = joined.field->optionGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Mode(), 2);
+    EXPECT_EQ(joined.column->dirtyCalls, 0);
+
+    // The list shows no row for a city that is none of its choices, and reads that as a Null; the
+    // field keeps the record's value and marks nothing.
+    static_cast<_IFtbControl *>(joined.field)->setValue(Variant(QStringLiteral("Paris")));
+    EXPECT_EQ(group->listBox()->currentRow(), -1);
+    EXPECT_EQ(joined.column->dirtyCalls, 0);
+    EXPECT_EQ(joined.field->Value(), Variant(QStringLiteral("Paris")));
+    static_cast<_IFtbControl *>(joined.field)->setValue(Variant(QStringLiteral("Bergen")));
+    EXPECT_EQ(group->listBox()->currentRow(), 1);
+    EXPECT_EQ(joined.column->dirtyCalls, 0);
+
+    // A user's pick is the field's value and goes to the column.
+    group->listBox()->setFocus();
+    group->listBox()->setCurrentRow(2);
+    EXPECT_EQ(joined.field->Value(), Variant(QStringLiteral("Bod\u00f8")));
+    EXPECT_EQ(joined.column->lastValue, Variant(QStringLiteral("Bod\u00f8")));
+}
