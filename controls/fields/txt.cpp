@@ -2,6 +2,8 @@
 // does when it is made and shown.
 #include "txt.h"
 
+#include "opt.h"
+
 #include "Conversions.h"
 #include "Extender.h"
 #include "FieldFrameLayout.h"
@@ -13,6 +15,7 @@
 #include "StdDataFormat.h"
 #include "dtp.h"
 #include "mtb.h"
+#include "opt.h"
 #include "tbt.h"
 #include "txtSupport.h"
 
@@ -231,6 +234,9 @@ void txt::setToolTipText(const QString &text)
         if (QWidget *box = textBox())
             box->setToolTip(text);
         lbl1->setToolTip(text);
+        // The option group reads its per-choice tips out of the text.
+        if (opt1)
+            opt1->setToolTipText(text);
     });
     announce(QStringLiteral("ToolTipText"));
 }

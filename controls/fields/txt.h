@@ -26,6 +26,7 @@ class QLineEdit;
 class MultiLineTextBox;
 class StdDataFormat;
 class dtp;
+class opt;
 
 class txt : public FieldFrame, public FieldTextEditor
 {
@@ -159,6 +160,9 @@ public:
     dtp *datePicker() const { return DTPicker1.get(); }
     // The data format the field shows and reads by; made with the defaults on first need.
     StdDataFormat *ownDataFormat();
+    // ---- option lists ----
+    // The option group that offers the choices of an "Options" data format; nullptr until the first.
+    opt *optionGroup() const;
 
 signals:
     // A changed value was committed (the field lost the focus, the label was clicked, code set it).
@@ -240,6 +244,20 @@ private:
     void pickerKeyDown(int &KeyCode, int &Shift);
     void pickerCloseUp();
     void dropPickerDown();
+
+    // -- option lists (txtOptions.cpp) --
+    void LayoutOptions();
+    void ShowOptionValue();
+    void SyncOptionValue();
+    void passToOptions();
+    void optionChange();
+    void optionKeyDown(int16_t &KeyCode, int16_t &Shift);
+    void focusOptions();
+    QPointer<opt> opt1;
+    // Set while the field hands the group its value: what the group makes of it is no user's choice.
+    bool fOptionPush = false;
+    // The group holds what it made of the field's value, not a choice since.
+    bool fOptionValuePushed = false;
 
     FieldValue m_value;
     std::shared_ptr<StdDataFormat> mDataFormat;

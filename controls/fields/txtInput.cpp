@@ -72,8 +72,10 @@ QList<QWidget *> txt::constituents() const
 
 void txt::FullLayout()
 {
-    if (BuildOptions())
+    if (BuildOptions()) {
+        LayoutOptions();
         return;
+    }
     CreateInputControl(fMultiLine);
     QWidget *input = inputWidget();
     if (input) {
@@ -115,24 +117,6 @@ void txt::FullLayout()
     }
     lbl1->setVisible(m_labelWidth > 0);
     fLaidOut = true;
-}
-
-bool txt::BuildOptions()
-{
-    const bool builtOnEntry = fOptionsBuilt;
-    try {
-        if (TakeOverDataFormat())
-            fOptionsBuilt = false;
-    } catch (const ComError &) {
-        // A host without data binding has no format to hand over.
-    }
-    // The field offers no choices: it shows its value as text.
-    if (builtOnEntry) {
-        SetTextQuiet(DisplayText(m_value.varValue));
-        fTextDirty = false;
-    }
-    fOptionsBuilt = false;
-    return false;
 }
 
 bool txt::TakeOverDataFormat()
@@ -222,6 +206,7 @@ void txt::CreateInputControl(bool multiLine)
 
 void txt::applyInputProperties()
 {
+    passToOptions();
     QWidget *box = textBox();
     if (!box)
         return;
@@ -256,6 +241,7 @@ QColor txt::labelBackground() const
 
 void txt::applyBackColor()
 {
+    passToOptions();
     QWidget *box = textBox();
     if (!box)
         return;
@@ -287,8 +273,10 @@ void txt::ShowValue()
             return;
         }
     }
-    if (BuildOptions())
+    if (BuildOptions()) {
+        ShowOptionValue();
         return;
+    }
     ignoreErrors([&] { setText(DisplayText(m_value.varValue)); });
     fTextDirty = false;
 }

@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "dtp.h"
 #include "mtb.h"
+#include "opt.h"
 #include "txtSupport.h"
 
 #include <QApplication>
@@ -79,6 +80,8 @@ void txt::EnterFocus()
     EnterFocusFrame(constituents());
     if (lngInputKind == 1)
         focusInput();
+    else if (lngInputKind == 2)
+        focusOptions();
 }
 
 void txt::ExitFocus()
@@ -341,6 +344,8 @@ void txt::LabelClick()
 
 QString txt::Text() const
 {
+    if (lngInputKind == 2 && opt1)
+        return opt1->Text();
     return textBox() ? boxText() : strText;
 }
 
@@ -350,8 +355,10 @@ void txt::setText(const QString &text)
         return;
     ignoreErrors([&] {
         strText = text;
-        if (BuildOptions())
+        if (BuildOptions()) {
+            opt1->setText(text);
             return;
+        }
         if (textBox()) {
             SetTextQuiet(text);
             if (!IsBinaryType())
@@ -363,6 +370,8 @@ void txt::setText(const QString &text)
 
 int32_t txt::SelStart() const
 {
+    if (lngInputKind == 2 && opt1)
+        return opt1->SelStart();
     return lngInputKind == 1 && textBox() ? boxSelStart() : lngSelStart;
 }
 
@@ -371,10 +380,14 @@ void txt::setSelStart(int32_t start)
     lngSelStart = start;
     if (lngInputKind == 1 && textBox())
         ignoreErrors([&] { setBoxSelStart(start); });
+    else if (lngInputKind == 2 && opt1)
+        ignoreErrors([&] { opt1->setSelStart(start); });
 }
 
 int32_t txt::SelLength() const
 {
+    if (lngInputKind == 2 && opt1)
+        return opt1->SelLength();
     return lngInputKind == 1 && textBox() ? boxSelLength() : lngSelLength;
 }
 
@@ -383,11 +396,15 @@ void txt::setSelLength(int32_t length)
     lngSelLength = length;
     if (lngInputKind == 1 && textBox())
         ignoreErrors([&] { setBoxSelLength(length); });
+    else if (lngInputKind == 2 && opt1)
+        ignoreErrors([&] { opt1->setSelLength(length); });
     announce(QStringLiteral("SelLength"));
 }
 
 QString txt::SelText() const
 {
+    if (lngInputKind == 2 && opt1)
+        return opt1->SelText();
     if (lngInputKind != 1 || !textBox())
         return QString();
     if (m_line)
@@ -397,6 +414,8 @@ QString txt::SelText() const
 
 void txt::setSelText(const QString &text)
 {
+    if (lngInputKind == 2 && opt1)
+        opt1->setSelText(text);
     if (lngInputKind != 1 || !textBox())
         return;
     if (m_line)

@@ -125,6 +125,8 @@ Variant txt::Value()
             if (cancel)
                 throw m_validateError;
         }
+        if (lngInputKind == 2 && extenderVisible())
+            SyncOptionValue();
         if (fTextDirty) {
             if (m_value.fNullAllowed) {
                 Variant result = Variant::null();

@@ -3,6 +3,8 @@
 #include "cbo.h"
 #include "chk.h"
 #include "mtb.h"
+#include "opt.h"
+#include "ppt.h"
 #include "tbv.h"
 #include "txt.h"
 
@@ -24,6 +26,10 @@ const ServerInfo &fTb2ServerInfo()
              QStringLiteral("tbv"), [] { return com::makeWidgetObject<tbv>(); }},
             {QStringLiteral("fernquillTb2.cbo"), QStringLiteral("{E985938A-D866-11D2-AEBE-0080AD00724A}"),
              QStringLiteral("cbo"), [] { return com::makeWidgetObject<cbo>(); }},
+            {QStringLiteral("fernquillTb2.opt"), QStringLiteral("{3A7C5E26-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("opt"), [] { return com::makeWidgetObject<opt>(); }},
+            {QStringLiteral("fernquillTb2.ppt"), QStringLiteral("{3A7C5E27-8B2D-4F6A-9E41-C0D5B2F7A801}"),
+             QStringLiteral("ppt"), [] { return com::makeWidgetObject<ppt>(); }},
         },
     };
     return info;
