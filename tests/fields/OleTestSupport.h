@@ -1,0 +1,33 @@
+#pragma once
+// What the OLE window's tests share: the binary field's button and a class described in the registry.
+
+#include "Registry.h"
+#include "frmOLE.h"
+#include "tbt.h"
+#include "txt.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+// Clicks the binary field's button; the window it left open, or nullptr.
+inline frmOLE *clickOleButton(txt *f)
+{
+    if (!f->dateButton()) {
+        ADD_FAILURE() << "the binary field has no button";
+        return nullptr;
+    }
+    emit f->dateButton()->Click();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return f->oleWindow();
+}
+
+// Gives a class the description a pasted object of it takes as its type name.
+inline void describeOleClass(const QString &cls, const QString &description)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, cls, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetValueEx(key, QString(), REG_SZ, description);
+    RegCloseKey(key);
+}
