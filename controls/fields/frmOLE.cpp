@@ -169,17 +169,15 @@ void frmOLE::Pop(txt *owner)
 {
     resumeNext([&] { emit WantsValue(); });
     resumeNext([&] { OLE1->setHostName(owner->Caption()); });
-    double left = Left();
-    double top = Top();
-    resumeNext([&] {
+    const auto place = [&] {
         const QPoint origin = owner->mapToGlobal(QPoint(0, 0));
         const double x = origin.x() * Screen::TwipsPerPixelX();
         const double y = origin.y() * Screen::TwipsPerPixelY();
         Extender *e = owner->GetExtender();
         const double fieldWidth = e ? e->Width() : owner->width() * Screen::TwipsPerPixelX();
         const double fieldHeight = e ? e->Height() : owner->height() * Screen::TwipsPerPixelY();
-        top = y + fieldHeight;
-        left = x + fieldWidth - Width();
+        double top = y + fieldHeight;
+        double left = x + fieldWidth - Width();
         if (top + Height() > Screen::Height()) {
             top = y - Height();
             if (top < 0)
@@ -188,13 +186,12 @@ void frmOLE::Pop(txt *owner)
         // The left edge may lie off the screen: the right edge stays on the field's.
         if (left + Width() > Screen::Width())
             left = Screen::Width() - Width();
-    });
-    resumeNext([&] { Move(left, top); });
-    resumeNext([&] {
-        Show(vbModeless, owner);
-        // Taking an owner may place a window afresh.
         Move(left, top);
-    });
+    };
+    resumeNext(place);
+    resumeNext([&] { Show(vbModeless, owner); });
+    // The window's frame is known once it is shown, and taking an owner may have placed it afresh.
+    resumeNext(place);
     DoEvents();
     resumeNext([&] { setChanged(false); });
 }

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -257,42 +258,60 @@ TEST_F(OleWindowTest, TheWindowOpensBelowTheFieldOrAboveItOrAtTheTop)
     txt *f = openPictures();
     ASSERT_NE(f, nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    frmOLE probe;
-    const int windowHeight = probe.frameGeometry().height();
     const int fieldHeight = f->height();
+    enum Rule { Below, Above, Top };
     const struct
     {
         const char *where;
         int fieldTop; // in screen pixels
-        const char *expected;
+        QSize window; // empty: as designed
+        Rule rule;
     } cases[] = {
-        {"room below", 10, "below"},
-        {"near the bottom", screen.height() - fieldHeight - 5, "above"},
-        {"no room either way", windowHeight - 20, "top"},
+        {"room below", 10, QSize(), Below},
+        {"near the bottom", screen.height() - fieldHeight - 5, QSize(), Above},
+        {"no room either way", screen.height() / 2, QSize(200, screen.height() * 6 / 10), Top},
+        // Its left edge off the screen, its right edge still on the field's.
+        {"wider than the room on the left", 10, QSize(f->mapTo(m_form, QPoint(f->width(), 0)).x() + 150, 200),
+         Below},
     };
     for (const auto &c : cases) {
-        if (QLatin1String(c.expected) == QLatin1String("top") &&
-            c.fieldTop + fieldHeight + windowHeight <= screen.height())
-            continue; // a screen tall enough has room below
         m_form->move(0, 0);
         processEvents();
-        const QPoint fieldNow = f->mapToGlobal(QPoint(0, 0));
-        m_form->move(m_form->x(), m_form->y() + c.fieldTop - fieldNow.y());
+        m_form->move(0, c.fieldTop - f->mapToGlobal(QPoint(0, 0)).y());
         processEvents();
         const QRect field(f->mapToGlobal(QPoint(0, 0)), f->size());
-        frmOLE *w = clickOleButton(f);
+        frmOLE *w = nullptr;
+        std::unique_ptr<frmOLE> own;
+        if (c.window.isEmpty()) {
+            // Through the field's button, at the size it was designed with.
+            w = clickOleButton(f);
+        } else {
+            own = std::make_unique<frmOLE>();
+            own->resize(c.window);
+            own->Pop(f);
+            w = own.get();
+        }
         ASSERT_NE(w, nullptr) << c.where;
         const QRect frame = w->frameGeometry();
-        EXPECT_NEAR(frame.right(), field.right(), 1) << c.where;
-        if (QLatin1String(c.expected) == QLatin1String("below")) {
+        // Twips round to whole pixels, and the platform settles the window's frame after it is placed.
+        EXPECT_NEAR(frame.right(), field.right(), 2) << c.where;
+        switch (c.rule) {
+        case Below:
             EXPECT_NEAR(frame.top(), field.bottom() + 1, 1) << c.where;
-        } else if (QLatin1String(c.expected) == QLatin1String("above")) {
+            break;
+        case Above:
             EXPECT_NEAR(frame.bottom() + 1, field.top(), 1) << c.where;
-        } else {
+            break;
+        case Top:
             EXPECT_EQ(frame.top(), 0) << c.where;
+            break;
         }
-        clickOleButton(f);
-        EXPECT_EQ(f->oleWindow(), nullptr) << c.where;
+        if (own) {
+            own->Unload();
+        } else {
+            clickOleButton(f);
+            EXPECT_EQ(f->oleWindow(), nullptr) << c.where;
+        }
     }
 }
 
