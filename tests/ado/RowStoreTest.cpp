@@ -6,6 +6,8 @@
 #include "Conversions.h"
 #include "RowStore.h"
 
+#include <set>
+
 using namespace ado;
 
 namespace {
@@ -46,14 +48,20 @@ TEST(RowStoreTest, EveryValueComesBackAsItWentIn)
         Variant(QString(1200000, u'x')),
         Variant::byteArray(QByteArray(1100000, '\7')),
     };
+    // The two long values last; rows that are not read back get short ones, so that the store
+    // spans several chunks without holding gigabytes.
+    std::vector<Variant> shortRow = values;
+    shortRow[shortRow.size() - 2] = Variant(QStringLiteral("short"));
+    shortRow[shortRow.size() - 1] = Variant::byteArray(QByteArray("\7", 1));
+    const std::set<uint32_t> checked = {0u, 1023u, 1024u, 1099u};
     RowStore store(int(values.size()));
-    // Enough rows for several chunks, each with every value.
-    for (int r = 0; r < 1100; ++r)
-        store.append(values);
+    for (uint32_t r = 0; r < 1100; ++r)
+        store.append(checked.count(r) ? values : shortRow);
     ASSERT_EQ(store.size(), 1100u);
-    for (uint32_t r : {0u, 1023u, 1024u, 1099u})
+    for (uint32_t r : checked)
         for (size_t c = 0; c < values.size(); ++c)
             EXPECT_EQ(store.value(r, int(c)), values[c]) << r << " " << values[c].debugText().toStdString();
+    EXPECT_EQ(store.value(1000, int(values.size()) - 2), Variant(QStringLiteral("short")));
 
     // A replaced value is read back, the row's others stay.
     store.set(1050, 11, Variant(QStringLiteral("changed")));
