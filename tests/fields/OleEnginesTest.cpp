@@ -87,12 +87,7 @@ TEST_P(OleEngineTest, AnObjectIsShownAndWrittenBackByteForByte)
 
     m_form = newForm();
     m_tbv = addTable(m_form);
-    Extender *e = Controls::of(m_form).Add(QStringLiteral("fernquillTb2.txt"), QStringLiteral("txtObj"));
-    e->setDataField(QStringLiteral("obj"));
-    e->setDataMember(QStringLiteral("tbv1"));
-    e->Move(600, 5600, 3000, 360);
-    e->setVisible(true);
-    auto *f = qobject_cast<txt *>(e->object());
+    txt *f = addObjectField(m_form);
     ASSERT_NE(f, nullptr);
     m_tbv->setDisplayAll(true);
     m_tbv->setConnection(EngineFixture::m_cnn);

@@ -125,15 +125,11 @@ protected:
         m_cnn = openDatabase(m_path);
         m_form = newForm();
         m_tbv = addTable(m_form);
-        Extender *e = Controls::of(m_form).Add(QStringLiteral("fernquillTb2.txt"), QStringLiteral("txtObj"));
-        e->setDataField(QStringLiteral("obj"));
-        e->setDataMember(QStringLiteral("tbv1"));
-        e->Move(600, 5600, 3000, 360);
-        e->setVisible(true);
+        txt *f = addObjectField(m_form);
         m_tbv->setDisplayAll(true);
         openTable(m_tbv, QStringLiteral("pictures"));
         waitForFetch(m_tbv);
-        return qobject_cast<txt *>(e->object());
+        return f;
     }
 
     // A handler in place of the desktop's that copies the file it is given, or fails.
