@@ -59,6 +59,10 @@ protected:
 
 TEST_P(OleEngineTest, AnObjectIsShownAndWrittenBackByteForByte)
 {
+    // The SQLite ODBC driver reports a BLOB column as a bounded binary type, which the field shows as
+    // text: only a long binary column holds stored objects.
+    if (QLatin1String(GetParam().name) == QLatin1String("SQLite_ODBC"))
+        GTEST_SKIP() << "the driver reports BLOB as a bounded binary column";
     // The description the registry gives the class is the name the object was stored with.
     describeOleClass(QStringLiteral("Paint.Picture"), QStringLiteral("Bitmap Image"));
 
