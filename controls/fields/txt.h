@@ -27,6 +27,7 @@ class MultiLineTextBox;
 class StdDataFormat;
 class dtp;
 class opt;
+class frmOLE;
 
 class txt : public FieldFrame, public FieldTextEditor
 {
@@ -312,4 +313,20 @@ private:
     bool m_programmaticText = false;
     bool m_redelivering = false;
     int m_swallowedKey = 0;
+
+    // ---- binary values and the OLE window (txtBinary.cpp) ----
+public:
+    // The OLE window the field's button opened, until it unloads; nullptr while none is open.
+    frmOLE *oleWindow() const;
+
+private:
+    // The button of a binary field: opens the OLE window beside the field, or closes the open one,
+    // which hands a changed object back first.
+    void OleButtonClick();
+    // F4 and Alt+Down (key code + 65536 x shift) open the window when none is open; true when taken.
+    bool BinaryKeyDown(int32_t key);
+    void mfrmOle_WantsValue();
+    void mfrmOle_HasNewValue();
+
+    QPointer<frmOLE> mfrmOle;
 };

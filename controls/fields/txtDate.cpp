@@ -183,6 +183,8 @@ void txt::buttonClick()
     if (IsDateType()) {
         ShowDatePicker(true);
         dropPickerDown();
+    } else if (IsBinaryType()) {
+        OleButtonClick();
     }
 }
 

@@ -105,6 +105,10 @@ void txt::FullLayout()
             CreateDateButton();
             placeDateButton();
         }
+    } else if (IsBinaryType()) {
+        // The same button opens the OLE window.
+        CreateDateButton();
+        placeDateButton();
     } else {
         RemoveDateButton();
     }

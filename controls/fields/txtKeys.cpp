@@ -283,6 +283,10 @@ void txt::ControlKeyDown(int16_t &KeyCode, int16_t &Shift)
         KeyCode = vk::Tab;
         key = Shift * keyShift + KeyCode;
     }
+    if (BinaryKeyDown(key)) {
+        KeyCode = 0;
+        return;
+    }
     if (!IsDateType())
         return;
     if (key == vk::F4 || key == vbAltMask * keyShift + vk::Down) {
