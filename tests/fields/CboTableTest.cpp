@@ -2,97 +2,16 @@
 // column's lookup table control on another form; record moves show each order's customer without
 // touching a record; a user's pick reaches the file; the lookup button brings the customers forward and
 // the next drop-down reloads the list.
-#include "Column.h"
-#include "Columns.h"
-#include "Controls.h"
-#include "Extender.h"
-#include "FormLocator.h"
-#include "TableHarness.h"
-#include "cbo.h"
+#include "CboTableFixture.h"
 
 #include <QComboBox>
 
-#include <sqlite3.h>
-
-namespace {
-
-class CboTableTest : public TableHarness
-{
-protected:
-    void SetUp() override
-    {
-        TableHarness::SetUp();
-        makeDatabase();
-        m_cnn = openDatabase(m_path);
-        m_customersForm = newForm(QStringLiteral("frmCustomers"));
-        m_customers = addTable(m_customersForm, QStringLiteral("tbvCustomers"));
-        m_customers->setDisplayAll(true);
-        openTable(m_customers, QStringLiteral("customers"));
-        m_customersForm->hide();
-        FormLocator::instance().registerConnection(m_cnn.get(), [this](const QString &name) -> QObject * {
-            return name == QLatin1String("frmCustomers") ? m_customersForm.data() : nullptr;
-        });
-        m_form = newForm();
-        m_tbv = addTable(m_form);
-    }
-    void TearDown() override
-    {
-        FormLocator::instance().unregisterConnection(m_cnn.get());
-        TableHarness::TearDown();
-    }
-
-    Column *designColumn(const QString &field)
-    {
-        auto *c =
-            qobject_cast<Column *>(m_tbv->Aux(Variant(SafeArray::fromList({Variant(int32_t(4))}))).object());
-        c->setFieldName(field);
-        c->setWidth(1200);
-        return c;
-    }
-
-    // The orders' customer keys as the file holds them.
-    QStringList customersInFile()
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT customer_id FROM orders ORDER BY order_no", -1, &st, nullptr);
-        QStringList values;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return values;
-    }
-    void exec(const char *sql)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
-
-    QPointer<Form> m_customersForm;
-    QPointer<tbv> m_customers;
-};
-
-} // namespace
-
 TEST_F(CboTableTest, ListFromTheLookupColumnRecordMovesAndAPick)
 {
-    designColumn(QStringLiteral("order_no"));
-    Column *customer = designColumn(QStringLiteral("customer_id"));
-    customer->setForeignFormName(QStringLiteral("frmCustomers"));
-    customer->setForeignTbvName(QStringLiteral("tbvCustomers"));
-    customer->setForeignFieldName(QStringLiteral("id"));
-    customer->setForeignDisplayFieldName(QStringLiteral("name"));
-    Extender *e = Controls::of(m_form).Add(QStringLiteral("fernquillTb2.cbo"), QStringLiteral("cboCustomer"));
-    e->Move(120, 5600, 4000, 315);
-    auto *c = qobject_cast<cbo *>(e->object());
+    Column *customer = nullptr;
+    Extender *e = nullptr;
+    cbo *c = addCustomerCombo(customer, e);
     ASSERT_NE(c, nullptr);
-    c->setDataMember(QStringLiteral("tbv1"));
-    c->setDataField(QStringLiteral("customer_id"));
     c->setForeignFormButton(true);
     m_tbv->setDisplayAll(true);
     openTable(m_tbv, QStringLiteral("orders"));

@@ -7,8 +7,6 @@
 #include "TableHarness.h"
 #include "chk.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 class ChkTableTest : public TableHarness
@@ -36,18 +34,7 @@ protected:
     // The orders' shipped values as the file holds them, through a connection of its own.
     QStringList shippedInFile()
     {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT coalesce(shipped, 'NULL') FROM orders ORDER BY order_no", -1, &st,
-                           nullptr);
-        QStringList values;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return values;
+        return fileColumn("SELECT coalesce(shipped, 'NULL') FROM orders ORDER BY order_no");
     }
 };
 

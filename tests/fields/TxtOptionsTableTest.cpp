@@ -14,8 +14,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <sqlite3.h>
-
 namespace {
 
 class TxtOptionsTableTest : public TableHarness
@@ -48,17 +46,7 @@ protected:
 
     QStringList citiesInFile()
     {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT coalesce(city, 'NULL') FROM customers ORDER BY id", -1, &st, nullptr);
-        QStringList values;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return values;
+        return fileColumn("SELECT coalesce(city, 'NULL') FROM customers ORDER BY id");
     }
 
     static int checkedButton(opt *group)

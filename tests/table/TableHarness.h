@@ -117,6 +117,8 @@ protected:
     // (`bigRows` rows, for fetching in steps), the view oslo (read-only).
     QString makeDatabase(int bigRows = 0);
     std::shared_ptr<ado::Connection> openDatabase(const QString &path);
+    // The first column of the rows `sql` reads from the file, with the engine directly, as text.
+    QStringList fileColumn(const char *sql);
     // A form holding a table control named `name`, shown offscreen; the control has painted.
     tbv *addTable(Form *form, const QString &name = QStringLiteral("tbv1"));
     Form *newForm(const QString &name = QStringLiteral("frmMain"));
