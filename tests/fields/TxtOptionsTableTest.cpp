@@ -22,10 +22,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase();
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable();
     }
 
     // A text field 80 pixels high on the host form, naming the table control by its DataMember.

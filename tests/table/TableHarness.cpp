@@ -207,3 +207,11 @@ QStringList TableHarnessBase::fileColumn(const char *sql)
     sqlite3_close(db);
     return values;
 }
+
+void TableHarnessBase::setUpFileTable()
+{
+    makeDatabase();
+    m_cnn = openDatabase(m_path);
+    m_form = newForm();
+    m_tbv = addTable(m_form);
+}

@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase();
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable();
     }
 
     // A field control on the host form that names the table control by its DataMember.

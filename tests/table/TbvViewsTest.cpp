@@ -47,10 +47,7 @@ protected:
         registerServerLibrary(com::libraryPathOf(&tbv::staticMetaObject));
         registerServerLibrary(QCoreApplication::applicationDirPath() +
                               QStringLiteral("/libtbv_test_fields.so"));
-        makeDatabase();
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable();
         m_tbv->setDisplayAll(true);
     }
 
