@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,11 +99,16 @@ QString &loadFailure()
     return text;
 }
 
-void noteFailure(CNode &node, const QString &description)
+void noteFailure(const QString &nodeText, const QString &description)
 {
     if (loadFailure().isEmpty())
-        loadFailure() = QStringLiteral("The objects of \"%1\" could not be read: %2")
-                            .arg(node.Node ? node.Node->Text() : QString(), description);
+        loadFailure() =
+            QStringLiteral("The objects of \"%1\" could not be read: %2").arg(nodeText, description);
+}
+
+void noteFailure(CNode &node, const QString &description)
+{
+    noteFailure(node.Node ? node.Node->Text() : QString(), description);
 }
 
 Variant restrictionsOf(const std::vector<Variant> &values)
@@ -358,42 +364,182 @@ void InsertPosition(QString &key, int &relationship)
 
 namespace {
 
-// An object row of the catalog, with the folder it goes into.
-struct ObjectEntry
+// One rowset an object load reads: the catalog's tables, then (professional mode) the procedures.
+struct ObjectSource
 {
-    QString parentKey;
-    QString object;
-    QString typeText;
-    QString kind;
-    bool sorted = false; // its folder is new: its objects go in name order
+    std::shared_ptr<ado::Recordset> rs;
+    bool professional = false;
+    bool procedures = false;
 };
 
-struct ObjectLoad
+// A load of a node's objects. The catalog's rows are read and their nodes added a part at a time, over
+// turns of the event loop, in the order the catalog gives them: a schema of tens of thousands of tables
+// shows its first nodes at once and never freezes the window.
+struct ObjectLoad : std::enable_shared_from_this<ObjectLoad>
 {
-    TreeView *tv = nullptr;
+    QPointer<TreeView> tv;
+    // Nodes are found again by their keys on each turn: the user may have removed any of them meanwhile.
     TreeNode *connectionNode = nullptr;
+    QString connectionKey;
+    QString nodeKey;  // the node being loaded
+    QString nodeText; // for the status bar when a later part cannot be read
+    std::shared_ptr<ado::Connection> cnn;
+    Variant restrictions;
+    bool professional = false; // the procedures follow the tables
+    bool cancelled = false;    // a newer load of this node, or of a node above it, took over
+    QStringList excluded;      // nodes below this one that a newer load of their own fills
     QString driver;
     QString name;
     QString folder;
     QString keyToSelect;
     QString lastObjectParent, lastObject; // the key of the last object listed, in its parts
-    std::vector<TreeNode *> newFolders;
-    std::vector<ObjectEntry> objects;
+    QSet<QString> newFolders;             // folders this load made, by key
     int tables = 0;
+    ObjectSource source;
+    int sourcesOpened = 0;
+    const NodeNameOrder nameOrder;
     // The rows come grouped by catalog, schema and type: the folder of the last row usually serves the
     // next one as well.
     QString lastCatalog, lastSchema, lastTypeText;
-    TreeNode *lastFolder = nullptr;
+    QString lastFolderKey;
     QString lastFolderText;
     bool lastFolderIsNew = false;
 
+    // Reads rows and adds their nodes until the turn's time is up; true when all are there.
+    bool step(int milliseconds, bool firstTurn);
+    // The connection remembers the last object listed.
+    void noteLastObject();
+    void finish();
+    bool openNextSource();
     void row(ado::Recordset &rs, bool professional, bool procedures);
     void addObject(ado::Recordset &rs, const Variant &objectName, const QString &typeText, TreeNode *parent,
                    bool newFolder, bool professional, bool procedures);
+    bool isExcluded(const QString &parentKey) const;
 };
 
+// The loads whose nodes are still being added, by the key of the node they load.
+QHash<QString, std::weak_ptr<ObjectLoad>> &runningLoads()
+{
+    static QHash<QString, std::weak_ptr<ObjectLoad>> loads;
+    return loads;
+}
+
+bool isBelow(const QString &key, const QString &above)
+{
+    return key.size() > above.size() && key.startsWith(above) && key.at(above.size()) == QChar(0);
+}
+
+// A new load of `load`'s node takes over from older ones: a load of the same node or of a node below it
+// stops; a load of a node above it leaves this node's part to the new one.
+void registerLoad(const std::shared_ptr<ObjectLoad> &load)
+{
+    auto &all = runningLoads();
+    for (auto it = all.begin(); it != all.end();) {
+        auto other = it.value().lock();
+        if (!other) {
+            it = all.erase(it);
+            continue;
+        }
+        if (other->nodeKey == load->nodeKey || isBelow(other->nodeKey, load->nodeKey))
+            other->cancelled = true;
+        else if (isBelow(load->nodeKey, other->nodeKey))
+            other->excluded << load->nodeKey;
+        ++it;
+    }
+    all.insert(load->nodeKey, load);
+}
+
+bool ObjectLoad::isExcluded(const QString &parentKey) const
+{
+    for (const QString &k : excluded)
+        if (parentKey == k || isBelow(parentKey, k))
+            return true;
+    return false;
+}
+
+bool ObjectLoad::openNextSource()
+{
+    source = {};
+    if (!cnn || !connectionNode)
+        return false;
+    const int which = sourcesOpened++;
+    if (which == 0) {
+        try {
+            source.rs = cnn->OpenSchema(ado::adSchemaTables, restrictions);
+        } catch (const ComError &e) {
+            Err().set(e);
+            noteFailure(nodeText, e.description());
+        }
+        return true;
+    }
+    if (which == 1 && professional) {
+        try {
+            CConnection c(connectionNode);
+            const Variant catalog = restrictions.arrayValue().atFlat(0);
+            const Variant schema = restrictions.arrayValue().atFlat(1);
+            const QString term =
+                c.SqlTermA(QStringLiteral("SV_ObjectsPro"),
+                           {QStringLiteral("Catalog"), catalog, QStringLiteral("Schema"), schema});
+            if (!term.isEmpty()) {
+                source.rs = cnn->Execute(term);
+                source.professional = true;
+            } else {
+                source.rs = cnn->OpenSchema(ado::adSchemaProcedures, restrictions);
+                source.procedures = true;
+            }
+        } catch (const ComError &e) {
+            Err().set(e);
+            noteFailure(nodeText, e.description());
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ObjectLoad::step(int milliseconds, bool firstTurn)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int rows = 0;
+    while (!cancelled && tv) {
+        connectionNode = tv->node(connectionKey);
+        if (!connectionNode)
+            return true;
+        if (!source.rs) {
+            if (!openNextSource())
+                return true;
+            continue;
+        }
+        try {
+            if (source.rs->EOF_()) {
+                source.rs->Close();
+                source.rs.reset();
+                continue;
+            }
+            // The count LoadObjects returns tells one table from several: the first turn goes on until
+            // it knows which.
+            if ((++rows & 63) == 0 && clock.elapsed() >= milliseconds && !(firstTurn && tables < 2))
+                return false;
+            try {
+                row(*source.rs, source.professional, source.procedures);
+            } catch (const ComError &e) {
+                Err().set(e);
+            }
+            Err().Clear();
+            // Reading the next part of the catalog may let the event loop run, where a newer load can
+            // take over.
+            source.rs->MoveNext();
+        } catch (const ComError &e) {
+            Err().set(e);
+            noteFailure(nodeText, e.description());
+            source.rs.reset();
+        }
+    }
+    return true;
+}
+
 // Finds the row's catalog, schema and folder nodes (made when missing, in the order the rows come) and
-// lists its object for adding.
+// adds its object.
 void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
 {
     TreeNode *parent = connectionNode;
@@ -401,12 +547,14 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
     const QString schema = textOf(field(rs, 1));
     const Variant objectName = field(rs, 2);
     const QString typeText = textOf(field(rs, 3));
-    if (lastFolder && !typeText.isEmpty() && typeText == lastTypeText && catalog == lastCatalog &&
-        schema == lastSchema) {
-        if (lastFolderText == QLatin1String("Tables"))
-            ++tables;
-        addObject(rs, objectName, typeText, lastFolder, lastFolderIsNew, professional, procedures);
-        return;
+    if (!lastFolderKey.isEmpty() && !typeText.isEmpty() && typeText == lastTypeText &&
+        catalog == lastCatalog && schema == lastSchema) {
+        if (TreeNode *f = tv->node(lastFolderKey)) {
+            if (lastFolderText == QLatin1String("Tables"))
+                ++tables;
+            addObject(rs, objectName, typeText, f, lastFolderIsNew, professional, procedures);
+            return;
+        }
     }
     if (!catalog.isEmpty())
         parent = ensureLevelNode(parent, catalog, LevelCatalog);
@@ -417,6 +565,8 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
         const QString folderKey = childKey(parent->Key(), folderText);
         TreeNode *f = tv->node(folderKey);
         if (!f) {
+            if (isExcluded(folderKey))
+                return;
             TreeNode *first = parent->Child();
             if (!first) {
                 QString at = parent->Key();
@@ -440,7 +590,9 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
             }
             f->setExpandedImage(int32_t(4));
             SetNodeTagAndIcon(f, LevelTypeFolder, QString(), QString(), QString(), otOther);
-            newFolders.push_back(f);
+            // A new folder shows its objects in name order.
+            f->setSorted(true);
+            newFolders.insert(folderKey);
         }
         if (folderText == QLatin1String("Tables"))
             ++tables;
@@ -448,13 +600,11 @@ void ObjectLoad::row(ado::Recordset &rs, bool professional, bool procedures)
         lastCatalog = catalog;
         lastSchema = schema;
         lastTypeText = typeText;
-        lastFolder = f;
+        lastFolderKey = folderKey;
         lastFolderText = folderText;
-        lastFolderIsNew = std::find(newFolders.begin(), newFolders.end(), f) != newFolders.end();
+        lastFolderIsNew = newFolders.contains(folderKey);
     }
-    addObject(rs, objectName, typeText, parent,
-              std::find(newFolders.begin(), newFolders.end(), parent) != newFolders.end(), professional,
-              procedures);
+    addObject(rs, objectName, typeText, parent, newFolders.contains(parent->Key()), professional, procedures);
 }
 
 void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const QString &typeText,
@@ -466,94 +616,88 @@ void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const 
     if (driver == QLatin1String("SQLOLEDB.1") && procedures &&
         (object.endsWith(QLatin1String(";1")) || object.endsWith(QLatin1String(";0"))))
         object.chop(2);
-    ObjectEntry e;
-    e.parentKey = parent->Key();
-    e.object = object;
-    e.typeText = typeText;
-    e.kind = professional && rs.Fields().Count() > 4 ? textOf(field(rs, 4)) : QString();
-    e.sorted = newFolder;
-    lastObjectParent = e.parentKey;
+    const QString parentKey = parent->Key();
+    lastObjectParent = parentKey;
     lastObject = object;
-    objects.push_back(std::move(e));
+    if (!excluded.isEmpty() && isExcluded(parentKey))
+        return;
+    const QString key = childKey(parentKey, object);
+    if (tv->node(key))
+        return;
+    // The catalog gives its rows in name order, perhaps by other rules than the tree's (or, through some
+    // drivers, in the order they were made): a name that comes early goes to its place in a sorted folder
+    // instead of after the others.
+    TreeNode *before = nullptr;
+    QTreeWidgetItem *item = parent->item();
+    if ((newFolder || parent->Sorted()) && item->childCount() > 0 &&
+        nameOrder(object, item->child(item->childCount() - 1)->text(0))) {
+        int low = 0, high = item->childCount() - 1;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (nameOrder(object, item->child(mid)->text(0)))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        before = tv->nodeOf(item->child(low));
+    }
+    TreeNode *o = before ? tv->Add(before, tvwPrevious, key, object, int32_t(5))
+                         : tv->Add(parent, tvwChild, key, object, int32_t(5));
+    if (!name.isEmpty() && object == name) {
+        keyToSelect = key;
+        name.clear();
+    }
+    o->setExpandedImage(int32_t(6));
+    const int type = ObjectTypeOf(typeText);
+    if (type == otContainer) {
+        o->setExpandedImage(int32_t(4));
+        addPlaceholder(o);
+    }
+    const QString kind = professional && rs.Fields().Count() > 4 ? textOf(field(rs, 4)) : QString();
+    SetNodeTagAndIcon(o, LevelObject, object, QString(), kind, type);
 }
 
-// Objects still to be added on later turns of the event loop; a newer load of the same node drops them.
-QHash<QString, quint64> &loadSerials()
+void ObjectLoad::noteLastObject()
 {
-    static QHash<QString, quint64> serials;
-    return serials;
+    if (TreeNode *c = tv && !lastObjectParent.isEmpty() ? tv->node(connectionKey) : nullptr)
+        NodeTag(c).setLastObjectKey(childKey(lastObjectParent, lastObject));
 }
 
-struct ObjectAdding
+void ObjectLoad::finish()
 {
-    QPointer<TreeView> tv;
-    QString nodeKey; // the node being loaded
-    quint64 serial = 0;
-    std::vector<ObjectEntry> objects;
-    size_t next = 0;
-    QString name;        // the object to select once it is there
-    QString keyToSelect; // what to select when all are there
-
-    // Adds objects until the turn's time is up; true when all are there.
-    bool addSome(int milliseconds = ObjectTurnMilliseconds)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        const size_t first = next;
-        for (; next < objects.size(); ++next) {
-            if ((next & 63) == 0 && next > first && clock.elapsed() >= milliseconds)
-                return false;
-            const ObjectEntry &e = objects[next];
-            TreeNode *parent = tv->node(e.parentKey);
-            if (!parent)
-                continue;
-            const QString key = childKey(e.parentKey, e.object);
-            if (tv->node(key))
-                continue;
-            TreeNode *o = tv->Add(parent, tvwChild, key, e.object, int32_t(5));
-            if (!name.isEmpty() && e.object == name) {
-                keyToSelect = key;
-                name.clear();
-            }
-            o->setExpandedImage(int32_t(6));
-            const int type = ObjectTypeOf(e.typeText);
-            if (type == otContainer) {
-                o->setExpandedImage(int32_t(4));
-                addPlaceholder(o);
-            }
-            SetNodeTagAndIcon(o, LevelObject, e.object, QString(), e.kind, type);
-        }
-        return true;
+    if (auto it = runningLoads().find(nodeKey); it != runningLoads().end() && it.value().lock().get() == this)
+        runningLoads().erase(it);
+    noteLastObject();
+    // Open table windows find their reloaded nodes again: those get the open image.
+    for (frmTab *w : frmTab::windows()) {
+        TreeNode *o = tv ? tv->node(w->NodeKey) : nullptr;
+        if (o && !o->Image().isEmpty())
+            o->setImage(int32_t(OpenImage(CLng(o->Image()))));
     }
-
-    void finish()
-    {
-        // Open table windows find their reloaded nodes again: those get the open image.
-        for (frmTab *w : frmTab::windows()) {
-            TreeNode *o = tv ? tv->node(w->NodeKey) : nullptr;
-            if (o && !o->Image().isEmpty())
-                o->setImage(int32_t(OpenImage(CLng(o->Image()))));
-        }
-        if (!keyToSelect.isEmpty())
-            CTree::instance().SelectNode(keyToSelect);
-    }
-};
+    if (!keyToSelect.isEmpty())
+        CTree::instance().SelectNode(keyToSelect);
+}
 
 // The next turn of a load that did not fit into one.
-void addLater(std::shared_ptr<ObjectAdding> adding)
+void addLater(std::shared_ptr<ObjectLoad> load)
 {
-    QTimer::singleShot(0, adding->tv.data(), [adding] {
-        if (!adding->tv || loadSerials().value(adding->nodeKey) != adding->serial)
+    QTimer::singleShot(0, load->tv.data(), [load] {
+        if (!load->tv || load->cancelled)
             return;
         try {
-            if (!adding->addSome()) {
-                addLater(adding);
+            if (!load->step(ObjectTurnMilliseconds, false)) {
+                addLater(load);
                 return;
             }
-            adding->finish();
+            if (load->cancelled)
+                return;
+            load->finish();
         } catch (const ComError &e) {
             Err().set(e);
         }
+        // What kept a later part from being read shows as a failure in the first would have.
+        if (!loadFailure().isEmpty())
+            setStatusText(std::exchange(loadFailure(), QString()));
     });
 }
 
@@ -562,10 +706,10 @@ void addLater(std::shared_ptr<ObjectAdding> adding)
 int LoadObjects(CNode *node, const QString &name, const QString &key, const QString &folder)
 {
     StatusScope status;
-    ObjectLoad load;
-    load.name = name;
-    load.folder = folder;
-    load.keyToSelect = key;
+    auto load = std::make_shared<ObjectLoad>();
+    load->name = name;
+    load->folder = folder;
+    load->keyToSelect = key;
     try {
         CNode n = node ? *node : CTree::instance().ActiveCNode();
         if (!n.Node)
@@ -579,95 +723,36 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         CNode schemaNode = n.Schema();
         const Variant catalog = catalogNode.Node ? Variant(catalogNode.Caption()) : Variant();
         const Variant schema = schemaNode.Node ? Variant(schemaNode.Caption()) : Variant();
-        const QString nodeKey = n.Node->Key();
-        const quint64 serial = ++loadSerials()[nodeKey];
+        load->nodeKey = n.Node->Key();
+        load->nodeText = n.Node->Text();
+        registerLoad(load);
         n.DeleteChildren();
         auto cnn = adoOf(n);
         if (!cnn && Err().Number != 0)
             noteFailure(n, Err().Description);
-        load.tv = n.Node->treeView();
-        load.connectionNode = FindNodeOfKind(n.Node, LevelConnection);
-        auto adding = std::make_shared<ObjectAdding>();
-        adding->tv = load.tv;
-        adding->nodeKey = nodeKey;
-        adding->serial = serial;
-        if (cnn && load.connectionNode) {
-            load.driver = DataBases::DriverName(*cnn);
-            const Variant restrictions = restrictionsOf({catalog, schema});
-            auto readAll = [&](const std::shared_ptr<ado::Recordset> &rs, bool professional,
-                               bool procedures) {
-                if (!rs)
-                    return;
-                if (const int rows = rs->RecordCount(); rows > 0)
-                    load.objects.reserve(load.objects.size() + size_t(rows));
-                for (; !rs->EOF_(); rs->MoveNext()) {
-                    try {
-                        load.row(*rs, professional, procedures);
-                    } catch (const ComError &e) {
-                        Err().set(e);
-                    }
-                    Err().Clear();
-                }
-                rs->Close();
-            };
-            try {
-                readAll(cnn->OpenSchema(ado::adSchemaTables, restrictions), false, false);
-            } catch (const ComError &e) {
-                Err().set(e);
-                noteFailure(n, e.description());
-            }
-            if (IsProfessional()) {
-                try {
-                    CConnection c(load.connectionNode);
-                    const QString term =
-                        c.SqlTermA(QStringLiteral("SV_ObjectsPro"),
-                                   {QStringLiteral("Catalog"), catalog, QStringLiteral("Schema"), schema});
-                    if (!term.isEmpty())
-                        readAll(cnn->Execute(term), true, false);
-                    else
-                        readAll(cnn->OpenSchema(ado::adSchemaProcedures, restrictions), false, true);
-                } catch (const ComError &e) {
-                    Err().set(e);
-                    noteFailure(n, e.description());
-                }
-            }
-            if (!load.lastObjectParent.isEmpty())
-                NodeTag(load.connectionNode)
-                    .setLastObjectKey(childKey(load.lastObjectParent, load.lastObject));
-            // A new folder shows its objects in name order: they are put in that order before they are
-            // added, instead of sorting the finished folder. Each folder keeps its place among the others.
-            QHash<QString, int> folderOrder;
-            for (const ObjectEntry &e : load.objects)
-                folderOrder.insert(e.parentKey, folderOrder.value(e.parentKey, int(folderOrder.size())));
-            const NodeNameOrder nameOrder;
-            auto before = [&folderOrder, &nameOrder](const ObjectEntry &a, const ObjectEntry &b) {
-                const int fa = folderOrder.value(a.parentKey), fb = folderOrder.value(b.parentKey);
-                if (fa != fb)
-                    return fa < fb;
-                return a.sorted && nameOrder(a.object, b.object);
-            };
-            // The catalog query usually gives them in that order already.
-            if (!std::is_sorted(load.objects.begin(), load.objects.end(), before))
-                std::stable_sort(load.objects.begin(), load.objects.end(), before);
-            for (TreeNode *f : load.newFolders)
-                f->setSorted(true);
-            adding->objects = std::move(load.objects);
+        load->tv = n.Node->treeView();
+        load->connectionNode = FindNodeOfKind(n.Node, LevelConnection);
+        if (load->connectionNode)
+            load->connectionKey = load->connectionNode->Key();
+        if (cnn && load->connectionNode) {
+            load->cnn = cnn;
+            load->driver = DataBases::DriverName(*cnn);
+            load->restrictions = restrictionsOf({catalog, schema});
+            load->professional = IsProfessional();
         }
-        adding->name = load.name;
-        adding->keyToSelect = load.keyToSelect;
-        // A large catalog is added over several turns of the event loop, so the window never freezes; the
-        // first turn follows the catalog's reading and is the shortest.
-        if (adding->tv && !adding->addSome(ObjectTurnMilliseconds / 4)) {
-            if (!adding->keyToSelect.isEmpty() && adding->tv->node(adding->keyToSelect))
-                CTree::instance().SelectNode(adding->keyToSelect);
-            addLater(adding);
-        } else {
-            adding->finish();
+        // The first turn follows the node's expanding at once; a large catalog goes on over later turns.
+        if (load->tv && !load->step(ObjectTurnMilliseconds, true)) {
+            load->noteLastObject();
+            if (!load->keyToSelect.isEmpty() && load->tv->node(load->keyToSelect))
+                CTree::instance().SelectNode(load->keyToSelect);
+            addLater(load);
+        } else if (!load->cancelled) {
+            load->finish();
         }
     } catch (const ComError &e) {
         Err().set(e);
     }
-    return load.tables;
+    return load->tables;
 }
 
 void LoadContainerObjects(CNode &node)

@@ -6,6 +6,9 @@
 #include "SqliteDriver.h"
 #include "providers/Providers.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ado {
 
 QString adoErrorText(int number)
@@ -174,6 +177,56 @@ std::vector<SchemaEntry> Driver::schemata(const std::vector<Variant> &)
 std::vector<TableEntry> Driver::tables(const std::vector<Variant> &)
 {
     lacksSchema(adSchemaTables);
+}
+
+namespace {
+// Hands out a list read at once.
+class ListedTables : public TableLister
+{
+public:
+    explicit ListedTables(std::vector<TableEntry> list)
+        : m_list(std::move(list))
+    {
+    }
+    bool next(std::vector<TableEntry> &batch, size_t most) override
+    {
+        batch.clear();
+        const size_t end = std::min(m_list.size(), m_next + std::max<size_t>(most, 1));
+        for (; m_next < end; ++m_next)
+            batch.push_back(std::move(m_list[m_next]));
+        return !batch.empty();
+    }
+
+private:
+    std::vector<TableEntry> m_list;
+    size_t m_next = 0;
+};
+} // namespace
+
+std::unique_ptr<TableLister> Driver::listTables(const std::vector<Variant> &restrictions)
+{
+    return std::make_unique<ListedTables>(tables(restrictions));
+}
+
+bool ResultTableLister::next(std::vector<TableEntry> &batch, size_t most)
+{
+    batch.clear();
+    while (m_rows && batch.size() < most) {
+        if (!m_rows->next()) {
+            m_rows.reset();
+            break;
+        }
+        batch.push_back(m_entry(*m_rows));
+    }
+    return !batch.empty();
+}
+
+std::vector<TableEntry> Driver::allListedTables(const std::vector<Variant> &restrictions)
+{
+    std::vector<TableEntry> out, batch;
+    for (auto lister = listTables(restrictions); lister->next(batch, 4096);)
+        std::move(batch.begin(), batch.end(), std::back_inserter(out));
+    return out;
 }
 
 std::vector<ViewEntry> Driver::views(const std::vector<Variant> &)

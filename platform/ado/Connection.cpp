@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Conversions.h"
+#include "CursorData.h"
 #include "Driver.h"
 #include "ProviderError.h"
 #include "Recordset.h"
@@ -721,10 +722,8 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
     }
     if (values.size() > def->restrictions.size())
         fail(ComError(err::InvalidArgument, adoErrorText(err::InvalidArgument), kSource));
-    SchemaRows rows;
-    try {
-        rows = schemaRows(d, SchemaEnum(schema), values);
-    } catch (const ComError &e) {
+    // The engine's "no such rowset" is the data layer's 3251, with the provider's error kept.
+    auto failSchema = [&](const ComError &e) {
         if (e.number() == err::ProviderSchemaNotSupported) {
             m_errors.Clear();
             m_errors.add(e);
@@ -734,31 +733,42 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
                 kSource);
         }
         fail(e);
+    };
+    const bool caseSensitive = d.dialect().namesCaseSensitive;
+    if (schema == adSchemaTables) {
+        // A catalog of tens of thousands of tables: the rows are read as the recordset is, so its first
+        // rows are there before the engine has listed the last.
+        std::unique_ptr<DriverResult> rows;
+        RowStore first(int(def->columns.size()));
+        try {
+            rows = tableRows(d, values);
+            if (rows->next()) {
+                RowStore::Writer w = first.append();
+                rows->storeRow(w, first.columns());
+            } else {
+                rows.reset();
+            }
+        } catch (const ComError &e) {
+            failSchema(e);
+        }
+        auto rs = std::make_shared<Recordset>();
+        rs->openRows(schemaColumnInfos(*def), std::move(first), shared_from_this());
+        // The list still being read needs its driver even when the connection closes meanwhile.
+        rs->m_data->driverRef = sharedDriver();
+        rs->m_data->fetch = std::move(rows);
+        return rs;
+    }
+    SchemaRows rows;
+    try {
+        rows = schemaRows(d, SchemaEnum(schema), values);
+    } catch (const ComError &e) {
+        failSchema(e);
     }
     // Restrictions apply again here, so every provider honours them the same way.
-    const bool caseSensitive = d.dialect().namesCaseSensitive;
     auto matches = [&](const RowStore &store, uint32_t row) {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const Variant &r = values[i];
-            if (r.isEmpty() || r.isNull() || r.isMissing())
-                continue;
-            const Variant v = store.value(row, def->restrictions[i]);
-            bool ok = false;
-            if (v.isNull()) {
-                ok = false;
-            } else if (r.vt() == vbString && v.vt() == vbString) {
-                ok = v.stringValue().compare(r.stringValue(),
-                                             caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
-            } else {
-                try {
-                    ok = CDbl(v) == CDbl(r);
-                } catch (const ComError &) {
-                    ok = CStr(v) == CStr(r);
-                }
-            }
-            if (!ok)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!restrictionMatches(values[i], store.value(row, def->restrictions[i]), caseSensitive))
                 return false;
-        }
         return true;
     };
     RowStore &all = rows.rows();
@@ -774,16 +784,7 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
             if (i < first || (i > first && matches(all, i)))
                 kept.append(all.row(i));
     }
-    std::vector<ColumnInfo> columns;
-    for (const auto &c : def->columns) {
-        ColumnInfo info;
-        info.name = QString::fromLatin1(c.name);
-        info.type = c.type;
-        info.definedSize =
-            c.type == adWChar || c.type == adVarWChar ? 128 : (c.type == adLongVarWChar ? 1073741823 : 4);
-        info.nullable = true;
-        columns.push_back(info);
-    }
+    std::vector<ColumnInfo> columns = schemaColumnInfos(*def);
     auto rs = std::make_shared<Recordset>();
     rs->openRows(std::move(columns), std::move(kept), shared_from_this());
     return rs;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -160,6 +161,17 @@ struct TableEntry
     Variant name;
     QString type; // "TABLE", "VIEW", "SYSTEM TABLE", "SYSTEM VIEW", "SEQUENCE" or the engine's own word
     Variant description;
+};
+
+// A table list read a batch at a time, so that a schema of tens of thousands of tables shows its first
+// rows before the engine has listed the last (the connections tree adds them over event-loop turns).
+class TableLister
+{
+public:
+    virtual ~TableLister() = default;
+    // Replaces `batch` with the next rows, at most `most` of them, in the order tables() gives them;
+    // false, with `batch` empty, once all were given. Raises what tables() would raise.
+    virtual bool next(std::vector<TableEntry> &batch, size_t most) = 0;
 };
 
 struct ViewEntry
@@ -420,6 +432,10 @@ public:
     virtual std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions);
     virtual std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions);
     virtual std::vector<TableEntry> tables(const std::vector<Variant> &restrictions);
+    // The same rows as tables(), in its order, read as they are asked for. The default hands out what
+    // tables() gave; an engine that can read its catalog a part at a time gives its own. A driver that
+    // changes tables() changes this too.
+    virtual std::unique_ptr<TableLister> listTables(const std::vector<Variant> &restrictions);
     virtual std::vector<ViewEntry> views(const std::vector<Variant> &restrictions);
     virtual std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions);
     // Index columns in OLE DB's order: unique indexes first, then by table, index and position.
@@ -438,6 +454,25 @@ protected:
     [[noreturn]] void lacks(const QString &what) const;
     // Raises the provider's "no such schema rowset" error.
     [[noreturn]] void lacksSchema(SchemaEnum schema) const;
+    // Every row of listTables at once: tables() of a driver that gives its own listTables.
+    std::vector<TableEntry> allListedTables(const std::vector<Variant> &restrictions);
+};
+
+// A table list read from a statement or catalog call that is stepped as the rows are asked for.
+class ResultTableLister : public TableLister
+{
+public:
+    using Entry = std::function<TableEntry(const DriverResult &)>;
+    ResultTableLister(std::unique_ptr<DriverResult> rows, Entry entry)
+        : m_rows(std::move(rows))
+        , m_entry(std::move(entry))
+    {
+    }
+    bool next(std::vector<TableEntry> &batch, size_t most) override;
+
+private:
+    std::unique_ptr<DriverResult> m_rows;
+    Entry m_entry;
 };
 
 // A driver that hands every hook to another: a provider that picks its engine when it opens derives
@@ -513,6 +548,10 @@ public:
     }
     std::vector<SchemaEntry> schemata(const std::vector<Variant> &r) override { return m_inner->schemata(r); }
     std::vector<TableEntry> tables(const std::vector<Variant> &r) override { return m_inner->tables(r); }
+    std::unique_ptr<TableLister> listTables(const std::vector<Variant> &r) override
+    {
+        return m_inner->listTables(r);
+    }
     std::vector<ViewEntry> views(const std::vector<Variant> &r) override { return m_inner->views(r); }
     std::vector<ColumnEntry> columns(const std::vector<Variant> &r) override { return m_inner->columns(r); }
     std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &r) override

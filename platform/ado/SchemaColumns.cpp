@@ -1,6 +1,9 @@
 #include "SchemaColumns.h"
 
+#include "ComError.h"
+#include "Conversions.h"
 #include "Driver.h"
+#include "ProviderError.h"
 
 #include <map>
 
@@ -291,10 +294,13 @@ SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Varia
             out.push_back({e.catalog, e.name, e.owner, null, null, e.characterSet});
         break;
     case adSchemaTables: {
-        std::vector<TableEntry> list = driver.tables(r);
-        for (TableEntry &e : list)
-            out.push_back({std::move(e.catalog), std::move(e.schema), std::move(e.name), std::move(e.type),
-                           null, std::move(e.description), null, null, null});
+        auto rows = tableRows(driver, r);
+        std::vector<Variant> row(size_t(rows->columnCount()));
+        while (rows->next()) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = rows->rawValue(int(i));
+            out.push_back(row);
+        }
         break;
     }
     case adSchemaViews:
@@ -390,6 +396,134 @@ SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Varia
         break;
     }
     return out;
+}
+
+std::vector<ColumnInfo> schemaColumnInfos(const SchemaDefinition &definition)
+{
+    std::vector<ColumnInfo> columns;
+    for (const auto &c : definition.columns) {
+        ColumnInfo info;
+        info.name = QString::fromLatin1(c.name);
+        info.type = c.type;
+        info.definedSize =
+            c.type == adWChar || c.type == adVarWChar ? 128 : (c.type == adLongVarWChar ? 1073741823 : 4);
+        info.nullable = true;
+        columns.push_back(info);
+    }
+    return columns;
+}
+
+bool restrictionMatches(const Variant &r, const Variant &v, bool caseSensitive)
+{
+    if (r.isEmpty() || r.isNull() || r.isMissing())
+        return true;
+    if (v.isNull())
+        return false;
+    if (r.vt() == vbString && v.vt() == vbString)
+        return v.stringValue().compare(r.stringValue(),
+                                       caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    try {
+        return CDbl(v) == CDbl(r);
+    } catch (const ComError &) {
+        return CStr(v) == CStr(r);
+    }
+}
+
+namespace {
+
+// The TABLES rowset over a lister: one batch of the driver's rows is held at a time.
+class TableRows : public DriverResult
+{
+public:
+    TableRows(Driver &driver, const std::vector<Variant> &restrictions)
+        : m_lister(driver.listTables(restrictions))
+        , m_restrictions(restrictions)
+        , m_caseSensitive(driver.dialect().namesCaseSensitive)
+        , m_columns(schemaColumnInfos(*schemaDefinition(adSchemaTables)))
+    {
+    }
+
+    int columnCount() const override { return int(m_columns.size()); }
+    const ColumnInfo &column(int index) const override { return m_columns[size_t(index)]; }
+    bool next() override
+    {
+        for (;;) {
+            if (++m_row < m_batch.size()) {
+                if (passes(m_batch[m_row]))
+                    return true;
+                continue;
+            }
+            if (!m_lister || !m_lister->next(m_batch, kBatch)) {
+                m_lister.reset();
+                m_batch.clear();
+                return false;
+            }
+            m_row = size_t(-1);
+        }
+    }
+    Variant value(int index) const override { return rawValue(index); }
+    Variant rawValue(int index) const override
+    {
+        if (m_row >= m_batch.size())
+            raiseAdo(err::NoCurrentRecord);
+        return valueOf(m_batch[m_row], index);
+    }
+    int64_t rowsAffected() const override { return 0; }
+    void storeRow(RowStore::Writer &row, int count) const override
+    {
+        const TableEntry &e = m_batch[m_row];
+        const Variant *values[] = {&e.catalog, &e.schema, &e.name, nullptr, nullptr, &e.description};
+        for (int i = 0; i < count; ++i) {
+            if (i == 3)
+                row.setUtf16(i, reinterpret_cast<const char16_t *>(e.type.utf16()), size_t(e.type.size()));
+            else if (i < 6 && values[i] && !values[i]->isNull())
+                row.setVariant(i, *values[i]);
+        }
+    }
+
+private:
+    static constexpr size_t kBatch = 512;
+
+    static Variant valueOf(const TableEntry &e, int index)
+    {
+        switch (index) {
+        case 0:
+            return e.catalog;
+        case 1:
+            return e.schema;
+        case 2:
+            return e.name;
+        case 3:
+            return Variant(e.type);
+        case 5:
+            return e.description;
+        default:
+            return Variant::null();
+        }
+    }
+
+    bool passes(const TableEntry &e) const
+    {
+        // The restrictions test TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME and TABLE_TYPE, in that order.
+        for (size_t i = 0; i < m_restrictions.size() && i < 4; ++i)
+            if (!restrictionMatches(m_restrictions[i], valueOf(e, int(i)), m_caseSensitive))
+                return false;
+        return true;
+    }
+
+    std::unique_ptr<TableLister> m_lister;
+    std::vector<Variant> m_restrictions;
+    bool m_caseSensitive;
+    std::vector<ColumnInfo> m_columns;
+    std::vector<TableEntry> m_batch;
+    size_t m_row = size_t(-1);
+};
+
+} // namespace
+
+std::unique_ptr<DriverResult> tableRows(Driver &driver, const std::vector<Variant> &restrictions)
+{
+    return std::make_unique<TableRows>(driver, restrictions);
 }
 
 } // namespace ado

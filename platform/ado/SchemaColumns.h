@@ -5,6 +5,7 @@
 #include "RowStore.h"
 #include "Variant.h"
 
+#include <memory>
 #include <vector>
 
 namespace ado {
@@ -25,6 +26,8 @@ struct SchemaDefinition
 const SchemaDefinition *schemaDefinition(int schema);
 
 class Driver;
+class DriverResult;
+struct ColumnInfo;
 
 // The rows of a schema rowset, kept compact as they are made: a large catalog has tens of thousands of
 // them, and a Variant list for each would cost more than reading the catalog.
@@ -45,5 +48,13 @@ private:
 // A schema rowset's rows in its OLE DB columns, made from the driver's answers and its dialect; the
 // restrictions are passed on to the driver (the caller applies them).
 SchemaRows schemaRows(Driver &driver, SchemaEnum schema, const std::vector<Variant> &restrictions);
+
+// The columns of a schema rowset as a recordset describes them.
+std::vector<ColumnInfo> schemaColumnInfos(const SchemaDefinition &definition);
+// True when a rowset's value passes its restriction (Empty, Null or Missing pass everything).
+bool restrictionMatches(const Variant &restriction, const Variant &value, bool caseSensitive);
+// The TABLES rowset's rows read from the driver's lister as they are stepped through, restrictions
+// applied; the recordset fetches them as it is read, so a large catalog is never listed at once.
+std::unique_ptr<DriverResult> tableRows(Driver &driver, const std::vector<Variant> &restrictions);
 
 } // namespace ado

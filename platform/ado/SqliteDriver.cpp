@@ -1174,40 +1174,79 @@ std::vector<SchemaEntry> SqliteDriver::schemata(const std::vector<Variant> &rest
     return out;
 }
 
+namespace {
+// Steps one catalog's object list at a time: a schema of tens of thousands of tables is never held whole.
+class SqliteTableLister : public TableLister
+{
+public:
+    SqliteTableLister(SqliteDriver &driver, QStringList catalogs, QString name)
+        : m_driver(driver)
+        , m_catalogs(std::move(catalogs))
+        , m_name(std::move(name))
+    {
+    }
+
+    bool next(std::vector<TableEntry> &batch, size_t most) override
+    {
+        batch.clear();
+        while (batch.size() < most) {
+            if (!m_rows) {
+                if (++m_catalog >= m_catalogs.size())
+                    break;
+                const QString &c = m_catalogs[m_catalog];
+                m_catalogValue = Variant(c);
+                // The master table itself is no row of itself.
+                if (m_name.isEmpty() ||
+                    m_name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
+                    batch.push_back({m_catalogValue, Variant::null(),
+                                     Variant(QStringLiteral("sqlite_master")), m_system, Variant::null()});
+                std::vector<Variant> params;
+                const QString sql = objectListSql(m_driver.dialect(), c,
+                                                  QStringLiteral("name, type = 'view'"), m_name, params);
+                m_rows = m_driver.prepare(sql, params);
+                continue;
+            }
+            // A list still being read when its connection closed ends with the error any read would give.
+            if (!m_driver.isOpen())
+                raiseAdo(err::ObjectClosed);
+            if (!m_rows->next()) {
+                m_rows.reset();
+                continue;
+            }
+            int64_t isView = 0;
+            m_rows->integerValue(1, isView);
+            QString objectName = m_rows->rawValue(0).stringValue();
+            const QString &type = isView ? m_view
+                                  : objectName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                                      ? m_system
+                                      : m_table;
+            batch.push_back(
+                {m_catalogValue, Variant::null(), Variant(std::move(objectName)), type, Variant::null()});
+        }
+        return !batch.empty();
+    }
+
+private:
+    SqliteDriver &m_driver;
+    QStringList m_catalogs;
+    QString m_name;
+    qsizetype m_catalog = -1;
+    Variant m_catalogValue;
+    std::unique_ptr<DriverResult> m_rows;
+    const QString m_view = QStringLiteral("VIEW"), m_system = QStringLiteral("SYSTEM TABLE"),
+                  m_table = QStringLiteral("TABLE");
+};
+} // namespace
+
+std::unique_ptr<TableLister> SqliteDriver::listTables(const std::vector<Variant> &restrictions)
+{
+    return std::make_unique<SqliteTableLister>(*this, catalogsNamed(restrictionText(restrictions, 0)),
+                                               restrictionText(restrictions, 2));
+}
+
 std::vector<TableEntry> SqliteDriver::tables(const std::vector<Variant> &restrictions)
 {
-    // Read straight from the statement: for a schema of tens of thousands of tables a list of Variants
-    // for each row costs more than reading them.
-    std::vector<TableEntry> out;
-    const QString view = QStringLiteral("VIEW"), system = QStringLiteral("SYSTEM TABLE"),
-                  table = QStringLiteral("TABLE");
-    const QString name = restrictionText(restrictions, 2);
-    for (const QString &c : catalogsNamed(restrictionText(restrictions, 0))) {
-        const Variant catalog(c);
-        // The master table itself is no row of itself.
-        if (name.isEmpty() || name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
-            out.push_back({catalog, Variant::null(), Variant(QStringLiteral("sqlite_master")), system,
-                           Variant::null()});
-        std::vector<Variant> params;
-        const QString sql = objectListSql(dialect(), c, QStringLiteral("name, type = 'view'"), name, params);
-        // The names first, so that the entries, which are large, are made once in room made once.
-        std::vector<std::pair<QString, bool>> names;
-        auto r = prepare(sql, params);
-        while (r->next()) {
-            int64_t isView = 0;
-            r->integerValue(1, isView);
-            names.emplace_back(r->rawValue(0).stringValue(), isView != 0);
-        }
-        out.reserve(out.size() + names.size());
-        for (auto &[objectName, isView] : names) {
-            const QString &type = isView ? view
-                                  : objectName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
-                                      ? system
-                                      : table;
-            out.push_back({catalog, Variant::null(), Variant(objectName), type, Variant::null()});
-        }
-    }
-    return out;
+    return allListedTables(restrictions);
 }
 
 std::vector<ViewEntry> SqliteDriver::views(const std::vector<Variant> &restrictions)

@@ -1045,4 +1045,137 @@ TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
     run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
 }
 
+TEST_F(CatalogFixture, AFewThousandTablesArriveInNameOrderOnEveryEngine)
+{
+    constexpr int kMany = 2000;
+    const QString pgDb = serverSetting("SONDREL_PG_DATABASE");
+    const QString myDb = serverSetting("SONDREL_MARIADB_DATABASE") + QStringLiteral("_many");
+    const struct
+    {
+        const char *name;
+        QString connection;
+        QString qualifier;  // where the tables are made
+        QStringList place;  // the node path to the place, below the connection
+        QStringList before; // statements that make the place empty
+        QString after;      // the statement that removes it
+        QString options;    // of each table
+    } cases[] = {
+        {"SQLite",
+         QStringLiteral("Provider=SQLite;Data Source=%1/many.db").arg(m_dir->path()),
+         QString(),
+         {"main"},
+         {},
+         {},
+         {}},
+        {"PostgreSQL",
+         postgresConnectionString(),
+         QStringLiteral("ws_many."),
+         {pgDb, "ws_many"},
+         {QStringLiteral("DROP SCHEMA IF EXISTS ws_many CASCADE"), QStringLiteral("CREATE SCHEMA ws_many")},
+         QStringLiteral("DROP SCHEMA ws_many CASCADE"),
+         {}},
+        {"MariaDB_ODBC",
+         mariadbConnectionString(),
+         QStringLiteral("`%1`.").arg(myDb),
+         {myDb},
+         {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(myDb),
+          QStringLiteral("CREATE DATABASE `%1`").arg(myDb)},
+         QStringLiteral("DROP DATABASE `%1`").arg(myDb),
+         QStringLiteral(" ENGINE=MEMORY")},
+        {"SQLite_ODBC",
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};Database=%1/many-odbc.db\"")
+             .arg(m_dir->path()),
+         QString(),
+         {},
+         {},
+         {},
+         {}},
+    };
+    serverSetting("ODBCSYSINI");
+    const int turn = DataBases::ObjectTurnMilliseconds;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const char *file : {"many.db", "many-odbc.db"})
+            QFile(m_dir->filePath(QString::fromLatin1(file))).open(QIODevice::WriteOnly);
+        // Names whose case puts them in another order than a catalog's plain order, made out of order.
+        QStringList expected;
+        {
+            auto cnn = std::make_shared<ado::Connection>();
+            cnn->Open(k.connection);
+            cnn->BeginTrans();
+            for (const QString &st : k.before)
+                cnn->Execute(st);
+            for (int i = 0; i < kMany; ++i) {
+                const QString name = (i % 3 ? QStringLiteral("tm_%1") : QStringLiteral("TM_%1"))
+                                         .arg(i * 7 % kMany, 4, 10, QChar(u'0'));
+                cnn->Execute(
+                    QStringLiteral("CREATE TABLE %1%2 (id INT)%3")
+                        .arg(k.qualifier, ado::quoteIdentifier(cnn->driver()->dialect(), name), k.options));
+                expected << name;
+            }
+            cnn->CommitTrans();
+            cnn->Close();
+        }
+        std::sort(expected.begin(), expected.end(), NodeNameOrder());
+        TreeNode *c = openConnection(k.connection, QString::fromLatin1(k.name));
+        DataBases::ObjectTurnMilliseconds = 0;
+        QStringList path{c->Key()};
+        for (const QString &part : k.place) {
+            path << part;
+            ASSERT_NE(node(path), nullptr) << path.join('/').toStdString();
+            node(path)->setExpanded(true);
+        }
+        if (k.place.isEmpty()) {
+            CConnection cc(c);
+            DataBases::LoadCatalogs(&cc);
+        }
+        TreeNode *tables = node(QStringList(path) << "Tables");
+        ASSERT_NE(tables, nullptr) << childTexts(node(path)).join('|').toStdString();
+        auto ours = [&] {
+            QStringList out;
+            for (const QString &t : childTexts(tables))
+                if (t.startsWith(QLatin1String("tm_"), Qt::CaseInsensitive))
+                    out << t;
+            return out;
+        };
+        auto waitForAll = [&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (ours().size() < kMany && waited.elapsed() < 60000)
+                QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        // The first part is there at once, the rest follows over later turns.
+        EXPECT_LT(ours().size(), kMany);
+        EXPECT_GT(ours().size(), 0);
+        waitForAll();
+        EXPECT_EQ(ours(), expected);
+        const QStringList all = childTexts(tables);
+        EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), NodeNameOrder()));
+
+        // Reloading the selected folder selects it again once its objects are there.
+        m_tree->SelectNode(tables);
+        CNode folder(tables);
+        DataBases::ExpandNode(&folder);
+        tables = node(QStringList(path) << "Tables");
+        ASSERT_NE(tables, nullptr);
+        waitForAll();
+        EXPECT_EQ(ours(), expected);
+        EXPECT_EQ(m_tv.SelectedItem(), tables);
+        // An object asked for by name is selected once it arrives, in a later turn.
+        CNode again(tables);
+        DataBases::LoadObjects(&again, expected.last());
+        EXPECT_EQ(m_tv.node(childKey(tables->Key(), expected.last())), nullptr);
+        waitForAll();
+        EXPECT_EQ(ours(), expected);
+        TreeNode *last = m_tv.node(childKey(tables->Key(), expected.last()));
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(m_tv.SelectedItem(), last);
+        DataBases::ObjectTurnMilliseconds = turn;
+        if (!k.after.isEmpty())
+            run(k.connection, {k.after});
+    }
+    DataBases::ObjectTurnMilliseconds = turn;
+}
+
 } // namespace

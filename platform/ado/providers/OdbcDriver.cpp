@@ -1230,17 +1230,31 @@ std::vector<SchemaEntry> OdbcDriver::schemata(const std::vector<Variant> &)
     return out;
 }
 
-std::vector<TableEntry> OdbcDriver::tables(const std::vector<Variant> &restrictions)
+std::unique_ptr<TableLister> OdbcDriver::listTables(const std::vector<Variant> &restrictions)
 {
-    std::vector<TableEntry> out;
-    for (auto &r : tablesOf(restrictionOf(restrictions, 0), restrictionOf(restrictions, 1),
-                            restrictionOf(restrictions, 2), QString())) {
-        QString type = odbc::str(r[3]).toUpper();
+    if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
+        t(restrictionOf(restrictions, 2));
+    // The catalog call runs at once; its rows are converted as they are asked for.
+    auto rows = std::make_unique<OdbcResult>(
+        m_dbc, m_timeout,
+        [&](SQLHSTMT h) {
+            return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), nullptr, 0);
+        },
+        QString(), std::vector<Variant>{}, nullptr, nullptr);
+    return std::make_unique<ResultTableLister>(std::move(rows), [](const DriverResult &r) {
+        auto at = [&r](int i) { return i < r.columnCount() ? r.rawValue(i) : Variant::null(); };
+        QString type = odbc::str(at(3)).toUpper();
         if (type == QLatin1String("BASE TABLE"))
             type = QStringLiteral("TABLE");
-        out.push_back({text(r[0]), text(r[1]), text(r[2]), type, text(r[4])});
-    }
-    return out;
+        return TableEntry{text(at(0)), text(at(1)), text(at(2)), type, text(at(4))};
+    });
+}
+
+std::vector<TableEntry> OdbcDriver::tables(const std::vector<Variant> &restrictions)
+{
+    return allListedTables(restrictions);
 }
 
 std::vector<ViewEntry> OdbcDriver::views(const std::vector<Variant> &restrictions)

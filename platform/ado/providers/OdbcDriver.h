@@ -54,6 +54,7 @@ public:
     std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;
     std::vector<SchemaEntry> schemata(const std::vector<Variant> &restrictions) override;
     std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
+    std::unique_ptr<TableLister> listTables(const std::vector<Variant> &restrictions) override;
     std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
     std::vector<ColumnEntry> columns(const std::vector<Variant> &restrictions) override;
     std::vector<IndexColumnEntry> indexes(const std::vector<Variant> &restrictions) override;

@@ -1412,23 +1412,37 @@ std::vector<SchemaEntry> PgDriver::schemata(const std::vector<Variant> &)
     return out;
 }
 
-std::vector<TableEntry> PgDriver::tables(const std::vector<Variant> &restrictions)
+std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &restrictions)
 {
     const QString system = kSystem, userSchemas = kUserSchemas;
-    const QString name = restrictionOf(restrictions, 2);
-    std::vector<TableEntry> out;
-    for (auto &r : rows(QStringLiteral("SELECT n.nspname::text, c.relname::text, CASE WHEN c.relkind = 'S' "
-                                       "THEN 'SEQUENCE' WHEN ") +
-                            system +
-                            QStringLiteral(" THEN CASE WHEN c.relkind IN ('v','m') THEN 'SYSTEM VIEW' ELSE "
-                                           "'SYSTEM TABLE' END WHEN c.relkind IN ('v','m') THEN 'VIEW' "
-                                           "ELSE 'TABLE' END, obj_description(c.oid, 'pg_class') "
-                                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                           "WHERE c.relkind IN ('r','p','v','m','f','S') AND ") +
-                            userSchemas + QStringLiteral(" AND ($1 = '' OR c.relname = $1) ORDER BY 3, 1, 2"),
-                        {name}))
-        out.push_back({m_database, r[0], r[1], r[2].stringValue(), r[3]});
-    return out;
+    const QString schema = restrictionOf(restrictions, 1), name = restrictionOf(restrictions, 2);
+    // Read through a cursor a chunk at a time; the descriptions are joined, as a function called for
+    // each of tens of thousands of rows costs the server more than the rest of the list.
+    auto rows = prepare(
+        QStringLiteral(
+            "SELECT n.nspname::text, c.relname::text, CASE WHEN c.relkind = 'S' THEN 'SEQUENCE' WHEN ") +
+            system +
+            QStringLiteral(
+                " THEN CASE WHEN c.relkind IN ('v','m') THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END "
+                "WHEN c.relkind IN ('v','m') THEN 'VIEW' ELSE 'TABLE' END, d.description "
+                "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "LEFT JOIN pg_description d ON d.objoid = c.oid "
+                "AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0 "
+                "WHERE c.relkind IN ('r','p','v','m','f','S') AND ") +
+            userSchemas +
+            QStringLiteral(
+                " AND (?::text = '' OR n.nspname = ?::text) AND (?::text = '' OR c.relname = ?::text) "
+                "ORDER BY 3, 1, 2"),
+        {schema, schema, name, name});
+    return std::make_unique<ResultTableLister>(std::move(rows), [catalog = Variant(m_database)](
+                                                                    const DriverResult &r) {
+        return TableEntry{catalog, r.rawValue(0), r.rawValue(1), r.rawValue(2).stringValue(), r.rawValue(3)};
+    });
+}
+
+std::vector<TableEntry> PgDriver::tables(const std::vector<Variant> &restrictions)
+{
+    return allListedTables(restrictions);
 }
 
 std::vector<ViewEntry> PgDriver::views(const std::vector<Variant> &restrictions)
