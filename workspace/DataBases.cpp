@@ -375,7 +375,7 @@ struct ObjectSource
 // A load of a node's objects. The catalog's rows are read and their nodes added a part at a time, over
 // turns of the event loop, in the order the catalog gives them: a schema of tens of thousands of tables
 // shows its first nodes at once and never freezes the window.
-struct ObjectLoad : std::enable_shared_from_this<ObjectLoad>
+struct ObjectLoad
 {
     QPointer<TreeView> tv;
     // Nodes are found again by their keys on each turn: the user may have removed any of them meanwhile.

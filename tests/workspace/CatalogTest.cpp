@@ -1148,12 +1148,8 @@ TEST_F(CatalogFixture, AFewThousandTablesArriveInNameOrderOnEveryEngine)
         // The first part is there at once, the rest follows over later turns.
         EXPECT_LT(ours().size(), kMany);
         EXPECT_GT(ours().size(), 0);
-        waitForAll();
-        EXPECT_EQ(ours(), expected);
-        const QStringList all = childTexts(tables);
-        EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), NodeNameOrder()));
-
-        // Reloading the selected folder selects it again once its objects are there.
+        // Reloading the selected folder while the rest is still coming: the folder's own load takes over
+        // its part, adds nothing twice and selects the folder again once its objects are there.
         m_tree->SelectNode(tables);
         CNode folder(tables);
         DataBases::ExpandNode(&folder);
@@ -1161,6 +1157,8 @@ TEST_F(CatalogFixture, AFewThousandTablesArriveInNameOrderOnEveryEngine)
         ASSERT_NE(tables, nullptr);
         waitForAll();
         EXPECT_EQ(ours(), expected);
+        const QStringList all = childTexts(tables);
+        EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), NodeNameOrder()));
         EXPECT_EQ(m_tv.SelectedItem(), tables);
         // An object asked for by name is selected once it arrives, in a later turn.
         CNode again(tables);
