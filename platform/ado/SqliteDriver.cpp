@@ -1175,7 +1175,9 @@ std::vector<SchemaEntry> SqliteDriver::schemata(const std::vector<Variant> &rest
 }
 
 namespace {
-// Steps one catalog's object list at a time: a schema of tens of thousands of tables is never held whole.
+// Lists one catalog at a time. A catalog's names are read at once and its statement ends there: a
+// statement left open on the schema would make a DROP TABLE of this connection fail meanwhile ("database
+// table is locked"). The entries, which cost far more than the names, are made a part at a time.
 class SqliteTableLister : public TableLister
 {
 public:
@@ -1190,32 +1192,13 @@ public:
     {
         batch.clear();
         while (batch.size() < most) {
-            if (!m_rows) {
+            if (m_next == m_names.size()) {
                 if (++m_catalog >= m_catalogs.size())
                     break;
-                const QString &c = m_catalogs[m_catalog];
-                m_catalogValue = Variant(c);
-                // The master table itself is no row of itself.
-                if (m_name.isEmpty() ||
-                    m_name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
-                    batch.push_back({m_catalogValue, Variant::null(),
-                                     Variant(QStringLiteral("sqlite_master")), m_system, Variant::null()});
-                std::vector<Variant> params;
-                const QString sql = objectListSql(m_driver.dialect(), c,
-                                                  QStringLiteral("name, type = 'view'"), m_name, params);
-                m_rows = m_driver.prepare(sql, params);
+                readCatalog(batch);
                 continue;
             }
-            // A list still being read when its connection closed ends with the error any read would give.
-            if (!m_driver.isOpen())
-                raiseAdo(err::ObjectClosed);
-            if (!m_rows->next()) {
-                m_rows.reset();
-                continue;
-            }
-            int64_t isView = 0;
-            m_rows->integerValue(1, isView);
-            QString objectName = m_rows->rawValue(0).stringValue();
+            auto &[objectName, isView] = m_names[m_next++];
             const QString &type = isView ? m_view
                                   : objectName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
                                       ? m_system
@@ -1227,12 +1210,34 @@ public:
     }
 
 private:
+    void readCatalog(std::vector<TableEntry> &batch)
+    {
+        const QString &c = m_catalogs[m_catalog];
+        m_catalogValue = Variant(c);
+        m_names.clear();
+        m_next = 0;
+        // The master table itself is no row of itself.
+        if (m_name.isEmpty() || m_name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0)
+            batch.push_back({m_catalogValue, Variant::null(), Variant(QStringLiteral("sqlite_master")),
+                             m_system, Variant::null()});
+        std::vector<Variant> params;
+        const QString sql =
+            objectListSql(m_driver.dialect(), c, QStringLiteral("name, type = 'view'"), m_name, params);
+        auto r = m_driver.prepare(sql, params);
+        while (r->next()) {
+            int64_t isView = 0;
+            r->integerValue(1, isView);
+            m_names.emplace_back(r->rawValue(0).stringValue(), isView != 0);
+        }
+    }
+
     SqliteDriver &m_driver;
     QStringList m_catalogs;
     QString m_name;
     qsizetype m_catalog = -1;
     Variant m_catalogValue;
-    std::unique_ptr<DriverResult> m_rows;
+    std::vector<std::pair<QString, bool>> m_names; // the catalog's names, and whether each is a view
+    size_t m_next = 0;
     const QString m_view = QStringLiteral("VIEW"), m_system = QStringLiteral("SYSTEM TABLE"),
                   m_table = QStringLiteral("TABLE");
 };

@@ -189,6 +189,29 @@ TEST_P(TableList, AListStillBeingReadWhenItsConnectionClosesEndsWithAnError)
     EXPECT_TRUE(failed || read >= kTables + 2) << read;
 }
 
+TEST_P(TableList, ATableCanBeDroppedWhileTheListIsStillBeingRead)
+{
+    const Space space = makeSpace();
+    auto rs = m_cnn->OpenSchema(
+        adSchemaTables, Variant(SafeArray::fromList(std::vector<Variant>{space.catalog, space.schema})));
+    ASSERT_FALSE(rs->EOF_());
+    const QString qualifier =
+        GetParam().server && space.catalog.vt() == vbString &&
+                QString::fromLatin1(GetParam().name) != QLatin1String("SQLite_ODBC")
+            ? quoteIdentifier(m_cnn->driver()->dialect(),
+                              space.schema.isEmpty() ? CStr(space.catalog) : CStr(space.schema)) +
+                  QStringLiteral(".")
+            : QString();
+    try {
+        run(m_cnn, QStringLiteral("DROP TABLE %1tl_1298").arg(qualifier));
+    } catch (const ComError &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    int read = 0;
+    EXPECT_NO_THROW(for (; !rs->EOF_(); rs->MoveNext())++ read);
+    EXPECT_GE(read, kTables);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableList, ::testing::ValuesIn(engines()),
                          [](const auto &info) { return std::string(info.param.name); });
 
