@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -1431,9 +1432,12 @@ public:
         std::unique_ptr<TableLister> lister;
         std::vector<TableEntry> first;
         bool more = false;
+        bool refused = false; // the server would not take a second connection
     };
-    explicit PgAsideTableLister(std::future<Started> started)
+    using Fallback = std::function<std::unique_ptr<TableLister>()>;
+    PgAsideTableLister(std::future<Started> started, Fallback fallback)
         : m_started(std::move(started))
+        , m_fallback(std::move(fallback))
     {
     }
 
@@ -1444,10 +1448,17 @@ public:
                    std::future_status::ready)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, kStepMilliseconds);
             Started s = m_started.get(); // raises what the other thread raised
-            m_driver = std::move(s.driver);
-            m_lister = std::move(s.lister);
-            m_first = std::move(s.first);
-            m_more = s.more;
+            if (s.refused) {
+                // A server at its connection limit, or one that lets this login in only once, still
+                // lists the tables: through the connection itself, in one wait.
+                m_lister = m_fallback();
+                m_more = true;
+            } else {
+                m_driver = std::move(s.driver);
+                m_lister = std::move(s.lister);
+                m_first = std::move(s.first);
+                m_more = s.more;
+            }
         }
         batch.clear();
         while (m_taken < m_first.size() && batch.size() < most)
@@ -1463,6 +1474,7 @@ public:
 private:
     static constexpr int kStepMilliseconds = 15;
     std::future<Started> m_started;
+    Fallback m_fallback;
     std::unique_ptr<Driver> m_driver; // outlives the lister reading through it
     std::unique_ptr<TableLister> m_lister;
     std::vector<TableEntry> m_first;
@@ -1488,8 +1500,14 @@ std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &re
                 auto other = std::make_unique<PgDriver>();
                 other->m_database = database;
                 other->m_timeout = timeout;
-                other->open(args);
                 PgAsideTableLister::Started s;
+                try {
+                    other->open(args);
+                } catch (const ComError &) {
+                    s.refused = true;
+                    promise->set_value(std::move(s));
+                    return;
+                }
                 s.lister = other->cursorTableLister(restrictions);
                 s.more = s.lister->next(s.first, size_t(firstChunk));
                 s.driver = std::move(other);
@@ -1498,7 +1516,9 @@ std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &re
                 promise->set_exception(std::current_exception());
             }
         });
-    return std::make_unique<PgAsideTableLister>(std::move(started));
+    // The lister lives in a recordset that holds this driver.
+    return std::make_unique<PgAsideTableLister>(
+        std::move(started), [this, restrictions] { return cursorTableLister(restrictions); });
 }
 
 std::unique_ptr<TableLister> PgDriver::cursorTableLister(const std::vector<Variant> &restrictions)
