@@ -10,6 +10,10 @@ function(sondrel_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+    # Nothing replaces a library's functions from outside, so calls inside it may be bound and inlined
+    # as in a program instead of going through the symbol table (the row read path calls small members
+    # millions of times).
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
     set_property(GLOBAL APPEND PROPERTY SONDREL_LIBRARIES ${name})
 endfunction()
 

@@ -124,10 +124,20 @@ std::optional<RowRef> RowCache::find(uint32_t rowNumber) const
     if (!contains(rowNumber))
         return std::nullopt;
     auto lookIn = [rowNumber](const Window &w) -> std::optional<RowRef> {
-        auto it = std::lower_bound(w.rowNumbers.begin(), w.rowNumbers.end(), rowNumber);
-        if (it == w.rowNumbers.end() || *it != rowNumber)
+        const std::vector<uint32_t> &numbers = w.rowNumbers;
+        if (numbers.empty() || rowNumber < numbers.front() || rowNumber > numbers.back())
             return std::nullopt;
-        const uint32_t slot = w.places[size_t(it - w.rowNumbers.begin())];
+        size_t at = 0;
+        // A window read forward holds consecutive row numbers: the place is found by subtraction.
+        if (size_t(numbers.back() - numbers.front()) == numbers.size() - 1) {
+            at = rowNumber - numbers.front();
+        } else {
+            auto it = std::lower_bound(numbers.begin(), numbers.end(), rowNumber);
+            if (*it != rowNumber)
+                return std::nullopt;
+            at = size_t(it - numbers.begin());
+        }
+        const uint32_t slot = w.places[at];
         if (slot == kGone)
             return RowRef{};
         return RowRef{&w.rows, slot};

@@ -58,14 +58,14 @@ int Field::ActualSize() const
     }
 }
 
-std::shared_ptr<Field> Fields::Item(int index) const
+const std::shared_ptr<Field> &Fields::Item(int index) const
 {
     if (index < 0 || index >= Count())
         raiseAdo(err::ItemNotFound, QStringLiteral("ADODB.Fields"));
     return m_items[size_t(index)];
 }
 
-std::shared_ptr<Field> Fields::Item(const Variant &indexOrName) const
+const std::shared_ptr<Field> &Fields::Item(const Variant &indexOrName) const
 {
     if (indexOrName.vt() == vbLong)
         return Item(int(indexOrName.longValue()));

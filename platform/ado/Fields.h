@@ -12,10 +12,11 @@ class Fields
 {
 public:
     int Count() const { return int(m_items.size()); }
-    // Raises 3265 when there is no such field.
-    std::shared_ptr<Field> Item(const Variant &indexOrName) const;
-    std::shared_ptr<Field> Item(int index) const;
-    std::shared_ptr<Field> Item(const QString &name) const { return Item(Variant(name)); }
+    // Raises 3265 when there is no such field. The field is handed out as held (no count taken on the
+    // way), since reading a value through it is done for every field of every row.
+    const std::shared_ptr<Field> &Item(const Variant &indexOrName) const;
+    const std::shared_ptr<Field> &Item(int index) const;
+    const std::shared_ptr<Field> &Item(const QString &name) const { return Item(Variant(name)); }
     // Position of a field by name, -1 when none.
     int indexOf(const QString &name) const;
     // A new field of a fabricated recordset: only before it is opened (3705 when open).

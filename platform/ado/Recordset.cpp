@@ -1164,6 +1164,36 @@ Variant Recordset::fieldOriginalValue(int index) const
 
 Variant Recordset::fieldValue(int index) const
 {
+    // Reading the fields of the record shown with no edit going on is what nearly every caller does, a
+    // field of every row at a time: checked and found here at once. Anything else, every error included,
+    // takes the general path below.
+    if (m_editMode == adEditNone && m_open && m_data && !m_onDeleted && !m_bof && !m_eof &&
+        m_seenDeletions >= m_data->deletedPositions.size() && m_position >= 0 && m_position < count() &&
+        index >= 0 && size_t(index) < m_data->columns.size()) {
+        const uint32_t r = rowAt(m_position);
+        if (!(r < m_data->deleted.size() && m_data->deleted[r])) {
+            if (!m_data->keyset) {
+                if (m_data->rows.kept(r))
+                    return m_data->typedValue(m_data->rows.slot(r, index), index);
+            } else {
+                if (!(m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
+                      m_lastData == m_data.get())) {
+                    // The first field of a record: its row is usually in the window read last.
+                    const auto hit = m_data->cache.find(r);
+                    if (hit && !hit->gone()) {
+                        m_lastStore = hit->store;
+                        m_lastIndex = hit->index;
+                        m_lastRowNumber = r;
+                        m_lastGeneration = m_data->cacheGeneration;
+                        m_lastData = m_data.get();
+                    }
+                }
+                if (m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
+                    m_lastData == m_data.get())
+                    return m_data->typedValue(m_lastStore->slot(m_lastIndex, index), index);
+            }
+        }
+    }
     requireCurrent();
     if (m_editMode != adEditNone && m_changed[size_t(index)])
         return m_buffer[size_t(index)];

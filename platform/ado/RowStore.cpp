@@ -62,10 +62,30 @@ Variant int64Variant(int64_t v)
     return Variant(d);
 }
 
+namespace {
+
+bool isAscii(const char *p, size_t n)
+{
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        seen |= w;
+    }
+    for (; i < n; ++i)
+        seen |= uint8_t(p[i]);
+    return (seen & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
+
 QString Slot::text() const
 {
+    // Most stored texts are plain ASCII, which widens to UTF-16 far faster than UTF-8 decodes.
     if (type == SlotType::Utf8)
-        return QString::fromUtf8(data, qsizetype(size));
+        return isAscii(data, size) ? QString::fromLatin1(data, qsizetype(size))
+                                   : QString::fromUtf8(data, qsizetype(size));
     if (type == SlotType::Utf16)
         return QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));
     return {};

@@ -343,21 +343,27 @@ public:
     {
         sqlite3_stmt *s = m_stmt.get();
         for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(s, i)) {
+            // The column's value read through its value object: one call that takes the connection's
+            // lock instead of one for its type, one for its data and one for its size. Only this
+            // thread uses the connection meanwhile.
+            sqlite3_value *v = sqlite3_column_value(s, i);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                row.setInt64(i, sqlite3_column_int64(s, i));
+                row.setInt64(i, sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                row.setDouble(i, sqlite3_column_double(s, i));
+                row.setDouble(i, sqlite3_value_double(v));
                 break;
             case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-                row.setUtf8(i, text, size_t(sqlite3_column_bytes(s, i)));
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                if (!text)
+                    m_driver->raise(SQLITE_NOMEM);
+                row.setUtf8(i, text, size_t(sqlite3_value_bytes(v)));
                 break;
             }
             case SQLITE_BLOB: {
-                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(s, i));
-                row.setBytes(i, bytes, size_t(sqlite3_column_bytes(s, i)));
+                const auto *bytes = static_cast<const char *>(sqlite3_value_blob(v));
+                row.setBytes(i, bytes, size_t(sqlite3_value_bytes(v)));
                 break;
             }
             default:
@@ -369,9 +375,10 @@ public:
 
     bool integerValue(int index, int64_t &out) const override
     {
-        if (sqlite3_column_type(m_stmt.get(), index) != SQLITE_INTEGER)
+        sqlite3_value *v = sqlite3_column_value(m_stmt.get(), index);
+        if (sqlite3_value_type(v) != SQLITE_INTEGER)
             return false;
-        out = sqlite3_column_int64(m_stmt.get(), index);
+        out = sqlite3_value_int64(v);
         return true;
     }
 

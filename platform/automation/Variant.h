@@ -173,6 +173,11 @@ public:
         , m_str(v)
     {
     }
+    Variant(QString &&v)
+        : m_vt(vbString)
+        , m_str(std::move(v))
+    {
+    }
     Variant(const char *v)
         : m_vt(vbString)
         , m_str(QString::fromUtf8(v))

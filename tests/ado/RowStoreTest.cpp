@@ -6,6 +6,8 @@
 #include "Conversions.h"
 #include "RowStore.h"
 
+#include <cstring>
+#include <iterator>
 #include <set>
 
 using namespace ado;
@@ -88,6 +90,33 @@ TEST(RowStoreTest, EngineValuesWrittenDirectly)
     EXPECT_EQ(store.value(0, 3), Variant(0.1));
     EXPECT_TRUE(store.value(0, 4).isNull());
     EXPECT_EQ(store.slot(0, 2).type, SlotType::Utf8);
+}
+
+TEST(RowStoreTest, EngineTextsAsciiOrNot)
+{
+    // Plain ASCII takes a shorter way to UTF-16 than other UTF-8: a byte outside ASCII anywhere (in the
+    // word-sized steps or the bytes after them) must still be decoded as UTF-8.
+    const char *const texts[] = {
+        "",
+        "a",
+        "abcdefg",
+        "abcdefgh",
+        "abcdefghi",
+        "abcdefghijklmnop",
+        "\xc3\xa9",
+        "\xc3\xa9"
+        "bcdefgh",
+        "abcdefg\xc3\xa9",
+        "abcdefgh\xc3\xa9",
+        "abcdefghijklmn\xc3\xa9",
+        "a\x7f\x01~",
+        "abcdefghijklmnopqrstuvw\xe2\x9c\x93",
+    };
+    RowStore store(1);
+    for (const char *t : texts)
+        store.append().setUtf8(0, t, std::strlen(t));
+    for (uint32_t r = 0; r < std::size(texts); ++r)
+        EXPECT_EQ(store.value(r, 0), Variant(QString::fromUtf8(texts[r]))) << texts[r];
 }
 
 TEST(RowStoreTest, ReleasedChunksLeaveRowNumbersInPlace)

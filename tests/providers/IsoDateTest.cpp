@@ -27,6 +27,8 @@ const DateCase dateCases[] = {
     {"2024-02-29 23:59:59", 'S', "2024-02-29 23:59:59", 0, nullptr},
     {"1850-06-15 18:00:00", 'S', "1850-06-15 18:00:00", 0, nullptr},
     {"2024-01-02T12:00", 'S', "2024-01-02 12:00:00", 0, nullptr},
+    {"2024-01-02T12:00:00", 'S', "2024-01-02 12:00:00", 0, nullptr},
+    {"1899-12-29 06:00:00", 'S', "1899-12-29 06:00:00", 0, nullptr},
     {"12:34:56", 'T', "1899-12-30 12:34:56", 0, nullptr},
     // Fractions are kept and rounded once, to the second they are nearest to.
     {"2024-01-02 12:00:00.25", 'S', "2024-01-02 12:00:00", 250, nullptr},
@@ -44,6 +46,10 @@ const DateCase dateCases[] = {
     {"2024-13-01", 'D', nullptr, 0, nullptr},
     {"2024-01-02 25:00", 'S', nullptr, 0, nullptr},
     {"0050-01-01", 'D', nullptr, 0, nullptr},
+    {"2024-02-30 10:00:00", 'S', nullptr, 0, nullptr},
+    {"2023-02-29 10:00:00", 'S', nullptr, 0, nullptr},
+    {"2024-01-02 12:60:00", 'S', nullptr, 0, nullptr},
+    {"0099-12-31 23:59:59", 'S', nullptr, 0, nullptr},
 };
 
 QString castType(const Engine &e, char kind)

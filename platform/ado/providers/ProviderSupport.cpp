@@ -204,7 +204,7 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
 namespace {
 
 // Days of a Gregorian date from a fixed day, for differences of dates.
-int64_t civilDays(int64_t y, int m, int d)
+constexpr int64_t civilDays(int64_t y, int m, int d)
 {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -213,6 +213,9 @@ int64_t civilDays(int64_t y, int m, int d)
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe;
 }
+
+// The day dates count from.
+constexpr int64_t kDayZero = civilDays(1899, 12, 30);
 
 int daysInMonth(int y, int m)
 {
@@ -230,6 +233,24 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
     // QTime, because every date value of a fetch comes through here.
     if (n == 0 || n > 64)
         return std::nullopt;
+    // The form the engines write, "yyyy-mm-dd hh:mm:ss" (or with "T"), read at its fixed places: it is
+    // what nearly every stored date looks like. Anything else takes the general reading below.
+    if (n == 19 && t[4] == '-' && t[7] == '-' && (t[10] == ' ' || t[10] == 'T') && t[13] == ':' &&
+        t[16] == ':') {
+        auto two = [t](size_t at) {
+            const unsigned a = unsigned(t[at]) - '0', b = unsigned(t[at + 1]) - '0';
+            return a < 10 && b < 10 ? int(a * 10 + b) : -1;
+        };
+        const int y1 = two(0), y2 = two(2), m = two(5), d = two(8), h = two(11), mi = two(14), sec = two(17);
+        if (y1 >= 0 && y2 >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0) {
+            const int y = y1 * 100 + y2;
+            if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m) || h > 23 || mi > 59 || sec > 59)
+                return std::nullopt;
+            const int64_t days = civilDays(y, m, d) - kDayZero;
+            const double fraction = double((int64_t(h) * 60 + mi) * 60 + sec) * 1000 / 86400000.0;
+            return days < 0 ? double(days) - fraction : double(days) + fraction;
+        }
+    }
     size_t i = 0;
     auto isDigit = [&](size_t at) { return at < n && t[at] >= '0' && t[at] <= '9'; };
     auto isSpace = [](char c) {
@@ -260,7 +281,7 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
         // Years before 100 lie outside what a date holds.
         if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
             return std::nullopt;
-        days = civilDays(y, m, d) - civilDays(1899, 12, 30);
+        days = civilDays(y, m, d) - kDayZero;
         haveDate = true;
     }
     // A time follows a date after one blank or "T", never run into the day ("2024-1-212:00" would be
