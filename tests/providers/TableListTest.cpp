@@ -66,8 +66,16 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_dropDatabase.isEmpty() && m_cnn && m_cnn->State() == adStateOpen)
-            run(m_cnn, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_dropDatabase));
+        if (!m_dropDatabase.isEmpty()) {
+            // A case may have closed its connection: 1,300 tables left behind would slow every later
+            // catalog-wide question to the server.
+            auto cnn = m_cnn;
+            if (!cnn || cnn->State() != adStateOpen) {
+                cnn = std::make_shared<Connection>();
+                cnn->Open(mariadbConnectionString());
+            }
+            run(cnn, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_dropDatabase));
+        }
         if (GetParam().server && QString::fromLatin1(GetParam().name) == QLatin1String("PostgreSQL") &&
             m_cnn && m_cnn->State() == adStateOpen)
             run(m_cnn, QStringLiteral("DROP SCHEMA IF EXISTS tl_list CASCADE"));
