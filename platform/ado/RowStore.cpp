@@ -9,24 +9,6 @@
 
 namespace ado {
 
-struct RowStore::Chunk
-{
-    // Row-major: value c of row r at r * columns + c.
-    std::vector<uint64_t> payload;
-    std::vector<SlotType> types;
-    std::vector<Variant> others;
-    uint32_t rows = 0;
-};
-
-struct RowStore::Block
-{
-    char *data = nullptr;
-    size_t capacity = 0;
-    size_t used = 0;
-    uint32_t lastRow = 0; // the last row with bytes here: the block goes once that row is released
-    bool mapped = false;
-};
-
 namespace {
 
 uint64_t bitsOf(double d)
@@ -37,18 +19,11 @@ uint64_t bitsOf(double d)
 }
 
 // A text's or bytes' handle: block, offset in it, length.
-constexpr int kLengthBits = 20;
-constexpr int kOffsetBits = 24;
-constexpr size_t kLongest = (size_t(1) << kLengthBits) - 1; // longer values are kept as Variants
+constexpr int kLengthBits = RowStore::kLengthBits;
+constexpr int kOffsetBits = RowStore::kOffsetBits;
 constexpr size_t kLargestBlock = size_t(1) << kOffsetBits;
 constexpr size_t kFirstBlock = 4096;
 constexpr size_t kLargePage = size_t(2) << 20;
-
-uint64_t handle(size_t block, size_t offset, size_t size)
-{
-    return (uint64_t(block) << (kLengthBits + kOffsetBits)) | (uint64_t(offset) << kLengthBits) |
-           uint64_t(size);
-}
 
 } // namespace
 
@@ -267,7 +242,7 @@ void RowStore::dropLast()
     --m_size;
 }
 
-uint64_t RowStore::storeBytes(const char *data, size_t size)
+uint64_t RowStore::storeBytesInNewBlock(const char *data, size_t size)
 {
     // The current block if the bytes fit, else the next one left from before a recycle, else a new one.
     while (m_current < m_blocks.size() && m_blocks[m_current].capacity - m_blocks[m_current].used < size)
@@ -300,32 +275,21 @@ uint64_t RowStore::storeBytes(const char *data, size_t size)
     return handle(m_current, offset, size);
 }
 
-void RowStore::Writer::put(int column, SlotType type, uint64_t payload)
-{
-    const size_t at = size_t(m_index) * size_t(m_store->m_columns) + size_t(column);
-    m_chunk->types[at] = type;
-    m_chunk->payload[at] = payload;
-}
-
 void RowStore::Writer::putOther(int column, const Variant &v)
 {
     m_chunk->others.push_back(v);
     put(column, SlotType::Other, m_chunk->others.size() - 1);
 }
 
-void RowStore::Writer::putBytes(int column, SlotType type, const char *data, size_t size)
+void RowStore::Writer::putLong(int column, SlotType type, const char *data, size_t size)
 {
-    if (size > kLongest) {
-        // Beyond what a slot's handle holds: kept as the value itself.
-        if (type == SlotType::Utf8)
-            putOther(column, Variant(QString::fromUtf8(data, qsizetype(size))));
-        else if (type == SlotType::Utf16)
-            putOther(column, Variant(QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2))));
-        else
-            putOther(column, Variant::byteArray(QByteArray(data, qsizetype(size))));
-        return;
-    }
-    put(column, type, m_store->storeBytes(data, size));
+    // Beyond what a slot's handle holds: kept as the value itself.
+    if (type == SlotType::Utf8)
+        putOther(column, Variant(QString::fromUtf8(data, qsizetype(size))));
+    else if (type == SlotType::Utf16)
+        putOther(column, Variant(QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2))));
+    else
+        putOther(column, Variant::byteArray(QByteArray(data, qsizetype(size))));
 }
 
 void RowStore::Writer::setSingle(int column, float v)

@@ -5,6 +5,7 @@
 
 #include "Variant.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,10 +56,29 @@ Variant int64Variant(int64_t v);
 
 class RowStore
 {
-    struct Chunk;
-    struct Block;
+    struct Chunk
+    {
+        // Row-major: value c of row r at r * columns + c.
+        std::vector<uint64_t> payload;
+        std::vector<SlotType> types;
+        std::vector<Variant> others;
+        uint32_t rows = 0;
+    };
+    struct Block
+    {
+        char *data = nullptr;
+        size_t capacity = 0;
+        size_t used = 0;
+        uint32_t lastRow = 0; // the last row with bytes here: the block goes once that row is released
+        bool mapped = false;
+    };
 
 public:
+    // A text's or bytes' handle in a slot's payload: block, offset in it, length.
+    static constexpr int kLengthBits = 20;
+    static constexpr int kOffsetBits = 24;
+    static constexpr size_t kLongest = (size_t(1) << kLengthBits) - 1; // longer values are kept as Variants
+
     static constexpr uint32_t kChunkShift = 10; // 1024 rows a chunk
     static constexpr uint32_t kChunkRows = 1u << kChunkShift;
 
@@ -117,8 +137,21 @@ public:
             , m_index(index)
         {
         }
-        void put(int column, SlotType type, uint64_t payload);
-        void putBytes(int column, SlotType type, const char *data, size_t size);
+        // Every value a fetch stores comes through these two: kept inline.
+        void put(int column, SlotType type, uint64_t payload)
+        {
+            const size_t at = size_t(m_index) * size_t(m_store->m_columns) + size_t(column);
+            m_chunk->types[at] = type;
+            m_chunk->payload[at] = payload;
+        }
+        void putBytes(int column, SlotType type, const char *data, size_t size)
+        {
+            if (size > kLongest)
+                putLong(column, type, data, size);
+            else
+                put(column, type, m_store->storeBytes(data, size));
+        }
+        void putLong(int column, SlotType type, const char *data, size_t size);
         void putOther(int column, const Variant &v);
         RowStore *m_store;
         Chunk *m_chunk;
@@ -143,8 +176,30 @@ public:
 private:
     Chunk &chunkFor(uint32_t row) const;
     Writer writerFor(uint32_t row);
-    // Room for `size` bytes in the text blocks; returns its handle for a slot's payload.
-    uint64_t storeBytes(const char *data, size_t size);
+    static uint64_t handle(size_t block, size_t offset, size_t size)
+    {
+        return (uint64_t(block) << (kLengthBits + kOffsetBits)) | (uint64_t(offset) << kLengthBits) |
+               uint64_t(size);
+    }
+    // Room for `size` bytes in the text blocks; returns its handle for a slot's payload. The block being
+    // filled usually has room: that case is kept inline.
+    uint64_t storeBytes(const char *data, size_t size)
+    {
+        if (m_current < m_blocks.size()) {
+            Block &b = m_blocks[m_current];
+            if (b.capacity - b.used >= size) {
+                const size_t offset = b.used;
+                if (size)
+                    std::memcpy(b.data + offset, data, size);
+                b.used += size;
+                if (m_size && m_size - 1 > b.lastRow)
+                    b.lastRow = m_size - 1;
+                return handle(m_current, offset, size);
+            }
+        }
+        return storeBytesInNewBlock(data, size);
+    }
+    uint64_t storeBytesInNewBlock(const char *data, size_t size);
     void freeBlocks();
 
     int m_columns = 0;

@@ -226,31 +226,15 @@ int daysInMonth(int y, int m)
 
 } // namespace
 
-std::optional<double> parseIsoDateAscii(const char *t, size_t n)
+namespace {
+
+[[gnu::noinline]] std::optional<double> parseIsoDateGeneral(const char *t, size_t n)
 {
     // [yyyy-m-d][( |T)h:mm[:ss[.f...]][zone]] with blanks around; the zone ("Z", "+hh", "+hh:mm",
     // "+hhmm") is read and left aside, as the engines give local times. Read by hand, without QDate and
     // QTime, because every date value of a fetch comes through here.
     if (n == 0 || n > 64)
         return std::nullopt;
-    // The form the engines write, "yyyy-mm-dd hh:mm:ss" (or with "T"), read at its fixed places: it is
-    // what nearly every stored date looks like. Anything else takes the general reading below.
-    if (n == 19 && t[4] == '-' && t[7] == '-' && (t[10] == ' ' || t[10] == 'T') && t[13] == ':' &&
-        t[16] == ':') {
-        auto two = [t](size_t at) {
-            const unsigned a = unsigned(t[at]) - '0', b = unsigned(t[at + 1]) - '0';
-            return a < 10 && b < 10 ? int(a * 10 + b) : -1;
-        };
-        const int y1 = two(0), y2 = two(2), m = two(5), d = two(8), h = two(11), mi = two(14), sec = two(17);
-        if (y1 >= 0 && y2 >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0) {
-            const int y = y1 * 100 + y2;
-            if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m) || h > 23 || mi > 59 || sec > 59)
-                return std::nullopt;
-            const int64_t days = civilDays(y, m, d) - kDayZero;
-            const double fraction = double((int64_t(h) * 60 + mi) * 60 + sec) * 1000 / 86400000.0;
-            return days < 0 ? double(days) - fraction : double(days) + fraction;
-        }
-    }
     size_t i = 0;
     auto isDigit = [&](size_t at) { return at < n && t[at] >= '0' && t[at] <= '9'; };
     auto isSpace = [](char c) {
@@ -353,6 +337,31 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
         return std::nullopt;
     const double fraction = msecs / 86400000.0;
     return days < 0 ? double(days) - fraction : double(days) + fraction;
+}
+
+} // namespace
+
+std::optional<double> parseIsoDateAscii(const char *t, size_t n)
+{
+    // The form the engines write, "yyyy-mm-dd hh:mm:ss" (or with "T"), read at its fixed places: it is
+    // what nearly every stored date looks like. Anything else takes the general reading.
+    if (n == 19 && t[4] == '-' && t[7] == '-' && (t[10] == ' ' || t[10] == 'T') && t[13] == ':' &&
+        t[16] == ':') {
+        auto two = [t](size_t at) {
+            const unsigned a = unsigned(t[at]) - '0', b = unsigned(t[at + 1]) - '0';
+            return a < 10 && b < 10 ? int(a * 10 + b) : -1;
+        };
+        const int y1 = two(0), y2 = two(2), m = two(5), d = two(8), h = two(11), mi = two(14), sec = two(17);
+        if (y1 >= 0 && y2 >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0) {
+            const int y = y1 * 100 + y2;
+            if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m) || h > 23 || mi > 59 || sec > 59)
+                return std::nullopt;
+            const int64_t days = civilDays(y, m, d) - kDayZero;
+            const double fraction = double((int64_t(h) * 60 + mi) * 60 + sec) * 1000 / 86400000.0;
+            return days < 0 ? double(days) - fraction : double(days) + fraction;
+        }
+    }
+    return parseIsoDateGeneral(t, n);
 }
 
 std::optional<double> parseIsoDate(const QString &text)
