@@ -7,16 +7,11 @@
 
 #include <libpq-fe.h>
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
 
 #include <charconv>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <mutex>
 
@@ -1419,106 +1414,9 @@ std::vector<SchemaEntry> PgDriver::schemata(const std::vector<Variant> &)
     return out;
 }
 
-namespace {
-
-// A table list whose query runs on a connection of its own on another thread, while the event loop
-// goes on here: on a large catalog the server takes longer to sort the list than a window may freeze.
-class PgAsideTableLister : public TableLister
-{
-public:
-    struct Started
-    {
-        std::unique_ptr<Driver> driver;
-        std::unique_ptr<TableLister> lister;
-        std::vector<TableEntry> first;
-        bool more = false;
-        bool refused = false; // the server would not take a second connection
-    };
-    using Fallback = std::function<std::unique_ptr<TableLister>()>;
-    PgAsideTableLister(std::future<Started> started, Fallback fallback)
-        : m_started(std::move(started))
-        , m_fallback(std::move(fallback))
-    {
-    }
-
-    bool next(std::vector<TableEntry> &batch, size_t most) override
-    {
-        if (m_started.valid()) {
-            while (m_started.wait_for(std::chrono::milliseconds(kStepMilliseconds)) !=
-                   std::future_status::ready)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, kStepMilliseconds);
-            Started s = m_started.get(); // raises what the other thread raised
-            if (s.refused) {
-                // A server at its connection limit, or one that lets this login in only once, still
-                // lists the tables: through the connection itself, in one wait.
-                m_lister = m_fallback();
-                m_more = true;
-            } else {
-                m_driver = std::move(s.driver);
-                m_lister = std::move(s.lister);
-                m_first = std::move(s.first);
-                m_more = s.more;
-            }
-        }
-        batch.clear();
-        while (m_taken < m_first.size() && batch.size() < most)
-            batch.push_back(std::move(m_first[m_taken++]));
-        if (batch.size() < most && m_more && m_lister) {
-            std::vector<TableEntry> rest;
-            m_more = m_lister->next(rest, most - batch.size());
-            std::move(rest.begin(), rest.end(), std::back_inserter(batch));
-        }
-        return !batch.empty();
-    }
-
-private:
-    static constexpr int kStepMilliseconds = 15;
-    std::future<Started> m_started;
-    Fallback m_fallback;
-    std::unique_ptr<Driver> m_driver; // outlives the lister reading through it
-    std::unique_ptr<TableLister> m_lister;
-    std::vector<TableEntry> m_first;
-    size_t m_taken = 0;
-    bool m_more = false;
-};
-
-} // namespace
-
 std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &restrictions)
 {
-    // Inside a transaction only this connection sees what it changed; without an event loop nothing
-    // could run meanwhile.
-    if (!isOpen() || inTransaction() || !QCoreApplication::instance() ||
-        !QThread::currentThread()->eventDispatcher())
-        return cursorTableLister(restrictions);
-    auto promise = std::make_shared<std::promise<PgAsideTableLister::Started>>();
-    auto started = promise->get_future();
-    // The other thread has its own copies: this driver may be closed while it works.
-    QThreadPool::globalInstance()->start(
-        [promise, args = m_args, database = m_database, timeout = m_timeout, restrictions] {
-            try {
-                auto other = std::make_unique<PgDriver>();
-                other->m_database = database;
-                other->m_timeout = timeout;
-                PgAsideTableLister::Started s;
-                try {
-                    other->open(args);
-                } catch (const ComError &) {
-                    s.refused = true;
-                    promise->set_value(std::move(s));
-                    return;
-                }
-                s.lister = other->cursorTableLister(restrictions);
-                s.more = s.lister->next(s.first, size_t(firstChunk));
-                s.driver = std::move(other);
-                promise->set_value(std::move(s));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-        });
-    // The lister lives in a recordset that holds this driver.
-    return std::make_unique<PgAsideTableLister>(
-        std::move(started), [this, restrictions] { return cursorTableLister(restrictions); });
+    return cursorTableLister(restrictions);
 }
 
 std::unique_ptr<TableLister> PgDriver::cursorTableLister(const std::vector<Variant> &restrictions)
