@@ -18,10 +18,8 @@ uint64_t bitsOf(double d)
     return u;
 }
 
-// A text's or bytes' handle: block, offset in it, length.
-constexpr int kLengthBits = RowStore::kLengthBits;
-constexpr int kOffsetBits = RowStore::kOffsetBits;
-constexpr size_t kLargestBlock = size_t(1) << kOffsetBits;
+// A block is no larger than a handle's offset reaches.
+constexpr size_t kLargestBlock = size_t(1) << RowStore::kOffsetBits;
 constexpr size_t kFirstBlock = 4096;
 constexpr size_t kLargePage = size_t(2) << 20;
 
