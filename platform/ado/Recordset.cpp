@@ -1121,12 +1121,17 @@ int Recordset::CompareBookmarks(const Variant &a, const Variant &b) const
 
 // ---- values ----
 
+bool Recordset::remembers(uint32_t r) const
+{
+    return m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
+           m_lastData == m_data.get();
+}
+
 RowRef Recordset::currentRow() const
 {
     const uint32_t r = rowAt(m_position);
     // The fields of one record are read one after another: the row found for the first serves the rest.
-    if (m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
-        m_lastData == m_data.get())
+    if (remembers(r))
         return RowRef{m_lastStore, m_lastIndex};
     const RowRef row =
         m_data->keyset && m_connection
@@ -1176,8 +1181,7 @@ Variant Recordset::fieldValue(int index) const
                 if (m_data->rows.kept(r))
                     return m_data->typedValue(m_data->rows.slot(r, index), index);
             } else {
-                if (!(m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
-                      m_lastData == m_data.get())) {
+                if (!remembers(r)) {
                     // The first field of a record: its row is usually in the window read last.
                     const auto hit = m_data->cache.find(r);
                     if (hit && !hit->gone()) {
@@ -1188,8 +1192,7 @@ Variant Recordset::fieldValue(int index) const
                         m_lastData = m_data.get();
                     }
                 }
-                if (m_lastStore && m_lastRowNumber == r && m_lastGeneration == m_data->cacheGeneration &&
-                    m_lastData == m_data.get())
+                if (remembers(r))
                     return m_data->typedValue(m_lastStore->slot(m_lastIndex, index), index);
             }
         }

@@ -237,6 +237,8 @@ private:
     mutable uint32_t m_lastRowNumber = 0;
     mutable uint64_t m_lastGeneration = 0;
     mutable const CursorData *m_lastData = nullptr;
+    // The row remembered above is row r of these rows as they are cached now.
+    bool remembers(uint32_t r) const;
     uint32_t m_editRow = 0;
 
     ado::Fields m_fields;

@@ -11,8 +11,6 @@
 #include <QSet>
 
 #include <charconv>
-#include <functional>
-#include <iterator>
 #include <mutex>
 
 namespace ado {
@@ -1415,11 +1413,6 @@ std::vector<SchemaEntry> PgDriver::schemata(const std::vector<Variant> &)
 }
 
 std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &restrictions)
-{
-    return cursorTableLister(restrictions);
-}
-
-std::unique_ptr<TableLister> PgDriver::cursorTableLister(const std::vector<Variant> &restrictions)
 {
     const QString system = kSystem, userSchemas = kUserSchemas;
     const QString schema = restrictionOf(restrictions, 1), name = restrictionOf(restrictions, 2);

@@ -82,8 +82,6 @@ private:
     std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
                                                    bool reusable);
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
-    // The table list read through this connection's own cursor.
-    std::unique_ptr<TableLister> cursorTableLister(const std::vector<Variant> &restrictions);
 
     std::shared_ptr<pg::Session> m_session;
     DialectFacts m_dialect;
