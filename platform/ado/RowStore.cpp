@@ -241,11 +241,6 @@ void RowStore::growChunk(Chunk &c, uint32_t rows)
     c.capacity = capacity;
 }
 
-RowStore::Chunk &RowStore::chunkFor(uint32_t row) const
-{
-    return *m_chunks[row >> kChunkShift];
-}
-
 RowStore::Writer RowStore::append()
 {
     const size_t chunk = m_size >> kChunkShift;
@@ -406,46 +401,6 @@ void RowStore::Writer::setVariant(int column, const Variant &v)
         return;
     }
     putOther(column, v);
-}
-
-Slot RowStore::slot(uint32_t row, int column) const
-{
-    const Chunk &c = chunkFor(row);
-    const size_t at = size_t(row & (kChunkRows - 1)) * size_t(m_columns) + size_t(column);
-    Slot s;
-    s.type = c.types[at];
-    const uint64_t p = c.payload[at];
-    switch (s.type) {
-    case SlotType::Utf8:
-    case SlotType::Utf16:
-    case SlotType::Bytes:
-    case SlotType::Decimal: {
-        const size_t block = size_t(p >> (kLengthBits + kOffsetBits));
-        const size_t offset = size_t((p >> kLengthBits) & ((uint64_t(1) << kOffsetBits) - 1));
-        s.data = m_blocks[block].data + offset;
-        s.size = size_t(p & kLongest);
-        break;
-    }
-    case SlotType::Single: {
-        const uint32_t u = uint32_t(p);
-        std::memcpy(&s.n.f, &u, sizeof s.n.f);
-        break;
-    }
-    case SlotType::Double:
-    case SlotType::Date:
-        std::memcpy(&s.n.d, &p, sizeof s.n.d);
-        break;
-    case SlotType::Boolean:
-        s.n.b = p != 0;
-        break;
-    case SlotType::Other:
-        s.other = &c.others[size_t(p)];
-        break;
-    default:
-        s.n.i = int64_t(p);
-        break;
-    }
-    return s;
 }
 
 std::vector<Variant> RowStore::row(uint32_t row) const

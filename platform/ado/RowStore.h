@@ -178,7 +178,7 @@ public:
     size_t bytes() const;
 
 private:
-    Chunk &chunkFor(uint32_t row) const;
+    Chunk &chunkFor(uint32_t row) const { return *m_chunks[row >> kChunkShift]; }
     Writer writerFor(uint32_t row);
     static uint64_t handle(size_t block, size_t offset, size_t size)
     {
@@ -225,6 +225,47 @@ private:
     // pages the system hands out far faster than a chunk's worth of small pages one by one.
     std::vector<Block> m_slotBlocks;
 };
+
+// Inline: every value read goes through here.
+inline Slot RowStore::slot(uint32_t row, int column) const
+{
+    const Chunk &c = chunkFor(row);
+    const size_t at = size_t(row & (kChunkRows - 1)) * size_t(m_columns) + size_t(column);
+    Slot s;
+    s.type = c.types[at];
+    const uint64_t p = c.payload[at];
+    switch (s.type) {
+    case SlotType::Utf8:
+    case SlotType::Utf16:
+    case SlotType::Bytes:
+    case SlotType::Decimal: {
+        const size_t block = size_t(p >> (kLengthBits + kOffsetBits));
+        const size_t offset = size_t((p >> kLengthBits) & ((uint64_t(1) << kOffsetBits) - 1));
+        s.data = m_blocks[block].data + offset;
+        s.size = size_t(p & kLongest);
+        break;
+    }
+    case SlotType::Single: {
+        const uint32_t u = uint32_t(p);
+        std::memcpy(&s.n.f, &u, sizeof s.n.f);
+        break;
+    }
+    case SlotType::Double:
+    case SlotType::Date:
+        std::memcpy(&s.n.d, &p, sizeof s.n.d);
+        break;
+    case SlotType::Boolean:
+        s.n.b = p != 0;
+        break;
+    case SlotType::Other:
+        s.other = &c.others[size_t(p)];
+        break;
+    default:
+        s.n.i = int64_t(p);
+        break;
+    }
+    return s;
+}
 
 // The keys of a keyset cursor, one entry per row number, in fixed-size blocks so that the list never
 // moves as it grows. A single integer key is a plain 64-bit number; any other key is packed as a row of
