@@ -9,6 +9,7 @@
 
 #include "Connection.h"
 #include "Conversions.h"
+#include "MemoryUse.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@
 #include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 namespace {
 
@@ -255,7 +254,7 @@ void BM_PsqlCopyFive(benchmark::State &state)
 }
 BENCHMARK(BM_PsqlCopyFive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Heap a fully fetched keyset keeps per row (the keys; the row cache is bounded).
+// Memory a fully fetched keyset keeps per row (the keys; the row cache is bounded).
 void BM_PgKeysetMemory(benchmark::State &state)
 {
     if (!haveServer()) {
@@ -266,15 +265,14 @@ void BM_PgKeysetMemory(benchmark::State &state)
     makeFive(cnn);
     double perRow = 0;
     for (auto _ : state) {
-        malloc_trim(0);
-        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const size_t before = anonymousBytes();
         auto rs = std::make_shared<ado::Recordset>();
         rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
         rs->MoveLast();
         int64_t sink = 0;
         readAllFields(*rs, sink);
         benchmark::DoNotOptimize(sink);
-        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const size_t after = anonymousBytes();
         perRow = double(after - before) / double(rs->RecordCount());
         state.PauseTiming();
         rs->Close();
