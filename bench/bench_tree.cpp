@@ -1,7 +1,7 @@
 // Expanding a schema of 20,000 tables: the connections tree reads one level and adds its nodes over
 // several turns of the event loop. Measured: the time until every node is there, and the longest the
 // event loop waited meanwhile (a timer that wants to run every millisecond measures it). SQLite always;
-// PostgreSQL when the test servers' settings are in the environment (scripts/test-servers).
+// PostgreSQL and MariaDB when the test servers' settings are in the environment (scripts/test-servers).
 
 #include "CConnection.h"
 #include "CNode.h"
@@ -81,6 +81,34 @@ QString postgresDatabase()
             script += QStringLiteral("END $$");
             cnn->Execute(script);
         }
+    }
+    cnn->Close();
+    return cs;
+}
+
+// MariaDB through its ODBC driver, where a database is a catalog: the tables go into a database of their own.
+QString mariadbDatabase()
+{
+    if (qEnvironmentVariableIsEmpty("SONDREL_MARIADB_HOST"))
+        return {};
+    const QString cs =
+        QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                       "DATABASE=%3;UID=%4;PWD=%5\"")
+            .arg(qEnvironmentVariable("SONDREL_MARIADB_HOST"), qEnvironmentVariable("SONDREL_MARIADB_PORT"),
+                 qEnvironmentVariable("SONDREL_MARIADB_DATABASE"),
+                 qEnvironmentVariable("SONDREL_MARIADB_USER"),
+                 qEnvironmentVariable("SONDREL_MARIADB_PASSWORD"));
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(cs);
+    auto rs = cnn->Execute(
+        QStringLiteral("SELECT count(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'ws_bench'"));
+    if (CLng(rs->Fields().Item(0)->Value()) != kTables) {
+        cnn->Execute(QStringLiteral("DROP DATABASE IF EXISTS ws_bench"));
+        cnn->Execute(QStringLiteral("CREATE DATABASE ws_bench"));
+        // The server makes a file or two a table: this takes a minute, once.
+        for (int i = 0; i < kTables; ++i)
+            cnn->Execute(QStringLiteral("CREATE TABLE ws_bench.%1 (id INTEGER PRIMARY KEY, name TEXT)")
+                             .arg(tableName(i)));
     }
     cnn->Close();
     return cs;
@@ -254,6 +282,36 @@ void BM_ExpandSchemaPostgres(benchmark::State &state)
     state.counters["longest_wait_cpu_ms"] = longest.cpu;
 }
 BENCHMARK(BM_ExpandSchemaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExpandSchemaMariaDB(benchmark::State &state)
+{
+    const QString cs = mariadbDatabase();
+    if (cs.isEmpty()) {
+        state.SkipWithError("SONDREL_MARIADB_HOST is not set: start scripts/test-servers and source its env");
+        return;
+    }
+    Waits longest;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ws = std::make_unique<Workspace>(cs);
+        TreeNode *catalog = ws->node({ws->connection->Key(), QStringLiteral("ws_bench")});
+        state.ResumeTiming();
+        longest = worst(longest, expandAndWait([&] { catalog->setExpanded(true); },
+                                               [&] {
+                                                   TreeNode *tables = ws->node({ws->connection->Key(),
+                                                                                QStringLiteral("ws_bench"),
+                                                                                QStringLiteral("Tables")});
+                                                   return tables && tables->Children() == kTables;
+                                               }));
+        state.PauseTiming();
+        ws.reset();
+        state.ResumeTiming();
+    }
+    state.counters["tables"] = kTables;
+    state.counters["longest_wait_ms"] = longest.wall;
+    state.counters["longest_wait_cpu_ms"] = longest.cpu;
+}
+BENCHMARK(BM_ExpandSchemaMariaDB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
