@@ -1,21 +1,27 @@
 // The PostgreSQL provider over a generated table of one million rows and ten columns, on the server
 // that scripts/test-servers starts (the SONDREL_PG_* variables of its env file):
-//   - the first 50 rows after Open with adAsyncFetch;
+//   - the first 50 rows after Open with adAsyncFetch, and the longest wait of the event loop while the
+//     keys arrive;
 //   - a full fetch through a client cursor, and the driver's own loop over the rows;
 //   - psql copying the same rows out in the same run, the yardstick for the two above;
 //   - on a table of 1 million rows and five columns (integer, real, short text, long text, timestamp):
 //     every value read through Field.Value with a client and with a keyset cursor against psql copying
-//     the same rows out, and the memory a fully fetched keyset keeps per row.
+//     the same rows out, the memory a fully fetched keyset keeps per row, and Sort of the keyset
+//     against psql copying the keys out in the same order.
 
 #include "Connection.h"
 #include "Conversions.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 #include <malloc.h>
 
@@ -115,6 +121,60 @@ void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_PgFirstRowsAfterAsyncOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest the event loop waits between two turns while the keys of the million rows arrive after an
+// asynchronous Open (a timer that wants to run every millisecond measures it; the CPU time of this thread
+// between two turns is the part the program is to blame for on a busy machine).
+void BM_PgEventLoopWaitDuringFetch(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server: source $SONDREL_SERVERS_DIR/env of scripts/test-servers");
+        return;
+    }
+    auto cnn = connect();
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    double longest = 0;
+    double longestCpu = 0;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        bool done = false;
+        QObject::connect(rs.get(), &ado::Recordset::FetchComplete,
+                         [&](ado::Error *, int *, ado::Recordset *) { done = true; });
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 lastCpu = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const qint64 cpu = cpuNow();
+            longest = std::max(longest, double(now - last) / 1e6);
+            longestCpu = std::max(longestCpu, double(cpu - lastCpu) / 1e6);
+            last = now;
+            lastCpu = cpu;
+        });
+        tick.start();
+        last = clock.nsecsElapsed();
+        lastCpu = cpuNow();
+        rs->Open(Variant(kQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tick.stop();
+        if (rs->RecordCount() != kRows)
+            state.SkipWithError("wrong record count");
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    state.counters["longest_wait_ms"] = longest;
+    state.counters["longest_wait_cpu_ms"] = longestCpu;
+}
+BENCHMARK(BM_PgEventLoopWaitDuringFetch)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every row with every value through a client cursor, as a table window reads it to the end.
 void BM_PgFullFetchClientCursor(benchmark::State &state)
@@ -227,7 +287,8 @@ void BM_PgFiveKeysetReadAll(benchmark::State &state)
 }
 BENCHMARK(BM_PgFiveKeysetReadAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_PsqlCopyFive(benchmark::State &state)
+// psql copying the rows of `query` out, the yardstick of the reads and of the Sort.
+void psqlCopy(benchmark::State &state, const QString &query)
 {
     if (!haveServer()) {
         state.SkipWithError("no server");
@@ -245,7 +306,7 @@ void BM_PsqlCopyFive(benchmark::State &state)
                     setting("SONDREL_PG_HOST"), QStringLiteral("-p"), setting("SONDREL_PG_PORT"),
                     QStringLiteral("-U"), setting("SONDREL_PG_USER"), QStringLiteral("-d"),
                     setting("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
-                    QStringLiteral("COPY (%1) TO STDOUT").arg(kFiveQuery)});
+                    QStringLiteral("COPY (%1) TO STDOUT").arg(query)});
         if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
             state.SkipWithError("psql failed");
             return;
@@ -253,7 +314,44 @@ void BM_PsqlCopyFive(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
+
+void BM_PsqlCopyFive(benchmark::State &state)
+{
+    psqlCopy(state, kFiveQuery);
+}
 BENCHMARK(BM_PsqlCopyFive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Sort of a fetched keyset cursor of the million five-column rows by the short text, reading the first
+// row, then back to the cursor's own order.
+void BM_PgFiveKeysetSort(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto cnn = connect();
+    makeFive(cnn);
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
+    int64_t sink = 0;
+    for (auto _ : state) {
+        rs->setSort(QStringLiteral("s"));
+        readAllFields(*rs, sink);
+        state.PauseTiming();
+        rs->setSort(QString());
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_PgFiveKeysetSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The engine's own ORDER BY of the same rows, every key copied out: what the Sort above is measured
+// against.
+void BM_PsqlCopyFiveKeysBySort(benchmark::State &state)
+{
+    psqlCopy(state, QStringLiteral("SELECT id FROM bench_five ORDER BY s"));
+}
+BENCHMARK(BM_PsqlCopyFiveKeysBySort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Heap a fully fetched keyset keeps per row (the keys; the row cache is bounded).
 void BM_PgKeysetMemory(benchmark::State &state)
