@@ -9,19 +9,16 @@
 //     the same rows out, the memory a fully fetched keyset keeps per row, and Sort of the keyset
 //     against psql copying the keys out in the same order.
 
+#include "BenchCommon.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 #include <malloc.h>
 
@@ -91,13 +88,6 @@ void makeFive(const std::shared_ptr<ado::Connection> &cnn)
     cnn->Execute(QStringLiteral("VACUUM ANALYZE bench_five"));
 }
 
-void readAllFields(ado::Recordset &rs, int64_t &sink)
-{
-    auto &fields = rs.Fields();
-    for (int i = 0; i < fields.Count(); ++i)
-        sink += fields.Item(i)->Value().vt();
-}
-
 void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
 {
     if (!haveServer()) {
@@ -123,8 +113,7 @@ void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
 BENCHMARK(BM_PgFirstRowsAfterAsyncOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The longest the event loop waits between two turns while the keys of the million rows arrive after an
-// asynchronous Open (a timer that wants to run every millisecond measures it; the CPU time of this thread
-// between two turns is the part the program is to blame for on a busy machine).
+// asynchronous Open.
 void BM_PgEventLoopWaitDuringFetch(benchmark::State &state)
 {
     if (!haveServer()) {
@@ -132,47 +121,7 @@ void BM_PgEventLoopWaitDuringFetch(benchmark::State &state)
         return;
     }
     auto cnn = connect();
-    auto cpuNow = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
-    double longest = 0;
-    double longestCpu = 0;
-    for (auto _ : state) {
-        auto rs = std::make_shared<ado::Recordset>();
-        bool done = false;
-        QObject::connect(rs.get(), &ado::Recordset::FetchComplete,
-                         [&](ado::Error *, int *, ado::Recordset *) { done = true; });
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 lastCpu = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const qint64 cpu = cpuNow();
-            longest = std::max(longest, double(now - last) / 1e6);
-            longestCpu = std::max(longestCpu, double(cpu - lastCpu) / 1e6);
-            last = now;
-            lastCpu = cpu;
-        });
-        tick.start();
-        last = clock.nsecsElapsed();
-        lastCpu = cpuNow();
-        rs->Open(Variant(kQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        tick.stop();
-        if (rs->RecordCount() != kRows)
-            state.SkipWithError("wrong record count");
-        state.PauseTiming();
-        rs->Close();
-        state.ResumeTiming();
-    }
-    state.counters["longest_wait_ms"] = longest;
-    state.counters["longest_wait_cpu_ms"] = longestCpu;
+    asyncFetchWaits(state, cnn, kQuery, kRows);
 }
 BENCHMARK(BM_PgEventLoopWaitDuringFetch)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -333,15 +282,7 @@ void BM_PgFiveKeysetSort(benchmark::State &state)
     makeFive(cnn);
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
-    int64_t sink = 0;
-    for (auto _ : state) {
-        rs->setSort(QStringLiteral("s"));
-        readAllFields(*rs, sink);
-        state.PauseTiming();
-        rs->setSort(QString());
-        state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(sink);
+    sortAndReadFirst(state, *rs, QStringLiteral("s"));
 }
 BENCHMARK(BM_PgFiveKeysetSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

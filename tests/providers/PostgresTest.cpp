@@ -310,17 +310,9 @@ TEST_F(Postgres, TheTableListComesThroughTheConnectionWhenTheServerRefusesASecon
     admin->Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' CONNECTION LIMIT 1")
                        .arg(quoted(role), QString(m_password).replace(u'\'', QStringLiteral("''"))));
     admin->Execute(QStringLiteral("CREATE TABLE listed_once (id integer)"));
-    QStringList names;
-    {
-        auto once = open(
-            QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
-                .arg(m_host, m_port, m_db, role, m_password));
-        auto rs = once->OpenSchema(adSchemaTables);
-        for (; !rs->EOF_(); rs->MoveNext())
-            names << CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value());
-        rs->Close();
-        once->Close();
-    }
+    const QStringList names = listedTableNames(
+        QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+            .arg(m_host, m_port, m_db, role, m_password));
     admin->Execute(QStringLiteral("DROP TABLE listed_once"));
     admin->Execute(QStringLiteral("DROP ROLE %1").arg(quoted(role)));
     EXPECT_TRUE(names.contains(QStringLiteral("listed_once"))) << names.join(u' ').toStdString();

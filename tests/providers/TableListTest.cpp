@@ -264,18 +264,10 @@ TEST(TableListMariaDB, ALoginLetInOnceStillListsItsTables)
                        .arg(account, literal(password)));
     admin->Execute(QStringLiteral("GRANT SELECT ON `%1`.* TO %2").arg(db, account));
     admin->Execute(QStringLiteral("CREATE TABLE listed_once (id INT)"));
-    QStringList names;
-    {
-        auto once = std::make_shared<Connection>();
-        once->Open(QString(mariadbConnectionString())
-                       .replace(QStringLiteral("UID=") + serverSetting("SONDREL_MARIADB_USER"),
-                                QStringLiteral("UID=") + user));
-        auto rs = once->OpenSchema(adSchemaTables);
-        for (; !rs->EOF_(); rs->MoveNext())
-            names << CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value());
-        rs->Close();
-        once->Close();
-    }
+    const QStringList names =
+        listedTableNames(QString(mariadbConnectionString())
+                             .replace(QStringLiteral("UID=") + serverSetting("SONDREL_MARIADB_USER"),
+                                      QStringLiteral("UID=") + user));
     admin->Execute(QStringLiteral("DROP TABLE listed_once"));
     admin->Execute(QStringLiteral("DROP USER ") + account);
     EXPECT_TRUE(names.contains(QStringLiteral("listed_once"))) << names.join(u' ').toStdString();

@@ -220,13 +220,12 @@ struct Session
         return conn.get();
     }
 
-    ResultPtr exec(const QString &sql, const std::vector<Variant> &params = {}, bool throwOnError = true);
-    // exec for a statement the server may take a while over: once the wait has gone on for a moment,
-    // the thread's event loop runs while it lasts. What runs meanwhile on this connection first reads
-    // the statement's result, as for a chunk asked for ahead.
-    ResultPtr execLettingEventsRun(const QString &sql, const std::vector<Variant> &params);
-    // Waits for `pending` (sent ahead) to arrive, letting the event loop run as execLettingEventsRun
-    // does. It returns early when the connection was closed or lost meanwhile; `pending` is then not
+    // `letEventsRun`, for a statement the server may take a while over: once the wait has gone on for a
+    // moment, the thread's event loop runs while it lasts. What runs meanwhile on this connection first
+    // reads the statement's result, as for a chunk asked for ahead.
+    ResultPtr exec(const QString &sql, const std::vector<Variant> &params = {}, bool throwOnError = true,
+                   bool letEventsRun = false);
+    // Waits for `pending` (sent ahead) to arrive, letting the event loop run as exec does. It returns early when the connection was closed or lost meanwhile; `pending` is then not
     // ready.
     void awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending);
 
@@ -474,33 +473,8 @@ Variant rawOf(const PGresult *r, int row, int column)
 
 } // namespace
 
-ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, bool throwOnError)
-{
-    if (lost)
-        raiseLost();
-    PGconn *c = handle();
-    drain();
-    deallocateUnused();
-    const QByteArray text = numbered(sql, params).toUtf8();
-    ResultPtr r;
-    if (params.empty()) {
-        r.reset(PQexecParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-    } else {
-        const Bound b = bind(params);
-        r.reset(PQexecParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
-                             b.lengths.data(), b.formats.data(), 0));
-    }
-    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
-        // Never a silent reconnect: a new session would run what follows outside the transaction.
-        noticeLost(r.get());
-        if (throwOnError)
-            raise(r.get());
-    }
-    return r;
-}
-
-ResultPtr Session::execLettingEventsRun(const QString &sql, const std::vector<Variant> &params)
+ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, bool throwOnError,
+                        bool letEventsRun)
 {
     if (lost)
         raiseLost();
@@ -509,22 +483,30 @@ ResultPtr Session::execLettingEventsRun(const QString &sql, const std::vector<Va
     deallocateUnused();
     const QByteArray text = numbered(sql, params).toUtf8();
     const Bound b = bind(params);
-    if (!PQsendQueryParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
-                           b.lengths.data(), b.formats.data(), 0))
-        raise(nullptr);
-    auto pending = std::make_shared<Ahead>();
-    ahead = pending;
-    awaitLettingEventsRun(pending);
-    if (!pending->ready) {
-        if (lost)
-            raiseLost();
-        handle(); // closed meanwhile
-        drain();
+    ResultPtr r;
+    if (!letEventsRun) {
+        r.reset(PQexecParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
+                             b.lengths.data(), b.formats.data(), 0));
+    } else if (PQsendQueryParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
+                                 b.lengths.data(), b.formats.data(), 0)) {
+        auto pending = std::make_shared<Ahead>();
+        ahead = pending;
+        awaitLettingEventsRun(pending);
+        if (!pending->ready) {
+            if (lost)
+                raiseLost();
+            handle(); // closed meanwhile
+            drain();
+        }
+        r = std::move(pending->result);
     }
-    ResultPtr r = std::move(pending->result);
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
-        raise(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+        // Never a silent reconnect: a new session would run what follows outside the transaction.
+        noticeLost(r.get());
+        if (throwOnError)
+            raise(r.get());
+    }
     return r;
 }
 
@@ -772,7 +754,7 @@ public:
         }
     }
 
-    // Waits for the server with the event loop running (Session::execLettingEventsRun).
+    // Waits for the server with the event loop running (Session::exec).
     void letEventsRun() { m_letsEventsRun = true; }
 
     bool rebind(const std::vector<Variant> &params) override
@@ -837,10 +819,7 @@ private:
         try {
             const QString declare =
                 QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + m_sql;
-            if (m_letsEventsRun)
-                s.execLettingEventsRun(declare, m_params);
-            else
-                s.exec(declare, m_params);
+            s.exec(declare, m_params, true, m_letsEventsRun);
         } catch (const ComError &) {
             if (guard) {
                 s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_declare"), {}, false);
@@ -855,7 +834,7 @@ private:
         s.cursors.insert(cursor);
         m_cursor = cursor;
         const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor);
-        m_result = m_letsEventsRun ? s.execLettingEventsRun(fetch, {}) : s.exec(fetch);
+        m_result = s.exec(fetch, {}, true, m_letsEventsRun);
         if (PQntuples(m_result.get()) < m_chunk)
             finishCursor();
         else
