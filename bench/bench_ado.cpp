@@ -9,23 +9,20 @@
 //   - Sort of the keyset cursor against the engine's own ORDER BY.
 // The tables are made once in $SONDREL_BENCH_DATA (default: the system's temporary folder).
 
+#include "BenchCommon.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "MemoryUse.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 #include <sqlite3.h>
 
-#include <ctime>
 #include <map>
 #include <random>
 
@@ -155,15 +152,6 @@ struct Sqlite
     }
 };
 
-void readAllFields(ado::Recordset &rs, int64_t &sink)
-{
-    auto &fields = rs.Fields();
-    for (int i = 0; i < fields.Count(); ++i) {
-        const Variant v = fields.Item(i)->Value();
-        sink += v.vt();
-    }
-}
-
 void BM_FirstRowsAfterAsyncOpen(benchmark::State &state)
 {
     auto cnn = connect(state.range(0));
@@ -286,15 +274,7 @@ void BM_FiveKeysetSort(benchmark::State &state)
     auto cnn = connectFive();
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(Variant("five"), cnn, ado::adOpenKeyset, ado::adLockOptimistic);
-    int64_t sink = 0;
-    for (auto _ : state) {
-        rs->setSort(QStringLiteral("s"));
-        readAllFields(*rs, sink);
-        state.PauseTiming();
-        rs->setSort(QString());
-        state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(sink);
+    sortAndReadFirst(state, *rs, QStringLiteral("s"));
 }
 BENCHMARK(BM_FiveKeysetSort)->Unit(benchmark::kMillisecond);
 
@@ -327,56 +307,12 @@ void BM_FullFetchAsync(benchmark::State &state)
 }
 BENCHMARK(BM_FullFetchAsync)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// CPU time of the calling thread: on a busy machine a wait lasts longer than the work done in it, and the
-// CPU time between two turns is the part the program itself is to blame for.
-qint64 threadCpuNanoseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 // The longest the event loop waits between two turns while the keys of the table arrive after an
-// asynchronous Open (a timer that wants to run every millisecond measures it).
+// asynchronous Open.
 void BM_EventLoopWaitDuringFetch(benchmark::State &state)
 {
     auto cnn = connect(state.range(0));
-    double longest = 0;
-    double longestCpu = 0;
-    for (auto _ : state) {
-        auto rs = std::make_shared<ado::Recordset>();
-        bool done = false;
-        QObject::connect(rs.get(), &ado::Recordset::FetchComplete,
-                         [&](ado::Error *, int *, ado::Recordset *) { done = true; });
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 lastCpu = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNanoseconds();
-            longest = std::max(longest, double(now - last) / 1e6);
-            longestCpu = std::max(longestCpu, double(cpu - lastCpu) / 1e6);
-            last = now;
-            lastCpu = cpu;
-        });
-        tick.start();
-        rs->Open(Variant("big"), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
-        last = clock.nsecsElapsed();
-        lastCpu = threadCpuNanoseconds();
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        tick.stop();
-        if (rs->RecordCount() != state.range(0))
-            state.SkipWithError("wrong record count");
-        state.PauseTiming();
-        rs->Close();
-        state.ResumeTiming();
-    }
-    state.counters["longest_wait_ms"] = longest;
-    state.counters["longest_wait_cpu_ms"] = longestCpu;
+    asyncFetchWaits(state, cnn, QStringLiteral("big"), state.range(0));
 }
 BENCHMARK(BM_EventLoopWaitDuringFetch)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

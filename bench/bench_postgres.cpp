@@ -1,15 +1,17 @@
 // The PostgreSQL provider over a generated table of one million rows and ten columns, on the server
 // that scripts/test-servers starts (the SONDREL_PG_* variables of its env file):
-//   - the first 50 rows after Open with adAsyncFetch;
+//   - the first 50 rows after Open with adAsyncFetch, and the longest wait of the event loop while the
+//     keys arrive;
 //   - a full fetch through a client cursor, and the driver's own loop over the rows;
 //   - psql copying the same rows out in the same run, the yardstick for the two above;
 //   - on a table of 1 million rows and five columns (integer, real, short text, long text, timestamp):
 //     every value read through Field.Value with a client and with a keyset cursor against psql copying
-//     the same rows out, and the memory a fully fetched keyset keeps per row.
+//     the same rows out, the memory a fully fetched keyset keeps per row, and Sort of the keyset
+//     against psql copying the keys out in the same order.
 
+#include "BenchCommon.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "MemoryUse.h"
 #include "Recordset.h"
 
 #include <QCoreApplication>
@@ -84,13 +86,6 @@ void makeFive(const std::shared_ptr<ado::Connection> &cnn)
     cnn->Execute(QStringLiteral("VACUUM ANALYZE bench_five"));
 }
 
-void readAllFields(ado::Recordset &rs, int64_t &sink)
-{
-    auto &fields = rs.Fields();
-    for (int i = 0; i < fields.Count(); ++i)
-        sink += fields.Item(i)->Value().vt();
-}
-
 void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
 {
     if (!haveServer()) {
@@ -114,6 +109,19 @@ void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_PgFirstRowsAfterAsyncOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest the event loop waits between two turns while the keys of the million rows arrive after an
+// asynchronous Open.
+void BM_PgEventLoopWaitDuringFetch(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server: source $SONDREL_SERVERS_DIR/env of scripts/test-servers");
+        return;
+    }
+    auto cnn = connect();
+    asyncFetchWaits(state, cnn, kQuery, kRows);
+}
+BENCHMARK(BM_PgEventLoopWaitDuringFetch)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every row with every value through a client cursor, as a table window reads it to the end.
 void BM_PgFullFetchClientCursor(benchmark::State &state)
@@ -226,7 +234,8 @@ void BM_PgFiveKeysetReadAll(benchmark::State &state)
 }
 BENCHMARK(BM_PgFiveKeysetReadAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_PsqlCopyFive(benchmark::State &state)
+// psql copying the rows of `query` out, the yardstick of the reads and of the Sort.
+void psqlCopy(benchmark::State &state, const QString &query)
 {
     if (!haveServer()) {
         state.SkipWithError("no server");
@@ -244,7 +253,7 @@ void BM_PsqlCopyFive(benchmark::State &state)
                     setting("SONDREL_PG_HOST"), QStringLiteral("-p"), setting("SONDREL_PG_PORT"),
                     QStringLiteral("-U"), setting("SONDREL_PG_USER"), QStringLiteral("-d"),
                     setting("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
-                    QStringLiteral("COPY (%1) TO STDOUT").arg(kFiveQuery)});
+                    QStringLiteral("COPY (%1) TO STDOUT").arg(query)});
         if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
             state.SkipWithError("psql failed");
             return;
@@ -252,7 +261,36 @@ void BM_PsqlCopyFive(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
+
+void BM_PsqlCopyFive(benchmark::State &state)
+{
+    psqlCopy(state, kFiveQuery);
+}
 BENCHMARK(BM_PsqlCopyFive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Sort of a fetched keyset cursor of the million five-column rows by the short text, reading the first
+// row, then back to the cursor's own order.
+void BM_PgFiveKeysetSort(benchmark::State &state)
+{
+    if (!haveServer()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto cnn = connect();
+    makeFive(cnn);
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
+    sortAndReadFirst(state, *rs, QStringLiteral("s"));
+}
+BENCHMARK(BM_PgFiveKeysetSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The engine's own ORDER BY of the same rows, every key copied out: what the Sort above is measured
+// against.
+void BM_PsqlCopyFiveKeysBySort(benchmark::State &state)
+{
+    psqlCopy(state, QStringLiteral("SELECT id FROM bench_five ORDER BY s"));
+}
+BENCHMARK(BM_PsqlCopyFiveKeysBySort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Memory a fully fetched keyset keeps per row (the keys; the row cache is bounded).
 void BM_PgKeysetMemory(benchmark::State &state)

@@ -1,8 +1,9 @@
 // Expanding a schema of 20,000 tables: the connections tree reads one level and adds its nodes over
 // several turns of the event loop. Measured: the time until every node is there, and the longest the
 // event loop waited meanwhile (a timer that wants to run every millisecond measures it). SQLite always;
-// PostgreSQL when the test servers' settings are in the environment (scripts/test-servers).
+// PostgreSQL and MariaDB when the test servers' settings are in the environment (scripts/test-servers).
 
+#include "BenchCommon.h"
 #include "CConnection.h"
 #include "CNode.h"
 #include "COConnection.h"
@@ -18,14 +19,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 using namespace Global;
 
@@ -86,6 +83,34 @@ QString postgresDatabase()
     return cs;
 }
 
+// MariaDB through its ODBC driver, where a database is a catalog: the tables go into a database of their own.
+QString mariadbDatabase()
+{
+    if (qEnvironmentVariableIsEmpty("SONDREL_MARIADB_HOST"))
+        return {};
+    const QString cs =
+        QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                       "DATABASE=%3;UID=%4;PWD=%5\"")
+            .arg(qEnvironmentVariable("SONDREL_MARIADB_HOST"), qEnvironmentVariable("SONDREL_MARIADB_PORT"),
+                 qEnvironmentVariable("SONDREL_MARIADB_DATABASE"),
+                 qEnvironmentVariable("SONDREL_MARIADB_USER"),
+                 qEnvironmentVariable("SONDREL_MARIADB_PASSWORD"));
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(cs);
+    auto rs = cnn->Execute(
+        QStringLiteral("SELECT count(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'ws_bench'"));
+    if (CLng(rs->Fields().Item(0)->Value()) != kTables) {
+        cnn->Execute(QStringLiteral("DROP DATABASE IF EXISTS ws_bench"));
+        cnn->Execute(QStringLiteral("CREATE DATABASE ws_bench"));
+        // The server makes a file or two a table: this takes a minute, once.
+        for (int i = 0; i < kTables; ++i)
+            cnn->Execute(QStringLiteral("CREATE TABLE ws_bench.%1 (id INTEGER PRIMARY KEY, name TEXT)")
+                             .arg(tableName(i)));
+    }
+    cnn->Close();
+    return cs;
+}
+
 // One fresh tree with the connection opened and its catalogs read, as the program has it after opening.
 struct Workspace
 {
@@ -122,73 +147,22 @@ struct Workspace
     TreeNode *node(const QStringList &parts) const { return tv.node(parts.join(QChar(0))); }
 };
 
-// CPU time of the calling thread: on a busy machine a wait lasts longer than the work done in it, and the
-// CPU time between two turns is the part the program itself is to blame for.
-qint64 threadCpuNanoseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-struct Waits
-{
-    double wall = 0; // the longest wait of the event loop, ms
-    double cpu = 0;  // the most CPU time the thread spent between two turns, ms
-};
-
-Waits worst(const Waits &a, const Waits &b)
-{
-    return {std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
-}
-
-// Runs `expand`, then the event loop until `loaded` holds; returns the longest waits of the event loop.
-Waits expandAndWait(const std::function<void()> &expand, const std::function<bool()> &loaded)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 lastCpu = 0;
-    Waits longest;
-    auto turn = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const qint64 cpu = threadCpuNanoseconds();
-        longest.wall = std::max(longest.wall, double(now - last) / 1e6);
-        longest.cpu = std::max(longest.cpu, double(cpu - lastCpu) / 1e6);
-        last = now;
-        lastCpu = cpu;
-    };
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, turn);
-    tick.start();
-    last = clock.nsecsElapsed();
-    lastCpu = threadCpuNanoseconds();
-    expand();
-    while (!loaded())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // The wait that ends the load counts as well.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    turn();
-    return longest;
-}
-
 void BM_ExpandSchemaSqlite(benchmark::State &state)
 {
     const QString cs = sqliteDatabase();
-    Waits longest;
+    EventLoopWaits longest;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
         TreeNode *main = ws->node({ws->connection->Key(), QStringLiteral("main")});
         state.ResumeTiming();
-        longest = worst(longest, expandAndWait([&] { main->setExpanded(true); },
-                                               [&] {
-                                                   TreeNode *tables = ws->node({ws->connection->Key(),
-                                                                                QStringLiteral("main"),
-                                                                                QStringLiteral("Tables")});
-                                                   return tables && tables->Children() == kTables;
-                                               }));
+        longest = longest.worst(measureEventLoopWaits(
+            [&] { main->setExpanded(true); },
+            [&] {
+                TreeNode *tables =
+                    ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")});
+                return tables && tables->Children() == kTables;
+            }));
         state.PauseTiming();
         ws.reset();
         state.ResumeTiming();
@@ -210,11 +184,11 @@ void BM_ReloadSchemaSqlite(benchmark::State &state)
             ws->node({ws->connection->Key(), QStringLiteral("main"), QStringLiteral("Tables")});
         return tables && tables->Children() == kTables;
     };
-    expandAndWait([&] { main->setExpanded(true); }, loaded);
-    Waits longest;
+    measureEventLoopWaits([&] { main->setExpanded(true); }, loaded);
+    EventLoopWaits longest;
     for (auto _ : state) {
         CNode n(main);
-        longest = worst(longest, expandAndWait([&] { DataBases::ExpandNode(&n); }, loaded));
+        longest = longest.worst(measureEventLoopWaits([&] { DataBases::ExpandNode(&n); }, loaded));
     }
     state.counters["tables"] = kTables;
     state.counters["longest_wait_ms"] = longest.wall;
@@ -222,29 +196,30 @@ void BM_ReloadSchemaSqlite(benchmark::State &state)
 }
 BENCHMARK(BM_ReloadSchemaSqlite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-void BM_ExpandSchemaPostgres(benchmark::State &state)
+// Expands the node at `path` below the connection of a fresh tree (its parent, at `parentPath`, expanded
+// first and not counted) until the Tables folder below it holds every table.
+void expandServerSchema(benchmark::State &state, const QString &cs, const QStringList &parentPath,
+                        const QString &schema)
 {
-    const QString cs = postgresDatabase();
     if (cs.isEmpty()) {
-        state.SkipWithError("SONDREL_PG_HOST is not set: start scripts/test-servers and source its env");
+        state.SkipWithError("no server: start scripts/test-servers and source its env");
         return;
     }
-    const QString db = qEnvironmentVariable("SONDREL_PG_DATABASE");
-    Waits longest;
+    EventLoopWaits longest;
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
-        TreeNode *catalog = ws->node({ws->connection->Key(), db});
-        catalog->setExpanded(true);
-        TreeNode *schema = ws->node({ws->connection->Key(), db, QStringLiteral("ws_bench")});
+        const QStringList path = QStringList{ws->connection->Key()} + parentPath + QStringList{schema};
+        if (!parentPath.isEmpty())
+            ws->node(QStringList{ws->connection->Key()} + parentPath)->setExpanded(true);
+        TreeNode *node = ws->node(path);
         state.ResumeTiming();
-        longest = worst(longest, expandAndWait([&] { schema->setExpanded(true); },
-                                               [&] {
-                                                   TreeNode *tables = ws->node({ws->connection->Key(), db,
-                                                                                QStringLiteral("ws_bench"),
-                                                                                QStringLiteral("Tables")});
-                                                   return tables && tables->Children() == kTables;
-                                               }));
+        longest = longest.worst(measureEventLoopWaits([&] { node->setExpanded(true); },
+                                                      [&] {
+                                                          TreeNode *tables = ws->node(
+                                                              path + QStringList{QStringLiteral("Tables")});
+                                                          return tables && tables->Children() == kTables;
+                                                      }));
         state.PauseTiming();
         ws.reset();
         state.ResumeTiming();
@@ -253,7 +228,20 @@ void BM_ExpandSchemaPostgres(benchmark::State &state)
     state.counters["longest_wait_ms"] = longest.wall;
     state.counters["longest_wait_cpu_ms"] = longest.cpu;
 }
+
+void BM_ExpandSchemaPostgres(benchmark::State &state)
+{
+    expandServerSchema(state, postgresDatabase(), {qEnvironmentVariable("SONDREL_PG_DATABASE")},
+                       QStringLiteral("ws_bench"));
+}
 BENCHMARK(BM_ExpandSchemaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A MariaDB database is a catalog, right below the connection.
+void BM_ExpandSchemaMariaDB(benchmark::State &state)
+{
+    expandServerSchema(state, mariadbDatabase(), {}, QStringLiteral("ws_bench"));
+}
+BENCHMARK(BM_ExpandSchemaMariaDB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,7 +4,10 @@
 #include "TestEngines.h"
 
 #include "Conversions.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
+
+#include <QTimer>
 
 using namespace ado;
 
@@ -307,18 +310,89 @@ TEST_F(Postgres, TheTableListComesThroughTheConnectionWhenTheServerRefusesASecon
     admin->Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' CONNECTION LIMIT 1")
                        .arg(quoted(role), QString(m_password).replace(u'\'', QStringLiteral("''"))));
     admin->Execute(QStringLiteral("CREATE TABLE listed_once (id integer)"));
-    QStringList names;
-    {
-        auto once = open(
-            QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
-                .arg(m_host, m_port, m_db, role, m_password));
-        auto rs = once->OpenSchema(adSchemaTables);
-        for (; !rs->EOF_(); rs->MoveNext())
-            names << CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value());
-        rs->Close();
-        once->Close();
-    }
+    const QStringList names = listedTableNames(
+        QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+            .arg(m_host, m_port, m_db, role, m_password));
     admin->Execute(QStringLiteral("DROP TABLE listed_once"));
     admin->Execute(QStringLiteral("DROP ROLE %1").arg(quoted(role)));
     EXPECT_TRUE(names.contains(QStringLiteral("listed_once"))) << names.join(u' ').toStdString();
+}
+
+TEST_F(Postgres, TheEventLoopRunsWhileTheServerMakesTheTableList)
+{
+    // The wait for the server hands over to the event loop at once, so that the cases do not depend on
+    // how long the server takes.
+    struct PumpAtOnce
+    {
+        PumpAtOnce() { LongOperation::quietMilliseconds = 0; }
+        ~PumpAtOnce() { LongOperation::quietMilliseconds = 50; }
+    } pumpAtOnce;
+    auto admin = open();
+    admin->Execute(QStringLiteral("CREATE TABLE waited_a (id integer); CREATE TABLE waited_b (id integer)"));
+    struct Case
+    {
+        const char *name;
+        // What the event loop runs while the list is made, on the listing connection; its answer.
+        std::function<QString(Connection &)> meanwhile;
+        bool listed; // the list comes whole; else reading it fails as the connection is closed
+    };
+    const Case cases[] = {
+        {"nothing else", [](Connection &) { return QString(); }, true},
+        {"a statement on the same connection",
+         [](Connection &c) {
+             return CStr(
+                 c.Execute(QStringLiteral("SELECT count(*) FROM waited_a"))->Fields().Item(0)->Value());
+         },
+         true},
+        {"a write on the same connection, which ends the cursors' transaction",
+         [](Connection &c) {
+             c.Execute(QStringLiteral("INSERT INTO waited_b VALUES (1)"));
+             return QStringLiteral("written");
+         },
+         true},
+        {"the connection closed",
+         [](Connection &c) {
+             c.Close();
+             return QStringLiteral("closed");
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cnn = open();
+        QString answer;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            answer = c.meanwhile(*cnn);
+        });
+        QStringList names;
+        int error = 0;
+        try {
+            auto rs =
+                cnn->OpenSchema(adSchemaTables, Variant(SafeArray::fromList(std::vector<Variant>{
+                                                    Variant::missing(), Variant(QStringLiteral("public"))})));
+            for (; !rs->EOF_(); rs->MoveNext())
+                names << CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value());
+        } catch (const ComError &e) {
+            error = e.number();
+        }
+        EXPECT_TRUE(ran);
+        if (c.listed) {
+            EXPECT_EQ(error, 0);
+            EXPECT_TRUE(names.contains(QStringLiteral("waited_a")) &&
+                        names.contains(QStringLiteral("waited_b")))
+                << names.join(u' ').toStdString();
+            if (QString(c.name).startsWith(QLatin1String("a statement"))) {
+                EXPECT_EQ(answer, QStringLiteral("0"));
+            }
+        } else {
+            EXPECT_EQ(error, err::InvalidConnection);
+        }
+        if (cnn->State() == adStateOpen)
+            cnn->Close();
+    }
+    EXPECT_EQ(
+        CLng(admin->Execute(QStringLiteral("SELECT count(*) FROM waited_b"))->Fields().Item(0)->Value()), 1);
+    admin->Execute(QStringLiteral("DROP TABLE waited_a; DROP TABLE waited_b"));
 }

@@ -220,7 +220,55 @@ TEST_P(TableList, ATableCanBeDroppedWhileTheListIsStillBeingRead)
     EXPECT_GE(read, kTables);
 }
 
+TEST_P(TableList, ATableMadeInTheConnectionsOpenTransactionIsListedUntilItIsUndone)
+{
+    if (QString::fromLatin1(GetParam().name) == QLatin1String("MariaDB_ODBC"))
+        return; // the engine commits a CREATE TABLE at once
+    auto listed = [this] {
+        int rows = 0;
+        for (auto rs =
+                 m_cnn->OpenSchema(adSchemaTables, Variant(SafeArray::fromList(std::vector<Variant>{
+                                                       Variant(), Variant(), QStringLiteral("tl_pending")})));
+             !rs->EOF_(); rs->MoveNext())
+            ++rows;
+        return rows;
+    };
+    m_cnn->BeginTrans();
+    run(m_cnn, QStringLiteral("CREATE TABLE tl_pending (id INT)"));
+    EXPECT_EQ(listed(), 1);
+    m_cnn->RollbackTrans();
+    EXPECT_EQ(listed(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableList, ::testing::ValuesIn(engines()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A login the server lets in once cannot have the list made on a connection of its own: it is read on
+// the connection itself.
+TEST(TableListMariaDB, ALoginLetInOnceStillListsItsTables)
+{
+    const QString db = serverSetting("SONDREL_MARIADB_DATABASE");
+    const QString user = db + QStringLiteral("_once");
+    const QString password = serverSetting("SONDREL_MARIADB_PASSWORD");
+    auto admin = std::make_shared<Connection>();
+    admin->Open(mariadbConnectionString());
+    auto literal = [](QString text) {
+        return u'\'' + text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''")) +
+               u'\'';
+    };
+    const QString account = literal(user) + QStringLiteral("@'127.0.0.1'");
+    admin->Execute(QStringLiteral("DROP USER IF EXISTS ") + account);
+    admin->Execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2 WITH MAX_USER_CONNECTIONS 1")
+                       .arg(account, literal(password)));
+    admin->Execute(QStringLiteral("GRANT SELECT ON `%1`.* TO %2").arg(db, account));
+    admin->Execute(QStringLiteral("CREATE TABLE listed_once (id INT)"));
+    const QStringList names =
+        listedTableNames(QString(mariadbConnectionString())
+                             .replace(QStringLiteral("UID=") + serverSetting("SONDREL_MARIADB_USER"),
+                                      QStringLiteral("UID=") + user));
+    admin->Execute(QStringLiteral("DROP TABLE listed_once"));
+    admin->Execute(QStringLiteral("DROP USER ") + account);
+    EXPECT_TRUE(names.contains(QStringLiteral("listed_once"))) << names.join(u' ').toStdString();
+}

@@ -1,5 +1,7 @@
 #include "TestEngines.h"
 
+#include "Conversions.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -28,6 +30,19 @@ QString mariadbConnectionString()
         .arg(serverSetting("SONDREL_MARIADB_HOST"), serverSetting("SONDREL_MARIADB_PORT"),
              serverSetting("SONDREL_MARIADB_DATABASE"), serverSetting("SONDREL_MARIADB_USER"),
              serverSetting("SONDREL_MARIADB_PASSWORD"));
+}
+
+QStringList listedTableNames(const QString &connectionString)
+{
+    auto cnn = std::make_shared<Connection>();
+    cnn->Open(connectionString);
+    QStringList names;
+    auto rs = cnn->OpenSchema(adSchemaTables);
+    for (; !rs->EOF_(); rs->MoveNext())
+        names << CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value());
+    rs->Close();
+    cnn->Close();
+    return names;
 }
 
 namespace {

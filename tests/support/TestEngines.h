@@ -36,6 +36,8 @@ QString serverSetting(const char *name);
 // The run's own databases on the test servers (scripts/with-test-database names them).
 QString postgresConnectionString();
 QString mariadbConnectionString(); // through the MariaDB ODBC driver
+// The TABLE_NAME of every row of the TABLES rowset, read on a connection of its own, closed after.
+QStringList listedTableNames(const QString &connectionString);
 
 class EngineFixture : public ::testing::TestWithParam<Engine>
 {

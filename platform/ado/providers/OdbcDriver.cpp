@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Conversions.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "RowStore.h"
@@ -10,8 +11,15 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTime>
+
+#include <condition_variable>
+#include <iterator>
+#include <thread>
 
 #include <functional>
 
@@ -1230,15 +1238,122 @@ std::vector<SchemaEntry> OdbcDriver::schemata(const std::vector<Variant> &)
     return out;
 }
 
+namespace {
+
+// A table list made on a connection of its own on a thread of its own, while the event loop runs here:
+// the engine may take longer to make a large list than a window may freeze, and an ODBC catalog call
+// gives its first row only when the whole list is made. The thread opens, reads and closes its
+// connection, so nothing of it is left when it ends. Where no second connection can be had, the list is
+// read on the connection itself.
+class AsideTableLister : public TableLister
+{
+public:
+    AsideTableLister(const OpenArguments &args, const QString &database, int timeout,
+                     const std::vector<Variant> &restrictions,
+                     std::function<std::unique_ptr<TableLister>()> here)
+        : m_here(std::move(here))
+    {
+        m_thread = std::thread([this, args, database, timeout, restrictions] {
+            try {
+                OdbcDriver other;
+                other.open(args);
+                if (!database.isEmpty())
+                    other.setDatabaseName(database);
+                other.setTimeout(timeout);
+                std::vector<TableEntry> entries, batch;
+                for (auto lister = other.listTablesHere(restrictions); lister->next(batch, 4096);)
+                    std::move(batch.begin(), batch.end(), std::back_inserter(entries));
+                m_entries = std::move(entries);
+                m_listed = true;
+            } catch (const ComError &) {
+                // Read on the connection itself, which reports what fails there.
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_done = true;
+            }
+            m_doneChanged.notify_all();
+        });
+    }
+    ~AsideTableLister() override
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool next(std::vector<TableEntry> &batch, size_t most) override
+    {
+        if (m_thread.joinable()) {
+            QElapsedTimer clock;
+            clock.start();
+            for (;;) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    if (m_doneChanged.wait_for(lock,
+                                               std::chrono::milliseconds(LongOperation::stepMilliseconds),
+                                               [this] { return m_done; }))
+                        break;
+                }
+                if (clock.elapsed() >= LongOperation::quietMilliseconds)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                                    int(LongOperation::stepMilliseconds));
+            }
+            m_thread.join();
+            if (!m_listed)
+                m_lister = m_here();
+        }
+        if (m_lister)
+            return m_lister->next(batch, most);
+        batch.clear();
+        while (m_taken < m_entries.size() && batch.size() < most)
+            batch.push_back(std::move(m_entries[m_taken++]));
+        return !batch.empty();
+    }
+
+private:
+    std::function<std::unique_ptr<TableLister>()> m_here;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_doneChanged;
+    bool m_done = false;
+    bool m_listed = false;
+    std::vector<TableEntry> m_entries;
+    size_t m_taken = 0;
+    std::unique_ptr<TableLister> m_lister;
+};
+
+} // namespace
+
 std::unique_ptr<TableLister> OdbcDriver::listTables(const std::vector<Variant> &restrictions)
 {
     if (!isOpen())
+        raiseAdo(err::InvalidConnection, odbc::kSource);
+    // Inside a transaction only this connection sees what it changed; without an event loop nothing
+    // could run meanwhile.
+    if (m_inTransaction || !QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher())
+        return listTablesHere(restrictions);
+    // What reads on this connection later needs only its handle, which outlives a close of the driver.
+    return std::make_unique<AsideTableLister>(m_args, databaseName(), m_timeout, restrictions,
+                                              [dbc = m_dbc, timeout = m_timeout, restrictions] {
+                                                  return listTablesOn(dbc, timeout, restrictions);
+                                              });
+}
+
+std::unique_ptr<TableLister> OdbcDriver::listTablesHere(const std::vector<Variant> &restrictions)
+{
+    return listTablesOn(m_dbc, m_timeout, restrictions);
+}
+
+std::unique_ptr<TableLister> OdbcDriver::listTablesOn(const std::shared_ptr<odbc::Handle> &dbc, int timeout,
+                                                      const std::vector<Variant> &restrictions)
+{
+    if (!dbc || !dbc->h)
         raiseAdo(err::InvalidConnection, odbc::kSource);
     const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
         t(restrictionOf(restrictions, 2));
     // The catalog call runs at once; its rows are converted as they are asked for.
     auto rows = std::make_unique<OdbcResult>(
-        m_dbc, m_timeout,
+        dbc, timeout,
         [&](SQLHSTMT h) {
             return SQLTablesW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(), nullptr, 0);
         },

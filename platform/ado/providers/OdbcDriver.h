@@ -72,8 +72,12 @@ public:
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);
+    // The table list read on this connection, never on another.
+    std::unique_ptr<TableLister> listTablesHere(const std::vector<Variant> &restrictions);
 
 private:
+    static std::unique_ptr<TableLister> listTablesOn(const std::shared_ptr<odbc::Handle> &dbc, int timeout,
+                                                     const std::vector<Variant> &restrictions);
     void exec(const QString &sql);
     std::vector<std::vector<Variant>> catalogCall(const std::function<short(void *)> &call, int columns);
     std::vector<std::vector<Variant>> tablesOf(const QString &catalog, const QString &schema,

@@ -1,6 +1,7 @@
 #include "PgDriver.h"
 
 #include "Conversions.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "RowStore.h"
@@ -10,8 +11,14 @@
 #include <QHash>
 #include <QSet>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <charconv>
 #include <mutex>
+
+#include <poll.h>
 
 namespace ado {
 
@@ -213,7 +220,14 @@ struct Session
         return conn.get();
     }
 
-    ResultPtr exec(const QString &sql, const std::vector<Variant> &params = {}, bool throwOnError = true);
+    // `letEventsRun`, for a statement the server may take a while over: once the wait has gone on for a
+    // moment, the thread's event loop runs while it lasts. What runs meanwhile on this connection first
+    // reads the statement's result, as for a chunk asked for ahead.
+    ResultPtr exec(const QString &sql, const std::vector<Variant> &params = {}, bool throwOnError = true,
+                   bool letEventsRun = false);
+    // Waits for `pending` (sent ahead) to arrive, letting the event loop run as exec does. It returns early when the connection was closed or lost meanwhile; `pending` is then not
+    // ready.
+    void awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending);
 
     void execOrThrow(const QString &sql) { exec(sql); }
 
@@ -459,7 +473,8 @@ Variant rawOf(const PGresult *r, int row, int column)
 
 } // namespace
 
-ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, bool throwOnError)
+ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, bool throwOnError,
+                        bool letEventsRun)
 {
     if (lost)
         raiseLost();
@@ -467,13 +482,23 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
     drain();
     deallocateUnused();
     const QByteArray text = numbered(sql, params).toUtf8();
+    const Bound b = bind(params);
     ResultPtr r;
-    if (params.empty()) {
-        r.reset(PQexecParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-    } else {
-        const Bound b = bind(params);
+    if (!letEventsRun) {
         r.reset(PQexecParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
                              b.lengths.data(), b.formats.data(), 0));
+    } else if (PQsendQueryParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
+                                 b.lengths.data(), b.formats.data(), 0)) {
+        auto pending = std::make_shared<Ahead>();
+        ahead = pending;
+        awaitLettingEventsRun(pending);
+        if (!pending->ready) {
+            if (lost)
+                raiseLost();
+            handle(); // closed meanwhile
+            drain();
+        }
+        r = std::move(pending->result);
     }
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
@@ -483,6 +508,25 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
             raise(r.get());
     }
     return r;
+}
+
+void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
+{
+    const bool pumps = QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
+    QElapsedTimer clock;
+    clock.start();
+    // Whatever runs meanwhile may read the result (it is then ready), close the connection or lose it.
+    while (!pending->ready && ahead == pending && conn && !lost) {
+        PGconn *c = conn.get();
+        if (!PQconsumeInput(c) || !PQisBusy(c))
+            return;
+        if (pumps && clock.elapsed() >= LongOperation::quietMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(LongOperation::stepMilliseconds));
+        if (pending->ready || ahead != pending || !conn)
+            return;
+        pollfd socket{PQsocket(conn.get()), POLLIN, 0};
+        ::poll(&socket, 1, int(LongOperation::stepMilliseconds));
+    }
 }
 
 void Session::describe(const std::vector<unsigned> &tables)
@@ -593,8 +637,12 @@ public:
             return false;
         }
         if (m_ahead) {
-            if (!m_ahead->ready)
+            if (!m_ahead->ready && m_letsEventsRun)
+                m_session->awaitLettingEventsRun(m_ahead);
+            if (!m_ahead->ready) {
+                m_session->handle(); // closed meanwhile
                 m_session->drain();
+            }
             m_result = std::move(m_ahead->result);
             m_ahead.reset();
             const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
@@ -706,6 +754,9 @@ public:
         }
     }
 
+    // Waits for the server with the event loop running (Session::exec).
+    void letEventsRun() { m_letsEventsRun = true; }
+
     bool rebind(const std::vector<Variant> &params) override
     {
         // A statement prepared on a session that was lost since is gone with it: the caller prepares it
@@ -766,8 +817,9 @@ private:
         if (guard)
             s.exec(QStringLiteral("SAVEPOINT sondrel_declare"));
         try {
-            s.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + m_sql,
-                   m_params);
+            const QString declare =
+                QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + m_sql;
+            s.exec(declare, m_params, true, m_letsEventsRun);
         } catch (const ComError &) {
             if (guard) {
                 s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_declare"), {}, false);
@@ -781,7 +833,8 @@ private:
             s.exec(QStringLiteral("RELEASE SAVEPOINT sondrel_declare"));
         s.cursors.insert(cursor);
         m_cursor = cursor;
-        m_result = s.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor));
+        const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor);
+        m_result = s.exec(fetch, {}, true, m_letsEventsRun);
         if (PQntuples(m_result.get()) < m_chunk)
             finishCursor();
         else
@@ -817,6 +870,7 @@ private:
     QString m_sql;
     std::vector<Variant> m_params;
     bool m_viaCursor = false;
+    bool m_letsEventsRun = false;
     QByteArray m_statementName;
     bool m_started = false;
     ResultPtr m_result;
@@ -1031,7 +1085,8 @@ Variant PgDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
 }
 
 std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
-                                                         const std::vector<Variant> &params, bool reusable)
+                                                         const std::vector<Variant> &params, bool reusable,
+                                                         bool letsEventsRun)
 {
     Session &s = session();
     const QString keyword = provider::leadingKeyword(sql);
@@ -1090,7 +1145,11 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
     if (reusable)
         return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, description.get(),
                                               name);
-    return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
+    auto result =
+        std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
+    if (letsEventsRun)
+        result->letEventsRun();
+    return result;
 }
 
 int PgDriver::parameterCount(const QString &sql)
@@ -1417,8 +1476,9 @@ std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &re
     const QString system = kSystem, userSchemas = kUserSchemas;
     const QString schema = restrictionOf(restrictions, 1), name = restrictionOf(restrictions, 2);
     // Read through a cursor a chunk at a time; the descriptions are joined, as a function called for
-    // each of tens of thousands of rows costs the server more than the rest of the list.
-    auto rows = prepare(
+    // each of tens of thousands of rows costs the server more than the rest of the list. The server
+    // sorts a large catalog for longer than a window may freeze: the event loop runs while it works.
+    auto rows = prepareStatement(
         QStringLiteral(
             "SELECT n.nspname::text, c.relname::text, CASE WHEN c.relkind = 'S' THEN 'SEQUENCE' WHEN ") +
             system +
@@ -1433,7 +1493,7 @@ std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &re
             QStringLiteral(
                 " AND (?::text = '' OR n.nspname = ?::text) AND (?::text = '' OR c.relname = ?::text) "
                 "ORDER BY 3, 1, 2"),
-        {schema, schema, name, name});
+        {schema, schema, name, name}, false, true);
     return std::make_unique<ResultTableLister>(std::move(rows), [catalog = Variant(m_database)](
                                                                     const DriverResult &r) {
         return TableEntry{catalog, r.rawValue(0), r.rawValue(1), r.rawValue(2).stringValue(), r.rawValue(3)};

@@ -1,0 +1,138 @@
+#pragma once
+// What the benchmarks share: reading every field of a record, a Sort timed as the table control asks for
+// it, the longest wait of the event loop while something runs, and the memory the process holds.
+
+#include "Connection.h"
+#include "Recordset.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+// Anonymous memory the process holds, in bytes: the heap and the large pieces the data layer maps for
+// itself (which the allocator's own counts do not see). Free heap pages are handed back first, so that
+// the difference of two readings is what was kept in between.
+inline size_t anonymousBytes()
+{
+    malloc_trim(0);
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("Anonymous:"))
+            return size_t(line.mid(10).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+inline void readAllFields(ado::Recordset &rs, int64_t &sink)
+{
+    auto &fields = rs.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        sink += fields.Item(i)->Value().vt();
+}
+
+// Sort of an open recordset by `key`, reading the first record, then back to the recordset's own order
+// (not timed).
+inline void sortAndReadFirst(benchmark::State &state, ado::Recordset &rs, const QString &key)
+{
+    int64_t sink = 0;
+    for (auto _ : state) {
+        rs.setSort(key);
+        readAllFields(rs, sink);
+        state.PauseTiming();
+        rs.setSort(QString());
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
+// The longest the event loop waits between two turns while something runs: a timer that wants to run
+// every millisecond measures it, in wall-clock time and in the CPU time this thread spent between two
+// turns (on a busy machine a wait lasts longer than the work done in it; the CPU time is the part the
+// program itself is to blame for).
+
+struct EventLoopWaits
+{
+    double wall = 0; // ms
+    double cpu = 0;  // ms
+
+    EventLoopWaits worst(const EventLoopWaits &other) const
+    {
+        return {std::max(wall, other.wall), std::max(cpu, other.cpu)};
+    }
+};
+
+inline qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs `start`, then the event loop until `finished` holds.
+inline EventLoopWaits measureEventLoopWaits(const std::function<void()> &start,
+                                            const std::function<bool()> &finished)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 lastCpu = 0;
+    EventLoopWaits longest;
+    auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNanoseconds();
+        longest.wall = std::max(longest.wall, double(now - last) / 1e6);
+        longest.cpu = std::max(longest.cpu, double(cpu - lastCpu) / 1e6);
+        last = now;
+        lastCpu = cpu;
+    };
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, turn);
+    tick.start();
+    last = clock.nsecsElapsed();
+    lastCpu = threadCpuNanoseconds();
+    start();
+    while (!finished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The wait that ends it counts as well.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    turn();
+    return longest;
+}
+
+// The longest waits of the event loop while the keys of `source` (`rows` of them) arrive after an
+// asynchronous Open of a keyset cursor, as the table control opens one.
+inline void asyncFetchWaits(benchmark::State &state, const std::shared_ptr<ado::Connection> &cnn,
+                            const QString &source, int64_t rows)
+{
+    EventLoopWaits longest;
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        bool done = false;
+        QObject::connect(rs.get(), &ado::Recordset::FetchComplete,
+                         [&](ado::Error *, int *, ado::Recordset *) { done = true; });
+        longest = longest.worst(measureEventLoopWaits(
+            [&] {
+                rs->Open(Variant(source), cnn, ado::adOpenKeyset, ado::adLockOptimistic, ado::adAsyncFetch);
+            },
+            [&] { return done; }));
+        if (rs->RecordCount() != rows)
+            state.SkipWithError("wrong record count");
+        state.PauseTiming();
+        rs->Close();
+        state.ResumeTiming();
+    }
+    state.counters["longest_wait_ms"] = longest.wall;
+    state.counters["longest_wait_cpu_ms"] = longest.cpu;
+}
