@@ -1,19 +1,38 @@
 #pragma once
 // What the benchmarks share: reading every field of a record, a Sort timed as the table control asks for
-// it, and the longest wait of the event loop while something runs.
+// it, the longest wait of the event loop while something runs, and the memory the process holds.
 
 #include "Connection.h"
 #include "Recordset.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <ctime>
 #include <functional>
+
+// Anonymous memory the process holds, in bytes: the heap and the large pieces the data layer maps for
+// itself (which the allocator's own counts do not see). Free heap pages are handed back first, so that
+// the difference of two readings is what was kept in between.
+inline size_t anonymousBytes()
+{
+    malloc_trim(0);
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("Anonymous:"))
+            return size_t(line.mid(10).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
 
 inline void readAllFields(ado::Recordset &rs, int64_t &sink)
 {

@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <map>
@@ -337,22 +336,20 @@ void BM_ReadEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadEveryRow)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// Heap growth of a fully fetched keyset cursor, per row.
+// Memory growth of a fully fetched keyset cursor, per row.
 void BM_KeysetMemory(benchmark::State &state)
 {
     auto cnn = connect(state.range(0));
     double perRow = 0;
     for (auto _ : state) {
-        malloc_trim(0);
-        // Large blocks (the key array) come from mmap and are counted apart from the arena.
-        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const size_t before = anonymousBytes();
         auto rs = std::make_shared<ado::Recordset>();
         rs->Open(Variant("big"), cnn, ado::adOpenKeyset, ado::adLockOptimistic);
         rs->MoveLast();
         int64_t sink = 0;
         readAllFields(*rs, sink);
         benchmark::DoNotOptimize(sink);
-        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const size_t after = anonymousBytes();
         perRow = double(after - before) / double(rs->RecordCount());
         state.PauseTiming();
         rs->Close();

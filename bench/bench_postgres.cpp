@@ -20,8 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 namespace {
 
 constexpr int64_t kRows = 1'000'000;
@@ -294,7 +292,7 @@ void BM_PsqlCopyFiveKeysBySort(benchmark::State &state)
 }
 BENCHMARK(BM_PsqlCopyFiveKeysBySort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Heap a fully fetched keyset keeps per row (the keys; the row cache is bounded).
+// Memory a fully fetched keyset keeps per row (the keys; the row cache is bounded).
 void BM_PgKeysetMemory(benchmark::State &state)
 {
     if (!haveServer()) {
@@ -305,15 +303,14 @@ void BM_PgKeysetMemory(benchmark::State &state)
     makeFive(cnn);
     double perRow = 0;
     for (auto _ : state) {
-        malloc_trim(0);
-        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const size_t before = anonymousBytes();
         auto rs = std::make_shared<ado::Recordset>();
         rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
         rs->MoveLast();
         int64_t sink = 0;
         readAllFields(*rs, sink);
         benchmark::DoNotOptimize(sink);
-        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const size_t after = anonymousBytes();
         perRow = double(after - before) / double(rs->RecordCount());
         state.PauseTiming();
         rs->Close();

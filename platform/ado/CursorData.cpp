@@ -174,6 +174,8 @@ RowCache::Window &RowCache::open(int columns, size_t rows)
     spare->rows.reserve(uint32_t(std::min<size_t>(rows, RowStore::kChunkRows)));
     spare->rowNumbers.clear();
     spare->places.clear();
+    spare->rowNumbers.reserve(rows);
+    spare->places.reserve(rows);
     m_windows.push_back(std::move(spare));
     m_lastHit = m_windows.size() - 1;
     return *m_windows.back();
@@ -351,13 +353,6 @@ std::vector<Variant> CursorData::keyOf(uint32_t rowNumber)
     for (int f : keyFields)
         out.push_back(rows.value(rowNumber, f));
     return out;
-}
-
-Variant CursorData::typedValue(const Slot &slot, int column) const
-{
-    if (!connection)
-        return slot.toVariant();
-    return driver->fromSlot(slot, columns[size_t(column)]);
 }
 
 void CursorData::forget(uint32_t rowNumber)

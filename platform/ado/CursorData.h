@@ -144,7 +144,12 @@ struct CursorData
     // Makes sure the given rows are cached, reading those that are not in as few statements as it can.
     void prefetch(const std::vector<uint32_t> &rowNumbers);
     // The value of a stored slot as its column's type gives it.
-    Variant typedValue(const Slot &slot, int column) const;
+    Variant typedValue(const Slot &slot, int column) const
+    {
+        if (!connection)
+            return slot.toVariant();
+        return driver->fromSlot(slot, columns[size_t(column)]);
+    }
     void forget(uint32_t rowNumber);
     void forgetAll();
     // The values of a row read straight from the database; empty when it is gone.

@@ -10,6 +10,7 @@
 #include "SqlSource.h"
 
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QTimer>
 
 #include <algorithm>
@@ -904,46 +905,51 @@ void Recordset::Requery(int options)
 
 // ---- moves ----
 
-void Recordset::emitMove(int reason, const std::function<void()> &move)
+void Recordset::connectNotify(const QMetaMethod &signal)
 {
-    if (m_editMode != adEditNone)
-        Update();
-    int status = adStatusOK;
-    emit WillMove(reason, &status, this);
-    if (status == adStatusCancel)
-        raise(err::OperationCancelled);
-    move();
-    m_onDeleted = false;
-    status = adStatusOK;
-    emit MoveComplete(reason, nullptr, &status, this);
+    if (signal == QMetaMethod::fromSignal(&Recordset::WillMove) ||
+        signal == QMetaMethod::fromSignal(&Recordset::MoveComplete))
+        m_moveHeard = true;
+    QObject::connectNotify(signal);
 }
 
 void Recordset::moveTo(int64_t position, int reason, bool forwardHint)
 {
     Q_UNUSED(forwardHint);
-    emitMove(reason, [&] {
-        if (position >= 0)
-            ensureRows(position + 1);
-        const int64_t n = count();
-        if (n == 0) {
-            m_position = -1;
-            m_bof = m_eof = true;
-        } else if (position < 0) {
-            m_position = -1;
-            m_bof = true;
-            m_eof = false;
-        } else if (position >= n) {
-            m_position = n;
-            m_eof = true;
-            m_bof = false;
-        } else {
-            m_position = position;
-            m_bof = m_eof = false;
-            // A forward-only reader that no clone follows keeps only the rows from here on.
-            if (m_data->releasePassed && !m_view && m_data.use_count() == 1)
-                m_data->rows.releaseBefore(rowAt(m_position));
-        }
-    });
+    if (m_editMode != adEditNone)
+        Update();
+    int status = adStatusOK;
+    if (m_moveHeard) {
+        emit WillMove(reason, &status, this);
+        if (status == adStatusCancel)
+            raise(err::OperationCancelled);
+    }
+    if (position >= 0)
+        ensureRows(position + 1);
+    const int64_t n = count();
+    if (n == 0) {
+        m_position = -1;
+        m_bof = m_eof = true;
+    } else if (position < 0) {
+        m_position = -1;
+        m_bof = true;
+        m_eof = false;
+    } else if (position >= n) {
+        m_position = n;
+        m_eof = true;
+        m_bof = false;
+    } else {
+        m_position = position;
+        m_bof = m_eof = false;
+        // A forward-only reader that no clone follows keeps only the rows from here on.
+        if (m_data->releasePassed && !m_view && m_data.use_count() == 1)
+            m_data->rows.releaseBefore(rowAt(m_position));
+    }
+    m_onDeleted = false;
+    if (m_moveHeard) {
+        status = adStatusOK;
+        emit MoveComplete(reason, nullptr, &status, this);
+    }
 }
 
 bool Recordset::BOF() const

@@ -162,6 +162,9 @@ signals:
     void RecordsetChangeComplete(int adReason, ado::Error *pError, int *adStatus, ado::Recordset *pRecordset);
     void EndOfRecordset(bool *fMoreData, int *adStatus, ado::Recordset *pRecordset);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Connection;
     // Order of the rows this recordset shows: positions to row numbers of the shared cursor data.
@@ -181,7 +184,6 @@ private:
     void requireCurrent() const;
     void requireUpdatable(int option) const;
     void moveTo(int64_t position, int reason, bool forwardHint = true);
-    void emitMove(int reason, const std::function<void()> &move);
     bool willChangeRecord(int reason, int count);
     void recordChanged(int reason, int count, const ComError *error);
     void openCursor(const QString &sql, int options);
@@ -215,6 +217,9 @@ private:
     bool m_readOnlyClone = false;
     bool m_isClone = false;
     bool m_fetchScheduled = false;
+    // WillMove or MoveComplete has had a receiver: a move emits them only then, since a read of every row
+    // moves a million times where nothing listens.
+    bool m_moveHeard = false;
 
     // Position in this recordset's order; BOF and EOF are positions -1 and count().
     mutable int64_t m_position = -1;

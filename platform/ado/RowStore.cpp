@@ -124,8 +124,10 @@ RowStore &RowStore::operator=(RowStore &&other) noexcept
         m_released = other.m_released;
         m_chunks = std::move(other.m_chunks);
         m_blocks = std::move(other.m_blocks);
+        m_slotBlocks = std::move(other.m_slotBlocks);
         m_current = other.m_current;
         other.m_blocks.clear();
+        other.m_slotBlocks.clear();
         other.m_size = 0;
         other.m_released = 0;
         other.m_current = 0;
@@ -138,18 +140,26 @@ RowStore::~RowStore()
     freeBlocks();
 }
 
+void RowStore::freeBlock(Block &b)
+{
+    if (!b.data)
+        return;
+    if (b.mapped)
+        munmap(b.data, b.capacity);
+    else
+        std::free(b.data);
+    b.data = nullptr;
+    b.capacity = b.used = 0;
+}
+
 void RowStore::freeBlocks()
 {
-    for (Block &b : m_blocks) {
-        if (!b.data)
-            continue;
-        if (b.mapped)
-            munmap(b.data, b.capacity);
-        else
-            std::free(b.data);
-        b.data = nullptr;
-    }
+    for (Block &b : m_blocks)
+        freeBlock(b);
+    for (Block &b : m_slotBlocks)
+        freeBlock(b);
     m_blocks.clear();
+    m_slotBlocks.clear();
     m_current = 0;
 }
 
@@ -173,9 +183,8 @@ void RowStore::recycle(int columns)
         reset(columns);
         return;
     }
+    // The chunks keep their areas for the rows that come next.
     for (auto &c : m_chunks) {
-        c->payload.clear();
-        c->types.clear();
         c->others.clear();
         c->rows = 0;
     }
@@ -188,17 +197,48 @@ void RowStore::recycle(int columns)
 void RowStore::reserve(uint32_t rows)
 {
     const size_t index = m_size >> kChunkShift;
-    if (index == m_chunks.size())
+    if (index == m_chunks.size()) {
         m_chunks.push_back(std::make_unique<Chunk>());
+        if (index > 0)
+            placeChunk(*m_chunks[index], m_size);
+    }
     Chunk &c = *m_chunks[index];
-    const size_t wanted = std::min<size_t>(size_t(c.rows) + rows, kChunkRows) * size_t(m_columns);
-    c.payload.reserve(wanted);
-    c.types.reserve(wanted);
+    const uint32_t wanted = uint32_t(std::min<size_t>(size_t(c.rows) + rows, kChunkRows));
+    if (wanted > c.capacity)
+        growChunk(c, wanted);
 }
 
-RowStore::Chunk &RowStore::chunkFor(uint32_t row) const
+void RowStore::placeChunk(Chunk &c, uint32_t firstRow)
 {
-    return *m_chunks[row >> kChunkShift];
+    const size_t values = size_t(kChunkRows) * size_t(m_columns);
+    const size_t bytes = (values * (sizeof(uint64_t) + sizeof(SlotType)) + 63) & ~size_t(63);
+    if (m_slotBlocks.empty() || m_slotBlocks.back().capacity - m_slotBlocks.back().used < bytes)
+        addBlock(m_slotBlocks, bytes);
+    Block &b = m_slotBlocks.back();
+    c.payload = reinterpret_cast<uint64_t *>(b.data + b.used);
+    c.types = reinterpret_cast<SlotType *>(b.data + b.used + values * sizeof(uint64_t));
+    c.capacity = kChunkRows;
+    b.used += bytes;
+    b.lastRow = firstRow + kChunkRows - 1;
+}
+
+void RowStore::growChunk(Chunk &c, uint32_t rows)
+{
+    const uint32_t capacity = std::min(kChunkRows, std::max({rows, c.capacity * 2, 16u}));
+    const size_t values = size_t(capacity) * size_t(m_columns);
+    auto area =
+        std::make_unique_for_overwrite<unsigned char[]>(values * (sizeof(uint64_t) + sizeof(SlotType)));
+    auto *payload = reinterpret_cast<uint64_t *>(area.get());
+    auto *types = reinterpret_cast<SlotType *>(area.get() + values * sizeof(uint64_t));
+    const size_t used = size_t(c.rows) * size_t(m_columns);
+    if (used) {
+        std::memcpy(payload, c.payload, used * sizeof(uint64_t));
+        std::memcpy(types, c.types, used * sizeof(SlotType));
+    }
+    c.own = std::move(area);
+    c.payload = payload;
+    c.types = types;
+    c.capacity = capacity;
 }
 
 RowStore::Writer RowStore::append()
@@ -206,18 +246,18 @@ RowStore::Writer RowStore::append()
     const size_t chunk = m_size >> kChunkShift;
     if (chunk == m_chunks.size()) {
         m_chunks.push_back(std::make_unique<Chunk>());
-        if (chunk > 0) {
-            // The rows go on past a full chunk: the next one is that size at once instead of growing
-            // (and copying) its way there.
-            m_chunks[chunk]->payload.reserve(size_t(kChunkRows) * size_t(m_columns));
-            m_chunks[chunk]->types.reserve(size_t(kChunkRows) * size_t(m_columns));
-        }
+        // The rows go on past a full chunk: the next one is that size at once instead of growing
+        // (and copying) its way there.
+        if (chunk > 0)
+            placeChunk(*m_chunks[chunk], m_size);
     }
     Chunk &c = *m_chunks[chunk];
+    if (c.rows == c.capacity)
+        growChunk(c, c.rows + 1);
     const uint32_t index = c.rows++;
-    const size_t n = size_t(c.rows) * size_t(m_columns);
-    c.payload.resize(n, 0);
-    c.types.resize(n, SlotType::Null);
+    const size_t at = size_t(index) * size_t(m_columns);
+    std::fill_n(c.payload + at, m_columns, uint64_t(0));
+    std::fill_n(c.types + at, m_columns, SlotType::Null);
     ++m_size;
     return Writer(this, &c, index);
 }
@@ -235,9 +275,28 @@ void RowStore::dropLast()
         return;
     Chunk &c = *m_chunks[(m_size - 1) >> kChunkShift];
     --c.rows;
-    c.payload.resize(size_t(c.rows) * size_t(m_columns));
-    c.types.resize(size_t(c.rows) * size_t(m_columns));
     --m_size;
+}
+
+void RowStore::addBlock(std::vector<Block> &blocks, size_t size)
+{
+    Block b;
+    const size_t previous = blocks.empty() ? 0 : blocks.back().capacity;
+    b.capacity = std::max({kFirstBlock, std::min(previous * 2, kLargestBlock), size});
+    if (b.capacity >= kLargePage) {
+        b.capacity = (b.capacity + kLargePage - 1) / kLargePage * kLargePage;
+        void *p = mmap(nullptr, b.capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, b.capacity, MADV_HUGEPAGE);
+        b.data = static_cast<char *>(p);
+        b.mapped = true;
+    } else {
+        b.data = static_cast<char *>(std::malloc(b.capacity));
+        if (!b.data)
+            throw std::bad_alloc();
+    }
+    blocks.push_back(b);
 }
 
 uint64_t RowStore::storeBytesInNewBlock(const char *data, size_t size)
@@ -245,25 +304,8 @@ uint64_t RowStore::storeBytesInNewBlock(const char *data, size_t size)
     // The current block if the bytes fit, else the next one left from before a recycle, else a new one.
     while (m_current < m_blocks.size() && m_blocks[m_current].capacity - m_blocks[m_current].used < size)
         ++m_current;
-    if (m_current == m_blocks.size()) {
-        Block b;
-        const size_t previous = m_blocks.empty() ? 0 : m_blocks.back().capacity;
-        b.capacity = std::max({kFirstBlock, std::min(previous * 2, kLargestBlock), size});
-        if (b.capacity >= kLargePage) {
-            b.capacity = (b.capacity + kLargePage - 1) / kLargePage * kLargePage;
-            void *p = mmap(nullptr, b.capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                throw std::bad_alloc();
-            madvise(p, b.capacity, MADV_HUGEPAGE);
-            b.data = static_cast<char *>(p);
-            b.mapped = true;
-        } else {
-            b.data = static_cast<char *>(std::malloc(b.capacity));
-            if (!b.data)
-                throw std::bad_alloc();
-        }
-        m_blocks.push_back(b);
-    }
+    if (m_current == m_blocks.size())
+        addBlock(m_blocks, size);
     Block &b = m_blocks[m_current];
     const size_t offset = b.used;
     if (size)
@@ -361,46 +403,6 @@ void RowStore::Writer::setVariant(int column, const Variant &v)
     putOther(column, v);
 }
 
-Slot RowStore::slot(uint32_t row, int column) const
-{
-    const Chunk &c = chunkFor(row);
-    const size_t at = size_t(row & (kChunkRows - 1)) * size_t(m_columns) + size_t(column);
-    Slot s;
-    s.type = c.types[at];
-    const uint64_t p = c.payload[at];
-    switch (s.type) {
-    case SlotType::Utf8:
-    case SlotType::Utf16:
-    case SlotType::Bytes:
-    case SlotType::Decimal: {
-        const size_t block = size_t(p >> (kLengthBits + kOffsetBits));
-        const size_t offset = size_t((p >> kLengthBits) & ((uint64_t(1) << kOffsetBits) - 1));
-        s.data = m_blocks[block].data + offset;
-        s.size = size_t(p & kLongest);
-        break;
-    }
-    case SlotType::Single: {
-        const uint32_t u = uint32_t(p);
-        std::memcpy(&s.n.f, &u, sizeof s.n.f);
-        break;
-    }
-    case SlotType::Double:
-    case SlotType::Date:
-        std::memcpy(&s.n.d, &p, sizeof s.n.d);
-        break;
-    case SlotType::Boolean:
-        s.n.b = p != 0;
-        break;
-    case SlotType::Other:
-        s.other = &c.others[size_t(p)];
-        break;
-    default:
-        s.n.i = int64_t(p);
-        break;
-    }
-    return s;
-}
-
 std::vector<Variant> RowStore::row(uint32_t row) const
 {
     std::vector<Variant> out;
@@ -434,28 +436,28 @@ void RowStore::releaseBefore(uint32_t row)
         m_chunks[i].reset();
     if ((chunk << kChunkShift) > m_released)
         m_released = chunk << kChunkShift;
-    // Blocks whose every row is gone go too; the one being filled stays.
-    for (size_t i = 0; i + 1 < m_blocks.size() && i < m_current; ++i) {
-        Block &b = m_blocks[i];
-        if (!b.data || b.lastRow >= m_released)
-            continue;
-        if (b.mapped)
-            munmap(b.data, b.capacity);
-        else
-            std::free(b.data);
-        b.data = nullptr;
-        b.capacity = b.used = 0;
-    }
+    // Blocks whose every row is gone go too; the ones being filled stay.
+    for (size_t i = 0; i + 1 < m_blocks.size() && i < m_current; ++i)
+        if (m_blocks[i].lastRow < m_released)
+            freeBlock(m_blocks[i]);
+    for (size_t i = 0; i + 1 < m_slotBlocks.size(); ++i)
+        if (m_slotBlocks[i].lastRow < m_released)
+            freeBlock(m_slotBlocks[i]);
 }
 
 size_t RowStore::bytes() const
 {
-    size_t total = m_chunks.capacity() * sizeof(void *) + m_blocks.capacity() * sizeof(Block);
+    size_t total = m_chunks.capacity() * sizeof(void *) +
+                   (m_blocks.capacity() + m_slotBlocks.capacity()) * sizeof(Block);
     for (const auto &c : m_chunks)
         if (c)
-            total += sizeof(Chunk) + c->payload.capacity() * sizeof(uint64_t) + c->types.capacity() +
+            total += sizeof(Chunk) +
+                     (c->own ? size_t(c->capacity) * size_t(m_columns) * (sizeof(uint64_t) + sizeof(SlotType))
+                             : 0) +
                      c->others.capacity() * sizeof(Variant);
     for (const Block &b : m_blocks)
+        total += b.capacity;
+    for (const Block &b : m_slotBlocks)
         total += b.capacity;
     return total;
 }
@@ -468,7 +470,14 @@ void KeyStore::reset(int columns, bool integer)
     m_integer = integer && columns == 1;
     m_size = 0;
     m_blocks.clear();
+    m_first.reset();
+    m_large.clear();
     m_tuples.reset(columns);
+}
+
+void KeyStore::Unmap::operator()(void *p) const
+{
+    munmap(p, kLargePage);
 }
 
 bool KeyStore::integerOf(const Variant &v, int64_t &out)
@@ -495,17 +504,30 @@ bool KeyStore::integerOf(const Variant &v, int64_t &out)
     }
 }
 
-void KeyStore::appendInteger(int64_t key)
+void KeyStore::appendIntegerInNewBlock(int64_t key)
 {
     if (!m_integer) {
         m_tuples.append().setInt64(0, key);
         ++m_size;
         return;
     }
-    const size_t block = m_size >> kBlockShift;
-    if (block == m_blocks.size())
-        m_blocks.push_back(std::make_unique_for_overwrite<int64_t[]>(kBlockSize));
-    m_blocks[block][m_size & (kBlockSize - 1)] = key;
+    constexpr size_t blocksPerPage = kLargePage / (kBlockSize * sizeof(int64_t));
+    static_assert(blocksPerPage >= 1 && kLargePage % (kBlockSize * sizeof(int64_t)) == 0);
+    if (m_blocks.empty()) {
+        m_first = std::make_unique_for_overwrite<int64_t[]>(kBlockSize);
+        m_blocks.push_back(m_first.get());
+    } else {
+        const size_t at = (m_blocks.size() - 1) % blocksPerPage;
+        if (at == 0) {
+            void *p = mmap(nullptr, kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            madvise(p, kLargePage, MADV_HUGEPAGE);
+            m_large.emplace_back(p);
+        }
+        m_blocks.push_back(static_cast<int64_t *>(m_large.back().get()) + at * kBlockSize);
+    }
+    m_blocks.back()[m_size & (kBlockSize - 1)] = key;
     ++m_size;
 }
 
@@ -552,13 +574,15 @@ void KeyStore::toTuples()
         tuples.append().setInt64(0, integerAt(uint32_t(i)));
     m_tuples = std::move(tuples);
     m_blocks.clear();
+    m_first.reset();
+    m_large.clear();
     m_integer = false;
 }
 
 size_t KeyStore::bytes() const
 {
-    return m_blocks.size() * kBlockSize * sizeof(int64_t) + m_blocks.capacity() * sizeof(void *) +
-           m_tuples.bytes();
+    return (m_first ? kBlockSize * sizeof(int64_t) : 0) + m_large.size() * kLargePage +
+           m_blocks.capacity() * sizeof(void *) + m_tuples.bytes();
 }
 
 } // namespace ado

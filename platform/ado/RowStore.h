@@ -58,11 +58,15 @@ class RowStore
 {
     struct Chunk
     {
-        // Row-major: value c of row r at r * columns + c.
-        std::vector<uint64_t> payload;
-        std::vector<SlotType> types;
+        // Row-major: value c of row r at r * columns + c; `types` follows `payload` in one area. A
+        // chunk after the first is full-sized from its start and has its area in the store's slot
+        // blocks; the first may stay small and has one of its own, which grows.
+        uint64_t *payload = nullptr;
+        SlotType *types = nullptr;
+        std::unique_ptr<unsigned char[]> own;
         std::vector<Variant> others;
         uint32_t rows = 0;
+        uint32_t capacity = 0;
     };
     struct Block
     {
@@ -174,7 +178,7 @@ public:
     size_t bytes() const;
 
 private:
-    Chunk &chunkFor(uint32_t row) const;
+    Chunk &chunkFor(uint32_t row) const { return *m_chunks[row >> kChunkShift]; }
     Writer writerFor(uint32_t row);
     static uint64_t handle(size_t block, size_t offset, size_t size)
     {
@@ -200,6 +204,12 @@ private:
         return storeBytesInNewBlock(data, size);
     }
     uint64_t storeBytesInNewBlock(const char *data, size_t size);
+    // A new block at the end of `blocks`, twice the last one's size (up to a limit), with room for `size`.
+    static void addBlock(std::vector<Block> &blocks, size_t size);
+    static void freeBlock(Block &b);
+    // Makes `c` the chunk of the row being appended: full-sized in a slot block, or grown in its own area.
+    void placeChunk(Chunk &c, uint32_t firstRow);
+    void growChunk(Chunk &c, uint32_t rows);
     void freeBlocks();
 
     int m_columns = 0;
@@ -211,7 +221,51 @@ private:
     // release each.
     std::vector<Block> m_blocks;
     size_t m_current = 0; // the block being filled
+    // The slot arrays of full chunks, many chunks a block: fresh memory comes in few large pieces, whose
+    // pages the system hands out far faster than a chunk's worth of small pages one by one.
+    std::vector<Block> m_slotBlocks;
 };
+
+// Inline: every value read goes through here.
+inline Slot RowStore::slot(uint32_t row, int column) const
+{
+    const Chunk &c = chunkFor(row);
+    const size_t at = size_t(row & (kChunkRows - 1)) * size_t(m_columns) + size_t(column);
+    Slot s;
+    s.type = c.types[at];
+    const uint64_t p = c.payload[at];
+    switch (s.type) {
+    case SlotType::Utf8:
+    case SlotType::Utf16:
+    case SlotType::Bytes:
+    case SlotType::Decimal: {
+        const size_t block = size_t(p >> (kLengthBits + kOffsetBits));
+        const size_t offset = size_t((p >> kLengthBits) & ((uint64_t(1) << kOffsetBits) - 1));
+        s.data = m_blocks[block].data + offset;
+        s.size = size_t(p & kLongest);
+        break;
+    }
+    case SlotType::Single: {
+        const uint32_t u = uint32_t(p);
+        std::memcpy(&s.n.f, &u, sizeof s.n.f);
+        break;
+    }
+    case SlotType::Double:
+    case SlotType::Date:
+        std::memcpy(&s.n.d, &p, sizeof s.n.d);
+        break;
+    case SlotType::Boolean:
+        s.n.b = p != 0;
+        break;
+    case SlotType::Other:
+        s.other = &c.others[size_t(p)];
+        break;
+    default:
+        s.n.i = int64_t(p);
+        break;
+    }
+    return s;
+}
 
 // The keys of a keyset cursor, one entry per row number, in fixed-size blocks so that the list never
 // moves as it grows. A single integer key is a plain 64-bit number; any other key is packed as a row of
@@ -228,7 +282,16 @@ public:
     int columns() const { return m_columns; }
     bool integer() const { return m_integer; }
 
-    void appendInteger(int64_t key);
+    void appendInteger(int64_t key)
+    {
+        // Kept inline: a key scan stores every key of the source through here.
+        if (m_integer && m_size < m_blocks.size() * kBlockSize) {
+            m_blocks[m_size >> kBlockShift][m_size & (kBlockSize - 1)] = key;
+            ++m_size;
+        } else {
+            appendIntegerInNewBlock(key);
+        }
+    }
     void append(const std::vector<Variant> &key);
     int64_t integerAt(uint32_t row) const { return m_blocks[row >> kBlockShift][row & (kBlockSize - 1)]; }
     std::vector<Variant> at(uint32_t row) const;
@@ -238,12 +301,22 @@ public:
     size_t bytes() const;
 
 private:
+    void appendIntegerInNewBlock(int64_t key);
     void toTuples();
+
+    struct Unmap
+    {
+        void operator()(void *p) const;
+    };
 
     int m_columns = 0;
     bool m_integer = false;
     size_t m_size = 0;
-    std::vector<std::unique_ptr<int64_t[]>> m_blocks;
+    std::vector<int64_t *> m_blocks;
+    // The first block is allocated as usual, so that a small keyset touches few pages; the blocks after it
+    // lie in large pages, several blocks each, which the system hands out far faster than small ones.
+    std::unique_ptr<int64_t[]> m_first;
+    std::vector<std::unique_ptr<void, Unmap>> m_large;
     RowStore m_tuples;
 };
 

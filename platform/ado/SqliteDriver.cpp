@@ -780,7 +780,7 @@ Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
     switch (slot.type) {
     case SlotType::Int64:
         if (auto typed = typedInteger(slot.n.i, column.type))
-            return *typed;
+            return std::move(*typed);
         return int64Variant(slot.n.i);
     case SlotType::Double:
         return typedDouble(slot.n.d, column.type);

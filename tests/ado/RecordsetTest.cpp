@@ -510,6 +510,29 @@ TEST_F(AdoFixture, EventsArriveInOrder)
     EXPECT_COM_ERROR(rs->MoveFirst(), err::OperationCancelled);
 }
 
+TEST_F(AdoFixture, MoveEventsReachAReceiverConnectedAfterUnheardMoves)
+{
+    // Moves nobody listens to skip their events; a receiver of either event connected later hears every
+    // move from then on, the other event included.
+    const QString path = makeFixture();
+    auto cnn = open(path);
+    auto rs = openTable(cnn, QStringLiteral("SELECT * FROM customers ORDER BY id"));
+    rs->MoveNext();
+    rs->MoveLast();
+    rs->MoveFirst();
+    QStringList log;
+    QObject::connect(rs.get(), &Recordset::MoveComplete, [&](int reason, Error *, int *, Recordset *r) {
+        log << QStringLiteral("MoveComplete %1 at %2").arg(reason).arg(r->AbsolutePosition());
+    });
+    rs->MoveNext();
+    EXPECT_EQ(log, QStringList({"MoveComplete 13 at 2"}));
+    QObject::connect(rs.get(), &Recordset::WillMove, [&](int reason, int *, Recordset *r) {
+        log << QStringLiteral("WillMove %1 at %2").arg(reason).arg(r->AbsolutePosition());
+    });
+    rs->MovePrevious();
+    EXPECT_EQ(log, QStringList({"MoveComplete 13 at 2", "WillMove 14 at 2", "MoveComplete 14 at 1"}));
+}
+
 TEST_F(AdoFixture, AsyncFetchDeliversProgressAndCompletion)
 {
     QStringList rows;

@@ -134,6 +134,49 @@ TEST(RowStoreTest, ReleasedChunksLeaveRowNumbersInPlace)
     EXPECT_LT(store.bytes(), before);
 }
 
+TEST(RowStoreTest, ReusedStoreHoldsOnlyItsNewRows)
+{
+    // A window's store is emptied and filled again for the next window: rows past its first chunk keep
+    // their memory and get fresh values, a row dropped and appended again starts out Null.
+    RowStore store(3);
+    auto fill = [&store](uint32_t rows, int64_t base) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            auto w = store.append();
+            w.setInt64(0, base + r);
+            const QByteArray text = QByteArray::number(base + r);
+            w.setUtf8(1, text.constData(), size_t(text.size()));
+            if (r % 2)
+                w.setDouble(2, double(r) / 4);
+        }
+    };
+    auto check = [&store](uint32_t rows, int64_t base) {
+        ASSERT_EQ(store.size(), rows);
+        for (uint32_t r = 0; r < rows; ++r) {
+            ASSERT_EQ(store.value(r, 0), int64Variant(base + r)) << r;
+            ASSERT_EQ(store.value(r, 1), Variant(QString::number(base + r))) << r;
+            ASSERT_EQ(store.value(r, 2), r % 2 ? Variant(double(r) / 4) : Variant::null()) << r;
+        }
+    };
+    fill(3 * RowStore::kChunkRows + 5, 0);
+    check(3 * RowStore::kChunkRows + 5, 0);
+    store.recycle(3);
+    fill(RowStore::kChunkRows + 3, 1000000);
+    check(RowStore::kChunkRows + 3, 1000000);
+    store.dropLast();
+    store.append().setInt64(0, 1000000 + RowStore::kChunkRows + 2);
+    EXPECT_TRUE(store.value(RowStore::kChunkRows + 2, 1).isNull());
+    EXPECT_TRUE(store.value(RowStore::kChunkRows + 2, 2).isNull());
+    store.recycle(3);
+    fill(2 * RowStore::kChunkRows, -7);
+    check(2 * RowStore::kChunkRows, -7);
+    // Another number of columns starts afresh.
+    store.recycle(2);
+    EXPECT_EQ(store.size(), 0u);
+    store.append().setInt64(1, 9);
+    EXPECT_TRUE(store.value(0, 0).isNull());
+    EXPECT_EQ(store.value(0, 1), Variant(int32_t(9)));
+}
+
 TEST(RowStoreTest, IntegerKeysAndTheirFallback)
 {
     KeyStore keys;
@@ -143,6 +186,21 @@ TEST(RowStoreTest, IntegerKeysAndTheirFallback)
         keys.appendInteger(k * 3);
     EXPECT_TRUE(keys.integer());
     EXPECT_EQ(keys.integerAt(KeyStore::kBlockSize + 9), (KeyStore::kBlockSize + 9) * 3);
+    {
+        // The blocks after the first share larger pieces of memory: every block keeps its own keys.
+        KeyStore many;
+        many.reset(1, true);
+        const uint32_t count = 9 * KeyStore::kBlockSize + 7;
+        for (uint32_t k = 0; k < count; ++k)
+            many.appendInteger(int64_t(k) * 5 - 1);
+        ASSERT_EQ(many.size(), size_t(count));
+        for (uint32_t block = 0; block <= 9; ++block)
+            for (const uint32_t r : {block * KeyStore::kBlockSize, block * KeyStore::kBlockSize + 6,
+                                     (block + 1) * KeyStore::kBlockSize - 1})
+                if (r < count) {
+                    EXPECT_EQ(many.integerAt(r), int64_t(r) * 5 - 1) << r;
+                }
+    }
     EXPECT_EQ(keys.at(2), std::vector<Variant>{Variant(int32_t(6))});
     keys.set(2, {int64Variant(int64_t(1) << 35)});
     EXPECT_EQ(keys.integerAt(2), int64_t(1) << 35);
