@@ -225,8 +225,8 @@ struct Session
     // reads the statement's result, as for a chunk asked for ahead.
     ResultPtr exec(const QString &sql, const std::vector<Variant> &params = {}, bool throwOnError = true,
                    bool letEventsRun = false);
-    // Waits for `pending` (sent ahead) to arrive, letting the event loop run as exec does. It returns early when the connection was closed or lost meanwhile; `pending` is then not
-    // ready.
+    // Waits for `pending` (sent ahead) to arrive, letting the event loop run as exec does. It returns
+    // early when the connection was closed or lost meanwhile; `pending` is then not ready.
     void awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending);
 
     void execOrThrow(const QString &sql) { exec(sql); }
