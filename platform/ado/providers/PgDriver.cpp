@@ -516,15 +516,16 @@ void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
     QElapsedTimer clock;
     clock.start();
     // Whatever runs meanwhile may read the result (it is then ready), close the connection or lose it.
-    while (!pending->ready && ahead == pending && conn && !lost) {
+    // A quiet time of 0 hands over to the event loop at once, before the answer is looked for.
+    for (;;) {
+        if (pumps && clock.elapsed() >= LongOperation::quietMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(LongOperation::stepMilliseconds));
+        if (pending->ready || ahead != pending || !conn || lost)
+            return;
         PGconn *c = conn.get();
         if (!PQconsumeInput(c) || !PQisBusy(c))
             return;
-        if (pumps && clock.elapsed() >= LongOperation::quietMilliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(LongOperation::stepMilliseconds));
-        if (pending->ready || ahead != pending || !conn)
-            return;
-        pollfd socket{PQsocket(conn.get()), POLLIN, 0};
+        pollfd socket{PQsocket(c), POLLIN, 0};
         ::poll(&socket, 1, int(LongOperation::stepMilliseconds));
     }
 }
