@@ -179,29 +179,22 @@ std::vector<TableEntry> Driver::tables(const std::vector<Variant> &)
     lacksSchema(adSchemaTables);
 }
 
-namespace {
-// Hands out a list read at once.
-class ListedTables : public TableLister
+bool ListedTables::next(std::vector<TableEntry> &batch, size_t most)
 {
-public:
-    explicit ListedTables(std::vector<TableEntry> list)
-        : m_list(std::move(list))
-    {
-    }
-    bool next(std::vector<TableEntry> &batch, size_t most) override
-    {
-        batch.clear();
-        const size_t end = std::min(m_list.size(), m_next + std::max<size_t>(most, 1));
-        for (; m_next < end; ++m_next)
-            batch.push_back(std::move(m_list[m_next]));
-        return !batch.empty();
-    }
+    batch.clear();
+    const size_t end = std::min(m_list.size(), m_next + std::max<size_t>(most, 1));
+    for (; m_next < end; ++m_next)
+        batch.push_back(std::move(m_list[m_next]));
+    return !batch.empty();
+}
 
-private:
-    std::vector<TableEntry> m_list;
-    size_t m_next = 0;
-};
-} // namespace
+std::vector<TableEntry> readAllTables(TableLister &lister)
+{
+    std::vector<TableEntry> out, batch;
+    while (lister.next(batch, 4096))
+        std::move(batch.begin(), batch.end(), std::back_inserter(out));
+    return out;
+}
 
 std::unique_ptr<TableLister> Driver::listTables(const std::vector<Variant> &restrictions)
 {
@@ -223,10 +216,7 @@ bool ResultTableLister::next(std::vector<TableEntry> &batch, size_t most)
 
 std::vector<TableEntry> Driver::allListedTables(const std::vector<Variant> &restrictions)
 {
-    std::vector<TableEntry> out, batch;
-    for (auto lister = listTables(restrictions); lister->next(batch, 4096);)
-        std::move(batch.begin(), batch.end(), std::back_inserter(out));
-    return out;
+    return readAllTables(*listTables(restrictions));
 }
 
 std::vector<ViewEntry> Driver::views(const std::vector<Variant> &)

@@ -458,6 +458,24 @@ protected:
     std::vector<TableEntry> allListedTables(const std::vector<Variant> &restrictions);
 };
 
+// Hands out a list read at once.
+class ListedTables : public TableLister
+{
+public:
+    explicit ListedTables(std::vector<TableEntry> list)
+        : m_list(std::move(list))
+    {
+    }
+    bool next(std::vector<TableEntry> &batch, size_t most) override;
+
+private:
+    std::vector<TableEntry> m_list;
+    size_t m_next = 0;
+};
+
+// Every row a lister has left, at once.
+std::vector<TableEntry> readAllTables(TableLister &lister);
+
 // A table list read from a statement or catalog call that is stepped as the rows are asked for.
 class ResultTableLister : public TableLister
 {

@@ -6,10 +6,28 @@
 
 namespace ado {
 
+bool LongOperation::canRunEvents()
+{
+    return QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
+}
+
+void LongOperation::waitLettingEventsRun(const std::function<bool(int milliseconds)> &arrived)
+{
+    const bool pumps = canRunEvents();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (pumps && clock.elapsed() >= quietMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(stepMilliseconds));
+        if (arrived(int(stepMilliseconds)))
+            return;
+    }
+}
+
 LongOperation::LongOperation(CursorData &data, std::shared_ptr<const QObject> owner)
     : m_data(data)
     , m_owner(std::move(owner))
-    , m_pumps(QCoreApplication::instance() && QThread::currentThread()->eventDispatcher())
+    , m_pumps(canRunEvents())
 {
     if (m_data.busy++ == 0)
         m_data.cancelRequested = false;

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <type_traits>
@@ -25,6 +26,13 @@ public:
     static inline qint64 quietMilliseconds = 50;
     // How long the event loop waits at most between two turns meanwhile.
     static constexpr qint64 stepMilliseconds = 15;
+
+    // Whether this thread has an event loop that can run while something waits.
+    static bool canRunEvents();
+    // Waits until `arrived(milliseconds)`, which may itself wait up to that long for what it looks for,
+    // says it is there, letting the event loop run between its looks once the wait has lasted the quiet
+    // time (at once when it is 0). For a wait on the engine that cannot be cut into steps.
+    static void waitLettingEventsRun(const std::function<bool(int milliseconds)> &arrived);
 
     LongOperation(CursorData &data, std::shared_ptr<const QObject> owner);
     ~LongOperation() { --m_data.busy; }

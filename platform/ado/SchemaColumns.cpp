@@ -472,13 +472,9 @@ public:
     void storeRow(RowStore::Writer &row, int count) const override
     {
         const TableEntry &e = m_batch[m_row];
-        const Variant *values[] = {&e.catalog, &e.schema, &e.name, nullptr, nullptr, &e.description};
-        for (int i = 0; i < count; ++i) {
-            if (i == 3)
-                row.setUtf16(i, reinterpret_cast<const char16_t *>(e.type.utf16()), size_t(e.type.size()));
-            else if (i < 6 && values[i] && !values[i]->isNull())
-                row.setVariant(i, *values[i]);
-        }
+        for (int i = 0; i < count; ++i)
+            if (const Variant v = valueOf(e, i); !v.isNull())
+                row.setVariant(i, v);
     }
 
 private:

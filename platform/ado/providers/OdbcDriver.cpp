@@ -11,14 +11,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTime>
 
 #include <condition_variable>
-#include <iterator>
+#include <optional>
 #include <thread>
 
 #include <functional>
@@ -1254,22 +1251,20 @@ public:
         : m_here(std::move(here))
     {
         m_thread = std::thread([this, args, database, timeout, restrictions] {
+            std::optional<std::vector<TableEntry>> entries;
             try {
                 OdbcDriver other;
                 other.open(args);
                 if (!database.isEmpty())
                     other.setDatabaseName(database);
                 other.setTimeout(timeout);
-                std::vector<TableEntry> entries, batch;
-                for (auto lister = other.listTablesHere(restrictions); lister->next(batch, 4096);)
-                    std::move(batch.begin(), batch.end(), std::back_inserter(entries));
-                m_entries = std::move(entries);
-                m_listed = true;
+                entries = readAllTables(*other.listTablesHere(restrictions));
             } catch (const ComError &) {
                 // Read on the connection itself, which reports what fails there.
             }
             {
                 std::lock_guard lock(m_mutex);
+                m_entries = std::move(entries);
                 m_done = true;
             }
             m_doneChanged.notify_all();
@@ -1284,30 +1279,15 @@ public:
     bool next(std::vector<TableEntry> &batch, size_t most) override
     {
         if (m_thread.joinable()) {
-            QElapsedTimer clock;
-            clock.start();
-            for (;;) {
-                {
-                    std::unique_lock lock(m_mutex);
-                    if (m_doneChanged.wait_for(lock,
-                                               std::chrono::milliseconds(LongOperation::stepMilliseconds),
-                                               [this] { return m_done; }))
-                        break;
-                }
-                if (clock.elapsed() >= LongOperation::quietMilliseconds)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                                    int(LongOperation::stepMilliseconds));
-            }
+            LongOperation::waitLettingEventsRun([this](int milliseconds) {
+                std::unique_lock lock(m_mutex);
+                return m_doneChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                              [this] { return m_done; });
+            });
             m_thread.join();
-            if (!m_listed)
-                m_lister = m_here();
+            m_lister = m_entries ? std::make_unique<ListedTables>(std::move(*m_entries)) : m_here();
         }
-        if (m_lister)
-            return m_lister->next(batch, most);
-        batch.clear();
-        while (m_taken < m_entries.size() && batch.size() < most)
-            batch.push_back(std::move(m_entries[m_taken++]));
-        return !batch.empty();
+        return m_lister->next(batch, most);
     }
 
 private:
@@ -1316,9 +1296,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_doneChanged;
     bool m_done = false;
-    bool m_listed = false;
-    std::vector<TableEntry> m_entries;
-    size_t m_taken = 0;
+    std::optional<std::vector<TableEntry>> m_entries; // none when the list is read here
     std::unique_ptr<TableLister> m_lister;
 };
 
@@ -1330,7 +1308,7 @@ std::unique_ptr<TableLister> OdbcDriver::listTables(const std::vector<Variant> &
         raiseAdo(err::InvalidConnection, odbc::kSource);
     // Inside a transaction only this connection sees what it changed; without an event loop nothing
     // could run meanwhile.
-    if (m_inTransaction || !QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher())
+    if (m_inTransaction || !LongOperation::canRunEvents())
         return listTablesHere(restrictions);
     // What reads on this connection later needs only its handle, which outlives a close of the driver.
     return std::make_unique<AsideTableLister>(m_args, databaseName(), m_timeout, restrictions,

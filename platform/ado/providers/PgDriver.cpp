@@ -11,10 +11,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <charconv>
 #include <mutex>
 
@@ -512,22 +508,17 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
 
 void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
 {
-    const bool pumps = QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
-    QElapsedTimer clock;
-    clock.start();
     // Whatever runs meanwhile may read the result (it is then ready), close the connection or lose it.
-    // A quiet time of 0 hands over to the event loop at once, before the answer is looked for.
-    for (;;) {
-        if (pumps && clock.elapsed() >= LongOperation::quietMilliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(LongOperation::stepMilliseconds));
+    LongOperation::waitLettingEventsRun([&](int milliseconds) {
         if (pending->ready || ahead != pending || !conn || lost)
-            return;
+            return true;
         PGconn *c = conn.get();
         if (!PQconsumeInput(c) || !PQisBusy(c))
-            return;
+            return true;
         pollfd socket{PQsocket(c), POLLIN, 0};
-        ::poll(&socket, 1, int(LongOperation::stepMilliseconds));
-    }
+        ::poll(&socket, 1, milliseconds);
+        return false;
+    });
 }
 
 void Session::describe(const std::vector<unsigned> &tables)
@@ -638,7 +629,7 @@ public:
             return false;
         }
         if (m_ahead) {
-            if (!m_ahead->ready && m_letsEventsRun)
+            if (!m_ahead->ready && m_letEventsRun)
                 m_session->awaitLettingEventsRun(m_ahead);
             if (!m_ahead->ready) {
                 m_session->handle(); // closed meanwhile
@@ -756,7 +747,7 @@ public:
     }
 
     // Waits for the server with the event loop running (Session::exec).
-    void letEventsRun() { m_letsEventsRun = true; }
+    void letEventsRun() { m_letEventsRun = true; }
 
     bool rebind(const std::vector<Variant> &params) override
     {
@@ -820,7 +811,7 @@ private:
         try {
             const QString declare =
                 QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + m_sql;
-            s.exec(declare, m_params, true, m_letsEventsRun);
+            s.exec(declare, m_params, true, m_letEventsRun);
         } catch (const ComError &) {
             if (guard) {
                 s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_declare"), {}, false);
@@ -835,7 +826,7 @@ private:
         s.cursors.insert(cursor);
         m_cursor = cursor;
         const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor);
-        m_result = s.exec(fetch, {}, true, m_letsEventsRun);
+        m_result = s.exec(fetch, {}, true, m_letEventsRun);
         if (PQntuples(m_result.get()) < m_chunk)
             finishCursor();
         else
@@ -871,7 +862,7 @@ private:
     QString m_sql;
     std::vector<Variant> m_params;
     bool m_viaCursor = false;
-    bool m_letsEventsRun = false;
+    bool m_letEventsRun = false;
     QByteArray m_statementName;
     bool m_started = false;
     ResultPtr m_result;
@@ -1087,7 +1078,7 @@ Variant PgDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
 
 std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
                                                          const std::vector<Variant> &params, bool reusable,
-                                                         bool letsEventsRun)
+                                                         bool letEventsRun)
 {
     Session &s = session();
     const QString keyword = provider::leadingKeyword(sql);
@@ -1148,7 +1139,7 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
                                               name);
     auto result =
         std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
-    if (letsEventsRun)
+    if (letEventsRun)
         result->letEventsRun();
     return result;
 }

@@ -79,9 +79,9 @@ private:
     // The open session; one whose server connection was lost is opened again outside a transaction and
     // fails inside one.
     pg::Session &session();
-    // `letsEventsRun`: the result's reads wait for the server with the event loop running.
+    // `letEventsRun`: the result's reads wait for the server with the event loop running.
     std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
-                                                   bool reusable, bool letsEventsRun = false);
+                                                   bool reusable, bool letEventsRun = false);
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;
