@@ -86,13 +86,25 @@ void makeFive(const std::shared_ptr<ado::Connection> &cnn)
     cnn->Execute(QStringLiteral("VACUUM ANALYZE bench_five"));
 }
 
-void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
+// The connection to the server with its tables made (`bench_five` too where `five`); none, and the
+// benchmark skipped, when no server was started.
+std::shared_ptr<ado::Connection> benchServer(benchmark::State &state, bool five = false)
 {
     if (!haveServer()) {
         state.SkipWithError("no server: source $SONDREL_SERVERS_DIR/env of scripts/test-servers");
-        return;
+        return nullptr;
     }
     auto cnn = connect();
+    if (five)
+        makeFive(cnn);
+    return cnn;
+}
+
+void BM_PgFirstRowsAfterAsyncOpen(benchmark::State &state)
+{
+    auto cnn = benchServer(state);
+    if (!cnn)
+        return;
     int64_t sink = 0;
     for (auto _ : state) {
         auto rs = std::make_shared<ado::Recordset>();
@@ -114,11 +126,9 @@ BENCHMARK(BM_PgFirstRowsAfterAsyncOpen)->Unit(benchmark::kMillisecond)->UseRealT
 // asynchronous Open.
 void BM_PgEventLoopWaitDuringFetch(benchmark::State &state)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server: source $SONDREL_SERVERS_DIR/env of scripts/test-servers");
+    auto cnn = benchServer(state);
+    if (!cnn)
         return;
-    }
-    auto cnn = connect();
     asyncFetchWaits(state, cnn, kQuery, kRows);
 }
 BENCHMARK(BM_PgEventLoopWaitDuringFetch)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -126,11 +136,9 @@ BENCHMARK(BM_PgEventLoopWaitDuringFetch)->Iterations(1)->Unit(benchmark::kMillis
 // Every row with every value through a client cursor, as a table window reads it to the end.
 void BM_PgFullFetchClientCursor(benchmark::State &state)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server");
+    auto cnn = benchServer(state);
+    if (!cnn)
         return;
-    }
-    auto cnn = connect();
     int64_t sink = 0;
     for (auto _ : state) {
         auto rs = std::make_shared<ado::Recordset>();
@@ -150,11 +158,9 @@ BENCHMARK(BM_PgFullFetchClientCursor)->Unit(benchmark::kMillisecond)->Iterations
 // The driver alone: the cursor's chunks and the conversion of every value.
 void BM_PgDriverLoop(benchmark::State &state)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server");
+    auto cnn = benchServer(state);
+    if (!cnn)
         return;
-    }
-    auto cnn = connect();
     int64_t sink = 0;
     for (auto _ : state) {
         auto result = cnn->driver()->prepare(kQuery, {});
@@ -168,14 +174,11 @@ void BM_PgDriverLoop(benchmark::State &state)
 }
 BENCHMARK(BM_PgDriverLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// psql copying the same rows out as text: the server's and the wire's own speed.
-void BM_PsqlCopyOut(benchmark::State &state)
+// psql copying the rows of `query` out, the yardstick of the reads and of the Sort.
+void psqlCopy(benchmark::State &state, const QString &query, bool five, int64_t rows)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server");
+    if (!benchServer(state, five))
         return;
-    }
-    connect();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The password goes through the environment, never the command line that other users can see.
     env.insert(QStringLiteral("PGPASSWORD"), setting("SONDREL_PG_PASSWORD"));
@@ -188,25 +191,28 @@ void BM_PsqlCopyOut(benchmark::State &state)
                     setting("SONDREL_PG_HOST"), QStringLiteral("-p"), setting("SONDREL_PG_PORT"),
                     QStringLiteral("-U"), setting("SONDREL_PG_USER"), QStringLiteral("-d"),
                     setting("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
-                    QStringLiteral("COPY (%1) TO STDOUT").arg(kQuery)});
+                    QStringLiteral("COPY (%1) TO STDOUT").arg(query)});
         if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
             state.SkipWithError("psql failed");
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// psql copying the same rows out as text: the server's and the wire's own speed.
+void BM_PsqlCopyOut(benchmark::State &state)
+{
+    psqlCopy(state, kQuery, false, kRows);
 }
 BENCHMARK(BM_PsqlCopyOut)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Every value of the five-column table through Field.Value: Open, then MoveNext to the end.
 void readFive(benchmark::State &state, int location, int cursorType)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server");
+    auto cnn = benchServer(state, true);
+    if (!cnn)
         return;
-    }
-    auto cnn = connect();
-    makeFive(cnn);
     int64_t sink = 0;
     for (auto _ : state) {
         auto rs = std::make_shared<ado::Recordset>();
@@ -234,37 +240,9 @@ void BM_PgFiveKeysetReadAll(benchmark::State &state)
 }
 BENCHMARK(BM_PgFiveKeysetReadAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// psql copying the rows of `query` out, the yardstick of the reads and of the Sort.
-void psqlCopy(benchmark::State &state, const QString &query)
-{
-    if (!haveServer()) {
-        state.SkipWithError("no server");
-        return;
-    }
-    makeFive(connect());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), setting("SONDREL_PG_PASSWORD"));
-    for (auto _ : state) {
-        QProcess psql;
-        psql.setProcessEnvironment(env);
-        psql.setStandardOutputFile(QProcess::nullDevice());
-        psql.start(QStringLiteral("psql"),
-                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
-                    setting("SONDREL_PG_HOST"), QStringLiteral("-p"), setting("SONDREL_PG_PORT"),
-                    QStringLiteral("-U"), setting("SONDREL_PG_USER"), QStringLiteral("-d"),
-                    setting("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
-                    QStringLiteral("COPY (%1) TO STDOUT").arg(query)});
-        if (!psql.waitForFinished(600000) || psql.exitCode() != 0) {
-            state.SkipWithError("psql failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 1'000'000);
-}
-
 void BM_PsqlCopyFive(benchmark::State &state)
 {
-    psqlCopy(state, kFiveQuery);
+    psqlCopy(state, kFiveQuery, true, 1'000'000);
 }
 BENCHMARK(BM_PsqlCopyFive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -272,12 +250,9 @@ BENCHMARK(BM_PsqlCopyFive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRea
 // row, then back to the cursor's own order.
 void BM_PgFiveKeysetSort(benchmark::State &state)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server");
+    auto cnn = benchServer(state, true);
+    if (!cnn)
         return;
-    }
-    auto cnn = connect();
-    makeFive(cnn);
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open(Variant(kFiveQuery), cnn, ado::adOpenKeyset, ado::adLockOptimistic, -1);
     sortAndReadFirst(state, *rs, QStringLiteral("s"));
@@ -288,19 +263,16 @@ BENCHMARK(BM_PgFiveKeysetSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 // against.
 void BM_PsqlCopyFiveKeysBySort(benchmark::State &state)
 {
-    psqlCopy(state, QStringLiteral("SELECT id FROM bench_five ORDER BY s"));
+    psqlCopy(state, QStringLiteral("SELECT id FROM bench_five ORDER BY s"), true, 1'000'000);
 }
 BENCHMARK(BM_PsqlCopyFiveKeysBySort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Memory a fully fetched keyset keeps per row (the keys; the row cache is bounded).
 void BM_PgKeysetMemory(benchmark::State &state)
 {
-    if (!haveServer()) {
-        state.SkipWithError("no server");
+    auto cnn = benchServer(state, true);
+    if (!cnn)
         return;
-    }
-    auto cnn = connect();
-    makeFive(cnn);
     double perRow = 0;
     for (auto _ : state) {
         const size_t before = anonymousBytes();
