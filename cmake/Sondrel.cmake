@@ -1,5 +1,13 @@
 # sondrel_library(NAME [SHARED|STATIC] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A library's folder is its public include folder: other libraries include "Variant.h", not a path.
+# sondrel_hot_code(TARGET): code whose tests run it millions of times keeps -O1 in the sanitized build,
+# which compiles everything else at -O0.
+function(sondrel_hot_code target)
+    if(SONDREL_SANITIZE)
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
+endfunction()
+
 function(sondrel_library name)
     cmake_parse_arguments(ARG "SHARED;STATIC" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     set(kind SHARED)

@@ -69,7 +69,11 @@ protected:
         openTable(m_tbv, QStringLiteral("t_customers"));
         waitForFetch(m_tbv);
     }
-    void TearDown() override { tearDownHarness(); }
+    void TearDown() override
+    {
+        expectEveryDialogShown();
+        tearDownHarness();
+    }
     void run(const QString &sql) { m_cnn->Execute(sql); }
     int count(const QString &table)
     {
@@ -121,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Engines, DialogEngineTest, ::testing::ValuesIn(engines(
 namespace {
 class DialogAccessTest : public TableHarness
 {
+protected:
+    void TearDown() override
+    {
+        expectEveryDialogShown();
+        TableHarness::TearDown();
+    }
 };
 } // namespace
 

@@ -8,18 +8,42 @@
 
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
+#include <vector>
+
+// The steps handed to whenShown that have not run yet: a test whose dialog never comes must fail, not
+// pass with its checks unrun.
+inline std::vector<std::shared_ptr<bool>> &pendingShows()
+{
+    static std::vector<std::shared_ptr<bool>> pending;
+    return pending;
+}
+
+// Fails the test for every whenShown whose dialog never showed; called when a test ends and before the
+// next steps are set up.
+inline void expectEveryDialogShown()
+{
+    for (const auto &ran : pendingShows())
+        EXPECT_TRUE(*ran) << "the dialog that the test waited for never showed";
+    pendingShows().clear();
+}
 
 // Runs `steps` once the form is shown (inside its modal loop); closes it afterwards unless the steps
 // did. Returns when the modal Init that the caller runs next has returned.
 inline void whenShown(Form *form, std::function<void()> steps)
 {
+    expectEveryDialogShown();
+    auto ran = std::make_shared<bool>(false);
+    pendingShows().push_back(ran);
     auto *connection = new QMetaObject::Connection;
-    *connection = QObject::connect(form, &Form::shown, form, [form, connection, steps] {
+    *connection = QObject::connect(form, &Form::shown, form, [form, connection, steps, ran] {
         QObject::disconnect(*connection);
         delete connection;
-        QTimer::singleShot(0, form, [form, steps] {
+        QTimer::singleShot(0, form, [form, steps, ran] {
+            *ran = true;
             steps();
             if (form->isVisible())
                 form->Hide();
@@ -32,6 +56,11 @@ inline void whenShown(Form *form, std::function<void()> steps)
 class DialogTest : public TableHarness
 {
 protected:
+    void TearDown() override
+    {
+        expectEveryDialogShown();
+        TableHarness::TearDown();
+    }
     void openOn(const QString &table, const QString &order, int bigRows = 0)
     {
         makeDatabase(bigRows);
