@@ -32,6 +32,8 @@ include(GoogleTest)
 # CTest sees each GoogleTest case on its own, named "NAME.Suite.Case" and labelled, so a failure names
 # its case, `ctest -L unit` picks the tests that need neither a screen nor a server and
 # `ctest -R 'test_ado\.Recordset'` runs a few. The cases are listed when CTest starts, not at build time.
+# A unit or gui program runs all its cases in one process first (the test "NAME"), whose outcomes the
+# cases' tests report.
 function(sondrel_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -46,19 +48,28 @@ function(sondrel_test name)
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
         return()
     endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set(batch)
     if(ARG_LABEL STREQUAL "db")
         # Each case gets databases of its own on the servers of the run: CTest starts it through the
         # script, which names them after the case.
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-test-database)
-    endif()
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+    else()
+        # The program's cases run in one process, the test named after the program; each case's test
+        # then reports its outcome, or runs the case alone where there is none (scripts/test-case).
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/test-case)
+        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-batch $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 FIXTURES_SETUP ${name}.batch
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+        set(batch FIXTURES_REQUIRED ${name}.batch)
     endif()
     # Parameterized cases are named by their generator's name or index, never by the printed value,
     # which may hold addresses. One variable per property: the discovery script would split a list.
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         NO_PRETTY_VALUES
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen
-        ENVIRONMENT_MODIFICATION SONDREL_TEST_TMP=set:${CMAKE_BINARY_DIR}/testtmp)
+        ENVIRONMENT_MODIFICATION SONDREL_TEST_TMP=set:${CMAKE_BINARY_DIR}/testtmp ${batch})
 endfunction()

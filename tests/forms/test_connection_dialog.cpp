@@ -118,10 +118,15 @@ TEST(ConnectionDialogTest, ATypedPasswordServesTheConnectionWithoutBeingSaved)
         kept = d->connectionString();
         d->accept();
     });
-    QTimer::singleShot(3000, [] {
+    // Closes a dialog left open by a failing step; it ends with the test, so it never reaches the next
+    // case run in the same process.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [] {
         if (QWidget *w = QApplication::activeModalWidget())
             w->close();
     });
+    closer.start(3000);
     QtPresenter real;
     const std::optional<QString> opening = real.connectionDialog(QString());
     ASSERT_TRUE(opening.has_value());

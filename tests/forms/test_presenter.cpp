@@ -133,22 +133,29 @@ TEST(PresenterTest, NameFiltersShowEachPatternOnceAndOfferAllFiles)
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // The real dialogs, answered by a timer that acts as the user once the dialog is up. Should that
-// fail, a second timer closes whatever dialog is left, so a broken test cannot wait for a person.
-void closeLeftoverDialogSoon()
+// fail, a second timer closes whatever dialog is left, so a broken test cannot wait for a person. The
+// timer ends with the test, so it never closes a dialog of the next case run in the same process.
+[[nodiscard]] std::unique_ptr<QTimer> closeLeftoverDialogSoon()
 {
-    QTimer::singleShot(3000, [] {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
         if (QWidget *w = QApplication::activeModalWidget())
             w->close();
     });
+    timer->start(3000);
+    return timer;
 }
 
 TEST(QtPresenterTest, MessageBoxShowsTheButtonsDefaultAndHelpAndReturnsTheAnswer)
 {
     QtPresenter real;
-    closeLeftoverDialogSoon();
+    const auto closer = closeLeftoverDialogSoon();
     QString defaultText;
     int helpCalls = 0;
     bool pageShown = true;
@@ -195,7 +202,7 @@ TEST(QtPresenterTest, OpenDialogOffersTheReadOnlyBoxAndReportsFilterIndex)
     const QString file = dir.filePath(QStringLiteral("a.db"));
     QFile(file).open(QIODevice::WriteOnly);
     QtPresenter real;
-    closeLeftoverDialogSoon();
+    const auto closer = closeLeftoverDialogSoon();
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
