@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace ado {
+class Connection;
+}
+
 namespace adox {
 
 class Catalog;
@@ -45,6 +49,8 @@ public:
     // The table's name as statements write it, quoted: with its schema where the engine has schemas,
     // else with its catalog.
     QString sqlName() const;
+    // The catalog the table was read from or stored by; once the caller let that go, one of its own on
+    // the same connection, so a table outlives the catalog object that handed it out.
     std::shared_ptr<Catalog> catalog() const;
 
 private:
@@ -53,6 +59,8 @@ private:
     QString m_type;
     bool m_stored = false;
     std::weak_ptr<Catalog> m_catalog;
+    std::shared_ptr<ado::Connection> m_connection;
+    mutable std::shared_ptr<Catalog> m_ownCatalog;
     adox::Columns m_columns;
     adox::Indexes m_indexes;
     adox::Keys m_keys;
