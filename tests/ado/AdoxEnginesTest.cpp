@@ -19,14 +19,19 @@ protected:
     {
         EngineFixture::SetUp();
         m_cnn = connect();
-        for (const char *t : {"dz_two", "dz_keys"})
+        resumeNext([&] { run(m_cnn, QStringLiteral("DROP VIEW dz_v")); });
+        for (const char *t : {"dz_two", "dz_child", "dz_keys"})
             resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
         run(m_cnn, QStringLiteral("CREATE TABLE dz_keys (id INTEGER NOT NULL PRIMARY KEY, code %1, note %1, "
-                                  "CONSTRAINT uk_code UNIQUE (code))")
+                                  "qty INTEGER DEFAULT 5, CONSTRAINT uk_code UNIQUE (code))")
                        .arg(QString::fromLatin1(GetParam().textType)));
         run(m_cnn, QStringLiteral("CREATE INDEX ix_note ON dz_keys (note)"));
-        run(m_cnn,
-            QStringLiteral("INSERT INTO dz_keys (id, code, note) VALUES (1, 'a', 'x'), (2, 'b', NULL)"));
+        run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id, code FROM dz_keys"));
+        run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, code, note, qty) VALUES (1, '007', 'x', 1), "
+                                  "(2, 'b', NULL, NULL)"));
+        run(m_cnn, QStringLiteral("CREATE TABLE dz_child (id INTEGER NOT NULL PRIMARY KEY, k INTEGER, "
+                                  "FOREIGN KEY (k) REFERENCES dz_keys (id) ON DELETE CASCADE)"));
+        run(m_cnn, QStringLiteral("INSERT INTO dz_child (id, k) VALUES (1, 1), (2, 2)"));
     }
     std::shared_ptr<adox::Catalog> catalog()
     {
@@ -41,9 +46,9 @@ protected:
         QStringList out;
         for (const auto &c : cat->Tables().Item(QStringLiteral("dz_keys"))->Columns())
             out << c->Name() + ':' + QString::number(int(c->Type()));
-        auto rs = m_cnn->Execute(QStringLiteral("SELECT id, code, note FROM dz_keys ORDER BY id"));
+        auto rs = m_cnn->Execute(QStringLiteral("SELECT * FROM dz_keys ORDER BY id"));
         for (; !rs->EOF_(); rs->MoveNext())
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < rs->Fields().Count(); ++i)
                 out << rs->Fields().Item(i)->Value().debugText();
         rs->Close();
         return out.join('|');
@@ -148,6 +153,71 @@ TEST_P(AdoxEngines, RefusedChangesLeaveStructureAndRows)
                   err::FeatureNotAvailable);
         EXPECT_EQ(state(), before);
     }
+}
+
+TEST_P(AdoxEngines, ChangeColumnKeepsRowsAndWhatItDoesNotName)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const bool offered = !engine.startsWith(QLatin1String("MariaDB"));
+    auto table = catalog()->Tables().Item(QStringLiteral("dz_keys"));
+    const QString before = state();
+    // Refused changes: the whole change or nothing.
+    const struct
+    {
+        const char *what;
+        QString name, newName, type;
+        bool nullable;
+    } refused[] = {
+        {"NOT NULL over a stored Null", "note", "note", "", false},
+        // SQLite would store "007" as 7; PostgreSQL cannot read "b" as a number.
+        {"a value the new type cannot take", "code", "code", "INTEGER", true},
+    };
+    for (const auto &c : refused) {
+        EXPECT_NE(errorOf([&] { table->ChangeColumn(c.name, c.newName, c.type, c.nullable); }), 0) << c.what;
+        EXPECT_EQ(state(), before) << c.what;
+    }
+    if (!offered) {
+        EXPECT_EQ(errorOf([&] { table->ChangeColumn("code", "code", "VARCHAR(80)", false); }),
+                  err::FeatureNotAvailable);
+        return;
+    }
+    if (engine == QLatin1String("PostgreSQL")) {
+        // PostgreSQL does not retype a column a view reads: the change is refused whole.
+        EXPECT_NE(errorOf([&] { table->ChangeColumn("code", "label", "VARCHAR(80)", false); }), 0);
+        EXPECT_EQ(state(), before);
+        run(m_cnn, QStringLiteral("DROP VIEW dz_v"));
+        run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id FROM dz_keys"));
+    }
+    // With SQLite's foreign keys on, dropping the old table would delete the rows that refer to it.
+    if (engine.startsWith(QLatin1String("SQLite")))
+        run(m_cnn, QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Rename and widen, not nullable: the rows, the default, the index, the unique key and the view stay.
+    try {
+        table->ChangeColumn("code", "label", "VARCHAR(80)", false);
+    } catch (const ComError &e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(state(), QString(before).replace(QLatin1String("code:"), QLatin1String("label:")));
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT label FROM dz_keys WHERE id = 1"))), "007");
+    run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, label) VALUES (3, 'c')"));
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT qty FROM dz_keys WHERE id = 3"))), 5) << "the default stays";
+    EXPECT_NE(errorOf([&] { run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, label) VALUES (4, 'c')")); }),
+              0)
+        << "the unique key stays";
+    EXPECT_NE(
+        errorOf([&] { run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, label) VALUES (5, NULL)")); }), 0)
+        << "the column is NOT NULL now";
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM dz_v"))), 3) << "the view stays";
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM dz_child"))), 2)
+        << "replacing the table ran no delete action on the rows that refer to it";
+    QStringList indexes;
+    const auto changed = catalog()->Tables().Item(QStringLiteral("dz_keys"));
+    for (const auto &i : changed->Indexes())
+        indexes << i->Name();
+    EXPECT_TRUE(indexes.contains(QStringLiteral("ix_note"))) << indexes.join(',').toStdString();
+    auto label = catalog()->Tables().Item(QStringLiteral("dz_keys"))->Columns().Item(QStringLiteral("label"));
+    EXPECT_FALSE(label->nullable());
+    EXPECT_EQ(label->DefinedSize(), 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdoxEngines, ::testing::ValuesIn(engines()),
