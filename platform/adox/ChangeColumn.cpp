@@ -258,6 +258,52 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column
     restore();
 }
 
+// MySQL and MariaDB: one CHANGE statement, which restates the whole column: its collation, default,
+// extra attributes and comment are read from the server and written again so that none is lost.
+void changeMySqlColumn(Catalog &catalog, Table &table, const QString &name, const QString &newName,
+                       const QString &typeText, bool nullable)
+{
+    Connection &cnn = catalog.connection();
+    auto rs = cnn.Execute(QStringLiteral("SHOW FULL COLUMNS FROM ") + table.sqlName() +
+                          QStringLiteral(" WHERE Field = ") + literal(name));
+    if (rs->EOF_()) {
+        rs->Close();
+        raiseError(3265, QStringLiteral("The column \"%1\" is not in \"%2\".").arg(name, table.Name()),
+                   kSource);
+    }
+    const auto text = [&](const char *f) {
+        const Variant v = rs->Fields().Item(QString::fromLatin1(f))->Value();
+        return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+    };
+    const bool hasDefault = !rs->Fields().Item(QStringLiteral("Default"))->Value().isNull();
+    const QString type = typeText.isEmpty() ? text("Type") : typeText;
+    const QString collation = text("Collation");
+    const QString defaultValue = text("Default");
+    const QString extra = text("Extra");
+    const QString comment = text("Comment");
+    rs->Close();
+    QString definition = catalog.quote(newName) + u' ' + type;
+    // A collation belongs to text types only; a retype to a number drops it.
+    if (!collation.isEmpty() && typeText.isEmpty())
+        definition += QStringLiteral(" COLLATE ") + collation;
+    definition += nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    if (hasDefault) {
+        // The server shows an expression default as its text and a literal default as the value.
+        static const QRegularExpression expression(QStringLiteral("^[A-Za-z_]+\\(.*\\)$|^current_timestamp"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        const bool isExpression =
+            expression.match(defaultValue).hasMatch() || extra.contains(QLatin1String("DEFAULT_GENERATED"));
+        definition +=
+            QStringLiteral(" DEFAULT ") + (isExpression ? u'(' + defaultValue + u')' : literal(defaultValue));
+    }
+    if (extra.contains(QLatin1String("auto_increment"), Qt::CaseInsensitive))
+        definition += QStringLiteral(" AUTO_INCREMENT");
+    if (!comment.isEmpty())
+        definition += QStringLiteral(" COMMENT ") + literal(comment);
+    catalog.run({QStringLiteral("ALTER TABLE ") + table.sqlName() + QStringLiteral(" CHANGE ") +
+                 catalog.quote(name) + u' ' + definition});
+}
+
 } // namespace
 
 void Table::ChangeColumn(const QString &name, const QString &newName, const QString &typeText, bool nullable)
@@ -291,6 +337,9 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
             c->run({QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") + c->quote(name) +
                     QStringLiteral(" TO ") + c->quote(newName)});
         rebuildSqlite(*c, m_name, newName, typeText, nullable);
+    } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+               dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
+        changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
     } else {
         raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kSource);
     }

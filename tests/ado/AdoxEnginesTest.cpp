@@ -158,7 +158,6 @@ TEST_P(AdoxEngines, RefusedChangesLeaveStructureAndRows)
 TEST_P(AdoxEngines, ChangeColumnKeepsRowsAndWhatItDoesNotName)
 {
     const QString engine = QString::fromLatin1(GetParam().name);
-    const bool offered = !engine.startsWith(QLatin1String("MariaDB"));
     auto table = catalog()->Tables().Item(QStringLiteral("dz_keys"));
     const QString before = state();
     // Refused changes: the whole change or nothing.
@@ -176,15 +175,15 @@ TEST_P(AdoxEngines, ChangeColumnKeepsRowsAndWhatItDoesNotName)
         EXPECT_NE(errorOf([&] { table->ChangeColumn(c.name, c.newName, c.type, c.nullable); }), 0) << c.what;
         EXPECT_EQ(state(), before) << c.what;
     }
-    if (!offered) {
-        EXPECT_EQ(errorOf([&] { table->ChangeColumn("code", "code", "VARCHAR(80)", false); }),
-                  err::FeatureNotAvailable);
-        return;
-    }
     if (engine == QLatin1String("PostgreSQL")) {
         // PostgreSQL does not retype a column a view reads: the change is refused whole.
         EXPECT_NE(errorOf([&] { table->ChangeColumn("code", "label", "VARCHAR(80)", false); }), 0);
         EXPECT_EQ(state(), before);
+        run(m_cnn, QStringLiteral("DROP VIEW dz_v"));
+        run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id FROM dz_keys"));
+    }
+    if (engine.startsWith(QLatin1String("MariaDB"))) {
+        // MariaDB does not carry a rename into the views that read the column: this view reads the key only.
         run(m_cnn, QStringLiteral("DROP VIEW dz_v"));
         run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id FROM dz_keys"));
     }
