@@ -342,6 +342,31 @@ QString TypeCatalog::QuoteName(const QString &name) const
     return quote + inner + (quoteSuffix.isEmpty() ? quote : quoteSuffix);
 }
 
+// ---- the Type column's Change ----
+
+void SizeMemory::TypeChanged(int row, int paramCount, Variant &size, Variant &scale)
+{
+    if (row != m_row) {
+        m_row = row;
+        m_size = int32_t(20);
+        m_scale = int32_t(0);
+    }
+    if (paramCount >= 2) {
+        if (scale.isNull() || scale.isEmpty())
+            scale = m_scale;
+        return;
+    }
+    m_scale = scale;
+    scale = Variant::null();
+    if (paramCount == 1) {
+        if (size.isNull() || size.isEmpty())
+            size = m_size;
+        return;
+    }
+    m_size = size;
+    size = Variant::null();
+}
+
 // ---- checks ----
 
 QString DesignFault(const std::vector<DesignRow> &rows)

@@ -94,6 +94,20 @@ private:
     std::optional<QString> bestMatchName(int32_t code) const;
 };
 
+// What the Type column's Change does to Size and Scale: a type without parameters keeps the row's size
+// and scale aside and clears them, a type with one parameter brings the size back (20 on a row newly
+// edited), a type with two the scale; so switching a row's type back and forth restores what it had.
+class SizeMemory
+{
+public:
+    void TypeChanged(int row, int paramCount, Variant &size, Variant &scale);
+
+private:
+    int m_row = 0;
+    Variant m_size = int32_t(20);
+    Variant m_scale = int32_t(0);
+};
+
 // ---- checks before anything is sent ----
 // The first fault of a design that no statement should see: an empty or repeated column name, a size or
 // scale that is not a whole number, two Primary rows. Empty when the design can go.

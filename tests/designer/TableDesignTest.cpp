@@ -479,3 +479,40 @@ TEST(TableDesign, StructureFromSchemaRowsets)
     const Variant options = ReferenceOptionArray(list);
     EXPECT_EQ(CStr(options.arrayValue().at(2).arrayValue().at(1)), "t.id");
 }
+
+TEST(TableDesign, TypeChangesRememberSizeAndScale)
+{
+    // Each step: the row edited, the new type's parameter count, and Size and Scale afterwards.
+    const struct
+    {
+        int row, params;
+        Variant size, scale;
+    } steps[] = {
+        {1, 1, 20, Variant::null()},              // a fresh row's text type gets 20
+        {1, 0, Variant::null(), Variant::null()}, // a number clears the size
+        {1, 1, 20, Variant::null()},              // and the text type brings it back
+        {2, 2, 10, 2},                            // precision and scale as the row had them
+        {2, 0, Variant::null(), Variant::null()},
+        {2, 2, Variant::null(), 2}, // the scale comes back; the size is not touched
+    };
+    SizeMemory memory;
+    Variant size = Variant::null(), scale = Variant::null();
+    int row = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].row != row && steps[i].row == 2) {
+            size = 10;
+            scale = 2;
+        }
+        row = steps[i].row;
+        memory.TypeChanged(row, steps[i].params, size, scale);
+        EXPECT_EQ(size, steps[i].size) << "step " << i;
+        EXPECT_EQ(scale, steps[i].scale) << "step " << i;
+    }
+    // A text row of size 50 switched to a number and back keeps 50.
+    SizeMemory again;
+    Variant s50 = 50, sc = Variant::null();
+    again.TypeChanged(7, 0, s50, sc);
+    EXPECT_TRUE(s50.isNull());
+    again.TypeChanged(7, 1, s50, sc);
+    EXPECT_EQ(s50, Variant(50));
+}
