@@ -221,13 +221,13 @@ grd::grd(QWidget *parent, Kind kind)
     }
     connect(MSFlexGrid1, &FlexGrid::EnterCell, this, [this] {
         if (!m_temporaryMove && Row() > 0)
-            ShowEditor(true);
+            ShowEditor();
     });
     connect(MSFlexGrid1, &FlexGrid::GotFocus, this, [this] {
         if (!m_temporaryMove && Row() > 0)
-            ShowEditor(true);
+            ShowEditor();
     });
-    connect(MSFlexGrid1, &FlexGrid::Scroll, this, [this] { ShowEditor(true); });
+    connect(MSFlexGrid1, &FlexGrid::Scroll, this, [this] { ShowEditor(); });
     connect(MSFlexGrid1, &FlexGrid::Click, this, &grd::gridClick);
     connect(MSFlexGrid1, &FlexGrid::SelChange, this, &grd::applyDesignSelection);
     connect(qApp, &QApplication::focusChanged, this, &grd::focusChanged);
@@ -408,7 +408,7 @@ void grd::DeleteRow()
     resumeNext([&] { CloseEditor(); });
     m_editOpen = false;
     MSFlexGrid1->RemoveItem(gridRow);
-    ShowEditor(false);
+    ShowEditor();
 }
 
 void grd::AppendRow()
@@ -443,7 +443,7 @@ void grd::InsertRow()
     });
     m_temporaryMove = false;
     emit AfterAddNew();
-    ShowEditor(false);
+    ShowEditor();
 }
 
 // ---- the cell editor ----
@@ -455,9 +455,8 @@ QString grd::editorText() const
     return m_plainEditor ? m_plainEditor->text() : QString();
 }
 
-void grd::ShowEditor(bool onRequest)
+void grd::ShowEditor()
 {
-    Q_UNUSED(onRequest)
     if (m_commitBusy)
         return;
     FlexGrid &g = *MSFlexGrid1;

@@ -12,7 +12,6 @@
 #include "GridCore.h"
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -128,7 +127,7 @@ private:
     class Surface;
     friend class Surface;
 
-    void ShowEditor(bool onRequest);
+    void ShowEditor();
     void CloseEditor();
     void editorKeyDown(int keyCode, int shift, bool &consumed);
     void moveBy(int rows, int cols);
