@@ -286,6 +286,15 @@ void Columns::Delete(const Variant &indexOrName)
     auto column = Item(indexOrName);
     if (auto table = m_table.lock()) {
         auto catalog = table->catalog();
+        // SQLite cannot drop a column an index or key uses; saying so before the engine does keeps the
+        // refusal the catalog's own.
+        if (catalog->connection().openDriver().dialect().qualifiedIndexNames) {
+            for (const auto &i : table->Indexes())
+                for (const auto &c : i->Columns())
+                    if (c->Name().compare(column->Name(), Qt::CaseInsensitive) == 0)
+                        notSupported(
+                            QStringLiteral("dropping a column that the index \"%1\" uses").arg(i->Name()));
+        }
         catalog->run({QStringLiteral("ALTER TABLE ") + table->sqlName() + QStringLiteral(" DROP COLUMN ") +
                       catalog->quote(column->Name())});
     }
@@ -405,10 +414,17 @@ Table::Table()
 
 std::shared_ptr<Catalog> Table::catalog() const
 {
-    auto c = m_catalog.lock();
-    if (!c)
+    if (auto c = m_catalog.lock())
+        return c;
+    if (m_ownCatalog)
+        return m_ownCatalog;
+    if (!m_connection)
         raiseAdo(err::InvalidConnection, kSource);
-    return c;
+    // The caller's catalog is gone: a catalog of the table's own on the connection it was read from.
+    // It lists its tables afresh, so it holds no reference back to this one.
+    m_ownCatalog = std::make_shared<Catalog>();
+    m_ownCatalog->setActiveConnection(m_connection);
+    return m_ownCatalog;
 }
 
 QString Table::sqlName() const
@@ -428,6 +444,7 @@ void Table::setName(const QString &name)
 void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
 {
     m_catalog = catalog;
+    m_connection = catalog->ActiveConnection();
     m_type = type;
     m_stored = true;
     auto self = shared_from_this();
@@ -532,6 +549,23 @@ void Table::store(const std::shared_ptr<Catalog> &catalog, const QString &type)
                     out.push_back(primary);
                 }
         }
+        // Unique constraints are the table's unique indexes other than the primary key.
+        const auto columnsOf = [](const auto &collection) {
+            QStringList names;
+            for (const auto &c : collection)
+                names << c->Name().toLower();
+            return names;
+        };
+        const QStringList primaryColumns = primary ? columnsOf(primary->Columns()) : QStringList();
+        for (const auto &i : table->Indexes())
+            if (i->Unique() && !i->PrimaryKey() && columnsOf(i->Columns()) != primaryColumns) {
+                auto unique = std::make_shared<Key>();
+                unique->setName(i->Name());
+                unique->setType(adKeyUnique);
+                for (const auto &c : i->Columns())
+                    unique->Columns().add(c);
+                out.push_back(unique);
+            }
         auto fk = catalog->connection().OpenSchema(
             adSchemaForeignKeys, restrictions({Variant(), Variant(), Variant(), catalogRestriction(cat),
                                                schema, Variant(table->Name())}));
@@ -581,9 +615,17 @@ void Tables::Append(std::shared_ptr<Table> table)
         }
     }
     std::shared_ptr<Index> primary;
+    // A table has one primary key: a second one is refused rather than one of them left out.
     for (const auto &i : table->Indexes())
-        if (i->PrimaryKey())
+        if (i->PrimaryKey()) {
+            if (primary)
+                notSupported(QStringLiteral("two primary keys in one table"));
             primary = i;
+        }
+    for (const auto &k : table->Keys())
+        if (k->Type() == adKeyPrimary && primary &&
+            !(k->Name() == primary->Name() && k->Columns().Count() == primary->Columns().Count()))
+            notSupported(QStringLiteral("two primary keys in one table"));
     for (const auto &k : table->Keys())
         if (k->Type() == adKeyPrimary && !primary) {
             primary = std::make_shared<Index>();

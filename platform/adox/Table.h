@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace ado {
+class Connection;
+}
+
 namespace adox {
 
 class Catalog;
@@ -39,12 +43,25 @@ public:
     // a name the object does not have.
     Variant property(const QString &name) const;
 
+    // Renames, retypes or changes the nullability of a stored column in the engine's own way, keeping
+    // every row and what the change does not name (defaults, checks, collations, other indexes,
+    // triggers, views): PostgreSQL converts each stored value (ALTER COLUMN ... TYPE ... USING, SET or
+    // DROP NOT NULL); MySQL and MariaDB restate the column with its collation, default, extra attributes
+    // and comment in one CHANGE; SQLite, which cannot alter a column, builds the table anew, copies the rows,
+    // replaces the old table and recreates its indexes, triggers and views, then checks the foreign
+    // keys, all in one transaction. `typeText` is the new SQL type (empty: the type stays). All or
+    // nothing: a value the new column cannot take, a NOT NULL over stored Nulls or a broken foreign key
+    // refuses the whole change (MySQL and MariaDB in strict mode). 3251 on other engines.
+    void ChangeColumn(const QString &name, const QString &newName, const QString &typeText, bool nullable);
+
     // For the catalog.
     bool stored() const { return m_stored; }
     void store(const std::shared_ptr<Catalog> &catalog, const QString &type);
     // The table's name as statements write it, quoted: with its schema where the engine has schemas,
     // else with its catalog.
     QString sqlName() const;
+    // The catalog the table was read from or stored by; once the caller let that go, one of its own on
+    // the same connection, so a table outlives the catalog object that handed it out.
     std::shared_ptr<Catalog> catalog() const;
 
 private:
@@ -53,6 +70,8 @@ private:
     QString m_type;
     bool m_stored = false;
     std::weak_ptr<Catalog> m_catalog;
+    std::shared_ptr<ado::Connection> m_connection;
+    mutable std::shared_ptr<Catalog> m_ownCatalog;
     adox::Columns m_columns;
     adox::Indexes m_indexes;
     adox::Keys m_keys;

@@ -1,0 +1,220 @@
+#pragma once
+// The table designer's rules apart from its window: a design row per table column, the type list of a
+// provider with the creation parameters of its types, the SQL type text of a row, and the statements
+// that create a table and change its indexes and keys, each in the dialect of the driver name
+// (DataBases::DriverName). Drivers of MariaDB and MySQL take the "~myodbc3.dll" dialect, whatever
+// their file is called (see designDriver).
+//
+// Names in statements are quoted with the provider's quote characters, a closing quote inside a name
+// doubled, so no name can end the quoted identifier early.
+
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace TableDesign {
+
+// The driver name whose branches a connection takes: "~myodbc3.dll" for every driver the dialect file
+// maps to MySQL, the name itself otherwise.
+QString designDriver(const QString &driverName, const QString &dialectName);
+
+// The Unique column: no key, a unique index of the column alone, or the column alone as primary key.
+enum class KeyMarker { None, Unique, Primary };
+// The grid's values: False, True and 1.
+Variant markerValue(KeyMarker marker);
+KeyMarker markerOf(const Variant &v);
+
+// One grid row as the designer compares and writes it.
+struct DesignRow
+{
+    QString name;
+    int32_t typeCode = 0; // an ADO data type number, 0 for a numbered column
+    QString typeLabel;
+    Variant size = Variant::null();  // a Long or Null
+    Variant scale = Variant::null(); // a Long or Null
+    bool nullable = true;
+    KeyMarker unique = KeyMarker::None;
+    QString foreign;  // table, the character 0 and column; empty for none
+    int position = 0; // the row's place in the loaded structure; 0 for a row the user added
+    bool operator==(const DesignRow &) const = default;
+};
+
+// One row of the provider's type rowset.
+struct ProviderType
+{
+    QString name;
+    int32_t dataType = 0;
+    bool autoUnique = false;
+    Variant createParams; // Null or the comma-separated parameter names
+    bool bestMatch = false;
+};
+
+// The types a connection offers and how its statements name them.
+class TypeCatalog
+{
+public:
+    // Builds the list for `driver` (a designDriver name) from the provider's types, in their order.
+    void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,
+               const std::vector<ProviderType> &types);
+
+    QString driver;
+    QString quote;
+    QString quoteSuffix;
+    int32_t textType = 202;
+    int32_t dateType = 135;
+    int32_t memoType = 203;
+    // Provider type name to its number of creation parameters.
+    std::map<QString, int> typeParams;
+    // The labels offered, in the list's order, with their codes.
+    std::vector<std::pair<QString, int32_t>> labels;
+    std::vector<ProviderType> types;
+
+    // The option-list format of the Type column: "Options(" label, code, ... ")".
+    QString optionFormat() const;
+    // 0, 1 (a size) or 2 (precision and scale).
+    int TypeParamCount(int32_t code, const QString &label) const;
+    // Date and time types give the date type, the narrow text types the text type.
+    int32_t GenericType(int32_t code) const;
+    // The provider's SQL name of a row's type; error 5 "Provider can't translate ADO type " and the
+    // label where there is none.
+    QString SqlTypeName(const DesignRow &row) const;
+    // The type name with "(size)" or "(size,scale)".
+    QString ColumnTypeText(const DesignRow &row) const;
+    // The label a code shows when only the code is known: the first label carrying it.
+    QString labelOf(int32_t code) const;
+
+    QString QuoteName(const QString &name) const;
+
+private:
+    std::optional<QString> bestMatchName(int32_t code) const;
+};
+
+// What the Type column's Change does to Size and Scale: a type without parameters keeps the row's size
+// and scale aside and clears them, a type with one parameter brings the size back (20 on a row newly
+// edited), a type with two the scale; so switching a row's type back and forth restores what it had.
+class SizeMemory
+{
+public:
+    void TypeChanged(int row, int paramCount, Variant &size, Variant &scale);
+
+private:
+    int m_row = 0;
+    Variant m_size = int32_t(20);
+    Variant m_scale = int32_t(0);
+};
+
+// ---- checks before anything is sent ----
+// The first fault of a design that no statement should see: an empty or repeated column name, a size or
+// scale that is not a whole number, two Primary rows. Empty when the design can go.
+QString DesignFault(const std::vector<DesignRow> &rows);
+
+// ---- statements ----
+// CREATE TABLE with a definition per row: quoted name, type text, " NOT NULL", " PRIMARY KEY" or
+// " UNIQUE" inline (Advantage: " CONSTRAINT NOT NULL" and only the primary key inline).
+QString CreateTableStatement(const TypeCatalog &types, const QString &table,
+                             const std::vector<DesignRow> &rows);
+// The statement that adds a unique or primary index on the given column list when the catalog
+// cannot; empty for a non-unique index, which has no statement.
+QString AddIndexStatement(const TypeCatalog &types, const QString &table, const QString &indexName,
+                          const QStringList &columns, bool unique, bool primary);
+// Drops the single-column indexes of a column on "~myodbc3.dll": the primary key, or the index that
+// bears the column's name.
+QString DropColumnIndexStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
+                                 const QString &indexName);
+// Drops an index the catalog could not drop; empty where the provider has no statement for it.
+QString DropIndexStatement(const TypeCatalog &types, const QString &table, const QString &index,
+                           bool primary);
+QString DropConstraintStatement(const TypeCatalog &types, const QString &table, const QString &constraint);
+QString AddForeignKeyStatement(const TypeCatalog &types, const QString &table, const DesignRow &row);
+// The statements of the alter step.
+QString DropColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow);
+QString RenameColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
+                              const DesignRow &newRow);
+QString AlterColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &newRow);
+// The provider's own modification after the standard statement failed; one or two statements, none
+// where the user is to correct the standard one.
+QStringList ModifyColumnStatements(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
+                                   const DesignRow &newRow);
+QString AddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row);
+
+// ---- the alter plan ----
+// Element k of two rows differs: exactly one Null, or unequal values.
+bool CellChanged(const Variant &a, const Variant &b);
+
+struct AlterStep
+{
+    enum Kind {
+        DropColumn,
+        RenameColumn,
+        ModifyColumn,
+        AddColumn,
+        AddKey,
+        DropKeys,
+        DropForeignKey,
+        AddForeignKey
+    };
+    Kind kind;
+    DesignRow oldRow; // the loaded row (drop, rename, modify, keys)
+    DesignRow newRow; // the row as designed
+    int gridRow = 0;  // the grid row being processed; 0 for drops
+};
+// What the alter step does, in its order: drops of deleted rows, then per grid row a rename, a
+// modification, the key marker and the reference, or the addition of a new row with its key. A
+// changed reference drops the column's old single-column foreign key before it adds the new one; a
+// cleared one drops that foreign key alone. A new row marked Unique gets a unique index, one marked
+// Primary the primary key.
+std::vector<AlterStep> AlterPlan(const std::vector<DesignRow> &loaded, const std::vector<DesignRow> &rows);
+
+// ---- structure reading from schema rowsets ----
+struct ColumnRow
+{
+    QString name;
+    int32_t dataType = 0;
+    int32_t flags = 0;
+    bool autoNumbered = false; // where the provider says so apart from the flags
+    Variant maxLength;
+    Variant precision;
+    Variant scale;
+    bool nullable = true;
+};
+struct IndexRow
+{
+    QString table;
+    QString name;
+    QString column;
+    int ordinal = 1;
+    bool unique = false;
+    bool primary = false;
+};
+struct ForeignKeyRow
+{
+    QString pkTable;
+    QString pkColumn;
+    QString fkColumn;
+    QString name;
+    int ordinal = 1;
+};
+// The design rows of a table's columns, key markers and single-column foreign keys. Columns are
+// numbered when the provider says so (COLUMN_FLAGS And 28 = 16 where the flags are all it has). The
+// indexes' unique rows are taken in any order; a multi-column index marks nothing, nor does a
+// multi-column foreign key, whichever of its rows comes first.
+std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector<ColumnRow> &columns,
+                                     const std::vector<IndexRow> &indexes,
+                                     const std::vector<ForeignKeyRow> &keys, bool flagsTellNumbering);
+// "~myodbc3.dll": every column of every index is marked, the primary key's with Primary.
+void MarkFromShowIndex(std::vector<DesignRow> &rows,
+                       const std::vector<std::pair<QString, QString>> &keyColumns);
+// The Foreign column's choices: every single-column index of the catalog and schema, as
+// (label "table.column", value "table" 0 "column"), after an empty first entry.
+std::vector<std::pair<QString, QString>> ReferenceList(const std::vector<IndexRow> &indexes);
+// The array-form option list of those choices (labels and values of the saved form).
+Variant ReferenceOptionArray(const std::vector<std::pair<QString, QString>> &list);
+// The Type column's format lists names as literals: a double quote in a name is doubled.
+QString OptionLiteral(const QString &text);
+
+} // namespace TableDesign

@@ -1,0 +1,223 @@
+#include "TableDesignCatalog.h"
+
+#include "Catalog.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "Recordset.h"
+
+namespace TableDesign {
+
+namespace {
+
+Variant restrictions(std::initializer_list<Variant> values)
+{
+    return Variant(SafeArray::fromList(std::vector<Variant>(values)));
+}
+
+Variant optional(const QString &text)
+{
+    return text.isEmpty() ? Variant() : Variant(text);
+}
+
+Variant field(const std::shared_ptr<ado::Recordset> &rs, const char *name)
+{
+    return rs->Fields().Item(QString::fromLatin1(name))->Value();
+}
+
+QString textOf(const std::shared_ptr<ado::Recordset> &rs, const char *name)
+{
+    const Variant v = field(rs, name);
+    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+}
+
+bool boolOf(const std::shared_ptr<ado::Recordset> &rs, const char *name)
+{
+    const Variant v = field(rs, name);
+    return !v.isNull() && !v.isEmpty() && CBool(v);
+}
+
+// A text inside a single-quoted SQL string, and the same as a LIKE pattern matching only itself.
+QString sqlString(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''")) +
+           u'\'';
+}
+
+QString likeExactly(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return escaped;
+}
+
+} // namespace
+
+TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
+{
+    QString quote, suffix;
+    // A provider without the literals rowset writes names unquoted.
+    resumeNext([&] {
+        auto rs = cnn.OpenSchema(ado::adSchemaDBInfoLiterals);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = textOf(rs, "LiteralName");
+            if (name == QLatin1String("QUOTE"))
+                quote = textOf(rs, "LiteralValue");
+            else if (name == QLatin1String("QUOTE_SUFFIX"))
+                suffix = textOf(rs, "LiteralValue");
+        }
+        rs->Close();
+    });
+    std::vector<ProviderType> types;
+    // Without the type rowset the generic and ADO labels remain.
+    resumeNext([&] {
+        auto rs = cnn.OpenSchema(ado::adSchemaProviderTypes);
+        for (; !rs->EOF_(); rs->MoveNext())
+            types.push_back({textOf(rs, "TYPE_NAME"), CLng(field(rs, "DATA_TYPE")),
+                             boolOf(rs, "AUTO_UNIQUE_VALUE"), field(rs, "CREATE_PARAMS"),
+                             boolOf(rs, "BEST_MATCH")});
+        rs->Close();
+    });
+    TypeCatalog catalog;
+    catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types);
+    return catalog;
+}
+
+void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
+                     const QString &name, const std::vector<DesignRow> &rows)
+{
+    const QString fault = DesignFault(rows);
+    if (!fault.isEmpty())
+        raiseError(vbErr::InvalidProcedureCall, fault);
+    if (name.trimmed().isEmpty())
+        raiseError(vbErr::InvalidProcedureCall, QStringLiteral("The table has no name."));
+    // Every type is translated first, so no table is made with a column the provider cannot type; a
+    // numbered column is the catalog's to make on each engine.
+    for (const DesignRow &row : rows)
+        if (row.typeCode != 0)
+            types.ColumnTypeText(row);
+    auto table = std::make_shared<adox::Table>();
+    table->setName(name);
+    table->setParentCatalog(catalog);
+    for (const DesignRow &row : rows) {
+        auto column = std::make_shared<adox::Column>();
+        column->setName(row.name);
+        column->setParentCatalog(catalog);
+        if (row.typeCode == 0) {
+            column->setType(ado::adInteger);
+            column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+        } else {
+            column->setType(ado::DataTypeEnum(row.typeCode));
+        }
+        const bool sized = !row.size.isNull() && !row.size.isEmpty();
+        if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
+            // Precision and scale both reach the column; a scale left out would round every value.
+            column->setPrecision(CLng(row.size));
+            column->setNumericScale(row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale));
+        } else if (sized) {
+            column->setDefinedSize(CLng(row.size));
+        }
+        column->Properties().Item(QStringLiteral("Nullable")).setValue(row.nullable);
+        table->Columns().Append(column);
+        if (row.unique != KeyMarker::None && row.typeCode != 0) {
+            auto index = std::make_shared<adox::Index>();
+            const bool primary = row.unique == KeyMarker::Primary;
+            index->setName((primary ? QStringLiteral("PK_") : QStringLiteral("UK_")) + name + u'_' +
+                           row.name);
+            index->setUnique(true);
+            index->setPrimaryKey(primary);
+            index->Columns().Append(row.name);
+            table->Indexes().Append(index);
+        }
+    }
+    try {
+        catalog->Tables().Append(table);
+    } catch (const ComError &e) {
+        if (e.number() != 3251)
+            throw;
+        catalog->ActiveConnection()->runScript({CreateTableStatement(types, name, rows)});
+        catalog->Tables().Refresh();
+    }
+}
+
+std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatalog &types,
+                                           const QString &catalog, const QString &schema,
+                                           const QString &table)
+{
+    const bool mysql = types.driver == QLatin1String("~myodbc3.dll");
+    std::vector<ColumnRow> columns;
+    auto rs =
+        cnn.OpenSchema(ado::adSchemaColumns, restrictions({optional(catalog), optional(schema), table}));
+    rs->setSort(QStringLiteral("ORDINAL_POSITION"));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        ColumnRow c;
+        c.name = textOf(rs, "COLUMN_NAME");
+        c.dataType = CLng(field(rs, "DATA_TYPE"));
+        c.flags = CLng(field(rs, "COLUMN_FLAGS"));
+        c.maxLength = field(rs, "CHARACTER_MAXIMUM_LENGTH");
+        c.precision = field(rs, "NUMERIC_PRECISION");
+        c.scale = field(rs, "NUMERIC_SCALE");
+        c.nullable = boolOf(rs, "IS_NULLABLE");
+        if (mysql) {
+            // The server's own answer, the table quoted as a name and the column matched exactly.
+            auto probe = cnn.Execute(QStringLiteral("SHOW COLUMNS FROM ") + types.QuoteName(table) +
+                                     QStringLiteral(" LIKE ") + sqlString(likeExactly(c.name)));
+            c.autoNumbered = !probe->EOF_() && CStr(probe->Fields().Item(QStringLiteral("Extra"))->Value())
+                                                   .contains(QLatin1String("auto_increment"));
+            probe->Close();
+        }
+        columns.push_back(c);
+    }
+    rs->Close();
+    std::vector<IndexRow> indexes;
+    if (!mysql) {
+        auto ix =
+            cnn.OpenSchema(ado::adSchemaIndexes,
+                           restrictions({optional(catalog), optional(schema), Variant(), Variant(), table}));
+        for (; !ix->EOF_(); ix->MoveNext())
+            indexes.push_back({textOf(ix, "TABLE_NAME"), textOf(ix, "INDEX_NAME"), textOf(ix, "COLUMN_NAME"),
+                               int(CLng(field(ix, "ORDINAL_POSITION"))), boolOf(ix, "UNIQUE"),
+                               boolOf(ix, "PRIMARY_KEY")});
+        ix->Close();
+    }
+    std::vector<ForeignKeyRow> keys;
+    // A provider without the foreign-key rowset shows no references.
+    resumeNext([&] {
+        auto fk = cnn.OpenSchema(
+            ado::adSchemaForeignKeys,
+            restrictions({Variant(), Variant(), Variant(), optional(catalog), optional(schema), table}));
+        for (; !fk->EOF_(); fk->MoveNext())
+            keys.push_back({textOf(fk, "PK_TABLE_NAME"), textOf(fk, "PK_COLUMN_NAME"),
+                            textOf(fk, "FK_COLUMN_NAME"), textOf(fk, "FK_NAME"),
+                            int(CLng(field(fk, "ORDINAL")))});
+        fk->Close();
+    });
+    std::vector<DesignRow> rows = ReadStructure(types, columns, indexes, keys, !mysql);
+    // Drivers that list the primary key's index as merely unique still name it in the key rowset.
+    resumeNext([&] {
+        QStringList primary;
+        auto pk = cnn.OpenSchema(ado::adSchemaPrimaryKeys,
+                                 restrictions({optional(catalog), optional(schema), table}));
+        for (; !pk->EOF_(); pk->MoveNext())
+            primary << textOf(pk, "COLUMN_NAME");
+        pk->Close();
+        if (primary.size() == 1)
+            for (DesignRow &row : rows)
+                if (row.name == primary.front())
+                    row.unique = KeyMarker::Primary;
+    });
+    if (mysql) {
+        std::vector<std::pair<QString, QString>> keyColumns;
+        auto show = cnn.Execute(QStringLiteral("SHOW INDEX FROM ") + types.QuoteName(table));
+        for (; !show->EOF_(); show->MoveNext())
+            keyColumns.emplace_back(CStr(show->Fields().Item(QStringLiteral("Key_name"))->Value()),
+                                    CStr(show->Fields().Item(QStringLiteral("Column_name"))->Value()));
+        show->Close();
+        MarkFromShowIndex(rows, keyColumns);
+    }
+    return rows;
+}
+
+} // namespace TableDesign

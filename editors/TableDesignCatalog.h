@@ -1,0 +1,34 @@
+#pragma once
+// The table designer's work on a database: the provider's types and quote characters, a table
+// created from design rows through the ADOX catalog (by statement where the catalog cannot), and a
+// table's design rows read back from the schema rowsets.
+
+#include "TableDesign.h"
+
+#include <memory>
+
+namespace ado {
+class Connection;
+}
+namespace adox {
+class Catalog;
+}
+
+namespace TableDesign {
+
+// The type list of a connection: quote characters from its literals, its types from the type rowset;
+// a provider without either keeps the generic and ADO labels and writes names unquoted.
+TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver);
+
+// Creates `name` with a column per row and a "PK_" or "UK_" index per marked row. A design fault
+// (DesignFault) or a type the provider cannot translate is refused before anything is sent.
+void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
+                     const QString &name, const std::vector<DesignRow> &rows);
+
+// The design rows of a table: its columns in their order, the markers of its single-column unique
+// indexes and primary key, and its single-column foreign keys. `catalog` and `schema` may be empty.
+std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatalog &types,
+                                           const QString &catalog, const QString &schema,
+                                           const QString &table);
+
+} // namespace TableDesign

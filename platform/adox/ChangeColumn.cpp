@@ -1,0 +1,351 @@
+// Changing a stored column in each engine's own way (Table::ChangeColumn).
+
+#include "Catalog.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Driver.h"
+#include "Recordset.h"
+
+#include <QRegularExpression>
+
+using namespace ado;
+
+namespace adox {
+
+namespace {
+
+const QString kSource = QStringLiteral("ADOX");
+
+// Text between `open` and its matching bracket, quotes and nested brackets skipped; -1 when none.
+int matchingParen(const QString &sql, int open)
+{
+    int depth = 0;
+    QChar quote;
+    for (int i = open; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"' || ch == u'`')
+            quote = ch;
+        else if (ch == u'[')
+            quote = u']';
+        else if (ch == u'(')
+            ++depth;
+        else if (ch == u')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Top-level parts of a text: split at `separator` (a comma) or, with `words`, at white space; quoted
+// texts and bracketed groups stay whole.
+QStringList splitTopLevel(const QString &text, bool words)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    for (const QChar ch : text) {
+        if (!quote.isNull()) {
+            current += ch;
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            quote = ch;
+        } else if (ch == u'[') {
+            quote = u']';
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            --depth;
+        } else if (depth == 0 && (words ? ch.isSpace() : ch == u',')) {
+            if (!current.trimmed().isEmpty())
+                parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        // A bracketed group that follows a word without a blank belongs to it ("VARCHAR(40)").
+        current += ch;
+    }
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+// A name as SQLite writes it, its quotes taken off.
+QString unquoted(const QString &token)
+{
+    if (token.size() >= 2) {
+        const QChar first = token.front();
+        const QChar last = token.back();
+        if ((first == u'"' && last == u'"') || (first == u'`' && last == u'`') ||
+            (first == u'\'' && last == u'\''))
+            return token.mid(1, token.size() - 2).replace(QString(2, first), QString(first));
+        if (first == u'[' && last == u']')
+            return token.mid(1, token.size() - 2);
+    }
+    return token;
+}
+
+bool isKeyword(const QString &token, std::initializer_list<const char *> words)
+{
+    for (const char *w : words)
+        if (token.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A column definition with a new name, type and nullability; its default, check, collation and other
+// clauses kept as written.
+QString redefine(const QString &definition, const QString &quotedName, const QString &typeText, bool nullable)
+{
+    const QStringList tokens = splitTopLevel(definition, true);
+    int i = 1;
+    QStringList type;
+    static const std::initializer_list<const char *> clauses = {
+        "CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
+        "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
+    for (; i < tokens.size() && !isKeyword(tokens.at(i), clauses); ++i)
+        type << tokens.at(i);
+    QStringList rest;
+    for (; i < tokens.size(); ++i) {
+        const QString &t = tokens.at(i);
+        const bool afterDefault = !rest.isEmpty() && isKeyword(rest.back(), {"DEFAULT"});
+        if (!afterDefault && isKeyword(t, {"NOT"}) && i + 1 < tokens.size() &&
+            isKeyword(tokens.at(i + 1), {"NULL"})) {
+            ++i;
+            continue;
+        }
+        if (!afterDefault && isKeyword(t, {"NULL"}))
+            continue;
+        rest << t;
+    }
+    QString out = quotedName + u' ' + (typeText.isEmpty() ? type.join(u' ') : typeText);
+    if (!rest.isEmpty())
+        out += u' ' + rest.join(u' ');
+    if (!nullable)
+        out += QStringLiteral(" NOT NULL");
+    return out;
+}
+
+std::vector<std::pair<QString, QString>> schemaRows(Connection &cnn, const QString &sql)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    auto rs = cnn.Execute(sql);
+    for (; !rs->EOF_(); rs->MoveNext())
+        rows.emplace_back(CStr(rs->Fields().Item(0)->Value()), CStr(rs->Fields().Item(1)->Value()));
+    rs->Close();
+    return rows;
+}
+
+QString literal(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// SQLite: a new table with the changed definition, the rows copied with their row ids, the old table
+// replaced, its indexes, triggers and the views recreated, and the foreign keys checked.
+void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column, const QString &typeText,
+                   bool nullable)
+{
+    Connection &cnn = catalog.connection();
+    const auto created = schemaRows(
+        cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = %1")
+                 .arg(literal(table)));
+    if (created.empty())
+        raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table), kSource);
+    const QString sql = created.front().second;
+    const int open = int(sql.indexOf(u'('));
+    const int close = open < 0 ? -1 : matchingParen(sql, open);
+    if (close < 0)
+        raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table), kSource);
+    QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
+    bool found = false;
+    QStringList columns;
+    for (QString &part : parts) {
+        const QString first = splitTopLevel(part, true).value(0);
+        if (isKeyword(first, {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"}))
+            continue;
+        const QString name = unquoted(first);
+        columns << catalog.quote(name);
+        if (name.compare(column, Qt::CaseInsensitive) == 0) {
+            part = redefine(part, catalog.quote(name), typeText, nullable);
+            found = true;
+        }
+    }
+    if (!found)
+        raiseError(3265, QStringLiteral("The column \"%1\" is not in \"%2\".").arg(column, table), kSource);
+    const QString tail = sql.mid(close + 1);
+    const bool withoutRowid = tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive);
+    const QString temporary = QStringLiteral("sondrel_rebuild_") + table;
+    const QString q = catalog.quote(table);
+    const QString qTemp = catalog.quote(temporary);
+    const auto dependents = schemaRows(
+        cnn, QStringLiteral(
+                 "SELECT type, sql FROM sqlite_master WHERE sql IS NOT NULL AND ((type IN ('index', "
+                 "'trigger') AND tbl_name = %1) OR type = 'view') ORDER BY CASE type WHEN 'index' THEN 1 "
+                 "WHEN 'view' THEN 2 ELSE 3 END")
+                 .arg(literal(table)));
+    const auto views =
+        schemaRows(cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
+
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString rowid = withoutRowid ? QString() : QStringLiteral("rowid, ");
+    QStringList script;
+    script << QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS sondrel_guard (failed INTEGER CHECK (failed = 0))");
+    script << QStringLiteral("CREATE TABLE ") + qTemp + u'(' + parts.join(QStringLiteral(", ")) + u')' + tail;
+    script << QStringLiteral("INSERT INTO ") + qTemp + QStringLiteral(" (") + rowid + list +
+                  QStringLiteral(") SELECT ") + rowid + list + QStringLiteral(" FROM ") + q;
+    // A value the new type would store differently (a text "007" in a number column) refuses the change.
+    if (!withoutRowid) {
+        const QString c = catalog.quote(column);
+        script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
+                      QStringLiteral(" o JOIN ") + qTemp +
+                      QStringLiteral(" n ON n.rowid = o.rowid WHERE CAST(o.") + c +
+                      QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c + QStringLiteral(" AS BLOB)");
+    }
+    for (const auto &[name, text] : views)
+        script << QStringLiteral("DROP VIEW ") + catalog.quote(name);
+    script << QStringLiteral("DROP TABLE ") + q;
+    script << QStringLiteral("ALTER TABLE ") + qTemp + QStringLiteral(" RENAME TO ") + q;
+    for (const auto &[type, text] : dependents)
+        script << text;
+    script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM pragma_foreign_key_check");
+    script << QStringLiteral("DELETE FROM temp.sondrel_guard");
+
+    // Dropping the old table must not run the foreign keys' delete actions on other tables' rows; the
+    // keys are checked as a whole at the end instead.
+    const auto setting = [&](const QString &pragma) {
+        auto rs = cnn.Execute(QStringLiteral("PRAGMA ") + pragma);
+        const int v = rs->EOF_() ? 0 : CLng(rs->Fields().Item(0)->Value());
+        rs->Close();
+        return v;
+    };
+    const int foreignKeys = setting(QStringLiteral("foreign_keys"));
+    const int legacy = setting(QStringLiteral("legacy_alter_table"));
+    cnn.Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const auto restore = [&] {
+        resumeNext([&] { cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy)); });
+        resumeNext([&] { cnn.Execute(QStringLiteral("PRAGMA foreign_keys = %1").arg(foreignKeys)); });
+    };
+    if (setting(QStringLiteral("foreign_keys")) != 0) {
+        restore();
+        raiseError(3251, QStringLiteral("A table with foreign keys cannot be rebuilt inside a transaction."),
+                   kSource);
+    }
+    // The views are recreated as written, so the rename must not rewrite them.
+    cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    try {
+        catalog.run(script);
+    } catch (const ComError &e) {
+        restore();
+        if (e.description().contains(QLatin1String("failed = 0")))
+            throw ComError(
+                3251,
+                QStringLiteral("The change is refused: a stored value of \"%1\" would change, or a "
+                               "foreign key would no longer hold.")
+                    .arg(column),
+                kSource);
+        throw;
+    }
+    restore();
+}
+
+// MySQL and MariaDB: one CHANGE statement, which restates the whole column: its collation, default,
+// extra attributes and comment are read from the server and written again so that none is lost.
+void changeMySqlColumn(Catalog &catalog, Table &table, const QString &name, const QString &newName,
+                       const QString &typeText, bool nullable)
+{
+    Connection &cnn = catalog.connection();
+    auto rs = cnn.Execute(QStringLiteral("SHOW FULL COLUMNS FROM ") + table.sqlName() +
+                          QStringLiteral(" WHERE Field = ") + literal(name));
+    if (rs->EOF_()) {
+        rs->Close();
+        raiseError(3265, QStringLiteral("The column \"%1\" is not in \"%2\".").arg(name, table.Name()),
+                   kSource);
+    }
+    const auto text = [&](const char *f) {
+        const Variant v = rs->Fields().Item(QString::fromLatin1(f))->Value();
+        return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+    };
+    const bool hasDefault = !rs->Fields().Item(QStringLiteral("Default"))->Value().isNull();
+    const QString type = typeText.isEmpty() ? text("Type") : typeText;
+    const QString collation = text("Collation");
+    const QString defaultValue = text("Default");
+    const QString extra = text("Extra");
+    const QString comment = text("Comment");
+    rs->Close();
+    QString definition = catalog.quote(newName) + u' ' + type;
+    // A collation belongs to text types only; a retype to a number drops it.
+    if (!collation.isEmpty() && typeText.isEmpty())
+        definition += QStringLiteral(" COLLATE ") + collation;
+    definition += nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    if (hasDefault) {
+        // The server shows an expression default as its text and a literal default as the value.
+        static const QRegularExpression expression(QStringLiteral("^[A-Za-z_]+\\(.*\\)$|^current_timestamp"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        const bool isExpression =
+            expression.match(defaultValue).hasMatch() || extra.contains(QLatin1String("DEFAULT_GENERATED"));
+        definition +=
+            QStringLiteral(" DEFAULT ") + (isExpression ? u'(' + defaultValue + u')' : literal(defaultValue));
+    }
+    if (extra.contains(QLatin1String("auto_increment"), Qt::CaseInsensitive))
+        definition += QStringLiteral(" AUTO_INCREMENT");
+    if (!comment.isEmpty())
+        definition += QStringLiteral(" COMMENT ") + literal(comment);
+    catalog.run({QStringLiteral("ALTER TABLE ") + table.sqlName() + QStringLiteral(" CHANGE ") +
+                 catalog.quote(name) + u' ' + definition});
+}
+
+} // namespace
+
+void Table::ChangeColumn(const QString &name, const QString &newName, const QString &typeText, bool nullable)
+{
+    auto c = catalog();
+    if (!m_stored)
+        raiseError(3251, QStringLiteral("The table is not in the database yet."), kSource);
+    const QString dbms = c->connection().openDriver().providerFacts().dbmsName;
+    const QString q = sqlName();
+    if (dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        QStringList script;
+        if (newName != name)
+            script << QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") +
+                          c->quote(name) + QStringLiteral(" TO ") + c->quote(newName);
+        const QString column = c->quote(newName);
+        QStringList changes;
+        if (!typeText.isEmpty())
+            changes << QStringLiteral("ALTER COLUMN ") + column + QStringLiteral(" TYPE ") + typeText +
+                           QStringLiteral(" USING ") + column + QStringLiteral("::") + typeText;
+        // A primary key's column refuses DROP NOT NULL even where it changes nothing: only a real change
+        // of nullability is sent.
+        if (m_columns.Item(name)->nullable() != nullable)
+            changes << QStringLiteral("ALTER COLUMN ") + column +
+                           (nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        if (!changes.isEmpty())
+            script << QStringLiteral("ALTER TABLE ") + q + u' ' + changes.join(QStringLiteral(", "));
+        if (!script.isEmpty())
+            c->run(script);
+    } else if (dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+        if (newName != name)
+            c->run({QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") + c->quote(name) +
+                    QStringLiteral(" TO ") + c->quote(newName)});
+        rebuildSqlite(*c, m_name, newName, typeText, nullable);
+    } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+               dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
+        changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
+    } else {
+        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kSource);
+    }
+    m_columns.Refresh();
+    m_indexes.Refresh();
+    m_keys.Refresh();
+}
+
+} // namespace adox

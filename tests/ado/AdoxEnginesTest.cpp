@@ -1,0 +1,225 @@
+// The ADOX catalog on every engine as the table designer uses it: what it refuses leaves the table and
+// its rows as they were, a table outlives the catalog object it came from, and unique constraints are
+// listed among the keys.
+#include "Catalog.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "TestEngines.h"
+
+#include <gtest/gtest.h>
+
+using namespace ado;
+
+namespace {
+
+class AdoxEngines : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        m_cnn = connect();
+        resumeNext([&] { run(m_cnn, QStringLiteral("DROP VIEW dz_v")); });
+        for (const char *t : {"dz_two", "dz_child", "dz_keys"})
+            resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+        run(m_cnn, QStringLiteral("CREATE TABLE dz_keys (id INTEGER NOT NULL PRIMARY KEY, code %1, note %1, "
+                                  "qty INTEGER DEFAULT 5, CONSTRAINT uk_code UNIQUE (code))")
+                       .arg(QString::fromLatin1(GetParam().textType)));
+        run(m_cnn, QStringLiteral("CREATE INDEX ix_note ON dz_keys (note)"));
+        run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id, code FROM dz_keys"));
+        run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, code, note, qty) VALUES (1, '007', 'x', 1), "
+                                  "(2, 'b', NULL, NULL)"));
+        run(m_cnn, QStringLiteral("CREATE TABLE dz_child (id INTEGER NOT NULL PRIMARY KEY, k INTEGER, "
+                                  "FOREIGN KEY (k) REFERENCES dz_keys (id) ON DELETE CASCADE)"));
+        run(m_cnn, QStringLiteral("INSERT INTO dz_child (id, k) VALUES (1, 1), (2, 2)"));
+    }
+    std::shared_ptr<adox::Catalog> catalog()
+    {
+        auto cat = std::make_shared<adox::Catalog>();
+        cat->setActiveConnection(m_cnn);
+        return cat;
+    }
+    // The table's rows and its column names, to compare before and after a refused change.
+    QString state()
+    {
+        auto cat = catalog();
+        QStringList out;
+        for (const auto &c : cat->Tables().Item(QStringLiteral("dz_keys"))->Columns())
+            out << c->Name() + ':' + QString::number(int(c->Type()));
+        auto rs = m_cnn->Execute(QStringLiteral("SELECT * FROM dz_keys ORDER BY id"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                out << rs->Fields().Item(i)->Value().debugText();
+        rs->Close();
+        return out.join('|');
+    }
+};
+
+} // namespace
+
+TEST_P(AdoxEngines, TwoPrimaryKeysAreRefusedAndNothingIsMade)
+{
+    auto cat = catalog();
+    auto table = std::make_shared<adox::Table>();
+    table->setName(QStringLiteral("dz_two"));
+    for (const char *name : {"a", "b"}) {
+        auto column = std::make_shared<adox::Column>();
+        column->setName(QString::fromLatin1(name));
+        column->setType(adInteger);
+        table->Columns().Append(column);
+        auto index = std::make_shared<adox::Index>();
+        index->setName(QStringLiteral("PK_dz_two_") + QString::fromLatin1(name));
+        index->setPrimaryKey(true);
+        index->Columns().Append(QString::fromLatin1(name));
+        table->Indexes().Append(index);
+    }
+    EXPECT_EQ(errorOf([&] { cat->Tables().Append(table); }), err::FeatureNotAvailable);
+    EXPECT_EQ(errorOf([&] { catalog()->Tables().Item(QStringLiteral("dz_two")); }), err::ItemNotFound);
+}
+
+TEST_P(AdoxEngines, UniqueConstraintsAreKeys)
+{
+    auto table = catalog()->Tables().Item(QStringLiteral("dz_keys"));
+    std::map<QString, int> keys;
+    for (const auto &k : table->Keys())
+        keys[k->Columns().Count() == 1 ? k->Columns().Item(0)->Name() : k->Name()] = k->Type();
+    EXPECT_EQ(keys[QStringLiteral("id")], adox::adKeyPrimary);
+    EXPECT_EQ(keys[QStringLiteral("code")], adox::adKeyUnique);
+    EXPECT_EQ(keys.count(QStringLiteral("note")), 0u) << "a plain index is no key";
+}
+
+TEST_P(AdoxEngines, ATableOutlivesItsCatalogObject)
+{
+    std::shared_ptr<adox::Table> table;
+    {
+        auto cat = catalog();
+        table = cat->Tables().Item(QStringLiteral("dz_keys"));
+    }
+    auto index = std::make_shared<adox::Index>();
+    index->setName(QStringLiteral("ix_code_note"));
+    index->Columns().Append(QStringLiteral("code"));
+    index->Columns().Append(QStringLiteral("note"));
+    EXPECT_EQ(errorOf([&] { table->Indexes().Append(index); }), 0);
+    EXPECT_EQ(errorOf([&] { table->Indexes().Delete(QStringLiteral("ix_code_note")); }), 0);
+}
+
+TEST_P(AdoxEngines, RefusedChangesLeaveStructureAndRows)
+{
+    const QString before = state();
+    auto table = catalog()->Tables().Item(QStringLiteral("dz_keys"));
+    auto code = table->Columns().Item(QStringLiteral("code"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"retype a stored column", [&] { code->setType(adInteger); }},
+        {"resize a stored column", [&] { code->setDefinedSize(3); }},
+        {"nullability of a stored column",
+         [&] { code->Properties().Item(QStringLiteral("Nullable")).setValue(false); }},
+        {"add a primary key",
+         [&] {
+             auto pk = std::make_shared<adox::Index>();
+             pk->setName(QStringLiteral("pk2"));
+             pk->setPrimaryKey(true);
+             pk->Columns().Append(QStringLiteral("note"));
+             table->Indexes().Append(pk);
+         }},
+        {"remove a key",
+         [&] {
+             for (const auto &k : table->Keys())
+                 if (k->Type() == adox::adKeyUnique) {
+                     table->Keys().Delete(k->Name());
+                     return;
+                 }
+             ADD_FAILURE() << "no unique key listed";
+         }},
+        {"add a numbered column",
+         [&] {
+             auto c = std::make_shared<adox::Column>();
+             c->setName(QStringLiteral("n"));
+             c->setType(adInteger);
+             c->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+             table->Columns().Append(c);
+         }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(errorOf(c.change), err::FeatureNotAvailable) << c.what;
+        EXPECT_EQ(state(), before) << c.what;
+    }
+    // SQLite cannot drop a column an index uses: the catalog says so itself.
+    if (QString::fromLatin1(GetParam().name).startsWith(QLatin1String("SQLite"))) {
+        EXPECT_EQ(errorOf([&] { table->Columns().Delete(QStringLiteral("note")); }),
+                  err::FeatureNotAvailable);
+        EXPECT_EQ(state(), before);
+    }
+}
+
+TEST_P(AdoxEngines, ChangeColumnKeepsRowsAndWhatItDoesNotName)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    auto table = catalog()->Tables().Item(QStringLiteral("dz_keys"));
+    const QString before = state();
+    // Refused changes: the whole change or nothing.
+    const struct
+    {
+        const char *what;
+        QString name, newName, type;
+        bool nullable;
+    } refused[] = {
+        {"NOT NULL over a stored Null", "note", "note", "", false},
+        // SQLite would store "007" as 7; PostgreSQL cannot read "b" as a number.
+        {"a value the new type cannot take", "code", "code", "INTEGER", true},
+    };
+    for (const auto &c : refused) {
+        EXPECT_NE(errorOf([&] { table->ChangeColumn(c.name, c.newName, c.type, c.nullable); }), 0) << c.what;
+        EXPECT_EQ(state(), before) << c.what;
+    }
+    if (engine == QLatin1String("PostgreSQL")) {
+        // PostgreSQL does not retype a column a view reads: the change is refused whole.
+        EXPECT_NE(errorOf([&] { table->ChangeColumn("code", "label", "VARCHAR(80)", false); }), 0);
+        EXPECT_EQ(state(), before);
+        run(m_cnn, QStringLiteral("DROP VIEW dz_v"));
+        run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id FROM dz_keys"));
+    }
+    if (engine.startsWith(QLatin1String("MariaDB"))) {
+        // MariaDB does not carry a rename into the views that read the column: this view reads the key only.
+        run(m_cnn, QStringLiteral("DROP VIEW dz_v"));
+        run(m_cnn, QStringLiteral("CREATE VIEW dz_v AS SELECT id FROM dz_keys"));
+    }
+    // With SQLite's foreign keys on, dropping the old table would delete the rows that refer to it.
+    if (engine.startsWith(QLatin1String("SQLite")))
+        run(m_cnn, QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Rename and widen, not nullable: the rows, the default, the index, the unique key and the view stay.
+    try {
+        table->ChangeColumn("code", "label", "VARCHAR(80)", false);
+    } catch (const ComError &e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_EQ(state(), QString(before).replace(QLatin1String("code:"), QLatin1String("label:")));
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT label FROM dz_keys WHERE id = 1"))), "007");
+    run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, label) VALUES (3, 'c')"));
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT qty FROM dz_keys WHERE id = 3"))), 5) << "the default stays";
+    EXPECT_NE(errorOf([&] { run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, label) VALUES (4, 'c')")); }),
+              0)
+        << "the unique key stays";
+    EXPECT_NE(
+        errorOf([&] { run(m_cnn, QStringLiteral("INSERT INTO dz_keys (id, label) VALUES (5, NULL)")); }), 0)
+        << "the column is NOT NULL now";
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM dz_v"))), 3) << "the view stays";
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT count(*) FROM dz_child"))), 2)
+        << "replacing the table ran no delete action on the rows that refer to it";
+    QStringList indexes;
+    const auto changed = catalog()->Tables().Item(QStringLiteral("dz_keys"));
+    for (const auto &i : changed->Indexes())
+        indexes << i->Name();
+    EXPECT_TRUE(indexes.contains(QStringLiteral("ix_note"))) << indexes.join(',').toStdString();
+    auto label = catalog()->Tables().Item(QStringLiteral("dz_keys"))->Columns().Item(QStringLiteral("label"));
+    EXPECT_FALSE(label->nullable());
+    EXPECT_EQ(label->DefinedSize(), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdoxEngines, ::testing::ValuesIn(engines()),
+                         [](const ::testing::TestParamInfo<Engine> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,0 +1,116 @@
+// The designer's create and structure reading on every engine: a table made from design rows reads
+// back as the same design.
+#include "Catalog.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "TableDesignCatalog.h"
+#include "TestEngines.h"
+
+#include <gtest/gtest.h>
+
+using namespace TableDesign;
+
+namespace {
+
+class DesignEngines : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        m_cnn = connect();
+        for (const char *t : {"dz_design", "dz_bad"})
+            resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+        const Engine &e = GetParam();
+        const QString driverName = e.driverFile ? QStringLiteral("~") + QString::fromLatin1(e.driverFile)
+                                                : QString::fromLatin1(e.provider);
+        m_types =
+            BuildTypeList(*m_cnn, designDriver(driverName, QString::fromLatin1(e.name).startsWith("MariaDB")
+                                                               ? QStringLiteral("MySQL")
+                                                               : QString()));
+    }
+    DesignRow row(const QString &name, const QString &label, Variant size, bool nullable, KeyMarker unique)
+    {
+        DesignRow r;
+        r.name = name;
+        r.typeLabel = label;
+        for (const auto &[l, code] : m_types.labels)
+            if (l == label)
+                r.typeCode = code;
+        r.size = size;
+        r.nullable = nullable;
+        r.unique = unique;
+        return r;
+    }
+    TypeCatalog m_types;
+};
+
+} // namespace
+
+TEST_P(DesignEngines, CreateFromDesignRowsReadsBackTheSame)
+{
+    const std::vector<DesignRow> rows = {
+        row("id", "AutoNumber", Variant::null(), false, KeyMarker::Primary),
+        row("name", "Text", 30, false, KeyMarker::Unique),
+        row("qty", "Long", Variant::null(), true, KeyMarker::None),
+        row("born", "Date", Variant::null(), true, KeyMarker::None),
+        row("we\"ird", "Double", Variant::null(), true, KeyMarker::None),
+    };
+    auto catalog = std::make_shared<adox::Catalog>();
+    catalog->setActiveConnection(m_cnn);
+    try {
+        CreateByCatalog(catalog, m_types, QStringLiteral("dz_design"), rows);
+    } catch (const ComError &e) {
+        FAIL() << e.description().toStdString();
+    }
+    const std::vector<DesignRow> read =
+        ReadSchemaStructure(*m_cnn, m_types, QString(), QString(), "dz_design");
+    ASSERT_EQ(read.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name.toStdString());
+        EXPECT_EQ(read[i].name, rows[i].name);
+        EXPECT_EQ(read[i].position, int(i) + 1);
+        EXPECT_EQ(read[i].unique, rows[i].unique);
+        // The SQLite ODBC driver does not tell a numbered column from the others.
+        if (QString::fromLatin1(GetParam().name) != QLatin1String("SQLite_ODBC")) {
+            EXPECT_EQ(read[i].typeCode == 0, rows[i].typeCode == 0) << "numbered";
+        }
+        if (i > 0) { // a key column is NOT NULL whatever was asked
+            EXPECT_EQ(read[i].nullable, rows[i].nullable);
+        }
+    }
+    EXPECT_EQ(CLng(read[1].size), 30);
+    EXPECT_EQ(m_types.TypeParamCount(read[1].typeCode, read[1].typeLabel), 1)
+        << read[1].typeLabel.toStdString();
+}
+
+TEST_P(DesignEngines, BadDesignsChangeNothing)
+{
+    auto catalog = std::make_shared<adox::Catalog>();
+    catalog->setActiveConnection(m_cnn);
+    const struct
+    {
+        const char *what;
+        std::vector<DesignRow> rows;
+    } cases[] = {
+        {"two Primary rows",
+         {row("a", "Long", Variant::null(), false, KeyMarker::Primary),
+          row("b", "Long", Variant::null(), false, KeyMarker::Primary)}},
+        {"duplicate names",
+         {row("a", "Long", Variant::null(), true, KeyMarker::None),
+          row("A", "Long", Variant::null(), true, KeyMarker::None)}},
+        {"a size that is not a number", {row("a", "Text", QStringLiteral("x"), true, KeyMarker::None)}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_NE(errorOf([&] { CreateByCatalog(catalog, m_types, QStringLiteral("dz_bad"), c.rows); }), 0)
+            << c.what;
+        catalog->Tables().Refresh();
+        EXPECT_EQ(errorOf([&] { catalog->Tables().Item(QStringLiteral("dz_bad")); }), ado::err::ItemNotFound)
+            << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DesignEngines, ::testing::ValuesIn(engines()),
+                         [](const ::testing::TestParamInfo<Engine> &info) {
+                             return std::string(info.param.name);
+                         });

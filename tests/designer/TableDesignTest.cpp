@@ -1,0 +1,518 @@
+// The table designer's rules without a window: the type list and creation parameters per driver name,
+// type texts, the create, index, key and alter statements in each dialect, the alter plan, and the
+// structure read from schema rowsets.
+#include "TableDesign.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TableDesign;
+
+namespace {
+
+const QString myOdbc = QStringLiteral("~myodbc3.dll");
+
+TypeCatalog catalogFor(const QString &driver, const std::vector<ProviderType> &types = {},
+                       const QString &quote = QStringLiteral("\""),
+                       const QString &suffix = QStringLiteral("\""))
+{
+    TypeCatalog c;
+    c.Build(driver, quote, suffix, types);
+    return c;
+}
+
+DesignRow row(const QString &name, int32_t code, const QString &label, Variant size = Variant::null(),
+              Variant scale = Variant::null(), bool nullable = true, KeyMarker unique = KeyMarker::None,
+              int position = 0)
+{
+    DesignRow r;
+    r.name = name;
+    r.typeCode = code;
+    r.typeLabel = label;
+    r.size = size;
+    r.scale = scale;
+    r.nullable = nullable;
+    r.unique = unique;
+    r.position = position;
+    return r;
+}
+
+const QChar nul(0);
+
+} // namespace
+
+TEST(TableDesign, DriverNamesOfTheMySqlFamilyTakeItsBranches)
+{
+    const struct
+    {
+        QString driver, dialect, expected;
+    } cases[] = {
+        {"~libmaodbc.so", "MySQL", "~myodbc3.dll"}, {"~libmyodbc8w.so", "MySQL", "~myodbc3.dll"},
+        {"~myodbc3.dll", "", "~myodbc3.dll"},       {"SQLite", "SQLite", "SQLite"},
+        {"PostgreSQL", "PostgreSQL", "PostgreSQL"}, {"~libsqlite3odbc.so", "", "~libsqlite3odbc.so"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(designDriver(c.driver, c.dialect), c.expected) << c.driver.toStdString();
+}
+
+TEST(TableDesign, GenericTypesAndTheTypeListPerDriver)
+{
+    const struct
+    {
+        QString driver;
+        int32_t text, date, memo;
+    } cases[] = {
+        {"SQLOLEDB.1", 202, 135, 203},
+        {"~myodbc.dll", 200, 135, 203},
+        {"OraOLEDB.Oracle.1", 200, 135, 203},
+        {"Advantage.OLEDB.1", 200, 135, 201},
+        {"ASAProv.80", 129, 133, 203},
+        {"~DBODBC8.DLL", 129, 133, 203},
+        {"~myodbc3.dll", 200, 135, 201},
+        {"Microsoft.Jet.OLEDB.4.0", 202, 135, 203},
+        {"SQLite", 202, 135, 203},
+        {"PostgreSQL", 202, 135, 203},
+    };
+    for (const auto &c : cases) {
+        const TypeCatalog types = catalogFor(c.driver);
+        EXPECT_EQ(types.textType, c.text) << c.driver.toStdString();
+        EXPECT_EQ(types.dateType, c.date) << c.driver.toStdString();
+        EXPECT_EQ(types.memoType, c.memo) << c.driver.toStdString();
+        // The generic labels, then the 40 ADO names.
+        EXPECT_EQ(types.labels.size(), size_t(11 + 40));
+        EXPECT_EQ(types.labels.front().first, "Text");
+        EXPECT_EQ(types.labels[10], std::make_pair(QStringLiteral("AutoNumber"), int32_t(0)));
+        EXPECT_EQ(types.GenericType(7), c.date);
+        EXPECT_EQ(types.GenericType(129), c.text);
+        EXPECT_EQ(types.GenericType(3), 3);
+    }
+
+    // Provider types: "()" cut, AutoIncrement shortened, auto-unique types numbered 0, a repeated
+    // name with parameters listed once with the larger count; a quote in a name doubled in the list.
+    const TypeCatalog types =
+        catalogFor("SQLite", {{"AutoIncrement()", 3, true, Variant::null(), false},
+                              {"decimal", 131, false, QStringLiteral("precision,scale"), true},
+                              {"decimal", 131, false, QStringLiteral("precision"), false},
+                              {"varchar", 200, false, QStringLiteral("max length"), true},
+                              {"int", 3, false, Variant::null(), true},
+                              {"int", 3, false, Variant::null(), false},
+                              {"odd\"name", 12, false, Variant::null(), false}});
+    QStringList provider;
+    for (const auto &[label, code] : types.labels)
+        if (label.startsWith('_'))
+            provider << label + "=" + QString::number(code);
+    EXPECT_EQ(provider, QStringList({"_AutoInc=0", "_decimal=131", "_varchar=200", "_int=3", "_int=3",
+                                     "_odd\"name=12"}));
+    EXPECT_TRUE(types.optionFormat().startsWith("Options(\"Text\",202,\"Memo\",203,\"Boolean\",11,"));
+    EXPECT_TRUE(types.optionFormat().contains(",\"_odd\"\"name\",12,"));
+    EXPECT_TRUE(types.optionFormat().endsWith(",\"adWChar\",130)"));
+
+    const struct
+    {
+        int32_t code;
+        const char *label;
+        int count;
+    } counts[] = {
+        {202, "Text", 1},     {203, "Memo", 0},      {0, "AutoNumber", 0},
+        {131, "_decimal", 2}, {200, "_varchar", 1},  {3, "_int", 0},
+        {129, "adChar", 1},   {131, "adNumeric", 0}, {5, "_missing", 0},
+    };
+    for (const auto &c : counts)
+        EXPECT_EQ(types.TypeParamCount(c.code, c.label), c.count) << c.label;
+}
+
+TEST(TableDesign, TypeTextsPerDriver)
+{
+    const std::vector<ProviderType> pgTypes = {
+        {"int4", 3, false, Variant::null(), true},
+        {"numeric", 131, false, QStringLiteral("precision,scale"), true},
+        {"varchar", 202, false, QStringLiteral("length"), true},
+        {"timestamp", 135, false, Variant::null(), true}};
+    const struct
+    {
+        const char *what;
+        QString driver;
+        std::vector<ProviderType> types;
+        DesignRow r;
+        QString expected; // empty: error 5
+    } cases[] = {
+        {"best match", "PostgreSQL", pgTypes, row("a", 3, "Long"), "int4"},
+        {"provider label", "PostgreSQL", pgTypes, row("a", 131, "_numeric", 10, 2), "numeric(10,2)"},
+        {"scale Null", "PostgreSQL", pgTypes, row("a", 131, "_numeric", 10), "numeric(10)"},
+        {"size Null", "PostgreSQL", pgTypes, row("a", 131, "_numeric"), "numeric"},
+        {"ADO name by its generic type", "PostgreSQL", pgTypes, row("a", 133, "adDBDate"), "timestamp"},
+        {"ADO name without a match", "PostgreSQL", pgTypes, row("a", 72, "adGUID"), ""},
+        {"text without a match", "Jet", {}, row("a", 202, "Text", 40), "VARCHAR(40)"},
+        {"AutoNumber on PostgreSQL", "PostgreSQL", pgTypes, row("a", 0, "AutoNumber"), "SERIAL"},
+        {"AutoNumber on SQLite", "SQLite", {}, row("a", 0, "AutoNumber"), "INTEGER"},
+        {"AutoNumber on MariaDB", myOdbc, {}, row("a", 0, "AutoNumber"), "INT AUTO_INCREMENT"},
+        {"AutoNumber where no engine way is known", "Jet", {}, row("a", 0, "AutoNumber"), ""},
+        {"Oracle", "OraOLEDB.Oracle.1", {}, row("a", 6, "Currency"), "NUMBER(19,4)"},
+        {"Advantage", "Advantage.OLEDB.1", {}, row("a", 2, "Integer"), "Short"},
+        {"Advantage best match",
+         "Advantage.OLEDB.1",
+         {{"ShortInteger", 2, false, Variant::null(), true}},
+         row("a", 2, "Integer"),
+         "Short"},
+        {"SQL Server text", "SQLOLEDB.1", {}, row("a", 202, "Text", 10), "nvarchar(10)"},
+        {"MariaDB memo", myOdbc, {}, row("a", 201, "Memo"), "LONGTEXT"},
+        {"MariaDB date", myOdbc, {}, row("a", 135, "Date"), "DATETIME"},
+        {"plain names", "Jet", {}, row("a", 5, "Double"), "DOUBLE PRECISION"},
+    };
+    for (const auto &c : cases) {
+        const TypeCatalog types = catalogFor(c.driver, c.types);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(errorOf([&] { types.ColumnTypeText(c.r); }), vbErr::InvalidProcedureCall) << c.what;
+            continue;
+        }
+        QString text;
+        EXPECT_EQ(errorOf([&] { text = types.ColumnTypeText(c.r); }), 0) << c.what;
+        EXPECT_EQ(text, c.expected) << c.what;
+    }
+}
+
+TEST(TableDesign, QuotingDoublesTheClosingQuote)
+{
+    const struct
+    {
+        QString quote, suffix, name, expected;
+    } cases[] = {
+        {"\"", "\"", "a\"b", "\"a\"\"b\""},
+        {"`", "`", "x`; DROP TABLE t; --", "`x``; DROP TABLE t; --`"},
+        {"[", "]", "a]b[c", "[a]]b[c]"},
+        {"", "", "plain", "plain"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(catalogFor("Jet", {}, c.quote, c.suffix).QuoteName(c.name), c.expected);
+}
+
+TEST(TableDesign, BadDesignsAreRefusedBeforeAnyStatement)
+{
+    const struct
+    {
+        const char *what;
+        std::vector<DesignRow> rows;
+        const char *fault; // a part of the message; empty: none
+    } cases[] = {
+        {"good", {row("id", 3, "Long"), row("name", 202, "Text", 20)}, ""},
+        {"empty name", {row("id", 3, "Long"), row(" ", 202, "Text")}, "no name"},
+        {"duplicate name", {row("id", 3, "Long"), row("ID", 202, "Text")}, "used twice"},
+        {"size not a number", {row("a", 202, "Text", QStringLiteral("ten"))}, "not a whole number"},
+        {"negative scale", {row("a", 131, "_numeric", 10, -1)}, "not a whole number"},
+        {"two Primary rows",
+         {row("a", 3, "Long", {}, {}, false, KeyMarker::Primary),
+          row("b", 3, "Long", {}, {}, false, KeyMarker::Primary)},
+         "Primary"},
+    };
+    for (const auto &c : cases) {
+        const QString fault = DesignFault(c.rows);
+        if (*c.fault == 0)
+            EXPECT_TRUE(fault.isEmpty()) << c.what << ": " << fault.toStdString();
+        else
+            EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << c.what << ": " << fault.toStdString();
+    }
+}
+
+TEST(TableDesign, CreateStatements)
+{
+    const std::vector<DesignRow> rows = {row("ID", 3, "Long", {}, {}, false, KeyMarker::Primary),
+                                         row("NAME", 200, "Text", 40, {}, true),
+                                         row("CODE", 200, "Text", 5, {}, true, KeyMarker::Unique)};
+    const struct
+    {
+        QString driver;
+        QString expected;
+    } cases[] = {
+        {"OraOLEDB.Oracle.1",
+         "CREATE TABLE \"T\"\r\n(\"ID\" INT NOT NULL PRIMARY KEY, \r\n\"NAME\" VARCHAR(40), "
+         "\r\n\"CODE\" VARCHAR(5) UNIQUE)"},
+        {"Advantage.OLEDB.1",
+         "CREATE TABLE \"T\"\r\n(\"ID\" INT CONSTRAINT NOT NULL PRIMARY KEY, \r\n\"NAME\" "
+         "CHAR(40), \r\n\"CODE\" CHAR(5))"},
+        {myOdbc,
+         "CREATE TABLE \"T\"\r\n(\"ID\" INT NOT NULL PRIMARY KEY, \r\n\"NAME\" VARCHAR(40), \r\n\"CODE\" "
+         "VARCHAR(5) UNIQUE)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CreateTableStatement(catalogFor(c.driver), "T", rows), c.expected)
+            << c.driver.toStdString();
+
+    // SQLite numbers only its INTEGER PRIMARY KEY.
+    EXPECT_EQ(CreateTableStatement(catalogFor("SQLite"), "T", {row("n", 0, "AutoNumber", {}, {}, false)}),
+              "CREATE TABLE \"T\"\r\n(\"n\" INTEGER PRIMARY KEY AUTOINCREMENT)");
+}
+
+TEST(TableDesign, IndexAndKeyStatements)
+{
+    const struct
+    {
+        QString driver;
+        bool unique, primary;
+        QString expected;
+    } cases[] = {
+        {"Advantage.OLEDB.1", true, false, "CREATE UNIQUE INDEX \"UK_T_a\" ON \"T\" (\"a\", \"b\" DESC)"},
+        {"ASAProv.80", true, true, "ALTER TABLE \"T\"\nADD PRIMARY KEY (\"a\", \"b\" DESC)"},
+        {"~DBODBC8.DLL", true, false, "CREATE UNIQUE INDEX \"UK_T_a\" ON \"T\" (\"a\", \"b\" DESC)"},
+        {"PostgreSQL", true, true, "ALTER TABLE \"T\"\nADD PRIMARY KEY (\"a\", \"b\" DESC)"},
+        {"PostgreSQL", true, false, "ALTER TABLE \"T\"\nADD UNIQUE (\"a\", \"b\" DESC)"},
+        {"PostgreSQL", false, false, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            AddIndexStatement(catalogFor(c.driver), "T", "UK_T_a", {"a", "b DESC"}, c.unique, c.primary),
+            c.expected)
+            << c.driver.toStdString();
+
+    const TypeCatalog my = catalogFor(myOdbc, {}, "`", "`");
+    EXPECT_EQ(DropColumnIndexStatement(my, "T", row("a", 3, "Long", {}, {}, true, KeyMarker::Primary), ""),
+              "ALTER TABLE `T`\nDROP PRIMARY KEY");
+    EXPECT_EQ(DropColumnIndexStatement(my, "T", row("a", 3, "Long", {}, {}, true, KeyMarker::Unique), ""),
+              "DROP INDEX `a` ON `T`");
+    EXPECT_EQ(DropIndexStatement(catalogFor("Advantage.OLEDB.1"), "T", "ix", false),
+              "DROP INDEX \"T\".\"ix\"");
+    EXPECT_EQ(DropIndexStatement(catalogFor("ASAProv.80"), "T", "ix", true),
+              "ALTER TABLE \"T\"\nDROP PRIMARY KEY");
+    EXPECT_EQ(DropIndexStatement(catalogFor("ASAProv.80"), "T", "ix", false), "");
+    EXPECT_EQ(DropIndexStatement(catalogFor("PostgreSQL"), "T", "ix", false),
+              "ALTER TABLE \"T\"\nDROP CONSTRAINT \"ix\"");
+    EXPECT_EQ(DropConstraintStatement(catalogFor("PostgreSQL"), "T", "fk"),
+              "ALTER TABLE \"T\" DROP CONSTRAINT \"fk\"");
+    DesignRow withForeign = row("cust", 3, "Long");
+    withForeign.foreign = QString("Cust\"omers") + nul + "id";
+    EXPECT_EQ(AddForeignKeyStatement(catalogFor("PostgreSQL"), "T", withForeign),
+              "ALTER TABLE \"T\"\nADD FOREIGN KEY (\"cust\") REFERENCES \"Cust\"\"omers\"(\"id\")");
+}
+
+TEST(TableDesign, AlterStatementsPerDriver)
+{
+    const DesignRow old = row("a", 202, "Text", 10, {}, true, KeyMarker::None, 1);
+    const DesignRow renamedRetyped = row("b", 202, "Text", 20, {}, false, KeyMarker::None, 1);
+    const DesignRow nullableOnly = row("a", 202, "Text", 10, {}, false, KeyMarker::None, 1);
+    const struct
+    {
+        QString driver;
+        DesignRow now;
+        QStringList expected;
+    } cases[] = {
+        {myOdbc, renamedRetyped, {"ALTER TABLE \"T\"\nCHANGE \"a\" \"b\" VARCHAR(20) NOT NULL"}},
+        {"OraOLEDB.Oracle.1", renamedRetyped, {"ALTER TABLE \"T\"\nMODIFY (\"b\" VARCHAR(20) NOT NULL)"}},
+        {"OraOLEDB.Oracle.1", nullableOnly, {"ALTER TABLE \"T\"\nMODIFY (\"a\" NOT NULL)"}},
+        {"ASAProv.80",
+         renamedRetyped,
+         {"ALTER TABLE \"T\"\nMODIFY \"b\" VARCHAR(20)", "ALTER TABLE \"T\"\nMODIFY \"b\" NOT NULL"}},
+        {"Advantage.OLEDB.1", row("b", 202, "Text", 20, {}, true, KeyMarker::None, 1), {}},
+        {"PostgreSQL",
+         renamedRetyped,
+         {"ALTER TABLE \"T\"\nALTER COLUMN \"b\" TYPE VARCHAR(20) USING \"b\"::VARCHAR(20),\nALTER COLUMN "
+          "\"b\" SET "
+          "NOT NULL"}},
+        {"SQLite", renamedRetyped, {}},
+    };
+    for (const auto &c : cases) {
+        const TypeCatalog types = catalogFor(c.driver);
+        if (c.driver == "Advantage.OLEDB.1") {
+            DesignRow notNullable = old;
+            notNullable.nullable = false;
+            EXPECT_EQ(
+                ModifyColumnStatements(types, "T", notNullable, c.now),
+                QStringList(
+                    {"ALTER TABLE \"T\"\nALTER COLUMN \"a\" \"b\" CHAR(20)\nALTER COLUMN \"b\" DROP NOT "
+                     "NULL"}));
+            continue;
+        }
+        EXPECT_EQ(ModifyColumnStatements(types, "T", old, c.now), c.expected) << c.driver.toStdString();
+    }
+    const TypeCatalog pg = catalogFor("PostgreSQL");
+    EXPECT_EQ(AlterColumnStatement(pg, "T", renamedRetyped),
+              "ALTER TABLE \"T\"\nALTER COLUMN \"b\" VARCHAR(20) NOT NULL");
+    EXPECT_EQ(AddColumnStatement(pg, "T", renamedRetyped),
+              "ALTER TABLE \"T\"\nADD \"b\" VARCHAR(20) NOT NULL");
+    EXPECT_EQ(DropColumnStatement(pg, "T", old), "ALTER TABLE \"T\"\nDROP COLUMN \"a\"");
+    EXPECT_EQ(DropColumnStatement(catalogFor("Sybase.ASEOLEDBProvider.2"), "T", old),
+              "ALTER TABLE \"T\"\nDROP \"a\"");
+    EXPECT_EQ(RenameColumnStatement(pg, "T", old, renamedRetyped), "ALTER TABLE \"T\" RENAME \"a\" TO \"b\"");
+    EXPECT_EQ(RenameColumnStatement(catalogFor(myOdbc), "T", old, renamedRetyped), "")
+        << "the CHANGE renames";
+    DesignRow quoted = renamedRetyped;
+    quoted.name = "it's";
+    EXPECT_EQ(RenameColumnStatement(catalogFor("SQLOLEDB.1", {}, "[", "]"), "T", old, quoted),
+              "sp_rename '[T].[a]','it''s'");
+}
+
+TEST(TableDesign, AlterPlan)
+{
+    std::vector<DesignRow> loaded = {row("id", 3, "Long", {}, {}, false, KeyMarker::Primary, 1),
+                                     row("name", 202, "Text", 20, {}, true, KeyMarker::None, 2),
+                                     row("code", 202, "Text", 5, {}, true, KeyMarker::Unique, 3),
+                                     row("cust", 3, "Long", {}, {}, true, KeyMarker::None, 4)};
+    loaded[3].foreign = QString("c") + nul + "id";
+    using K = AlterStep::Kind;
+    const auto kinds = [](const std::vector<AlterStep> &plan) {
+        std::vector<std::pair<K, QString>> out;
+        for (const AlterStep &s : plan)
+            out.emplace_back(s.kind, s.newRow.name);
+        return out;
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void(std::vector<DesignRow> &)> edit;
+        std::vector<std::pair<K, QString>> expected;
+    } cases[] = {
+        {"nothing", [](auto &) {}, {}},
+        {"moving rows changes nothing", [](auto &r) { std::swap(r[0], r[1]); }, {}},
+        {"delete and re-add under the same name",
+         [](auto &r) {
+             r.erase(r.begin() + 1);
+             r.push_back(row("name", 202, "Text", 20));
+         },
+         {{K::DropColumn, "name"}, {K::AddColumn, "name"}}},
+        {"rename and retype",
+         [](auto &r) { r[1].name = "title", r[1].size = 40; },
+         {{K::RenameColumn, "title"}, {K::ModifyColumn, "title"}}},
+        {"a label of the same code is a change",
+         [](auto &r) { r[1].typeLabel = "_varchar"; },
+         {{K::ModifyColumn, "name"}}},
+        {"unique marker set and cleared",
+         [](auto &r) {
+             r[1].unique = KeyMarker::Unique;
+             r[2].unique = KeyMarker::None;
+         },
+         {{K::AddKey, "name"}, {K::DropKeys, "code"}}},
+        {"a changed reference drops the old key first",
+         [](auto &r) { r[3].foreign = QString("d") + nul + "id"; },
+         {{K::DropForeignKey, "cust"}, {K::AddForeignKey, "cust"}}},
+        {"a cleared reference drops only the foreign key",
+         [](auto &r) { r[3].foreign.clear(); },
+         {{K::DropForeignKey, "cust"}}},
+        {"a new row with its key",
+         [](auto &r) { r.push_back(row("x", 3, "Long", {}, {}, true, KeyMarker::Unique)); },
+         {{K::AddColumn, "x"}, {K::AddKey, "x"}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<DesignRow> rows = loaded;
+        c.edit(rows);
+        EXPECT_EQ(kinds(AlterPlan(loaded, rows)), c.expected) << c.what;
+    }
+    EXPECT_FALSE(CellChanged(Variant::null(), Variant::null()));
+    EXPECT_TRUE(CellChanged(Variant::null(), 1));
+    EXPECT_TRUE(CellChanged(10, 20));
+}
+
+TEST(TableDesign, StructureFromSchemaRowsets)
+{
+    const TypeCatalog types =
+        catalogFor("PostgreSQL", {{"numeric", 131, false, QStringLiteral("p,s"), true}});
+    const std::vector<ColumnRow> columns = {
+        {"id", 3, 16, false, Variant::null(), 10, 0, false},
+        {"name", 202, 0, false, 50, Variant::null(), Variant::null(), true},
+        {"price", 131, 0, false, Variant::null(), 10, 2, true},
+        {"a", 3, 0, false, {}, {}, {}, true},
+        {"b", 3, 0, false, {}, {}, {}, true},
+        {"cust", 3, 0, false, {}, {}, {}, true},
+    };
+    // A non-unique index listed before the unique ones, a two-column unique index, two keys.
+    const std::vector<IndexRow> indexes = {
+        {"t", "ix_name", "name", 1, false, false}, {"t", "t_pkey", "id", 1, true, true},
+        {"t", "t_ab", "a", 1, true, false},        {"t", "t_ab", "b", 2, true, false},
+        {"t", "t_name", "name", 1, true, false},
+    };
+    const std::vector<ForeignKeyRow> keys = {
+        {"c", "id", "cust", "fk1", 1},
+        {"p", "x", "a", "fk2", 1},
+        {"p", "y", "b", "fk2", 2},
+    };
+    const std::vector<DesignRow> rows = ReadStructure(types, columns, indexes, keys, true);
+    ASSERT_EQ(rows.size(), 6u);
+    const struct
+    {
+        int32_t code;
+        const char *label;
+        Variant size, scale;
+        KeyMarker unique;
+        QString foreign;
+    } expected[] = {
+        {0, "AutoNumber", Variant::null(), Variant::null(), KeyMarker::Primary, ""},
+        {202, "Text", 50, Variant::null(), KeyMarker::Unique, ""},
+        {131, "_numeric", 10, 2, KeyMarker::None, ""},
+        {3, "Long", Variant::null(), Variant::null(), KeyMarker::None, ""},
+        {3, "Long", Variant::null(), Variant::null(), KeyMarker::None, ""},
+        {3, "Long", Variant::null(), Variant::null(), KeyMarker::None, QString("c") + nul + "id"},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].typeCode, expected[i].code) << i;
+        EXPECT_EQ(rows[i].typeLabel, expected[i].label) << i;
+        EXPECT_EQ(rows[i].size, expected[i].size) << i;
+        EXPECT_EQ(rows[i].scale, expected[i].scale) << i;
+        EXPECT_EQ(rows[i].unique, expected[i].unique) << i;
+        EXPECT_EQ(rows[i].foreign, expected[i].foreign) << i;
+        EXPECT_EQ(rows[i].position, int(i) + 1);
+    }
+    EXPECT_FALSE(rows[0].nullable);
+
+    // "~myodbc3.dll" marks every column of every index.
+    std::vector<DesignRow> my = ReadStructure(types, columns, {}, {}, false);
+    MarkFromShowIndex(my, {{"PRIMARY", "id"}, {"t_ab", "a"}, {"t_ab", "b"}, {"ix", "name"}});
+    EXPECT_EQ(my[0].unique, KeyMarker::Primary);
+    EXPECT_EQ(my[3].unique, KeyMarker::Unique);
+    EXPECT_EQ(my[1].unique, KeyMarker::Unique);
+    EXPECT_EQ(my[0].typeCode, 3) << "numbering comes from the server's own answer there";
+
+    // Jet's text type 130 becomes Text with its size or Memo.
+    const TypeCatalog jet = catalogFor("Microsoft.Jet.OLEDB.4.0");
+    const auto jetRows = ReadStructure(
+        jet, {{"t", 130, 0, false, 50, {}, {}, true}, {"m", 130, 0, false, 0, {}, {}, true}}, {}, {}, true);
+    EXPECT_EQ(jetRows[0].typeLabel, "Text");
+    EXPECT_EQ(jetRows[0].size, Variant(50));
+    EXPECT_EQ(jetRows[1].typeLabel, "Memo");
+    EXPECT_TRUE(jetRows[1].size.isNull());
+
+    const auto list = ReferenceList(indexes);
+    ASSERT_EQ(list.size(), 3u) << "the two-column index offers nothing, the repeated column once";
+    EXPECT_EQ(list[0].first, "");
+    EXPECT_EQ(list[1].first, "t.name");
+    EXPECT_EQ(list[2].first, "t.id");
+    EXPECT_EQ(list[2].second, QString("t") + nul + "id");
+    const Variant options = ReferenceOptionArray(list);
+    EXPECT_EQ(CStr(options.arrayValue().at(2).arrayValue().at(1)), "t.id");
+}
+
+TEST(TableDesign, TypeChangesRememberSizeAndScale)
+{
+    // Each step: the row edited, the new type's parameter count, and Size and Scale afterwards.
+    const struct
+    {
+        int row, params;
+        Variant size, scale;
+    } steps[] = {
+        {1, 1, 20, Variant::null()},              // a fresh row's text type gets 20
+        {1, 0, Variant::null(), Variant::null()}, // a number clears the size
+        {1, 1, 20, Variant::null()},              // and the text type brings it back
+        {2, 2, 10, 2},                            // precision and scale as the row had them
+        {2, 0, Variant::null(), Variant::null()},
+        {2, 2, Variant::null(), 2}, // the scale comes back; the size is not touched
+    };
+    SizeMemory memory;
+    Variant size = Variant::null(), scale = Variant::null();
+    int row = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].row != row && steps[i].row == 2) {
+            size = 10;
+            scale = 2;
+        }
+        row = steps[i].row;
+        memory.TypeChanged(row, steps[i].params, size, scale);
+        EXPECT_EQ(size, steps[i].size) << "step " << i;
+        EXPECT_EQ(scale, steps[i].scale) << "step " << i;
+    }
+    // A text row of size 50 switched to a number and back keeps 50.
+    SizeMemory again;
+    Variant s50 = 50, sc = Variant::null();
+    again.TypeChanged(7, 0, s50, sc);
+    EXPECT_TRUE(s50.isNull());
+    again.TypeChanged(7, 1, s50, sc);
+    EXPECT_EQ(s50, Variant(50));
+}

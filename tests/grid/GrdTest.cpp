@@ -1,0 +1,231 @@
+// The typed grid as the user works in it on the offscreen platform: the cell editor opening where the
+// current cell goes, its keys, writing through to the cell, check toggling and new rows.
+#include "grd.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "FlexGrid.h"
+#include "Locale.h"
+#include "Screen.h"
+#include "txt.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+
+struct GridFixture : ::testing::Test
+{
+    GridFixture()
+    {
+        window.resize(600, 300);
+        grid = new grd(&window, kind());
+        grid->setGeometry(0, 0, 600, 300);
+        QObject::connect(grid, &grd::Change, [this] { ++changes; });
+        QObject::connect(grid, &grd::AfterAddNew, [this] { ++addNews; });
+    }
+    virtual grd::Kind kind() const { return grd::Full; }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+    }
+    // A click in the middle of the grid's cell at logical row and column.
+    void clickCell(int row, int col)
+    {
+        FlexGrid *g = grid->flexGrid();
+        const int gr = grid->core().gridRow(row), gc = grid->core().gridCol(col);
+        const int savedRow = g->Row(), savedCol = g->Col();
+        Q_UNUSED(savedRow)
+        Q_UNUSED(savedCol)
+        int x = 0;
+        for (int c = g->LeftCol(); c < gc; ++c)
+            x += twipsToPixelsX(g->ColWidth(c));
+        for (int c = 0; c < g->FixedCols(); ++c)
+            x += twipsToPixelsX(g->ColWidth(c));
+        int y = 0;
+        for (int r = 0; r < gr; ++r)
+            y += twipsToPixelsY(g->RowHeight(r));
+        QTest::mouseClick(
+            g->viewport(), Qt::LeftButton, {},
+            QPoint(x + twipsToPixelsX(g->ColWidth(gc)) / 2, y + twipsToPixelsY(g->RowHeight(gr)) / 2));
+    }
+    QWidget window;
+    grd *grid = nullptr;
+    int changes = 0;
+    int addNews = 0;
+};
+
+} // namespace
+
+TEST_F(GridFixture, EditorOpensOnTheCurrentCellAndWritesThrough)
+{
+    ScopedUserLocale locale(enUS);
+    grid->setCols(2);
+    grid->setRows(2);
+    grid->setVarType(2, vbLong);
+    grid->letValue(1, 1, QStringLiteral("alpha"));
+    grid->letValue(1, 2, int32_t(5));
+    show();
+    grid->setRow(1);
+    grid->setCol(1);
+    ASSERT_TRUE(grid->editorOpen());
+    txt *editor = grid->cellEditor();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->Text(), "alpha");
+    EXPECT_EQ(editor->SelLength(), 5) << "the whole text is selected";
+
+    QTest::keyClicks(editor->textBox(), "beta");
+    EXPECT_EQ(grid->Text(1, 1), "beta") << "every change reaches the cell at once";
+    EXPECT_GT(changes, 0);
+
+    // Tab commits and moves one column right; the editor takes the column's type.
+    QTest::keyClick(editor->textBox(), Qt::Key_Tab);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(grid->Value(1, 1), Variant(QStringLiteral("beta")));
+    EXPECT_EQ(editor->VarType(), vbLong);
+    EXPECT_EQ(editor->Text(), "5");
+}
+
+TEST_F(GridFixture, EditorKeysMoveOnlyWhereTheyMay)
+{
+    grid->setCols(3);
+    grid->setRows(3);
+    grid->letValue(2, 2, QStringLiteral("hello"));
+    show();
+    grid->setRow(2);
+    grid->setCol(2);
+    txt *editor = grid->cellEditor();
+    ASSERT_TRUE(editor->isVisible());
+
+    // A partly selected text keeps Left and Right inside the editor.
+    editor->setSelStart(2);
+    editor->setSelLength(0);
+    QTest::keyClick(editor->textBox(), Qt::Key_Left);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(editor->SelStart(), 1);
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row, col;
+    } cases[] = {
+        {Qt::Key_Right, {}, 2, 3},
+        {Qt::Key_Right, {}, 2, 3}, // no column beyond the last
+        {Qt::Key_Tab, Qt::ShiftModifier, 2, 2},
+        {Qt::Key_Left, {}, 2, 1},
+        {Qt::Key_Left, {}, 2, 1}, // grid column 0 is the first data column
+        {Qt::Key_Up, {}, 1, 1},
+        {Qt::Key_Up, {}, 1, 1}, // never into the caption row
+        {Qt::Key_Down, {}, 2, 1},
+        {Qt::Key_Down, {}, 3, 1},
+        {Qt::Key_Down, {}, 3, 1},
+    };
+    for (const auto &c : cases) {
+        grid->cellEditor()->setSelStart(0);
+        grid->cellEditor()->setSelLength(32767);
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(grid->Row(), c.row) << int(c.key);
+        EXPECT_EQ(grid->col(), c.col) << int(c.key);
+    }
+}
+
+TEST_F(GridFixture, ACheckCellTogglesWithClicks)
+{
+    const struct
+    {
+        bool nullAllowed;
+        std::vector<Variant> after;
+    } cases[] = {
+        {true, {false, true, Variant::null(), false}},
+        {false, {true, false, true}},
+    };
+    show();
+    for (const auto &c : cases) {
+        grid->setCols(2);
+        grid->setVarType(2, vbBoolean);
+        grid->setNullAllowed(2, c.nullAllowed);
+        grid->setRows(1);
+        grid->letValue(1, 2, c.nullAllowed ? Variant::null() : Variant(false));
+        grid->setRow(1);
+        grid->setCol(1);
+        changes = 0;
+        for (size_t i = 0; i < c.after.size(); ++i) {
+            clickCell(1, 2);
+            EXPECT_EQ(grid->Value(1, 2), c.after[i]) << "nullable " << c.nullAllowed << " click " << i;
+        }
+        EXPECT_EQ(changes, int(c.after.size()));
+        EXPECT_FALSE(grid->cellEditor()->isVisible()) << "a check cell shows no text editor";
+    }
+    // A read-only Boolean cell does not toggle.
+    grid->setReadOnly(2, true);
+    grid->setCol(1);
+    const Variant before = grid->Value(1, 2);
+    clickCell(1, 2);
+    EXPECT_EQ(grid->Value(1, 2), before);
+}
+
+TEST_F(GridFixture, NewRowsAndTheEditorGuard)
+{
+    grid->setCols(2);
+    grid->setRows(2);
+    grid->letValue(1, 1, QStringLiteral("first"));
+    grid->letValue(2, 1, QStringLiteral("second"));
+    show();
+    grid->AppendRow();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->col(), 1);
+    EXPECT_EQ(addNews, 1);
+
+    grid->setRow(2);
+    grid->InsertRow();
+    EXPECT_EQ(grid->Rows(), 4);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Text(2, 1), "");
+    EXPECT_EQ(grid->Text(3, 1), "second");
+    EXPECT_EQ(addNews, 2);
+
+    grid->DeleteRow();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->Text(2, 1), "second");
+
+    // A handler that cancels keeps the editor closed.
+    QObject::connect(grid, &grd::BeforeCellEditorEnter, [](bool &cancel) { cancel = true; });
+    grid->setRow(1);
+    EXPECT_FALSE(grid->editorOpen());
+    EXPECT_FALSE(grid->cellEditor()->isVisible());
+}
+
+TEST(ReducedGrid, MovesOnKeyReleaseAndNeverIntoCaptions)
+{
+    QWidget window;
+    window.resize(400, 200);
+    grd grid(&window, grd::Reduced);
+    grid.setGeometry(0, 0, 400, 200);
+    grid.setCaptionCol(true);
+    grid.setCols(2);
+    grid.setRows(1);
+    grid.letValue(1, 1, QStringLiteral("12"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid.setRow(1);
+    grid.setCol(2);
+    ASSERT_TRUE(grid.plainEditor()->isVisible());
+    EXPECT_EQ(grid.cellEditor(), nullptr);
+    // Left moves even with nothing selected, but not into the caption column.
+    grid.plainEditor()->setCursorPosition(0);
+    QTest::keyClick(grid.plainEditor(), Qt::Key_Left);
+    EXPECT_EQ(grid.col(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(grid.col(), 1);
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(grid.Value(1, 1), Variant(QStringLiteral("x"))) << "a data cell's value is its text";
+}
