@@ -10,9 +10,10 @@
 #include "Global.h"
 #include "ImageList.h"
 #include "Recordset.h"
-#include "TableControl.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmTab.h"
+#include "tbv.h"
 
 #include <QApplication>
 #include <QFile>
@@ -218,8 +219,8 @@ void CTable::OpenNode()
 {
     if (IsOpen()) {
         if (frmTab *f = Form()) {
-            if (f->WindowState == 1)
-                f->WindowState = 0;
+            if (f->WindowState() == vbMinimized)
+                f->setWindowState(vbNormal);
             f->SetFocus();
             return;
         }

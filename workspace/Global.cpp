@@ -1,4 +1,5 @@
 #include "Global.h"
+#include "frmTab.h"
 
 #include "CNode.h"
 #include "COConnection.h"

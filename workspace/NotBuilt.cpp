@@ -6,10 +6,13 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTOpenCopy"),    QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTClose"),
-        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTStruct"),      QStringLiteral("mnuTExport"),
-        QStringLiteral("mnuTDeleteTable"), QStringLiteral("mnuECopy"),        QStringLiteral("mnuEPaste"),
-        QStringLiteral("mnuHHelp"),
+        QStringLiteral("mnuTOpenCommand"),  QStringLiteral("mnuTCreateTable"),
+        QStringLiteral("mnuTStruct"),       QStringLiteral("mnuTExport"),
+        QStringLiteral("mnuECopy"),         QStringLiteral("mnuEPaste"),
+        QStringLiteral("mnuHHelp"),         QStringLiteral("mnuTSelect"),
+        QStringLiteral("mnuTCreateObject"), QStringLiteral("mnuTSave"),
+        QStringLiteral("mnuTSchemaIni"),    QStringLiteral("mnuFForward"),
+        QStringLiteral("mnuFBackup"),       QStringLiteral("mnuAbout"),
     };
     return list;
 }

@@ -1,0 +1,272 @@
+// The table window in the main window over a SQLite file: opened from the tree, one per node, in step
+// with its node, closed without losing an edit, and the relations it loads.
+#include "CTable.h"
+#include "CTree.h"
+#include "Column.h"
+#include "Columns.h"
+#include "Controls.h"
+#include "Extender.h"
+#include "Field.h"
+#include "Fields.h"
+#include "MainWindowFixture.h"
+#include "Presenter.h"
+#include "Profile.h"
+#include "Recordset.h"
+#include "frmTab.h"
+#include "tbv.h"
+
+using namespace Global;
+
+namespace {
+
+class TableWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        m_file = database(
+            QStringLiteral("shop.sqlite"),
+            {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"),
+             QStringLiteral("INSERT INTO customers VALUES (1, 'Anna'), (2, 'Bert')"),
+             QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INT REFERENCES "
+                            "customers(id), note TEXT)"),
+             QStringLiteral("INSERT INTO orders VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 2, 'c')"),
+             QStringLiteral("CREATE TABLE lines (id INTEGER PRIMARY KEY, order_id INT)"),
+             QStringLiteral("CREATE VIEW big AS SELECT * FROM customers WHERE id > 1")});
+        start(m_file);
+    }
+
+    QString objectKey(const QString &folder, const QString &name) const
+    {
+        return childKey(childKey(childKey(ConnectionNode(1)->Key(), QStringLiteral("main")), folder), name);
+    }
+    TreeNode *select(const QString &name, const QString &folder = QStringLiteral("Tables"))
+    {
+        CTree::instance().SelectNode(objectKey(folder, name));
+        TreeNode *n = tv()->node(objectKey(folder, name));
+        EXPECT_NE(n, nullptr) << name.toStdString();
+        return n;
+    }
+    frmTab *open(const QString &name, const QString &folder = QStringLiteral("Tables"))
+    {
+        TreeNode *n = select(name, folder);
+        m_main->mnuTOpen_Click();
+        return n ? FindTableForm(n) : nullptr;
+    }
+    QString fileValue(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(m_file.toUtf8().constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        QString out;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    // The connection's file holds the relation entries of its tables.
+    void writeRelations(const QString &section, const QStringList &values)
+    {
+        const QString file = m_dir->filePath(QStringLiteral("shop.conn"));
+        for (int i = 0; i < values.size(); ++i)
+            WritePrivateProfileString(section, QStringLiteral("R%1").arg(i + 1), values[i], file);
+        Variant props = GetNodeTag(ConnectionNode(1), TagConnProps);
+        props.arrayRef().set(ConnFile::FileName, file);
+        SetNodeTag(ConnectionNode(1), TagConnProps, props);
+    }
+    QStringList childEntries() const
+    {
+        QStringList out;
+        for (int i : m_main->menuIndexes(QStringLiteral("mnuTChild")))
+            if (MenuItem *m = m_main->menu(QStringLiteral("mnuTChild"), i); m->Visible())
+                out << m->Caption();
+        return out;
+    }
+
+    QString m_file;
+};
+
+TEST_F(TableWindowTest, OneWindowPerNodeKeepsItsNodeSelectedAndBoldWhileActive)
+{
+    ScopedScriptedPresenter script;
+    frmTab *customers = open(QStringLiteral("customers"));
+    ASSERT_NE(customers, nullptr);
+    EXPECT_EQ(frmTab::windows().size(), 1u);
+    // The control is the library's, made by name on the window, where lookups and viewers find it.
+    Controls *controls = Controls::findOf(customers);
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(controls->find(QStringLiteral("tbv1")), nullptr);
+    EXPECT_EQ(controls->find(QStringLiteral("tbv1"))->object(), customers->tbv1());
+    ASSERT_NE(customers->tbv1()->Recordset(), nullptr);
+    EXPECT_EQ(customers->tbv1()->Recordset()->RecordCount(), 2);
+    EXPECT_TRUE(customers->Visible());
+    EXPECT_EQ(customers->Caption(), QStringLiteral("customers"));
+    TreeNode *customersNode = tv()->node(objectKey(QStringLiteral("Tables"), QStringLiteral("customers")));
+    EXPECT_TRUE(customersNode->Bold());
+    EXPECT_EQ(customersNode->Image(), Variant(int32_t(6)));
+
+    frmTab *view = open(QStringLiteral("big"), QStringLiteral("Views"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->tbv1()->Recordset()->RecordCount(), 1);
+    EXPECT_EQ(frmTab::windows().size(), 2u);
+    EXPECT_FALSE(customersNode->Bold());
+
+    // Opening the node again brings its window forward.
+    EXPECT_EQ(open(QStringLiteral("customers")), customers);
+    EXPECT_EQ(frmTab::windows().size(), 2u);
+    EXPECT_EQ(m_main->ActiveForm(), customers);
+    EXPECT_TRUE(customersNode->Bold());
+    EXPECT_EQ(tv()->SelectedItem(), customersNode);
+
+    ASSERT_TRUE(customers->Unload());
+    EXPECT_EQ(frmTab::windows().size(), 1u);
+    EXPECT_FALSE(customersNode->Bold());
+    EXPECT_EQ(customersNode->Image(), Variant(int32_t(5)));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(TableWindowTest, ClosingTheWindowSavesTheRecordBeingEdited)
+{
+    ScopedScriptedPresenter script;
+    frmTab *customers = open(QStringLiteral("customers"));
+    ASSERT_NE(customers, nullptr);
+    tbv *control = customers->tbv1();
+    control->SetColumnValue(control->Columns()->Item(Variant(QStringLiteral("name"))),
+                            Variant(QStringLiteral("Zed")));
+    ASSERT_TRUE(control->Dirty());
+    ASSERT_TRUE(customers->Unload());
+    EXPECT_EQ(fileValue("SELECT name FROM customers WHERE id = 1"), QStringLiteral("Zed"));
+    EXPECT_TRUE(frmTab::windows().empty());
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(TableWindowTest, ATableThatIsGoneShowsTheEnginesMessageAndLeavesNoWindow)
+{
+    TreeNode *n = select(QStringLiteral("lines"));
+    ASSERT_NE(n, nullptr);
+    sqlite3 *db = nullptr;
+    sqlite3_open(m_file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "DROP TABLE lines", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    m_main->mnuTOpen_Click();
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_TRUE(script->asked()[0].prompt.contains(QLatin1String("no such table")))
+        << script->asked()[0].prompt.toStdString();
+    EXPECT_TRUE(frmTab::windows().empty());
+    EXPECT_EQ(FindTableForm(n), nullptr);
+    EXPECT_EQ(n->Image(), Variant(int32_t(5)));
+}
+
+TEST_F(TableWindowTest, AFilteredCopyLeavesTheTreeWithItsWindow)
+{
+    ScopedScriptedPresenter script;
+    TreeNode *orders = select(QStringLiteral("orders"));
+    ASSERT_NE(orders, nullptr);
+    CTable(orders).OpenNodeCopy(QStringLiteral("customer_id = 1"));
+    TreeNode *copy = orders->Next();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_FALSE(NodeTag(copy).copyOrigin().isEmpty());
+    frmTab *window = FindTableForm(copy);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->tbv1()->Recordset()->RecordCount(), 2);
+    const QString key = copy->Key();
+    ASSERT_TRUE(window->Unload());
+    EXPECT_EQ(tv()->node(key), nullptr);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(TableWindowTest, RelationEntriesAndForeignKeysGiveLookupsAndChildren)
+{
+    writeRelations(QStringLiteral("main..customers"),
+                   {QStringLiteral("id-<orders.customer_id"), QStringLiteral("id-<lines.order_id")});
+    writeRelations(QStringLiteral("main..orders"),
+                   {QStringLiteral("note>-lines.id"), QStringLiteral("id-<lines.order_id")});
+    ScopedScriptedPresenter script;
+
+    frmTab *customers = open(QStringLiteral("customers"));
+    ASSERT_NE(customers, nullptr);
+    m_main->RefreshChildrenMenu();
+    EXPECT_EQ(childEntries(), (QStringList{"id-<orders.customer_id", "id-<lines.order_id"}));
+    EXPECT_TRUE(m_main->menu(QStringLiteral("mnuTChildren"))->Visible());
+
+    frmTab *orders = open(QStringLiteral("orders"));
+    ASSERT_NE(orders, nullptr);
+    // The engine's key wins for its column; the entry gives the other lookup.
+    Column *customer = orders->tbv1()->Columns()->Item(Variant(QStringLiteral("customer_id")));
+    EXPECT_EQ(customer->ForeignFormName(), QStringLiteral("customers"));
+    EXPECT_EQ(customer->ForeignTbvName(), QStringLiteral("tbv1"));
+    EXPECT_EQ(customer->ForeignFieldName(), QStringLiteral("id"));
+    Column *note = orders->tbv1()->Columns()->Item(Variant(QStringLiteral("note")));
+    EXPECT_EQ(note->ForeignFormName(), QStringLiteral("lines"));
+    EXPECT_EQ(note->ForeignFieldName(), QStringLiteral("id"));
+    // The lookup finds its list in the customers' window.
+    EXPECT_EQ(customer->GetForeignTbv(), customers->tbv1());
+    m_main->RefreshChildrenMenu();
+    EXPECT_EQ(childEntries(), (QStringList{"id-<lines.order_id"}));
+
+    // Back on the customers: a child entry opens the orders of the current customer.
+    select(QStringLiteral("customers"));
+    m_main->RefreshChildrenMenu();
+    ASSERT_EQ(childEntries().size(), 2);
+    customers->tbv1()->Recordset()->MoveFirst();
+    m_main->mnuTChild_Click(0);
+    TreeNode *ordersNode = tv()->node(objectKey(QStringLiteral("Tables"), QStringLiteral("orders")));
+    TreeNode *copy = ordersNode->Next();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_FALSE(NodeTag(copy).copyOrigin().isEmpty());
+    frmTab *children = FindTableForm(copy);
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children->tbv1()->Filter(), QStringLiteral("\"customer_id\"=1"));
+    EXPECT_EQ(children->tbv1()->Recordset()->RecordCount(), 2);
+    // A filtered copy has no relations of its own.
+    EXPECT_TRUE(children->childRelations().empty());
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(TableWindowTest, AnIllegalEntryIsReportedAndEndsTheEntriesButNotTheKeys)
+{
+    writeRelations(QStringLiteral("main..orders"),
+                   {QStringLiteral("id-<lines.order_id"), QStringLiteral("bad"), QStringLiteral("x-<y.z")});
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    frmTab *orders = open(QStringLiteral("orders"));
+    ASSERT_NE(orders, nullptr);
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(
+        script->asked()[0].prompt,
+        QStringLiteral("Illegal syntax in file %1: main..orders=bad").arg(m_dir->filePath("shop.conn")));
+    EXPECT_EQ(orders->childRelations().size(), 1u);
+    EXPECT_EQ(orders->tbv1()->Columns()->Item(Variant(QStringLiteral("customer_id")))->ForeignFormName(),
+              QStringLiteral("customers"));
+}
+
+TEST_F(TableWindowTest, QuickLaunchWritesAndRemovesTheLauncher)
+{
+    const QString entry = m_dir->filePath(QStringLiteral("data/applications/fernquill Sondrel.desktop"));
+    MenuItem *item = m_main->menu(QStringLiteral("mnuVQuickLaunch"));
+    EXPECT_FALSE(item->Checked());
+    item->action()->trigger();
+    EXPECT_TRUE(QFileInfo::exists(entry));
+    EXPECT_TRUE(item->Checked());
+    item->action()->trigger();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(item->Checked());
+}
+
+TEST_F(TableWindowTest, ProfessionalModeShowsTheNewObjectCommand)
+{
+    MenuItem *professional = m_main->menu(QStringLiteral("mnuVProfessional"));
+    const bool before = professional->Checked();
+    professional->action()->trigger();
+    EXPECT_EQ(professional->Checked(), !before);
+    EXPECT_EQ(m_main->menu(QStringLiteral("mnuTCreateObject"))->Visible(), !before);
+    professional->action()->trigger();
+    EXPECT_EQ(professional->Checked(), before);
+}
+
+} // namespace

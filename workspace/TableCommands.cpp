@@ -1,0 +1,167 @@
+#include "TableCommands.h"
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "Convert.h"
+#include "DataBases.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Global.h"
+#include "Presenter.h"
+#include "Profile.h"
+#include "Recordset.h"
+#include "RelationEntry.h"
+#include "Runtime.h"
+#include "Util.h"
+#include "frmTab.h"
+#include "tbv.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+using namespace Global;
+
+namespace TableCommands {
+namespace {
+// A key read as a small binary value stands for the number its bytes form.
+Variant keyValue(const Variant &value)
+{
+    if (value.isArray() && value.arrayValue().elementType() == vbByte) {
+        const QByteArray &b = value.arrayValue().bytes();
+        if (b.size() <= 4) {
+            uint32_t n = 0;
+            for (int i = int(b.size()) - 1; i >= 0; --i)
+                n = (n << 8) | uint8_t(b[i]);
+            return Variant(int32_t(n));
+        }
+    }
+    return value;
+}
+
+Variant currentValue(frmTab &window, const QString &column)
+{
+    auto rs = window.tbv1()->Recordset();
+    if (!rs)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return keyValue(rs->Fields().Item(column)->Value());
+}
+
+bool readsBackslashEscapes(CConnection &connection)
+{
+    auto cnn = connection.AdoConnection();
+    if (!cnn)
+        return false;
+    const QString driver = DataBases::DriverName(*cnn).toLower();
+    return driver.contains(QLatin1String("maria")) || driver.contains(QLatin1String("myodbc")) ||
+           driver.contains(QLatin1String("mysql"));
+}
+
+} // namespace
+
+QString EngineLiteral(const Variant &value, bool backslashEscapes)
+{
+    switch (value.vt()) {
+    case vbEmpty:
+    case vbNull:
+        return QStringLiteral("NULL");
+    case vbBoolean:
+        return value.boolValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case vbDate: {
+        QDate date;
+        QTime time;
+        if (!oleDateToParts(value.dateValue(), date, time))
+            raiseError(vbErr::InvalidProcedureCall);
+        const QLocale c = QLocale::c();
+        return QLatin1Char('\'') + c.toString(date, QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               c.toString(time, QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
+    }
+    case vbString: {
+        QString inner = value.stringValue();
+        if (backslashEscapes)
+            inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    }
+    default: {
+        const QString number = Convert::instance().strSqlCvar(value);
+        if (number.isEmpty())
+            return EngineLiteral(Variant(CStr(value)), backslashEscapes);
+        return number.startsWith(QLatin1Char('.'))      ? QLatin1Char('0') + number
+               : number.startsWith(QLatin1String("-.")) ? QStringLiteral("-0") + number.mid(1)
+                                                        : number;
+    }
+    }
+}
+
+QString EqualsCondition(const QString &quotedColumn, const Variant &value, bool backslashEscapes)
+{
+    if (value.isNull() || value.isEmpty())
+        return quotedColumn + QStringLiteral(" IS NULL");
+    return Util::instance().format(QStringLiteral("{0}={1}"), quotedColumn,
+                                   EngineLiteral(value, backslashEscapes));
+}
+
+void OpenChildRelation(frmTab &window, const QString &tag)
+{
+    TreeNode *node = NodeOfTableForm(&window);
+    if (!node)
+        return;
+    CTable table(node);
+    CConnection connection = table.Connection();
+    const Variant description = Convert::instance().varCstrSav(tag);
+    if (!description.isArray())
+        return;
+    const SafeArray &parts = description.arrayValue();
+    if (parts.count() == 3) {
+        const QString local = CStr(parts.at(parts.lbound()));
+        const QString target = CStr(parts.at(parts.lbound() + 1));
+        const QString column = CStr(parts.at(parts.lbound() + 2));
+        std::optional<CTable> child = connection.Table(target);
+        if (!child || !child->Node) {
+            MsgBox(Util::instance().format(QStringLiteral("Table '{0}' not found"), target), vbExclamation);
+            return;
+        }
+        const Variant value = currentValue(window, local);
+        child->OpenNodeCopy(
+            EqualsCondition(connection.quoting().quote(column), value, readsBackslashEscapes(connection)));
+        return;
+    }
+    if (parts.count() != 1)
+        return;
+    // A relation that depends on the record: the value of the named column picks the entry to follow.
+    const QString text = CStr(parts.at(parts.lbound()));
+    const Variant value = currentValue(window, text.chopped(1));
+    const QString key = text + ((value.isNull() || value.isEmpty()) ? QString() : CStr(value));
+    const QString file = connection.FileName();
+    const QString section = CNode(node).SqlName(QString(), false);
+    const QString found = readWholeProfileValue(file, section, key);
+    const RelationEntry entry = RelationEntry::parse(found);
+    if (entry.kind != RelationEntry::Lookup && entry.kind != RelationEntry::Child) {
+        MsgBox(
+            Util::instance().format(QStringLiteral("Illegal syntax in file {0}: {1}={2}"), file, key, found));
+        return;
+    }
+    std::optional<CTable> target = connection.Table(entry.targetTable);
+    if (!target || !target->Node) {
+        MsgBox(Util::instance().format(QStringLiteral("Table '{0}' not found"), entry.targetTable),
+               vbExclamation);
+        return;
+    }
+    const Variant local = currentValue(window, entry.localColumn);
+    target->OpenNode();
+    frmTab *opened = target->Form();
+    auto rs = opened ? opened->tbv1()->Recordset() : nullptr;
+    if (!rs)
+        return;
+    // The recordset's own criteria language, whose literals are the Basic-like ones.
+    rs->Find(entry.targetColumn + QStringLiteral(" = ") + Convert::instance().strSqlCvar(local), 0,
+             ado::adSearchForward);
+    opened->tbv1()->Sync();
+}
+
+} // namespace TableCommands
