@@ -1,5 +1,6 @@
 #include "CTree.h"
 
+#include "CScribbleBlock.h"
 #include "ComError.h"
 #include "Command.h"
 #include "Connection.h"
@@ -233,9 +234,8 @@ bool CTree::ConfirmCloseScribble()
 {
     if (!scribbleNode())
         return true;
-    CNode active = ActiveCNode();
-    TreeNode *activeConnection = FindNodeOfKind(active.Node, LevelConnection);
-    if (activeConnection && activeConnection->Children() > 0)
+    // Whatever is selected, scratch tables are asked about before they are lost.
+    if (!CScribbleBlock::instance().isEmpty())
         return MsgBox(QStringLiteral(
                           "The scribbling-block will be closed and all scribble tables will be deleted."),
                       vbOKCancel, QStringLiteral("Close Scribbling-block")) != vbCancel;
@@ -248,6 +248,7 @@ bool CTree::CloseConScribble(bool fAsk)
         return true;
     if (fAsk && !ConfirmCloseScribble())
         return false;
+    CScribbleBlock::instance().RemoveAllTables();
     m_scribbleKey.clear();
     m_scratchCounter = 0;
     return true;

@@ -2,6 +2,7 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "Catalog.h"
@@ -846,6 +847,8 @@ void DeleteObject()
             auto catalog = std::make_shared<adox::Catalog>();
             catalog->setActiveConnection(cnn);
             DropObject(*catalog, name, table.ObjectType());
+        } else if (!cnn) {
+            CScribbleBlock::instance().RemoveTable(table.DbTableName());
         }
         // Copies of the object go with it.
         for (frmTab *w : frmTab::windows())

@@ -3,6 +3,7 @@
 #include "CFald.h"
 #include "CFileTypes.h"
 #include "CNode.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
@@ -116,6 +117,10 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     };
     setHelpHandler(OpenHelpTopic);
     frmTab::setHost(this);
+    hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
+    hooks().pasteTableFromHtml = [](const QString &html) {
+        return CScribbleBlock::instance().PasteTableFromHtml(html);
+    };
 }
 
 MDIForm1::~MDIForm1()
@@ -565,6 +570,17 @@ void MDIForm1::mnuTClose_Click()
 void MDIForm1::mnuTDeleteTable_Click()
 {
     DataBases::DeleteObject();
+}
+
+void MDIForm1::mnuECopy_Click()
+{
+    resumeNext([&] { TableCommands::CopyTable(0); });
+    Err().Clear();
+}
+
+void MDIForm1::mnuEPaste_Click()
+{
+    TableCommands::PasteTable();
 }
 
 void MDIForm1::mnuTProperties_Click()

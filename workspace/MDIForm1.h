@@ -63,6 +63,8 @@ public slots:
     void mnuTOpenCopy_Click();
     void mnuTClose_Click();
     void mnuTDeleteTable_Click();
+    void mnuECopy_Click();
+    void mnuEPaste_Click();
     void mnuTProperties_Click();
     void mnuTRenameTable_Click();
     void mnuVCMode_Click(int index);

@@ -8,7 +8,7 @@ const QStringList &commands()
     static const QStringList list{
         QStringLiteral("mnuTOpenCommand"),  QStringLiteral("mnuTCreateTable"),
         QStringLiteral("mnuTStruct"),       QStringLiteral("mnuTExport"),
-        QStringLiteral("mnuECopy"),         QStringLiteral("mnuEPaste"),
+
         QStringLiteral("mnuHHelp"),         QStringLiteral("mnuTSelect"),
         QStringLiteral("mnuTCreateObject"), QStringLiteral("mnuTSave"),
         QStringLiteral("mnuTSchemaIni"),    QStringLiteral("mnuFForward"),

@@ -2,16 +2,20 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
+#include "ClipboardTable.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "Convert.h"
 #include "DataBases.h"
+#include "DataObject.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
+#include "HtmlFormat.h"
 #include "Presenter.h"
 #include "Profile.h"
 #include "Recordset.h"
@@ -21,6 +25,7 @@
 #include "frmTab.h"
 #include "tbv.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLocale>
 
@@ -162,6 +167,86 @@ void OpenChildRelation(frmTab &window, const QString &tag)
     rs->Find(entry.targetColumn + QStringLiteral(" = ") + Convert::instance().strSqlCvar(local), 0,
              ado::adSearchForward);
     opened->tbv1()->Sync();
+}
+
+Variant CopyTable(int fmt)
+{
+    CTree &tree = CTree::instance();
+    auto table = tree.ActiveTable();
+    if (!table)
+        return {};
+    std::shared_ptr<ado::Recordset> rs = table->Recordset();
+    if (!rs && !table->Connection().AdoConnection())
+        rs = CScribbleBlock::instance().OpenTable(table->DbTableName());
+    if (!rs) {
+        if (MsgBox(QStringLiteral("The table will be opened in order to copy its contents to the clipboard."),
+                   vbInformation | vbOKCancel, QStringLiteral("Copy table")) != vbOK)
+            return {};
+        CTable t = *table;
+        tree.OpenTbl(&t, false, nullptr, {});
+        if (t.Form())
+            CopyTable(0);
+        return {};
+    }
+    QString caption = table->Caption();
+    bool numeric = false;
+    caption.toDouble(&numeric);
+    if (numeric)
+        caption.clear();
+    auto clone = rs->Clone(ado::adLockReadOnly);
+    QStringList names;
+    for (const auto &f : clone->Fields())
+        names << f->Name();
+    ClipboardTable::Writer writer(caption, names);
+    if (!clone->BOF() || !clone->EOF_())
+        clone->MoveFirst();
+    int rows = 0;
+    for (; !clone->EOF_(); clone->MoveNext()) {
+        QList<ClipboardTable::Cell> cells;
+        for (const auto &f : clone->Fields()) {
+            const Variant v = f->Value();
+            QString text;
+            if (v.isNull() || v.isEmpty() || !resumeNext([&] { text = CStr(v); })) {
+                Err().Clear();
+                cells << std::nullopt;
+            } else {
+                cells << text;
+            }
+        }
+        writer.addRow(cells);
+        // A large table leaves the program answering; the user's input waits for the copy to end.
+        if (++rows % 2000 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QString prefix = QStringLiteral("<HTML><BODY>");
+    const QString suffix = QStringLiteral("</BODY></HTML>");
+    if (fmt == 0) {
+        Clipboard::Clear();
+        Clipboard::PutHtmlOnClipboard(writer.html(), prefix, suffix);
+        Clipboard::SetText(writer.text(), vbCFText);
+        Clipboard::SetText(writer.rtf(), vbCFRTF);
+        return {};
+    }
+    if (fmt == HtmlClipboardFormat() || fmt == HtmlClipboardFormatId())
+        return Variant::byteArray(HtmlFormat::BuildCfHtml(writer.html(), prefix, suffix));
+    if (fmt == vbCFRTF)
+        return Variant(writer.rtf());
+    if (fmt == vbCFText)
+        return Variant(writer.text());
+    return {};
+}
+
+void PasteTable()
+{
+    CScribbleBlock &block = CScribbleBlock::instance();
+    bool pasted = false;
+    resumeNext([&] { pasted = block.PasteTableFromHtml(Clipboard::GetHtmlFromClipboard()); });
+    Err().Clear();
+    if (!pasted)
+        resumeNext([&] { pasted = block.PasteTableFromText(Clipboard::GetText(vbCFText)); });
+    Err().Clear();
+    if (!pasted)
+        QApplication::beep();
 }
 
 } // namespace TableCommands

@@ -21,4 +21,11 @@ QString EqualsCondition(const QString &quotedColumn, const Variant &value, bool 
 // Acts on the chosen Children entry (its saved description) of the table window.
 void OpenChildRelation(frmTab &window, const QString &tag);
 
+// The selected table in one clipboard format (1 text, the RTF number, the "HTML Format" number), or
+// Empty after putting all three on the clipboard (fmt 0). A table without a window is opened first when
+// the user agrees. The formats are all made before any goes to the clipboard.
+Variant CopyTable(int fmt);
+// The clipboard's table as a scratch table: its HTML, else its text; a beep when neither is a table.
+void PasteTable();
+
 } // namespace TableCommands

@@ -1,10 +1,13 @@
 // The table window in the main window over a SQLite file: opened from the tree, one per node, in step
 // with its node, closed without losing an edit, and the relations it loads.
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "Column.h"
 #include "Columns.h"
 #include "Controls.h"
+#include "Conversions.h"
+#include "DataObject.h"
 #include "Extender.h"
 #include "Field.h"
 #include "Fields.h"
@@ -33,8 +36,36 @@ protected:
                             "customers(id), note TEXT)"),
              QStringLiteral("INSERT INTO orders VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 2, 'c')"),
              QStringLiteral("CREATE TABLE lines (id INTEGER PRIMARY KEY, order_id INT)"),
-             QStringLiteral("CREATE VIEW big AS SELECT * FROM customers WHERE id > 1")});
+             QStringLiteral("CREATE VIEW big AS SELECT * FROM customers WHERE id > 1"),
+             QStringLiteral("CREATE TABLE awkward (id INTEGER PRIMARY KEY, v TEXT)"),
+             QStringLiteral("INSERT INTO awkward (v) VALUES ('tab\there'), ('line' || char(10) || 'break'), "
+                            "('\"quoted\" start'), ('R&D'), ('a<b>c'), ('{braces} \\'), ('é ✓'), (NULL), "
+                            "('  two  blanks')")});
         start(m_file);
+    }
+    void TearDown() override
+    {
+        CScribbleBlock::instance().RemoveAllTables();
+        MainWindowFixture::TearDown();
+    }
+    // The values of a column of a recordset, Null as a marker of its own.
+    static QStringList column(std::shared_ptr<ado::Recordset> rs, const QString &name)
+    {
+        QStringList out;
+        if (!rs)
+            return out;
+        auto clone = rs->Clone();
+        for (clone->MoveFirst(); !clone->EOF_(); clone->MoveNext()) {
+            const Variant v = clone->Fields().Item(name)->Value();
+            out << (v.isNull() ? QStringLiteral("<Null>") : CStr(v));
+        }
+        return out;
+    }
+    // The scratch table the last paste made: the selected node's.
+    std::shared_ptr<ado::Recordset> pasted() const
+    {
+        TreeNode *n = tv()->SelectedItem();
+        return n ? CScribbleBlock::instance().OpenTable(NodeTag(n).source()) : nullptr;
     }
 
     QString objectKey(const QString &folder, const QString &name) const
@@ -267,6 +298,97 @@ TEST_F(TableWindowTest, ProfessionalModeShowsTheNewObjectCommand)
     EXPECT_EQ(m_main->menu(QStringLiteral("mnuTCreateObject"))->Visible(), !before);
     professional->action()->trigger();
     EXPECT_EQ(professional->Checked(), before);
+}
+
+TEST_F(TableWindowTest, CopyThenPasteBringsAwkwardValuesBackEqual)
+{
+    ScopedScriptedPresenter script;
+    frmTab *awkward = open(QStringLiteral("awkward"));
+    ASSERT_NE(awkward, nullptr);
+    const QStringList values = column(awkward->tbv1()->Recordset(), QStringLiteral("v"));
+    ASSERT_EQ(values.size(), 9);
+
+    m_main->mnuECopy_Click();
+    EXPECT_TRUE(Clipboard::GetHtmlFromClipboard().contains(QStringLiteral("R&amp;D")));
+    EXPECT_TRUE(Clipboard::GetText(vbCFRTF).startsWith(QStringLiteral("{\\rtf1")));
+    const QString text = Clipboard::GetText(vbCFText);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("id\tv\n1\t\"tab\there\"\n")));
+
+    // The HTML comes back with its header row as the names, without a question.
+    m_main->mnuEPaste_Click();
+    EXPECT_EQ(script->asked().size(), 0u);
+    EXPECT_EQ(column(pasted(), QStringLiteral("v")), values);
+    EXPECT_EQ(tv()->SelectedItem()->Text(), QStringLiteral("awkward"));
+
+    // The text alone comes back too, the names taken from its first line when the user says so.
+    Clipboard::Clear();
+    Clipboard::SetText(text);
+    script->answer(vbYes);
+    m_main->mnuEPaste_Click();
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_TRUE(
+        script->asked()[0].prompt.endsWith(QStringLiteral("Does this line contain the column names?")));
+    EXPECT_EQ(column(pasted(), QStringLiteral("v")), values);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(TableWindowTest, OtherProgramsTablesAndNonTablesArePastedOrRefused)
+{
+    ScopedScriptedPresenter script;
+    // HTML without header cells: the user says the first row holds data.
+    Clipboard::Clear();
+    Clipboard::PutHtmlOnClipboard(
+        QStringLiteral(
+            "<table><caption>Sales</caption><tr><td>x</td><td>y&amp;z</td></tr><tr><td>1</td></tr></table>"),
+        QString(), QString());
+    script->answer(vbNo);
+    m_main->mnuEPaste_Click();
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(script->asked()[0].title, QStringLiteral("Reading clipboard"));
+    EXPECT_EQ(column(pasted(), QStringLiteral("A")), (QStringList{"x", "1"}));
+    EXPECT_EQ(column(pasted(), QStringLiteral("B")), (QStringList{"y&z", "<Null>"}));
+    EXPECT_EQ(tv()->SelectedItem()->Text(), QStringLiteral("Sales"));
+
+    // A row of a hundred thousand cells gives a table, not a wait.
+    QString wide = QStringLiteral("<table><tr>");
+    for (int i = 0; i < 100000; ++i)
+        wide += QStringLiteral("<td>c</td>");
+    Clipboard::Clear();
+    Clipboard::PutHtmlOnClipboard(wide + QStringLiteral("</tr></table>"), QString(), QString());
+    script->answer(vbNo);
+    m_main->mnuEPaste_Click();
+    ASSERT_NE(pasted(), nullptr);
+    EXPECT_EQ(column(pasted(), QStringLiteral("A")), QStringList{"c"});
+    EXPECT_EQ(column(pasted(), QStringLiteral("AA")), QStringList{"c"});
+
+    // Broken HTML and a word of text: no table, the user may cancel, and nothing is made.
+    const int before = tv()->node(tv()->SelectedItem()->Parent()->Key())->Children();
+    Clipboard::Clear();
+    Clipboard::PutHtmlOnClipboard(QStringLiteral("<table><tr><td>&amp</td"), QString(), QString());
+    Clipboard::SetText(QStringLiteral("just words"));
+    script->answer(vbCancel);
+    m_main->mnuEPaste_Click();
+    EXPECT_EQ(tv()->SelectedItem()->Parent()->Children(), before);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(TableWindowTest, ClosingTheScribblingBlockAsksWhileItHoldsScratchTables)
+{
+    ScopedScriptedPresenter script;
+    Clipboard::Clear();
+    Clipboard::PutHtmlOnClipboard(QStringLiteral("<table><tr><th>a</th></tr><tr><td>1</td></tr></table>"),
+                                  QString(), QString());
+    m_main->mnuEPaste_Click();
+    ASSERT_FALSE(CScribbleBlock::instance().isEmpty());
+    // Whatever is selected, a cancel keeps the tables.
+    select(QStringLiteral("customers"));
+    script->answer(vbCancel);
+    EXPECT_FALSE(CTree::instance().CloseConScribble());
+    EXPECT_FALSE(CScribbleBlock::instance().isEmpty());
+    script->answer(vbOK);
+    EXPECT_TRUE(CTree::instance().CloseConScribble());
+    EXPECT_TRUE(CScribbleBlock::instance().isEmpty());
+    EXPECT_EQ(script->unanswered(), 0);
 }
 
 } // namespace
