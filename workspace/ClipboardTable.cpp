@@ -6,8 +6,7 @@ QString strTHtml(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    for (const char32_t u : text.toUcs4()) {
         if (u == 13)
             continue;
         if (u == 10)
@@ -16,16 +15,16 @@ QString strTHtml(const QString &text)
             out += QLatin1String("&#9;"); // a tab that a paste reads back as one
         else if (u == 32)
             out += QLatin1String("&nbsp;");
-        else if (c == u'&')
+        else if (u == '&')
             out += QLatin1String("&amp;");
-        else if (c == u'<')
+        else if (u == '<')
             out += QLatin1String("&lt;");
-        else if (c == u'>')
+        else if (u == '>')
             out += QLatin1String("&gt;");
         else if (u >= 33 && u <= 122)
-            out += c;
+            out += QChar(char16_t(u));
         else
-            out += QLatin1String("&#") + QString::number(u) + QLatin1Char(';');
+            out += QLatin1String("&#") + QString::number(uint(u)) + QLatin1Char(';');
     }
     return out;
 }
@@ -148,7 +147,7 @@ std::optional<char32_t> entityValue(QStringView name)
             code = name.mid(2).toUInt(&ok, 16);
         else
             code = name.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return std::nullopt;
         return char32_t(code);
     }

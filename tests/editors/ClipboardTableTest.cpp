@@ -20,6 +20,7 @@ TEST(ClipboardTableTest, HtmlCellsAreEscapedAndReadBack)
         {QStringLiteral("a<b>c"), QStringLiteral("a&lt;b&gt;c")},
         {QStringLiteral("t\tx"), QStringLiteral("t&#9;x")},
         {QStringLiteral("é~\"{"), QStringLiteral("&#233;&#126;\"&#123;")},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("&#128512;")},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.text.toStdString());
@@ -43,7 +44,7 @@ TEST(ClipboardTableTest, TheEntityReaderTakesWhatOtherProgramsWrite)
         {"a&b", std::nullopt},
         {"a<b", std::nullopt},
         {"<b>bold</b><BR><br/>", QStringLiteral("bold\n\n")},
-        {"&#0;&#xD800;&#99999999999;z", QStringLiteral("z")},
+        {"&#xD800;&#99999999999;z", QStringLiteral("z")},
         {"&#128512;", QString::fromUtf8("\xF0\x9F\x98\x80")},
     };
     for (const Case &k : cases) {

@@ -1200,7 +1200,7 @@ CTable objectOf(TreeNode *from, const QString &name, const QString &folder)
     from->setExpanded(true);
     for (TreeNode *n = from->Child(); n; n = n->Next()) {
         if (levelOf(n) == LevelObject) {
-            if (n->Text() == name && from->Text() == folder)
+            if (n->Text() == name && (folder.isEmpty() || from->Text() == folder))
                 return CTable(n);
             continue;
         }
@@ -1304,6 +1304,71 @@ TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryE
         EXPECT_EQ(script->unanswered(), 0);
 
         frmTab::unloadAll();
+        Connections().at(CConnection(c).Index())->Close();
+    }
+}
+
+TEST_F(CatalogFixture, ScriptTextIsTheWholeStatementThatRecreatesTheObject)
+{
+    SetProfessional(true);
+    struct Object
+    {
+        const char *name;
+        const char *drop;
+    };
+    struct Case
+    {
+        const char *engine;
+        QStringList setUp;
+        std::vector<Object> objects;
+    } cases[] = {
+        {"SQLite",
+         {"CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE TRIGGER tw_st AFTER INSERT ON tw_src BEGIN UPDATE tw_src SET v = 'y' WHERE id = NEW.id; "
+          "END"},
+         {{"tw_sv", "DROP VIEW tw_sv"}, {"tw_st", "DROP TRIGGER tw_st"}}},
+        {"PostgreSQL",
+         {"DROP TABLE IF EXISTS tw_src CASCADE", "DROP FUNCTION IF EXISTS tw_sf(int)",
+          "DROP FUNCTION IF EXISTS tw_tf() CASCADE",
+          "CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE FUNCTION tw_sf(a int) RETURNS int LANGUAGE sql AS 'SELECT a + 1'",
+          "CREATE FUNCTION tw_tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'",
+          "CREATE TRIGGER tw_st BEFORE INSERT ON tw_src FOR EACH ROW EXECUTE FUNCTION tw_tf()"},
+         {{"tw_sv", "DROP VIEW tw_sv"},
+          {"tw_sf", "DROP FUNCTION tw_sf(int)"},
+          {"tw_st", "DROP TRIGGER tw_st ON tw_src"}}},
+        {"MariaDB_ODBC",
+         {"DROP VIEW IF EXISTS tw_sv", "DROP PROCEDURE IF EXISTS tw_sp", "DROP TABLE IF EXISTS tw_src",
+          "CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE PROCEDURE tw_sp(IN a INT, OUT b VARCHAR(10)) SET b = CONCAT('n', a)",
+          "CREATE TRIGGER tw_st BEFORE INSERT ON tw_src FOR EACH ROW SET NEW.v = UPPER(NEW.v)"},
+         {{"tw_sv", "DROP VIEW tw_sv"}, {"tw_sp", "DROP PROCEDURE tw_sp"}, {"tw_st", "DROP TRIGGER tw_st"}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.engine);
+        const Engine *e = nullptr;
+        for (const Engine &x : engines())
+            if (QLatin1String(x.name) == QLatin1String(k.engine))
+                e = &x;
+        ASSERT_NE(e, nullptr);
+        connectEngine(*e, m_dir->path())->Close();
+        const QString cs = e->connectionString(m_dir->path());
+        run(cs, k.setUp);
+        TreeNode *c = openConnection(cs, QString::fromLatin1(k.engine));
+        for (const Object &o : k.objects) {
+            SCOPED_TRACE(o.name);
+            CTable t = objectOf(c, QString::fromLatin1(o.name), QString());
+            ASSERT_NE(t.Node, nullptr);
+            const QString text = t.ScriptText();
+            EXPECT_TRUE(text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(o.name))) << text.toStdString();
+            // The text alone makes the object again.
+            run(cs, {QString::fromLatin1(o.drop), text});
+            EXPECT_EQ(t.ScriptText(), text);
+        }
         Connections().at(CConnection(c).Index())->Close();
     }
 }
