@@ -11,6 +11,7 @@
 #include "DataBases.h"
 #include "EditorStandIns.h"
 #include "Global.h"
+#include "Help.h"
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
@@ -117,6 +118,7 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     };
     setHelpHandler(OpenHelpTopic);
     frmTab::setHost(this);
+    setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/SondrelHelp.chm"));
     hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
     hooks().pasteTableFromHtml = [](const QString &html) {
         return CScribbleBlock::instance().PasteTableFromHtml(html);
@@ -581,6 +583,12 @@ void MDIForm1::mnuECopy_Click()
 void MDIForm1::mnuEPaste_Click()
 {
     TableCommands::PasteTable();
+}
+
+void MDIForm1::mnuHHelp_Click()
+{
+    if (HtmlHelp(0, HelpFile(), HH_DISPLAY_TOPIC, QString()) == 0)
+        MsgBox(QStringLiteral("Error opening ") + HelpFile());
 }
 
 void MDIForm1::mnuTProperties_Click()

@@ -64,6 +64,7 @@ public slots:
     void mnuTClose_Click();
     void mnuTDeleteTable_Click();
     void mnuECopy_Click();
+    void mnuHHelp_Click();
     void mnuEPaste_Click();
     void mnuTProperties_Click();
     void mnuTRenameTable_Click();

@@ -6,13 +6,12 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTOpenCommand"),  QStringLiteral("mnuTCreateTable"),
-        QStringLiteral("mnuTStruct"),       QStringLiteral("mnuTExport"),
+        QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTCreateTable"),  QStringLiteral("mnuTStruct"),
+        QStringLiteral("mnuTExport"),
 
-        QStringLiteral("mnuHHelp"),         QStringLiteral("mnuTSelect"),
-        QStringLiteral("mnuTCreateObject"), QStringLiteral("mnuTSave"),
-        QStringLiteral("mnuTSchemaIni"),    QStringLiteral("mnuFForward"),
-        QStringLiteral("mnuFBackup"),       QStringLiteral("mnuAbout"),
+        QStringLiteral("mnuTSelect"),      QStringLiteral("mnuTCreateObject"), QStringLiteral("mnuTSave"),
+        QStringLiteral("mnuTSchemaIni"),   QStringLiteral("mnuFForward"),      QStringLiteral("mnuFBackup"),
+        QStringLiteral("mnuAbout"),
     };
     return list;
 }

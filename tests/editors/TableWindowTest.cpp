@@ -289,6 +289,21 @@ TEST_F(TableWindowTest, QuickLaunchWritesAndRemovesTheLauncher)
     EXPECT_FALSE(item->Checked());
 }
 
+TEST_F(TableWindowTest, HelpSaysWhichFileItCouldNotOpen)
+{
+    const QString missing = m_dir->filePath(QStringLiteral("nowhere/SondrelHelp.chm"));
+    m_main->setHelpFile(missing);
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    m_main->menu(QStringLiteral("mnuHHelp"))->action()->trigger();
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(script->asked()[0].prompt, QStringLiteral("Error opening ") + missing);
+    // The table control's help opens the same file.
+    frmTab *customers = open(QStringLiteral("customers"));
+    ASSERT_NE(customers, nullptr);
+    EXPECT_EQ(customers->property("HelpFile").toString(), missing);
+}
+
 TEST_F(TableWindowTest, ProfessionalModeShowsTheNewObjectCommand)
 {
     MenuItem *professional = m_main->menu(QStringLiteral("mnuVProfessional"));
