@@ -21,6 +21,7 @@
 #include "Recordset.h"
 #include "RelationEntry.h"
 #include "Runtime.h"
+#include "TreeView.h"
 #include "Util.h"
 #include "frmTab.h"
 #include "tbv.h"
@@ -247,6 +248,71 @@ void PasteTable()
     Err().Clear();
     if (!pasted)
         QApplication::beep();
+}
+
+void StartDrag(DataObject &data, int &allowedEffects)
+{
+    allowedEffects = vbDropEffectNone;
+    TreeNode *node = tree() ? tree()->SelectedItem() : nullptr;
+    bool draggable = false;
+    resumeNext([&] {
+        if (!node || levelOf(node) != LevelObject || node->Children() > 0)
+            return;
+        const bool open = !node->Image().isEmpty() && CLng(node->Image()) == 6;
+        draggable = open || CTable(node).Connection().IsScribble();
+    });
+    Err().Clear();
+    if (!draggable) {
+        MsgBox(QStringLiteral("To copy a table using Drag and Drop, please open the table first"), vbOKOnly,
+               QStringLiteral("Drag and Drop"));
+        return;
+    }
+    allowedEffects = vbDropEffectCopy;
+    data.SetData(Variant::missing(), HtmlClipboardFormatId());
+    data.SetData(Variant::missing(), vbCFRTF);
+    data.SetData(Variant::missing(), vbCFText);
+}
+
+void SetDragData(DataObject &data, int format)
+{
+    Variant value;
+    resumeNext([&] { value = CopyTable(format); });
+    Err().Clear();
+    if (!value.isEmpty())
+        data.SetData(value, format);
+}
+
+void DropOnTree(DataObject &data, int &effect)
+{
+    effect = vbDropEffectNone;
+    if (data.GetFormat(vbCFFiles)) {
+        for (const QString &f : data.Files())
+            if (hooks().openFile)
+                hooks().openFile(f);
+        effect = vbDropEffectCopy;
+        return;
+    }
+    CScribbleBlock &block = CScribbleBlock::instance();
+    bool pasted = false;
+    if (data.GetFormat(HtmlClipboardFormat())) {
+        const Variant bytes = data.GetData(HtmlClipboardFormat());
+        if (bytes.isArray())
+            resumeNext([&] {
+                pasted =
+                    block.PasteTableFromHtml(HtmlFormat::ExtractHtmlFragment(bytes.arrayValue().bytes()));
+            });
+        Err().Clear();
+    }
+    if (!pasted && data.GetFormat(vbCFText)) {
+        resumeNext([&] { pasted = block.PasteTableFromText(CStr(data.GetData(vbCFText))); });
+        Err().Clear();
+    }
+    if (pasted) {
+        effect = vbDropEffectCopy;
+        return;
+    }
+    if (!data.GetFormat(HtmlClipboardFormat()) && !data.GetFormat(vbCFText))
+        MsgBox(QStringLiteral("Wrong Drag and Drop Source"));
 }
 
 } // namespace TableCommands

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class DataObject;
 class frmTab;
 
 namespace TableCommands {
@@ -27,5 +28,12 @@ void OpenChildRelation(frmTab &window, const QString &tag);
 Variant CopyTable(int fmt);
 // The clipboard's table as a scratch table: its HTML, else its text; a beep when neither is a table.
 void PasteTable();
+
+// Dragging from the connections tree: an open table or a scratch table offers its three formats, whose
+// data is made when a drop target asks; anything else says why it cannot be dragged.
+void StartDrag(DataObject &data, int &allowedEffects);
+void SetDragData(DataObject &data, int format);
+// A drop on the tree: files open as databases, an HTML or text table becomes a scratch table.
+void DropOnTree(DataObject &data, int &effect);
 
 } // namespace TableCommands

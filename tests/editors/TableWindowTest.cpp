@@ -11,6 +11,7 @@
 #include "Extender.h"
 #include "Field.h"
 #include "Fields.h"
+#include "HtmlFormat.h"
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Profile.h"
@@ -287,6 +288,54 @@ TEST_F(TableWindowTest, QuickLaunchWritesAndRemovesTheLauncher)
     item->action()->trigger();
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(item->Checked());
+}
+
+TEST_F(TableWindowTest, AnOpenTableIsDraggedAndADroppedTableBecomesAScratchTable)
+{
+    ScopedScriptedPresenter script;
+    // A closed table cannot be dragged, and says so.
+    select(QStringLiteral("customers"));
+    {
+        DataObject data;
+        int effects = -1;
+        script->answer(vbOK);
+        emit tv()->OLEStartDrag(&data, effects);
+        EXPECT_EQ(effects, vbDropEffectNone);
+        ASSERT_EQ(script->asked().size(), 1u);
+        EXPECT_EQ(script->asked()[0].title, QStringLiteral("Drag and Drop"));
+    }
+    ASSERT_NE(open(QStringLiteral("customers")), nullptr);
+    DataObject data;
+    int effects = -1;
+    emit tv()->OLEStartDrag(&data, effects);
+    EXPECT_EQ(effects, vbDropEffectCopy);
+    EXPECT_TRUE(data.GetFormat(vbCFText));
+    emit tv()->OLESetData(&data, vbCFText);
+    EXPECT_EQ(data.GetData(vbCFText), Variant(QStringLiteral("id\tname\n1\tAnna\n2\tBert")));
+    emit tv()->OLESetData(&data, HtmlClipboardFormatId());
+    EXPECT_TRUE(HtmlFormat::ExtractHtmlFragment(data.GetData(HtmlClipboardFormat()).arrayValue().bytes())
+                    .contains(QStringLiteral("<td>Anna</td>")));
+
+    // The HTML dropped back on the tree makes a scratch table without a question.
+    int effect = -1;
+    emit tv()->OLEDragDrop(&data, effect, 1, 0, 0, 0);
+    EXPECT_EQ(effect, vbDropEffectCopy);
+    EXPECT_EQ(column(pasted(), QStringLiteral("name")), (QStringList{"Anna", "Bert"}));
+
+    // Text alone is asked about; something else is refused.
+    DataObject text;
+    text.SetData(Variant(QStringLiteral("a\tb\n1\t2")), vbCFText);
+    script->answer(vbNo);
+    emit tv()->OLEDragDrop(&text, effect, 1, 0, 0, 0);
+    EXPECT_EQ(effect, vbDropEffectCopy);
+    EXPECT_EQ(column(pasted(), QStringLiteral("B")), (QStringList{"b", "2"}));
+    DataObject other;
+    other.SetData(Variant::byteArray(QByteArray("x")), RegisterClipboardFormat(QStringLiteral("Other")));
+    script->answer(vbOK);
+    emit tv()->OLEDragDrop(&other, effect, 1, 0, 0, 0);
+    EXPECT_EQ(effect, vbDropEffectNone);
+    EXPECT_EQ(script->asked().back().prompt, QStringLiteral("Wrong Drag and Drop Source"));
+    EXPECT_EQ(script->unanswered(), 0);
 }
 
 TEST_F(TableWindowTest, HelpSaysWhichFileItCouldNotOpen)
