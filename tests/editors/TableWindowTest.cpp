@@ -338,6 +338,27 @@ TEST_F(TableWindowTest, AnOpenTableIsDraggedAndADroppedTableBecomesAScratchTable
     EXPECT_EQ(script->unanswered(), 0);
 }
 
+TEST_F(TableWindowTest, DeleteOnAReadOnlyDatabaseSaysSoAndKeepsTheTable)
+{
+    m_main->OpenJet(m_file, 1, false);
+    TreeNode *readOnly = ConnectionNode(2);
+    ASSERT_NE(readOnly, nullptr);
+    const QString key =
+        childKey(childKey(childKey(readOnly->Key(), QStringLiteral("main")), QStringLiteral("Tables")),
+                 QStringLiteral("lines"));
+    CTree::instance().SelectNode(key);
+    ASSERT_NE(tv()->node(key), nullptr);
+    ScopedScriptedPresenter script;
+    script->answer(vbOK).answer(vbOK);
+    m_main->mnuTDeleteTable_Click();
+    ASSERT_EQ(script->asked().size(), 2u);
+    EXPECT_EQ(script->asked()[0].title, QStringLiteral("Delete object"));
+    EXPECT_EQ(script->asked()[1].title, QStringLiteral("Deleting table"));
+    EXPECT_TRUE(script->asked()[1].prompt.contains(QLatin1String("read-only")));
+    EXPECT_NE(tv()->node(key), nullptr);
+    EXPECT_EQ(fileValue("SELECT count(*) FROM sqlite_master WHERE name = 'lines'"), QStringLiteral("1"));
+}
+
 TEST_F(TableWindowTest, HelpSaysWhichFileItCouldNotOpen)
 {
     const QString missing = m_dir->filePath(QStringLiteral("nowhere/SondrelHelp.chm"));
