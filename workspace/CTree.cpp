@@ -235,7 +235,7 @@ bool CTree::ConfirmCloseScribble()
     if (!scribbleNode())
         return true;
     // Whatever is selected, scratch tables are asked about before they are lost.
-    if (!CScribbleBlock::instance().isEmpty())
+    if (scribbleNode()->Children() > 0 || !CScribbleBlock::instance().isEmpty())
         return MsgBox(QStringLiteral(
                           "The scribbling-block will be closed and all scribble tables will be deleted."),
                       vbOKCancel, QStringLiteral("Close Scribbling-block")) != vbCancel;
