@@ -11,6 +11,7 @@
 #include "FormLocator.h"
 #include "Global.h"
 #include "Profile.h"
+#include "frmTab.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,15 +4,18 @@
 #include "CNode.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "Connection.h"
 #include "Conversions.h"
+#include "DataBases.h"
 #include "EditorStandIns.h"
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"
 #include "Recordset.h"
-#include "TableControl.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmTab.h"
+#include "tbv.h"
 
 #include <QApplication>
 #include <QFile>
@@ -122,9 +125,53 @@ QString CTable::ScriptSccsName() const
 
 QString CTable::ScriptText() const
 {
-    // The object's source is read from the database by the object-source reader, which is not part of
-    // this program yet; until then there is no database text to compare with.
-    return {};
+    std::shared_ptr<ado::Connection> cnn;
+    QString term, catalog, owner, name, driver;
+    int type = otTable;
+    resumeNext([&] {
+        CConnection c = Connection();
+        cnn = c.AdoConnection();
+        name = DbTableName();
+        type = ObjectType();
+        const CNode s = cnode().Schema();
+        owner = s.Node ? s.Caption() : QString();
+        const CNode k = cnode().Catalog(false);
+        catalog = k.Node ? k.Caption() : QString();
+        if (cnn)
+            driver = DataBases::DriverName(*cnn);
+    });
+    Err().Clear();
+    term = SqlTermS(QStringLiteral("SV_ObjectSource"), false);
+    QString text;
+    // Any failure from here means there is no text in the database to compare with.
+    const bool ok = resumeNext([&] {
+        if (!cnn)
+            return;
+        if (!term.isEmpty()) {
+            auto rs = cnn->Execute(term);
+            for (; rs && !rs->EOF_(); rs->MoveNext()) {
+                const Variant v = rs->Fields().Item(0)->Value();
+                if (!v.isNull())
+                    text += CStr(v);
+            }
+            return;
+        }
+        if (driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1"))
+            return;
+        const bool view = type == otView;
+        auto orEmpty = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
+        auto rs =
+            cnn->OpenSchema(view ? ado::adSchemaViews : ado::adSchemaProcedures,
+                            Variant(SafeArray::fromList({orEmpty(catalog), orEmpty(owner), Variant(name)})));
+        if (rs->EOF_())
+            return;
+        const Variant definition = rs->Fields().Item(view ? 3 : 4)->Value();
+        text = Util::instance().format(QStringLiteral("CREATE PROCEDURE {0} AS\r\n"),
+                                       Connection().DecorateName(name)) +
+               (definition.isNull() ? QString() : CStr(definition));
+    });
+    Err().Clear();
+    return ok ? text : QString();
 }
 
 bool CTable::HasScriptFile() const
@@ -218,8 +265,8 @@ void CTable::OpenNode()
 {
     if (IsOpen()) {
         if (frmTab *f = Form()) {
-            if (f->WindowState == 1)
-                f->WindowState = 0;
+            if (f->WindowState() == vbMinimized)
+                f->setWindowState(vbNormal);
             f->SetFocus();
             return;
         }

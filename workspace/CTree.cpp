@@ -1,5 +1,6 @@
 #include "CTree.h"
 
+#include "CScribbleBlock.h"
 #include "ComError.h"
 #include "Command.h"
 #include "Connection.h"
@@ -14,9 +15,10 @@
 #include "Parameters.h"
 #include "Presenter.h"
 #include "Recordset.h"
-#include "TableControl.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmTab.h"
+#include "tbv.h"
 
 #include <functional>
 
@@ -232,9 +234,8 @@ bool CTree::ConfirmCloseScribble()
 {
     if (!scribbleNode())
         return true;
-    CNode active = ActiveCNode();
-    TreeNode *activeConnection = FindNodeOfKind(active.Node, LevelConnection);
-    if (activeConnection && activeConnection->Children() > 0)
+    // Whatever is selected, scratch tables are asked about before they are lost.
+    if (scribbleNode()->Children() > 0 || !CScribbleBlock::instance().isEmpty())
         return MsgBox(QStringLiteral(
                           "The scribbling-block will be closed and all scribble tables will be deleted."),
                       vbOKCancel, QStringLiteral("Close Scribbling-block")) != vbCancel;
@@ -247,6 +248,7 @@ bool CTree::CloseConScribble(bool fAsk)
         return true;
     if (fAsk && !ConfirmCloseScribble())
         return false;
+    CScribbleBlock::instance().RemoveAllTables();
     m_scribbleKey.clear();
     m_scratchCounter = 0;
     return true;
@@ -315,16 +317,16 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
             setStatusText(QStringLiteral("Opening Table..."));
             CConnection c = t.Connection();
             std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
-            TableControl *tbv = form->tbv1();
+            tbv *control = form->tbv1();
             bool shown = false; // a recordset reached the control
             if (recordset) {
                 if (recordset->State() != ado::adStateClosed) {
-                    tbv->setRecordset(recordset);
+                    control->setRecordset(recordset);
                     shown = true;
                 }
             } else if (!cnn) {
                 if (hooks().openScratchTable)
-                    tbv->setRecordset(hooks().openScratchTable(t.DbTableName()));
+                    control->setRecordset(hooks().openScratchTable(t.DbTableName()));
                 shown = true;
             } else if (cnn->State() != ado::adStateOpen) {
                 MsgBox(QStringLiteral("Connection closed / Can't open table."), vbExclamation);
@@ -337,7 +339,9 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                 rs->setCursorType(ado::adOpenKeyset);
                 rs->setCursorLocation(ado::adUseClient);
                 rs->setLockType(cnn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
-                tbv->setConnection(rs->ActiveConnection());
+                control->setConnection(rs->ActiveConnection());
+                if (rs->LockType() == ado::adLockReadOnly)
+                    control->setUpdatability(0);
                 const QString name = t.DbTableName();
                 const int type = t.ObjectType();
                 if (type <= otSynonym) {
@@ -358,10 +362,10 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                             from = NameMarkers::mark(catalog.Caption()) + catalogSep + from;
                     }
                     composing = true;
-                    tbv->setSqlFrom(from);
-                    tbv->setSqlSelect(QStringLiteral("*"));
-                    tbv->setFilter(strFilter);
-                    tbv->Refresh();
+                    control->setSqlFrom(from);
+                    control->setSqlSelect(QStringLiteral("*"));
+                    control->setFilter(strFilter);
+                    control->Refresh();
                     shown = true;
                 } else {
                     QString text = t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false);
@@ -443,19 +447,19 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                     }
                     if (answer == 2 && command)
                         reportParameters(t, *command);
-                    tbv->setRecordset(rs);
+                    control->setRecordset(rs);
                     shown = true;
                 }
             }
             composing = false;
-            auto shownRs = tbv->Recordset();
+            auto shownRs = control->Recordset();
             if (!shown || !shownRs || shownRs->State() == ado::adStateClosed) {
                 MsgBox(QStringLiteral("Command executed"), vbInformation, t.Node->Text());
                 form->Unload();
                 done();
                 return;
             }
-            form->Caption = t.Node->Text();
+            form->setCaption(t.Node->Text());
         }
         if (fDontShow) {
             done();
@@ -468,7 +472,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
         const int image = OpenImage(t.Node->Image().isEmpty() ? 0 : CLng(t.Node->Image()));
         t.Node->setImage(int32_t(image));
         if (image != 6)
-            form->Icon = image;
+            form->setIconImage(image);
         if (hooks().nodeClick)
             hooks().nodeClick(t.Node);
         done();
@@ -479,7 +483,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
         else
             ShowError(QStringLiteral("OpenTbl"));
         // A window that never got its table is not left behind, or the next open would find it.
-        if (form && form->Caption.isEmpty())
+        if (form && form->Caption().isEmpty())
             form->Unload();
         done();
     }

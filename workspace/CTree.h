@@ -9,6 +9,7 @@
 #include "EditorStandIns.h"
 #include "ImageList.h"
 #include "TreeView.h"
+#include "frmTab.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,16 +2,22 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
+#include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "EditorStandIns.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "Presenter.h"
 #include "Recordset.h"
+#include "Table.h"
 #include "TreeView.h"
+#include "Util.h"
+#include "frmTab.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -796,6 +802,101 @@ void LoadContainerObjects(CNode &node)
     } catch (const ComError &e) {
         Err().set(e);
         noteFailure(node, e.description());
+    }
+}
+
+void DropObject(adox::Catalog &catalog, const QString &name, int objectType)
+{
+    // Only a table may go through the catalog's tables: a view of the same name is never taken for one.
+    if (objectType == otTable && resumeNext([&] { catalog.Tables().Delete(Variant(name)); })) {
+        Err().Clear();
+        return;
+    }
+    Err().Clear();
+    auto cnn = catalog.ActiveConnection();
+    if (!cnn)
+        raiseError(vbErr::ObjectVariableNotSet);
+    cnn->Execute(Util::instance().format(QStringLiteral("DROP {0} {1}"), ObjectTypeName(objectType), name));
+}
+
+void DeleteObject()
+{
+    CTree &tree = CTree::instance();
+    const CNode active = tree.ActiveCNode();
+    TreeNode *node = FindNodeOfKind(active.Node, LevelObject);
+    if (!node)
+        return;
+    try {
+        CTable table(node);
+        const QString name = CNode(node).SqlName(QString(), false);
+        const QString type = table.ObjectTypeName().toLower();
+        if (MsgBox(
+                Util::instance().format(QStringLiteral("Do you really want to delete {0} {1}?"), type, name),
+                vbOKCancel, QStringLiteral("Delete object")) != vbOK)
+            return;
+        CConnection connection = table.Connection();
+        std::shared_ptr<ado::Connection> cnn = connection.AdoConnection();
+        if (cnn && table.IsDbObject() && IsReadOnlyConnection(*cnn))
+            raiseError(3027,
+                       QStringLiteral("The database is open read-only: its objects cannot be deleted."));
+        // The window goes first; a record it could not save keeps it, and the object.
+        if (frmTab *window = FindTableForm(node))
+            if (!window->Unload())
+                return;
+        if (cnn && table.IsDbObject()) {
+            auto catalog = std::make_shared<adox::Catalog>();
+            catalog->setActiveConnection(cnn);
+            DropObject(*catalog, name, table.ObjectType());
+        } else if (!cnn) {
+            CScribbleBlock::instance().RemoveTable(table.DbTableName());
+        }
+        // Copies of the object go with it.
+        for (frmTab *w : frmTab::windows())
+            if (TreeNode *n = tree.tv1()->node(w->NodeKey); n && NodeTag(n).copyOrigin() == node->Key())
+                w->Unload();
+        tree.tv1()->Remove(node);
+        if (TreeNode *selected = tree.tv1()->SelectedItem())
+            tree.SelectNode(selected);
+    } catch (const ComError &e) {
+        Err().set(e);
+        MsgBox(e.description(), vbInformation, QStringLiteral("Deleting table"));
+    }
+}
+
+int AdoTypeCategory(int adoType)
+{
+    switch (adoType) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 131:
+    case 139:
+        return 1;
+    case 7:
+    case 133:
+    case 134:
+    case 135:
+    case 137:
+        return 2;
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 202:
+        return 0;
+    case 11:
+        return 3;
+    default:
+        return 4;
     }
 }
 

@@ -7,6 +7,9 @@
 namespace ado {
 class Connection;
 }
+namespace adox {
+class Catalog;
+}
 class CNode;
 class CConnection;
 
@@ -29,6 +32,14 @@ void LoadContainerObjects(CNode &node);
 void InsertPosition(QString &key, int &relationship);
 // The name a connection's dialect is looked up by: its provider, or "~" and the ODBC driver's file name.
 QString DriverName(ado::Connection &connection);
+
+// Deletes the selected object after asking; a refusal of the engine is shown and the node stays.
+void DeleteObject();
+// Removes the object from the database: a table through the catalog where it can, every other kind (and
+// a table the catalog cannot find) by its DROP statement. Errors go to the caller.
+void DropObject(adox::Catalog &catalog, const QString &name, int objectType);
+// 0 text, 1 number, 2 date, 3 Boolean, 4 anything else.
+int AdoTypeCategory(int adoType);
 
 // The folder text of an object type text ("TABLE" gives "Tables").
 QString FolderText(const QString &typeText, const QString &driverName);

@@ -1,4 +1,5 @@
 #include "Global.h"
+#include "frmTab.h"
 
 #include "CNode.h"
 #include "COConnection.h"
@@ -484,10 +485,11 @@ bool IsCopyForm(frmTab *form)
     }
 }
 
-void CloseConnectionWindows(TreeNode *connectionNode)
+bool CloseConnectionWindows(TreeNode *connectionNode)
 {
     if (!connectionNode || !tree())
-        return;
+        return true;
+    bool all = true;
     // A window belongs to the connection when its node (for a copy: the copied node) lies below the
     // connection node. Positions in the order nodes were added cannot tell that once connections were
     // expanded in turns, so the keys decide.
@@ -503,8 +505,9 @@ void CloseConnectionWindows(TreeNode *connectionNode)
             }
         }
         if (key.startsWith(prefix))
-            f->Unload();
+            all = f->Unload() && all;
     }
+    return all;
 }
 
 // ---- images ----

@@ -221,7 +221,8 @@ bool NodeOrDescendantSelected(TreeNode *node);
 frmTab *FindTableForm(TreeNode *node);
 TreeNode *NodeOfTableForm(frmTab *form);
 bool IsCopyForm(frmTab *form);
-void CloseConnectionWindows(TreeNode *connectionNode);
+// False when a window stayed open: it holds a record the engine refused to save.
+bool CloseConnectionWindows(TreeNode *connectionNode);
 
 // ---- images ----
 int OpenImage(int image);

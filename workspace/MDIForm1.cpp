@@ -3,6 +3,7 @@
 #include "CFald.h"
 #include "CFileTypes.h"
 #include "CNode.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
@@ -10,21 +11,29 @@
 #include "DataBases.h"
 #include "EditorStandIns.h"
 #include "Global.h"
+#include "Help.h"
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Shell.h"
 #include "Start.h"
 #include "StatusBar.h"
-#include "TableControl.h"
+#include "TableCommands.h"
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmTab.h"
 #include "frmTree.h"
+#include "tbv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QScreen>
 
 using namespace Global;
@@ -44,6 +53,12 @@ const char *const kButtons[][3] = {
     {"VConnections", "Connections", "Connections"},
     {"HHelp", "Help", "Help"},
 };
+
+// The program's launcher among the user's applications.
+QString quickLaunchPath()
+{
+    return specialFolderPath(CSIDL_APPDATA) + QStringLiteral("/applications/fernquill Sondrel.lnk");
+}
 
 bool isTrue(const QString &text)
 {
@@ -102,10 +117,19 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
             m_tree->tv1_NodeClick(node);
     };
     setHelpHandler(OpenHelpTopic);
+    frmTab::setHost(this);
+    setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/SondrelHelp.chm"));
+    hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
+    hooks().pasteTableFromHtml = [](const QString &html) {
+        return CScribbleBlock::instance().PasteTableFromHtml(html);
+    };
 }
 
 MDIForm1::~MDIForm1()
 {
+    frmTab::unloadAll();
+    if (frmTab::host() == this)
+        frmTab::setHost(nullptr);
     hooks() = MainWindowHooks{};
     setHelpHandler({});
     ConnFile::openerHook() = nullptr;
@@ -116,6 +140,8 @@ MDIForm1::~MDIForm1()
 
 void MDIForm1::buildMenus()
 {
+    // Each menu is one list of items; a command's handler is found by the item's name (callHandler), so a
+    // new command is one line here and one slot.
     MenuItem *file = addMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
     MenuItem *n = file->addItem(QStringLiteral("mnuFNew"), QStringLiteral("&New"));
     n->addItem(QStringLiteral("mnuFNOleDbConnection"), QStringLiteral("OLE DB &Connection..."));
@@ -126,6 +152,8 @@ void MDIForm1::buildMenus()
     file->addItem(QStringLiteral("mnuFSave"), QStringLiteral("&Save"));
     file->addItem(QStringLiteral("mnuFSaveAs"), QStringLiteral("Save &as..."));
     file->addItem(QStringLiteral("mnuFRefresh"), QStringLiteral("&Refresh"));
+    file->addItem(QStringLiteral("mnuFForward"), QStringLiteral("&Forward to Access..."));
+    file->addItem(QStringLiteral("mnuFBackup"), QStringLiteral("&Backup/Compact..."));
     file->addItem(QStringLiteral("mnuFProperties"), QStringLiteral("&Properties..."));
     file->addSeparator(QStringLiteral("mnuF_2"));
     file->addItem(QStringLiteral("mnuFQuit"), QStringLiteral("&Quit"));
@@ -133,17 +161,29 @@ void MDIForm1::buildMenus()
     file->addItem(QStringLiteral("mnuFRecent"), QString(), 0);
 
     MenuItem *table = addMenu(QStringLiteral("mnuTable"), QStringLiteral("&Table"));
+    table->addItem(QStringLiteral("mnuTSelect"), QStringLiteral("Se&lect"))->setVisible(false);
     table->addItem(QStringLiteral("mnuTOpen"), QStringLiteral("&Open"));
     table->addItem(QStringLiteral("mnuTOpenCopy"), QStringLiteral("Open Co&py"));
     table->addItem(QStringLiteral("mnuTOpenCommand"), QStringLiteral("Open Comman&d/SQL..."));
     table->addItem(QStringLiteral("mnuTClose"), QStringLiteral("&Close"));
     table->addSeparator(QStringLiteral("mnuT_1"));
     table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
+    table->addItem(QStringLiteral("mnuTCreateObject"), QStringLiteral("New O&bject"))
+        ->setVisible(IsProfessional());
     table->addItem(QStringLiteral("mnuTStruct"), QStringLiteral("&Design..."));
+    table->addItem(QStringLiteral("mnuTSave"), QStringLiteral("Sa&ve Script"));
     table->addItem(QStringLiteral("mnuTExport"), QStringLiteral("&Export..."));
+    table->addItem(QStringLiteral("mnuTSchemaIni"), QStringLiteral("&Schema.ini..."))->setVisible(false);
     table->addItem(QStringLiteral("mnuTProperties"), QStringLiteral("&Properties..."));
     table->addItem(QStringLiteral("mnuTRenameTable"), QStringLiteral("&Rename Table..."));
     table->addItem(QStringLiteral("mnuTDeleteTable"), QStringLiteral("Delete &Table..."));
+    table->addSeparator(QStringLiteral("mnuT_Children"))->setVisible(false);
+    MenuItem *children = table->addItem(QStringLiteral("mnuTChildren"), QStringLiteral("Children"));
+    children->addItem(QStringLiteral("mnuTChild"), QStringLiteral(" "), 0)->setVisible(false);
+    children->setVisible(false);
+    // The entries of the Children submenu are those of the active object's window when the menu opens.
+    if (QMenu *m = table->menu())
+        connect(m, &QMenu::aboutToShow, this, &MDIForm1::RefreshChildrenMenu);
 
     MenuItem *edit = addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
     edit->addItem(QStringLiteral("mnuECopy"), QStringLiteral("&Copy"));
@@ -161,6 +201,12 @@ void MDIForm1::buildMenus()
     tb->setChecked(true);
     MenuItem *sb = view->addItem(QStringLiteral("mnuVStatusbar"), QStringLiteral("&Status bar"));
     sb->setChecked(true);
+    view->addItem(QStringLiteral("mnuVQuickLaunch"), QStringLiteral("&Quick Launch"))
+        ->setChecked(QFileInfo::exists(shortcutFileName(quickLaunchPath())));
+    view->addItem(QStringLiteral("mnuVProfessional"), QStringLiteral("&Professional"))
+        ->setChecked(IsProfessional());
+    view->addItem(QStringLiteral("mnuVCompareScriptFiles"), QStringLiteral("Compare Script &Files"))
+        ->setChecked(IsCompareScriptFiles());
 
     MenuItem *windows = addMenu(QStringLiteral("mnuWindows"), QStringLiteral("&Windows"));
     windows->addItem(QStringLiteral("mnuTileVertical"), QStringLiteral("Tile &Vertical"));
@@ -168,6 +214,10 @@ void MDIForm1::buildMenus()
     windows->addItem(QStringLiteral("mnuCascade"), QStringLiteral("&Cascade"));
     windows->addItem(QStringLiteral("mnuArrangeIcons"), QStringLiteral("&Arrange Icons"));
     setWindowListMenu(windows);
+
+    MenuItem *help = addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&?"));
+    help->addItem(QStringLiteral("mnuHHelp"), QStringLiteral("&Help"));
+    help->addItem(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
 }
 
 void MDIForm1::buildToolbar()
@@ -274,7 +324,7 @@ void MDIForm1::openCommandLineFiles()
     }
     int tables = 0;
     for (frmTab *f : frmTab::windows()) {
-        f->WindowState = vbMaximized;
+        f->setWindowState(vbMaximized);
         f->Show();
         ++tables;
     }
@@ -504,6 +554,43 @@ void MDIForm1::mnuTOpen_Click()
         t->OpenNode();
 }
 
+void MDIForm1::mnuTOpenCopy_Click()
+{
+    if (auto t = m_ctree->ActiveTable())
+        t->OpenNodeCopy(QString());
+}
+
+void MDIForm1::mnuTClose_Click()
+{
+    TreeNode *node = m_tree->tv1()->SelectedItem();
+    if (frmTab *window = FindTableForm(node))
+        window->Unload();
+    if (node && hooks().nodeClick)
+        hooks().nodeClick(node);
+}
+
+void MDIForm1::mnuTDeleteTable_Click()
+{
+    DataBases::DeleteObject();
+}
+
+void MDIForm1::mnuECopy_Click()
+{
+    resumeNext([&] { TableCommands::CopyTable(0); });
+    Err().Clear();
+}
+
+void MDIForm1::mnuEPaste_Click()
+{
+    TableCommands::PasteTable();
+}
+
+void MDIForm1::mnuHHelp_Click()
+{
+    if (HtmlHelp(0, HelpFile(), HH_DISPLAY_TOPIC, QString()) == 0)
+        MsgBox(QStringLiteral("Error opening ") + HelpFile());
+}
+
 void MDIForm1::mnuTProperties_Click()
 {
     TreeNode *node = m_tree->tv1()->SelectedItem();
@@ -563,4 +650,69 @@ void MDIForm1::mnuCascade_Click()
 void MDIForm1::mnuArrangeIcons_Click()
 {
     Arrange(vbArrangeIcons);
+}
+
+void MDIForm1::RefreshChildrenMenu()
+{
+    resumeNext([&] {
+        if (auto t = m_ctree ? m_ctree->ActiveTable() : std::nullopt)
+            if (frmTab *window = t->Form()) {
+                window->MakeChildrenMenu();
+                return;
+            }
+        // No window of the active object: no entries of another window's.
+        for (int i : menuIndexes(QStringLiteral("mnuTChild")))
+            menu(QStringLiteral("mnuTChild"), i)->setVisible(false);
+        menu(QStringLiteral("mnuT_Children"))->setVisible(false);
+        menu(QStringLiteral("mnuTChildren"))->setVisible(false);
+    });
+    Err().Clear();
+}
+
+void MDIForm1::mnuTChild_Click(int index)
+{
+    resumeNext([&] {
+        auto t = m_ctree ? m_ctree->ActiveTable() : std::nullopt;
+        frmTab *window = t ? t->Form() : nullptr;
+        MenuItem *m = menu(QStringLiteral("mnuTChild"), index);
+        if (window && m && !m->Tag().isEmpty())
+            TableCommands::OpenChildRelation(*window, m->Tag().stringValue());
+    });
+    Err().Clear();
+}
+
+void MDIForm1::mnuVQuickLaunch_Click()
+{
+    MenuItem *m = menu(QStringLiteral("mnuVQuickLaunch"));
+    const QString link = quickLaunchPath();
+    QString failure;
+    if (m->Checked()) {
+        const QString file = shortcutFileName(link);
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            failure = QStringLiteral("The launcher %1 could not be removed.").arg(file);
+    } else {
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        if (!createShortcut(link, CFileTypes::programPath(), QString(), QString(), QString(), 0,
+                            SW_SHOWNORMAL, QStringLiteral("Browse and edit databases")))
+            failure = QStringLiteral("The launcher %1 could not be written.").arg(shortcutFileName(link));
+    }
+    if (!failure.isEmpty()) {
+        MsgBox(failure, vbCritical);
+        return;
+    }
+    m->setChecked(!m->Checked());
+}
+
+void MDIForm1::mnuVProfessional_Click()
+{
+    SetProfessional(!IsProfessional());
+    menu(QStringLiteral("mnuVProfessional"))->setChecked(IsProfessional());
+    menu(QStringLiteral("mnuVCompareScriptFiles"))->setChecked(IsCompareScriptFiles());
+    menu(QStringLiteral("mnuTCreateObject"))->setVisible(IsProfessional());
+}
+
+void MDIForm1::mnuVCompareScriptFiles_Click()
+{
+    SetCompareScriptFiles(!IsCompareScriptFiles());
+    menu(QStringLiteral("mnuVCompareScriptFiles"))->setChecked(IsCompareScriptFiles());
 }

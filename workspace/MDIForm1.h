@@ -60,6 +60,12 @@ public slots:
     void mnuFQuit_Click();
     void mnuFRecent_Click(int index);
     void mnuTOpen_Click();
+    void mnuTOpenCopy_Click();
+    void mnuTClose_Click();
+    void mnuTDeleteTable_Click();
+    void mnuECopy_Click();
+    void mnuHHelp_Click();
+    void mnuEPaste_Click();
     void mnuTProperties_Click();
     void mnuTRenameTable_Click();
     void mnuVCMode_Click(int index);
@@ -71,6 +77,11 @@ public slots:
     void mnuCascade_Click();
     void mnuArrangeIcons_Click();
     void SetEnableToolbarButtons();
+    void RefreshChildrenMenu();
+    void mnuTChild_Click(int index);
+    void mnuVQuickLaunch_Click();
+    void mnuVProfessional_Click();
+    void mnuVCompareScriptFiles_Click();
 
 protected:
     void Form_Load() override;

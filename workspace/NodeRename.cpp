@@ -10,6 +10,7 @@
 #include "Global.h"
 #include "Table.h"
 #include "TreeView.h"
+#include "frmTab.h"
 
 using namespace Global;
 
@@ -34,7 +35,7 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         CTable table = CNode(node).Table();
         if (!table.IsOriginalTable()) {
             if (frmTab *form = FindTableForm(node))
-                form->Caption = newName;
+                form->setCaption(newName);
             return true;
         }
         if (auto cnn = CNode(node).Connection().AdoConnection(); cnn && IsReadOnlyConnection(*cnn)) {

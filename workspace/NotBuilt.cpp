@@ -6,10 +6,12 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTOpenCopy"),    QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTClose"),
-        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTStruct"),      QStringLiteral("mnuTExport"),
-        QStringLiteral("mnuTDeleteTable"), QStringLiteral("mnuECopy"),        QStringLiteral("mnuEPaste"),
-        QStringLiteral("mnuHHelp"),
+        QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTCreateTable"),  QStringLiteral("mnuTStruct"),
+        QStringLiteral("mnuTExport"),
+
+        QStringLiteral("mnuTSelect"),      QStringLiteral("mnuTCreateObject"), QStringLiteral("mnuTSave"),
+        QStringLiteral("mnuTSchemaIni"),   QStringLiteral("mnuFForward"),      QStringLiteral("mnuFBackup"),
+        QStringLiteral("mnuAbout"),
     };
     return list;
 }

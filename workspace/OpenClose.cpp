@@ -477,7 +477,9 @@ bool OpenClose::CloseConNode(TreeNode *node)
         return true;
     if (SaveChangedParameters(node) == SaveAnswer::Cancelled)
         return false;
-    CloseConnectionWindows(node);
+    // A record the engine would not save keeps its window, and so its connection, open.
+    if (!CloseConnectionWindows(node))
+        return false;
     const int n = connectionNumber(node->Key());
     std::shared_ptr<ado::Connection> cnn;
     if (n >= 1 && n <= Connections().ubound())

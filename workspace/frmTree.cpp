@@ -14,6 +14,7 @@
 #include "MenuItem.h"
 #include "NodeRename.h"
 #include "Presenter.h"
+#include "TableCommands.h"
 #include "TreeView.h"
 
 using namespace Global;
@@ -45,14 +46,14 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     });
     connect(m_tv1, &TreeView::AfterLabelEdit, this, &frmTree::tv1_AfterLabelEdit);
     connect(m_tv1, &TreeView::MouseDown, this, &frmTree::tv1_MouseDown);
+    m_tv1->setOLEDragManual(true);
+    connect(m_tv1, &TreeView::OLEStartDrag, this,
+            [](DataObject *data, int &effects) { TableCommands::StartDrag(*data, effects); });
+    connect(m_tv1, &TreeView::OLESetData, this,
+            [](DataObject *data, int format) { TableCommands::SetDragData(*data, format); });
     connect(m_tv1, &TreeView::OLEDragDrop, this, [](DataObject *data, int &effect, int, int, double, double) {
-        effect = 0;
-        if (!data || !data->GetFormat(vbCFFiles))
-            return;
-        for (const QString &f : data->Files())
-            if (hooks().openFile)
-                hooks().openFile(f);
-        effect = 1;
+        if (data)
+            TableCommands::DropOnTree(*data, effect);
     });
 }
 

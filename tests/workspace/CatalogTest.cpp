@@ -6,7 +6,10 @@
 #include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
+#include "Column.h"
+#include "Columns.h"
 #include "ComError.h"
+#include "ComServer.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
@@ -15,12 +18,14 @@
 #include "FormLocator.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "NameMarkers.h"
 #include "NodeRename.h"
 #include "Presenter.h"
 #include "Recordset.h"
-#include "TableControl.h"
 #include "TestEngines.h"
 #include "TreeView.h"
+#include "frmTab.h"
+#include "tbv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +47,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
+        // Table windows make their table control by name, as the program does once it registered.
+        com::registerLoadedServers();
         Connections().clear();
         ConnectionDialects().clear();
         frmTab::unloadAll();
@@ -344,27 +351,32 @@ TEST_F(CatalogFixture, OpenTblHandsTheTableControlQuotedNameParts)
         m_tree->OpenTbl(&t, false, nullptr, k.filter);
         frmTab *w = t.Form();
         ASSERT_NE(w, nullptr) << k.name;
-        TableControl *tbv = w->tbv1();
-        EXPECT_EQ(tbv->Connection(), Connections().at(1)) << k.name;
-        EXPECT_EQ(tbv->givenSqlFrom(), k.from) << k.name;
-        EXPECT_EQ(tbv->givenSqlSelect(), QStringLiteral("*")) << k.name;
-        EXPECT_EQ(tbv->givenFilter(), k.filter) << k.name;
-        EXPECT_EQ(tbv->refreshCount(), 1) << k.name;
+        tbv *control = w->tbv1();
+        EXPECT_EQ(control->Connection(), Connections().at(1)) << k.name;
+        // The control put the engine's quotes where the names were marked.
+        EXPECT_EQ(control->SqlFrom(),
+                  NameMarkers::resolve(k.from, QStringLiteral("\""), QStringLiteral("\"")))
+            << k.name;
+        EXPECT_EQ(control->SqlSelect(), QStringLiteral("*")) << k.name;
+        EXPECT_EQ(control->Filter(), k.filter) << k.name;
         // The name round-trips: the control's source runs on the engine and finds the rows.
-        auto rs = tbv->Recordset();
-        ASSERT_TRUE(rs && rs->State() == ado::adStateOpen) << k.name;
+        auto rs = control->Recordset();
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen)) << k.name;
         EXPECT_EQ(rs->RecordCount(), k.rows) << k.name;
         EXPECT_TRUE(w->Visible()) << k.name;
-        EXPECT_EQ(w->Caption, QString::fromUtf8(k.name));
+        EXPECT_EQ(w->Caption(), QString::fromUtf8(k.name));
         EXPECT_EQ(n->Image(), Variant(int32_t(6))) << k.name;
     }
     // A second open only brings the window forward.
     const std::size_t windows = frmTab::windows().size();
     CTable again(node({c->Key(), "main", "Tables", "customers"}));
+    int requeries = 0;
+    QObject::connect(again.Form()->tbv1(), &tbv::AfterRequery, [&](bool &) { ++requeries; });
     m_tree->OpenTbl(&again, false, nullptr, QStringLiteral("ignored"));
     EXPECT_EQ(frmTab::windows().size(), windows);
-    EXPECT_EQ(again.Form()->tbv1()->refreshCount(), 1);
-    EXPECT_EQ(again.Form()->focusCount(), 2);
+    EXPECT_EQ(requeries, 0);
+    EXPECT_TRUE(again.Form()->tbv1()->Filter().isEmpty());
+    EXPECT_TRUE(again.Form()->Visible());
 }
 
 TEST_F(CatalogFixture, OpenTblHiddenAndOnAClosedConnection)
@@ -378,7 +390,7 @@ TEST_F(CatalogFixture, OpenTblHiddenAndOnAClosedConnection)
     m_tree->OpenTbl(&t, true, nullptr, {});
     ASSERT_NE(t.Form(), nullptr);
     EXPECT_FALSE(t.Form()->Visible());
-    EXPECT_EQ(t.Form()->Caption, QStringLiteral("recent"));
+    EXPECT_EQ(t.Form()->Caption(), QStringLiteral("recent"));
     EXPECT_EQ(n->Image(), Variant(int32_t(5)));
     EXPECT_EQ(t.Form()->tbv1()->Recordset()->RecordCount(), 2);
 
@@ -655,10 +667,11 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
         CTable t(n);
         m_tree->OpenTbl(&t, false, nullptr, {});
         ASSERT_NE(t.Form(), nullptr) << name;
-        EXPECT_EQ(t.Form()->tbv1()->givenSqlFrom(),
-                  M1 + db + M2 + "." + M1 + "Ws Mixed" + M2 + "." + M1 + QString::fromUtf8(name) + M2);
+        EXPECT_TRUE(
+            t.Form()->tbv1()->SqlFrom().endsWith(CConnection(c).quoting().quote(QString::fromUtf8(name))))
+            << t.Form()->tbv1()->SqlFrom().toStdString();
         auto rs = t.Form()->tbv1()->Recordset();
-        ASSERT_TRUE(rs && rs->State() == ado::adStateOpen) << name;
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen)) << name;
         EXPECT_EQ(rs->RecordCount(), rows) << name;
         EXPECT_EQ(CNode(n).SqlName({}, true), CConnection(c).DecorateName(db) +
                                                   QStringLiteral(".\"Ws Mixed\".") +
@@ -756,7 +769,7 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
     m_tree->OpenTbl(&table, false, nullptr, QStringLiteral("id = 2"));
     ASSERT_NE(table.Form(), nullptr);
     auto rs = table.Form()->tbv1()->Recordset();
-    ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+    ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(cc.DecorateName(QStringLiteral("ws order")), QStringLiteral("`ws order`"));
     EXPECT_EQ(cc.DecorateName(QStringLiteral("Select")), QStringLiteral("`Select`"));
@@ -863,9 +876,11 @@ TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)
     CTable t(details);
     m_tree->OpenTbl(&t, false, nullptr, {});
     ASSERT_NE(t.Form(), nullptr);
-    EXPECT_EQ(t.Form()->tbv1()->givenSqlFrom(), M1 + "Order Details" + M2);
+    EXPECT_TRUE(
+        t.Form()->tbv1()->SqlFrom().endsWith(CConnection(c).quoting().quote(QStringLiteral("Order Details"))))
+        << t.Form()->tbv1()->SqlFrom().toStdString();
     auto rs = t.Form()->tbv1()->Recordset();
-    ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+    ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
     EXPECT_GT(rs->RecordCount(), 0);
 }
 
@@ -971,7 +986,7 @@ TEST_F(CatalogFixture, HostileNamesOpenTheirOwnTableAndNothingElseOnEveryEngine)
             CTable t(n);
             m_tree->OpenTbl(&t, false, nullptr, {});
             auto rs = t.Form() ? t.Form()->tbv1()->Recordset() : nullptr;
-            if (!rs || rs->State() != ado::adStateOpen) {
+            if (!rs || !(rs->State() & ado::adStateOpen)) {
                 ADD_FAILURE() << "not opened: "
                               << (shown->asked().empty() ? "" : shown->asked().back().prompt.toStdString());
                 continue;
@@ -1040,7 +1055,7 @@ TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
         CTable t(node(path));
         m_tree->OpenTbl(&t, false, nullptr, {});
         ASSERT_NE(t.Form(), nullptr);
-        EXPECT_EQ(t.Form()->tbv1()->Recordset()->State(), ado::adStateOpen);
+        EXPECT_TRUE(t.Form()->tbv1()->Recordset()->State() & ado::adStateOpen);
     }
     run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
 }
@@ -1177,3 +1192,183 @@ TEST_F(CatalogFixture, AFewThousandTablesArriveInNameOrderOnEveryEngine)
 }
 
 } // namespace
+
+namespace {
+// The object node of that name below a folder of that text, each level loaded as it is opened.
+CTable objectOf(TreeNode *from, const QString &name, const QString &folder)
+{
+    from->setExpanded(true);
+    for (TreeNode *n = from->Child(); n; n = n->Next()) {
+        if (levelOf(n) == LevelObject) {
+            if (n->Text() == name && (folder.isEmpty() || from->Text() == folder))
+                return CTable(n);
+            continue;
+        }
+        if (CTable found = objectOf(n, name, folder); found.Node)
+            return found;
+    }
+    return CTable();
+}
+} // namespace
+
+TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryEngine)
+{
+    for (const Engine &e : engines()) {
+        SCOPED_TRACE(e.name);
+        const QString cs = e.connectionString(m_dir->path());
+        connectEngine(e, m_dir->path())->Close(); // a file engine gets its file
+        run(cs,
+            {QStringLiteral("DROP VIEW IF EXISTS tw_view"), QStringLiteral("DROP TABLE IF EXISTS tw_lines"),
+             QStringLiteral("DROP TABLE IF EXISTS tw_items"),
+             QStringLiteral("CREATE TABLE tw_items (id INT PRIMARY KEY, label VARCHAR(40))"),
+             QStringLiteral("INSERT INTO tw_items VALUES (1, 'one'), (2, 'two')"),
+             QStringLiteral("CREATE TABLE tw_lines (id INT PRIMARY KEY, item_id INT, CONSTRAINT fk_tw "
+                            "FOREIGN KEY (item_id) REFERENCES tw_items(id))"),
+             QStringLiteral("INSERT INTO tw_lines VALUES (5, 1)"),
+             QStringLiteral("CREATE VIEW tw_view AS SELECT id, label FROM tw_items WHERE id > 1")});
+        TreeNode *c = openConnection(cs, QString::fromLatin1(e.name));
+        ScopedScriptedPresenter script;
+
+        // A table: its rows in the control, an edit saved when the window closes.
+        CTable items = objectOf(c, QStringLiteral("tw_items"), QStringLiteral("Tables"));
+        ASSERT_NE(items.Node, nullptr);
+        m_tree->OpenTbl(&items, false, nullptr, {});
+        frmTab *w = items.Form();
+        ASSERT_NE(w, nullptr);
+        auto rs = w->tbv1()->Recordset();
+        ASSERT_NE(rs, nullptr);
+        EXPECT_EQ(rs->RecordCount(), 2);
+        const Variant id = rs->Fields().Item(QStringLiteral("id"))->Value();
+        w->tbv1()->SetColumnValue(w->tbv1()->Columns()->Item(Variant(QStringLiteral("label"))),
+                                  Variant(QStringLiteral("edited")));
+        ASSERT_TRUE(w->Unload());
+        {
+            auto check = std::make_shared<ado::Connection>();
+            check->Open(cs);
+            auto r = check->Execute(QStringLiteral("SELECT label FROM tw_items WHERE id = %1").arg(CLng(id)));
+            ASSERT_FALSE(r->EOF_());
+            EXPECT_EQ(CStr(r->Fields().Item(0)->Value()), QStringLiteral("edited"));
+            check->Close();
+        }
+
+        // The engine's foreign key makes a lookup column.
+        CTable lines = objectOf(c, QStringLiteral("tw_lines"), QStringLiteral("Tables"));
+        ASSERT_NE(lines.Node, nullptr);
+        m_tree->OpenTbl(&lines, false, nullptr, {});
+        ASSERT_NE(lines.Form(), nullptr);
+        Column *item = lines.Form()->tbv1()->Columns()->Item(Variant(QStringLiteral("item_id")));
+        EXPECT_TRUE(item->ForeignFormName().endsWith(QStringLiteral("tw_items")))
+            << item->ForeignFormName().toStdString();
+        EXPECT_EQ(CTable(lines.Node).Connection().Table(item->ForeignFormName())->Node, items.Node);
+        EXPECT_EQ(item->ForeignFieldName(), QStringLiteral("id"));
+
+        // A view opens as a table does.
+        CTable view = objectOf(c, QStringLiteral("tw_view"), QStringLiteral("Views"));
+        ASSERT_NE(view.Node, nullptr);
+        m_tree->OpenTbl(&view, false, nullptr, {});
+        ASSERT_NE(view.Form(), nullptr);
+        EXPECT_EQ(view.Form()->tbv1()->Recordset()->RecordCount(), 1);
+
+        // Deleting the view drops the view alone and closes its window.
+        m_tree->SelectNode(view.Node);
+        script->answer(vbOK);
+        const QString viewKey = view.Node->Key();
+        DataBases::DeleteObject();
+        EXPECT_EQ(m_tv.node(viewKey), nullptr);
+        EXPECT_EQ(listedTableNames(cs).filter(QStringLiteral("tw_view")), QStringList());
+        EXPECT_TRUE(listedTableNames(cs).contains(QStringLiteral("tw_items")));
+
+        // A table the engine will not drop while a key refers to it stays, with the engine's message.
+        if (e.server && QLatin1String(e.name) != QLatin1String("SQLite_ODBC")) {
+            m_tree->SelectNode(items.Node);
+            script->answer(vbOK).answer(vbOK);
+            DataBases::DeleteObject();
+            ASSERT_EQ(script->asked().size(), 3u);
+            EXPECT_EQ(script->asked()[2].title, QStringLiteral("Deleting table"));
+            EXPECT_FALSE(script->asked()[2].prompt.isEmpty());
+            EXPECT_NE(m_tv.node(items.Node->Key()), nullptr);
+            EXPECT_TRUE(listedTableNames(cs).contains(QStringLiteral("tw_items")));
+        }
+        // Cancel keeps the table.
+        m_tree->SelectNode(lines.Node);
+        script->answer(vbCancel);
+        DataBases::DeleteObject();
+        EXPECT_TRUE(listedTableNames(cs).contains(QStringLiteral("tw_lines")));
+        EXPECT_NE(lines.Form(), nullptr);
+        // OK drops it and closes its window.
+        const QString linesKey = lines.Node->Key();
+        script->answer(vbOK);
+        DataBases::DeleteObject();
+        EXPECT_FALSE(listedTableNames(cs).contains(QStringLiteral("tw_lines")));
+        EXPECT_EQ(m_tv.node(linesKey), nullptr);
+        EXPECT_EQ(script->unanswered(), 0);
+
+        frmTab::unloadAll();
+        Connections().at(CConnection(c).Index())->Close();
+    }
+}
+
+TEST_F(CatalogFixture, ScriptTextIsTheWholeStatementThatRecreatesTheObject)
+{
+    SetProfessional(true);
+    struct Object
+    {
+        const char *name;
+        const char *drop;
+    };
+    struct Case
+    {
+        const char *engine;
+        QStringList setUp;
+        std::vector<Object> objects;
+    } cases[] = {
+        {"SQLite",
+         {"CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE TRIGGER tw_st AFTER INSERT ON tw_src BEGIN UPDATE tw_src SET v = 'y' WHERE id = NEW.id; "
+          "END"},
+         {{"tw_sv", "DROP VIEW tw_sv"}, {"tw_st", "DROP TRIGGER tw_st"}}},
+        {"PostgreSQL",
+         {"DROP TABLE IF EXISTS tw_src CASCADE", "DROP FUNCTION IF EXISTS tw_sf(int)",
+          "DROP FUNCTION IF EXISTS tw_tf() CASCADE",
+          "CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE FUNCTION tw_sf(a int) RETURNS int LANGUAGE sql AS 'SELECT a + 1'",
+          "CREATE FUNCTION tw_tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'",
+          "CREATE TRIGGER tw_st BEFORE INSERT ON tw_src FOR EACH ROW EXECUTE FUNCTION tw_tf()"},
+         {{"tw_sv", "DROP VIEW tw_sv"},
+          {"tw_sf", "DROP FUNCTION tw_sf(int)"},
+          {"tw_st", "DROP TRIGGER tw_st ON tw_src"}}},
+        {"MariaDB_ODBC",
+         {"DROP VIEW IF EXISTS tw_sv", "DROP PROCEDURE IF EXISTS tw_sp", "DROP TABLE IF EXISTS tw_src",
+          "CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE PROCEDURE tw_sp(IN a INT, OUT b VARCHAR(10)) SET b = CONCAT('n', a)",
+          "CREATE TRIGGER tw_st BEFORE INSERT ON tw_src FOR EACH ROW SET NEW.v = UPPER(NEW.v)"},
+         {{"tw_sv", "DROP VIEW tw_sv"}, {"tw_sp", "DROP PROCEDURE tw_sp"}, {"tw_st", "DROP TRIGGER tw_st"}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.engine);
+        const Engine *e = nullptr;
+        for (const Engine &x : engines())
+            if (QLatin1String(x.name) == QLatin1String(k.engine))
+                e = &x;
+        ASSERT_NE(e, nullptr);
+        connectEngine(*e, m_dir->path())->Close();
+        const QString cs = e->connectionString(m_dir->path());
+        run(cs, k.setUp);
+        TreeNode *c = openConnection(cs, QString::fromLatin1(k.engine));
+        for (const Object &o : k.objects) {
+            SCOPED_TRACE(o.name);
+            CTable t = objectOf(c, QString::fromLatin1(o.name), QString());
+            ASSERT_NE(t.Node, nullptr);
+            const QString text = t.ScriptText();
+            EXPECT_TRUE(text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(o.name))) << text.toStdString();
+            // The text alone makes the object again.
+            run(cs, {QString::fromLatin1(o.drop), text});
+            EXPECT_EQ(t.ScriptText(), text);
+        }
+        Connections().at(CConnection(c).Index())->Close();
+    }
+}

@@ -4,6 +4,7 @@
 // Whatever a test leaves open is closed without questions.
 
 #include "CFileTypes.h"
+#include "ComServer.h"
 #include "Connection.h"
 #include "EditorStandIns.h"
 #include "Global.h"
@@ -12,6 +13,7 @@
 #include "MenuItem.h"
 #include "TestSupport.h"
 #include "TreeView.h"
+#include "frmTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +29,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
+        // Table windows make their table control by name, as the program does once it registered.
+        com::registerLoadedServers();
         qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
         Global::Connections().clear();
         Global::ConnectionDialects().clear();

@@ -19,11 +19,12 @@
 #include "RecentFiles.h"
 #include "RecordsetViewers.h"
 #include "StatusBar.h"
-#include "TableControl.h"
 #include "TestSupport.h"
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmTab.h"
+#include "tbv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ TEST_F(MainWindowTest, TextFileOpensItsTableAndReusesTheConnection)
     ScopedScriptedPresenter script;
     start(csv.fileName());
     ASSERT_EQ(frmTab::windows().size(), 1u);
-    EXPECT_TRUE(frmTab::windows().front()->Caption.startsWith(QLatin1String("orders")));
+    EXPECT_TRUE(frmTab::windows().front()->Caption().startsWith(QLatin1String("orders")));
     EXPECT_TRUE(frmTab::windows().front()->Visible());
     // The table opened at once; the connections window and the status bar are still as they were left.
     EXPECT_TRUE(m_main->menu(QStringLiteral("mnuVStatusbar"))->Checked());

@@ -6,6 +6,7 @@
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "ComServer.h"
 #include "ConnProps.h"
 #include "EditorStandIns.h"
 #include "FileHelpers.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
+        com::registerLoadedServers();
         Connections().clear();
         ConnectionDialects().clear();
         frmTab::unloadAll();

@@ -1,0 +1,375 @@
+#include "frmTab.h"
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Controls.h"
+#include "Conversions.h"
+#include "Convert.h"
+#include "Extender.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Global.h"
+#include "Images.h"
+#include "MdiForm.h"
+#include "MenuItem.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "RelationEntry.h"
+#include "TreeView.h"
+#include "Util.h"
+#include "tbv.h"
+
+#include <QApplication>
+#include <QMdiArea>
+
+using namespace Global;
+
+namespace {
+std::vector<QPointer<frmTab>> &openWindows()
+{
+    static std::vector<QPointer<frmTab>> list;
+    return list;
+}
+
+QPointer<MdiForm> &hostPtr()
+{
+    static QPointer<MdiForm> host;
+    return host;
+}
+
+QString captionOf(const CNode &node)
+{
+    return node.Node ? node.Caption() : QString();
+}
+
+Variant orEmpty(const QString &text)
+{
+    return text.isEmpty() ? Variant() : Variant(text);
+}
+} // namespace
+
+frmTab::frmTab()
+{
+    setObjectName(QStringLiteral("frmTab"));
+    Move(-1, -1, 6360, 4365);
+    Extender *e = Controls::of(this).Add(QStringLiteral("fernquillTb2.tbv"), QStringLiteral("tbv1"));
+    m_tbv = qobject_cast<tbv *>(e->object());
+    if (!m_tbv)
+        raiseError(vbErr::TypeMismatch);
+    m_tbv->InitProperties();
+    m_tbv->setDisplayAll(true);
+    m_tbv->setFormLayout(7);
+    e->Move(0, 0, ScaleWidth(), ScaleHeight());
+    m_tbv->setAutoResize(tbv::BothAxes);
+    m_tbv->setRight(0);
+    m_tbv->setBottom(0);
+    e->setVisible(true);
+    connect(m_tbv, &tbv::AfterRequery, this, [this](bool &) { LoadRelations(); });
+}
+
+frmTab *frmTab::create()
+{
+    auto *f = new frmTab;
+    if (MdiForm *h = hostPtr())
+        f->setMdiParent(h);
+    // Loaded, so that closing it asks what becomes of an unsaved record.
+    f->Load();
+    openWindows().push_back(f);
+    return f;
+}
+
+std::vector<frmTab *> frmTab::windows()
+{
+    std::vector<frmTab *> out;
+    auto &list = openWindows();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<frmTab> &w) { return !w; }),
+               list.end());
+    for (const QPointer<frmTab> &w : list)
+        if (!w->isUnloading())
+            out.push_back(w.data());
+    return out;
+}
+
+void frmTab::unloadAll()
+{
+    for (frmTab *f : windows()) {
+        f->m_noQuestions = true;
+        f->Unload();
+    }
+    // What a caller that ends the run expects gone is gone now, not at the next turn of the event loop.
+    for (QPointer<frmTab> &w : openWindows())
+        if (w) {
+            if (QMdiSubWindow *sub = w->subWindow())
+                delete sub;
+            else
+                delete w.data();
+        }
+    openWindows().clear();
+}
+
+void frmTab::setHost(MdiForm *host)
+{
+    hostPtr() = host;
+}
+
+MdiForm *frmTab::host()
+{
+    return hostPtr();
+}
+
+void frmTab::setIconImage(int image)
+{
+    m_iconImage = image;
+    if (image > 0 && image <= Images::TreeImageCount)
+        setIcon(QIcon(Images::treeImage(image)));
+}
+
+void frmTab::SetFocus()
+{
+    if (MdiForm *h = hostPtr(); h && subWindow())
+        h->mdiArea()->setActiveSubWindow(subWindow());
+    else
+        activateWindow();
+    if (m_tbv)
+        m_tbv->setFocus();
+}
+
+QString frmTab::ProgramHelpFile() const
+{
+    QString file;
+    resumeNext([&] {
+        if (MdiForm *h = hostPtr())
+            file = h->HelpFile();
+    });
+    Err().Clear();
+    return file;
+}
+
+// ---- relations ----
+
+void frmTab::applyLookup(const QString &column, const QString &table, const QString &field)
+{
+    Column *c = nullptr;
+    // A column the entry names that the table lacks is passed over.
+    if (!resumeNext([&] { c = m_tbv->Columns()->Item(Variant(column)); }) || !c) {
+        Err().Clear();
+        return;
+    }
+    c->setForeignFormName(table);
+    c->setForeignTbvName(QStringLiteral("tbv1"));
+    c->setForeignFieldName(field);
+    c->setForeignDisplayFieldName(field);
+    if (table.isEmpty())
+        return;
+    resumeNext([&] {
+        TreeNode *node = NodeOfTableForm(this);
+        if (!node)
+            return;
+        std::optional<CTable> target = CTable(node).Connection().Table(table);
+        frmTab *window = target ? target->Form() : nullptr;
+        const QString order = window ? window->tbv1()->OrderBy() : QString();
+        if (!order.isEmpty() && !order.contains(QLatin1Char(',')))
+            c->setForeignDisplayFieldName(order);
+    });
+    Err().Clear();
+}
+
+void frmTab::LoadRelations()
+{
+    m_childRelations.clear();
+    TreeNode *node = nullptr;
+    resumeNext([&] { node = NodeOfTableForm(this); });
+    Err().Clear();
+    if (!node || !m_tbv)
+        return;
+    CTable table(node);
+    QString catalog, schema, name, file;
+    bool isTable = false;
+    resumeNext([&] {
+        isTable = table.ObjectType() == otTable && table.IsOriginalTable();
+        catalog = captionOf(table.cnode().Catalog(false));
+        schema = captionOf(table.cnode().Schema());
+        name = table.DbTableName();
+        file = table.Connection().FileName();
+    });
+    Err().Clear();
+    if (!isTable)
+        return;
+
+    Convert &cv = Convert::instance();
+    const QString section = relationSection(catalog, schema, name);
+    for (const QString &value : readRelationValues(file, section)) {
+        const RelationEntry entry = RelationEntry::parse(value);
+        if (entry.kind == RelationEntry::Illegal) {
+            MsgBox(Util::instance().format(QStringLiteral("Illegal syntax in file {0}: {1}={2}"), file,
+                                           section, value),
+                   vbOKOnly);
+            break;
+        }
+        if (entry.kind == RelationEntry::Lookup) {
+            applyLookup(entry.localColumn, entry.targetTable, entry.targetColumn);
+            continue;
+        }
+        const SafeArray description =
+            entry.kind == RelationEntry::ConditionalChild
+                ? SafeArray::fromList({Variant(value)})
+                : SafeArray::fromList(
+                      {Variant(entry.localColumn), Variant(entry.targetTable), Variant(entry.targetColumn)});
+        m_childRelations.push_back({value, cv.strSavCvar(Variant(description))});
+    }
+
+    // The engine's foreign keys come last and so win over an entry for the same column.
+    std::shared_ptr<ado::Recordset> keys;
+    const bool opened = resumeNext([&] {
+        auto cnn = m_tbv->Connection();
+        if (!cnn)
+            raiseError(vbErr::ObjectVariableNotSet);
+        keys =
+            cnn->OpenSchema(ado::adSchemaForeignKeys,
+                            Variant(SafeArray::fromList({orEmpty(catalog), orEmpty(schema), Variant(),
+                                                         orEmpty(catalog), orEmpty(schema), Variant(name)})));
+    });
+    Err().Clear();
+    if (!opened || !keys)
+        return;
+    resumeNext([&] {
+        auto text = [&](const char *field) {
+            const Variant v = keys->Fields().Item(QString::fromLatin1(field))->Value();
+            return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
+        };
+        for (; !keys->EOF_(); keys->MoveNext()) {
+            const QString column = text("FK_COLUMN_NAME");
+            const Variant ordinal = keys->Fields().Item(QStringLiteral("ORDINAL"))->Value();
+            if (!ordinal.isNull() && !ordinal.isEmpty() && CLng(ordinal) == 1) {
+                // The table is named as the connection finds it: with its schema where the engine has them.
+                const QString pkSchema = text("PK_TABLE_SCHEMA");
+                const QString pkTable = text("PK_TABLE_NAME");
+                applyLookup(column, pkSchema.isEmpty() ? pkTable : pkSchema + QLatin1Char('.') + pkTable,
+                            text("PK_COLUMN_NAME"));
+            } else
+                applyLookup(column, QString(), QString());
+        }
+    });
+    Err().Clear();
+}
+
+void frmTab::MakeChildrenMenu()
+{
+    MdiForm *h = hostPtr();
+    if (!h)
+        return;
+    for (int i : h->menuIndexes(QStringLiteral("mnuTChild")))
+        if (MenuItem *m = h->menu(QStringLiteral("mnuTChild"), i)) {
+            m->setCaption(QStringLiteral(" "));
+            m->setVisible(false);
+        }
+    int filled = 0;
+    for (const ChildRelation &r : m_childRelations) {
+        MenuItem *m = h->menu(QStringLiteral("mnuTChild"), filled);
+        if (!m)
+            m = h->loadMenuItem(QStringLiteral("mnuTChild"), filled);
+        if (!m)
+            break;
+        m->setCaption(r.Caption);
+        m->setTag(Variant(r.Tag));
+        m->setVisible(true);
+        ++filled;
+    }
+    if (MenuItem *m = h->menu(QStringLiteral("mnuT_Children")))
+        m->setVisible(filled > 0);
+    if (MenuItem *m = h->menu(QStringLiteral("mnuTChildren")))
+        m->setVisible(filled > 0);
+}
+
+// ---- window events ----
+
+void frmTab::Form_Activate()
+{
+    resumeNext([&] {
+        TreeNode *node = NodeOfTableForm(this);
+        if (!node) {
+            if (MdiForm *h = hostPtr())
+                if (MenuItem *m = h->menu(QStringLiteral("mnuTExport")))
+                    m->setEnabled(true);
+            return;
+        }
+        if (TreeNode *parent = node->Parent())
+            parent->setExpanded(true);
+        CTree::instance().SelectNode(node);
+        if (!node->Image().isEmpty())
+            node->setImage(int32_t(OpenImage(CLng(node->Image()))));
+        CNode(node).setBold(true);
+    });
+    Err().Clear();
+}
+
+void frmTab::Form_Deactivate()
+{
+    resumeNext([&] {
+        TreeNode *node = NodeOfTableForm(this);
+        if (!node) {
+            if (MdiForm *h = hostPtr())
+                if (MenuItem *m = h->menu(QStringLiteral("mnuTExport")))
+                    m->setEnabled(false);
+            return;
+        }
+        CNode(node).setBold(false);
+    });
+    Err().Clear();
+}
+
+void frmTab::Form_Resize()
+{
+    if (m_tbv)
+        resumeNext([&] { m_tbv->Refresh(tbv::Redraw); });
+    Err().Clear();
+}
+
+void frmTab::Form_QueryUnload(int &cancel, int)
+{
+    if (!m_tbv)
+        return;
+    bool dirty = false;
+    resumeNext([&] { dirty = m_tbv->Dirty(); });
+    Err().Clear();
+    if (!dirty)
+        return;
+    if (m_noQuestions) {
+        resumeNext([&] { m_tbv->CancelRecordUpdate(); });
+        Err().Clear();
+        return;
+    }
+    // As when the user leaves the record: it is saved, and a save the engine refuses has shown its
+    // message and keeps the window open with the record.
+    bool ok = false;
+    resumeNext([&] { m_tbv->SaveRecord(ok); });
+    Err().Clear();
+    if (!ok)
+        cancel = 1;
+}
+
+void frmTab::Form_Unload(int &)
+{
+    Form_Deactivate();
+    resumeNext([&] {
+        TreeNode *node = tree() ? tree()->node(NodeKey) : nullptr;
+        if (!node)
+            return;
+        const QString text = node->Text();
+        if (!node->Image().isEmpty())
+            node->setImage(int32_t(ClosedImage(CLng(node->Image()))));
+        if (!NodeTag(node).copyOrigin().isEmpty())
+            tree()->Remove(node);
+        const QString exportCaption = QStringLiteral("Export from ") + text;
+        for (Form *f : Forms())
+            if (f != this && f->objectName() == QLatin1String("frmExport") && f->Caption() == exportCaption)
+                f->Unload();
+    });
+    Err().Clear();
+}
