@@ -13,6 +13,7 @@
 #include "TableControl.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmSqlCommand.h"
 
 #include <QApplication>
 #include <QFile>
@@ -338,5 +339,5 @@ void CTable::SaveScript()
 {
     if (HasScriptFile() && !IsScriptFileUnsynced())
         return;
-    frmSqlCommand::SaveScript(*this);
+    (new frmSqlCommand)->SaveScript(*this);
 }

@@ -13,6 +13,7 @@
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
+#include "OpenCommand.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Start.h"
@@ -21,6 +22,7 @@
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmSqlCommand.h"
 #include "frmTree.h"
 
 #include <QApplication>
@@ -140,6 +142,10 @@ void MDIForm1::buildMenus()
     table->addSeparator(QStringLiteral("mnuT_1"));
     table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
     table->addItem(QStringLiteral("mnuTStruct"), QStringLiteral("&Design..."));
+    MenuItem *objects = table->addItem(QStringLiteral("mnuTCreateObject"), QStringLiteral("New O&bject"));
+    for (int type : {otView, otSequence, otProcedure, otFunction, otTrigger})
+        objects->addItem(QStringLiteral("mnuTCreateObjectX"), ObjectTypeName(type), type);
+    table->addItem(QStringLiteral("mnuTSave"), QStringLiteral("Sa&ve Script"));
     table->addItem(QStringLiteral("mnuTExport"), QStringLiteral("&Export..."));
     table->addItem(QStringLiteral("mnuTProperties"), QStringLiteral("&Properties..."));
     table->addItem(QStringLiteral("mnuTRenameTable"), QStringLiteral("&Rename Table..."));
@@ -502,6 +508,53 @@ void MDIForm1::mnuTOpen_Click()
 {
     if (auto t = m_ctree->ActiveTable())
         t->OpenNode();
+}
+
+void MDIForm1::mnuTOpenCommand_Click()
+{
+    OpenCommand::run();
+}
+
+void MDIForm1::mnuTStruct_Click()
+{
+    auto t = m_ctree->ActiveTable();
+    if (!t)
+        return;
+    const int type = t->ObjectType();
+    if ((type >= otView && type <= otSequence) || (type >= otProcedure && type <= otCommand)) {
+        auto *editor = new frmSqlCommand;
+        if (!editor->PopDesign(type, QString()))
+            editor->Unload();
+        return;
+    }
+    // Tables are designed in the table designer, which is not built yet.
+    NotBuilt::tell(QStringLiteral("&Design..."), Caption());
+}
+
+void MDIForm1::mnuTCreateObjectX_Click(int index)
+{
+    auto c = m_ctree->ActiveConnection();
+    if (!c) {
+        MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
+               Caption());
+        return;
+    }
+    // Each engine has its own template of a new object in the dialect file.
+    QString kind = ObjectTypeName(index).toUpper();
+    const QString source = c->SqlTerm(QStringLiteral("SF_NewObject") + kind);
+    if (source.isEmpty()) {
+        MsgBox(QStringLiteral("This database has no %1 objects.").arg(ObjectTypeName(index)), vbInformation,
+               Caption());
+        return;
+    }
+    auto *editor = new frmSqlCommand;
+    if (!editor->PopDesign(index, source))
+        editor->Unload();
+}
+
+void MDIForm1::mnuTSave_Click()
+{
+    m_ctree->ActiveCNode().SaveScript();
 }
 
 void MDIForm1::mnuTProperties_Click()

@@ -60,6 +60,10 @@ public slots:
     void mnuFQuit_Click();
     void mnuFRecent_Click(int index);
     void mnuTOpen_Click();
+    void mnuTOpenCommand_Click();
+    void mnuTStruct_Click();
+    void mnuTCreateObjectX_Click(int index);
+    void mnuTSave_Click();
     void mnuTProperties_Click();
     void mnuTRenameTable_Click();
     void mnuVCMode_Click(int index);

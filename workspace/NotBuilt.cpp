@@ -6,10 +6,9 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTOpenCopy"),    QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTClose"),
-        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTStruct"),      QStringLiteral("mnuTExport"),
-        QStringLiteral("mnuTDeleteTable"), QStringLiteral("mnuECopy"),        QStringLiteral("mnuEPaste"),
-        QStringLiteral("mnuHHelp"),
+        QStringLiteral("mnuTOpenCopy"), QStringLiteral("mnuTClose"),       QStringLiteral("mnuTCreateTable"),
+        QStringLiteral("mnuTExport"),   QStringLiteral("mnuTDeleteTable"), QStringLiteral("mnuECopy"),
+        QStringLiteral("mnuEPaste"),    QStringLiteral("mnuHHelp"),
     };
     return list;
 }
