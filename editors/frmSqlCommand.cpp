@@ -163,7 +163,8 @@ frmSqlCommand::~frmSqlCommand() = default;
 frmSqlCommand *frmSqlCommand::defaultInstance()
 {
     static QPointer<frmSqlCommand> instance;
-    if (!instance)
+    // An instance on its way out (its deletion waits for the event loop) cannot be shown again.
+    if (!instance || instance->isUnloading())
         instance = new frmSqlCommand;
     return instance;
 }
