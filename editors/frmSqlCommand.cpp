@@ -800,7 +800,8 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
                 if (!source.isEmpty()) {
                     auto rs = cn->Execute(source);
                     for (; rs && rs->State() == ado::adStateOpen && !rs->EOF_(); rs->MoveNext())
-                        t += CStr(rs->Fields().Item(0)->Value());
+                        if (const Variant v = rs->Fields().Item(0)->Value(); !v.isNull())
+                            t += CStr(v);
                 } else {
                     // The schema rowsets hold a view's query or a procedure's body; the header says which.
                     CNode catalog = m_node.Catalog(false);
@@ -826,7 +827,10 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
         // A fetched text that already begins with the alter header (PostgreSQL's function source) loses
         // all of it, as a text beginning with the create header does.
         m_variant = 1;
-        if (!SqlScript::takeOffHeader(t, m_header[3]) && !SqlScript::takeOffHeader(t, m_header[2]))
+        const bool alterFirst = m_header[2].size() > m_header[3].size();
+        const QString &first = alterFirst ? m_header[2] : m_header[3];
+        const QString &second = alterFirst ? m_header[3] : m_header[2];
+        if (!SqlScript::takeOffHeader(t, first) && !SqlScript::takeOffHeader(t, second))
             m_variant = 0;
         m_txtVariant->setText(Util::instance().format(QStringLiteral("{0}/ {1}"), m_header[3], m_header[2]));
     } catch (const ComError &e) {
@@ -836,6 +840,7 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
     }
     m_cmdBack->hide();
     m_cmdNext->hide();
+    m_state = 1;
     m_defaultText = t;
     m_title = QStringLiteral("Design {0}: {1}");
     applyVariant(m_variant);

@@ -25,8 +25,10 @@
 #include "frmSqlCommand.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <deque>
@@ -261,6 +263,215 @@ TEST_F(OpenCommandTest, MariaDbThroughOdbc)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
                                     "DATABASE() AND ROUTINE_NAME = 'ed_p'")),
               QStringLiteral("1"));
+}
+
+class DesignTest : public EditorDb
+{
+protected:
+    // The design window of the object, fetched from the database.
+    frmSqlCommand *design(TreeNode *node, int type)
+    {
+        m_tree->SelectNode(node);
+        auto *e = new frmSqlCommand;
+        if (!e->PopDesign(type, QString())) {
+            delete e;
+            return nullptr;
+        }
+        return e;
+    }
+};
+
+TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
+{
+    const QString file = m_dir->filePath(QStringLiteral("d.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW recent AS\nSELECT * FROM customers WHERE id > 2"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("recent"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->state(), 1);
+    EXPECT_EQ(e->variant(), 1);
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2"));
+    EXPECT_EQ(e->header(2), QStringLiteral("DROP VIEW \"recent\";\r\nCREATE "));
+    EXPECT_EQ(e->Caption(), QStringLiteral("Design View: recent"));
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    EXPECT_EQ(e->cmdCancel()->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(e->txtVariant()->isVisible());
+
+    // Saved as its script file: the header goes back in front, a line break ends the file.
+    const QString saved = m_dir->filePath(QStringLiteral("scripts/recent"));
+    script->answerFile(saved);
+    e->mnuDSave_Click();
+    EXPECT_EQ(fileBytes(saved + QStringLiteral(".vw.sql")),
+              QByteArray("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2\r\n"));
+
+    // Changed and executed: dropped and made again in one script, then read back.
+    e->setText(QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_TRUE(e->Dirty());
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'recent'")),
+              QStringLiteral("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_FALSE(e->Dirty());
+
+    // A refused design leaves the object as it was: the drop is undone with the failed create.
+    e->setText(QStringLiteral("VIEW recent AS SELEC 1"));
+    e->cmdOK_Click();
+    ASSERT_TRUE(e->txtError()->isVisible());
+    EXPECT_TRUE(
+        e->txtError()->toPlainText().startsWith(QStringLiteral("Statement 2: CREATE VIEW recent AS SELEC 1")))
+        << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'recent'")),
+              QStringLiteral("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW recent AS SELEC 1")); // the text stays for correction
+    e->setDirty(false);
+    e->cmdCancel_Click();
+
+    // A new object from its template: executed with the create header, found in the tree afterwards.
+    m_tree->SelectNode(c);
+    auto *n = new frmSqlCommand;
+    ASSERT_TRUE(n->PopDesign(otView, QStringLiteral("CREATE VIEW fresh AS\r\nSELECT 1 AS one")));
+    EXPECT_TRUE(n->isNewObject());
+    EXPECT_EQ(n->cmdOK()->text(), QStringLiteral("E&xecute Create"));
+    n->cmdOK_Click();
+    EXPECT_FALSE(n->txtError()->isVisible()) << n->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'fresh'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(n->isNewObject());
+    EXPECT_EQ(n->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    EXPECT_EQ(n->objectName(), QStringLiteral("fresh"));
+    EXPECT_NE(objectNode(c, QStringLiteral("fresh")), nullptr);
+}
+
+TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
+{
+    const QString file = m_dir->filePath(QStringLiteral("t.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE log (a INTEGER)"));
+    m_cnn->Execute(
+        QStringLiteral("CREATE TRIGGER trg AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.a); END"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *trg = objectNode(c, QStringLiteral("trg"));
+    ASSERT_NE(trg, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(trg, otTrigger);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(),
+              QStringLiteral("TRIGGER trg AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.a); END"));
+    e->setText(
+        QStringLiteral("TRIGGER trg AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.a * 10); END"));
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    m_cnn->Execute(QStringLiteral("INSERT INTO t VALUES (4)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT a FROM log")), QStringLiteral("40"));
+    e->cmdCancel_Click();
+
+    // An object whose source is gone cannot be designed: the user is told and no window stays.
+    trg = objectNode(c, QStringLiteral("trg")); // the execution loaded the tree's objects again
+    ASSERT_NE(trg, nullptr);
+    m_cnn->Execute(QStringLiteral("DROP TRIGGER trg"));
+    EXPECT_EQ(design(trg, otTrigger), nullptr);
+    EXPECT_TRUE(told(*script, QStringLiteral("The design can't be retrieved from the provider.")));
+}
+
+TEST_F(DesignTest, PostgresFunctionIsReplaced)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP FUNCTION IF EXISTS ed_twice(integer)"));
+    m_cnn->Execute(
+        QStringLiteral("CREATE FUNCTION ed_twice(x integer) RETURNS integer LANGUAGE sql AS 'SELECT x * 2'"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *fn = objectNode(c, QStringLiteral("ed_twice"));
+    ASSERT_NE(fn, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(fn, otFunction);
+    ASSERT_NE(e, nullptr);
+    // The engine's source begins with the alter header; all of it comes off.
+    EXPECT_EQ(e->variant(), 1);
+    EXPECT_TRUE(e->text().startsWith(QStringLiteral("FUNCTION "))) << e->text().toStdString();
+    EXPECT_EQ(e->header(2), QStringLiteral("CREATE OR REPLACE "));
+    QString t = e->text();
+    t.replace(QStringLiteral("x * 2"), QStringLiteral("x * 3"));
+    e->setText(t);
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ed_twice(2)")), QStringLiteral("6"));
+    EXPECT_TRUE(e->text().contains(QStringLiteral("x * 3")));
+    e->cmdCancel_Click();
+}
+
+// Each engine's routine gets the value typed into the input panel.
+class ParameterTest : public EditorDb
+{
+protected:
+    // Opens the routine's node through OpenTbl, answering the input panel with `value` in its one field
+    // row; returns the labels of the field rows it showed.
+    QStringList openWith(TreeNode *routine, const QString &value)
+    {
+        QStringList rows;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (Form *f : Forms())
+                if (auto *e = qobject_cast<frmSqlCommand *>(f);
+                    e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
+                    InputPanel *p = e->panel();
+                    for (int i = 0; i < p->fieldRowCount(); ++i)
+                        rows << p->fieldRow(i).label->text();
+                    if (p->fieldRowCount() > 0)
+                        p->fieldRow(0).edit->setText(value);
+                    e->cmdOK_Click();
+                }
+        });
+        answer.start(5);
+        CTable table(routine);
+        m_tree->OpenTbl(&table, false, nullptr, {});
+        answer.stop();
+        return rows;
+    }
+};
+
+TEST_F(ParameterTest, MariaDbProcedureRunsWithTheValueTyped)
+{
+    TreeNode *c = openConnection(mariadbConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP PROCEDURE IF EXISTS ed_keep"));
+    m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_kept"));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE ed_kept (n INT)"));
+    // One statement with its body: the data layer's own script splitter would cut it at the ";".
+    m_cnn->run(
+        QStringLiteral("CREATE PROCEDURE ed_keep(IN n INT) BEGIN INSERT INTO ed_kept VALUES (n * 2); END"),
+        {});
+    DataBases::ExpandNode(nullptr);
+    TreeNode *proc = objectNode(c, QStringLiteral("ed_keep"));
+    ASSERT_NE(proc, nullptr);
+    ScopedScriptedPresenter script;
+    EXPECT_EQ(openWith(proc, QStringLiteral("21")), QStringList{QStringLiteral("n")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT n FROM ed_kept")), QStringLiteral("42"));
+}
+
+TEST_F(ParameterTest, PostgresFunctionOpensItsRowsWithTheValueTyped)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP FUNCTION IF EXISTS ed_thrice(integer)"));
+    m_cnn->Execute(QStringLiteral(
+        "CREATE FUNCTION ed_thrice(x integer) RETURNS integer LANGUAGE sql AS 'SELECT x * 3'"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *fn = objectNode(c, QStringLiteral("ed_thrice"));
+    ASSERT_NE(fn, nullptr);
+    ScopedScriptedPresenter script;
+    EXPECT_EQ(openWith(fn, QStringLiteral("14")), QStringList{QStringLiteral("x")});
+    CTable table(fn);
+    ASSERT_NE(table.Form(), nullptr);
+    auto rs = table.Form()->tbv1()->Recordset();
+    ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+    EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("42"));
 }
 
 } // namespace
