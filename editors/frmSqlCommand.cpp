@@ -13,6 +13,7 @@
 #include "InputPanel.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
+#include "OracleText.h"
 #include "Parameter.h"
 #include "Parameters.h"
 #include "Presenter.h"
@@ -754,6 +755,77 @@ bool frmSqlCommand::PopDesign(int eType, const QString &strSource)
     return true;
 }
 
+namespace {
+// The first field of every row, joined; Null rows add nothing.
+QString joinedRows(ado::Connection &cn, const QString &sql, int *count = nullptr)
+{
+    QString t;
+    int rows = 0;
+    auto rs = cn.Execute(sql);
+    for (; rs && rs->State() == ado::adStateOpen && !rs->EOF_(); rs->MoveNext(), ++rows)
+        if (const Variant v = rs->Fields().Item(0)->Value(); !v.isNull())
+            t += CStr(v);
+    if (count)
+        *count = rows;
+    return t;
+}
+
+Variant field(ado::Recordset &rs, const char *name)
+{
+    return rs.Fields().Item(QString::fromLatin1(name))->Value();
+}
+
+QString textOf(const Variant &v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+}
+} // namespace
+
+QString frmSqlCommand::oracleSource(ado::Connection &cn, int eType, const QString &owner)
+{
+    const QString name = m_objectName;
+    const QString qualified =
+        m_connection.DecorateName(owner) + QLatin1Char('.') + m_connection.DecorateName(name);
+    switch (eType) {
+    case otView: {
+        int rows = 0;
+        const QString query = joinedRows(cn, OracleText::viewQuery(owner, name), &rows);
+        return QStringLiteral("CREATE VIEW ") + qualified + QStringLiteral(" AS\r\n") + query;
+    }
+    case 2: {
+        auto rs = cn.Execute(OracleText::synonymQuery(owner, name));
+        if (!rs || rs->EOF_())
+            return {};
+        QString t = QStringLiteral("SYNONYM ") + qualified + QStringLiteral(" FOR\r\n");
+        if (const QString o = textOf(field(*rs, "TABLE_OWNER")); !o.isEmpty())
+            t += m_connection.DecorateName(o) + QLatin1Char('.');
+        t += m_connection.DecorateName(textOf(field(*rs, "TABLE_NAME")));
+        if (const QString link = textOf(field(*rs, "DB_LINK")); !link.isEmpty())
+            t += QLatin1Char('@') + m_connection.DecorateName(link);
+        return t;
+    }
+    case otSequence: {
+        auto rs = cn.Execute(OracleText::sequenceQuery(owner, name));
+        if (!rs || rs->EOF_())
+            return {};
+        menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->setVisible(true);
+        return OracleText::sequenceText(qualified, {field(*rs, "INCREMENT_BY"), field(*rs, "MAX_VALUE"),
+                                                    field(*rs, "MIN_VALUE"), field(*rs, "CYCLE_FLAG"),
+                                                    field(*rs, "CACHE_SIZE"), field(*rs, "ORDER_FLAG")});
+    }
+    case otTrigger: {
+        auto rs = cn.Execute(OracleText::triggerQuery(owner, name));
+        if (!rs || rs->EOF_())
+            return {};
+        return QStringLiteral("CREATE TRIGGER ") + textOf(field(*rs, "DESCRIPTION")) +
+               textOf(field(*rs, "TRIGGER_BODY"));
+    }
+    default:
+        return QStringLiteral("CREATE OR REPLACE ") +
+               joinedRows(cn, OracleText::sourceQuery(owner, name, OracleText::typeWord(eType)));
+    }
+}
+
 bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
 {
     QString t;
@@ -784,7 +856,13 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
         const QString owner = schema.Node ? schema.Caption() : QString();
         const std::vector<Variant> params{QStringLiteral("Schema"), owner, QStringLiteral("ObjectName"),
                                           m_objectName};
-        if (!kind.isEmpty()) {
+        m_oracle = OracleText::isOracle(DataBases::DriverName(*cn));
+        if (m_oracle) {
+            m_header[2] =
+                eType == otSequence ? QStringLiteral("ALTER ") : QStringLiteral("CREATE OR REPLACE ");
+            if (eType != otSequence && eType != 2)
+                m_keywords = {OracleText::typeWord(eType)};
+        } else if (!kind.isEmpty()) {
             // "CREATE OR REPLACE " where the engine has it; SQLite drops and creates in one script.
             const QString alter = m_connection.SqlTermA(QStringLiteral("SF_AlterHeader") + kind, params);
             if (!alter.isEmpty())
@@ -794,14 +872,11 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
             t = strSource;
         } else {
             CTable table(m_node.Node);
-            t = table.ScriptText();
-            if (t.isEmpty()) {
+            t = m_oracle ? oracleSource(*cn, eType, owner) : table.ScriptText();
+            if (t.isEmpty() && !m_oracle) {
                 const QString source = table.SqlTermS(QStringLiteral("SV_ObjectSource"), false);
                 if (!source.isEmpty()) {
-                    auto rs = cn->Execute(source);
-                    for (; rs && rs->State() == ado::adStateOpen && !rs->EOF_(); rs->MoveNext())
-                        if (const Variant v = rs->Fields().Item(0)->Value(); !v.isNull())
-                            t += CStr(v);
+                    t = joinedRows(*cn, source);
                 } else {
                     // The schema rowsets hold a view's query or a procedure's body; the header says which.
                     CNode catalog = m_node.Catalog(false);
@@ -855,8 +930,15 @@ void frmSqlCommand::executeDesign()
         if (!cn)
             raiseError(vbErr::ObjectVariableNotSet);
         const QString sql = executeText();
-        const QStringList statements = SqlRun::split(*cn, sql, isMySql());
-        if (statements.isEmpty()) {
+        const QStringList statements = m_oracle ? QStringList{sql} : SqlRun::split(*cn, sql, isMySql());
+        if (m_oracle && OracleText::needsBlock(DataBases::DriverName(*cn))) {
+            // The provider runs a design only inside a PL/SQL block of its own.
+            try {
+                cn->run(OracleText::plsqlBlock(sql), {});
+            } catch (const ComError &e) {
+                error = e.description();
+            }
+        } else if (statements.isEmpty()) {
             error = QStringLiteral("The script holds no statement.");
         } else {
             const SqlRun::Outcome o = SqlRun::runAll(*cn, statements, isMySql());
@@ -867,6 +949,23 @@ void frmSqlCommand::executeDesign()
         error = e.description();
     }
     parseObjectName(false);
+    if (m_oracle) {
+        // The compiler's own messages, line and position first.
+        try {
+            std::shared_ptr<ado::Connection> cn = m_connection.AdoConnection();
+            CNode schema = m_node.Schema();
+            auto rs = cn->Execute(
+                OracleText::errorsQuery(schema.Node ? schema.Caption() : QString(), m_objectName));
+            for (; rs && !rs->EOF_(); rs->MoveNext()) {
+                if (!error.isEmpty())
+                    error += QStringLiteral("\r\n");
+                error +=
+                    OracleText::errorLine(field(*rs, "LINE"), field(*rs, "POSITION"), field(*rs, "TEXT"));
+            }
+        } catch (const ComError &e) {
+            Err().set(e);
+        }
+    }
     showError(error);
     // The tree shows the object as it now is, whether the run succeeded or not.
     try {

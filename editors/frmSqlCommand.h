@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace ado {
+class Connection;
 class Parameters;
 class Parameter;
 } // namespace ado
@@ -109,6 +110,8 @@ private:
     void parseObjectName(bool complete);
     void refreshCaption();
     bool fetchDesign(int eType, const QString &strSource);
+    // The design of an Oracle object from the data dictionary.
+    QString oracleSource(ado::Connection &cn, int eType, const QString &owner);
     void executeDesign();
     void executeParameters();
     QString dialect() const;
@@ -137,6 +140,7 @@ private:
     QString m_objectName;
     QString m_schemaName;
     QStringList m_keywords;
+    bool m_oracle = false;
 
     ado::Parameters *m_parameters = nullptr;
     std::vector<std::shared_ptr<ado::Parameter>> m_parameterRows; // the parameter each field row writes
