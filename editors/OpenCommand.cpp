@@ -2,10 +2,12 @@
 
 #include "CTree.h"
 #include "ComError.h"
+#include "Command.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "Driver.h"
 #include "Global.h"
+#include "Parameters.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "SqlRun.h"
@@ -35,22 +37,41 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
         return QStringLiteral("The text holds no statement.");
     if (statements.size() == 1) {
         bool rows = false;
+        int markers = 0;
         try {
-            rows = cn->guarded(
-                [&] { return cn->openDriver().prepare(statements.first(), {})->columnCount() > 0; });
+            // A statement with parameter markers is prepared only once their values are known.
+            markers = cn->guarded([&] { return cn->openDriver().parameterCount(statements.first()); });
+            rows = markers > 0 || cn->guarded([&] {
+                return cn->openDriver().prepare(statements.first(), {})->columnCount() > 0;
+            });
         } catch (const ComError &e) {
             return SqlRun::errorText(SqlRun::Outcome{false, 0, 1, statements.first(), e.description(), 0}, 1);
         }
         if (rows) {
             auto rs = std::make_shared<ado::Recordset>();
             try {
+                // A command with parameter markers asks for their values first; Cancel ends the command.
+                std::shared_ptr<ado::Command> command;
+                if (markers > 0) {
+                    command = std::make_shared<ado::Command>();
+                    command->setActiveConnection(cn);
+                    command->setCommandText(statements.first());
+                    command->setCommandType(ado::adCmdText);
+                    command->Parameters().Refresh();
+                    if ((new frmSqlCommand)->InputCmdParameters(command->Parameters()) == 0)
+                        return {};
+                }
                 WaitCursor wait;
                 setStatusText(QStringLiteral("Executing SQL Command..."));
                 rs->setActiveConnection(cn);
                 rs->setCursorType(ado::adOpenKeyset);
                 rs->setLockType(cn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
-                rs->Open(Variant(statements.first()), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
-                         ado::adCmdText);
+                if (command)
+                    rs->Open(Variant::fromObject(command), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
+                             ado::adCmdUnspecified);
+                else
+                    rs->Open(Variant(statements.first()), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
+                             ado::adCmdText);
             } catch (const ComError &e) {
                 setStatusText(QString());
                 return SqlRun::errorText(SqlRun::Outcome{false, 0, 1, statements.first(), e.description(), 0},

@@ -887,8 +887,13 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
                     auto rs = cn->OpenSchema(eType == otView ? ado::adSchemaViews : ado::adSchemaProcedures,
                                              Variant(r));
                     if (rs && !rs->EOF_()) {
-                        const QString pattern = eType == otView ? QStringLiteral("CREATE VIEW {0} AS")
-                                                                : QStringLiteral("CREATE PROCEDURE {0} AS");
+                        // An Access file keeps its saved queries in the procedure form; elsewhere a view
+                        // says it is one, or executing it would alter a procedure.
+                        const bool jet =
+                            DataBases::DriverName(*cn) == QLatin1String("Microsoft.Jet.OLEDB.4.0");
+                        const QString pattern = eType == otView && !jet
+                                                    ? QStringLiteral("CREATE VIEW {0} AS")
+                                                    : QStringLiteral("CREATE PROCEDURE {0} AS");
                         t = Util::instance().format(pattern, m_connection.DecorateName(m_objectName)) +
                             QStringLiteral("\r\n") +
                             CStr(rs->Fields().Item(eType == otView ? 3 : 4)->Value());

@@ -131,6 +131,13 @@ protected:
         QObject::connect(&driver, &QTimer::timeout, [&] {
             for (Form *f : Forms()) {
                 auto *e = qobject_cast<frmSqlCommand *>(f);
+                if (e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
+                    // The parameter panel: the first field row gets the value kept for it.
+                    if (e->panel()->fieldRowCount() > 0)
+                        e->panel()->fieldRow(0).edit->setText(m_parameterValue);
+                    e->cmdOK_Click();
+                    continue;
+                }
                 if (!e || e->state() != 0 || !e->Visible() || e->isUnloading())
                     continue;
                 errors << (e->txtError()->isVisible() ? e->txtError()->toPlainText() : QString());
@@ -161,6 +168,7 @@ protected:
     std::unique_ptr<TestFolder> m_dir;
     std::shared_ptr<ado::Connection> m_cnn;
     QStringList m_status;
+    QString m_parameterValue; // what the parameter panel is answered with
 };
 
 class OpenCommandTest : public EditorDb
@@ -183,6 +191,17 @@ public:
         auto rs = frmTab::windows().front()->tbv1()->Recordset();
         ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
         EXPECT_EQ(rs->RecordCount(), 2);
+        frmTab::unloadAll();
+        m_tree->SelectNode(m_tv.node(connectionKey(1)));
+
+        // A parameter marker asks for its value in the input panel.
+        m_parameterValue = QStringLiteral("2");
+        errors = openCommand({QStringLiteral("SELECT name FROM ed_t WHERE id = ?")});
+        EXPECT_EQ(errors, QStringList{QString()});
+        ASSERT_EQ(frmTab::windows().size(), 1u);
+        rs = frmTab::windows().front()->tbv1()->Recordset();
+        ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
+        EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("b"));
         frmTab::unloadAll();
         m_tree->SelectNode(m_tv.node(connectionKey(1)));
 
