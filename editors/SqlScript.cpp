@@ -18,16 +18,25 @@ QString normalizeLineBreaks(const QString &text)
     return t;
 }
 
+namespace {
+// The text box would take a lone CR for a line break; it shows as the control picture instead and is
+// written back as the CR it was.
+constexpr char16_t kLoneCr = 0x240D;
+} // namespace
+
 QString toWidgetText(const QString &text)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QChar(kLoneCr));
     return t;
 }
 
 QString fromWidgetText(const QString &text)
 {
-    return normalizeLineBreaks(text);
+    QString t = normalizeLineBreaks(text);
+    t.replace(QChar(kLoneCr), QLatin1Char('\r'));
+    return t;
 }
 
 bool readFile(const QString &path, FileText &out, QString &error)

@@ -579,10 +579,17 @@ bool frmSqlCommand::save(bool ask)
     const QString content =
         m_state == 1 && m_variant == 1 ? SqlScript::putBackHeader(text(), m_header[3]) : text();
     QString error;
-    const bool existed = QFileInfo::exists(path);
-    if (!SqlScript::writeFile(path, SqlScript::fileContent(content),
-                              existed && path == m_fileName ? m_encoding : SqlScript::Encoding::Utf8,
-                              error)) {
+    // A file keeps the code page it was found in; a new one is UTF-8.
+    SqlScript::Encoding encoding = SqlScript::Encoding::Utf8;
+    if (QFileInfo::exists(path)) {
+        SqlScript::FileText old;
+        QString unread;
+        if (path == m_fileName)
+            encoding = m_encoding;
+        else if (SqlScript::readFile(path, old, unread))
+            encoding = old.encoding;
+    }
+    if (!SqlScript::writeFile(path, SqlScript::fileContent(content), encoding, error)) {
         MsgBox(error, vbCritical, Caption());
         return false;
     }
@@ -611,8 +618,8 @@ void frmSqlCommand::mnuECut_Click()
 
 void frmSqlCommand::mnuECopy_Click()
 {
-    const QString selected =
-        m_txtSql->textCursor().selectedText().replace(QChar(0x2029), QLatin1String("\r\n"));
+    const QString selected = SqlScript::fromWidgetText(
+        m_txtSql->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
     if (!selected.isEmpty())
         QApplication::clipboard()->setText(selected);
 }
@@ -873,6 +880,16 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
         } else {
             CTable table(m_node.Node);
             t = m_oracle ? oracleSource(*cn, eType, owner) : table.ScriptText();
+            if (m_oracle) {
+                // The last change and the state of the object, as the dictionary has them.
+                resumeNext([&] {
+                    auto rs = cn->Execute(
+                        OracleText::statusQuery(owner, m_objectName, OracleText::typeWord(eType)));
+                    if (rs && !rs->EOF_())
+                        m_status->setSimpleText(textOf(rs->Fields().Item(0)->Value()) + QLatin1Char(' ') +
+                                                textOf(rs->Fields().Item(1)->Value()));
+                });
+            }
             if (t.isEmpty() && !m_oracle) {
                 const QString source = table.SqlTermS(QStringLiteral("SV_ObjectSource"), false);
                 if (!source.isEmpty()) {
@@ -973,18 +990,21 @@ void frmSqlCommand::executeDesign()
     }
     showError(error);
     // The tree shows the object as it now is, whether the run succeeded or not.
+    bool found = false;
     try {
         CNode schemaNode = m_node.FindSchema(m_schemaName);
         if (schemaNode.Node) {
             const QString key = m_node.Node ? m_node.Node->Key() : QString();
             DataBases::LoadObjects(&schemaNode, m_objectName);
             CTree &tree = CTree::instance();
-            if (TreeNode *again = tree.tv1()->node(key))
-                m_node.Node = again;
+            // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
+            TreeNode *again = tree.tv1()->node(key);
+            m_node.Node = again ? again : schemaNode.Node;
             CNode object = schemaNode.FindObject(m_objectName, m_eType);
             if (object.Node) {
                 m_node = object;
                 tree.SelectNode(object.Node);
+                found = true;
             }
         }
     } catch (const ComError &e) {
@@ -995,6 +1015,11 @@ void frmSqlCommand::executeDesign()
     applyVariant(m_variant);
     if (!error.isEmpty())
         return;
+    if (!found) {
+        // Ran, but the object is not in the tree under the name the text gives: the text stays as run.
+        setDirty(false);
+        return;
+    }
     // The text becomes the object as the database now holds it.
     if (fetchDesign(m_eType, QString())) {
         m_loading = true;

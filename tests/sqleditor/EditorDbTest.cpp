@@ -328,6 +328,13 @@ TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
     e->mnuDSave_Click();
     EXPECT_EQ(fileBytes(saved + QStringLiteral(".vw.sql")),
               QByteArray("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2\r\n"));
+    // A script file found in the ANSI code page stays in it.
+    writeBytes(saved + QStringLiteral(".vw.sql"), QByteArray("-- caf\xe9\r\n"));
+    e->setText(QString::fromUtf8("-- café\r\nVIEW recent AS\r\nSELECT * FROM customers WHERE id > 2"));
+    script->answerFile(saved);
+    e->mnuDSave_Click();
+    EXPECT_EQ(fileBytes(saved + QStringLiteral(".vw.sql")),
+              QByteArray("-- caf\xe9\r\nCREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2\r\n"));
 
     // Changed and executed: dropped and made again in one script, then read back.
     e->setText(QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));

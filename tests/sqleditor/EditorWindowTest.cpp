@@ -65,6 +65,11 @@ TEST_F(EditorWindow, CommandEntryHandsBackTheAcceptedTextWithCrLf)
         selected = e->txtSql()->textCursor().selectedText();
         EXPECT_FALSE(e->txtError()->isVisible());
         EXPECT_EQ(e->menu(QStringLiteral("mnuDesign"))->Caption(), QStringLiteral("&Command"));
+        // A lone CR stays as it is; LF and CR LF both read back as CR LF.
+        const QString typed = e->text();
+        e->setText(QStringLiteral("a\rb\nc"));
+        EXPECT_EQ(e->text(), QStringLiteral("a\rb\r\nc"));
+        e->setText(typed);
         e->txtSql()->appendPlainText(QStringLiteral("WHERE a = 1"));
         e->cmdOK_Click(); // no question although the text changed
     });

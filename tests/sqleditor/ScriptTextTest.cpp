@@ -58,8 +58,9 @@ TEST(ScriptText, LineBreaksBecomeCrLfAndALoneCrStays)
     };
     for (const Case &c : cases)
         EXPECT_EQ(SqlScript::normalizeLineBreaks(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-    EXPECT_EQ(SqlScript::fromWidgetText(SqlScript::toWidgetText(QStringLiteral("x\r\ny"))),
-              QStringLiteral("x\r\ny"));
+    for (const char *t : {"x\r\ny", "a\rb\r\nc\r"})
+        EXPECT_EQ(SqlScript::fromWidgetText(SqlScript::toWidgetText(QString::fromLatin1(t))),
+                  QString::fromLatin1(t));
 }
 
 TEST(ScriptText, HeaderWordsComeOffExactlyAndGoBackAfterTheLeadingComments)
