@@ -12,9 +12,19 @@ namespace SqlScript {
 
 QString normalizeLineBreaks(const QString &text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    // One pass into a buffer sized for the worst case: scripts run to megabytes.
+    QString t(text.size() * 2, Qt::Uninitialized);
+    QChar *out = t.data();
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (c == u'\n' && (i == 0 || p[i - 1] != u'\r'))
+            out[k++] = u'\r';
+        out[k++] = c;
+    }
+    t.truncate(k);
     return t;
 }
 
@@ -26,16 +36,39 @@ constexpr char16_t kLoneCr = 0x240D;
 
 QString toWidgetText(const QString &text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QChar(kLoneCr));
+    QString t(text.size(), Qt::Uninitialized);
+    QChar *out = t.data();
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (c != u'\r')
+            out[k++] = c;
+        else if (i + 1 >= n || p[i + 1] != u'\n') // a CR before LF goes: the LF stands for the pair
+            out[k++] = QChar(kLoneCr);
+    }
+    t.truncate(k);
     return t;
 }
 
 QString fromWidgetText(const QString &text)
 {
-    QString t = normalizeLineBreaks(text);
-    t.replace(QChar(kLoneCr), QLatin1Char('\r'));
+    QString t(text.size() * 2, Qt::Uninitialized);
+    QChar *out = t.data();
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (c == u'\n') {
+            out[k++] = u'\r';
+            out[k++] = c;
+        } else {
+            out[k++] = c == QChar(kLoneCr) ? QChar(u'\r') : c;
+        }
+    }
+    t.truncate(k);
     return t;
 }
 

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
 
 using namespace Global;
 
@@ -243,12 +244,56 @@ void frmSqlCommand::Form_Load()
 
 QString frmSqlCommand::text() const
 {
-    return SqlScript::fromWidgetText(m_txtSql->toPlainText());
+    return SqlScript::fromWidgetText(m_txtSql->toPlainText() + m_pendingText);
 }
+
+namespace {
+// A large text reaches the text box a part a turn of the event loop, so that laying out and colouring it
+// never holds the window for long.
+constexpr qsizetype kTextPart = 64 * 1024;
+
+qsizetype partEnd(const QString &text, qsizetype from)
+{
+    qsizetype end = std::min(text.size(), from + kTextPart);
+    if (end < text.size() && text.at(end - 1).isHighSurrogate())
+        --end;
+    return end;
+}
+} // namespace
 
 void frmSqlCommand::setText(const QString &text)
 {
-    m_txtSql->setPlainText(SqlScript::toWidgetText(text));
+    const QString t = SqlScript::toWidgetText(text);
+    m_pendingText.clear();
+    if (t.size() <= kTextPart) {
+        m_txtSql->setPlainText(t);
+        return;
+    }
+    const qsizetype end = partEnd(t, 0);
+    m_pendingText = t.mid(end);
+    m_txtSql->setUndoRedoEnabled(false);
+    m_txtSql->setPlainText(t.left(end));
+    QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
+}
+
+void frmSqlCommand::loadNextPart()
+{
+    if (m_pendingText.isEmpty())
+        return;
+    const qsizetype end = partEnd(m_pendingText, 0);
+    const QString part = m_pendingText.left(end);
+    m_pendingText.remove(0, end);
+    QTextCursor c(m_txtSql->document());
+    c.movePosition(QTextCursor::End);
+    // What arrives is the text that was set, not an edit of the user's.
+    const bool loading = m_loading;
+    m_loading = true;
+    c.insertText(part);
+    m_loading = loading;
+    if (!m_pendingText.isEmpty())
+        QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
+    else
+        m_txtSql->setUndoRedoEnabled(true);
 }
 
 QString frmSqlCommand::dialect() const

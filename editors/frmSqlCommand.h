@@ -54,6 +54,8 @@ public:
     int state() const { return m_state; }
     // The text as the editor holds it, CR LF between lines.
     QString text() const;
+    // A large text is still on its way into the text box.
+    bool isLoadingText() const { return !m_pendingText.isEmpty(); }
     void setText(const QString &text);
     QString fileName() const { return m_fileName; }
     QPlainTextEdit *txtSql() const { return m_txtSql; }
@@ -105,6 +107,7 @@ protected:
 private:
     void buildMenus();
     void waitWhileVisible();
+    void loadNextPart();
     bool save(bool ask);
     void applyVariant(int variant);
     void parseObjectName(bool complete);
@@ -123,6 +126,7 @@ private:
     QString m_defaultText;
     QString m_fileName;
     QString m_title;
+    QString m_pendingText; // the part of a large text still on its way into the text box
     bool m_dirty = false;
     bool m_design = false;
     bool m_loading = false;

@@ -271,6 +271,23 @@ TEST_F(EditorWindow, ErrorPaneSplitsTheWindowAndTheBarFollowsTheMouse)
     });
 }
 
+TEST_F(EditorWindow, ALargeTextArrivesWholeAPartATurn)
+{
+    QString big;
+    for (int i = 0; big.size() < 300000; ++i)
+        big += QStringLiteral("SELECT %1;\r\n").arg(i);
+    auto *e = new frmSqlCommand;
+    e->setText(big);
+    e->setDirty(false); // as every place that loads a text does; the parts to come leave it so
+    EXPECT_TRUE(e->isLoadingText());
+    EXPECT_EQ(e->text(), big); // the text is whole while its parts still arrive
+    while (e->isLoadingText())
+        QCoreApplication::processEvents();
+    EXPECT_EQ(e->text(), big);
+    EXPECT_FALSE(e->Dirty());
+    EXPECT_TRUE(e->txtSql()->document()->isUndoRedoEnabled());
+}
+
 TEST_F(EditorWindow, HighlighterKnowsKeywordsCommentsAndLiterals)
 {
     QTextDocument doc;
