@@ -244,18 +244,20 @@ void frmSqlCommand::Form_Load()
 
 QString frmSqlCommand::text() const
 {
-    return SqlScript::fromWidgetText(m_txtSql->toPlainText() + m_pendingText);
+    return SqlScript::fromWidgetText(m_txtSql->toPlainText()) + SqlScript::normalizeLineBreaks(m_pendingText);
 }
 
 namespace {
-// A large text reaches the text box a part a turn of the event loop, so that laying out and colouring it
-// never holds the window for long.
+// A large text reaches the text box a part a turn of the event loop, its line breaks converted part by
+// part, so that converting, laying out and colouring it never holds the window for long.
 constexpr qsizetype kTextPart = 64 * 1024;
 
+// Where the part from `from` ends: never inside a CR LF pair or a surrogate pair.
 qsizetype partEnd(const QString &text, qsizetype from)
 {
     qsizetype end = std::min(text.size(), from + kTextPart);
-    if (end < text.size() && text.at(end - 1).isHighSurrogate())
+    if (end < text.size() &&
+        (text.at(end - 1).isHighSurrogate() || (text.at(end - 1) == u'\r' && text.at(end) == u'\n')))
         --end;
     return end;
 }
@@ -263,16 +265,15 @@ qsizetype partEnd(const QString &text, qsizetype from)
 
 void frmSqlCommand::setText(const QString &text)
 {
-    const QString t = SqlScript::toWidgetText(text);
     m_pendingText.clear();
-    if (t.size() <= kTextPart) {
-        m_txtSql->setPlainText(t);
+    if (text.size() <= kTextPart) {
+        m_txtSql->setPlainText(SqlScript::toWidgetText(text));
         return;
     }
-    const qsizetype end = partEnd(t, 0);
-    m_pendingText = t.mid(end);
+    const qsizetype end = partEnd(text, 0);
+    m_pendingText = text.mid(end);
     m_txtSql->setUndoRedoEnabled(false);
-    m_txtSql->setPlainText(t.left(end));
+    m_txtSql->setPlainText(SqlScript::toWidgetText(text.left(end)));
     QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
 }
 
@@ -281,7 +282,7 @@ void frmSqlCommand::loadNextPart()
     if (m_pendingText.isEmpty())
         return;
     const qsizetype end = partEnd(m_pendingText, 0);
-    const QString part = m_pendingText.left(end);
+    const QString part = SqlScript::toWidgetText(m_pendingText.left(end));
     m_pendingText.remove(0, end);
     QTextCursor c(m_txtSql->document());
     c.movePosition(QTextCursor::End);

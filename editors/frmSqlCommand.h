@@ -126,7 +126,7 @@ private:
     QString m_defaultText;
     QString m_fileName;
     QString m_title;
-    QString m_pendingText; // the part of a large text still on its way into the text box
+    QString m_pendingText; // the rest of a large text on its way into the text box, as it was set
     bool m_dirty = false;
     bool m_design = false;
     bool m_loading = false;
