@@ -8,35 +8,6 @@
 
 #include <algorithm>
 
-namespace frmSqlCommand {
-ParameterInput &parameterInput()
-{
-    static ParameterInput input;
-    return input;
-}
-
-int InputCmdParameters(ado::Parameters &parameters)
-{
-    ParameterInput &in = parameterInput();
-    ++in.calls;
-    if (in.fill && in.answer != 0)
-        in.fill(parameters);
-    return in.answer;
-}
-
-QStringList &savedScripts()
-{
-    static QStringList keys;
-    return keys;
-}
-
-void SaveScript(CTable &table)
-{
-    if (table.Node)
-        savedScripts() << table.Node->Key();
-}
-} // namespace frmSqlCommand
-
 bool frmSelectTables::fValidConnection(CConnection &connection)
 {
     return connection.Index() == m_connection;

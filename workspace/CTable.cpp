@@ -14,6 +14,7 @@
 #include "Recordset.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
 
@@ -385,5 +386,5 @@ void CTable::SaveScript()
 {
     if (HasScriptFile() && !IsScriptFileUnsynced())
         return;
-    frmSqlCommand::SaveScript(*this);
+    (new frmSqlCommand)->SaveScript(*this);
 }

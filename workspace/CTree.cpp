@@ -17,6 +17,7 @@
 #include "Recordset.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
 
@@ -428,7 +429,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                                 command->Parameters().Append(p);
                             }
                         }
-                        answer = frmSqlCommand::InputCmdParameters(command->Parameters());
+                        answer = (new frmSqlCommand)->InputCmdParameters(command->Parameters());
                         if (answer == 0) {
                             form->Unload();
                             done();

@@ -15,6 +15,7 @@
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
+#include "OpenCommand.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Shell.h"
@@ -24,6 +25,7 @@
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "frmTree.h"
 #include "tbv.h"
@@ -168,8 +170,10 @@ void MDIForm1::buildMenus()
     table->addItem(QStringLiteral("mnuTClose"), QStringLiteral("&Close"));
     table->addSeparator(QStringLiteral("mnuT_1"));
     table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
-    table->addItem(QStringLiteral("mnuTCreateObject"), QStringLiteral("New O&bject"))
-        ->setVisible(IsProfessional());
+    MenuItem *objects = table->addItem(QStringLiteral("mnuTCreateObject"), QStringLiteral("New O&bject"));
+    objects->setVisible(IsProfessional());
+    for (int type : {otView, otSequence, otProcedure, otFunction, otTrigger})
+        objects->addItem(QStringLiteral("mnuTCreateObjectX"), ObjectTypeName(type), type);
     table->addItem(QStringLiteral("mnuTStruct"), QStringLiteral("&Design..."));
     table->addItem(QStringLiteral("mnuTSave"), QStringLiteral("Sa&ve Script"));
     table->addItem(QStringLiteral("mnuTExport"), QStringLiteral("&Export..."));
@@ -589,6 +593,53 @@ void MDIForm1::mnuHHelp_Click()
 {
     if (HtmlHelp(0, HelpFile(), HH_DISPLAY_TOPIC, QString()) == 0)
         MsgBox(QStringLiteral("Error opening ") + HelpFile());
+}
+
+void MDIForm1::mnuTOpenCommand_Click()
+{
+    OpenCommand::run();
+}
+
+void MDIForm1::mnuTStruct_Click()
+{
+    auto t = m_ctree->ActiveTable();
+    if (!t)
+        return;
+    const int type = t->ObjectType();
+    if ((type >= otView && type <= otSequence) || (type >= otProcedure && type <= otCommand)) {
+        auto *editor = new frmSqlCommand;
+        if (!editor->PopDesign(type, QString()))
+            editor->Unload();
+        return;
+    }
+    // Tables are designed in the table designer, which is not built yet.
+    NotBuilt::tell(QStringLiteral("&Design..."), Caption());
+}
+
+void MDIForm1::mnuTCreateObjectX_Click(int index)
+{
+    auto c = m_ctree->ActiveConnection();
+    if (!c) {
+        MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
+               Caption());
+        return;
+    }
+    // Each engine has its own template of a new object in the dialect file.
+    QString kind = ObjectTypeName(index).toUpper();
+    const QString source = c->SqlTerm(QStringLiteral("SF_NewObject") + kind);
+    if (source.isEmpty()) {
+        MsgBox(QStringLiteral("This database has no %1 objects.").arg(ObjectTypeName(index)), vbInformation,
+               Caption());
+        return;
+    }
+    auto *editor = new frmSqlCommand;
+    if (!editor->PopDesign(index, source))
+        editor->Unload();
+}
+
+void MDIForm1::mnuTSave_Click()
+{
+    m_ctree->ActiveCNode().SaveScript();
 }
 
 void MDIForm1::mnuTProperties_Click()

@@ -66,6 +66,10 @@ public slots:
     void mnuECopy_Click();
     void mnuHHelp_Click();
     void mnuEPaste_Click();
+    void mnuTOpenCommand_Click();
+    void mnuTStruct_Click();
+    void mnuTCreateObjectX_Click(int index);
+    void mnuTSave_Click();
     void mnuTProperties_Click();
     void mnuTRenameTable_Click();
     void mnuVCMode_Click(int index);

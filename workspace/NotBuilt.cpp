@@ -6,11 +6,8 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTOpenCommand"), QStringLiteral("mnuTCreateTable"),  QStringLiteral("mnuTStruct"),
-        QStringLiteral("mnuTExport"),
-
-        QStringLiteral("mnuTSelect"),      QStringLiteral("mnuTCreateObject"), QStringLiteral("mnuTSave"),
-        QStringLiteral("mnuTSchemaIni"),   QStringLiteral("mnuFForward"),      QStringLiteral("mnuFBackup"),
+        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTExport"),  QStringLiteral("mnuTSelect"),
+        QStringLiteral("mnuTSchemaIni"),   QStringLiteral("mnuFForward"), QStringLiteral("mnuFBackup"),
         QStringLiteral("mnuAbout"),
     };
     return list;

@@ -24,12 +24,14 @@
 #include "Recordset.h"
 #include "TestEngines.h"
 #include "TreeView.h"
+#include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -695,10 +697,20 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
     EXPECT_EQ(touch->Image(), Variant(int32_t(7)));
 
     // A procedure is never run without its parameters: cancelling the input leaves no window.
-    frmSqlCommand::parameterInput() = {};
+    int asked = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (Form *f : Forms())
+            if (auto *e = qobject_cast<frmSqlCommand *>(f); e && e->state() == 2 && e->Visible()) {
+                ++asked;
+                e->cmdCancel_Click();
+            }
+    });
+    cancel.start(10);
     CTable proc(touch);
     m_tree->OpenTbl(&proc, false, nullptr, {});
-    EXPECT_EQ(frmSqlCommand::parameterInput().calls, 1);
+    cancel.stop();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(proc.Form(), nullptr);
 
     // Every term of the dialect runs on the server once filled.

@@ -1,0 +1,66 @@
+#pragma once
+// The editor's input panel: a stack of rows in a frame that scrolls, each a check box (yes, no or not
+// decided) or a typed field with its label. Rows are hidden by a clear and reused, never removed.
+
+#include "Variant.h"
+
+#include <QFrame>
+#include <QList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
+class InputPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    struct FieldRow
+    {
+        QWidget *row = nullptr;
+        QLabel *label = nullptr;
+        QLineEdit *edit = nullptr;
+        int varType = 8;
+    };
+
+    explicit InputPanel(QWidget *parent = nullptr);
+
+    void Clear();
+    // A check row: `value` 0 unchecked, 1 checked, 2 not decided.
+    QCheckBox *addCheckRow(const QString &label, const QString &tag, int value);
+    // A field row of a variant type, empty (Null).
+    FieldRow &addFieldRow(const QString &label, int varType);
+
+    int checkRowCount() const { return m_checksUsed; }
+    int fieldRowCount() const { return m_fieldsUsed; }
+    QCheckBox *checkRow(int i) const { return m_checks.value(i); }
+    const FieldRow &fieldRow(int i) const { return m_fields.at(i); }
+    // 0, 1 or 2 as a check row's value.
+    static int checkValue(const QCheckBox *box);
+    // The typed value of a field row: Null when empty; false with the reason when the text does not
+    // read as the row's type.
+    bool fieldValue(int i, Variant &value, QString &error) const;
+    // Shows a refusal in the row and gives it the focus.
+    void refuse(int i, const QString &error);
+
+    QWidget *picClient() const { return m_client; }
+    QScrollBar *VScroll1() const { return m_scroll; }
+    // Places the client and the scroll bar for the frame's current size.
+    void layoutClient();
+    // The first row takes the focus.
+    void focusFirst();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    QWidget *m_client;
+    QScrollBar *m_scroll;
+    QList<QCheckBox *> m_checks;
+    QList<FieldRow> m_fields;
+    int m_checksUsed = 0;
+    int m_fieldsUsed = 0;
+    int m_top = 2;
+};

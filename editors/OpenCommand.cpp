@@ -1,0 +1,142 @@
+#include "OpenCommand.h"
+
+#include "CTree.h"
+#include "ComError.h"
+#include "Command.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "Driver.h"
+#include "Global.h"
+#include "Parameters.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "SqlRun.h"
+#include "frmSqlCommand.h"
+
+using namespace Global;
+
+namespace OpenCommand {
+
+namespace {
+// What one accepted text did: empty when it ran, else the text for the error pane.
+QString runText(CTree &tree, CConnection &connection, const QString &caption, const QString &sql)
+{
+    std::shared_ptr<ado::Connection> cn = connection.AdoConnection();
+    if (!cn || cn->State() != ado::adStateOpen)
+        return QStringLiteral("The connection is closed.");
+    QString section;
+    connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+    const bool mysql = section == QLatin1String("SQL_MySQL");
+    QStringList statements;
+    try {
+        statements = SqlRun::split(*cn, sql, mysql);
+    } catch (const ComError &e) {
+        return e.description();
+    }
+    if (statements.isEmpty())
+        return QStringLiteral("The text holds no statement.");
+    if (statements.size() == 1) {
+        bool rows = false;
+        int markers = 0;
+        try {
+            // A statement with parameter markers is prepared only once their values are known.
+            markers = cn->guarded([&] { return cn->openDriver().parameterCount(statements.first()); });
+            rows = markers > 0 || cn->guarded([&] {
+                return cn->openDriver().prepare(statements.first(), {})->columnCount() > 0;
+            });
+        } catch (const ComError &e) {
+            return SqlRun::errorText(SqlRun::Outcome{false, 0, 1, statements.first(), e.description(), 0}, 1);
+        }
+        if (rows) {
+            auto rs = std::make_shared<ado::Recordset>();
+            try {
+                // A command with parameter markers asks for their values first; Cancel ends the command.
+                std::shared_ptr<ado::Command> command;
+                if (markers > 0) {
+                    command = std::make_shared<ado::Command>();
+                    command->setActiveConnection(cn);
+                    command->setCommandText(statements.first());
+                    command->setCommandType(ado::adCmdText);
+                    command->Parameters().Refresh();
+                    if ((new frmSqlCommand)->InputCmdParameters(command->Parameters()) == 0)
+                        return {};
+                }
+                WaitCursor wait;
+                setStatusText(QStringLiteral("Executing SQL Command..."));
+                rs->setActiveConnection(cn);
+                rs->setCursorType(ado::adOpenKeyset);
+                rs->setLockType(cn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
+                if (command)
+                    rs->Open(Variant::fromObject(command), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
+                             ado::adCmdUnspecified);
+                else
+                    rs->Open(Variant(statements.first()), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
+                             ado::adCmdText);
+            } catch (const ComError &e) {
+                setStatusText(QString());
+                return SqlRun::errorText(SqlRun::Outcome{false, 0, 1, statements.first(), e.description(), 0},
+                                         1);
+            }
+            CNode node = connection.NewTblCommand(*rs);
+            if (node.Node) {
+                node.Node->setText(caption);
+                tree.SelectNode(node.Node);
+                CTable table(node.Node);
+                tree.OpenTbl(&table, false, rs, QString());
+            }
+            setStatusText(QString());
+            return {};
+        }
+    }
+    SqlRun::Outcome o;
+    {
+        WaitCursor wait;
+        setStatusText(QStringLiteral("Executing SQL Command..."));
+        o = SqlRun::runAll(*cn, statements, mysql);
+    }
+    if (!o.ok) {
+        setStatusText(QString());
+        return SqlRun::errorText(o, int(statements.size()));
+    }
+    MsgBox(QStringLiteral("Command executed"), vbInformation, caption);
+    setStatusText(o.affected == 1 ? QStringLiteral("1 record affected")
+                                  : QStringLiteral("%1 records affected").arg(o.affected));
+    return {};
+}
+} // namespace
+
+void run()
+{
+    CTree &tree = CTree::instance();
+    std::optional<CConnection> connection = tree.ActiveConnection();
+    if (!connection || !connection->AdoConnection()) {
+        MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
+               QStringLiteral("Open Command"));
+        return;
+    }
+    QString text = QStringLiteral("SELECT * FROM TheTable");
+    QString caption = QStringLiteral("Untitled");
+    if (auto table = tree.ActiveTable()) {
+        resumeNext([&] {
+            const Variant sql = table->Sql();
+            if (!sql.isEmpty() && !sql.isNull())
+                text = CStr(sql);
+            caption = table->Caption();
+        });
+    }
+    caption = connection->NextCommandCaption(caption);
+    QString error;
+    for (;;) {
+        setStatusText(QString());
+        const QString sql = frmSqlCommand::defaultInstance()->Pop(
+            caption, QStringLiteral("Open Command"), text, QString(), QStringLiteral("102"), error, -1);
+        if (sql.isEmpty())
+            return;
+        text = sql;
+        error = runText(tree, *connection, caption, sql);
+        if (error.isEmpty())
+            return;
+    }
+}
+
+} // namespace OpenCommand

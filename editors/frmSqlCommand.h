@@ -1,0 +1,165 @@
+#pragma once
+// The SQL editor: one window for three uses, chosen by the member that shows it. Command entry (`Pop`
+// with a negative type) hands the text the user accepts back to its caller; object design (`PopDesign`)
+// edits, saves and executes the script of a database object; parameter input (`InputCmdParameters`)
+// asks for the values of a command's parameters in the input panel.
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "Form.h"
+#include "SqlScript.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Parameters;
+class Parameter;
+} // namespace ado
+class CTable;
+class InputPanel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SqlHighlighter;
+class StatusBar;
+class split;
+
+class frmSqlCommand : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmSqlCommand(QWidget *parent = nullptr);
+    ~frmSqlCommand() override;
+
+    // The window that command entry uses, made on first use.
+    static frmSqlCommand *defaultInstance();
+
+    QString Pop(const QString &strFile, const QString &strCaption, const QString &strDefault,
+                const QString &strHelpFile, const QString &lngHelpContext, const QString &strError,
+                int eType);
+    void SaveScript(CTable &ctab);
+    // False when the design could not be fetched (the window is not shown then).
+    bool PopDesign(int eType, const QString &strSource);
+    // 0 cancelled, 1 run, 2 run and write the parameters to a scratch table.
+    int InputCmdParameters(ado::Parameters &prms);
+
+    bool Dirty() const { return m_dirty; }
+    void setDirty(bool dirty);
+
+    int state() const { return m_state; }
+    // The text as the editor holds it, CR LF between lines.
+    QString text() const;
+    // A large text is still on its way into the text box.
+    bool isLoadingText() const { return !m_pendingText.isEmpty(); }
+    void setText(const QString &text);
+    QString fileName() const { return m_fileName; }
+    QPlainTextEdit *txtSql() const { return m_txtSql; }
+    QPlainTextEdit *txtError() const { return m_txtError; }
+    QLineEdit *txtVariant() const { return m_txtVariant; }
+    split *split1() const { return m_split; }
+    InputPanel *panel() const { return m_panel; }
+    QPushButton *cmdOK() const { return m_cmdOK; }
+    QPushButton *cmdCancel() const { return m_cmdCancel; }
+    StatusBar *statusBar1() const { return m_status; }
+    // The script variant: 0 "?", 1 "Auto", 2 "Alter", 3 "Create".
+    int variant() const { return m_variant; }
+    QString header(int variant) const { return m_header[variant]; }
+    bool isNewObject() const { return m_newObject; }
+    QString objectName() const { return m_objectName; }
+    QString schemaName() const { return m_schemaName; }
+    // The text an execution of the design sends.
+    QString executeText() const;
+    // Lays the window out again (after a resize, a splitter move, a pane shown or hidden).
+    void layoutWindow();
+    // Shows or hides the error pane with that text.
+    void showError(const QString &text);
+
+public slots:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void mnuDOpen_Click();
+    void mnuDExecute_Click();
+    void mnuDSave_Click();
+    void mnuDSaveAs_Click();
+    void mnuDClose_Click();
+    void mnuDVX_Click(int index);
+    void mnuDOpenBody_Click();
+    void mnuDOpenStructure_Click();
+    void mnuECut_Click();
+    void mnuECopy_Click();
+    void mnuEPaste_Click();
+    void mnuEDelete_Click();
+    void mnuESelectAll_Click();
+    void mnuEdit_Opening();
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void handlerMissing(const QString &name, int index) override;
+
+private:
+    void buildMenus();
+    void waitWhileVisible();
+    void loadNextPart();
+    bool save(bool ask);
+    void applyVariant(int variant);
+    void parseObjectName(bool complete);
+    void refreshCaption();
+    bool fetchDesign(int eType, const QString &strSource);
+    // The design of an Oracle object from the data dictionary.
+    QString oracleSource(ado::Connection &cn, int eType, const QString &owner);
+    void executeDesign();
+    void executeParameters();
+    QString dialect() const;
+    bool isMySql() const;
+
+    int m_state = 0;
+    int m_eType = -1;
+    QString m_result;
+    QString m_defaultText;
+    QString m_fileName;
+    QString m_title;
+    QString m_pendingText; // the rest of a large text on its way into the text box, as it was set
+    bool m_dirty = false;
+    bool m_design = false;
+    bool m_loading = false;
+    SqlScript::Encoding m_encoding = SqlScript::Encoding::Utf8;
+    CConnection m_connection;
+    CNode m_node;
+    QString m_nodeKey;
+    double m_panelPosition = 0.3;
+    double m_errorPosition = 0.5;
+
+    // Design state.
+    QString m_header[4];
+    int m_variant = 1;
+    bool m_newObject = false;
+    QString m_objectName;
+    QString m_schemaName;
+    QStringList m_keywords;
+    bool m_oracle = false;
+
+    ado::Parameters *m_parameters = nullptr;
+    std::vector<std::shared_ptr<ado::Parameter>> m_parameterRows; // the parameter each field row writes
+    int m_parameterResult = 0;
+
+    QWidget *m_client = nullptr;
+    QPlainTextEdit *m_txtSql = nullptr;
+    QPlainTextEdit *m_txtError = nullptr;
+    QLineEdit *m_txtVariant = nullptr;
+    split *m_split = nullptr;
+    InputPanel *m_panel = nullptr;
+    QPushButton *m_cmdOK = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+    QPushButton *m_cmdNext = nullptr;
+    QPushButton *m_cmdBack = nullptr;
+    StatusBar *m_status = nullptr;
+    SqlHighlighter *m_highlighter = nullptr;
+};

@@ -1,0 +1,504 @@
+// The SQL editor on real engines: Open Command/SQL with a query, a change, a refused statement and
+// scripts that fail (nothing stays; on MariaDB the statements its own commits kept are named), object
+// designs fetched, changed, executed, read back and saved, and a procedure's parameters asked for in the
+// input panel on its way to a table window.
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "COConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "EditorStandIns.h"
+#include "FileBytes.h"
+#include "Global.h"
+#include "InputPanel.h"
+#include "OpenCommand.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "TestEngines.h"
+#include "TreeView.h"
+#include "frmSqlCommand.h"
+#include "frmTab.h"
+#include "tbv.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+using namespace Global;
+
+namespace {
+
+const QChar S(0);
+
+class EditorDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        Connections().clear();
+        ConnectionDialects().clear();
+        frmTab::unloadAll();
+        SetProfessional(true);
+        m_tree = std::make_unique<CTree>(&m_tv);
+        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
+        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        hooks().statusText = [this](const QString &text) { m_status << text; };
+    }
+    void TearDown() override
+    {
+        hooks() = MainWindowHooks{};
+        for (Form *f : Forms())
+            if (qobject_cast<frmSqlCommand *>(f))
+                delete f;
+        frmTab::unloadAll();
+        SetProfessional(false);
+        m_tree.reset();
+        for (int n = 1; n <= Connections().ubound(); ++n)
+            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
+                c->Close();
+        Connections().clear();
+        ConnectionDialects().clear();
+    }
+
+    // The connection as the main window opens it: its dialect, its node and its catalogs.
+    TreeNode *openConnection(const QString &connectionString)
+    {
+        auto cnn = std::make_shared<ado::Connection>();
+        cnn->Open(connectionString);
+        m_cnn = cnn;
+        const int n = AddConnection(Connections(), cnn);
+        COConnection::Init(n);
+        QString catalogSep, schemaSep;
+        auto rs = cnn->OpenSchema(ado::adSchemaDBInfoLiterals);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = CStr(rs->Fields().Item(0)->Value());
+            const Variant value = rs->Fields().Item(1)->Value();
+            if (name == QLatin1String("CATALOG_SEPARATOR") && value.vt() == vbString)
+                catalogSep = value.stringValue();
+            if (name == QLatin1String("SCHEMA_SEPARATOR") && value.vt() == vbString)
+                schemaSep = value.stringValue();
+        }
+        TreeNode *node = m_tv.Add(RootKey, tvwChild, connectionKey(n), QStringLiteral("db"), int32_t(2));
+        SafeArray props(vbVariant, 0, 6);
+        props.set(1, QStringLiteral("db"));
+        props.set(2, connectionString);
+        InitConnectionNodeTag(node, catalogSep, schemaSep, 0, QString(), QString(), Variant(props),
+                              Variant());
+        m_tree->SelectNode(node);
+        CConnection c(node);
+        DataBases::LoadCatalogs(&c);
+        return node;
+    }
+    // The object node of that name, the levels above it loaded on the way.
+    TreeNode *objectNode(TreeNode *from, const QString &name)
+    {
+        for (int i = 0; from && i < from->item()->childCount(); ++i) {
+            TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
+            if (levelOf(child) == LevelObject && child->Text() == name)
+                return child;
+            if (levelOf(child) < LevelObject) {
+                child->setExpanded(true);
+                QCoreApplication::processEvents();
+                if (TreeNode *found = objectNode(child, name))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
+    QString scalar(const QString &sql)
+    {
+        auto rs = m_cnn->Execute(sql);
+        return CStr(rs->Fields().Item(0)->Value());
+    }
+
+    // Runs Open Command/SQL: each showing of the command entry gets the next text (accepted) or, when
+    // none is left, Cancel; the error pane of each showing is kept.
+    QStringList openCommand(std::deque<QString> texts)
+    {
+        QStringList errors;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (Form *f : Forms()) {
+                auto *e = qobject_cast<frmSqlCommand *>(f);
+                if (e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
+                    // The parameter panel: the first field row gets the value kept for it.
+                    if (e->panel()->fieldRowCount() > 0)
+                        e->panel()->fieldRow(0).edit->setText(m_parameterValue);
+                    e->cmdOK_Click();
+                    continue;
+                }
+                if (!e || e->state() != 0 || !e->Visible() || e->isUnloading())
+                    continue;
+                errors << (e->txtError()->isVisible() ? e->txtError()->toPlainText() : QString());
+                if (texts.empty()) {
+                    e->cmdCancel_Click();
+                } else {
+                    e->setText(texts.front());
+                    texts.pop_front();
+                    e->cmdOK_Click();
+                }
+            }
+        });
+        driver.start(5);
+        OpenCommand::run();
+        driver.stop();
+        return errors;
+    }
+    bool told(ScriptedPresenter &script, const QString &text) const
+    {
+        for (const auto &a : script.asked())
+            if (a.prompt.contains(text))
+                return true;
+        return false;
+    }
+
+    TreeView m_tv;
+    std::unique_ptr<CTree> m_tree;
+    std::unique_ptr<TestFolder> m_dir;
+    std::shared_ptr<ado::Connection> m_cnn;
+    QStringList m_status;
+    QString m_parameterValue; // what the parameter panel is answered with
+};
+
+class OpenCommandTest : public EditorDb
+{
+public:
+    void cases(const QString &connectionString, bool mariadb)
+    {
+        openConnection(connectionString);
+        m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_u"));
+        m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_t"));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE ed_t (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+        m_cnn->Execute(QStringLiteral("INSERT INTO ed_t VALUES (1, 'a')"));
+        m_cnn->Execute(QStringLiteral("INSERT INTO ed_t VALUES (2, 'b')"));
+        ScopedScriptedPresenter script;
+
+        // A query opens in a table window.
+        QStringList errors = openCommand({QStringLiteral("SELECT * FROM ed_t")});
+        EXPECT_EQ(errors, QStringList{QString()});
+        ASSERT_EQ(frmTab::windows().size(), 1u);
+        auto rs = frmTab::windows().front()->tbv1()->Recordset();
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+        EXPECT_EQ(rs->RecordCount(), 2);
+        frmTab::unloadAll();
+        m_tree->SelectNode(m_tv.node(connectionKey(1)));
+
+        // A parameter marker asks for its value in the input panel.
+        m_parameterValue = QStringLiteral("2");
+        errors = openCommand({QStringLiteral("SELECT name FROM ed_t WHERE id = ?")});
+        EXPECT_EQ(errors, QStringList{QString()});
+        ASSERT_EQ(frmTab::windows().size(), 1u);
+        rs = frmTab::windows().front()->tbv1()->Recordset();
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+        EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("b"));
+        frmTab::unloadAll();
+        m_tree->SelectNode(m_tv.node(connectionKey(1)));
+
+        // A change says it ran and how many records it changed.
+        m_status.clear();
+        errors = openCommand({QStringLiteral("UPDATE ed_t SET name = 'x'")});
+        EXPECT_TRUE(told(*script, QStringLiteral("Command executed")));
+        EXPECT_TRUE(m_status.contains(QStringLiteral("2 records affected")))
+            << m_status.join(u'|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ed_t WHERE name = 'x'")), QStringLiteral("2"));
+
+        // A refused statement comes back with its number, first line and the engine's message.
+        errors = openCommand({QStringLiteral("SELEC 1\nFROM nowhere")});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Statement 1: SELEC 1\n")))
+            << errors[1].toStdString();
+        EXPECT_GT(errors[1].size(), QStringLiteral("Statement 1: SELEC 1\n").size());
+
+        // A script runs all or nothing and ends with "Command executed".
+        m_status.clear();
+        errors = openCommand(
+            {QStringLiteral("INSERT INTO ed_t VALUES (3, 'c');\nUPDATE ed_t SET name = 'y' WHERE id > 1")});
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(m_status.contains(QStringLiteral("3 records affected")))
+            << m_status.join(u'|').toStdString();
+        errors = openCommand(
+            {QStringLiteral("INSERT INTO ed_t VALUES (4, 'd');\nINSERT INTO ed_t VALUES (1, 'dup')")});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Statement 2: INSERT INTO ed_t VALUES (1, 'dup')\n")))
+            << errors[1].toStdString();
+        EXPECT_TRUE(errors[1].endsWith(QStringLiteral("Nothing of the script was kept.")))
+            << errors[1].toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ed_t")), QStringLiteral("3"));
+
+        // A change of structure in the middle: MariaDB commits around it by itself and says what stayed;
+        // the others keep nothing.
+        errors =
+            openCommand({QStringLiteral("INSERT INTO ed_t VALUES (5, 'e');\nCREATE TABLE ed_u (a INTEGER);\n"
+                                        "INSERT INTO ed_t VALUES (1, 'dup')")});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Statement 3: "))) << errors[1].toStdString();
+        const QString rows = scalar(QStringLiteral("SELECT COUNT(*) FROM ed_t"));
+        if (mariadb) {
+            EXPECT_TRUE(errors[1].endsWith(QStringLiteral("statements 1 to 2 by itself: they stayed.")))
+                << errors[1].toStdString();
+            EXPECT_EQ(rows, QStringLiteral("4"));
+        } else {
+            EXPECT_TRUE(errors[1].endsWith(QStringLiteral("Nothing of the script was kept.")))
+                << errors[1].toStdString();
+            EXPECT_EQ(rows, QStringLiteral("3"));
+            EXPECT_NE(errorOf([&] { m_cnn->Execute(QStringLiteral("SELECT * FROM ed_u")); }), 0);
+        }
+        m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_u"));
+    }
+};
+
+TEST_F(OpenCommandTest, Sqlite)
+{
+    writeBytes(m_dir->filePath(QStringLiteral("a.db")), QByteArray());
+    cases(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(m_dir->filePath(QStringLiteral("a.db"))),
+          false);
+}
+
+TEST_F(OpenCommandTest, PostgreSql)
+{
+    cases(postgresConnectionString(), false);
+}
+
+TEST_F(OpenCommandTest, MariaDbThroughOdbc)
+{
+    cases(mariadbConnectionString(), true);
+    // A routine's BEGIN ... END body is one statement with its head.
+    ScopedScriptedPresenter script;
+    m_cnn->Execute(QStringLiteral("DROP PROCEDURE IF EXISTS ed_p"));
+    const QStringList errors = openCommand(
+        {QStringLiteral("CREATE PROCEDURE ed_p(IN n INT)\nBEGIN\n  SELECT n;\n  SELECT n + 1;\nEND")});
+    EXPECT_EQ(errors, QStringList{QString()});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+                                    "DATABASE() AND ROUTINE_NAME = 'ed_p'")),
+              QStringLiteral("1"));
+}
+
+class DesignTest : public EditorDb
+{
+protected:
+    // The design window of the object, fetched from the database.
+    frmSqlCommand *design(TreeNode *node, int type)
+    {
+        m_tree->SelectNode(node);
+        auto *e = new frmSqlCommand;
+        if (!e->PopDesign(type, QString())) {
+            delete e;
+            return nullptr;
+        }
+        return e;
+    }
+};
+
+TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
+{
+    const QString file = m_dir->filePath(QStringLiteral("d.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW recent AS\nSELECT * FROM customers WHERE id > 2"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("recent"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->state(), 1);
+    EXPECT_EQ(e->variant(), 1);
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2"));
+    EXPECT_EQ(e->header(2), QStringLiteral("DROP VIEW \"recent\";\r\nCREATE "));
+    EXPECT_EQ(e->Caption(), QStringLiteral("Design View: recent"));
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    EXPECT_EQ(e->cmdCancel()->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(e->txtVariant()->isVisible());
+
+    // Saved as its script file: the header goes back in front, a line break ends the file.
+    const QString saved = m_dir->filePath(QStringLiteral("scripts/recent"));
+    script->answerFile(saved);
+    e->mnuDSave_Click();
+    EXPECT_EQ(fileBytes(saved + QStringLiteral(".vw.sql")),
+              QByteArray("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2\r\n"));
+    // A script file found in the ANSI code page stays in it.
+    writeBytes(saved + QStringLiteral(".vw.sql"), QByteArray("-- caf\xe9\r\n"));
+    e->setText(QString::fromUtf8("-- café\r\nVIEW recent AS\r\nSELECT * FROM customers WHERE id > 2"));
+    script->answerFile(saved);
+    e->mnuDSave_Click();
+    EXPECT_EQ(fileBytes(saved + QStringLiteral(".vw.sql")),
+              QByteArray("-- caf\xe9\r\nCREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 2\r\n"));
+
+    // Changed and executed: dropped and made again in one script, then read back.
+    e->setText(QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_TRUE(e->Dirty());
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'recent'")),
+              QStringLiteral("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_FALSE(e->Dirty());
+
+    // A refused design leaves the object as it was: the drop is undone with the failed create.
+    e->setText(QStringLiteral("VIEW recent AS SELEC 1"));
+    e->cmdOK_Click();
+    ASSERT_TRUE(e->txtError()->isVisible());
+    EXPECT_TRUE(
+        e->txtError()->toPlainText().startsWith(QStringLiteral("Statement 2: CREATE VIEW recent AS SELEC 1")))
+        << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'recent'")),
+              QStringLiteral("CREATE VIEW recent AS\r\nSELECT * FROM customers WHERE id > 3"));
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW recent AS SELEC 1")); // the text stays for correction
+    e->setDirty(false);
+    e->cmdCancel_Click();
+
+    // A new object from its template: executed with the create header, found in the tree afterwards.
+    m_tree->SelectNode(c);
+    auto *n = new frmSqlCommand;
+    ASSERT_TRUE(n->PopDesign(otView, QStringLiteral("CREATE VIEW fresh AS\r\nSELECT 1 AS one")));
+    EXPECT_TRUE(n->isNewObject());
+    EXPECT_EQ(n->cmdOK()->text(), QStringLiteral("E&xecute Create"));
+    n->cmdOK_Click();
+    EXPECT_FALSE(n->txtError()->isVisible()) << n->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'fresh'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(n->isNewObject());
+    EXPECT_EQ(n->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    EXPECT_EQ(n->objectName(), QStringLiteral("fresh"));
+    EXPECT_NE(objectNode(c, QStringLiteral("fresh")), nullptr);
+}
+
+TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
+{
+    const QString file = m_dir->filePath(QStringLiteral("t.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE log (a INTEGER)"));
+    m_cnn->Execute(
+        QStringLiteral("CREATE TRIGGER trg AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.a); END"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *trg = objectNode(c, QStringLiteral("trg"));
+    ASSERT_NE(trg, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(trg, otTrigger);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(),
+              QStringLiteral("TRIGGER trg AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.a); END"));
+    e->setText(
+        QStringLiteral("TRIGGER trg AFTER INSERT ON t BEGIN INSERT INTO log VALUES (NEW.a * 10); END"));
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    m_cnn->Execute(QStringLiteral("INSERT INTO t VALUES (4)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT a FROM log")), QStringLiteral("40"));
+    e->cmdCancel_Click();
+
+    // An object whose source is gone cannot be designed: the user is told and no window stays.
+    trg = objectNode(c, QStringLiteral("trg")); // the execution loaded the tree's objects again
+    ASSERT_NE(trg, nullptr);
+    m_cnn->Execute(QStringLiteral("DROP TRIGGER trg"));
+    EXPECT_EQ(design(trg, otTrigger), nullptr);
+    EXPECT_TRUE(told(*script, QStringLiteral("The design can't be retrieved from the provider.")));
+}
+
+TEST_F(DesignTest, PostgresFunctionIsReplaced)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP FUNCTION IF EXISTS ed_twice(integer)"));
+    m_cnn->Execute(
+        QStringLiteral("CREATE FUNCTION ed_twice(x integer) RETURNS integer LANGUAGE sql AS 'SELECT x * 2'"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *fn = objectNode(c, QStringLiteral("ed_twice"));
+    ASSERT_NE(fn, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(fn, otFunction);
+    ASSERT_NE(e, nullptr);
+    // The engine's source begins with the alter header; all of it comes off.
+    EXPECT_EQ(e->variant(), 1);
+    EXPECT_TRUE(e->text().startsWith(QStringLiteral("FUNCTION "))) << e->text().toStdString();
+    EXPECT_EQ(e->header(2), QStringLiteral("CREATE OR REPLACE "));
+    QString t = e->text();
+    t.replace(QStringLiteral("x * 2"), QStringLiteral("x * 3"));
+    e->setText(t);
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ed_twice(2)")), QStringLiteral("6"));
+    EXPECT_TRUE(e->text().contains(QStringLiteral("x * 3")));
+    e->cmdCancel_Click();
+}
+
+// Each engine's routine gets the value typed into the input panel.
+class ParameterTest : public EditorDb
+{
+protected:
+    // Opens the routine's node through OpenTbl, answering the input panel with `value` in its one field
+    // row; returns the labels of the field rows it showed.
+    QStringList openWith(TreeNode *routine, const QString &value)
+    {
+        QStringList rows;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (Form *f : Forms())
+                if (auto *e = qobject_cast<frmSqlCommand *>(f);
+                    e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
+                    InputPanel *p = e->panel();
+                    for (int i = 0; i < p->fieldRowCount(); ++i)
+                        rows << p->fieldRow(i).label->text();
+                    if (p->fieldRowCount() > 0)
+                        p->fieldRow(0).edit->setText(value);
+                    e->cmdOK_Click();
+                }
+        });
+        answer.start(5);
+        CTable table(routine);
+        m_tree->OpenTbl(&table, false, nullptr, {});
+        answer.stop();
+        return rows;
+    }
+};
+
+TEST_F(ParameterTest, MariaDbProcedureRunsWithTheValueTyped)
+{
+    TreeNode *c = openConnection(mariadbConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP PROCEDURE IF EXISTS ed_keep"));
+    m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_kept"));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE ed_kept (n INT)"));
+    // One statement with its body: the data layer's own script splitter would cut it at the ";".
+    m_cnn->run(
+        QStringLiteral("CREATE PROCEDURE ed_keep(IN n INT) BEGIN INSERT INTO ed_kept VALUES (n * 2); END"),
+        {});
+    DataBases::ExpandNode(nullptr);
+    TreeNode *proc = objectNode(c, QStringLiteral("ed_keep"));
+    ASSERT_NE(proc, nullptr);
+    ScopedScriptedPresenter script;
+    EXPECT_EQ(openWith(proc, QStringLiteral("21")), QStringList{QStringLiteral("n")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT n FROM ed_kept")), QStringLiteral("42"));
+}
+
+TEST_F(ParameterTest, PostgresFunctionOpensItsRowsWithTheValueTyped)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP FUNCTION IF EXISTS ed_thrice(integer)"));
+    m_cnn->Execute(QStringLiteral(
+        "CREATE FUNCTION ed_thrice(x integer) RETURNS integer LANGUAGE sql AS 'SELECT x * 3'"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *fn = objectNode(c, QStringLiteral("ed_thrice"));
+    ASSERT_NE(fn, nullptr);
+    ScopedScriptedPresenter script;
+    EXPECT_EQ(openWith(fn, QStringLiteral("14")), QStringList{QStringLiteral("x")});
+    CTable table(fn);
+    ASSERT_NE(table.Form(), nullptr);
+    auto rs = table.Form()->tbv1()->Recordset();
+    ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+    EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("42"));
+}
+
+} // namespace
