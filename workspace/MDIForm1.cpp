@@ -9,10 +9,12 @@
 #include "Connection.h"
 #include "DataBases.h"
 #include "EditorStandIns.h"
+#include "ExtMenus.h"
 #include "Global.h"
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
+#include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Start.h"
@@ -68,16 +70,7 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     setStatusBar(m_status);
 
     m_tree = new frmTree(this);
-    m_dock = new QDockWidget(QStringLiteral("Connections"), this);
-    m_dock->setObjectName(QStringLiteral("frmFree"));
-    m_dock->setWidget(m_tree);
-    m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
-                        QDockWidget::DockWidgetClosable);
-    addDockWidget(Qt::LeftDockWidgetArea, m_dock);
-    connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (m_dock->isVisible())
-            SetTreeMode(floating ? 3 : 1);
-    });
+    m_hosts = new TreeHosts(this, m_tree);
     setTree(m_tree->tv1());
 
     m_openClose = std::make_unique<OpenClose>(
@@ -126,6 +119,8 @@ void MDIForm1::buildMenus()
     file->addItem(QStringLiteral("mnuFSave"), QStringLiteral("&Save"));
     file->addItem(QStringLiteral("mnuFSaveAs"), QStringLiteral("Save &as..."));
     file->addItem(QStringLiteral("mnuFRefresh"), QStringLiteral("&Refresh"));
+    file->addItem(QStringLiteral("mnuFForward"), QStringLiteral("&Forward to Access..."));
+    file->addItem(QStringLiteral("mnuFBackup"), QStringLiteral("&Backup/Compact..."));
     file->addItem(QStringLiteral("mnuFProperties"), QStringLiteral("&Properties..."));
     file->addSeparator(QStringLiteral("mnuF_2"));
     file->addItem(QStringLiteral("mnuFQuit"), QStringLiteral("&Quit"));
@@ -144,6 +139,13 @@ void MDIForm1::buildMenus()
     table->addItem(QStringLiteral("mnuTProperties"), QStringLiteral("&Properties..."));
     table->addItem(QStringLiteral("mnuTRenameTable"), QStringLiteral("&Rename Table..."));
     table->addItem(QStringLiteral("mnuTDeleteTable"), QStringLiteral("Delete &Table..."));
+    table->addSeparator(QStringLiteral("mnuT_Ext"))->setVisible(false);
+    table->addItem(QStringLiteral("mnuTExt"), QString(), 0)->setVisible(false);
+    for (int k = 0; k < 3; ++k) {
+        MenuItem *sub = table->addItem(QStringLiteral("mnuTExt%1").arg(k), QStringLiteral("Ext%1").arg(k));
+        sub->addItem(QStringLiteral("mnuTExt%1n").arg(k), QString(), 0)->setVisible(false);
+        sub->setVisible(false);
+    }
 
     MenuItem *edit = addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
     edit->addItem(QStringLiteral("mnuECopy"), QStringLiteral("&Copy"));
@@ -154,8 +156,7 @@ void MDIForm1::buildMenus()
     const char *const captions[] = {"&Off", "&Docked", "Fen&ced", "&Free", "&Temp"};
     for (int i = 0; i < 5; ++i)
         modes->addItem(QStringLiteral("mnuVCMode"), QString::fromLatin1(captions[i]), i);
-    // The fenced mode has no host of its own here, and the temporary one is internal.
-    menu(QStringLiteral("mnuVCMode"), 2)->setVisible(false);
+    // The temporary mode is the dragged window's own.
     menu(QStringLiteral("mnuVCMode"), 4)->setVisible(false);
     MenuItem *tb = view->addItem(QStringLiteral("mnuVToolbar"), QStringLiteral("&Toolbar"));
     tb->setChecked(true);
@@ -168,6 +169,10 @@ void MDIForm1::buildMenus()
     windows->addItem(QStringLiteral("mnuCascade"), QStringLiteral("&Cascade"));
     windows->addItem(QStringLiteral("mnuArrangeIcons"), QStringLiteral("&Arrange Icons"));
     setWindowListMenu(windows);
+
+    MenuItem *help = addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&?"));
+    help->addItem(QStringLiteral("mnuHHelp"), QStringLiteral("&Help"));
+    help->addItem(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
 }
 
 void MDIForm1::buildToolbar()
@@ -216,12 +221,12 @@ void MDIForm1::Form_Load()
     setConnPropsForm(m_connProps);
     m_ctree = std::make_unique<CTree>(m_tree->tv1());
     BuildRecentFilesMenu();
+    BuildExtMenus(ExtMenus::DefaultFolder());
+
+    m_hosts->restorePlacement();
+    SetTreeMode(1);
 
     bool ok = false;
-    const double treeWidth = Settings::get(QStringLiteral("TreeWidth")).toDouble(&ok);
-    const int twipsPerPixel = std::max(1, int(Width() / std::max(1, width())));
-    resizeDocks({m_dock}, {ok ? int(treeWidth / twipsPerPixel) : width() / 4}, Qt::Horizontal);
-    SetTreeMode(1);
 
     const double w = Settings::get(QStringLiteral("MainWidth")).toDouble(&ok);
     const double h = Settings::get(QStringLiteral("MainHeight")).toDouble(&ok);
@@ -328,35 +333,17 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
     Settings::save(QStringLiteral("MainWidth"), QString::number(qRound(normal.width() * twipsPerPixel)));
     Settings::save(QStringLiteral("MainMaximized"),
                    isMaximized() ? QStringLiteral("True") : QStringLiteral("False"));
-    Settings::save(QStringLiteral("TreeMode"), QString::number(m_lastTreeMode));
-    if (m_dock && m_treeMode != 0) {
-        Settings::save(QStringLiteral("TreeWidth"), QString::number(qRound(m_dock->width() * twipsPerPixel)));
-        Settings::save(QStringLiteral("TreeHeight"),
-                       QString::number(qRound(m_dock->height() * twipsPerPixel)));
-        Settings::save(QStringLiteral("TreeLeft"), QString::number(qRound(m_dock->x() * twipsPerPixel)));
-        Settings::save(QStringLiteral("TreeTop"), QString::number(qRound(m_dock->y() * twipsPerPixel)));
-    }
+    m_hosts->savePlacement();
+}
+
+int MDIForm1::treeMode() const
+{
+    return m_hosts->mode();
 }
 
 void MDIForm1::SetTreeMode(int mode)
 {
-    if (mode != 0 && mode != 1 && mode != 3)
-        mode = 1;
-    m_treeMode = mode;
-    if (mode != 0)
-        m_lastTreeMode = mode;
-    for (int i = 0; i < 5; ++i)
-        if (MenuItem *m = menu(QStringLiteral("mnuVCMode"), i))
-            m->setChecked(i == mode);
-    if (!m_dock)
-        return;
-    const QSignalBlocker block(m_dock);
-    if (mode == 0) {
-        m_dock->hide();
-        return;
-    }
-    m_dock->setFloating(mode == 3);
-    m_dock->show();
+    m_hosts->setMode(mode);
 }
 
 int MDIForm1::OpenJet(const QString &file, int attribute, bool create, const Variant &fileType)
@@ -520,10 +507,7 @@ void MDIForm1::mnuTRenameTable_Click()
 
 void MDIForm1::mnuVCMode_Click(int index)
 {
-    if (index == 0 && m_treeMode == 0)
-        SetTreeMode(m_lastTreeMode);
-    else
-        SetTreeMode(index);
+    m_hosts->choose(index);
 }
 
 void MDIForm1::mnuVConnections_Click()
