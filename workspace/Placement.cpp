@@ -1,9 +1,9 @@
 #include "Placement.h"
 
-#include "Form.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
 #include "RecentFiles.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
 
@@ -57,35 +57,12 @@ using namespace Placement;
 
 namespace {
 
-// The fenced host: a child window of the document area whose close box hides the connections window
-// instead of closing it; it closes when the main window does.
-class FencedHost : public Form
-{
-public:
-    std::function<void()> userClosed;
-
-protected:
-    void Form_QueryUnload(int &cancel, int unloadMode) override
-    {
-        if (unloadMode != vbFormControlMenu)
-            return;
-        cancel = 1;
-        if (userClosed)
-            QTimer::singleShot(0, this, userClosed);
-    }
-};
-
 void put(QWidget *tree, QWidget *body)
 {
     if (tree && tree->parentWidget() != body)
         static_cast<QVBoxLayout *>(body->layout())->insertWidget(0, tree, 1);
     if (tree)
         tree->show();
-}
-
-double twipsPerPixel(const Form *form)
-{
-    return form->width() > 0 ? form->Width() / form->width() : 15.0;
 }
 
 } // namespace
@@ -129,34 +106,31 @@ TreeHosts::TreeHosts(MdiForm *main, QWidget *tree)
     });
     connect(m_freeStatus, &StatusBar::DblClick, this, [this] { setMode(Docked); });
 
-    auto *fenced = new FencedHost;
-    fenced->userClosed = [this] { setMode(Off); };
-    m_fenced = fenced;
-    m_fenced->setObjectName(QStringLiteral("frmMdiChild"));
-    m_fenced->setCaption(QStringLiteral("Connections"));
-    auto *fencedBody = new QWidget(m_fenced);
+    // The fenced host: a child window of the document area with its own status bar, whose close box hides
+    // the connections window instead of closing it.
+    auto *fencedBody = new QWidget;
     auto *fencedLayout = new QVBoxLayout(fencedBody);
     fencedLayout->setContentsMargins(0, 0, 0, 0);
-    m_fenced->setCentralWidget(fencedBody);
-    m_fencedStatus = new StatusBar(m_fenced);
+    fencedLayout->setSpacing(0);
+    m_fencedStatus = new StatusBar(fencedBody);
     m_fencedStatus->setObjectName(QStringLiteral("StatusBar1"));
-    m_fenced->setStatusBar(m_fencedStatus);
+    m_fencedStatus->setSizeGripEnabled(false); // the child window's frame sizes it
+    fencedLayout->addWidget(m_fencedStatus);
     connect(m_fencedStatus, &StatusBar::DblClick, this, [this] { setMode(Docked); });
-    m_fenced->setMdiParent(main);
+    m_fenced = main->mdiArea()->addSubWindow(fencedBody);
+    m_fenced->setObjectName(QStringLiteral("frmMdiChild"));
+    m_fenced->setWindowTitle(QStringLiteral("Connections"));
+    m_fenced->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_fenced->installEventFilter(this);
+    m_fenced->hide();
 }
 
-TreeHosts::~TreeHosts()
-{
-    // The fenced host belongs to the document area until the main window goes; one that is still there
-    // (it was never shown) goes with the hosts.
-    if (m_fenced && !m_fenced->subWindow())
-        delete m_fenced.data();
-}
+TreeHosts::~TreeHosts() = default;
 
 void TreeHosts::rememberPlacement()
 {
-    if (m_mode == Fenced && m_fenced && m_fenced->subWindow()) {
-        m_fencedPlace = m_fenced->subWindow()->geometry();
+    if (m_mode == Fenced && m_fenced) {
+        m_fencedPlace = m_fenced->geometry();
     } else if ((m_mode == Free || m_mode == Temp) && m_dock) {
         m_freePlace = m_dock->frameGeometry().translated(-m_main->frameGeometry().topLeft());
     } else if (m_mode == Docked && m_dock) {
@@ -177,10 +151,10 @@ void TreeHosts::setMode(int mode)
     m_changing = true;
     rememberPlacement();
     QWidget *dockBody = m_dockBody;
-    QWidget *fencedBody = m_fenced ? m_fenced->centralWidget() : nullptr;
+    QWidget *fencedBody = m_fenced ? m_fenced->widget() : nullptr;
     auto hideFenced = [this] {
-        if (m_fenced && m_fenced->subWindow())
-            m_fenced->subWindow()->hide();
+        if (m_fenced)
+            m_fenced->hide();
     };
     switch (mode) {
     case Off:
@@ -199,12 +173,20 @@ void TreeHosts::setMode(int mode)
     case Fenced: {
         m_dock->hide();
         put(m_tree, fencedBody);
-        m_fenced->Show();
-        QMdiSubWindow *sub = m_fenced->subWindow();
-        if (sub->isMinimized() || sub->isMaximized())
-            sub->showNormal();
-        sub->setGeometry(ClampInto(m_fencedPlace, m_main->mdiArea()->viewport()->size()));
-        sub->show();
+        if (m_fenced->isMinimized() || m_fenced->isMaximized())
+            m_fenced->showNormal();
+        m_fenced->setGeometry(ClampInto(m_fencedPlace, m_main->mdiArea()->viewport()->size()));
+        if (!m_main->isVisible()) {
+            // The document area has no size of its own until the main window shows: kept in it then.
+            m_fenced->setGeometry(m_fencedPlace);
+            QTimer::singleShot(0, this, [this] {
+                if (m_mode == Fenced && m_fenced)
+                    m_fenced->setGeometry(
+                        ClampInto(m_fenced->geometry(), m_main->mdiArea()->viewport()->size()));
+            });
+        }
+        m_fenced->show();
+        m_main->mdiArea()->setActiveSubWindow(m_fenced);
         break;
     }
     default: // Free and Temp
@@ -250,6 +232,13 @@ void TreeHosts::dropped()
 
 bool TreeHosts::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == m_fenced && e->type() == QEvent::Close) {
+        // The close box hides the connections window; closing the main window takes the host along
+        // without asking it.
+        e->ignore();
+        QTimer::singleShot(0, this, [this] { setMode(Off); });
+        return true;
+    }
     if (watched == m_dock) {
         switch (e->type()) {
         case QEvent::Close:
@@ -271,16 +260,15 @@ bool TreeHosts::eventFilter(QObject *watched, QEvent *e)
 
 void TreeHosts::restorePlacement()
 {
-    const double tpp = twipsPerPixel(m_main);
-    auto pixels = [tpp](const QString &key, int fallback) {
+    auto pixels = [](const QString &key, int fallback, bool vertical) {
         bool ok = false;
         const double v = Settings::get(key).toDouble(&ok);
-        return ok ? int(v / tpp) : fallback;
+        return !ok ? fallback : vertical ? twipsToPixelsY(v) : twipsToPixelsX(v);
     };
-    const int width = pixels(QStringLiteral("TreeWidth"), m_main->width() / 4);
-    const int height = pixels(QStringLiteral("TreeHeight"), m_fencedPlace.height());
-    const int left = pixels(QStringLiteral("TreeLeft"), m_fencedPlace.left());
-    const int top = pixels(QStringLiteral("TreeTop"), m_fencedPlace.top());
+    const int width = pixels(QStringLiteral("TreeWidth"), m_main->width() / 4, false);
+    const int height = pixels(QStringLiteral("TreeHeight"), m_fencedPlace.height(), true);
+    const int left = pixels(QStringLiteral("TreeLeft"), m_fencedPlace.left(), false);
+    const int top = pixels(QStringLiteral("TreeTop"), m_fencedPlace.top(), true);
     m_dockWidth = std::max(40, width);
     const int saved = SavedMode(Settings::get(QStringLiteral("TreeMode"), QStringLiteral("1")).toInt());
     if (width > 0 && height > 0) {
@@ -294,22 +282,21 @@ void TreeHosts::restorePlacement()
 
 void TreeHosts::savePlacement() const
 {
-    const double tpp = twipsPerPixel(m_main);
     QRect r;
-    if (m_mode == Fenced && m_fenced && m_fenced->subWindow())
-        r = m_fenced->subWindow()->geometry();
+    if (m_mode == Fenced && m_fenced)
+        r = m_fenced->geometry();
     else if ((m_mode == Free || m_mode == Temp) && m_dock)
         r = m_dock->frameGeometry().translated(-m_main->frameGeometry().topLeft());
     else if (m_dock)
         r = QRect(0, 0, m_dock->isVisible() ? m_dock->width() : m_dockWidth, m_dock->height());
-    auto save = [tpp](const char *key, int pixels) {
-        Settings::save(QString::fromLatin1(key), QString::number(qRound(pixels * tpp)));
+    auto save = [](const char *key, int twips) {
+        Settings::save(QString::fromLatin1(key), QString::number(twips));
     };
     if (m_mode != Off) {
-        save("TreeLeft", r.left());
-        save("TreeTop", r.top());
-        save("TreeWidth", r.width());
-        save("TreeHeight", r.height());
+        save("TreeLeft", pixelsToTwipsX(r.left()));
+        save("TreeTop", pixelsToTwipsY(r.top()));
+        save("TreeWidth", pixelsToTwipsX(r.width()));
+        save("TreeHeight", pixelsToTwipsY(r.height()));
     }
     Settings::save(QStringLiteral("TreeMode"), QString::number(SavedMode(m_lastMode)));
 }

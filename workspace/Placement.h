@@ -10,6 +10,7 @@
 
 class Form;
 class MdiForm;
+class QMdiSubWindow;
 class StatusBar;
 class QWidget;
 
@@ -50,7 +51,7 @@ public:
     void choose(int index) { setMode(Placement::ChosenMode(index, m_mode, m_lastMode)); }
 
     QDockWidget *dock() const { return m_dock; }
-    Form *fenced() const { return m_fenced; }
+    QMdiSubWindow *fenced() const { return m_fenced; }
     StatusBar *freeStatusBar() const { return m_freeStatus; }
     StatusBar *fencedStatusBar() const { return m_fencedStatus; }
 
@@ -74,7 +75,7 @@ private:
     QPointer<QWidget> m_tree;
     QPointer<QDockWidget> m_dock;
     QPointer<QWidget> m_dockBody;
-    QPointer<Form> m_fenced;
+    QPointer<QMdiSubWindow> m_fenced;
     StatusBar *m_freeStatus = nullptr;
     StatusBar *m_fencedStatus = nullptr;
     int m_mode = Placement::Docked;
