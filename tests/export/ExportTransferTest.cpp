@@ -290,6 +290,47 @@ TEST_P(ExportTransferTest, ASourceTheDestinationCannotTakeIsRefusedBeforeAnythin
     EXPECT_EQ(destinationRows(), QStringList());
 }
 
+TEST_P(ExportTransferTest, AValueTheDestinationCannotHoldIsRefusedNeverCut)
+{
+    auto rs = source();
+    const Side &to = *GetParam().to;
+    // Narrow columns: "four" and "five" are too long, 4611686018427387907 and -9223372036854775807 too large.
+    m_dst->Execute(
+        QStringLiteral("CREATE TABLE narrow (id INTEGER PRIMARY KEY, big SMALLINT, note VARCHAR(3))"));
+    Transfer t(rs, m_dst, QString(), QStringLiteral("narrow"),
+               {{QStringLiteral("id"), 0}, {QStringLiteral("big"), 1}, {QStringLiteral("note"), 3}}, 5);
+    t.Start();
+    QStringList refused;
+    Transfer::Outcome outcome;
+    while ((outcome = t.Run()) == Transfer::Outcome::BadRecord) {
+        refused << CStr(rs->Fields().Item(Variant(int32_t(0)))->Value());
+        t.Resolve(SkipRecord);
+    }
+    EXPECT_EQ(outcome, Transfer::Outcome::Done);
+    t.Commit();
+    auto c = connectSide(to, m_destinationDir);
+    auto rows = c->Execute(QStringLiteral("SELECT id, big, note FROM narrow ORDER BY id"));
+    QStringList kept;
+    for (; !rows->EOF_(); rows->MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < 3; ++i) {
+            const Variant v = rows->Fields().Item(Variant(int32_t(i)))->Value();
+            row << (v.isNull() ? QStringLiteral("Null") : CStr(v));
+        }
+        kept << row.join(u'|');
+    }
+    c->Close();
+    if (&to == &kSqlite) {
+        // Declared sizes bind nothing there: every value is held whole.
+        EXPECT_EQ(refused, QStringList());
+        EXPECT_EQ(kept.size(), 5);
+        EXPECT_TRUE(kept.contains(QStringLiteral("4|7|four"))) << qPrintable(kept.join(u','));
+    } else {
+        EXPECT_EQ(refused, (QStringList{"1", "2", "4", "5"}));
+        EXPECT_EQ(kept, QStringList{QStringLiteral("3|0|Null")});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, ExportTransferTest,
                          ::testing::Values(Pair{&kSqlite, &kPostgres}, Pair{&kPostgres, &kMariaDb},
                                            Pair{&kMariaDb, &kSqlite}),
