@@ -369,3 +369,83 @@ TEST(ExportTransferPostgres, QuotedSchemaAndTableAndARefusedCommit)
 }
 
 } // namespace
+
+namespace {
+
+QStringList rowsOf(const std::shared_ptr<ado::Recordset> &rs, int columns)
+{
+    QStringList out;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i) {
+            const Variant v = rs->Fields().Item(Variant(int32_t(i)))->Value();
+            row << (v.isNull() ? QStringLiteral("Null") : CStr(v));
+        }
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+// The file sources: an Access file (read through its helper) into SQLite, and a folder of text files into
+// PostgreSQL.
+TEST(ExportTransferFiles, AccessFileAndTextFolderSources)
+{
+    auto dir = makeTestFolder();
+    const QByteArray data = qgetenv("SONDREL_TESTDATA_DIR");
+    const QString mdb = dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(
+        QFile::copy((data.isEmpty() ? QStringLiteral(SONDREL_TESTDATA_DIR) : QString::fromLocal8Bit(data)) +
+                        QStringLiteral("/nwind.mdb"),
+                    mdb));
+    const QString texts = dir->filePath(QStringLiteral("texts"));
+    QDir().mkpath(texts);
+    {
+        QFile csv(texts + QStringLiteral("/orders.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("id,name\n1,Anna\n2,\"B\xc3\xb8 \"\"q\"\"\"\n3,\n");
+    }
+    struct Case
+    {
+        const char *what;
+        QString source, select, destination, create;
+        int columns;
+    } cases[] = {
+        {"Access to SQLite", QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(mdb),
+         QStringLiteral("SELECT ShipperID, CompanyName, Phone FROM Shippers"),
+         kSqlite.connectionString(dir->path()),
+         QStringLiteral("CREATE TABLE dst (ShipperID INTEGER PRIMARY KEY, CompanyName TEXT, Phone TEXT)"), 3},
+        {"text folder to PostgreSQL",
+         QStringLiteral(
+             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=\"Text;HDR=Yes\"")
+             .arg(texts),
+         QStringLiteral("SELECT id, name FROM [orders#csv]"), kPostgres.connectionString(dir->path()),
+         QStringLiteral("CREATE TABLE dst (id INTEGER PRIMARY KEY, name TEXT)"), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto src = std::make_shared<ado::Connection>();
+        src->Open(c.source);
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(c.select), src, ado::adOpenStatic, ado::adLockReadOnly);
+        const QStringList expected = rowsOf(rs, c.columns);
+        ASSERT_FALSE(expected.isEmpty());
+        auto dst = std::make_shared<ado::Connection>();
+        dst->Open(c.destination);
+        dst->Execute(c.create);
+        std::vector<ColumnPair> map;
+        for (int i = 0; i < c.columns; ++i)
+            map.push_back({rs->Fields().Item(Variant(int32_t(i)))->Name(), i});
+        Transfer t(rs, dst, QString(), QStringLiteral("dst"), map, 2);
+        t.Start();
+        ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << qPrintable(t.LastError());
+        t.Commit();
+        auto back = std::make_shared<ado::Recordset>();
+        back->Open(Variant(QStringLiteral("SELECT * FROM dst ORDER BY 1")), dst, ado::adOpenStatic,
+                   ado::adLockReadOnly);
+        EXPECT_EQ(rowsOf(back, c.columns), expected);
+        back->Close();
+        dst->Close();
+    }
+}
+
+} // namespace
