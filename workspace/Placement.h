@@ -4,13 +4,13 @@
 // out of the dock. The rules are plain functions; TreeHosts keeps the hosts and switches between them.
 
 #include <QDockWidget>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
 class Form;
 class MdiForm;
-class QMdiSubWindow;
 class StatusBar;
 class QWidget;
 
