@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include <functional>
 
 using namespace ExportCore;
@@ -288,6 +290,51 @@ TEST_P(ExportTransferTest, ASourceTheDestinationCannotTakeIsRefusedBeforeAnythin
     EXPECT_EQ(t.Copied(), 0);
     t.Rollback();
     EXPECT_EQ(destinationRows(), QStringList());
+}
+
+TEST_P(ExportTransferTest, DatesAndTimesArriveToTheSecond)
+{
+    auto timestampType = [](const Side &s) {
+        return &s == &kMariaDb    ? QStringLiteral("DATETIME(3)")
+               : &s == &kPostgres ? QStringLiteral("TIMESTAMP(3)")
+                                  : QStringLiteral("TIMESTAMP");
+    };
+    const Side &from = *GetParam().from;
+    m_src->Execute(
+        QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, d DATE, ts %1)").arg(timestampType(from)));
+    m_src->Execute(QStringLiteral(
+        "INSERT INTO src VALUES (1, '2024-02-29', '2024-02-29 00:00:00'), "
+        "(2, '1899-12-30', '1999-12-31 23:59:58'), (3, '2000-01-01', '2000-01-01 12:34:56.789'), "
+        "(4, NULL, NULL)"));
+    m_dst->Execute(QStringLiteral("CREATE TABLE dst (id INTEGER PRIMARY KEY, d DATE, ts %1)")
+                       .arg(timestampType(*GetParam().to)));
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, d, ts FROM src ORDER BY id")), m_src, ado::adOpenKeyset,
+             ado::adLockOptimistic);
+    Transfer t(rs, m_dst, QString(), QStringLiteral("dst"),
+               {{QStringLiteral("id"), 0}, {QStringLiteral("d"), 1}, {QStringLiteral("ts"), 2}});
+    t.Start();
+    ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << qPrintable(t.LastError());
+    t.Commit();
+    auto c = connectSide(*GetParam().to, m_destinationDir);
+    auto back = c->Execute(QStringLiteral("SELECT id, d, ts FROM dst ORDER BY id"));
+    QStringList got;
+    for (; !back->EOF_(); back->MoveNext()) {
+        QStringList row;
+        for (int i = 1; i < 3; ++i) {
+            const Variant v = back->Fields().Item(Variant(int32_t(i)))->Value();
+            // Days since 1899-12-30 with the time as a fraction, to the second.
+            row << (v.isNull() ? QStringLiteral("Null")
+                               : QString::number(std::llround(CDbl(CDate(v)) * 86400.0)));
+        }
+        got << row.join(u'|');
+    }
+    c->Close();
+    const qint64 feb29 = 45351LL * 86400;
+    EXPECT_EQ(got, (QStringList{QStringLiteral("%1|%1").arg(feb29),
+                                QStringLiteral("0|%1").arg(36525LL * 86400 + 86398),
+                                QStringLiteral("%1|%2").arg(36526LL * 86400).arg(36526LL * 86400 + 45297),
+                                QStringLiteral("Null|Null")}));
 }
 
 TEST_P(ExportTransferTest, AValueTheDestinationCannotHoldIsRefusedNeverCut)
