@@ -68,6 +68,10 @@ void Transfer::Start()
         m_inTransaction = true;
         m_savepoints = d.supports(ado::FeatureSavepoints);
     }
+    // Without savepoints a refused batch could leave part of itself behind, which the record-by-record
+    // retry would then write twice: such a destination gets one record a statement.
+    if (!m_savepoints)
+        m_batchSize = 1;
     if (!m_source->BOF() || !m_source->EOF_())
         m_source->MoveFirst();
 }

@@ -35,7 +35,8 @@ enum ErrorAction { Retry = 0, SkipRecord = 1, SkipAll = 2 };
 class Transfer
 {
 public:
-    // `schema` may be empty (the connection's default). `batchSize`: records per statement.
+    // `schema` may be empty (the connection's default). `batchSize`: records per statement where the
+    // destination has savepoints, else one.
     Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
              const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize = 200);
     ~Transfer();
