@@ -269,6 +269,18 @@ bool CConnection::IsAccess() const
     }
 }
 
+bool CConnection::IsSqliteFile() const
+{
+    try {
+        auto cnn = AdoConnection();
+        return cnn &&
+               CStr(cnn->Properties().Item(QStringLiteral("DBMS Name")).Value()) == QLatin1String("SQLite");
+    } catch (const ComError &e) {
+        Err().set(e);
+        return false;
+    }
+}
+
 bool CConnection::IsText() const
 {
     try {

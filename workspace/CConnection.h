@@ -61,6 +61,8 @@ public:
     QString Caption() const;
     bool IsScribble() const;
     bool IsAccess() const;
+    // A SQLite database file, opened directly or through the file provider.
+    bool IsSqliteFile() const;
     bool IsText() const;
     int Index() const;
     CNode cnode() const;

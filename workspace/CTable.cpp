@@ -16,10 +16,12 @@
 #include "Util.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
+#include "frmWait.h"
 #include "tbv.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace Global;
 
@@ -387,4 +389,25 @@ void CTable::SaveScript()
     if (HasScriptFile() && !IsScriptFileUnsynced())
         return;
     (new frmSqlCommand)->SaveScript(*this);
+}
+
+bool CTable::ExecuteExternalCommand(const QString &strCmd, bool fWithDbFile, QString *error) const
+{
+    QStringList arguments;
+    std::unique_ptr<QTemporaryDir> folder;
+    if (fWithDbFile) {
+        // A folder only this user can read, so no one else can place or read the file the tool gets.
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            raiseError(75, QStringLiteral("Path/File access error: ") + folder->errorString());
+        QFile text(folder->filePath(SafeFileName(Caption() + QStringLiteral(" (from DB)"))));
+        if (!text.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            text.write(ScriptText().toLocal8Bit()) < 0)
+            raiseError(75, QStringLiteral("Path/File access error: ") + text.errorString());
+        text.close();
+        arguments << text.fileName() << ScriptFileName() << ScriptSccsName();
+    } else {
+        arguments << ScriptFileName();
+    }
+    return basExecCmd::ExecuteCommand(strCmd, arguments, error);
 }

@@ -58,6 +58,11 @@ public:
     bool IsOpen() const;
     void setIsOpen(bool open);
     QString Extension() const;
+    // Runs a tool on the object's script file and waits for it. With the database text, the tool gets a
+    // file holding that text (in a folder of its own, removed afterwards), the script file and its
+    // source-control path; else the script file alone. False, with the reason in `error`, when the tool
+    // could not be started; a file that cannot be written raises.
+    bool ExecuteExternalCommand(const QString &strCmd, bool fWithDbFile, QString *error = nullptr) const;
     void SaveScript();
 };
 

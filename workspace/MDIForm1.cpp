@@ -10,12 +10,14 @@
 #include "Connection.h"
 #include "DataBases.h"
 #include "EditorStandIns.h"
+#include "ExtMenus.h"
 #include "Global.h"
 #include "Help.h"
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
 #include "OpenCommand.h"
+#include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Shell.h"
@@ -85,16 +87,7 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     setStatusBar(m_status);
 
     m_tree = new frmTree(this);
-    m_dock = new QDockWidget(QStringLiteral("Connections"), this);
-    m_dock->setObjectName(QStringLiteral("frmFree"));
-    m_dock->setWidget(m_tree);
-    m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
-                        QDockWidget::DockWidgetClosable);
-    addDockWidget(Qt::LeftDockWidgetArea, m_dock);
-    connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (m_dock->isVisible())
-            SetTreeMode(floating ? 3 : 1);
-    });
+    m_hosts = new TreeHosts(this, m_tree);
     setTree(m_tree->tv1());
 
     m_openClose = std::make_unique<OpenClose>(
@@ -188,6 +181,13 @@ void MDIForm1::buildMenus()
     // The entries of the Children submenu are those of the active object's window when the menu opens.
     if (QMenu *m = table->menu())
         connect(m, &QMenu::aboutToShow, this, &MDIForm1::RefreshChildrenMenu);
+    table->addSeparator(QStringLiteral("mnuT_Ext"))->setVisible(false);
+    table->addItem(QStringLiteral("mnuTExt"), QString(), 0)->setVisible(false);
+    for (int k = 0; k < 3; ++k) {
+        MenuItem *sub = table->addItem(QStringLiteral("mnuTExt%1").arg(k), QStringLiteral("Ext%1").arg(k));
+        sub->addItem(QStringLiteral("mnuTExt%1n").arg(k), QString(), 0)->setVisible(false);
+        sub->setVisible(false);
+    }
 
     MenuItem *edit = addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
     edit->addItem(QStringLiteral("mnuECopy"), QStringLiteral("&Copy"));
@@ -198,8 +198,7 @@ void MDIForm1::buildMenus()
     const char *const captions[] = {"&Off", "&Docked", "Fen&ced", "&Free", "&Temp"};
     for (int i = 0; i < 5; ++i)
         modes->addItem(QStringLiteral("mnuVCMode"), QString::fromLatin1(captions[i]), i);
-    // The fenced mode has no host of its own here, and the temporary one is internal.
-    menu(QStringLiteral("mnuVCMode"), 2)->setVisible(false);
+    // The temporary mode is the dragged window's own.
     menu(QStringLiteral("mnuVCMode"), 4)->setVisible(false);
     MenuItem *tb = view->addItem(QStringLiteral("mnuVToolbar"), QStringLiteral("&Toolbar"));
     tb->setChecked(true);
@@ -270,12 +269,12 @@ void MDIForm1::Form_Load()
     setConnPropsForm(m_connProps);
     m_ctree = std::make_unique<CTree>(m_tree->tv1());
     BuildRecentFilesMenu();
+    BuildExtMenus(ExtMenus::DefaultFolder());
+
+    m_hosts->restorePlacement();
+    SetTreeMode(1);
 
     bool ok = false;
-    const double treeWidth = Settings::get(QStringLiteral("TreeWidth")).toDouble(&ok);
-    const int twipsPerPixel = std::max(1, int(Width() / std::max(1, width())));
-    resizeDocks({m_dock}, {ok ? int(treeWidth / twipsPerPixel) : width() / 4}, Qt::Horizontal);
-    SetTreeMode(1);
 
     const double w = Settings::get(QStringLiteral("MainWidth")).toDouble(&ok);
     const double h = Settings::get(QStringLiteral("MainHeight")).toDouble(&ok);
@@ -382,35 +381,17 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
     Settings::save(QStringLiteral("MainWidth"), QString::number(qRound(normal.width() * twipsPerPixel)));
     Settings::save(QStringLiteral("MainMaximized"),
                    isMaximized() ? QStringLiteral("True") : QStringLiteral("False"));
-    Settings::save(QStringLiteral("TreeMode"), QString::number(m_lastTreeMode));
-    if (m_dock && m_treeMode != 0) {
-        Settings::save(QStringLiteral("TreeWidth"), QString::number(qRound(m_dock->width() * twipsPerPixel)));
-        Settings::save(QStringLiteral("TreeHeight"),
-                       QString::number(qRound(m_dock->height() * twipsPerPixel)));
-        Settings::save(QStringLiteral("TreeLeft"), QString::number(qRound(m_dock->x() * twipsPerPixel)));
-        Settings::save(QStringLiteral("TreeTop"), QString::number(qRound(m_dock->y() * twipsPerPixel)));
-    }
+    m_hosts->savePlacement();
+}
+
+int MDIForm1::treeMode() const
+{
+    return m_hosts->mode();
 }
 
 void MDIForm1::SetTreeMode(int mode)
 {
-    if (mode != 0 && mode != 1 && mode != 3)
-        mode = 1;
-    m_treeMode = mode;
-    if (mode != 0)
-        m_lastTreeMode = mode;
-    for (int i = 0; i < 5; ++i)
-        if (MenuItem *m = menu(QStringLiteral("mnuVCMode"), i))
-            m->setChecked(i == mode);
-    if (!m_dock)
-        return;
-    const QSignalBlocker block(m_dock);
-    if (mode == 0) {
-        m_dock->hide();
-        return;
-    }
-    m_dock->setFloating(mode == 3);
-    m_dock->show();
+    m_hosts->setMode(mode);
 }
 
 int MDIForm1::OpenJet(const QString &file, int attribute, bool create, const Variant &fileType)
@@ -658,10 +639,7 @@ void MDIForm1::mnuTRenameTable_Click()
 
 void MDIForm1::mnuVCMode_Click(int index)
 {
-    if (index == 0 && m_treeMode == 0)
-        SetTreeMode(m_lastTreeMode);
-    else
-        SetTreeMode(index);
+    m_hosts->choose(index);
 }
 
 void MDIForm1::mnuVConnections_Click()

@@ -15,6 +15,7 @@
 
 class CTree;
 class QDockWidget;
+class TreeHosts;
 class StatusBar;
 class Toolbar;
 class ToolbarButton;
@@ -42,11 +43,14 @@ public:
     frmTree *treeForm() const { return m_tree; }
     StatusBar *statusBar1() const { return m_status; }
     Toolbar *toolBar1() const { return m_toolbar; }
-    // The placement of the connections window: 0 off, 1 docked, 3 free.
-    int treeMode() const { return m_treeMode; }
+    // The placement of the connections window (Placement.h): 0 off, 1 docked, 2 fenced, 3 free, 4 dragged.
+    int treeMode() const;
     void SetTreeMode(int mode);
+    TreeHosts *treeHosts() const { return m_hosts; }
     // The menu command a toolbar button performs: the item named "mnu" + the button's key.
     static QString buttonCommand(const ToolbarButton *button);
+    // The Table menu's tools from a "Menu" folder (ExtMenus).
+    void BuildExtMenus(const QString &folder);
 
 public slots:
     void mnuFNOleDbConnection_Click();
@@ -86,6 +90,14 @@ public slots:
     void mnuVQuickLaunch_Click();
     void mnuVProfessional_Click();
     void mnuVCompareScriptFiles_Click();
+    // Help, File > Backup/Compact, File > Forward and the "Menu" folder's tools (MDIForm1Tools.cpp).
+    void mnuAbout_Click();
+    void mnuFBackup_Click();
+    void mnuFForward_Click();
+    void mnuTExt_Click(int index);
+    void mnuTExt0n_Click(int index);
+    void mnuTExt1n_Click(int index);
+    void mnuTExt2n_Click(int index);
 
 protected:
     void Form_Load() override;
@@ -98,16 +110,15 @@ private:
     void openCommandLineFiles();
     // The File menu's recent entries as the list holds them.
     void showRecentFiles();
+    void runExtCommand(const QString &name, int index);
 
     QString m_arguments;
     QPointer<frmTree> m_tree;
-    QPointer<QDockWidget> m_dock;
+    TreeHosts *m_hosts = nullptr;
     Toolbar *m_toolbar = nullptr;
     StatusBar *m_status = nullptr;
     QPointer<frmConnProps> m_connProps;
     std::unique_ptr<CTree> m_ctree;
     std::unique_ptr<OpenClose> m_openClose;
     RecentFiles m_recent;
-    int m_treeMode = 1;
-    int m_lastTreeMode = 1;
 };

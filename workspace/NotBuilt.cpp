@@ -6,9 +6,10 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTCreateTable"), QStringLiteral("mnuTExport"),  QStringLiteral("mnuTSelect"),
-        QStringLiteral("mnuTSchemaIni"),   QStringLiteral("mnuFForward"), QStringLiteral("mnuFBackup"),
-        QStringLiteral("mnuAbout"),
+        QStringLiteral("mnuTCreateTable"),
+        QStringLiteral("mnuTExport"),
+        QStringLiteral("mnuTSelect"),
+        QStringLiteral("mnuTSchemaIni"),
     };
     return list;
 }

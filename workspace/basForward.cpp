@@ -3,6 +3,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "JetDriver.h"
 #include "Presenter.h"
 #include "Property.h"
 #include "Registry.h"
@@ -14,22 +15,7 @@ namespace basForward {
 
 int JetEngineTypeOfFile(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray head = f.read(0x15);
-    const bool jetOrAce =
-        head.mid(4, 15).startsWith("Standard Jet DB") || head.mid(4, 15).startsWith("Standard ACE DB");
-    if (head.size() < 0x15 || !jetOrAce)
-        return 0;
-    switch (quint8(head.at(0x14))) {
-    case 0:
-        return 4;
-    case 1:
-        return 5;
-    default:
-        return 6;
-    }
+    return ado::JetDriver::engineTypeOfFile(file);
 }
 
 int AccessVersionOfFile(const QString &file)
@@ -75,7 +61,8 @@ QString AccessVersionName(int v)
     }
 }
 
-void ForwardToAccess(ado::Connection &connection, const QString &file, bool silent)
+void ForwardToAccess(ado::Connection &connection, const QString &file, bool silent,
+                     const std::function<bool()> &closeConnection)
 {
     int engine = 0;
     try {
@@ -107,10 +94,15 @@ void ForwardToAccess(ado::Connection &connection, const QString &file, bool sile
                               AccessVersionName(a),
                           vbInformation | vbOKCancel) != vbOK)
         return;
-    try {
-        connection.Close();
-    } catch (const ComError &e) {
-        Err().set(e);
+    if (!silent && closeConnection) {
+        if (!closeConnection())
+            return;
+    } else {
+        try {
+            connection.Close();
+        } catch (const ComError &e) {
+            Err().set(e);
+        }
     }
     shellOpen(file);
 }

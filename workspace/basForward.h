@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ado {
 class Connection;
 }
@@ -12,8 +14,11 @@ class Connection;
 namespace basForward {
 
 // `file` is the data source the connection was opened on. Silent: no question, and the connection is
-// closed directly (there is no tree node).
-void ForwardToAccess(ado::Connection &connection, const QString &file, bool silent);
+// closed directly (there is no tree node). Otherwise `closeConnection` closes it the user's way (it may
+// ask to save the connection's parameters) and answers false when the user cancelled: then nothing is
+// started and the connection stays open.
+void ForwardToAccess(ado::Connection &connection, const QString &file, bool silent,
+                     const std::function<bool()> &closeConnection = {});
 // The Access version that made the file, 0 when it cannot be told.
 int AccessVersionOfFile(const QString &file);
 // The lowest installed Access able to open a file of version v, 0 when none.

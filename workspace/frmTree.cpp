@@ -112,6 +112,21 @@ void frmTree::tv1_NodeClick(TreeNode *node)
             scribble = CConnection(conn).IsScribble();
         }
     }
+    bool access = false, sqliteFile = false;
+    if (!root) {
+        if (TreeNode *conn = FindNodeOfKind(node, LevelConnection)) {
+            access = CConnection(conn).IsAccess();
+            sqliteFile = CConnection(conn).IsSqliteFile();
+        }
+    }
+    set("mnuFForward", access);
+    set("mnuFBackup", access || sqliteFile);
+    const bool scriptable = level == LevelObject && CNode(node).Table().IsScriptableObject();
+    for (const QString &name :
+         {QStringLiteral("mnuT_Ext"), QStringLiteral("mnuTExt"), QStringLiteral("mnuTExt0"),
+          QStringLiteral("mnuTExt1"), QStringLiteral("mnuTExt2")})
+        for (int i : m_main->menuIndexes(name))
+            m_main->menu(name, i)->setEnabled(scriptable);
     set("mnuFSave", !root && changed);
     set("mnuFRefresh", !root && !scribble);
     set("mnuTOpen", openable);

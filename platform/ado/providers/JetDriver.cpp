@@ -5,6 +5,7 @@
 #include "TextDriver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -411,7 +412,28 @@ ProviderFacts JetDriver::providerFacts()
     f.friendlyName = QStringLiteral("Access files through mdbtools (read-only)");
     f.dataSourceName = m_file;
     f.readOnly = true;
+    f.more.push_back({QStringLiteral("Jet OLEDB:Engine Type"), Variant(int32_t(engineTypeOfFile(m_file)))});
     return f;
+}
+
+int JetDriver::engineTypeOfFile(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(0x15);
+    const bool jetOrAce =
+        head.mid(4, 15).startsWith("Standard Jet DB") || head.mid(4, 15).startsWith("Standard ACE DB");
+    if (head.size() < 0x15 || !jetOrAce)
+        return 0;
+    switch (quint8(head.at(0x14))) {
+    case 0:
+        return 4;
+    case 1:
+        return 5;
+    default:
+        return 6;
+    }
 }
 
 JetProviderDriver::JetProviderDriver()

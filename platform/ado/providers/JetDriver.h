@@ -25,6 +25,9 @@ public:
     static QString helperPath();
     // Runs the helper on a file; returns its records, each a list of fields. Raises when it fails.
     static std::vector<QStringList> runHelper(const QString &file, const QStringList &arguments);
+    // The engine type a Jet or ACE file's header tells ("Jet OLEDB:Engine Type"): 4 Jet 3.x, 5 Jet 4.x,
+    // 6 later; 0 when the file is none of them.
+    static int engineTypeOfFile(const QString &file);
 
 protected:
     std::vector<std::pair<QString, QString>> fileTables() override;

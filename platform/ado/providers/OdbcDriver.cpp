@@ -332,9 +332,11 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
         }
         if (b.indicators[i] != SQL_NULL_DATA)
             b.indicators[i] = SQLLEN(buf.size());
+        // An empty text is bound with a buffer all the same: drivers read a missing one as Null.
+        static char emptyValue = 0;
         const SQLRETURN rc =
             SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, digits,
-                             buf.isEmpty() ? nullptr : buf.data(), SQLLEN(buf.size()), &b.indicators[i]);
+                             buf.isEmpty() ? &emptyValue : buf.data(), SQLLEN(buf.size()), &b.indicators[i]);
         if (!ok(rc))
             raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(i + 1));
     }

@@ -1,0 +1,89 @@
+#pragma once
+// The export's transfer, apart from its window: the records of a source recordset are appended to a
+// table of a destination connection through a column map (destination column names and source field
+// indexes), in one transaction that ends in commit or rollback. Records go in batches; a refused batch
+// is done again record by record, so a refused record is reported at that record and never undoes the
+// ones before it (each batch or record stands in a savepoint where the engine has them: a failed
+// statement in PostgreSQL would otherwise doom the whole transaction). A destination without
+// transactions (a text folder) is written without one.
+
+#include "Variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
+
+namespace ExportCore {
+
+struct ColumnPair
+{
+    QString destination; // the destination column's name
+    int sourceField;     // the source field's index, from 0
+};
+
+// What happens to a refused record: tried again (after the user fixed the source), skipped, or skipped
+// with every later refused record.
+enum ErrorAction { Retry = 0, SkipRecord = 1, SkipAll = 2 };
+
+class Transfer
+{
+public:
+    // `schema` may be empty (the connection's default). `batchSize`: records per statement where the
+    // destination has savepoints, else one.
+    Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
+             const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize = 200);
+    ~Transfer();
+
+    // The destination as statements name it: schema and table quoted, quote characters doubled.
+    QString DestinationName() const;
+
+    // Opens the transaction and moves the source to its first record. Raises when the destination
+    // cannot be written (no mapped column, a source field that does not exist).
+    void Start();
+
+    enum class Outcome { Done, BadRecord, Interrupted };
+    // Copies records until the source ends, a record is refused (unless every bad record is skipped) or
+    // `interrupted` answers true; it is asked between batches.
+    Outcome Run(const std::function<bool()> &interrupted = {});
+    // After a refused record: what to do with it; Run goes on from there.
+    void Resolve(ErrorAction action);
+
+    // Ends the transaction. A commit the destination refuses raises and leaves the transaction open, so
+    // the user can still roll back.
+    void Commit();
+    void Rollback();
+
+    bool InTransaction() const { return m_inTransaction; }
+    int Copied() const { return m_copied; }
+    int BadRecords() const { return m_bad; }
+    // The refusal of the last bad record.
+    const QString &LastError() const { return m_lastError; }
+
+private:
+    QString insertStatement(int rows) const;
+    std::vector<Variant> currentValues() const;
+    // Runs one insert in a savepoint of its own where the engine has them; false when refused.
+    bool insert(int rows, const std::vector<Variant> &values);
+
+    std::shared_ptr<ado::Recordset> m_source;
+    std::shared_ptr<ado::Connection> m_destination;
+    QString m_schema;
+    QString m_table;
+    std::vector<ColumnPair> m_map;
+    int m_batchSize;
+    bool m_inTransaction = false;
+    bool m_savepoints = false;
+    bool m_skipAll = false;
+    int m_copied = 0;
+    int m_bad = 0;
+    QString m_lastError;
+};
+
+} // namespace ExportCore

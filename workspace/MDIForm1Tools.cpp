@@ -1,0 +1,101 @@
+// The main window's commands that hand their work to the tools around it: the about box, backup and
+// compact, forwarding an Access file and the "Menu" folder's tools.
+
+#include "Backup.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "ExtMenus.h"
+#include "Global.h"
+#include "MDIForm1.h"
+#include "MenuItem.h"
+#include "Presenter.h"
+#include "Property.h"
+#include "StringTable.h"
+#include "TreeView.h"
+#include "basForward.h"
+#include "frmAbout.h"
+
+using namespace Global;
+
+void MDIForm1::BuildExtMenus(const QString &folder)
+{
+    ExtMenus::Build(*this, folder);
+}
+
+void MDIForm1::mnuAbout_Click()
+{
+    QString prefix = QStringLiteral("About ");
+    resumeNext([&] { prefix = LoadResString(QStringLiteral("Sondrel"), 2503); });
+    Err().Clear(); // without the program's string table the English text stands
+    auto *about = new frmAbout(QStringLiteral("Sondrel"), prefix);
+    about->ShowAbout(this);
+}
+
+void MDIForm1::mnuFBackup_Click()
+{
+    Backup::BackupCompact(m_tree->tv1()->SelectedItem());
+}
+
+void MDIForm1::mnuFForward_Click()
+{
+    TreeNode *node = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection);
+    if (!node)
+        return;
+    std::shared_ptr<ado::Connection> connection;
+    resumeNext([&] { connection = Connections().at(connectionNumber(node->Key())); });
+    Err().Clear();
+    if (!connection || connection->State() != ado::adStateOpen)
+        return;
+    QString file;
+    resumeNext([&] { file = CStr(connection->Properties().Item(QStringLiteral("Data Source")).Value()); });
+    Err().Clear(); // a provider without a data source gives an empty file, which is no Access file
+    basForward::ForwardToAccess(*connection, file, false, [this, node] { return CloseConNode(node); });
+}
+
+void MDIForm1::runExtCommand(const QString &name, int index)
+{
+    MenuItem *m = menu(name, index);
+    std::optional<CTable> table;
+    if (m_ctree)
+        table = m_ctree->ActiveTable();
+    if (!m || !table)
+        return;
+    const QString program = m->Tag().stringValue();
+    QString error;
+    bool started = false;
+    try {
+        started = table->ExecuteExternalCommand(program, true, &error);
+    } catch (const ComError &e) {
+        MsgBox(e.description(), vbCritical, m->Caption());
+        return;
+    }
+    if (!started)
+        MsgBox(QStringLiteral("\"%1\" could not be started: %2").arg(program, error), vbCritical,
+               m->Caption());
+    if (table->Node)
+        table->Node->setImage(Variant(int32_t(CNode(table->Node).Icon())));
+}
+
+void MDIForm1::mnuTExt_Click(int index)
+{
+    runExtCommand(QStringLiteral("mnuTExt"), index);
+}
+
+void MDIForm1::mnuTExt0n_Click(int index)
+{
+    runExtCommand(QStringLiteral("mnuTExt0n"), index);
+}
+
+void MDIForm1::mnuTExt1n_Click(int index)
+{
+    runExtCommand(QStringLiteral("mnuTExt1n"), index);
+}
+
+void MDIForm1::mnuTExt2n_Click(int index)
+{
+    runExtCommand(QStringLiteral("mnuTExt2n"), index);
+}
