@@ -1,0 +1,259 @@
+// The table control as a user meets it over a SQLite file: where the cell editor is after a filter,
+// after a refused new record and when the grid scrolls by code; what closing its window does to an
+// edit; the keys that reach the ends of the records.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "FlexGrid.h"
+#include "KeyCodes.h"
+#include "Presenter.h"
+#include "Screen.h"
+#include "TableHarness.h"
+#include "Toolbar.h"
+#include "UserControl.h"
+#include "txt.h"
+#include "vsc.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+class TbvUserGridTest : public TableHarness
+{
+protected:
+    void SetUp() override
+    {
+        TableHarness::SetUp();
+        makeDatabase(200);
+        m_cnn = openDatabase(m_path);
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+    }
+
+    FlexGrid *grid() const { return m_tbv->GridControl(); }
+    void open(const QString &from)
+    {
+        openTable(m_tbv, from);
+        waitForFetch(m_tbv);
+        focusTable();
+    }
+    void focusTable()
+    {
+        QApplication::setActiveWindow(m_form);
+        grid()->setFocus();
+        processEvents();
+    }
+    QPoint cellCentre(int row, int col) const { return TableHarnessBase::cellCentre(m_tbv, row, col); }
+    void click(int row, int col) { clickCell(m_tbv, row, col); }
+    void key(int keyCode, int shift = 0)
+    {
+        int16_t k = int16_t(keyCode), s = int16_t(shift);
+        m_tbv->HandleKeyDown(k, s);
+        processEvents();
+    }
+    QWidget *editorWidget() const { return m_tbv->CellEditor() ? m_tbv->CellEditor()->widget() : nullptr; }
+    // What the user sees of the cell edit: an open edit of a text cell is an editor on the screen
+    // over the current record's row; a closed edit leaves no editor drawn and no focus in one.
+    void expectEditorWhereItBelongs(bool open)
+    {
+        QWidget *w = editorWidget();
+        EXPECT_EQ(m_tbv->IsCellEditing(), open);
+        if (!open) {
+            EXPECT_TRUE(!w || !w->isVisible()) << "an editor stays drawn after its edit closed";
+            EXPECT_TRUE(!w || !w->isAncestorOf(QApplication::focusWidget()))
+                << "the focus is in a hidden editor";
+            return;
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible()) << "the edit is open and its editor cannot be seen";
+        ASSERT_GE(m_tbv->ActiveGridRow(), 1);
+        EXPECT_EQ(grid()->Row(), m_tbv->ActiveGridRow());
+        const QPoint centre =
+            grid()->viewport()->mapTo(w->parentWidget(), cellCentre(m_tbv->ActiveGridRow(), grid()->Col()));
+        EXPECT_TRUE(w->geometry().contains(centre.x(), centre.y()))
+            << "the editor lies over another row: " << w->geometry().y() << " for " << centre.y();
+    }
+    int32_t currentId() { return CLng(current(m_tbv, QStringLiteral("id"))); }
+};
+
+} // namespace
+
+TEST_F(TbvUserGridTest, AFilteredGridTakesAClickIntoAVisibleEditor)
+{
+    open(QStringLiteral("big"));
+    click(2, 2);
+    expectEditorWhereItBelongs(true);
+    // The filter dialog's way: the text, then one requery, while the dialog holds the focus.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    processEvents();
+    m_tbv->setFilter(QStringLiteral("id > 150"));
+    m_tbv->Refresh(tbv::WithRecordSource);
+    processEvents();
+    other.hide();
+    focusTable();
+    EXPECT_EQ(grid()->TextMatrix(1, 1), QStringLiteral("151"));
+    for (const int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        click(row, 2);
+        expectEditorWhereItBelongs(true);
+        EXPECT_EQ(currentId(), 150 + row);
+    }
+    // What the user types goes into the record shown under the editor, and Down saves it.
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("x"));
+    key(vk::Down);
+    EXPECT_EQ(fileColumn("SELECT label FROM big WHERE id = 153"), QStringList{QStringLiteral("x")});
+    expectEditorWhereItBelongs(true);
+    EXPECT_EQ(currentId(), 154);
+}
+
+TEST_F(TbvUserGridTest, ARefusedNewRecordLeavesTheEditorOnTheRecordThatStaysCurrent)
+{
+    // customers.name is NOT NULL: a new record without it is refused when the user leaves it.
+    open(QStringLiteral("customers"));
+    ErrorDialogWatcher watcher;
+    key(vk::End, vbCtrlMask);
+    const int last = m_tbv->ActiveGridRow();
+    key(vk::Down);
+    processEvents();
+    QTest::keyClicks(m_tbv->CellEditorField() ? m_tbv->CellEditorField()->textBox() : grid(),
+                     QStringLiteral("7"));
+    key(vk::Up);
+    QTest::qWait(50);
+    processEvents();
+    // Whatever the refusal left current, an open edit is seen over its row and a closed one is gone.
+    expectEditorWhereItBelongs(m_tbv->IsCellEditing());
+    click(last, 2);
+    expectEditorWhereItBelongs(true);
+}
+
+TEST_F(TbvUserGridTest, TheEditorFollowsItsRecordWhenTheGridScrollsByCode)
+{
+    open(QStringLiteral("big"));
+    click(3, 2);
+    expectEditorWhereItBelongs(true);
+    ASSERT_EQ(currentId(), 3);
+    const struct
+    {
+        const char *how;
+        int32_t top; // the scroller's value
+        bool inView; // record 3 is still in the window
+    } cases[] = {
+        {"down by one", 2, true},
+        {"down by two", 3, true},
+        {"a page away", 60, false},
+        {"back to the top", 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        m_tbv->RecordScroller()->setValue(c.top);
+        processEvents();
+        EXPECT_EQ(currentId(), 3) << "scrolling moves the window, not the record";
+        if (c.inView) {
+            EXPECT_EQ(m_tbv->ActiveGridRow(), 3 - c.top + 1);
+            if (m_tbv->IsCellEditing())
+                expectEditorWhereItBelongs(true);
+        } else {
+            EXPECT_EQ(m_tbv->ActiveGridRow(), -1);
+            expectEditorWhereItBelongs(false);
+        }
+    }
+    // Typing after the scroll still reaches record 3 only.
+    click(m_tbv->ActiveGridRow(), 2);
+    expectEditorWhereItBelongs(true);
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("three"));
+    key(vk::Down);
+    EXPECT_EQ(fileColumn("SELECT label FROM big WHERE id IN (3, 4) ORDER BY id"),
+              (QStringList{QStringLiteral("three"), QStringLiteral("row 4")}));
+}
+
+TEST_F(TbvUserGridTest, TheFormViewShowsNoGhostOfTheCellEditor)
+{
+    open(QStringLiteral("big"));
+    click(2, 2);
+    expectEditorWhereItBelongs(true);
+    m_tbv->ApplyView(tbv::FormView);
+    processEvents();
+    expectEditorWhereItBelongs(false);
+    m_tbv->RecordScroller()->setValue(5);
+    processEvents();
+    expectEditorWhereItBelongs(false);
+    m_tbv->ApplyView(tbv::GridView);
+    processEvents();
+    if (m_tbv->IsCellEditing())
+        expectEditorWhereItBelongs(true);
+}
+
+TEST_F(TbvUserGridTest, ClosingWithAnOpenEditSavesItOrKeepsTheWindow)
+{
+    // An emptied name is an edit the engine refuses.
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE pets (id INTEGER PRIMARY KEY, name TEXT NOT NULL CHECK (name <> ''))"));
+    m_cnn->Execute(QStringLiteral("INSERT INTO pets VALUES (1, 'Anna'), (2, 'Rex')"));
+    const struct
+    {
+        const char *typed;
+        bool closes;
+        const char *inFile;
+    } cases[] = {
+        {"Anne", true, "Anne"},
+        {"", false, "Anne"},
+    };
+    open(QStringLiteral("pets"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ErrorDialogWatcher watcher;
+        click(1, 2);
+        // The first case's close left the cell without its edit.
+        if (!m_tbv->CellEditorVisible())
+            m_tbv->SetCellEditorActive(true);
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        QWidget *box = m_tbv->CellEditorField()->textBox();
+        m_tbv->CellEditorField()->setSelStart(0);
+        m_tbv->CellEditorField()->setSelLength(32767);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        processEvents();
+        EXPECT_EQ(m_tbv->SaveBeforeClose(), c.closes);
+        QTest::qWait(30);
+        EXPECT_EQ(fileColumn("SELECT name FROM pets WHERE id = 1"), QStringList{QString::fromUtf8(c.inFile)});
+        EXPECT_EQ(watcher.count(), c.closes ? 0 : 1) << "a refused save is shown";
+        EXPECT_EQ(m_tbv->Dirty(), !c.closes) << "a refused save keeps the user's edit";
+        if (!c.closes) {
+            bool undo = false;
+            m_tbv->DeleteOrUndo(undo);
+            processEvents();
+        }
+    }
+}
+
+TEST_F(TbvUserGridTest, CtrlEndAndCtrlHomeMakeTheLastAndFirstRecordCurrent)
+{
+    const struct
+    {
+        const char *table;
+        int32_t last;
+    } tables[] = {{"big", 200}, {"customers", 5}};
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        open(QString::fromLatin1(t.table));
+        for (const int from : {1, 3}) {
+            click(from, 2);
+            key(vk::End, vbCtrlMask);
+            EXPECT_EQ(currentId(), t.last);
+            ASSERT_GE(m_tbv->ActiveGridRow(), 1);
+            EXPECT_EQ(grid()->TextMatrix(m_tbv->ActiveGridRow(), 1), QString::number(t.last));
+            expectEditorWhereItBelongs(true);
+            key(vk::Home, vbCtrlMask);
+            EXPECT_EQ(currentId(), 1);
+            EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+        }
+    }
+}
