@@ -83,6 +83,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     int32_t lngRowMove = 0;
     int32_t intColMove = 0;
     bool fWrap = false;
+    bool fToLast = false;
     const bool editorVisible = CellEditorVisible();
     FieldTextEditor *editor = editorVisible ? CellEditorField() : nullptr;
     const auto consume = [&](bool shiftToo) {
@@ -108,7 +109,10 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         lngRowMove = INT32_MIN;
         break;
     case vbCtrlMask *keyShift + vk::End:
-        lngRowMove = m_vsc->Max() - m_vsc->Value();
+        // Past every row there is: the window scrolls to the end and the last record becomes current,
+        // as Ctrl+Home makes the first one current.
+        lngRowMove = INT32_MAX;
+        fToLast = true;
         break;
     case vk::Home:
         if (!editor) {
@@ -248,9 +252,15 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         if (View() == GridView) {
             Err().Clear();
             const int64_t t = int64_t(r) + rowMove;
-            const int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
-                            : t >= fgd1->Rows()   ? fgd1->Rows() - 1
-                                                  : int(t);
+            int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
+                      : t >= fgd1->Rows()   ? fgd1->Rows() - 1
+                                            : int(t);
+            // The new-record row below the last record is not a record to move to.
+            if (fToLast)
+                while (row > fgd1->FixedRows() &&
+                       size_t(row - fgd1->FixedRows()) < m_avarRowBookmark.size() &&
+                       IsNewRowMark(m_avarRowBookmark[size_t(row - fgd1->FixedRows())]))
+                    --row;
             // A move that failed (a refused save) leaves the grid's cell where it was: its cell-entry
             // handling brings the active column and the record back in line with it.
             if (!resumeNext([&] { MoveToGridRow(row); })) {
