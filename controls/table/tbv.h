@@ -403,6 +403,10 @@ private:
     void CellEditorChange();
     void CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift);
     bool ColumnIsEditable(int index) const;
+    static bool TypesCharacter(int keyCode);
+    // Says, once for each source, that what the user types is refused: the source or the column is
+    // read-only.
+    void TellReadOnly();
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();
@@ -546,6 +550,7 @@ private:
     bool m_fCellEditing = false;
     bool m_fAddingRecord = false;
     bool m_fDeleteMarked = false;
+    const void *m_readOnlyTold = nullptr;
 
     // ---- cell editor, keyboard and popups ----
     QPointer<Extender> m_txtEdi;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolTip>
 
 #include <sqlite3.h>
 
@@ -256,4 +257,39 @@ TEST_F(TbvUserGridTest, CtrlEndAndCtrlHomeMakeTheLastAndFirstRecordCurrent)
             EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
         }
     }
+}
+
+TEST_F(TbvUserGridTest, AReadOnlySourceOffersNoEditsAndStillMovesBetweenColumns)
+{
+    open(QStringLiteral("oslo"));
+    Toolbar *bar = m_tbv->ToolbarControl();
+    EXPECT_FALSE(bar->button(QStringLiteral("New"))->Enabled());
+    EXPECT_FALSE(bar->button(QStringLiteral("Delete"))->Enabled());
+    click(1, 2);
+    click(1, 1);
+    const int first = grid()->Col();
+    // The keys as the user presses them, to whatever holds the focus.
+    const auto press = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        processEvents();
+    };
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid()->Col(), first + 1) << "Right moves to the next column";
+    press(Qt::Key_Home);
+    EXPECT_EQ(grid()->Col(), 1);
+    press(Qt::Key_End);
+    EXPECT_EQ(grid()->Col(), grid()->Cols() - 1) << "End moves to the last column";
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid()->Col(), grid()->Cols() - 2);
+    // Typing is refused with a word, once, not ignored.
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("a"));
+    processEvents();
+    EXPECT_TRUE(QToolTip::isVisible()) << "typing into a read-only source says why it is refused";
+    EXPECT_FALSE(QToolTip::text().isEmpty());
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("bc"));
+    processEvents();
+    EXPECT_FALSE(QToolTip::isVisible()) << "the refusal is said once";
 }
