@@ -16,6 +16,9 @@
 #include "vsc.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -292,4 +295,64 @@ TEST_F(TbvUserGridTest, AReadOnlySourceOffersNoEditsAndStillMovesBetweenColumns)
     QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("bc"));
     processEvents();
     EXPECT_FALSE(QToolTip::isVisible()) << "the refusal is said once";
+}
+
+// Not a check: pictures of the grid and the form view for a person to look at, written only where
+// SONDREL_SCREENSHOTS names a folder.
+TEST_F(TbvUserGridTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("SONDREL_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SONDREL_SCREENSHOTS names no folder";
+    m_form->resize(900, 600);
+    UserControl::extenderOf(m_tbv)->Move(0, 0, pixelsToTwipsX(880), pixelsToTwipsY(580));
+    open(QStringLiteral("orders"));
+    click(2, 2);
+    for (const int view : {tbv::GridView, tbv::FormView}) {
+        m_tbv->ApplyView(view);
+        processEvents();
+        QTest::qWait(100);
+        const QString path = folder + (view == tbv::GridView ? "/grid.png" : "/form.png");
+        EXPECT_TRUE(m_form->grab().save(path)) << path.toStdString();
+    }
+}
+
+TEST_F(TbvUserGridTest, CheckBoxCellsShowThePlatformsCheckBoxes)
+{
+    open(QStringLiteral("orders"));
+    // orders.shipped: 1, 0, NULL for the first three orders.
+    const auto drawn = [this](QStyle::State state) {
+        QStyle *style = m_tbv->style();
+        QStyleOptionButton option;
+        option.initFrom(m_tbv);
+        option.rect = QRect(0, 0, style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_tbv),
+                            style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, m_tbv));
+        option.state = QStyle::State_Enabled | state;
+        QPixmap pixmap(option.rect.size());
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, m_tbv);
+        painter.end();
+        return pixmap.toImage();
+    };
+    const int col = grid()->Cols() - 1;
+    const struct
+    {
+        int row;
+        QStyle::State state;
+    } cases[] = {{1, QStyle::State_On}, {2, QStyle::State_Off}, {3, QStyle::State_NoChange}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        grid()->blockSignals(true);
+        const int r = grid()->Row(), k = grid()->Col();
+        grid()->setRow(c.row);
+        grid()->setCol(col);
+        const QImage shown = grid()->CellPicture().toImage();
+        grid()->setRow(r);
+        grid()->setCol(k);
+        grid()->blockSignals(false);
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                  drawn(c.state).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_TRUE(grid()->TextMatrix(c.row, col).isEmpty()) << "no text is drawn for a check box";
+    }
 }
