@@ -2,6 +2,8 @@
 
 #include "ComError.h"
 
+#include <algorithm>
+
 namespace RecordSource {
 
 namespace {
@@ -31,6 +33,64 @@ QString Compose(const Parts &parts, const QString &filter, const QString &orderB
     else if (!parts.orderBy.isEmpty())
         text += QStringLiteral("ORDER BY ") + parts.orderBy;
     return text;
+}
+
+QString LikeWildcards(const QString &filter)
+{
+    QString out;
+    out.reserve(filter.size());
+    QString lastWord;
+    qsizetype i = 0;
+    const qsizetype n = filter.size();
+    while (i < n) {
+        const QChar c = filter.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            // A quoted run, its quote characters doubled inside.
+            qsizetype end = i + 1;
+            while (end < n) {
+                if (filter.at(end) == c) {
+                    if (end + 1 < n && filter.at(end + 1) == c) {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            const qsizetype stop = std::min(end + 1, n);
+            QString run = filter.mid(i, stop - i);
+            if (c == u'\'' && (lastWord == QLatin1String("LIKE") || lastWord == QLatin1String("ILIKE"))) {
+                run.replace(QStringLiteral("[*]"), QString(QChar(0)));
+                run.replace(u'*', u'%');
+                run.replace(QChar(0), u'*');
+            }
+            out += run;
+            lastWord.clear();
+            i = stop;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && filter.at(i + 1) == u'-') {
+            const qsizetype end = filter.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? n : end;
+            out += filter.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c.isLetterOrNumber() || c == u'_') {
+            qsizetype end = i;
+            while (end < n && (filter.at(end).isLetterOrNumber() || filter.at(end) == u'_'))
+                ++end;
+            lastWord = filter.mid(i, end - i).toUpper();
+            out += filter.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (!c.isSpace())
+            lastWord.clear();
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 QString Normalise(const QString &text)

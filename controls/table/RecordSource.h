@@ -23,6 +23,11 @@ QString ComposeWhereClause(const QString &where, const QString &filter);
 // set, else with `sqlOrderBy` when that is set (no line break after it).
 QString Compose(const Parts &parts, const QString &filter, const QString &orderBy);
 
+// A filter's LIKE patterns with the wildcards the find dialog takes: "*" (as "%") any run of characters,
+// "[*]" the star itself. Only the quoted text right after a LIKE changes; names, other literals and
+// comments stay as written.
+QString LikeWildcards(const QString &filter);
+
 // The text up to its first ";", each run of characters with codes 0 to 32 as one space, leading ones
 // dropped.
 QString Normalise(const QString &text);

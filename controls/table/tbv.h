@@ -186,6 +186,10 @@ public:
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
     void SaveRecord(bool &fOk) override;
+    // For the host whose window closes: the edit in the cell editor or the field controls is saved as
+    // leaving the record would save it. False (the failure shown to the user, the edit kept) when the
+    // window must stay open.
+    Q_INVOKABLE bool SaveBeforeClose();
     void AddNewRecord() override;
     void DeleteOrUndo(bool &fDelete) override;
     void UndoEdit() override;
@@ -305,6 +309,8 @@ public:
     const std::vector<Variant> &RowKeys() const { return m_avarRowBookmark; }
     bool IsCellEditing() const { return m_fCellEditing; }
     void SetCellEditorActive(bool active);
+    // After the grid's rows moved by code: the open cell edit follows its record or closes.
+    void FollowCellEditor(const Variant &keyBefore);
     int DesignColumns() const { return m_intDesignColumns; }
     int StartView() const { return m_intStartView; }
     // The images of the toolbar's "Refresh" button while records arrive: 1 starts timing, 2 advances
@@ -397,6 +403,10 @@ private:
     void CellEditorChange();
     void CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift);
     bool ColumnIsEditable(int index) const;
+    static bool TypesCharacter(int keyCode);
+    // Says, once for each source, that what the user types is refused: the source or the column is
+    // read-only.
+    void TellReadOnly();
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();
@@ -438,6 +448,8 @@ private:
     // The "Refresh" button: a requery, or while records arrive the end of their fetch.
     void RefreshOrCancel(ToolbarButton *button);
     void setContainedControlsVisible(bool visible);
+    // The host's controls placed in this control, less the cell editor, which belongs to the grid.
+    QList<Extender *> FieldControlsInside() const;
     // the record scroller
     void initScroller();
     void setScrollerQuietly(int32_t value);
@@ -538,6 +550,7 @@ private:
     bool m_fCellEditing = false;
     bool m_fAddingRecord = false;
     bool m_fDeleteMarked = false;
+    const void *m_readOnlyTold = nullptr;
 
     // ---- cell editor, keyboard and popups ----
     QPointer<Extender> m_txtEdi;

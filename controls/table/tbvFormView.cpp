@@ -58,7 +58,7 @@ void tbv::LayoutFormView()
             }
         }
         if (m_lngFormLayout & 1) {
-            for (Extender *e : UserControl::ContainedControls(this)) {
+            for (Extender *e : FieldControlsInside()) {
                 laid.push_back(e);
                 if (QWidget *w = e->widget()) {
                     const QPoint at = w->pos();

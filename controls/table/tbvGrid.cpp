@@ -353,6 +353,11 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         }
         Err().Clear();
     }
+    const int rowBefore = m_intActiveRow;
+    Variant keyBefore;
+    if (m_fCellEditing)
+        resumeNext([&] { keyBefore = BookmarkOf(bound()); });
+    Err().Clear();
     m_intActiveRow = -1;
     Variant start;
     if (!IsRecordsetEmpty(paintClone()))
@@ -434,4 +439,30 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         }
     }
     fgd1->setRedraw(true);
+    if (m_fCellEditing && m_intActiveRow != rowBefore)
+        FollowCellEditor(keyBefore);
+}
+
+void tbv::FollowCellEditor(const Variant &keyBefore)
+{
+    // The rows moved under an open edit: left where it was, the editor would show this record's value
+    // over another record's row, and typing would go to a record the user does not see. The edit
+    // closes and opens again over the record's new row, or stays closed while the record is out of
+    // view. Its text is the record's already (every change is written through); what it still holds
+    // goes to the record only while that record is the current one.
+    bool sameRecord = false;
+    resumeNext([&] { sameRecord = basPimGrid::VariantEquals(BookmarkOf(bound()), keyBefore); });
+    Err().Clear();
+    bool cancel = !sameRecord;
+    if (!resumeNext([&] { ExitCellEditor(cancel); })) {
+        // An entry that does not read yet cannot follow; the record keeps its last readable value.
+        Err().Clear();
+        cancel = true;
+        ExitCellEditor(cancel);
+    }
+    if (m_intActiveRow >= 1)
+        resumeNext([&] { SetCellEditorActive(true); });
+    else if (HasFocus() && !fgd1->hasFocus())
+        fgd1->setFocus();
+    Err().Clear();
 }

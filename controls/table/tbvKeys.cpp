@@ -9,11 +9,13 @@
 #include "FlexGrid.h"
 #include "KeyCodes.h"
 #include "Screen.h"
+#include "basLocale.h"
 #include "tbt.h"
 #include "txt.h"
 #include "vsc.h"
 
 #include <QKeyEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -25,13 +27,23 @@ constexpr int32_t keyShift = 65536;
 
 bool tbv::ColumnIsEditable(int index) const
 {
-    bool editable = false;
-    resumeNext([&] {
-        Column *c = m_mColumns->Item(Variant(int32_t(index)));
-        editable = c->Width() >= 1 && !c->ReadOnly();
-    });
-    Err().Clear();
-    return editable;
+    // The keys stop at the columns the user can change; where none can be changed (a read-only source)
+    // they stop at every shown column, so that the user can still move along the row and read it.
+    const auto stop = [&](int i, bool anyShown) {
+        bool yes = false;
+        resumeNext([&] {
+            Column *c = m_mColumns->Item(Variant(int32_t(i)));
+            yes = c->Width() >= 1 && (anyShown || !c->ReadOnly());
+        });
+        Err().Clear();
+        return yes;
+    };
+    if (stop(index, false))
+        return true;
+    for (int i = 1; i <= m_mColumns->Count(); ++i)
+        if (stop(i, false))
+            return false;
+    return stop(index, true);
 }
 
 int32_t tbv::ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const
@@ -83,6 +95,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     int32_t lngRowMove = 0;
     int32_t intColMove = 0;
     bool fWrap = false;
+    bool fToLast = false;
     const bool editorVisible = CellEditorVisible();
     FieldTextEditor *editor = editorVisible ? CellEditorField() : nullptr;
     const auto consume = [&](bool shiftToo) {
@@ -108,13 +121,16 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         lngRowMove = INT32_MIN;
         break;
     case vbCtrlMask *keyShift + vk::End:
-        lngRowMove = m_vsc->Max() - m_vsc->Value();
+        // Past every row there is: the window scrolls to the end and the last record becomes current,
+        // as Ctrl+Home makes the first one current.
+        lngRowMove = INT32_MAX;
+        fToLast = true;
         break;
     case vk::Home:
         if (!editor) {
             intColMove = firstColumn;
         } else {
-            if (editor->CaretAtStart()) {
+            if (editor->CaretAtStart() || CellEditorField()->Locked()) {
                 if (fgd1->Col() == fgd1->FixedCols())
                     lngRowMove = fgd1->FixedRows() - fgd1->Row();
                 else
@@ -127,7 +143,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         if (!editor) {
             intColMove = lastColumn;
         } else {
-            if (editor->CaretAtEnd()) {
+            if (editor->CaretAtEnd() || CellEditorField()->Locked()) {
                 if (fgd1->Col() == fgd1->Cols() - 1)
                     lngRowMove = fgd1->Rows() - 2 - fgd1->Row();
                 else
@@ -138,13 +154,16 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         break;
     case vk::Left:
     case vbShiftMask *keyShift + vk::Return:
-        if (editor ? editor->AllSelected() || editor->CaretAtStart() : m_fCheckCellEditable)
+        // A locked cell has nothing to edit: the caret does not keep the user in it.
+        if (editor ? editor->AllSelected() || editor->CaretAtStart() || CellEditorField()->Locked()
+                   : m_fCheckCellEditable)
             intColMove = -1;
         fWrap = key != vk::Left;
         break;
     case vk::Right:
     case vk::Return:
-        if (editor ? editor->AllSelected() || editor->CaretAtEnd() : m_fCheckCellEditable)
+        if (editor ? editor->AllSelected() || editor->CaretAtEnd() || CellEditorField()->Locked()
+                   : m_fCheckCellEditable)
             intColMove = 1;
         fWrap = key == vk::Return;
         break;
@@ -206,6 +225,8 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         }
         break;
     default:
+        if (Shift <= vbShiftMask && editor && CellEditorField()->Locked() && TypesCharacter(KeyCode))
+            TellReadOnly();
         break;
     }
 
@@ -248,9 +269,15 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         if (View() == GridView) {
             Err().Clear();
             const int64_t t = int64_t(r) + rowMove;
-            const int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
-                            : t >= fgd1->Rows()   ? fgd1->Rows() - 1
-                                                  : int(t);
+            int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
+                      : t >= fgd1->Rows()   ? fgd1->Rows() - 1
+                                            : int(t);
+            // The new-record row below the last record is not a record to move to.
+            if (fToLast)
+                while (row > fgd1->FixedRows() &&
+                       size_t(row - fgd1->FixedRows()) < m_avarRowBookmark.size() &&
+                       IsNewRowMark(m_avarRowBookmark[size_t(row - fgd1->FixedRows())]))
+                    --row;
             // A move that failed (a refused save) leaves the grid's cell where it was: its cell-entry
             // handling brings the active column and the record back in line with it.
             if (!resumeNext([&] { MoveToGridRow(row); })) {
@@ -264,6 +291,25 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         resumeNext([&] { FillGrid(Variant(true)); });
     resumeNext([&] { SetCellEditorActive(true); });
     Err().Clear();
+}
+
+bool tbv::TypesCharacter(int keyCode)
+{
+    return keyCode == vk::Space || (keyCode >= '0' && keyCode <= '9') || (keyCode >= 'A' && keyCode <= 'Z') ||
+           (keyCode >= 0x60 && keyCode <= 0x6F) || (keyCode >= 0xBA && keyCode <= 0xE2);
+}
+
+void tbv::TellReadOnly()
+{
+    // Once for each source: a user who types into a cell that takes nothing learns why, and is not told
+    // again at every key.
+    if (!m_mrec || m_readOnlyTold == m_mrec.get())
+        return;
+    m_readOnlyTold = m_mrec.get();
+    QWidget *anchor = m_txtEdi && m_txtEdi->widget() ? m_txtEdi->widget() : static_cast<QWidget *>(fgd1);
+    const int code = ReadOnly() ? 2712 : 2713;
+    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), basLocale::LoadLocaleString(code),
+                       anchor, QRect(), 5000);
 }
 
 void tbv::keyPressEvent(QKeyEvent *event)

@@ -31,7 +31,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +52,23 @@ const ButtonSpec toolbarButtons[] = {
 };
 
 // A small picture drawn in place of an image resource: a frame with a short label.
+// A check box as the platform's style draws it, in one of its three states.
+QPixmap checkBoxPicture(const QWidget *widget, QStyle::State state)
+{
+    QStyle *style = widget->style();
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
+    QPixmap pixmap(std::max(w, 1), std::max(h, 1));
+    pixmap.fill(Qt::transparent);
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.rect = QRect(0, 0, pixmap.width(), pixmap.height());
+    option.state = QStyle::State_Enabled | state;
+    QPainter painter(&pixmap);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+    return pixmap;
+}
+
 QPixmap picture(const QString &label, const QColor &colour)
 {
     QPixmap pixmap(16, 16);
@@ -104,8 +125,9 @@ void tbv::Initialize()
     for (const char *m : markers)
         iml1->Add(picture(QString::fromLatin1(m), Qt::black));
     ImlCheck = new ImageList(this);
-    for (const char *c : {"[x]", "[ ]", "[-]"})
-        ImlCheck->Add(picture(QString::fromLatin1(c), Qt::black));
+    // True, False and Null, drawn as the user's other check boxes are.
+    for (const QStyle::State state : {QStyle::State_On, QStyle::State_Off, QStyle::State_NoChange})
+        ImlCheck->Add(checkBoxPicture(this, state));
 
     tbr1 = new Toolbar(this);
     tbr1->setObjectName(QStringLiteral("tbr1"));

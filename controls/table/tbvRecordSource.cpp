@@ -52,7 +52,7 @@ void tbv::ComposeRecordSource()
         setSqlSelect(QStringLiteral("*"));
     }
     m_strRecordSource = RecordSource::Compose({m_strSqlSelect, m_strSqlFrom, m_strSqlWhere, m_strSqlOrderBy},
-                                              m_strFilter, m_strOrderBy);
+                                              RecordSource::LikeWildcards(m_strFilter), m_strOrderBy);
     repaintInDesign();
     m_strDataMember.clear();
     UpdateToolbar(true);

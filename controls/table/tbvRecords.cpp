@@ -71,6 +71,43 @@ void tbv::ResyncRecord()
     Err().Clear();
 }
 
+bool tbv::SaveBeforeClose()
+{
+    if (!m_mrec)
+        return true;
+    if (m_cnnConnection)
+        resumeNext([&] { m_cnnConnection->Errors().Clear(); });
+    Err().Clear();
+    // What the user typed last is still in the editor or a field control: it goes into the record
+    // first, and an entry that does not read keeps the window, as it keeps the cell.
+    const bool read = resumeNext([&] {
+                          if (IsGridViewShown() == FormView)
+                              PullData();
+                          else
+                              SetCellEditorActive(false);
+                      }) &&
+                      !ErrorPending();
+    if (!read) {
+        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("SaveBeforeClose"));
+        Err().Clear();
+        resumeNext([&] { SetCellEditorActive(true); });
+        Err().Clear();
+        return false;
+    }
+    bool dirty = false;
+    resumeNext([&] { dirty = Dirty(); });
+    Err().Clear();
+    if (!dirty) {
+        // A new record the user never typed into is no edit to keep.
+        CancelRecordUpdate();
+        return true;
+    }
+    bool ok = false;
+    SaveRecord(ok);
+    Err().Clear();
+    return ok;
+}
+
 void tbv::SaveRecord(bool &fOk)
 {
     if (QObject *adapter = m_objDataAdapter)

@@ -84,9 +84,18 @@ void tbv::pressViewButton(int view)
     tbr1->button(QStringLiteral("Form"))->setValue(view == FormView ? tbrPressed : tbrUnpressed);
 }
 
+QList<Extender *> tbv::FieldControlsInside() const
+{
+    QList<Extender *> controls = UserControl::ContainedControls(this);
+    // The cell editor is a constituent of the grid: laid out, shown or hidden as a field it would
+    // leave the grid with an edit open in a window nobody sees.
+    controls.removeAll(m_txtEdi.data());
+    return controls;
+}
+
 void tbv::setContainedControlsVisible(bool visible)
 {
-    for (Extender *e : UserControl::ContainedControls(this))
+    for (Extender *e : FieldControlsInside())
         resumeNext([&] { e->setVisible(visible); });
     for (const QPointer<Extender> &e : m_colFormControls)
         if (e)
@@ -101,7 +110,7 @@ void tbv::ShowFormView()
         fgd1->hide();
         cmdRsMark->show();
         const double scaleWidth = pixelsToTwipsX(width());
-        for (Extender *e : UserControl::ContainedControls(this)) {
+        for (Extender *e : FieldControlsInside()) {
             resumeNext([&] {
                 if (e->Left() <= 0)
                     e->setLeft(e->Left() + 10000);
@@ -155,7 +164,7 @@ void tbv::ShowGridView()
         resumeNext([&] { self->setTabStop(true); });
     Err().Clear();
     if (!userMode()) {
-        for (Extender *e : UserControl::ContainedControls(this))
+        for (Extender *e : FieldControlsInside())
             resumeNext([&] {
                 if (e->Left() >= 0)
                     e->setLeft(e->Left() - 10000);

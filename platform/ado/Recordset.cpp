@@ -594,8 +594,20 @@ void Recordset::openCursor(const QString &sql, int options)
         QStringList keyList;
         for (const QString &k : keyNames)
             keyList << quoteIdentifier(driver.dialect(), k);
+        // Without an order of the user's the keys come in key order: the engine's own order is that of
+        // whichever index answered the scan (a secondary index covers the key as well), and changes with
+        // the data and the plan.
+        QString tail = parts.rest;
+        if (!parts.ordered) {
+            tail.chop(parts.limit.size());
+            tail = tail.trimmed();
+            tail += (tail.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY ") +
+                    keyList.join(u',');
+            if (!parts.limit.isEmpty())
+                tail += u' ' + parts.limit;
+        }
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
-                               parts.from + (parts.rest.isEmpty() ? QString() : u' ' + parts.rest);
+                               parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
         try {
             data->fetch = driver.prepare(keySql, params);
             data->keyset = true;

@@ -198,6 +198,17 @@ SelectParts splitSelect(const QString &sql)
         const int to = end < tokens.size() ? tokens[end].start : int(text.size());
         parts.condition = text.mid(from, to - from).trimmed();
     }
+    for (size_t m = k; m < tokens.size(); ++m) {
+        if (tokens[m].depth != 0 || !tokens[m].word)
+            continue;
+        if (tokens[m].text == QLatin1String("ORDER")) {
+            parts.ordered = true;
+        } else if (tokens[m].text == QLatin1String("LIMIT") || tokens[m].text == QLatin1String("OFFSET") ||
+                   tokens[m].text == QLatin1String("FETCH")) {
+            parts.limit = text.mid(tokens[m].start);
+            break;
+        }
+    }
     parts.simple = true;
     return parts;
 }

@@ -11,10 +11,12 @@ struct SelectParts
 {
     bool simple = false;
     QString selectList;
-    QString from;      // the table as written, with its alias if any
-    QString table;     // the table name part of from, as written (quoted or not)
-    QString rest;      // from WHERE on, or empty
-    QString condition; // what follows WHERE, up to ORDER BY or LIMIT; empty without WHERE
+    QString from;         // the table as written, with its alias if any
+    QString table;        // the table name part of from, as written (quoted or not)
+    QString rest;         // from WHERE on, or empty
+    QString condition;    // what follows WHERE, up to ORDER BY or LIMIT; empty without WHERE
+    bool ordered = false; // the statement has an ORDER BY of its own
+    QString limit;        // from LIMIT (or OFFSET, FETCH) on, or empty
 };
 
 SelectParts splitSelect(const QString &sql);

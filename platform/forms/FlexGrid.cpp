@@ -789,8 +789,15 @@ void FlexGrid::paintEvent(QPaintEvent *)
                     struck.setStrikeOut(true);
                     p.setFont(struck);
                 }
-                p.drawText(rc.adjusted(2, 0, -2, 0),
-                           alignFlags(a, looksNumeric(cell.text)) | Qt::TextSingleLine, cell.text);
+                const QRect textRect = rc.adjusted(2, 0, -2, 0);
+                const bool numeric = looksNumeric(cell.text);
+                // A text never runs into the next cell: cut with an ellipsis, and a number that does not
+                // fit shown as "#" rather than with digits missing.
+                p.save();
+                p.setClipRect(rc.adjusted(0, 0, -1, -1));
+                p.drawText(textRect, alignFlags(a, numeric) | Qt::TextSingleLine,
+                           fittedText(cell.text, p.fontMetrics(), textRect.width(), numeric));
+                p.restore();
                 if (cell.strikeThrough)
                     p.setFont(font());
             }
@@ -802,6 +809,17 @@ void FlexGrid::paintEvent(QPaintEvent *)
             }
         }
     }
+}
+
+QString FlexGrid::fittedText(const QString &text, const QFontMetrics &metrics, int width, bool numeric)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    if (numeric) {
+        const int hash = std::max(1, metrics.horizontalAdvance(u'#'));
+        return QString(std::max(1, width / hash), u'#');
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 void FlexGrid::resizeEvent(QResizeEvent *e)

@@ -43,6 +43,8 @@ constexpr int flexResizeColumns = 1;
 constexpr int flexResizeRows = 2;
 constexpr int flexResizeBoth = 3;
 
+class QFontMetrics;
+
 class FlexGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -69,6 +71,10 @@ public:
     // rows of equal keys in their order. Only the generic ascending order is offered: numbers as numbers
     // and before texts, texts without regard to case. Error 380 for any other order.
     void setSort(int order);
+
+    // What a cell of `width` pixels shows of its text: all of it when it fits, else the text cut with an
+    // ellipsis, or for a number "#" marks across the cell.
+    static QString fittedText(const QString &text, const QFontMetrics &metrics, int width, bool numeric);
 
     // ---- current cell and selection ----
     int Row() const { return m_row; }

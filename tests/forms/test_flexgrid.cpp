@@ -269,3 +269,65 @@ TEST_F(FlexGridTest, RowsAreSizedByDraggingTheirBorderInTheFixedColumnWhenAllowe
             EXPECT_EQ(grid.RowHeight(2), before);
     }
 }
+
+namespace {
+
+// Whether a part of the grid's viewport holds any ink of the text colour.
+bool hasInk(const QImage &image, const QRect &area, const QColor &ink)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                    std::abs(c.blue() - ink.blue()) <
+                60)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(FlexGridTest, CellsKeepTheirTextInsideThemselves)
+{
+    QFontMetrics metrics(grid.font());
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("12345"));
+    const struct
+    {
+        const char *text;
+        bool numeric;
+        const char *shown; // nullptr: cut with an ellipsis
+    } cases[] = {
+        {"123", true, "123"},
+        {"1234567890123", true, nullptr},
+        {"a date 2024-01-31 12:00:00", false, nullptr},
+        {"ab", false, "ab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString shown = FlexGrid::fittedText(QString::fromLatin1(c.text), metrics, narrow, c.numeric);
+        EXPECT_LE(metrics.horizontalAdvance(shown), narrow);
+        if (c.shown)
+            EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        else if (c.numeric)
+            EXPECT_TRUE(shown.count(u'#') == shown.size() && !shown.isEmpty()) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    }
+    // Drawn: a long text in column 1 leaves the empty column 2 clean.
+    grid.setColWidth(1, pixelsToTwipsX(40));
+    grid.setTextMatrix(2, 1, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW"));
+    grid.setTextMatrix(2, 2, QString());
+    grid.setForeColor(QColor(0, 0, 0));
+    grid.setBackColor(QColor(255, 255, 255));
+    QApplication::processEvents();
+    const QImage image = grid.viewport()->grab().toImage();
+    const int x2 = twipsToPixelsX(grid.ColWidth(0)) + twipsToPixelsX(grid.ColWidth(1));
+    const int y2 = twipsToPixelsY(grid.RowHeight(0)) + twipsToPixelsY(grid.RowHeight(1));
+    const QRect cell2(x2 + 3, y2 + 3, twipsToPixelsX(grid.ColWidth(2)) - 6,
+                      twipsToPixelsY(grid.RowHeight(2)) - 6);
+    const QRect cell1(x2 - twipsToPixelsX(grid.ColWidth(1)) + 2, cell2.top(),
+                      twipsToPixelsX(grid.ColWidth(1)) - 4, cell2.height());
+    EXPECT_TRUE(hasInk(image, cell1, Qt::black)) << "the text is drawn in its own cell";
+    EXPECT_FALSE(hasInk(image, cell2, Qt::black)) << "the text runs into the next cell";
+}

@@ -86,3 +86,24 @@ TEST(RecordSourceTest, AComposedStatementSplitsBackIntoItsParts)
     EXPECT_EQ(RecordSource::Split(RecordSource::Compose({"*", "T", "a > 1", ""}, "b = 2", {})).where,
               QStringLiteral("(a > 1) AND (b = 2) "));
 }
+
+TEST(RecordSourceTest, LikePatternsTakeTheFindDialogsWildcards)
+{
+    const struct
+    {
+        const char *filter;
+        const char *sql;
+    } cases[] = {
+        {"name LIKE 'A*'", "name LIKE 'A%'"},
+        {"name like '*nn*' AND city = 'a*b'", "name like '%nn%' AND city = 'a*b'"},
+        {"name NOT LIKE 'x[*]y*'", "name NOT LIKE 'x*y%'"},
+        {"\"LIKE\" = 'it''s *' OR n LIKE 'it''s *'", "\"LIKE\" = 'it''s *' OR n LIKE 'it''s %'"},
+        {"name LIKE 'A%'", "name LIKE 'A%'"},
+        {"a * 2 > 3 -- LIKE '*'", "a * 2 > 3 -- LIKE '*'"},
+        {"name LIKE 'unclosed *", "name LIKE 'unclosed %"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(RecordSource::LikeWildcards(QString::fromUtf8(c.filter)), QString::fromUtf8(c.sql));
+    }
+}

@@ -7,6 +7,7 @@
 #include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "Screen.h"
 #include "UserControl.h"
 #include "frmError.h"
 
@@ -169,6 +170,26 @@ void TableHarnessBase::waitForFetch(tbv *t)
     clock.start();
     while (t->Recordset() && (t->Recordset()->State() & ado::adStateFetching) && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEvents();
+}
+
+QPoint TableHarnessBase::cellCentre(tbv *t, int row, int col)
+{
+    FlexGrid *grid = t->GridControl();
+    int x = 0;
+    for (int c = 0; c < col; ++c)
+        if (c < grid->FixedCols() || c >= grid->LeftCol())
+            x += twipsToPixelsX(grid->ColWidth(c));
+    int y = 0;
+    for (int r = 0; r < row; ++r)
+        if (r < grid->FixedRows() || r >= grid->TopRow())
+            y += twipsToPixelsY(grid->RowHeight(r));
+    return {x + twipsToPixelsX(grid->ColWidth(col)) / 2, y + twipsToPixelsY(grid->RowHeight(row)) / 2};
+}
+
+void TableHarnessBase::clickCell(tbv *t, int row, int col)
+{
+    QTest::mouseClick(t->GridControl()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(t, row, col));
     processEvents();
 }
 

@@ -131,6 +131,10 @@ protected:
     void waitForFetch(tbv *t);
     static void processEvents();
     QStringList columnNames(tbv *t);
+    // The centre of a grid cell in the grid's viewport, from the widths and heights the grid reports.
+    static QPoint cellCentre(tbv *t, int row, int col);
+    // A user's click on a grid cell.
+    static void clickCell(tbv *t, int row, int col);
     QStringList gridRow(tbv *t, int row);
     // The record current in the bound recordset, as the value of `field`.
     static Variant current(tbv *t, const QString &field);

@@ -36,25 +36,8 @@ protected:
     int dataRows() const { return grid()->Rows() - grid()->FixedRows(); }
     QString cell(int row, int col) const { return grid()->TextMatrix(row, col); }
 
-    // The centre of a cell in the grid's viewport, from the widths and heights the grid reports.
-    QPoint cellCentre(int row, int col) const
-    {
-        int x = 0;
-        for (int c = 0; c < col; ++c)
-            if (c < grid()->FixedCols() || c >= grid()->LeftCol())
-                x += twipsToPixelsX(grid()->ColWidth(c));
-        int y = 0;
-        for (int r = 0; r < row; ++r)
-            if (r < grid()->FixedRows() || r >= grid()->TopRow())
-                y += twipsToPixelsY(grid()->RowHeight(r));
-        return {x + twipsToPixelsX(grid()->ColWidth(col)) / 2,
-                y + twipsToPixelsY(grid()->RowHeight(row)) / 2};
-    }
-    void click(int row, int col)
-    {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(row, col));
-        processEvents();
-    }
+    QPoint cellCentre(int row, int col) const { return TableHarnessBase::cellCentre(m_tbv, row, col); }
+    void click(int row, int col) { clickCell(m_tbv, row, col); }
     QImage picture(int row, int col)
     {
         const int r = grid()->Row(), c = grid()->Col();

@@ -1,0 +1,358 @@
+// The table control as a user meets it over a SQLite file: where the cell editor is after a filter,
+// after a refused new record and when the grid scrolls by code; what closing its window does to an
+// edit; the keys that reach the ends of the records.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "FlexGrid.h"
+#include "KeyCodes.h"
+#include "Presenter.h"
+#include "Screen.h"
+#include "TableHarness.h"
+#include "Toolbar.h"
+#include "UserControl.h"
+#include "txt.h"
+#include "vsc.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolTip>
+
+#include <sqlite3.h>
+
+namespace {
+
+class TbvUserGridTest : public TableHarness
+{
+protected:
+    void SetUp() override
+    {
+        TableHarness::SetUp();
+        makeDatabase(200);
+        m_cnn = openDatabase(m_path);
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+    }
+
+    FlexGrid *grid() const { return m_tbv->GridControl(); }
+    void open(const QString &from)
+    {
+        openTable(m_tbv, from);
+        waitForFetch(m_tbv);
+        focusTable();
+    }
+    void focusTable()
+    {
+        QApplication::setActiveWindow(m_form);
+        grid()->setFocus();
+        processEvents();
+    }
+    QPoint cellCentre(int row, int col) const { return TableHarnessBase::cellCentre(m_tbv, row, col); }
+    void click(int row, int col) { clickCell(m_tbv, row, col); }
+    void key(int keyCode, int shift = 0)
+    {
+        int16_t k = int16_t(keyCode), s = int16_t(shift);
+        m_tbv->HandleKeyDown(k, s);
+        processEvents();
+    }
+    QWidget *editorWidget() const { return m_tbv->CellEditor() ? m_tbv->CellEditor()->widget() : nullptr; }
+    // What the user sees of the cell edit: an open edit of a text cell is an editor on the screen
+    // over the current record's row; a closed edit leaves no editor drawn and no focus in one.
+    void expectEditorWhereItBelongs(bool open)
+    {
+        QWidget *w = editorWidget();
+        EXPECT_EQ(m_tbv->IsCellEditing(), open);
+        if (!open) {
+            EXPECT_TRUE(!w || !w->isVisible()) << "an editor stays drawn after its edit closed";
+            EXPECT_TRUE(!w || !w->isAncestorOf(QApplication::focusWidget()))
+                << "the focus is in a hidden editor";
+            return;
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible()) << "the edit is open and its editor cannot be seen";
+        ASSERT_GE(m_tbv->ActiveGridRow(), 1);
+        EXPECT_EQ(grid()->Row(), m_tbv->ActiveGridRow());
+        const QPoint centre =
+            grid()->viewport()->mapTo(w->parentWidget(), cellCentre(m_tbv->ActiveGridRow(), grid()->Col()));
+        EXPECT_TRUE(w->geometry().contains(centre.x(), centre.y()))
+            << "the editor lies over another row: " << w->geometry().y() << " for " << centre.y();
+    }
+    int32_t currentId() { return CLng(current(m_tbv, QStringLiteral("id"))); }
+};
+
+} // namespace
+
+TEST_F(TbvUserGridTest, AFilteredGridTakesAClickIntoAVisibleEditor)
+{
+    open(QStringLiteral("big"));
+    click(2, 2);
+    expectEditorWhereItBelongs(true);
+    // The filter dialog's way: the text, then one requery, while the dialog holds the focus.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    processEvents();
+    m_tbv->setFilter(QStringLiteral("id > 150"));
+    m_tbv->Refresh(tbv::WithRecordSource);
+    processEvents();
+    other.hide();
+    focusTable();
+    EXPECT_EQ(grid()->TextMatrix(1, 1), QStringLiteral("151"));
+    for (const int row : {1, 3}) {
+        SCOPED_TRACE(row);
+        click(row, 2);
+        expectEditorWhereItBelongs(true);
+        EXPECT_EQ(currentId(), 150 + row);
+    }
+    // What the user types goes into the record shown under the editor, and Down saves it.
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("x"));
+    key(vk::Down);
+    EXPECT_EQ(fileColumn("SELECT label FROM big WHERE id = 153"), QStringList{QStringLiteral("x")});
+    expectEditorWhereItBelongs(true);
+    EXPECT_EQ(currentId(), 154);
+}
+
+TEST_F(TbvUserGridTest, ARefusedNewRecordLeavesTheEditorOnTheRecordThatStaysCurrent)
+{
+    // customers.name is NOT NULL: a new record without it is refused when the user leaves it.
+    open(QStringLiteral("customers"));
+    ErrorDialogWatcher watcher;
+    key(vk::End, vbCtrlMask);
+    const int last = m_tbv->ActiveGridRow();
+    key(vk::Down);
+    processEvents();
+    QTest::keyClicks(m_tbv->CellEditorField() ? m_tbv->CellEditorField()->textBox() : grid(),
+                     QStringLiteral("7"));
+    key(vk::Up);
+    QTest::qWait(50);
+    processEvents();
+    // Whatever the refusal left current, an open edit is seen over its row and a closed one is gone.
+    expectEditorWhereItBelongs(m_tbv->IsCellEditing());
+    click(last, 2);
+    expectEditorWhereItBelongs(true);
+}
+
+TEST_F(TbvUserGridTest, TheEditorFollowsItsRecordWhenTheGridScrollsByCode)
+{
+    open(QStringLiteral("big"));
+    click(3, 2);
+    expectEditorWhereItBelongs(true);
+    ASSERT_EQ(currentId(), 3);
+    const struct
+    {
+        const char *how;
+        int32_t top; // the scroller's value
+        bool inView; // record 3 is still in the window
+    } cases[] = {
+        {"down by one", 2, true},
+        {"down by two", 3, true},
+        {"a page away", 60, false},
+        {"back to the top", 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        m_tbv->RecordScroller()->setValue(c.top);
+        processEvents();
+        EXPECT_EQ(currentId(), 3) << "scrolling moves the window, not the record";
+        if (c.inView) {
+            EXPECT_EQ(m_tbv->ActiveGridRow(), 3 - c.top + 1);
+            if (m_tbv->IsCellEditing())
+                expectEditorWhereItBelongs(true);
+        } else {
+            EXPECT_EQ(m_tbv->ActiveGridRow(), -1);
+            expectEditorWhereItBelongs(false);
+        }
+    }
+    // Typing after the scroll still reaches record 3 only.
+    click(m_tbv->ActiveGridRow(), 2);
+    expectEditorWhereItBelongs(true);
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("three"));
+    key(vk::Down);
+    EXPECT_EQ(fileColumn("SELECT label FROM big WHERE id IN (3, 4) ORDER BY id"),
+              (QStringList{QStringLiteral("three"), QStringLiteral("row 4")}));
+}
+
+TEST_F(TbvUserGridTest, TheFormViewShowsNoGhostOfTheCellEditor)
+{
+    open(QStringLiteral("big"));
+    click(2, 2);
+    expectEditorWhereItBelongs(true);
+    m_tbv->ApplyView(tbv::FormView);
+    processEvents();
+    expectEditorWhereItBelongs(false);
+    m_tbv->RecordScroller()->setValue(5);
+    processEvents();
+    expectEditorWhereItBelongs(false);
+    m_tbv->ApplyView(tbv::GridView);
+    processEvents();
+    if (m_tbv->IsCellEditing())
+        expectEditorWhereItBelongs(true);
+}
+
+TEST_F(TbvUserGridTest, ClosingWithAnOpenEditSavesItOrKeepsTheWindow)
+{
+    // An emptied name is an edit the engine refuses.
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE pets (id INTEGER PRIMARY KEY, name TEXT NOT NULL CHECK (name <> ''))"));
+    m_cnn->Execute(QStringLiteral("INSERT INTO pets VALUES (1, 'Anna'), (2, 'Rex')"));
+    const struct
+    {
+        const char *typed;
+        bool closes;
+        const char *inFile;
+    } cases[] = {
+        {"Anne", true, "Anne"},
+        {"", false, "Anne"},
+    };
+    open(QStringLiteral("pets"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ErrorDialogWatcher watcher;
+        click(1, 2);
+        // The first case's close left the cell without its edit.
+        if (!m_tbv->CellEditorVisible())
+            m_tbv->SetCellEditorActive(true);
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        QWidget *box = m_tbv->CellEditorField()->textBox();
+        m_tbv->CellEditorField()->setSelStart(0);
+        m_tbv->CellEditorField()->setSelLength(32767);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        processEvents();
+        EXPECT_EQ(m_tbv->SaveBeforeClose(), c.closes);
+        QTest::qWait(30);
+        EXPECT_EQ(fileColumn("SELECT name FROM pets WHERE id = 1"), QStringList{QString::fromUtf8(c.inFile)});
+        EXPECT_EQ(watcher.count(), c.closes ? 0 : 1) << "a refused save is shown";
+        EXPECT_EQ(m_tbv->Dirty(), !c.closes) << "a refused save keeps the user's edit";
+        if (!c.closes) {
+            bool undo = false;
+            m_tbv->DeleteOrUndo(undo);
+            processEvents();
+        }
+    }
+}
+
+TEST_F(TbvUserGridTest, CtrlEndAndCtrlHomeMakeTheLastAndFirstRecordCurrent)
+{
+    const struct
+    {
+        const char *table;
+        int32_t last;
+    } tables[] = {{"big", 200}, {"customers", 5}};
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.table);
+        open(QString::fromLatin1(t.table));
+        for (const int from : {1, 3}) {
+            click(from, 2);
+            key(vk::End, vbCtrlMask);
+            EXPECT_EQ(currentId(), t.last);
+            ASSERT_GE(m_tbv->ActiveGridRow(), 1);
+            EXPECT_EQ(grid()->TextMatrix(m_tbv->ActiveGridRow(), 1), QString::number(t.last));
+            expectEditorWhereItBelongs(true);
+            key(vk::Home, vbCtrlMask);
+            EXPECT_EQ(currentId(), 1);
+            EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+        }
+    }
+}
+
+TEST_F(TbvUserGridTest, AReadOnlySourceOffersNoEditsAndStillMovesBetweenColumns)
+{
+    open(QStringLiteral("oslo"));
+    Toolbar *bar = m_tbv->ToolbarControl();
+    EXPECT_FALSE(bar->button(QStringLiteral("New"))->Enabled());
+    EXPECT_FALSE(bar->button(QStringLiteral("Delete"))->Enabled());
+    click(1, 2);
+    click(1, 1);
+    const int first = grid()->Col();
+    // The keys as the user presses them, to whatever holds the focus.
+    const auto press = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        processEvents();
+    };
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid()->Col(), first + 1) << "Right moves to the next column";
+    press(Qt::Key_Home);
+    EXPECT_EQ(grid()->Col(), 1);
+    press(Qt::Key_End);
+    EXPECT_EQ(grid()->Col(), grid()->Cols() - 1) << "End moves to the last column";
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid()->Col(), grid()->Cols() - 2);
+    // Typing is refused with a word, once, not ignored.
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("a"));
+    processEvents();
+    EXPECT_TRUE(QToolTip::isVisible()) << "typing into a read-only source says why it is refused";
+    EXPECT_FALSE(QToolTip::text().isEmpty());
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("bc"));
+    processEvents();
+    EXPECT_FALSE(QToolTip::isVisible()) << "the refusal is said once";
+}
+
+// Not a check: pictures of the grid and the form view for a person to look at, written only where
+// SONDREL_SCREENSHOTS names a folder.
+TEST_F(TbvUserGridTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("SONDREL_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SONDREL_SCREENSHOTS names no folder";
+    m_form->resize(900, 600);
+    UserControl::extenderOf(m_tbv)->Move(0, 0, pixelsToTwipsX(880), pixelsToTwipsY(580));
+    open(QStringLiteral("orders"));
+    click(2, 2);
+    for (const int view : {tbv::GridView, tbv::FormView}) {
+        m_tbv->ApplyView(view);
+        processEvents();
+        QTest::qWait(100);
+        const QString path = folder + (view == tbv::GridView ? "/grid.png" : "/form.png");
+        EXPECT_TRUE(m_form->grab().save(path)) << path.toStdString();
+    }
+}
+
+TEST_F(TbvUserGridTest, CheckBoxCellsShowThePlatformsCheckBoxes)
+{
+    open(QStringLiteral("orders"));
+    // orders.shipped: 1, 0, NULL for the first three orders.
+    const auto drawn = [this](QStyle::State state) {
+        QStyle *style = m_tbv->style();
+        QStyleOptionButton option;
+        option.initFrom(m_tbv);
+        option.rect = QRect(0, 0, style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_tbv),
+                            style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, m_tbv));
+        option.state = QStyle::State_Enabled | state;
+        QPixmap pixmap(option.rect.size());
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, m_tbv);
+        painter.end();
+        return pixmap.toImage();
+    };
+    const int col = grid()->Cols() - 1;
+    const struct
+    {
+        int row;
+        QStyle::State state;
+    } cases[] = {{1, QStyle::State_On}, {2, QStyle::State_Off}, {3, QStyle::State_NoChange}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        grid()->blockSignals(true);
+        const int r = grid()->Row(), k = grid()->Col();
+        grid()->setRow(c.row);
+        grid()->setCol(col);
+        const QImage shown = grid()->CellPicture().toImage();
+        grid()->setRow(r);
+        grid()->setCol(k);
+        grid()->blockSignals(false);
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                  drawn(c.state).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_TRUE(grid()->TextMatrix(c.row, col).isEmpty()) << "no text is drawn for a check box";
+    }
+}
