@@ -7,12 +7,16 @@
 #include "Column.h"
 #include "Columns.h"
 #include "FlexGrid.h"
+#include "FormatSummary.h"
 #include "PropertyPage.h"
+#include "StdDataFormat.h"
 #include "ppgColumns.h"
+#include "ppgForeigns.h"
 #include "ppgStyle.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 TEST_F(PagesTest, TheHostShowsThePagesOfTheFirstControlsKind)
 {
@@ -111,4 +115,67 @@ TEST_F(PagesTest, ANewSelectionShowsTheNewControlAndPendingLookupsGoToTheOldOne)
     EXPECT_EQ(second->IsGridViewShown(), 1);
     EXPECT_FALSE(host->applyEnabled());
     host->reject();
+}
+
+// What the pages set up survives the property bag: a form loaded from the bag written at OK shows
+// the same columns, lookups, formats and style.
+TEST_F(PagesTest, AFormReloadedFromTheWrittenBagShowsWhatThePagesSetUp)
+{
+    tbv *t = addDesignTable(QStringLiteral("tbvOrders"), {{"order_no"}}, QStringLiteral("Orders"));
+    auto host = openHost(QStringLiteral("tbvOrders"));
+    auto *columns = static_cast<ppgColumns *>(host->page(QStringLiteral("Columns")));
+    // The missing fields come from the member's real columns.
+    columns->cmdComplete->click();
+    FlexGrid *grd = columns->grd;
+    grd->setCol(ppgColumns::ColNumber);
+    ASSERT_EQ(grd->Rows(), 5);
+    grd->setTextMatrix(2, ppgColumns::ColCaption, QStringLiteral("Customer"));
+    grd->setTextMatrix(3, ppgColumns::ColWidth, QStringLiteral("1500"));
+    grd->setTextMatrix(4, ppgColumns::ColReadOnly, QStringLiteral("True"));
+    columns->workingFormat(3)->setType(1);
+    columns->workingFormat(3)->setFormat(QStringLiteral("#,##0.00"));
+    host->applyButton()->click();
+
+    auto *lookups = static_cast<ppgForeigns *>(host->page(QStringLiteral("Foreigns")));
+    host->showPage(QStringLiteral("Foreigns"));
+    lookups->grd->setCol(0);
+    const QStringList row = {"2", "customer_id", "frmCustomers", "tbvCustomers", "id", "name"};
+    for (int c = 0; c < row.size(); ++c)
+        lookups->grd->setTextMatrix(1, c, row.at(c));
+    lookups->setChanged(true);
+    auto *style = static_cast<ppgStyle *>(host->page(QStringLiteral("Style")));
+    style->chkUpdatability[4]->click();
+    style->optFormLayout[1]->click();
+    host->okButton()->click();
+    ASSERT_TRUE(host->hasBag(QStringLiteral("tbvOrders")));
+    const PropertyBag bag = PropertyBag::fromText(host->bag(QStringLiteral("tbvOrders")).toText());
+
+    Form *reloaded = newForm(QStringLiteral("frmReloaded"));
+    Controls::of(reloaded).setUserMode(false);
+    tbv *copy = addTable(reloaded, QStringLiteral("tbvOrders"));
+    PageHost::readBag(Controls::of(reloaded).find(QStringLiteral("tbvOrders")), bag);
+    const auto describe = [](tbv *table) {
+        QStringList out;
+        for (const auto &c : table->Columns()->items())
+            out << QStringList{c->FieldName(),
+                               c->Caption(),
+                               QString::number(c->Width()),
+                               boolText(c->ReadOnly()),
+                               FormatSummary(*c->DataFormat()),
+                               c->ForeignFormName(),
+                               c->ForeignTbvName(),
+                               c->ForeignFieldName(),
+                               c->ForeignDisplayFieldName()}
+                       .join(u'|');
+        out << QString::number(table->Updatability()) << QString::number(table->FormLayout());
+        return out;
+    };
+    const QStringList expected = describe(t);
+    EXPECT_EQ(expected.size(), 6);
+    EXPECT_EQ(expected.at(1).section(u'|', 0, 1), QStringLiteral("customer_id|Customer"));
+    EXPECT_EQ(expected.at(1).section(u'|', 5), QStringLiteral("frmCustomers|tbvCustomers|id|name"));
+    EXPECT_EQ(expected.at(2).section(u'|', 4, 4), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(expected.at(4), QStringLiteral("3"));
+    EXPECT_EQ(expected.at(5), QStringLiteral("1"));
+    EXPECT_EQ(describe(copy), expected);
 }
