@@ -8,6 +8,7 @@
 #include "chk.h"
 #include "ppgColumns.h"
 #include "ppgForeigns.h"
+#include "ppgList.h"
 #include "ppgStyle.h"
 #include "tbv.h"
 #include "txt.h"
@@ -28,6 +29,8 @@ PropertyPage *makePage(const QString &caption)
         return new ppgForeigns;
     if (caption == QLatin1String("Style"))
         return new ppgStyle;
+    if (caption == QLatin1String("Bindings"))
+        return new ppgList;
     return nullptr;
 }
 
