@@ -293,6 +293,21 @@ tbv *ppgList::FindBindingTbv(int slot, QString &reason)
     return found;
 }
 
+Column *ppgList::boundColumnOf(tbv *t, QString &reason) const
+{
+    const QString f = Unparenthesize(m_combo[2]->currentText());
+    Column *column = nullptr;
+    // A key the collection does not hold is the reason below, not an error.
+    resumeNext([&] {
+        if (t->Columns()->Exists(Variant(f)))
+            column = t->Columns()->Item(Variant(f));
+    });
+    Err().Clear();
+    if (!column)
+        reason = QStringLiteral("the column \"%1.%2\" could not be found.").arg(t->ControlName(), f);
+    return column;
+}
+
 void ppgList::fillMember(int slot)
 {
     QComboBox *box = m_combo[std::size_t(slot)];
@@ -334,14 +349,8 @@ void ppgList::fillMember(int slot)
             if (t) {
                 const QString f = Unparenthesize(m_combo[2]->currentText());
                 const QString name = t->ControlName();
-                Column *column = nullptr;
-                resumeNext([&] {
-                    if (t->Columns()->Exists(Variant(f)))
-                        column = t->Columns()->Item(Variant(f));
-                });
-                if (!column) {
-                    reason = QStringLiteral("the column \"%1.%2\" could not be found.").arg(name, f);
-                } else {
+                Column *column = boundColumnOf(t, reason);
+                if (column) {
                     const QString p = name + u'.' + f + u'.';
                     const bool form = !column->ForeignFormName().isEmpty();
                     const bool control = !column->ForeignTbvName().isEmpty();
@@ -461,14 +470,8 @@ void ppgList::fillField(int slot)
             const QString f = Unparenthesize(m_combo[2]->currentText());
             const QString name = t->ControlName();
             QString first;
-            Column *column = nullptr;
-            resumeNext([&] {
-                if (t->Columns()->Exists(Variant(f)))
-                    column = t->Columns()->Item(Variant(f));
-            });
-            if (!column) {
-                reason = QStringLiteral("the column \"%1.%2\" could not be found.").arg(name, f);
-            } else {
+            Column *column = boundColumnOf(t, reason);
+            if (column) {
                 const QString value =
                     slot == 6 ? column->ForeignFieldName() : column->ForeignDisplayFieldName();
                 if (!value.isEmpty())

@@ -14,6 +14,7 @@
 
 #include <array>
 
+class Column;
 class Extender;
 class FieldFrame;
 class QComboBox;
@@ -61,6 +62,8 @@ private:
     void comboChanged(int slot);
     void MarkBindingLabel(int slot);
     tbv *FindBindingTbv(int slot, QString &reason);
+    // The column of t the DataField names (parentheses taken off), with the reason when it has none.
+    Column *boundColumnOf(tbv *t, QString &reason) const;
     QObject *services() const;
     int position(int slot) const;
     void setComboText(int slot, const QString &text);
