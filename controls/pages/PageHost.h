@@ -9,6 +9,7 @@
 //   PageHost host({Controls::of(form).find("tbv1")});
 //   if (host.exec() == QDialog::Accepted) store(host.bag("tbv1"));
 
+#include "Extender.h"
 #include "PropertyBag.h"
 
 #include <QDialog>
@@ -19,7 +20,6 @@
 #include <map>
 #include <vector>
 
-class Extender;
 class PropertyPage;
 class QPushButton;
 class QTabWidget;

@@ -5,6 +5,7 @@
 // While the page shows a table control, that control shows its grid view.
 
 #include "PropertyPage.h"
+#include "tbv.h"
 
 #include <QPointer>
 
@@ -18,7 +19,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class StdDataFormat;
-class tbv;
 namespace ado {
 class Connection;
 }

@@ -4,6 +4,7 @@
 // Form, table control and field names may be dropped onto the grid as text.
 
 #include "PropertyPage.h"
+#include "tbv.h"
 
 #include <QPointer>
 
@@ -13,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class tbv;
 
 class ppgForeigns : public PropertyPage
 {

@@ -8,6 +8,8 @@
 // column-information class), else through a table control: the one the member names, or the one the
 // control sits in; the list side then follows the lookup of the column the control is bound to.
 
+#include "Extender.h"
+#include "FieldFrame.h"
 #include "PropertyPage.h"
 
 #include <QPointer>
@@ -15,8 +17,6 @@
 #include <array>
 
 class Column;
-class Extender;
-class FieldFrame;
 class QComboBox;
 class QLabel;
 class QLineEdit;
