@@ -57,6 +57,14 @@ HRESULT registerServer(const ServerInfo &server, const QString &libraryPath)
                              QString(), libraryPath);
         ok &= regWriteString(HKEY_CLASSES_ROOT, clsidKey(c.clsid) + QStringLiteral("\\ProgID"), QString(),
                              c.progId);
+        if (!c.versionIndependentProgId.isEmpty()) {
+            const QString &vip = c.versionIndependentProgId;
+            ok &= regWriteString(HKEY_CLASSES_ROOT, vip, QString(), c.description);
+            ok &= regWriteString(HKEY_CLASSES_ROOT, vip + QStringLiteral("\\CLSID"), QString(), c.clsid);
+            ok &= regWriteString(HKEY_CLASSES_ROOT,
+                                 clsidKey(c.clsid) + QStringLiteral("\\VersionIndependentProgID"), QString(),
+                                 vip);
+        }
     }
     if (!server.typeLibId.isEmpty()) {
         const QString tlb = QStringLiteral("TypeLib\\%1\\%2").arg(server.typeLibId, server.typeLibVersion);
@@ -75,8 +83,10 @@ HRESULT unregisterServer(const ServerInfo &server, const QString &libraryPath)
         if (regReadString(HKEY_CLASSES_ROOT, inproc, QString(), registeredPath) &&
             registeredPath != libraryPath)
             continue;
-        if (valueIs(c.progId + QStringLiteral("\\CLSID"), c.clsid))
-            regDeleteTree(HKEY_CLASSES_ROOT, c.progId);
+        for (const QString &progId : {c.progId, c.versionIndependentProgId}) {
+            if (!progId.isEmpty() && valueIs(progId + QStringLiteral("\\CLSID"), c.clsid))
+                regDeleteTree(HKEY_CLASSES_ROOT, progId);
+        }
         regDeleteTree(HKEY_CLASSES_ROOT, clsidKey(c.clsid));
     }
     if (!server.typeLibId.isEmpty())

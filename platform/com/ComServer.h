@@ -26,6 +26,9 @@ struct ClassInfo
     QString clsid;       // "{...}"
     QString description; // the class's name as the registry shows it
     std::function<std::shared_ptr<QObject>()> create;
+    // A second ProgID that names the class whatever its version ("Probix.ColumnsInfo" beside
+    // "Probix.ColumnsInfo.1"); empty for none.
+    QString versionIndependentProgId = {};
 };
 
 // What one library serves: its classes and, optionally, its type library.

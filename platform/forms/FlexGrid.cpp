@@ -1,9 +1,13 @@
 #include "FlexGrid.h"
 
 #include "ComError.h"
+#include "DataObject.h"
 #include "KeyCodes.h"
 #include "Screen.h"
+#include "TreeView.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1027,4 +1031,100 @@ void FlexGrid::focusOutEvent(QFocusEvent *e)
     QAbstractScrollArea::focusOutEvent(e);
     refresh();
     emit LostFocus();
+}
+
+namespace {
+int buttonsOf(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+// The effects the drag source offers.
+int offeredEffects(const QDropEvent *e)
+{
+    return (e->possibleActions() & Qt::CopyAction ? vbDropEffectCopy : 0) |
+           (e->possibleActions() & Qt::MoveAction ? vbDropEffectMove : 0);
+}
+
+// Accepts a drag event with the effect the receiver chose, or refuses it.
+void answerDrag(QDropEvent *e, int effect)
+{
+    if (effect & vbDropEffectCopy && e->possibleActions() & Qt::CopyAction) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else if (effect & vbDropEffectMove && e->possibleActions() & Qt::MoveAction) {
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    } else {
+        e->setDropAction(Qt::IgnoreAction);
+        e->ignore();
+    }
+}
+} // namespace
+
+void FlexGrid::setOLEDropMode(int mode)
+{
+    m_dropMode = mode;
+    setAcceptDrops(mode == vbOLEDropManual);
+    viewport()->setAcceptDrops(mode == vbOLEDropManual);
+}
+
+QPoint FlexGrid::trackDrag(const QDropEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    int row = -1, col = -1;
+    cellAt(pos, row, col);
+    m_mouseRow = std::max(0, row);
+    m_mouseCol = std::max(0, col);
+    return viewport()->mapTo(this, pos);
+}
+
+int FlexGrid::dragOver(QDropEvent *e, int state)
+{
+    const QPoint inGrid = trackDrag(e);
+    int effect = offeredEffects(e);
+    DataObject data(e->mimeData());
+    emit OLEDragOver(&data, effect, buttonsOf(e->buttons()), shiftFromModifiers(e->modifiers()),
+                     pixelsToTwipsX(inGrid.x()), pixelsToTwipsY(inGrid.y()), state);
+    return effect;
+}
+
+void FlexGrid::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (m_dropMode != vbOLEDropManual) {
+        e->ignore();
+        return;
+    }
+    answerDrag(e, dragOver(e, 0));
+    // The move events decide cell by cell; entering must be taken for them to come.
+    e->accept();
+}
+
+void FlexGrid::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (m_dropMode != vbOLEDropManual) {
+        e->ignore();
+        return;
+    }
+    answerDrag(e, dragOver(e, 2));
+}
+
+void FlexGrid::dragLeaveEvent(QDragLeaveEvent *e)
+{
+    e->accept();
+}
+
+void FlexGrid::dropEvent(QDropEvent *e)
+{
+    if (m_dropMode != vbOLEDropManual) {
+        e->ignore();
+        return;
+    }
+    const QPoint inGrid = trackDrag(e);
+    DataObject data(e->mimeData());
+    int effect = offeredEffects(e);
+    emit OLEDragDrop(&data, effect, buttonsOf(e->buttons()), shiftFromModifiers(e->modifiers()),
+                     pixelsToTwipsX(inGrid.x()), pixelsToTwipsY(inGrid.y()));
+    answerDrag(e, effect);
 }

@@ -13,6 +13,8 @@
 
 #include "WindowHandle.h"
 
+class DataObject;
+
 constexpr int flexAlignLeftTop = 0;
 constexpr int flexAlignLeftCenter = 1;
 constexpr int flexAlignLeftBottom = 2;
@@ -160,6 +162,13 @@ public:
     // How many rows the last paint drew (for checks that painting stays within the rows in view).
     int paintedRows() const { return m_paintedRows; }
 
+    // ---- drag and drop ----
+    // Manual (1): data dragged over the cells raises OLEDragOver, whose receiver picks the effect among
+    // the ones the source offers (the effect starts as those), and a drop raises OLEDragDrop;
+    // MouseRow and MouseCol follow the pointer meanwhile. None (0), the default, takes no drops.
+    int OLEDropMode() const { return m_dropMode; }
+    void setOLEDropMode(int mode);
+
 signals:
     void EnterCell();
     void LeaveCell();
@@ -176,6 +185,9 @@ signals:
     void MouseMove(int button, int shift, double x, double y);
     void GotFocus();
     void LostFocus();
+    // `state`: 0 entering, 1 leaving, 2 moving over.
+    void OLEDragOver(DataObject *data, int &effect, int button, int shift, double x, double y, int state);
+    void OLEDragDrop(DataObject *data, int &effect, int button, int shift, double x, double y);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -188,6 +200,10 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     struct Cell
@@ -225,6 +241,10 @@ private:
     template<typename F> void forFilledCells(F &&apply);
     bool inSelection(int row, int col) const;
     int mouseButton(Qt::MouseButton b) const;
+    // Raises OLEDragOver for a drag event and returns the effect chosen.
+    int dragOver(QDropEvent *e, int state);
+    // Follows the pointer of a drag with MouseRow and MouseCol; the point in the grid's coordinates.
+    QPoint trackDrag(const QDropEvent *e);
 
     std::vector<std::vector<Cell>> m_cells;
     std::vector<Column> m_cols;
@@ -247,6 +267,7 @@ private:
     int m_paintedRows = 0;
     int m_settingScrollBars = 0;
     int m_fillStyle = flexFillSingle;
+    int m_dropMode = 0;
     int m_resizingCol = -1;
     int m_resizingRow = -1;
     int m_resizeStartY = 0;

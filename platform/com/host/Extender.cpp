@@ -1,5 +1,8 @@
 #include "Extender.h"
 
+#include "Conversions.h"
+#include "LateBinding.h"
+
 #include "ComError.h"
 #include "Controls.h"
 #include "Form.h"
@@ -264,4 +267,104 @@ void Extender::ZOrder(int position)
 {
     if (QWidget *w = widget())
         position == 0 ? w->raise() : w->lower();
+}
+
+void Extender::shareWithControl(const char *name, const QString &value)
+{
+    if (!m_object || m_object->metaObject()->indexOfProperty(name) < 0)
+        return;
+    // A control that keeps the binding itself passes it back here: the comparison ends the round.
+    if (m_object->property(name).toString() != value)
+        m_object->setProperty(name, value);
+}
+
+void Extender::setDataField(const QString &name)
+{
+    m_dataField = name;
+    shareWithControl("DataField", name);
+}
+
+void Extender::setDataMember(const QString &name)
+{
+    m_dataMember = name;
+    shareWithControl("DataMember", name);
+}
+
+Variant Extender::forwarded(const char *name) const
+{
+    if (!m_object)
+        raiseError(vbErr::ObjectVariableNotSet);
+    return getProperty(m_object, QString::fromLatin1(name));
+}
+
+void Extender::forward(const char *name, const QString &value)
+{
+    if (!m_object)
+        raiseError(vbErr::ObjectVariableNotSet);
+    ::setProperty(m_object, QString::fromLatin1(name), Variant(value));
+}
+
+QString Extender::ListDataMember() const
+{
+    return CStr(forwarded("ListDataMember"));
+}
+
+void Extender::setListDataMember(const QString &name)
+{
+    forward("ListDataMember", name);
+}
+
+QString Extender::BoundColumn() const
+{
+    return CStr(forwarded("BoundColumn"));
+}
+
+void Extender::setBoundColumn(const QString &name)
+{
+    forward("BoundColumn", name);
+}
+
+QString Extender::ListField() const
+{
+    return CStr(forwarded("ListField"));
+}
+
+void Extender::setListField(const QString &name)
+{
+    forward("ListField", name);
+}
+
+Variant Extender::ListDataSource() const
+{
+    return forwarded("ListDataSource");
+}
+
+QObject *Extender::DataBindings(const QString &name)
+{
+    const QString key = name.toLower();
+    auto it = m_bindings.find(key);
+    if (it == m_bindings.end())
+        it = m_bindings.emplace(key, new DataBinding(this, name)).first;
+    return it->second;
+}
+
+DataBinding::DataBinding(Extender *extender, const QString &propertyName)
+    : QObject(extender)
+    , m_extender(extender)
+    , m_property(propertyName)
+{
+}
+
+QString DataBinding::DataSourceName() const
+{
+    const Variant source = m_property.compare(QLatin1String("DataSource"), Qt::CaseInsensitive) == 0
+                               ? m_extender->DataSource()
+                               : getProperty(m_extender, m_property);
+    if (!source.isObject())
+        return source.isEmpty() || source.isNull() ? QString() : CStr(source);
+    QObject *object = source.object();
+    if (!object)
+        return QString();
+    return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                          : object->objectName();
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <limits>
+#include <map>
 #include <memory>
 
 class Controls;
@@ -39,6 +40,10 @@ class Extender : public QObject
     Q_PROPERTY(Variant Tag READ Tag WRITE setTag)
     Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
     Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
+    Q_PROPERTY(QString ListDataMember READ ListDataMember WRITE setListDataMember)
+    Q_PROPERTY(QString BoundColumn READ BoundColumn WRITE setBoundColumn)
+    Q_PROPERTY(QString ListField READ ListField WRITE setListField)
+    Q_PROPERTY(Variant ListDataSource READ ListDataSource)
 
 public:
     static constexpr double keep = std::numeric_limits<double>::quiet_NaN();
@@ -85,9 +90,10 @@ public:
     std::shared_ptr<QObject> sharedObject() const { return m_shared; }
 
     QString DataField() const { return m_dataField; }
-    void setDataField(const QString &name) { m_dataField = name; }
+    // A control with a binding property of its own hears the new value too.
+    void setDataField(const QString &name);
     QString DataMember() const { return m_dataMember; }
-    void setDataMember(const QString &name) { m_dataMember = name; }
+    void setDataMember(const QString &name);
     // An object, or a text (empty when none is set).
     Variant DataSource() const { return m_dataSource; }
     void setDataSource(const Variant &source) { m_dataSource = source; }
@@ -107,6 +113,19 @@ public:
     int WhatsThisHelpID() const { return m_whatsThisHelpId; }
     void setWhatsThisHelpID(int id) { m_whatsThisHelpId = id; }
 
+    // The control's own list binding, forwarded by name as a host's extender does; error 438 for a
+    // control that has no such property, 91 when the control is gone.
+    QString ListDataMember() const;
+    void setListDataMember(const QString &name);
+    QString BoundColumn() const;
+    void setBoundColumn(const QString &name);
+    QString ListField() const;
+    void setListField(const QString &name);
+    Variant ListDataSource() const;
+    // The binding of a data-source property, "DataSource" or one of the control's own ("ListDataSource"):
+    // its DataSourceName names the data source set, empty when none is.
+    Q_INVOKABLE QObject *DataBindings(const QString &name);
+
     // Gives the control the focus: itself, or its first child that takes the focus.
     Q_INVOKABLE void SetFocus();
     // 0 brings the control to the front of its container, 1 sends it to the back.
@@ -117,6 +136,10 @@ protected:
 
 private:
     friend class Controls;
+    Variant forwarded(const char *name) const;
+    void forward(const char *name, const QString &value);
+    // Hands a binding the extender keeps on to a control that has the property as well.
+    void shareWithControl(const char *name, const QString &value);
     Extender(Controls *host, const QString &name, std::shared_ptr<QObject> control, Extender *container);
     void applyTabStop();
 
@@ -136,4 +159,23 @@ private:
     Variant m_tag;
     int m_helpContextId = 0;
     int m_whatsThisHelpId = 0;
+    std::map<QString, QObject *> m_bindings;
+};
+
+// One data binding of a control, as its extender hands it out by the property's name.
+class DataBinding : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString DataSourceName READ DataSourceName)
+    Q_PROPERTY(QString PropertyName READ PropertyName)
+
+public:
+    DataBinding(Extender *extender, const QString &propertyName);
+    QString PropertyName() const { return m_property; }
+    // A data source given by name is that name; an object is known by its object name, else by its class.
+    QString DataSourceName() const;
+
+private:
+    Extender *m_extender;
+    QString m_property;
 };
