@@ -858,6 +858,13 @@ Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) co
     return provider::valueFromText(raw.stringValue(), column.type);
 }
 
+QString OdbcDriver::exactKeyMarker(const ColumnInfo &info) const
+{
+    if ((isDbms("MySQL") || isDbms("MariaDB")) && (info.type == adNumeric || info.type == adDecimal))
+        return QStringLiteral("CAST(? AS DECIMAL(65,%1))").arg(std::clamp(info.numericScale, 0, 30));
+    return QStringLiteral("?");
+}
+
 QString OdbcDriver::exactlyEquals(const QString &column, const ColumnInfo &info) const
 {
     if (isDbms("SQLite"))
