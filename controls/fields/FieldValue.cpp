@@ -9,12 +9,32 @@
 #include "basPimGridDataFormat.h"
 #include "basPimGridValues.h"
 
+namespace {
+
+// A number past the value type's range is kept as it was: the column it goes to refuses it with its own
+// message, where a Null would lose it without a word. What is no value of the type at all is Null.
+Variant typedValue(int32_t varType, const Variant &v)
+{
+    const Variant converted = Convert::instance().varTCvar(varType, v, true, true);
+    if (!converted.isNull() || v.isNull() || v.isEmpty() || varType == vbVariant)
+        return converted;
+    try {
+        changeType(v, VarType(varType));
+    } catch (const ComError &error) {
+        if (error.number() == vbErr::Overflow)
+            return v;
+    }
+    return converted;
+}
+
+} // namespace
+
 void FieldValue::SetValue(const Variant &v, bool hasFocus)
 {
     Variant value = v;
     if (!basPimGrid::VariantEquals(v, varValue)) {
         lngValueKind = v.isEmpty() ? KindEmpty : v.isNull() ? KindNull : KindValue;
-        value = Convert::instance().varTCvar(lngVarType, v, true, true);
+        value = typedValue(lngVarType, v);
         if (hasFocus)
             fValueChanged = true;
     }
@@ -38,7 +58,7 @@ Variant FieldValue::ParseText(const QString &text, const StdDataFormat *format) 
         }
     }
     const Variant read = basPimGrid::ConvertByDataFormat(Variant(text), format, 0, false, lngVarType);
-    return convert.varTCvar(lngVarType, read, true, true);
+    return typedValue(lngVarType, read);
 }
 
 QString DisplayText(const Variant &v, int32_t varType, const StdDataFormat *format,

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <limits>
+
 namespace {
 
 bool sameFormat(const StdDataFormat &a, const StdDataFormat &b)
@@ -170,6 +172,8 @@ void txt::CreateInputControl(bool multiLine)
     } else {
         m_line = new QLineEdit(this);
         m_line->setObjectName(QStringLiteral("txt1"));
+        // No cut at the line edit's own 32,767 characters: the field's length is the column's to check.
+        m_line->setMaxLength(std::numeric_limits<int>::max());
         box = m_line;
     }
     applyInputProperties();

@@ -401,6 +401,7 @@ private:
     void ExitCellEditor(bool &fCancel);
     Column *GridColumn() const;
     void CellEditorChange();
+    void WriteEditorValue(const Variant &value);
     void CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift);
     bool ColumnIsEditable(int index) const;
     static bool TypesCharacter(int keyCode);
@@ -559,6 +560,9 @@ private:
     // the space bar.
     bool m_fCheckCellEditable = false;
     bool m_fWritingFromEditor = false;
+    // What the cell held when its edit began: the record goes back to it while the typed text does not
+    // read whole or the field refuses it.
+    Variant m_varCellEntryValue;
     QString m_strLastTyped;
     // Made on first use and kept; they go with the control.
     QPointer<frmLstPopup> m_lstPopup;

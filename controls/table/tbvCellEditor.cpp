@@ -14,6 +14,8 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "basAdoSupport.h"
+#include "basPimGridError.h"
+#include "basPimGridValues.h"
 #include "frmLstPopup.h"
 #include "frmTxtZoom.h"
 #include "tbt.h"
@@ -196,6 +198,7 @@ void tbv::EnterCellEditor()
     Column *gridColumn = GridColumn();
     editor->setLocked(gridColumn && gridColumn->ReadOnly());
     editor->setToolTipText(active->ToolTipText());
+    m_varCellEntryValue = value;
     editor->SetOriginalValue(value);
     editor->letValue(value);
     editor->setAlignment(fgd1->ColAlignment(fgd1->Col()) == alignRightTop ? 1 : 0);
@@ -233,18 +236,27 @@ void tbv::ExitCellEditor(bool &fCancel)
         // An entry the editor cannot read stops here: the edit stays open and nothing is written.
         if (!fCancel)
             value = editor->Value();
-        resumeNext([&] { m_txtEdi->setVisible(false); });
-        if (!fCancel && !editor->Locked()) {
-            Column *active = m_activeColumn;
+        if (!fCancel && !editor->Locked() && m_activeColumn) {
+            // A value the field refuses keeps the user in the cell with the text as typed, and is
+            // told as a host's value of the same kind is. What the column holds already (a new
+            // record's Null left as it was) only goes again, as before.
+            bool typed = true;
             resumeNext([&] {
-                if (!active)
-                    return;
-                if (m_fEditsDisplayValue)
-                    active->setDisplayValue(value);
-                else
-                    active->setValue(value);
+                typed = !basPimGrid::VariantEquals(
+                    value, m_fEditsDisplayValue ? m_activeColumn->DisplayValue() : m_activeColumn->Value());
             });
+            Err().Clear();
+            try {
+                WriteEditorValue(value);
+            } catch (const ComError &error) {
+                if (typed && !m_fTerminated) {
+                    Err().set(error);
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+                    throw ComError(error.number(), error.description(), error.source());
+                }
+            }
         }
+        resumeNext([&] { m_txtEdi->setVisible(false); });
         Err().Clear();
     }
     for (tbt *button : {cmdButton, cmdZoom, cmdEtc})
@@ -293,15 +305,31 @@ void tbv::CellEditorChange()
     Column *active = m_activeColumn;
     if (!active || editor->Locked())
         return;
+    // A record holds only what was read whole: a half-typed entry that cannot be read yet, or a value
+    // the field will not take, leaves the cell's value from before the edit for the exit to refuse.
+    try {
+        WriteEditorValue(editor->ParseText());
+    } catch (const ComError &) {
+        resumeNext([&] { WriteEditorValue(m_varCellEntryValue); });
+    }
+    Err().Clear();
+}
+
+void tbv::WriteEditorValue(const Variant &value)
+{
+    Column *active = m_activeColumn;
+    if (!active)
+        raiseError(vbErr::ObjectVariableNotSet);
+    const bool writing = m_fWritingFromEditor;
     m_fWritingFromEditor = true;
-    // A half-typed entry that cannot be read yet is left for the exit to refuse.
-    resumeNext([&] {
-        const Variant value = editor->ParseText();
+    try {
         if (m_fEditsDisplayValue)
             active->setDisplayValue(value);
         else
             active->setValue(value);
-    });
-    m_fWritingFromEditor = false;
-    Err().Clear();
+    } catch (const ComError &) {
+        m_fWritingFromEditor = writing;
+        throw;
+    }
+    m_fWritingFromEditor = writing;
 }

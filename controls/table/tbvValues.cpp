@@ -128,6 +128,9 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     bool aborted = false;
     const auto step = [&](const std::function<void()> &f) {
         while (!aborted) {
+            // The cell editor reports a refusal at the cell itself.
+            if (m_fWritingFromEditor)
+                return f();
             if (resumeNext(f))
                 return;
             const int32_t answer = PromptErrorAction(QStringLiteral("SetColumnValue"));

@@ -339,10 +339,67 @@ QString CursorData::keyCondition(const std::vector<Variant> &keyValues, std::vec
     QStringList parts;
     const QStringList names = keyColumnNames();
     for (int i = 0; i < names.size(); ++i) {
-        parts << quoteIdentifier(d, names[i]) + QStringLiteral(" = ?");
-        params.push_back(keyValues.at(size_t(i)));
+        const Variant &v = keyValues.at(size_t(i));
+        if (v.isNull()) {
+            parts << quoteIdentifier(d, names[i]) + QStringLiteral(" IS NULL");
+            continue;
+        }
+        parts << quoteIdentifier(d, names[i]) + QStringLiteral(" = ") + keyMarker(i);
+        params.push_back(keyParam(v, i));
     }
     return parts.join(QStringLiteral(" AND "));
+}
+
+QString CursorData::keyMarker(int keyColumn) const
+{
+    const QString name = keyColumnNames().value(keyColumn);
+    for (const ColumnInfo &c : columns)
+        if (c.baseColumn.compare(name, Qt::CaseInsensitive) == 0)
+            return driver->exactKeyMarker(c);
+    return QStringLiteral("?");
+}
+
+Variant CursorData::keyParam(const Variant &stored, int keyColumn) const
+{
+    if (stored.vt() != vbString)
+        return stored;
+    const QString name = keyColumnNames().value(keyColumn);
+    for (const ColumnInfo &c : columns) {
+        if (c.baseColumn.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (c.type != adNumeric && c.type != adDecimal && c.type != adVarNumeric && c.type != adBigInt &&
+            c.type != adUnsignedBigInt)
+            return stored;
+        try {
+            const Variant typed = driver->fromStorage(stored, c);
+            return typed.vt() == vbDecimal ? typed : stored;
+        } catch (const ComError &) {
+            // Not a number after all: compared as it was read.
+            return stored;
+        }
+    }
+    return stored;
+}
+
+void CursorData::loadNullKeys(const std::vector<uint32_t> &rowNumbers)
+{
+    const QString keyList = keyListSql();
+    auto result = driver->prepare(QStringLiteral("SELECT ") + selectList + QStringLiteral(", ") + keyList +
+                                      QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + keyList +
+                                      QStringLiteral(" IS NULL"),
+                                  {});
+    const int columnCount = int(columns.size());
+    RowCache::Window &w = cache.open(columnCount, rowNumbers.size());
+    size_t next = 0;
+    // Rows with a Null key are told apart only by their order.
+    while (next < rowNumbers.size() && result->next()) {
+        RowStore::Writer row = w.rows.append();
+        result->storeRow(row, columnCount);
+        cache.add(w, rowNumbers[next++], w.rows.size() - 1);
+    }
+    for (; next < rowNumbers.size(); ++next)
+        cache.add(w, rowNumbers[next], RowCache::kGone);
+    cache.commit(w);
 }
 
 std::vector<Variant> CursorData::keyOf(uint32_t rowNumber)
@@ -400,11 +457,20 @@ void CursorData::load(const std::vector<uint32_t> &rowNumbers)
             return;
         }
     }
+    std::vector<uint32_t> listed, nullKeys;
+    for (uint32_t r : rowNumbers) {
+        if (keys.columns() == 1 && keys.at(r).front().isNull())
+            nullKeys.push_back(r);
+        else
+            listed.push_back(r);
+    }
+    if (!nullKeys.empty())
+        loadNullKeys(nullKeys);
     const size_t most = size_t(std::max(1, kMostParameters / std::max(1, keys.columns())));
-    for (size_t from = 0; from < rowNumbers.size(); from += most) {
-        const size_t to = std::min(rowNumbers.size(), from + most);
-        loadList(std::vector<uint32_t>(rowNumbers.begin() + std::ptrdiff_t(from),
-                                       rowNumbers.begin() + std::ptrdiff_t(to)));
+    for (size_t from = 0; from < listed.size(); from += most) {
+        const size_t to = std::min(listed.size(), from + most);
+        loadList(std::vector<uint32_t>(listed.begin() + std::ptrdiff_t(from),
+                                       listed.begin() + std::ptrdiff_t(to)));
     }
 }
 
@@ -464,22 +530,28 @@ void CursorData::loadList(const std::vector<uint32_t> &rowNumbers)
         reuse ? m_listSize : std::max<int>(int(rowNumbers.size()), std::min(window, kLargestWindow));
     std::vector<Variant> params;
     params.reserve(size_t(size) * size_t(keyCount));
-    for (uint32_t r : rowNumbers)
+    for (uint32_t r : rowNumbers) {
+        int k = 0;
         for (Variant &v : keys.at(r))
-            params.push_back(std::move(v));
-    const std::vector<Variant> last = keys.at(rowNumbers.back());
+            params.push_back(keyParam(v, k++));
+    }
+    std::vector<Variant> last = keys.at(rowNumbers.back());
+    for (size_t k = 0; k < last.size(); ++k)
+        last[k] = keyParam(last[k], int(k));
     while (params.size() < size_t(size) * size_t(keyCount))
         params.insert(params.end(), last.begin(), last.end());
     if (!reuse || !rerun(m_listStatement, params)) {
         m_listSize = size;
         const QString keyList = keyListSql();
         QString condition;
+        QStringList markers;
+        for (int k = 0; k < keyCount; ++k)
+            markers << keyMarker(k);
         if (keyCount == 1) {
             condition = keyList + QStringLiteral(" IN (") +
-                        QStringList(QList<QString>(size, QStringLiteral("?"))).join(u',') + u')';
+                        QStringList(QList<QString>(size, markers[0])).join(u',') + u')';
         } else {
-            const QString one =
-                u'(' + QStringList(QList<QString>(keyCount, QStringLiteral("?"))).join(u',') + u')';
+            const QString one = u'(' + markers.join(u',') + u')';
             condition = u'(' + keyList +
                         (driver->dialect().rowValueLists ? QStringLiteral(") IN (")
                                                          : QStringLiteral(") IN (VALUES ")) +

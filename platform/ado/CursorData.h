@@ -178,6 +178,12 @@ private:
     void load(const std::vector<uint32_t> &rowNumbers);
     void loadRange(const std::vector<uint32_t> &rowNumbers);
     void loadList(const std::vector<uint32_t> &rowNumbers);
+    // Rows whose single key is Null (SQLite lets a key hold one): no IN list finds them.
+    void loadNullKeys(const std::vector<uint32_t> &rowNumbers);
+    // A key value as the engine compares it exactly: a number kept as text (ODBC) goes as the number, so
+    // that the engine does not compare it as a double.
+    Variant keyParam(const Variant &stored, int keyColumn) const;
+    QString keyMarker(int keyColumn) const;
     QString keyListSql() const;
     bool rerun(const std::unique_ptr<DriverResult> &statement, const std::vector<Variant> &params);
 

@@ -376,6 +376,9 @@ public:
     // 'cafe' and 'café', 'abc' and 'abc '), or an optimistic check would miss another user's change.
     // The default is the dialect's equality that holds for two Nulls.
     virtual QString exactlyEquals(const QString &column, const ColumnInfo &info) const;
+    // The marker of a key value the engine must compare exactly with the column's values in a key list
+    // or condition; "?" where the engine does (MariaDB compares a number given as text as a double).
+    virtual QString exactKeyMarker(const ColumnInfo &) const { return QStringLiteral("?"); }
 
     // How rows of a base table are found again: its key or the engine's row identity. A table the
     // engine cannot find rows of again answers without a key, and its recordsets are read-only.

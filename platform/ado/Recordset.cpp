@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,6 +104,17 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
             return Variant(text);
         }
         return value;
+    }
+    if (target == vbDecimal && value.vt() == vbString) {
+        // A number of more digits than a Decimal holds goes to the engine as its exact text, as it was
+        // read; the engine checks it against the column's precision.
+        static const QRegularExpression longNumber(QStringLiteral("^[-+]?\\d*\\.?\\d*$"));
+        const QString text = value.stringValue().trimmed();
+        int digits = 0;
+        for (QChar ch : text)
+            digits += ch.isDigit() ? 1 : 0;
+        if (digits > 28 && longNumber.match(text).hasMatch())
+            return Variant(text);
     }
     try {
         return changeType(value, target);
@@ -1482,13 +1494,24 @@ void Recordset::writeEdit()
     }
 
     // A field written back to the value it was read with changes nothing, and an engine that counts
-    // only the rows an UPDATE changed (MariaDB) would report the row as gone.
+    // only the rows an UPDATE changed (MariaDB) would report the row as gone. The value is compared as
+    // the field gives it, not as the engine's text: a date read from a text is the same date, and is
+    // not written back in another form ('2024-03-01' as '2024-03-01 00:00:00').
     if (m_original.size() == m_buffer.size())
         changed.erase(std::remove_if(changed.begin(), changed.end(),
                                      [&](int i) {
                                          const Variant &now = m_buffer[size_t(i)];
                                          const Variant &read = m_original[size_t(i)];
-                                         return now.vt() == read.vt() && now == read;
+                                         if (now.vt() == read.vt() && now == read)
+                                             return true;
+                                         Variant typed;
+                                         try {
+                                             typed = driver.fromStorage(read, d.columns[size_t(i)]);
+                                         } catch (const ComError &) {
+                                             // Not readable as the field's type: compared as stored.
+                                             return false;
+                                         }
+                                         return now.vt() == typed.vt() && now == typed;
                                      }),
                       changed.end());
     if (changed.empty()) {

@@ -18,7 +18,7 @@ struct DateCase
     char kind;
     const char *second; // the instant to the second below it; nullptr: the text is no date
     double ms;          // the milliseconds beyond `second`
-    const char *shown;  // as the date is shown and written, to the nearest second; nullptr: `second`
+    const char *shown;  // as the date is written, to the microsecond; nullptr: `second`
 };
 
 const DateCase dateCases[] = {
@@ -30,12 +30,14 @@ const DateCase dateCases[] = {
     {"2024-01-02T12:00:00", 'S', "2024-01-02 12:00:00", 0, nullptr},
     {"1899-12-29 06:00:00", 'S', "1899-12-29 06:00:00", 0, nullptr},
     {"12:34:56", 'T', "1899-12-30 12:34:56", 0, nullptr},
-    // Fractions are kept and rounded once, to the second they are nearest to.
-    {"2024-01-02 12:00:00.25", 'S', "2024-01-02 12:00:00", 250, nullptr},
-    {"2024-01-02 12:00:00.4996", 'S', "2024-01-02 12:00:00", 499.6, nullptr},
-    {"2024-01-02 12:00:59.9996", 'S', "2024-01-02 12:00:59", 999.6, "2024-01-02 12:01:00"},
-    {"2024-12-31 23:59:59.9996", 'S', "2024-12-31 23:59:59", 999.6, "2025-01-01 00:00:00"},
-    {"12:00:00.123456", 'T', "1899-12-30 12:00:00", 123.456, nullptr},
+    // Fractions are kept to the microsecond the engines keep, and written back as they were read.
+    {"2024-01-02 12:00:00.25", 'S', "2024-01-02 12:00:00", 250, "2024-01-02 12:00:00.25"},
+    {"2024-01-02 12:00:00.4996", 'S', "2024-01-02 12:00:00", 499.6, "2024-01-02 12:00:00.4996"},
+    {"2024-01-02 12:00:59.9996", 'S', "2024-01-02 12:00:59", 999.6, "2024-01-02 12:00:59.9996"},
+    {"2024-12-31 23:59:59.9996", 'S', "2024-12-31 23:59:59", 999.6, "2024-12-31 23:59:59.9996"},
+    {"2024-12-31 23:59:59.999999", 'S', "2024-12-31 23:59:59", 999.999, "2024-12-31 23:59:59.999999"},
+    {"2024-03-01 12:34:56.789013", 'S', "2024-03-01 12:34:56", 789.013, "2024-03-01 12:34:56.789013"},
+    {"12:00:00.123456", 'T', "1899-12-30 12:00:00", 123.456, "1899-12-30 12:00:00.123456"},
     // Zones are read and left aside: the time is the one written.
     {"2024-01-02 12:00:00+02", 'S', "2024-01-02 12:00:00", 0, nullptr},
     {"2024-01-02 12:00:00-05:30", 'S', "2024-01-02 12:00:00", 0, nullptr},

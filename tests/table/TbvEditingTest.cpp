@@ -212,16 +212,20 @@ TEST_F(TbvEditingTest, TypingWritesThroughAndAnUnreadableEntryKeepsTheUserInTheC
     EXPECT_TRUE(m_tbv->ToolbarControl()->button(QStringLiteral("Undo"))->Enabled());
 
     edit("balance");
-    // What can be read is written as it is typed; the rest waits.
-    type(QStringLiteral("1.2.3"));
+    const double balance = CDbl(current(m_tbv, "balance"));
+    // What can be read is written as it is typed; a text that does not read whole leaves the value the
+    // cell had, never the last part that did read ("1.2" on the way to "1.2.3").
+    type(QStringLiteral("1.2"));
     EXPECT_EQ(CDbl(current(m_tbv, "balance")), 1.2);
+    type(QStringLiteral("1.2.3"));
+    EXPECT_EQ(CDbl(current(m_tbv, "balance")), balance);
     // Leaving refuses the entry: the edit stays open on the cell and nothing more is written.
     ScopedScriptedPresenter presenter;
     int16_t k = int16_t(vk::Down), s = 0;
     EXPECT_ANY_THROW(m_tbv->HandleKeyDown(k, s));
     EXPECT_TRUE(m_tbv->CellEditorVisible());
     EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
-    EXPECT_EQ(CDbl(current(m_tbv, "balance")), 1.2);
+    EXPECT_EQ(CDbl(current(m_tbv, "balance")), balance);
     type(QStringLiteral("12.25"));
     key(vk::Down);
     EXPECT_EQ(m_tbv->ActiveGridRow(), 2);

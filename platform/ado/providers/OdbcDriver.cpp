@@ -290,22 +290,13 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
             put(v.vt() == vbSingle ? double(v.singleValue()) : v.doubleValue());
             break;
         case vbDate: {
-            QDate d;
-            QTime t;
-            oleDateToParts(v.dateValue(), d, t);
-            SQL_TIMESTAMP_STRUCT ts{};
-            ts.year = SQLSMALLINT(d.year());
-            ts.month = SQLUSMALLINT(d.month());
-            ts.day = SQLUSMALLINT(d.day());
-            ts.hour = SQLUSMALLINT(t.hour());
-            ts.minute = SQLUSMALLINT(t.minute());
-            ts.second = SQLUSMALLINT(t.second());
-            ts.fraction = SQLUINTEGER(t.msec()) * 1000000u;
-            cType = SQL_C_TYPE_TIMESTAMP;
+            // As text to the microsecond: a driver that takes the parts keeps only what it knows of the
+            // fraction (SQLite's, milliseconds), the text reaches every engine as it was read.
+            const QString text = provider::isoDateText(v.dateValue(), adDBTimeStamp);
+            buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             sqlType = SQL_TYPE_TIMESTAMP;
-            size = 23;
-            digits = 3;
-            put(ts);
+            size = 26;
+            digits = 6;
             break;
         }
         default:
@@ -867,6 +858,13 @@ Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) co
     if (raw.vt() != vbString)
         return raw;
     return provider::valueFromText(raw.stringValue(), column.type);
+}
+
+QString OdbcDriver::exactKeyMarker(const ColumnInfo &info) const
+{
+    if ((isDbms("MySQL") || isDbms("MariaDB")) && (info.type == adNumeric || info.type == adDecimal))
+        return QStringLiteral("CAST(? AS DECIMAL(65,%1))").arg(std::clamp(info.numericScale, 0, 30));
+    return QStringLiteral("?");
 }
 
 QString OdbcDriver::exactlyEquals(const QString &column, const ColumnInfo &info) const

@@ -32,6 +32,7 @@ public:
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
     QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
+    QString exactKeyMarker(const ColumnInfo &info) const override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;

@@ -305,12 +305,16 @@ Bound bind(const std::vector<Variant> &params)
             b.formats[i] = 1;
             b.types[i] = BYTEAOID;
         } else if (v.vt() == vbDate) {
-            QDate d;
-            QTime t;
-            oleDateToParts(v.dateValue(), d, t);
             b.storage[i] = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
         } else if (v.vt() != vbBoolean) {
-            b.storage[i] = provider::textOfValue(v).toUtf8();
+            const QString text = provider::textOfValue(v);
+            // The server keeps no NUL in a text: it would be cut there without a word.
+            if (v.vt() == vbString && text.contains(QChar(u'\0')))
+                throw ProviderError(err::ProviderGeneric,
+                                    QStringLiteral("PostgreSQL cannot store a text that holds the character "
+                                                   "NUL (code 0)."),
+                                    kSource, QStringLiteral("22021"), 0);
+            b.storage[i] = text.toUtf8();
         }
         b.values[i] = b.storage[i].constData();
         b.lengths[i] = int(b.storage[i].size());

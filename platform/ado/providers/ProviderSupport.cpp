@@ -446,17 +446,47 @@ Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type)
     return valueFromText(QString::fromUtf8(text, qsizetype(size)), type);
 }
 
+bool oleDateToMicros(double oleDate, QDate &date, int64_t &micros)
+{
+    QTime ignored;
+    if (!oleDateToParts(oleDate, date, ignored))
+        return false;
+    // A date holds a microsecond closely enough to round to it for every year up to well past 2100.
+    constexpr int64_t dayMicros = int64_t(86400) * 1000000;
+    double days = std::trunc(oleDate);
+    micros = std::llround(std::fabs(oleDate - days) * 86400e6);
+    if (micros >= dayMicros) {
+        micros -= dayMicros;
+        days += oleDate < 0 ? -1 : 1;
+    }
+    date = QDate(1899, 12, 30).addDays(int64_t(days));
+    return date.isValid();
+}
+
 QString isoDateText(double oleDate, DataTypeEnum type)
 {
+    // Written to the microsecond the engines keep, so that a time goes back as it was read; the
+    // fraction has only the digits it needs, so a time without one gets none.
     QDate d;
-    QTime t;
-    if (!oleDateToParts(oleDate, d, t))
+    int64_t micros = 0;
+    if (!oleDateToMicros(oleDate, d, micros))
         raiseError(vbErr::Overflow);
+    const int64_t seconds = micros / 1000000;
+    QString time = QStringLiteral("%1:%2:%3")
+                       .arg(seconds / 3600, 2, 10, QChar(u'0'))
+                       .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+                       .arg(seconds % 60, 2, 10, QChar(u'0'));
+    if (const int64_t fraction = micros % 1000000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 6, 10, QChar(u'0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        time += u'.' + digits;
+    }
     if (type == adDBTime)
-        return t.toString(QStringLiteral("HH:mm:ss"));
+        return time;
     if (type == adDBDate)
         return d.toString(QStringLiteral("yyyy-MM-dd"));
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("HH:mm:ss"));
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
 }
 
 QString guidText(const QString &engineText)
@@ -465,6 +495,21 @@ QString guidText(const QString &engineText)
     if (!t.startsWith(u'{'))
         t = u'{' + t + u'}';
     return t;
+}
+
+QString plainNumberText(const QString &text)
+{
+    // "[-+]digits[.digits]" without the signs, zeros and point that do not change the number; any
+    // other text is returned as it stands.
+    static const QRegularExpression plain(QStringLiteral("^([-+]?)0*(\\d*)(?:\\.(\\d*?)0*)?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return text;
+    const QString whole = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
+    const QString fraction = m.captured(3);
+    const QString number = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+    const bool zero = number == QLatin1String("0");
+    return (m.captured(1) == QLatin1String("-") && !zero ? QStringLiteral("-") : QString()) + number;
 }
 
 Variant valueFromText(const QString &text, DataTypeEnum type)
@@ -507,8 +552,13 @@ Variant valueFromText(const QString &text, DataTypeEnum type)
     case adNumeric:
     case adDecimal:
     case adVarNumeric:
-        if (auto d = parseLocaleDecimal(text.trimmed(), QLocale::c()))
+        if (auto d = parseLocaleDecimal(text.trimmed(), QLocale::c())) {
+            // Past the 28 or 29 digits a Decimal holds, the engine's exact text is the value: a
+            // rounded Decimal would change its last digits when it is written back.
+            if (plainNumberText(text.trimmed()) != plainNumberText(d->toInvariantString()))
+                return Variant(text.trimmed());
             return Variant(*d);
+        }
         break;
     case adSingle: {
         const float v = text.toFloat(&ok);

@@ -5,6 +5,7 @@
 #include "AdoEnums.h"
 #include "Variant.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -42,8 +43,14 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
 std::optional<double> parseIsoDate(const QString &text);
 // The same from ASCII or UTF-8 text as engines send it, without a QString.
 std::optional<double> parseIsoDateAscii(const char *text, size_t size);
-// "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd" or "HH:mm:ss" as the ADO type asks.
+// "yyyy-MM-dd HH:mm:ss[.ffffff]", "yyyy-MM-dd" or "HH:mm:ss[.ffffff]" as the ADO type asks, the fraction
+// only as long as it needs to be.
 QString isoDateText(double oleDate, DataTypeEnum type);
+// A number's text in one form ("-012.50" is "-12.5"), to tell whether two texts are the same number;
+// a text that is no plain number comes back unchanged.
+QString plainNumberText(const QString &text);
+// The day and the microseconds into it that a date holds; false outside the dates there are.
+bool oleDateToMicros(double oleDate, QDate &date, int64_t &micros);
 // Engine text of a value as the ADO type asks; text that does not read as that type stays text.
 Variant valueFromText(const QString &text, DataTypeEnum type);
 // The same from the engine's UTF-8, read straight for dates, numbers and texts.
