@@ -448,8 +448,12 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                     }
                     if (answer == 2 && command)
                         reportParameters(t, *command);
-                    control->setRecordset(rs);
-                    shown = true;
+                    // A command that returned no rows has nothing to show; the table control would
+                    // run it again to open it.
+                    if (rs->State() != ado::adStateClosed) {
+                        control->setRecordset(rs);
+                        shown = true;
+                    }
                 }
             }
             composing = false;

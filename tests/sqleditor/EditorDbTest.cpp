@@ -9,6 +9,7 @@
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "ComServer.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
@@ -47,6 +48,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
+        // Table windows make their table control by name, as the program does once it registered.
+        com::registerLoadedServers();
         Connections().clear();
         ConnectionDialects().clear();
         frmTab::unloadAll();
@@ -480,7 +483,11 @@ TEST_F(ParameterTest, MariaDbProcedureRunsWithTheValueTyped)
     ASSERT_NE(proc, nullptr);
     ScopedScriptedPresenter script;
     EXPECT_EQ(openWith(proc, QStringLiteral("21")), QStringList{QStringLiteral("n")});
+    // Returning no rows it says so rather than leaving a window or an error.
     EXPECT_EQ(scalar(QStringLiteral("SELECT n FROM ed_kept")), QStringLiteral("42"));
+    EXPECT_TRUE(told(*script, QStringLiteral("Command executed")));
+    EXPECT_FALSE(told(*script, QStringLiteral("Could not open")));
+    EXPECT_TRUE(frmTab::windows().empty());
 }
 
 TEST_F(ParameterTest, PostgresFunctionOpensItsRowsWithTheValueTyped)
