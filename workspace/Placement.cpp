@@ -232,6 +232,16 @@ void TreeHosts::dropped()
 
 bool TreeHosts::eventFilter(QObject *watched, QEvent *e)
 {
+    // Only these events concern the hosts; the others also arrive while a host is being destroyed, when
+    // it may no longer be read as what it was.
+    switch (e->type()) {
+    case QEvent::Close:
+    case QEvent::MouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonRelease:
+        break;
+    default:
+        return QObject::eventFilter(watched, e);
+    }
     if (watched == m_fenced && e->type() == QEvent::Close) {
         // The close box hides the connections window; closing the main window takes the host along
         // without asking it.

@@ -143,14 +143,9 @@ private:
     FlexGrid *MSFlexGrid1 = nullptr;
     txt *txtEdi = nullptr;
     QLineEdit *m_plainEditor = nullptr;
-    std::unique_ptr<Surface> m_surface;
-    GridCore m_core;
+    // Declared before the surface and the core: making the core sets the grid's size through the
+    // surface, which reads these.
     std::array<QPixmap, 3> ImlCheck;
-
-    int32_t m_backColor;
-    int32_t m_foreColor;
-    int32_t m_borderStyle = 1;
-
     // The open editor's cell and the grid's first visible row and column when it opened.
     bool m_editOpen = false;
     int m_editCol = 0;
@@ -165,4 +160,10 @@ private:
     bool m_editorTextBusy = false;
     // The reduced grid's editor text was changed since it opened.
     bool m_plainEdited = false;
+    std::unique_ptr<Surface> m_surface;
+    GridCore m_core;
+
+    int32_t m_backColor;
+    int32_t m_foreColor;
+    int32_t m_borderStyle = 1;
 };

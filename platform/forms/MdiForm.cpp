@@ -19,6 +19,13 @@ MdiForm::MdiForm(QWidget *parent)
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiForm::onSubWindowActivated);
 }
 
+MdiForm::~MdiForm()
+{
+    // The base classes' destructors close and hide the children, which activates other child windows:
+    // by then this is no MdiForm any more to hear of it.
+    disconnect(m_area, nullptr, this, nullptr);
+}
+
 Form *MdiForm::ActiveForm() const
 {
     QMdiSubWindow *sub = m_area->activeSubWindow();

@@ -18,6 +18,7 @@ class MdiForm : public Form
     Q_OBJECT
 public:
     explicit MdiForm(QWidget *parent = nullptr);
+    ~MdiForm() override;
 
     QMdiArea *mdiArea() const { return m_area; }
     // The child that is active, or nullptr.
