@@ -105,6 +105,10 @@ tbv::tbv(QWidget *parent)
 
 tbv::~tbv()
 {
+    // The children go after this destructor, and a child losing the focus then would report a focus
+    // change to a control that is no longer one.
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     Terminate();
 }
 
