@@ -39,13 +39,13 @@ tbv *PagesTest::addDesignTable(const QString &name, const std::vector<ColumnSpec
     tbv *t = addTable(m_design, name);
     t->setDataMember(member);
     t->setDataSource(Variant::fromObject(m_environment));
-    for (const ColumnSpec &spec : columns) {
+    for (const ColumnSpec &column : columns) {
         Column *c = t->Columns()->Add(std::make_shared<Column>());
-        c->setFieldName(QString::fromLatin1(spec.field));
-        if (spec.caption)
-            c->setCaption(QString::fromLatin1(spec.caption));
-        c->setWidth(spec.width);
-        c->setReadOnly(spec.readOnly);
+        c->setFieldName(QString::fromLatin1(column.field));
+        if (column.caption)
+            c->setCaption(QString::fromLatin1(column.caption));
+        c->setWidth(column.width);
+        c->setReadOnly(column.readOnly);
     }
     return t;
 }
