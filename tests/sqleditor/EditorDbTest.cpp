@@ -111,7 +111,7 @@ protected:
             TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
             if (levelOf(child) == LevelObject && child->Text() == name)
                 return child;
-            if (levelOf(child) < LevelObject) {
+            if (levelOf(child) < LevelObject && !searchPassesBy(child->Text())) {
                 child->setExpanded(true);
                 QCoreApplication::processEvents();
                 if (TreeNode *found = objectNode(child, name))

@@ -169,3 +169,19 @@ Variant EngineFixture::scalar(const QString &sql)
     other->Close();
     return v;
 }
+
+bool searchPassesBy(const QString &catalogOrSchema)
+{
+    static const QStringList own = {QStringLiteral("pg_catalog"), QStringLiteral("information_schema"),
+                                    QStringLiteral("mysql"),      QStringLiteral("performance_schema"),
+                                    QStringLiteral("sys"),        QStringLiteral("postgres")};
+    if (own.contains(catalogOrSchema, Qt::CaseInsensitive))
+        return true;
+    const QString pg = QString::fromUtf8(qgetenv("SONDREL_PG_DATABASE"));
+    const QString mariadb = QString::fromUtf8(qgetenv("SONDREL_MARIADB_DATABASE"));
+    if (catalogOrSchema == pg || catalogOrSchema == mariadb)
+        return false;
+    // The run's shared database and each case's own (scripts/with-test-database names them).
+    return catalogOrSchema == QLatin1String("sondrel_test") ||
+           catalogOrSchema.startsWith(QLatin1String("test_"));
+}

@@ -38,6 +38,10 @@ QString postgresConnectionString();
 QString mariadbConnectionString(); // through the MariaDB ODBC driver
 // The TABLE_NAME of every row of the TABLES rowset, read on a connection of its own, closed after.
 QStringList listedTableNames(const QString &connectionString);
+// A search of the connections tree for a test's object passes by the servers' own schemas and
+// databases, and the databases of the other tests running at the same time: there are many of those on
+// a busy run, and connecting to each and loading its catalog took longer than a case may.
+bool searchPassesBy(const QString &catalogOrSchema);
 
 class EngineFixture : public ::testing::TestWithParam<Engine>
 {

@@ -1216,6 +1216,8 @@ CTable objectOf(TreeNode *from, const QString &name, const QString &folder)
                 return CTable(n);
             continue;
         }
+        if (searchPassesBy(n->Text()))
+            continue;
         if (CTable found = objectOf(n, name, folder); found.Node)
             return found;
     }
