@@ -1297,7 +1297,10 @@ TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryE
             m_tree->SelectNode(items.Node);
             script->answer(vbOK).answer(vbOK);
             DataBases::DeleteObject();
-            ASSERT_EQ(script->asked().size(), 3u);
+            QStringList asked;
+            for (const auto &a : script->asked())
+                asked << a.title + QStringLiteral(": ") + a.prompt;
+            ASSERT_EQ(script->asked().size(), 3u) << asked.join(u'\n').toStdString();
             EXPECT_EQ(script->asked()[2].title, QStringLiteral("Deleting table"));
             EXPECT_FALSE(script->asked()[2].prompt.isEmpty());
             EXPECT_NE(m_tv.node(items.Node->Key()), nullptr);
