@@ -757,6 +757,37 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
     EXPECT_TRUE(none->EOF_());
 }
 
+// A table named by a lookup is taken from the connection's own database. Another database of the server
+// that sorts before it and holds a table of that name is neither loaded nor taken.
+TEST_F(CatalogFixture, ALookedUpTableIsTakenFromTheConnectionsOwnDatabase)
+{
+    const QString db = serverSetting("SONDREL_PG_DATABASE");
+    const QString other = QStringLiteral("a_") + db.left(50);
+    const QString server = QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;User ID=%3;Password=%4")
+                               .arg(serverSetting("SONDREL_PG_HOST"), serverSetting("SONDREL_PG_PORT"),
+                                    serverSetting("SONDREL_PG_USER"), serverSetting("SONDREL_PG_PASSWORD"));
+    run(server + QStringLiteral(";Initial Catalog=postgres"),
+        {QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(other),
+         QStringLiteral("CREATE DATABASE \"%1\"").arg(other)});
+    run(server + QStringLiteral(";Initial Catalog=") + other,
+        {QStringLiteral("CREATE TABLE ws_twin (id INTEGER PRIMARY KEY)")});
+    run(postgresConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS ws_twin"),
+                                     QStringLiteral("CREATE TABLE ws_twin (id INTEGER PRIMARY KEY)")});
+    TreeNode *c = openConnection(postgresConnectionString(), QStringLiteral("pg"));
+    TreeNode *otherCatalog = node({c->Key(), other});
+    TreeNode *ownCatalog = node({c->Key(), db});
+    ASSERT_NE(otherCatalog, nullptr);
+    ASSERT_NE(ownCatalog, nullptr);
+    ownCatalog->setExpanded(true);
+    std::optional<CTable> twin = CConnection(c).Table(QStringLiteral("public.ws_twin"));
+    ASSERT_TRUE(twin && twin->Node);
+    EXPECT_EQ(FindNodeOfKind(twin->Node, LevelCatalog), ownCatalog);
+    EXPECT_TRUE(isPlaceholder(otherCatalog->Child())) << "the other database was loaded";
+    Connections().at(CConnection(c).Index())->Close();
+    run(server + QStringLiteral(";Initial Catalog=postgres"),
+        {QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(other)});
+}
+
 TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
 {
     run(mariadbConnectionString(),
