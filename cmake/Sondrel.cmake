@@ -32,8 +32,8 @@ include(GoogleTest)
 # CTest sees each GoogleTest case on its own, named "NAME.Suite.Case" and labelled, so a failure names
 # its case, `ctest -L unit` picks the tests that need neither a screen nor a server and
 # `ctest -R 'test_ado\.Recordset'` runs a few. The cases are listed when CTest starts, not at build time.
-# A unit or gui program runs all its cases in one process first (the test "NAME"), whose outcomes the
-# cases' tests report.
+# A program runs all its cases in one process first (the test "NAME"), whose outcomes the cases' tests
+# report.
 function(sondrel_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -51,21 +51,21 @@ function(sondrel_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
-    set(batch)
+    # The program's cases run in one process, the test named after the program; each case's test then
+    # reports its outcome, or runs the case alone where there is none (scripts/test-case). A db program's
+    # shared run works in databases named after the program; a db case that failed there, or that runs
+    # alone, gets databases of its own, named after the case (scripts/with-test-database).
+    set(runner)
     if(ARG_LABEL STREQUAL "db")
-        # Each case gets databases of its own on the servers of the run: CTest starts it through the
-        # script, which names them after the case.
-        set_target_properties(${name} PROPERTIES
-            CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-test-database)
-    else()
-        # The program's cases run in one process, the test named after the program; each case's test
-        # then reports its outcome, or runs the case alone where there is none (scripts/test-case).
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/test-case)
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-batch $<TARGET_FILE:${name}>)
-        set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 FIXTURES_SETUP ${name}.batch
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
-        set(batch FIXTURES_REQUIRED ${name}.batch)
+        set(runner --db)
     endif()
+    set(emulator ${CMAKE_SOURCE_DIR}/scripts/test-case ${runner})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-batch ${runner} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 FIXTURES_SETUP ${name}.batch
+        ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SONDREL_CASE_TIMEOUT=${ARG_TIMEOUT}")
+    set(batch FIXTURES_REQUIRED ${name}.batch)
     # Parameterized cases are named by their generator's name or index, never by the printed value,
     # which may hold addresses. One variable per property: the discovery script would split a list.
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
