@@ -7,6 +7,7 @@
 #include "StoredOleObject.h"
 #include "basPimGridTypedInput.h"
 #include "basPimGridValues.h"
+#include "optChoices.h"
 
 #include <vector>
 
@@ -156,7 +157,8 @@ bool ParseOptions(const QString &formatText, const StdDataFormat *format, Varian
         const qsizetype close = items.lastIndexOf(u')');
         if (close >= 0)
             items.truncate(close);
-        const QStringList parts = items.split(u',');
+        // Commas inside a quoted label belong to it.
+        const QStringList parts = OptionChoices::SplitOptionItems(items);
         textList.clear();
         valueList.clear();
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {

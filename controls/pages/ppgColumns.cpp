@@ -7,6 +7,7 @@
 #include "Conversions.h"
 #include "DataObject.h"
 #include "FlexGrid.h"
+#include "FormatEditor.h"
 #include "FormatSummary.h"
 #include "LateBinding.h"
 #include "PageSupport.h"
@@ -89,6 +90,11 @@ ppgColumns::ppgColumns(QWidget *parent)
     chkDisplayAll->setToolTip(
         QStringLiteral("Display all columns of the recordset, not only the ones defined below"));
     placeTwips(chkDisplayAll, 6600, 60, 1800, 360);
+    picFormat = new FormatEditor(FormatEditor::ColumnsPage, this);
+    placeTwips(picFormat, 4935, 960, 6600, 2760);
+    picFormat->hide();
+    connect(picFormat, &FormatEditor::markChanged, this, [this] { setChanged(true); });
+    connect(picFormat, &FormatEditor::closeClicked, this, [this] { ShowCellEditor(false); });
 
     connect(grd, &FlexGrid::GotFocus, this, [this] {
         if (grd->Row() != 0)
@@ -324,8 +330,12 @@ void ppgColumns::ShowCellEditor(bool entering, bool forgetting)
                 txtEdi->setFocus();
             m_shown = true;
             break;
+        case ColFormat:
+            m_shown = true;
+            EditFormat(true, row);
+            break;
         default:
-            // The row number has no editor; the format is edited in the format panel.
+            // The row number has no editor.
             break;
         }
     });
@@ -378,11 +388,42 @@ bool ppgColumns::endEdit()
         txtEdi->hide();
         break;
     }
+    case ColFormat:
+        EditFormat(false, m_editRow);
+        break;
     default:
         break;
     }
     m_shown = false;
     return true;
+}
+
+void ppgColumns::EditFormat(bool show, int row)
+{
+    const std::shared_ptr<StdDataFormat> format = workingFormat(row);
+    if (!format)
+        return;
+    if (show) {
+        // Showing stops at its first failure and leaves the panel closed; the cell stays the one
+        // being edited, so leaving it writes back what the panel holds.
+        bool complete = true;
+        picFormat->ShowFormat(*format, [&](const std::function<void()> &step) {
+            complete = resumeNext(step);
+            return complete;
+        });
+        Err().Clear();
+        if (!complete)
+            return;
+        picFormat->show();
+        picFormat->raise();
+        grd->setFocusRect(0);
+        return;
+    }
+    picFormat->WriteBack(*format);
+    picFormat->hide();
+    resumeNext([&] { grd->setTextMatrix(row, ColFormat, FormatSummary(*format)); });
+    Err().Clear();
+    grd->setFocusRect(2);
 }
 
 std::optional<bool> ppgColumns::ReadOnlyWord(const QString &text)

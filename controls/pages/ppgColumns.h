@@ -14,6 +14,7 @@
 #include <vector>
 
 class FlexGrid;
+class FormatEditor;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -56,6 +57,8 @@ public:
     void Complete();
     void CopyEnum();
     void FillFieldList();
+    // Opens the format panel on a row's working format (show true) or writes it back and closes it.
+    void EditFormat(bool show, int row);
 
     tbv *table() const { return m_tbv; }
     std::shared_ptr<StdDataFormat> workingFormat(int row) const;
@@ -67,6 +70,8 @@ public:
     QPushButton *cmdInsert = nullptr, *cmdAppend = nullptr, *cmdDelete = nullptr, *cmdUp = nullptr,
                 *cmdDown = nullptr, *cmdComplete = nullptr, *cmdCopyEnum = nullptr;
     QCheckBox *chkDisplayAll = nullptr;
+    // The format panel, shown over the grid while a Format cell is edited.
+    FormatEditor *picFormat = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
