@@ -7,7 +7,6 @@
 #include "StoredOleObject.h"
 #include "basPimGridTypedInput.h"
 #include "basPimGridValues.h"
-#include "optChoices.h"
 
 #include <vector>
 
@@ -157,8 +156,7 @@ bool ParseOptions(const QString &formatText, const StdDataFormat *format, Varian
         const qsizetype close = items.lastIndexOf(u')');
         if (close >= 0)
             items.truncate(close);
-        // Commas inside a quoted label belong to it.
-        const QStringList parts = OptionChoices::SplitOptionItems(items);
+        const QStringList parts = items.split(u',');
         textList.clear();
         valueList.clear();
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {

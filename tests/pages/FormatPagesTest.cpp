@@ -14,8 +14,8 @@
 #include "Locale.h"
 #include "Presenter.h"
 #include "StdDataFormat.h"
-#include "basPimGridDataFormat.h"
 #include "grd.h"
+#include "optChoices.h"
 #include "ppgColumns.h"
 #include "ppgTxtFormat.h"
 #include "txt.h"
@@ -58,15 +58,14 @@ QStringList gridEntries(grd *g)
     return out;
 }
 
+// The entries a text field offers for a format, as label=literal.
 QStringList listEntries(const StdDataFormat &f)
 {
-    Variant texts, values;
+    const OptionChoices::OptionList list =
+        OptionChoices::ParseOptionList(f.Type(), f.Format(), f.TrueValue());
     QStringList out;
-    if (basPimGrid::ParseOptions(QString(), &f, texts, values, 0)) {
-        for (int32_t i = texts.arrayValue().lbound(); i <= texts.arrayValue().ubound(); ++i)
-            out << CStr(texts.arrayValue().at(i)) + u'=' +
-                       Convert::instance().strBasicCvar(values.arrayValue().at(i));
-    }
+    for (size_t i = 0; i < list.captions.size(); ++i)
+        out << CStr(list.captions[i]) + u'=' + Convert::instance().strBasicCvar(list.values[i]);
     return out;
 }
 
@@ -359,7 +358,7 @@ TEST_F(FormatPanel, OptionValueCellsAreKeptAsLiteralsAndBothFormsAreWritten)
     const QStringList expected = {"a, b=True", "day=#1/2/2024#"};
     EXPECT_EQ(listEntries(*saved), expected);
     EXPECT_EQ(listEntries(*makeFormat(1, "Options(\"a, b\",True,\"day\",#1/2/2024#)")), expected)
-        << "the display-format engine keeps a comma inside a quoted label";
+        << "the text field keeps a comma inside a quoted label";
 
     // An emptied grid stores an empty list, not the entries it had before.
     typeCount(columns, 0);
