@@ -80,13 +80,7 @@ const FormatEditor::Step stopAtFirst = [](const std::function<void()> &step) {
 // What a developer does to set the entry count: types it and leaves the field.
 void typeCount(FormatEditor *editor, int count)
 {
-    QWidget *box = editor->txtListCount->textBox();
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, QString::number(count));
-    editor->cboFType->setFocus();
-    QApplication::processEvents();
+    enterText(editor->txtListCount, editor->cboFType, QString::number(count));
 }
 
 class FormatPanel : public PagesTest
