@@ -17,10 +17,10 @@
 #include "StdDataFormat.h"
 #include "basPimGridError.h"
 #include "basPimGridTbv.h"
+#include "chk.h"
 #include "tbv.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,9 +86,14 @@ ppgColumns::ppgColumns(QWidget *parent)
         placeTwips(*b.button, b.left, 60,
                    b.left >= 4320 ? 1000 : (b.left >= 3000 && b.left < 4320 ? 495 : 855), 360);
     }
-    chkDisplayAll = new QCheckBox(QStringLiteral("Display all"), this);
-    chkDisplayAll->setToolTip(
+    chkDisplayAll = new chk(this);
+    chkDisplayAll->setObjectName(QStringLiteral("chkDisplayAll"));
+    chkDisplayAll->setCaption(QStringLiteral("Display all"));
+    chkDisplayAll->setToolTipText(
         QStringLiteral("Display all columns of the recordset, not only the ones defined below"));
+    chkDisplayAll->setFalseValue(Variant(false));
+    chkDisplayAll->setTrueValue(Variant(true));
+    chkDisplayAll->letValue(Variant(false));
     placeTwips(chkDisplayAll, 6600, 60, 1800, 360);
     picFormat = new FormatEditor(FormatEditor::ColumnsPage, this);
     placeTwips(picFormat, 4935, 960, 6600, 2760);
@@ -111,7 +116,7 @@ ppgColumns::ppgColumns(QWidget *parent)
     connect(grd, &FlexGrid::Scroll, this, [this] { ShowCellEditor(true); });
     connect(cboFieldName, &QComboBox::activated, this, [this] { setChanged(true); });
     connect(txtEdi, &QLineEdit::textEdited, this, [this] { setChanged(true); });
-    connect(chkDisplayAll, &QCheckBox::clicked, this, [this] { setChanged(true); });
+    connect(chkDisplayAll, &chk::Click, this, [this] { setChanged(true); });
     connect(cmdInsert, &QPushButton::clicked, this, [this] { InsertColumnRow(std::max(grd->Row(), 1)); });
     connect(cmdAppend, &QPushButton::clicked, this, [this] { InsertColumnRow(grd->Rows()); });
     connect(cmdDelete, &QPushButton::clicked, this, &ppgColumns::DeleteRow);
@@ -173,7 +178,7 @@ void ppgColumns::SelectionChanged()
             grd->setRows(count + 1);
             for (int r = 1; r <= count; ++r)
                 grd->setTextMatrix(r, ColNumber, QString::number(r));
-            chkDisplayAll->setChecked(m_tbv->DisplayAll());
+            chkDisplayAll->letValue(Variant(m_tbv->DisplayAll()));
             m_formats.assign(count, nullptr);
         }))
         return;
@@ -622,7 +627,7 @@ void ppgColumns::ApplyChanges()
     auto step = [&](const std::function<void()> &f) { return askedStep(cnn, pageSource, f); };
     endEdit();
     setChanged(false);
-    if (!step([&] { m_tbv->setDisplayAll(chkDisplayAll->isChecked()); }))
+    if (!step([&] { m_tbv->setDisplayAll(CBool(chkDisplayAll->Value())); }))
         return;
     Columns *columns = m_tbv->Columns();
     if (!columns)

@@ -15,7 +15,7 @@
 
 class FlexGrid;
 class FormatEditor;
-class QCheckBox;
+class chk;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -69,7 +69,7 @@ public:
     QLineEdit *txtEdi = nullptr;
     QPushButton *cmdInsert = nullptr, *cmdAppend = nullptr, *cmdDelete = nullptr, *cmdUp = nullptr,
                 *cmdDown = nullptr, *cmdComplete = nullptr, *cmdCopyEnum = nullptr;
-    QCheckBox *chkDisplayAll = nullptr;
+    chk *chkDisplayAll = nullptr;
     // The format panel, shown over the grid while a Format cell is edited.
     FormatEditor *picFormat = nullptr;
 
