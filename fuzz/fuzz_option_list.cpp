@@ -4,6 +4,7 @@
 #include "Locale.h"
 #include "StdDataFormat.h"
 #include "basPimGridDataFormat.h"
+#include "optChoices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     basPimGrid::ParseOptions(QStringLiteral("Options(") + text, nullptr, texts, values, 1);
     basPimGrid::OptionsLookupValue(Variant(text), QStringLiteral("Options(") + text, nullptr);
     basPimGrid::OptionsValueOfText(Variant(text), QStringLiteral("Options(") + text, nullptr);
+    // The text field's and the format page's reader, which splits only outside quotes.
+    OptionChoices::ParseOptionList(StdDataFormat::fmtCustom, QStringLiteral("Options(") + text, Variant());
 
     // The saved form: one character per byte.
     StdDataFormat saved;

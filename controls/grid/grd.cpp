@@ -547,8 +547,11 @@ void grd::CloseEditor()
     const int savedCol = g.Col();
     m_temporaryMove = true;
     bool changed = false;
+    // Change is raised with the edited cell current, so that its handler finds the cell it is about.
     resumeNext([&] {
         if (m_editRow < g.Rows() && m_editCol < g.Cols()) {
+            g.setRow(m_editRow);
+            g.setCol(m_editCol);
             const QString text = editorText();
             if (g.TextMatrix(m_editRow, m_editCol) != text) {
                 g.setTextMatrix(m_editRow, m_editCol, text);
@@ -561,13 +564,15 @@ void grd::CloseEditor()
         txtEdi->hide();
     if (m_plainEditor)
         m_plainEditor->hide();
-    g.setRow(savedRow);
-    g.setCol(savedCol);
-    m_temporaryMove = false;
-    m_commitBusy = false;
     m_editOpen = false;
     if (changed || std::exchange(m_plainEdited, false))
         emit Change();
+    if (savedRow < g.Rows() && savedCol < g.Cols()) {
+        g.setRow(savedRow);
+        g.setCol(savedCol);
+    }
+    m_temporaryMove = false;
+    m_commitBusy = false;
 }
 
 void grd::editorTextChanged()

@@ -2,14 +2,17 @@
 
 #include "ComError.h"
 #include "Conversions.h"
+#include "Convert.h"
 #include "Extender.h"
 #include "PropertyPage.h"
+#include "StdDataFormat.h"
 #include "cbo.h"
 #include "chk.h"
 #include "ppgColumns.h"
 #include "ppgForeigns.h"
 #include "ppgList.h"
 #include "ppgStyle.h"
+#include "ppgTxtFormat.h"
 #include "tbv.h"
 #include "txt.h"
 
@@ -31,7 +34,38 @@ PropertyPage *makePage(const QString &caption)
         return new ppgStyle;
     if (caption == QLatin1String("Bindings"))
         return new ppgList;
+    if (caption == QLatin1String("Format"))
+        return new ppgTxtFormat;
     return nullptr;
+}
+
+const QString dataFormatKey = QStringLiteral("DataFormat");
+
+// A data format in a property bag: the saved form of its seven settings, in the order the pages copy
+// them.
+Variant savedDataFormat(const StdDataFormat &f)
+{
+    return Convert::instance().varAbytSavCvar(Variant(
+        SafeArray::fromList({f.FalseValue(), Variant(f.FirstDayOfWeek()), Variant(f.FirstWeekOfYear()),
+                             Variant(f.Format()), f.NullValue(), f.TrueValue(), Variant(f.Type())})));
+}
+
+std::shared_ptr<StdDataFormat> dataFormatOfSaved(const Variant &saved)
+{
+    const Variant read = Convert::instance().varCabytSav(saved);
+    if (!read.isArray() || read.arrayValue().count() < 7)
+        raiseError(vbErr::TypeMismatch);
+    const SafeArray &a = read.arrayValue();
+    const int32_t lower = a.lbound();
+    auto f = std::make_shared<StdDataFormat>();
+    f->setFalseValue(a.at(lower));
+    f->setFirstDayOfWeek(CLng(a.at(lower + 1)));
+    f->setFirstWeekOfYear(CLng(a.at(lower + 2)));
+    f->setFormat(CStr(a.at(lower + 3)));
+    f->setNullValue(a.at(lower + 4));
+    f->setTrueValue(a.at(lower + 5));
+    f->setType(CLng(a.at(lower + 6)));
+    return f;
 }
 
 } // namespace
@@ -85,8 +119,9 @@ QStringList PageHost::pagesFor(const QObject *control)
 {
     if (qobject_cast<const tbv *>(control))
         return {QStringLiteral("Columns"), QStringLiteral("Foreigns"), QStringLiteral("Style")};
-    if (qobject_cast<const txt *>(control) || qobject_cast<const chk *>(control) ||
-        qobject_cast<const cbo *>(control))
+    if (qobject_cast<const txt *>(control))
+        return {QStringLiteral("Format"), QStringLiteral("Bindings")};
+    if (qobject_cast<const chk *>(control) || qobject_cast<const cbo *>(control))
         return {QStringLiteral("Bindings")};
     return {};
 }
@@ -114,6 +149,9 @@ void PageHost::setSelection(const QList<Extender *> &selection)
         m_selection.append(extender);
         if (extender && extender->object())
             controls.append(extender->object());
+        // As a host of bound controls, it keeps a data format for every text field it edits.
+        if (extender && qobject_cast<txt *>(extender->object()) && !extender->DataFormat())
+            extender->setDataFormat(std::make_shared<StdDataFormat>());
         // The host takes the focus from a control it edits: a design-time control that loses it later,
         // when the dialog comes up, would undo what the pages set up for it (the grid view).
         QWidget *focus = QApplication::focusWidget();
@@ -175,6 +213,8 @@ void PageHost::writeBag(Extender *extender, PropertyBag &bag)
         bag.WriteProperty(QStringLiteral("DataMember"), Variant(extender->DataMember()), Variant(QString()));
         bag.WriteProperty(QStringLiteral("DataField"), Variant(extender->DataField()), Variant(QString()));
     }
+    if (qobject_cast<txt *>(control) && extender->DataFormat())
+        bag.WriteProperty(dataFormatKey, savedDataFormat(*extender->DataFormat()), Variant::null());
 }
 
 void PageHost::readBag(Extender *extender, const PropertyBag &bag)
@@ -183,6 +223,11 @@ void PageHost::readBag(Extender *extender, const PropertyBag &bag)
     if (qobject_cast<txt *>(control) || qobject_cast<chk *>(control)) {
         extender->setDataMember(CStr(bag.ReadProperty(QStringLiteral("DataMember"), Variant(QString()))));
         extender->setDataField(CStr(bag.ReadProperty(QStringLiteral("DataField"), Variant(QString()))));
+    }
+    if (qobject_cast<txt *>(control) && bag.contains(dataFormatKey)) {
+        // A format that does not read leaves the field with the one it had.
+        resumeNext([&] { extender->setDataFormat(dataFormatOfSaved(bag.ReadProperty(dataFormatKey))); });
+        Err().Clear();
     }
     if (auto *t = qobject_cast<tbv *>(control))
         t->ReadProperties(bag);

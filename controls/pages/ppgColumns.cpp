@@ -7,6 +7,7 @@
 #include "Conversions.h"
 #include "DataObject.h"
 #include "FlexGrid.h"
+#include "FormatEditor.h"
 #include "FormatSummary.h"
 #include "LateBinding.h"
 #include "PageSupport.h"
@@ -16,10 +17,10 @@
 #include "StdDataFormat.h"
 #include "basPimGridError.h"
 #include "basPimGridTbv.h"
+#include "chk.h"
 #include "tbv.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -85,10 +86,20 @@ ppgColumns::ppgColumns(QWidget *parent)
         placeTwips(*b.button, b.left, 60,
                    b.left >= 4320 ? 1000 : (b.left >= 3000 && b.left < 4320 ? 495 : 855), 360);
     }
-    chkDisplayAll = new QCheckBox(QStringLiteral("Display all"), this);
-    chkDisplayAll->setToolTip(
+    chkDisplayAll = new chk(this);
+    chkDisplayAll->setObjectName(QStringLiteral("chkDisplayAll"));
+    chkDisplayAll->setCaption(QStringLiteral("Display all"));
+    chkDisplayAll->setToolTipText(
         QStringLiteral("Display all columns of the recordset, not only the ones defined below"));
+    chkDisplayAll->setFalseValue(Variant(false));
+    chkDisplayAll->setTrueValue(Variant(true));
+    chkDisplayAll->letValue(Variant(false));
     placeTwips(chkDisplayAll, 6600, 60, 1800, 360);
+    picFormat = new FormatEditor(FormatEditor::ColumnsPage, this);
+    placeTwips(picFormat, 4935, 960, 6600, 2760);
+    picFormat->hide();
+    connect(picFormat, &FormatEditor::markChanged, this, [this] { setChanged(true); });
+    connect(picFormat, &FormatEditor::closeClicked, this, [this] { ShowCellEditor(false); });
 
     connect(grd, &FlexGrid::GotFocus, this, [this] {
         if (grd->Row() != 0)
@@ -105,7 +116,7 @@ ppgColumns::ppgColumns(QWidget *parent)
     connect(grd, &FlexGrid::Scroll, this, [this] { ShowCellEditor(true); });
     connect(cboFieldName, &QComboBox::activated, this, [this] { setChanged(true); });
     connect(txtEdi, &QLineEdit::textEdited, this, [this] { setChanged(true); });
-    connect(chkDisplayAll, &QCheckBox::clicked, this, [this] { setChanged(true); });
+    connect(chkDisplayAll, &chk::Click, this, [this] { setChanged(true); });
     connect(cmdInsert, &QPushButton::clicked, this, [this] { InsertColumnRow(std::max(grd->Row(), 1)); });
     connect(cmdAppend, &QPushButton::clicked, this, [this] { InsertColumnRow(grd->Rows()); });
     connect(cmdDelete, &QPushButton::clicked, this, &ppgColumns::DeleteRow);
@@ -167,7 +178,7 @@ void ppgColumns::SelectionChanged()
             grd->setRows(count + 1);
             for (int r = 1; r <= count; ++r)
                 grd->setTextMatrix(r, ColNumber, QString::number(r));
-            chkDisplayAll->setChecked(m_tbv->DisplayAll());
+            chkDisplayAll->letValue(Variant(m_tbv->DisplayAll()));
             m_formats.assign(count, nullptr);
         }))
         return;
@@ -324,8 +335,12 @@ void ppgColumns::ShowCellEditor(bool entering, bool forgetting)
                 txtEdi->setFocus();
             m_shown = true;
             break;
+        case ColFormat:
+            m_shown = true;
+            EditFormat(true, row);
+            break;
         default:
-            // The row number has no editor; the format is edited in the format panel.
+            // The row number has no editor.
             break;
         }
     });
@@ -378,11 +393,42 @@ bool ppgColumns::endEdit()
         txtEdi->hide();
         break;
     }
+    case ColFormat:
+        EditFormat(false, m_editRow);
+        break;
     default:
         break;
     }
     m_shown = false;
     return true;
+}
+
+void ppgColumns::EditFormat(bool show, int row)
+{
+    const std::shared_ptr<StdDataFormat> format = workingFormat(row);
+    if (!format)
+        return;
+    if (show) {
+        // Showing stops at its first failure and leaves the panel closed; the cell stays the one
+        // being edited, so leaving it writes back what the panel holds.
+        bool complete = true;
+        picFormat->ShowFormat(*format, [&](const std::function<void()> &step) {
+            complete = resumeNext(step);
+            return complete;
+        });
+        Err().Clear();
+        if (!complete)
+            return;
+        picFormat->show();
+        picFormat->raise();
+        grd->setFocusRect(0);
+        return;
+    }
+    picFormat->WriteBack(*format);
+    picFormat->hide();
+    resumeNext([&] { grd->setTextMatrix(row, ColFormat, FormatSummary(*format)); });
+    Err().Clear();
+    grd->setFocusRect(2);
 }
 
 std::optional<bool> ppgColumns::ReadOnlyWord(const QString &text)
@@ -581,7 +627,7 @@ void ppgColumns::ApplyChanges()
     auto step = [&](const std::function<void()> &f) { return askedStep(cnn, pageSource, f); };
     endEdit();
     setChanged(false);
-    if (!step([&] { m_tbv->setDisplayAll(chkDisplayAll->isChecked()); }))
+    if (!step([&] { m_tbv->setDisplayAll(CBool(chkDisplayAll->Value())); }))
         return;
     Columns *columns = m_tbv->Columns();
     if (!columns)

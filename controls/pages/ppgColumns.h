@@ -14,7 +14,8 @@
 #include <vector>
 
 class FlexGrid;
-class QCheckBox;
+class FormatEditor;
+class chk;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,8 @@ public:
     void Complete();
     void CopyEnum();
     void FillFieldList();
+    // Opens the format panel on a row's working format (show true) or writes it back and closes it.
+    void EditFormat(bool show, int row);
 
     tbv *table() const { return m_tbv; }
     std::shared_ptr<StdDataFormat> workingFormat(int row) const;
@@ -66,7 +69,9 @@ public:
     QLineEdit *txtEdi = nullptr;
     QPushButton *cmdInsert = nullptr, *cmdAppend = nullptr, *cmdDelete = nullptr, *cmdUp = nullptr,
                 *cmdDown = nullptr, *cmdComplete = nullptr, *cmdCopyEnum = nullptr;
-    QCheckBox *chkDisplayAll = nullptr;
+    chk *chkDisplayAll = nullptr;
+    // The format panel, shown over the grid while a Format cell is edited.
+    FormatEditor *picFormat = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

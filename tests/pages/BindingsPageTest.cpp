@@ -56,6 +56,8 @@ protected:
     {
         m_host = std::make_unique<PageHost>(QList<Extender *>{e});
         m_host->show();
+        // A text field's first page is its format.
+        m_host->showPage(QStringLiteral("Bindings"));
         processEvents();
         return static_cast<ppgList *>(m_host->page(QStringLiteral("Bindings")));
     }

@@ -10,6 +10,7 @@
 #include "FormatSummary.h"
 #include "PropertyPage.h"
 #include "StdDataFormat.h"
+#include "chk.h"
 #include "ppgColumns.h"
 #include "ppgForeigns.h"
 #include "ppgStyle.h"
@@ -76,7 +77,7 @@ TEST_F(PagesTest, OkWritesTheBagsAndCancelWritesNothing)
     {
         auto host = openHost(QStringLiteral("tbvCustomers"));
         auto *columns = static_cast<ppgColumns *>(host->page(QStringLiteral("Columns")));
-        columns->chkDisplayAll->click();
+        columns->chkDisplayAll->box()->click();
         EXPECT_TRUE(host->applyEnabled());
         host->cancelButton()->click();
         EXPECT_FALSE(host->hasBag(QStringLiteral("tbvCustomers")));
@@ -87,7 +88,7 @@ TEST_F(PagesTest, OkWritesTheBagsAndCancelWritesNothing)
     {
         auto host = openHost(QStringLiteral("tbvCustomers"));
         auto *columns = static_cast<ppgColumns *>(host->page(QStringLiteral("Columns")));
-        columns->chkDisplayAll->click();
+        columns->chkDisplayAll->box()->click();
         host->okButton()->click();
         ASSERT_TRUE(host->hasBag(QStringLiteral("tbvCustomers")));
         EXPECT_TRUE(t->DisplayAll());

@@ -7,8 +7,11 @@
 #include "Extender.h"
 #include "PageHost.h"
 #include "TableHarness.h"
+#include "txt.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -38,3 +41,15 @@ protected:
     Form *m_design = nullptr;
     std::shared_ptr<DataEnvironment> m_environment;
 };
+
+// Types a text into a field (replacing what it held) and leaves it for `next`, as a developer does.
+inline void enterText(txt *field, QWidget *next, const QString &text)
+{
+    QWidget *box = field->textBox();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    next->setFocus();
+    QApplication::processEvents();
+}
