@@ -12,7 +12,8 @@ set(SONDREL_UNITY_ALONE
     controls/dialogs/frmVscPos.cpp controls/fields/cboLayout.cpp controls/fields/frmOLE.cpp
     controls/fields/ppt.cpp controls/foundation/basPimGridDataFormat.cpp controls/foundation/frmAbout.cpp
     controls/foundation/frmError.cpp controls/foundation/tbt.cpp controls/foundation/vsc.cpp
-    controls/foundation/wct.cpp controls/pages/ppgForeigns.cpp controls/table/tbvGrid.cpp
+    controls/foundation/wct.cpp controls/pages/ppgForeigns.cpp controls/pages/ppgTxtFormat.cpp
+    controls/table/tbvGrid.cpp
     controls/table/tbvKeys.cpp controls/table/tbvPaint.cpp
     editors/TableDesignCatalog.cpp
     workspace/CTree.cpp workspace/DataBases.cpp workspace/Global.cpp workspace/frmConnProps.cpp
