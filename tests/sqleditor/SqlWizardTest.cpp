@@ -2,6 +2,7 @@
 // pickers and questions give scripted answers.
 
 #include "SqlWizard.h"
+#include "COConnection.h"
 #include "Conversions.h"
 #include "TestSupport.h"
 
@@ -498,6 +499,87 @@ TEST_F(SqlWizardCase, InsertPutsTheTermOnItsOwnLineInsideAWord)
         EXPECT_EQ(wizard.insertTerm(QString::fromLatin1(c.text), c.from, c.to, QStringLiteral("f"), &caret),
                   g(QString::fromLatin1(c.after)));
         EXPECT_EQ(caret, c.caret);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The wizard's terms of the program's dialect file, read as the program reads them.
+class DialectTerms : public Terms
+{
+public:
+    explicit DialectTerms(const QString &section) { dialect.SqlIniSection = section; }
+    COConnection dialect;
+    QString term(const QString &name, QString &section, const QString &fallback) override
+    {
+        return dialect.SqlTerm(name, section, fallback);
+    }
+    QStringList termNames(QString &section) override
+    {
+        return dialect.SqlTerm(QString(), section, QString()).split(QChar(0), Qt::SkipEmptyParts);
+    }
+};
+
+bool wizardTerm(const QString &name)
+{
+    return !name.startsWith(QLatin1String("SF_")) && !name.startsWith(QLatin1String("SV_")) &&
+           !name.startsWith(QLatin1String("SV#"));
+}
+
+// The term references of a text: «name», «:label:name», «$section$name», wherever they stand.
+QStringList references(const QString &text)
+{
+    QStringList out;
+    static const QRegularExpression ref(QStringLiteral("\u00AB([^\u00AB\u00BB]*)\u00BB"));
+    for (const auto &m : ref.globalMatch(text)) {
+        QString name = m.captured(1);
+        if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('?')) ||
+            name.startsWith(QLatin1Char('#')))
+            continue;
+        QString label, rest;
+        if (SqlWizardText::splitLabel(name, label, rest))
+            name = rest;
+        out << name;
+    }
+    return out;
+}
+
+TEST(SqlWizardDialect, EveryEngineHasTheTermsAndNoneRefersToItself)
+{
+    for (const char *sectionName : {"SQL_", "SQL_SQLite", "SQL_PostgreSQL", "SQL_MySQL"}) {
+        SCOPED_TRACE(sectionName);
+        DialectTerms terms(QString::fromLatin1(sectionName));
+        Prompts prompts;
+        SqlWizard wizard(terms, prompts);
+        QString section;
+        const QStringList names = terms.termNames(section);
+        for (const char *needed : {"SQL Command", "value expression", "field", "field list", "function",
+                                   "sql item", "field intro", "field delimiter", "SF_SingleTableReference"})
+            EXPECT_TRUE(names.contains(QString::fromLatin1(needed))) << needed;
+        // Walk every path of references from every term: a term met again on its own path is a cycle.
+        std::function<void(const QString &, QStringList &)> walk = [&](const QString &name,
+                                                                       QStringList &path) {
+            ASSERT_FALSE(path.contains(name)) << qPrintable(path.join(QStringLiteral(" > ")) + " > " + name);
+            QString s;
+            const QString text = terms.term(name, s, QStringLiteral("\x01"));
+            if (text == QStringLiteral("\x01"))
+                return; // a term the file lacks: free input of its name
+            path << name;
+            for (const QString &r : references(text))
+                walk(r, path);
+            path.removeLast();
+        };
+        for (const QString &name : names) {
+            if (!wizardTerm(name))
+                continue;
+            QStringList path;
+            walk(name, path);
+            // Expanding it asks for rows and says nothing.
+            wizard.expand(g(QStringLiteral("<%1>")).arg(name));
+            EXPECT_TRUE(prompts.messages.isEmpty()) << qPrintable(name);
+        }
     }
 }
 
