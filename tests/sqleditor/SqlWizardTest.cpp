@@ -5,6 +5,7 @@
 #include "COConnection.h"
 #include "Conversions.h"
 #include "TestSupport.h"
+#include "WizardText.h"
 
 #include <QDate>
 #include <QLocale>
@@ -14,17 +15,6 @@
 #include <deque>
 
 namespace {
-
-const QChar lq(0x00AB);
-const QChar rq(0x00BB);
-
-// «» written as <> in the test texts.
-QString g(QString s)
-{
-    s.replace(QLatin1Char('<'), lq);
-    s.replace(QLatin1Char('>'), rq);
-    return s;
-}
 
 class Terms : public SqlWizardTerms
 {
