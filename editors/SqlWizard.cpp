@@ -115,10 +115,14 @@ SqlWizard::SqlWizard(SqlWizardTerms &terms, SqlWizardPrompts &prompts)
 {
 }
 
-void SqlWizard::beginEntry(const QString &defaultText)
+void SqlWizard::beginEntry(const QString &defaultText, const void *connection)
 {
     m_section.clear();
     m_defaultText = defaultText;
+    // Tables picked on another connection are no names of this one.
+    if (connection != m_connection)
+        m_tables.reset();
+    m_connection = connection;
 }
 
 QString SqlWizard::insertTerm(const QString &text, int selStart, int selEnd, const QString &name, int *caret)

@@ -123,9 +123,9 @@ public:
 
     SqlWizard(SqlWizardTerms &terms, SqlWizardPrompts &prompts);
 
-    // A command entry begins: the section is looked up afresh; `defaultText` is the text of
-    // "Default Command" when the dialect lacks it.
-    void beginEntry(const QString &defaultText);
+    // A command entry on `connection` begins: the section is looked up afresh; `defaultText` is the text
+    // of "Default Command" when the dialect lacks it; tables picked on another connection are forgotten.
+    void beginEntry(const QString &defaultText, const void *connection = nullptr);
     // The term «name» put in place of [selStart, selEnd) of text, on its own line where it would touch a
     // word; the history starts again. `caret` receives the position after it.
     QString insertTerm(const QString &text, int selStart, int selEnd, const QString &name,
@@ -180,6 +180,7 @@ private:
     SqlWizardPrompts &m_prompts;
     QString m_section;
     QString m_defaultText;
+    const void *m_connection = nullptr;
     std::optional<SqlWizardPrompts::Picks> m_tables;
     int m_tableStep = 0;
     QMap<QString, QStringList> m_names;

@@ -443,7 +443,15 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         m_cmdNext->show();
     }
     m_result.clear();
-    m_wizard->wizard.beginEntry(m_defaultText);
+    // The open connection object itself: an index is given again to the next connection opened.
+    const void *connection = nullptr;
+    try {
+        if (m_connection.Node)
+            connection = m_connection.AdoConnection().get();
+    } catch (const ComError &e) {
+        Err().set(e);
+    }
+    m_wizard->wizard.beginEntry(m_defaultText, connection);
     if (m_state == 1)
         parseObjectName(true);
     setDirty(false);

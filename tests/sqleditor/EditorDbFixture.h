@@ -3,6 +3,7 @@
 // opens it, Open Command/SQL driven through the editor's default instance.
 
 #include "CConnection.h"
+#include "CNode.h"
 #include "COConnection.h"
 #include "CTree.h"
 #include "ComServer.h"
@@ -18,9 +19,12 @@
 #include "Recordset.h"
 #include "TestSupport.h"
 #include "TreeView.h"
+#include "frmSelectTables.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
+#include "grd.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,10 +161,55 @@ protected:
         return false;
     }
 
+    // While the table picker shows: `pick` runs once per showing, then OK.
+    void answerPickers(const std::function<void(frmSelectTables *)> &pick,
+                       const std::function<void(frmFieldList *)> &fields = {})
+    {
+        QObject::connect(&m_driver, &QTimer::timeout, [pick, fields] {
+            frmSelectTables *t = frmSelectTables::instance();
+            if (t->Visible()) {
+                pick(t);
+                t->cmdOK_Click();
+            }
+            for (Form *f : Forms())
+                if (auto *l = qobject_cast<frmFieldList *>(f); l && l->Visible()) {
+                    if (fields)
+                        fields(l);
+                    l->cmdOK_Click();
+                }
+        });
+        m_driver.start(5);
+    }
+    void addTable(frmSelectTables *t, const QString &name, const QString &alias)
+    {
+        TreeNode *node = objectNode(m_conn, name);
+        ASSERT_TRUE(node) << qPrintable(name);
+        CNode n(node);
+        t->AddNode(n);
+        t->grd1()->setText(t->grd1()->Rows(), 3, alias);
+    }
+    static QStringList choices(InputPanel *p, int row)
+    {
+        QStringList out;
+        QComboBox *c = p->fieldRow(row).choices;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    static void choose(InputPanel *p, int row, const QString &label)
+    {
+        QComboBox *c = p->fieldRow(row).choices;
+        const int i = c->findText(label);
+        ASSERT_GE(i, 0) << qPrintable(label);
+        c->setCurrentIndex(i);
+    }
+
     TreeView m_tv;
     std::unique_ptr<CTree> m_tree;
     std::unique_ptr<TestFolder> m_dir;
     std::shared_ptr<ado::Connection> m_cnn;
     QStringList m_status;
-    QString m_parameterValue; // what the parameter panel is answered with
+    QString m_parameterValue;   // what the parameter panel is answered with
+    TreeNode *m_conn = nullptr; // the connection the wizard's tables are added from
+    QTimer m_driver;
 };

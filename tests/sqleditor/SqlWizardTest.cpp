@@ -416,6 +416,18 @@ TEST_F(SqlWizardCase, BackPastThePickForgetsTheTablesAndAnEmptyPickGivesEmptyLis
     EXPECT_EQ(wizard.optionText(QStringLiteral("field"), 1), QString());
 }
 
+TEST_F(SqlWizardCase, TablesStayForTheNextEntryOnTheSameConnectionOnly)
+{
+    int first = 0, second = 0;
+    prompts.tables = {SqlWizardPrompts::Picks{{QStringLiteral("Orders"), QString()}}};
+    wizard.beginEntry({}, &first);
+    wizard.selectTables();
+    wizard.beginEntry({}, &first);
+    EXPECT_TRUE(wizard.selectedTables());
+    wizard.beginEntry({}, &second);
+    EXPECT_FALSE(wizard.selectedTables());
+}
+
 TEST_F(SqlWizardCase, FieldListJoinsThePicksWithTheDialectsIntroAndDelimiter)
 {
     def("field intro", " AS ");

@@ -48,48 +48,6 @@ protected:
         QTimer::singleShot(0, e, step);
         return e->Pop(QString(), QStringLiteral("Open Command"), text, QString(), QString(), QString(), -1);
     }
-    // While the table picker shows: `pick` runs once per showing, then OK.
-    void answerPickers(const std::function<void(frmSelectTables *)> &pick,
-                       const std::function<void(frmFieldList *)> &fields = {})
-    {
-        QObject::connect(&m_driver, &QTimer::timeout, [pick, fields] {
-            frmSelectTables *t = frmSelectTables::instance();
-            if (t->Visible()) {
-                pick(t);
-                t->cmdOK_Click();
-            }
-            for (Form *f : Forms())
-                if (auto *l = qobject_cast<frmFieldList *>(f); l && l->Visible()) {
-                    if (fields)
-                        fields(l);
-                    l->cmdOK_Click();
-                }
-        });
-        m_driver.start(5);
-    }
-    void addTable(frmSelectTables *t, const QString &name, const QString &alias)
-    {
-        TreeNode *node = objectNode(m_conn, name);
-        ASSERT_TRUE(node) << qPrintable(name);
-        CNode n(node);
-        t->AddNode(n);
-        t->grd1()->setText(t->grd1()->Rows(), 3, alias);
-    }
-    static QStringList choices(InputPanel *p, int row)
-    {
-        QStringList out;
-        QComboBox *c = p->fieldRow(row).choices;
-        for (int i = 0; i < c->count(); ++i)
-            out << c->itemText(i);
-        return out;
-    }
-    static void choose(InputPanel *p, int row, const QString &label)
-    {
-        QComboBox *c = p->fieldRow(row).choices;
-        const int i = c->findText(label);
-        ASSERT_GE(i, 0) << qPrintable(label);
-        c->setCurrentIndex(i);
-    }
     static QStringList labels(InputPanel *p)
     {
         QStringList out;
@@ -99,9 +57,6 @@ protected:
             out << QStringLiteral("F:") + p->fieldRow(i).label->text();
         return out;
     }
-
-    TreeNode *m_conn = nullptr;
-    QTimer m_driver;
 };
 
 TEST_F(WizardWindow, InsertedTermStepsForwardAndBackWithTheButtons)
