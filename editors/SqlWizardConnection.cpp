@@ -87,6 +87,25 @@ std::vector<SqlWizardTerms::Column> ConnectionWizardTerms::columns(const QString
                 DataBases::AdoTypeCategory(CLng(rs.Fields().Item(QStringLiteral("DATA_TYPE"))->Value()));
             out.push_back(c);
         });
+    if (!out.empty())
+        return out;
+    // Some providers list no columns for a saved query or view: its fields, read without rows where the
+    // provider can filter it, else from the query read whole (an Access file's saved queries).
+    for (const QString &tail : {QStringLiteral(" WHERE 1 = 0"), QString()}) {
+        try {
+            auto rs =
+                m_connection().AdoConnection()->Execute(QStringLiteral("SELECT * FROM ") + table + tail);
+            for (int i = 0; rs && i < rs->Fields().Count(); ++i) {
+                const auto &f = rs->Fields().Item(i);
+                out.push_back({f->Name(), DataBases::AdoTypeCategory(int(f->Type()))});
+            }
+            if (rs)
+                rs->Close();
+            break;
+        } catch (const ComError &e) {
+            Err().set(e);
+        }
+    }
     return out;
 }
 

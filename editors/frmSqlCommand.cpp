@@ -110,7 +110,8 @@ struct frmSqlCommand::Wizard : SqlWizardPrompts
     std::optional<Picks> pickTables() override { return frmSelectTables::instance()->pick(); }
     std::optional<Picks> pickFields(const QStringList &fields) override
     {
-        frmFieldList list(form);
+        // A window of its own, owned by the main window while it shows.
+        frmFieldList list;
         return list.pick(fields);
     }
     QString askParameter(const QString &prompt, const QString &title) override

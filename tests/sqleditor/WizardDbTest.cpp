@@ -5,9 +5,12 @@
 #include "EditorDbFixture.h"
 #include "FileBytes.h"
 #include "SqlWizard.h"
+#include "SqlWizardConnection.h"
 #include "TestEngines.h"
 #include "WizardText.h"
 #include "tbv.h"
+
+#include <QFile>
 
 namespace {
 
@@ -118,6 +121,39 @@ TEST_F(WizardDb, PostgreSql)
 TEST_F(WizardDb, MariaDbThroughOdbc)
 {
     build(mariadbConnectionString(), true, QStringLiteral("DECIMAL(precision,scale)"));
+}
+
+} // namespace
+
+namespace {
+
+// An Access file: its tables and saved queries are picked by their names in the tree and list columns.
+TEST_F(WizardDb, AccessTablesAndSavedQueriesListTheirColumns)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    if (!QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy))
+        GTEST_SKIP() << "the Access sample file is not there";
+    m_conn = openConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy));
+    ConnectionWizardTerms terms([this] { return CConnection(m_conn); });
+    TreeNode *details = objectNode(m_conn, QStringLiteral("Order Details"));
+    ASSERT_TRUE(details);
+    ASSERT_FALSE(terms.columns(CNode(details).SqlName(QString(), false)).empty());
+    EXPECT_EQ(terms.columns(CNode(details).SqlName(QString(), false)).front().name,
+              QStringLiteral("OrderID"));
+    // Saved queries: those the provider can run list their columns (the others say why, in Err).
+    int listed = 0;
+    for (int i = 0; i < m_conn->item()->childCount(); ++i) {
+        TreeNode *folder = m_tv.nodeOf(m_conn->item()->child(i));
+        if (folder->Text() == QLatin1String("Tables"))
+            continue;
+        folder->setExpanded(true);
+        QCoreApplication::processEvents();
+        for (int k = 0; k < folder->item()->childCount(); ++k)
+            if (!terms.columns(CNode(m_tv.nodeOf(folder->item()->child(k))).SqlName(QString(), false))
+                     .empty())
+                ++listed;
+    }
+    EXPECT_GT(listed, 0);
 }
 
 } // namespace
