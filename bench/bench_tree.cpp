@@ -11,7 +11,6 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "ImageList.h"
 #include "Recordset.h"

@@ -4,6 +4,7 @@
 #include "Conversions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,15 +81,36 @@ InputPanel::FieldRow &InputPanel::addFieldRow(const QString &label, int varType)
         f.label->setMinimumWidth(120);
         f.edit = new QLineEdit(f.row);
         f.edit->installEventFilter(this);
+        f.choices = new QComboBox(f.row);
+        f.choices->setObjectName(QStringLiteral("choices"));
+        f.choices->installEventFilter(this);
+        f.choices->hide();
         layout->addWidget(f.label);
         layout->addWidget(f.edit, 1);
+        layout->addWidget(f.choices, 1);
+        const int index = int(m_fields.size());
+        connect(f.edit, &QLineEdit::editingFinished, this, [this, index] {
+            if (index < m_fieldsUsed && m_fields.at(index).edit->isModified()) {
+                m_fields.at(index).edit->setModified(false);
+                emit fieldChanged(index);
+            }
+        });
+        connect(f.choices, &QComboBox::activated, this, [this, index] {
+            if (index < m_fieldsUsed)
+                emit fieldChanged(index);
+        });
         m_fields << f;
     }
     FieldRow &f = m_fields[m_fieldsUsed++];
     f.label->setText(label);
+    f.choices->hide();
+    f.choices->clear();
+    f.edit->show();
     f.edit->clear();
     f.edit->setToolTip(QString());
     f.edit->setStyleSheet(QString());
+    f.choices->setToolTip(QString());
+    f.choices->setStyleSheet(QString());
     f.varType = varType;
     f.row->move(kLeft, m_top);
     f.row->resize(std::max(200, m_client->width() - 2 * kLeft), kFieldHeight - 6);
@@ -111,10 +133,47 @@ int InputPanel::checkValue(const QCheckBox *box)
     }
 }
 
+void InputPanel::setChoices(int i, const std::vector<std::pair<QString, QString>> &choices, bool freeInput)
+{
+    FieldRow &f = m_fields[i];
+    f.choices->clear();
+    f.choices->setEditable(freeInput);
+    for (const auto &[label, value] : choices)
+        f.choices->addItem(label, value);
+    f.choices->setCurrentIndex(-1);
+    if (f.choices->lineEdit()) {
+        f.choices->lineEdit()->clear();
+        f.choices->lineEdit()->installEventFilter(this);
+    }
+    f.edit->hide();
+    f.choices->show();
+}
+
+void InputPanel::setFieldValue(int i, const Variant &value)
+{
+    FieldRow &f = m_fields[i];
+    const QString text = value.isNull() || value.isEmpty() ? QString() : CStr(value);
+    if (f.choices->isVisibleTo(f.row)) {
+        const int at = text.isEmpty() ? -1 : f.choices->findData(text);
+        f.choices->setCurrentIndex(at);
+        if (at < 0 && f.choices->isEditable())
+            f.choices->setEditText(text);
+        return;
+    }
+    f.edit->setText(text);
+}
+
 bool InputPanel::fieldValue(int i, Variant &value, QString &error) const
 {
     const FieldRow &f = m_fields.at(i);
-    const QString text = f.edit->text();
+    QString text = f.edit->text();
+    if (f.choices->isVisibleTo(f.row)) {
+        const int at = f.choices->currentIndex();
+        text = f.choices->currentText();
+        // A choice gives its value; typed text gives itself.
+        if (at >= 0 && f.choices->itemText(at) == text)
+            text = f.choices->itemData(at).toString();
+    }
     if (text.isEmpty()) {
         value = Variant::null();
         return true;
@@ -131,9 +190,10 @@ bool InputPanel::fieldValue(int i, Variant &value, QString &error) const
 void InputPanel::refuse(int i, const QString &error)
 {
     const FieldRow &f = m_fields.at(i);
-    f.edit->setToolTip(error);
-    f.edit->setStyleSheet(QStringLiteral("background: #ffd0d0"));
-    f.edit->setFocus();
+    QWidget *w = f.choices->isVisibleTo(f.row) ? static_cast<QWidget *>(f.choices) : f.edit;
+    w->setToolTip(error);
+    w->setStyleSheet(QStringLiteral("background: #ffd0d0"));
+    w->setFocus();
     f.edit->selectAll();
 }
 
@@ -167,7 +227,9 @@ void InputPanel::focusFirst()
     for (int i = 0; i < m_fieldsUsed; ++i)
         if (m_fields.at(i).row->y() < top) {
             top = m_fields.at(i).row->y();
-            first = m_fields.at(i).edit;
+            first = m_fields.at(i).choices->isVisibleTo(m_fields.at(i).row)
+                        ? static_cast<QWidget *>(m_fields.at(i).choices)
+                        : m_fields.at(i).edit;
         }
     if (first)
         first->setFocus();
@@ -181,6 +243,14 @@ void InputPanel::resizeEvent(QResizeEvent *e)
 
 bool InputPanel::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::MouseButtonDblClick)
+        for (int i = 0; i < m_fieldsUsed; ++i) {
+            const FieldRow &f = m_fields.at(i);
+            if (watched == f.edit || watched == f.choices || watched == f.choices->lineEdit()) {
+                emit fieldDoubleClicked(i);
+                return true;
+            }
+        }
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete) {
         // Delete takes the answer back: a check row is undecided again, a field row empty (Null).
         if (auto *box = qobject_cast<QCheckBox *>(watched)) {
@@ -189,6 +259,12 @@ bool InputPanel::eventFilter(QObject *watched, QEvent *e)
         }
         if (auto *edit = qobject_cast<QLineEdit *>(watched); edit) {
             edit->clear();
+            if (auto *combo = qobject_cast<QComboBox *>(edit->parent()))
+                combo->setCurrentIndex(-1);
+            return true;
+        }
+        if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+            combo->setCurrentIndex(-1);
             return true;
         }
     }

@@ -7,7 +7,11 @@
 #include <QFrame>
 #include <QList>
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -21,6 +25,8 @@ public:
         QWidget *row = nullptr;
         QLabel *label = nullptr;
         QLineEdit *edit = nullptr;
+        // Shown instead of `edit` while the row offers choices: each item's data is the value it gives.
+        QComboBox *choices = nullptr;
         int varType = 8;
     };
 
@@ -31,6 +37,10 @@ public:
     QCheckBox *addCheckRow(const QString &label, const QString &tag, int value);
     // A field row of a variant type, empty (Null).
     FieldRow &addFieldRow(const QString &label, int varType);
+    // The last field row offers choices (label, value); `freeInput` lets the user type another value.
+    void setChoices(int i, const std::vector<std::pair<QString, QString>> &choices, bool freeInput);
+    // Shows a value in a field row: the choice that gives it, else its text; Null empties the row.
+    void setFieldValue(int i, const Variant &value);
 
     int checkRowCount() const { return m_checksUsed; }
     int fieldRowCount() const { return m_fieldsUsed; }
@@ -50,6 +60,12 @@ public:
     void layoutClient();
     // The first row takes the focus.
     void focusFirst();
+
+signals:
+    // A field row was double-clicked (the wizard's Next).
+    void fieldDoubleClicked(int i);
+    // The user chose or typed a new value in a field row.
+    void fieldChanged(int i);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

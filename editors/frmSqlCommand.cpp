@@ -21,15 +21,19 @@
 #include "Screen.h"
 #include "SqlHighlighter.h"
 #include "SqlRun.h"
+#include "SqlWizard.h"
+#include "SqlWizardConnection.h"
 #include "StatusBar.h"
 #include "TreeView.h"
 #include "Util.h"
 #include "basAdoSupport.h"
+#include "frmSelectTables.h"
 #include "split.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,8 +92,41 @@ protected:
 };
 } // namespace
 
+// The wizard and what it reaches: the editor's connection, the pickers and the questions. The
+// default instance hands it on to the next one, so its history and names outlive an unload.
+struct frmSqlCommand::Wizard : SqlWizardPrompts
+{
+    QPointer<frmSqlCommand> form;
+    ConnectionWizardTerms terms;
+    SqlWizard wizard;
+    QString lastResult;
+
+    explicit Wizard(frmSqlCommand *f)
+        : form(f)
+        , terms([this] { return form ? form->m_connection : CConnection(); })
+        , wizard(terms, *this)
+    {
+    }
+    std::optional<Picks> pickTables() override { return frmSelectTables::instance()->pick(); }
+    std::optional<Picks> pickFields(const QStringList &fields) override
+    {
+        // A window of its own, owned by the main window while it shows.
+        frmFieldList list;
+        return list.pick(fields);
+    }
+    QString askParameter(const QString &prompt, const QString &title) override
+    {
+        return InputBox(prompt, title);
+    }
+    void message(const QString &text) override
+    {
+        MsgBox(text, vbExclamation, form ? form->Caption() : QString());
+    }
+};
+
 frmSqlCommand::frmSqlCommand(QWidget *parent)
     : Form(parent)
+    , m_wizard(std::make_shared<Wizard>(this))
 {
     setObjectName(QStringLiteral("frmSqlCommand"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -106,6 +143,18 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
     connect(m_txtSql, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
             setDirty(true);
+    });
+    // A typed "»" closes a placeholder by hand: Next >> expands it.
+    connect(m_txtSql->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (m_loading || added <= 0 || m_state == 2)
+            return;
+        const QString doc = m_txtSql->toPlainText();
+        if (!doc.mid(position, added).contains(QChar(0x00BB)))
+            return;
+        m_status->setSimpleText(QString());
+        m_cmdNext->setEnabled(true);
+        m_cmdNext->show();
+        m_cmdBack->show();
     });
 
     m_txtError = new QPlainTextEdit(m_client);
@@ -130,6 +179,11 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
 
     m_panel = new InputPanel(m_client);
     m_panel->hide();
+    connect(m_panel, &InputPanel::fieldDoubleClicked, this, [this] {
+        if (m_state != 2)
+            cmdNext_Click();
+    });
+    connect(m_panel, &InputPanel::fieldChanged, this, &frmSqlCommand::dataTypeChanged);
 
     m_status = new StatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
@@ -153,6 +207,8 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
     m_cmdOK->setAutoDefault(false);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmSqlCommand::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmSqlCommand::cmdCancel_Click);
+    connect(m_cmdNext, &QPushButton::clicked, this, &frmSqlCommand::cmdNext_Click);
+    connect(m_cmdBack, &QPushButton::clicked, this, &frmSqlCommand::cmdBack_Click);
     m_cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
 
     m_header[3] = QStringLiteral("CREATE ");
@@ -166,8 +222,15 @@ frmSqlCommand *frmSqlCommand::defaultInstance()
 {
     static QPointer<frmSqlCommand> instance;
     // An instance on its way out (its deletion waits for the event loop) cannot be shown again.
-    if (!instance || instance->isUnloading())
+    static std::shared_ptr<Wizard> wizard;
+    if (!instance || instance->isUnloading()) {
         instance = new frmSqlCommand;
+        if (wizard) {
+            wizard->form = instance;
+            instance->m_wizard = wizard;
+        }
+        wizard = instance->m_wizard;
+    }
     return instance;
 }
 
@@ -225,7 +288,7 @@ void frmSqlCommand::buildMenus()
 
 void frmSqlCommand::handlerMissing(const QString &name, int index)
 {
-    // The wizard's commands are not built yet; they say so rather than do nothing.
+    // Appending Oracle's sequence terms is not built yet; it says so rather than do nothing.
     if (name.startsWith(QLatin1String("mnuS"))) {
         QString item = name;
         item.chop(6); // "_Click"
@@ -321,6 +384,15 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
     Q_UNUSED(strHelpFile);
     Q_UNUSED(lngHelpContext);
     Load();
+    if (strDefault.contains(QChar(0x00BB))) {
+        // The text holds placeholders: Next >> expands them; it cannot be run as it is.
+        m_status->setSimpleText(QString());
+        m_cmdBack->show();
+        m_cmdNext->setEnabled(true);
+        m_cmdNext->show();
+        m_cmdOK->setEnabled(false);
+        menu(QStringLiteral("mnuDExecute"))->setEnabled(false);
+    }
     m_eType = eType;
     if (eType < 0) {
         menu(QStringLiteral("mnuDesign"))->setCaption(QStringLiteral("&Command"));
@@ -364,7 +436,23 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
     setText(m_defaultText);
     m_loading = false;
     showError(strError);
+    if (!m_wizard->wizard.history().empty() && m_wizard->wizard.stepIndex() > 0 &&
+        m_wizard->lastResult == strDefault) {
+        // The accepted text comes back after it failed: the user may step back into the wizard.
+        m_cmdBack->setEnabled(true);
+        m_cmdBack->show();
+        m_cmdNext->show();
+    }
     m_result.clear();
+    // The open connection object itself: an index is given again to the next connection opened.
+    const void *connection = nullptr;
+    try {
+        if (m_connection.Node)
+            connection = m_connection.AdoConnection().get();
+    } catch (const ComError &e) {
+        Err().set(e);
+    }
+    m_wizard->wizard.beginEntry(m_defaultText, connection);
     if (m_state == 1)
         parseObjectName(true);
     setDirty(false);
@@ -472,6 +560,7 @@ void frmSqlCommand::cmdOK_Click()
     switch (m_state) {
     case 0:
         m_result = text();
+        m_wizard->lastResult = m_result;
         Unload();
         break;
     case 1:
@@ -1169,4 +1258,200 @@ void frmSqlCommand::executeParameters()
     }
     m_parameterResult = result;
     Unload();
+}
+
+SqlWizard &frmSqlCommand::wizard()
+{
+    return m_wizard->wizard;
+}
+
+void frmSqlCommand::setWizardText(const QString &text)
+{
+    setText(text);
+    setDirty(true);
+}
+
+void frmSqlCommand::insertTerm(const QString &name)
+{
+    showError(QString());
+    QTextCursor c = m_txtSql->textCursor();
+    // Positions of the text box count a line break as one character, the editor's text as two.
+    const QString widgetText = m_txtSql->toPlainText();
+    auto position = [&](int p) { return int(SqlScript::fromWidgetText(widgetText.left(p)).size()); };
+    int caret = 0;
+    const QString inserted = m_wizard->wizard.insertTerm(text(), position(c.selectionStart()),
+                                                         position(c.selectionEnd()), name, &caret);
+    setWizardText(m_wizard->wizard.expand(inserted));
+    showWizardRows();
+}
+
+void frmSqlCommand::mnuSInsCommand_Click()
+{
+    insertTerm(QStringLiteral("SQL Command"));
+}
+
+void frmSqlCommand::mnuSInsExpression_Click()
+{
+    insertTerm(QStringLiteral("value expression"));
+}
+
+void frmSqlCommand::mnuSInsField_Click()
+{
+    insertTerm(QStringLiteral("field"));
+}
+
+void frmSqlCommand::mnuSInsFieldList_Click()
+{
+    insertTerm(QStringLiteral("field list"));
+}
+
+void frmSqlCommand::mnuSInsFunction_Click()
+{
+    insertTerm(QStringLiteral("function"));
+}
+
+void frmSqlCommand::mnuSInsOther_Click()
+{
+    insertTerm(QStringLiteral("sql item"));
+}
+
+void frmSqlCommand::mnuSSelectTables_Click()
+{
+    m_wizard->wizard.selectTables();
+    setWizardText(m_wizard->wizard.expand(text()));
+    showWizardRows();
+}
+
+void frmSqlCommand::showWizardRows()
+{
+    // A check row whose caption comes again keeps the answer it had.
+    QStringList oldCaptions;
+    std::vector<int> oldValues;
+    for (int i = 0; i < m_panel->checkRowCount(); ++i) {
+        oldCaptions << m_panel->checkRow(i)->text();
+        oldValues.push_back(InputPanel::checkValue(m_panel->checkRow(i)));
+    }
+    m_panel->Clear();
+    m_fieldRowOf.clear();
+    const std::vector<SqlWizard::Row> &rows = m_wizard->wizard.rows();
+    int checks = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const SqlWizard::Row &row = rows[n];
+        if (row.check) {
+            int value = row.value.isNull() ? 2 : int(CDbl(row.value));
+            if (value == 2 && checks < oldCaptions.size() && oldCaptions.at(checks) == row.label)
+                value = oldValues[checks];
+            m_panel->addCheckRow(row.label, row.tag, value);
+            ++checks;
+            continue;
+        }
+        const int i = m_panel->fieldRowCount();
+        m_panel->addFieldRow(row.label, row.varType);
+        const SqlWizardText::Options options = SqlWizardText::parseOptions(row.format);
+        if (options.isList) {
+            std::vector<std::pair<QString, QString>> choices;
+            for (const SqlWizardText::Choice &c : options.choices)
+                choices.emplace_back(c.label, c.value);
+            m_panel->setChoices(i, choices, options.freeInput);
+        }
+        m_panel->setFieldValue(i, row.value);
+        m_fieldRowOf.push_back(int(n));
+    }
+    const bool present = !rows.empty();
+    if (present) {
+        m_status->setSimpleText(QString());
+        m_cmdBack->show();
+        m_cmdNext->show();
+    }
+    m_cmdNext->setEnabled(present);
+    m_cmdNext->setDefault(present);
+    m_cmdOK->setEnabled(!present);
+    m_cmdOK->setDefault(!present);
+    menu(QStringLiteral("mnuDExecute"))->setEnabled(!present);
+    m_txtError->hide();
+    m_panel->setVisible(present);
+    layoutWindow();
+    if (present) {
+        m_cmdNext->setFocus();
+        m_panel->focusFirst();
+    } else {
+        m_cmdOK->setFocus();
+    }
+}
+
+bool frmSqlCommand::wizardAnswers(std::vector<Variant> &answers)
+{
+    const std::vector<SqlWizard::Row> &rows = m_wizard->wizard.rows();
+    answers.assign(rows.size(), Variant::null());
+    int check = 0;
+    int field = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (rows[n].check) {
+            if (check < m_panel->checkRowCount())
+                answers[n] = int32_t(InputPanel::checkValue(m_panel->checkRow(check)));
+            ++check;
+            continue;
+        }
+        if (field < m_panel->fieldRowCount()) {
+            QString error;
+            if (!m_panel->fieldValue(field, answers[n], error)) {
+                m_panel->refuse(field, error);
+                return false;
+            }
+        }
+        ++field;
+    }
+    return true;
+}
+
+void frmSqlCommand::cmdNext_Click()
+{
+    // Without rows (a placeholder written by hand) the step expands the text as it is.
+    std::vector<Variant> answers;
+    if (!wizardAnswers(answers))
+        return;
+    QString t = text();
+    if (m_wizard->wizard.next(t, answers) != SqlWizard::NextResult::Taken)
+        return;
+    setWizardText(t);
+    if (m_state == 1)
+        parseObjectName(true);
+    showWizardRows();
+    m_cmdBack->setEnabled(true);
+}
+
+void frmSqlCommand::cmdBack_Click()
+{
+    QString t;
+    if (!m_wizard->wizard.back(t))
+        return;
+    setWizardText(t);
+    showWizardRows();
+    if (m_wizard->wizard.stepIndex() == 0)
+        m_cmdBack->setEnabled(false);
+}
+
+void frmSqlCommand::dataTypeChanged(int fieldRow)
+{
+    if (m_settingDataType || fieldRow >= int(m_fieldRowOf.size()))
+        return;
+    const SqlWizard::Row &row = m_wizard->wizard.rows().at(m_fieldRowOf[fieldRow]);
+    if (row.label != QLatin1String("data type"))
+        return;
+    Variant value;
+    QString error;
+    if (!m_panel->fieldValue(fieldRow, value, error) || value.isNull())
+        return;
+    const auto changed = m_wizard->wizard.dataTypeChanged(CStr(value));
+    if (!changed)
+        return;
+    // Setting the completed value must not start the asking again.
+    m_settingDataType = true;
+    const SqlWizardText::Options options = SqlWizardText::parseOptions(changed->second);
+    std::vector<std::pair<QString, QString>> choices;
+    for (const SqlWizardText::Choice &c : options.choices)
+        choices.emplace_back(c.label, c.value);
+    m_panel->setChoices(fieldRow, choices, true);
+    m_panel->setFieldValue(fieldRow, changed->first);
+    m_settingDataType = false;
 }

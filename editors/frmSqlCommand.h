@@ -22,6 +22,7 @@ class Parameter;
 } // namespace ado
 class CTable;
 class InputPanel;
+class SqlWizard;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -65,6 +66,12 @@ public:
     InputPanel *panel() const { return m_panel; }
     QPushButton *cmdOK() const { return m_cmdOK; }
     QPushButton *cmdCancel() const { return m_cmdCancel; }
+    QPushButton *cmdNext() const { return m_cmdNext; }
+    QPushButton *cmdBack() const { return m_cmdBack; }
+    // The wizard of this editor (the default instance's lives from one command entry to the next).
+    SqlWizard &wizard();
+    // Puts the term «name» at the caret and expands it.
+    void insertTerm(const QString &name);
     StatusBar *statusBar1() const { return m_status; }
     // The script variant: 0 "?", 1 "Auto", 2 "Alter", 3 "Create".
     int variant() const { return m_variant; }
@@ -96,6 +103,15 @@ public slots:
     void mnuEDelete_Click();
     void mnuESelectAll_Click();
     void mnuEdit_Opening();
+    void mnuSInsCommand_Click();
+    void mnuSInsExpression_Click();
+    void mnuSInsField_Click();
+    void mnuSInsFieldList_Click();
+    void mnuSInsFunction_Click();
+    void mnuSInsOther_Click();
+    void mnuSSelectTables_Click();
+    void cmdNext_Click();
+    void cmdBack_Click();
 
 protected:
     void Form_Load() override;
@@ -119,6 +135,18 @@ private:
     void executeParameters();
     QString dialect() const;
     bool isMySql() const;
+    // The text the wizard gives, put into the text box.
+    void setWizardText(const QString &text);
+    // The panel rebuilt from the wizard's rows, the buttons set by whether rows wait.
+    void showWizardRows();
+    // The answers in the panel, one per wizard row; false (the row refused) when one does not read.
+    bool wizardAnswers(std::vector<Variant> &answers);
+    void dataTypeChanged(int fieldRow);
+
+    struct Wizard;
+    std::shared_ptr<Wizard> m_wizard;
+    std::vector<int> m_fieldRowOf; // the wizard row of each field row
+    bool m_settingDataType = false;
 
     int m_state = 0;
     int m_eType = -1;

@@ -7,7 +7,6 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
-#include "EditorStandIns.h"
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"

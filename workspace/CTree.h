@@ -6,9 +6,9 @@
 #include "CConnection.h"
 #include "CNode.h"
 #include "CTable.h"
-#include "EditorStandIns.h"
 #include "ImageList.h"
 #include "TreeView.h"
+#include "frmSelectTables.h"
 #include "frmTab.h"
 
 #include <QObject>

@@ -9,7 +9,6 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "ImageList.h"
 #include "Presenter.h"

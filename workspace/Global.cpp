@@ -9,7 +9,6 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
-#include "EditorStandIns.h"
 #include "Help.h"
 #include "ImageList.h"
 #include "Presenter.h"

@@ -9,7 +9,6 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "DataBases.h"
-#include "EditorStandIns.h"
 #include "ExtMenus.h"
 #include "Global.h"
 #include "Help.h"
@@ -27,6 +26,7 @@
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmSelectTables.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "frmTree.h"
@@ -537,6 +537,15 @@ void MDIForm1::mnuTOpen_Click()
 {
     if (auto t = m_ctree->ActiveTable())
         t->OpenNode();
+}
+
+void MDIForm1::mnuTSelect_Click()
+{
+    // The SQL wizard's table picker takes the selected table.
+    frmSelectTables *picker = m_ctree->frmSelectTablesForm();
+    CNode node = m_ctree->ActiveCNode();
+    if (picker && node.Node && levelOf(node.Node) == LevelObject)
+        picker->AddNode(node);
 }
 
 void MDIForm1::mnuTOpenCopy_Click()

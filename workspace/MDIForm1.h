@@ -64,6 +64,7 @@ public slots:
     void mnuFQuit_Click();
     void mnuFRecent_Click(int index);
     void mnuTOpen_Click();
+    void mnuTSelect_Click();
     void mnuTOpenCopy_Click();
     void mnuTClose_Click();
     void mnuTDeleteTable_Click();

@@ -6,7 +6,6 @@
 #include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "Table.h"
 #include "TreeView.h"

@@ -12,7 +12,6 @@
 #include "ConnectionDialog.h"
 #include "Conversions.h"
 #include "DataBases.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "Presenter.h"
 #include "Property.h"

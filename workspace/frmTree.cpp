@@ -130,6 +130,12 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     set("mnuFSave", !root && changed);
     set("mnuFRefresh", !root && !scribble);
     set("mnuTOpen", openable);
+    bool selectable = false;
+    if (frmSelectTables *picker = CTree::instance().frmSelectTablesForm(); picker && openable) {
+        CConnection connection(FindNodeOfKind(node, LevelConnection));
+        selectable = picker->fValidConnection(connection);
+    }
+    set("mnuTSelect", selectable);
     set("mnuECopy", openable);
     for (const char *name : {"mnuTOpenCopy", "mnuTClose", "mnuTExport", "mnuTProperties"})
         set(name, copyable);
@@ -142,6 +148,15 @@ void frmTree::tv1_DblClick()
     TreeNode *node = m_tv1->SelectedItem();
     if (!node || levelOf(node) != LevelObject)
         return;
+    // While the SQL wizard picks tables a double-click adds the node to its list instead.
+    if (frmSelectTables *picker = CTree::instance().frmSelectTablesForm()) {
+        MenuItem *select = m_main ? m_main->menu(QStringLiteral("mnuTSelect")) : nullptr;
+        if (select && select->Enabled()) {
+            CNode n(node);
+            picker->AddNode(n);
+        }
+        return;
+    }
     CNode(node).OpenNode();
 }
 
@@ -189,10 +204,11 @@ void frmTree::tv1_MouseDown(int button, int, double x, double y)
         quit->setVisible(false);
     if (sep)
         sep->setVisible(false);
-    if (levelOf(node) == LevelObject)
+    if (levelOf(node) == LevelObject) {
+        MenuItem *select = m_main->menu(QStringLiteral("mnuTSelect"));
         m_main->PopupMenu(m_main->menu(QStringLiteral("mnuTable")), vbPopupMenuRightButton, QPointF(-1, -1),
-                          m_main->menu(QStringLiteral("mnuTOpen")));
-    else
+                          select && select->Visible() ? select : m_main->menu(QStringLiteral("mnuTOpen")));
+    } else
         m_main->PopupMenu(m_main->menu(QStringLiteral("mnuFile")), vbPopupMenuRightButton, QPointF(-1, -1),
                           m_main->menu(QStringLiteral("mnuFOpen")));
     if (quit)

@@ -13,7 +13,7 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
-#include "EditorStandIns.h"
+#include "EditorDbFixture.h"
 #include "FileBytes.h"
 #include "Global.h"
 #include "InputPanel.h"
@@ -41,139 +41,6 @@ using namespace Global;
 namespace {
 
 const QChar S(0);
-
-class EditorDb : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_dir = makeTestFolder();
-        // Table windows make their table control by name, as the program does once it registered.
-        com::registerLoadedServers();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
-        SetProfessional(true);
-        m_tree = std::make_unique<CTree>(&m_tv);
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
-        hooks().statusText = [this](const QString &text) { m_status << text; };
-    }
-    void TearDown() override
-    {
-        hooks() = MainWindowHooks{};
-        for (Form *f : Forms())
-            if (qobject_cast<frmSqlCommand *>(f))
-                delete f;
-        frmTab::unloadAll();
-        SetProfessional(false);
-        m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
-    }
-
-    // The connection as the main window opens it: its dialect, its node and its catalogs.
-    TreeNode *openConnection(const QString &connectionString)
-    {
-        auto cnn = std::make_shared<ado::Connection>();
-        cnn->Open(connectionString);
-        m_cnn = cnn;
-        const int n = AddConnection(Connections(), cnn);
-        COConnection::Init(n);
-        QString catalogSep, schemaSep;
-        auto rs = cnn->OpenSchema(ado::adSchemaDBInfoLiterals);
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const QString name = CStr(rs->Fields().Item(0)->Value());
-            const Variant value = rs->Fields().Item(1)->Value();
-            if (name == QLatin1String("CATALOG_SEPARATOR") && value.vt() == vbString)
-                catalogSep = value.stringValue();
-            if (name == QLatin1String("SCHEMA_SEPARATOR") && value.vt() == vbString)
-                schemaSep = value.stringValue();
-        }
-        TreeNode *node = m_tv.Add(RootKey, tvwChild, connectionKey(n), QStringLiteral("db"), int32_t(2));
-        SafeArray props(vbVariant, 0, 6);
-        props.set(1, QStringLiteral("db"));
-        props.set(2, connectionString);
-        InitConnectionNodeTag(node, catalogSep, schemaSep, 0, QString(), QString(), Variant(props),
-                              Variant());
-        m_tree->SelectNode(node);
-        CConnection c(node);
-        DataBases::LoadCatalogs(&c);
-        return node;
-    }
-    // The object node of that name, the levels above it loaded on the way.
-    TreeNode *objectNode(TreeNode *from, const QString &name)
-    {
-        for (int i = 0; from && i < from->item()->childCount(); ++i) {
-            TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
-            if (levelOf(child) == LevelObject && child->Text() == name)
-                return child;
-            if (levelOf(child) < LevelObject && !searchPassesBy(child->Text())) {
-                child->setExpanded(true);
-                QCoreApplication::processEvents();
-                if (TreeNode *found = objectNode(child, name))
-                    return found;
-            }
-        }
-        return nullptr;
-    }
-    QString scalar(const QString &sql)
-    {
-        auto rs = m_cnn->Execute(sql);
-        return CStr(rs->Fields().Item(0)->Value());
-    }
-
-    // Runs Open Command/SQL: each showing of the command entry gets the next text (accepted) or, when
-    // none is left, Cancel; the error pane of each showing is kept.
-    QStringList openCommand(std::deque<QString> texts)
-    {
-        QStringList errors;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            for (Form *f : Forms()) {
-                auto *e = qobject_cast<frmSqlCommand *>(f);
-                if (e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
-                    // The parameter panel: the first field row gets the value kept for it.
-                    if (e->panel()->fieldRowCount() > 0)
-                        e->panel()->fieldRow(0).edit->setText(m_parameterValue);
-                    e->cmdOK_Click();
-                    continue;
-                }
-                if (!e || e->state() != 0 || !e->Visible() || e->isUnloading())
-                    continue;
-                errors << (e->txtError()->isVisible() ? e->txtError()->toPlainText() : QString());
-                if (texts.empty()) {
-                    e->cmdCancel_Click();
-                } else {
-                    e->setText(texts.front());
-                    texts.pop_front();
-                    e->cmdOK_Click();
-                }
-            }
-        });
-        driver.start(5);
-        OpenCommand::run();
-        driver.stop();
-        return errors;
-    }
-    bool told(ScriptedPresenter &script, const QString &text) const
-    {
-        for (const auto &a : script.asked())
-            if (a.prompt.contains(text))
-                return true;
-        return false;
-    }
-
-    TreeView m_tv;
-    std::unique_ptr<CTree> m_tree;
-    std::unique_ptr<TestFolder> m_dir;
-    std::shared_ptr<ado::Connection> m_cnn;
-    QStringList m_status;
-    QString m_parameterValue; // what the parameter panel is answered with
-};
 
 class OpenCommandTest : public EditorDb
 {

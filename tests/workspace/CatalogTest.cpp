@@ -14,7 +14,6 @@
 #include "Conversions.h"
 #include "DataBases.h"
 #include "Driver.h"
-#include "EditorStandIns.h"
 #include "FormLocator.h"
 #include "Global.h"
 #include "ImageList.h"

@@ -5,7 +5,6 @@
 #include "CFileTypes.h"
 #include "CTree.h"
 #include "Connection.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"

@@ -6,7 +6,6 @@
 #include "CFileTypes.h"
 #include "ComServer.h"
 #include "Connection.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"

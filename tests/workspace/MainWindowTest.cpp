@@ -7,7 +7,6 @@
 #include "Connection.h"
 #include "ConnectionViewers.h"
 #include "DataObject.h"
-#include "EditorStandIns.h"
 #include "Global.h"
 #include "ImageList.h"
 #include "IsamFormats.h"

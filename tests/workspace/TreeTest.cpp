@@ -8,7 +8,6 @@
 #include "ComError.h"
 #include "ComServer.h"
 #include "ConnProps.h"
-#include "EditorStandIns.h"
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"

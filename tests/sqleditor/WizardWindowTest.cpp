@@ -1,0 +1,279 @@
+// The SQL wizard in the editor's window on the offscreen platform, over an SQLite file, with the user's
+// answers scripted: terms inserted at the caret, the buttons, the rows of each kind, Next by a
+// double-click, Back, the data-type questions, and the table and field pickers.
+
+#include "CNode.h"
+#include "EditorDbFixture.h"
+#include "FileBytes.h"
+#include "MenuItem.h"
+#include "SqlWizard.h"
+#include "WizardText.h"
+#include "frmSelectTables.h"
+#include "grd.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class WizardWindow : public EditorDb
+{
+protected:
+    void SetUp() override
+    {
+        EditorDb::SetUp();
+        const QString file = m_dir->filePath(QStringLiteral("w.db"));
+        writeBytes(file, QByteArray());
+        m_conn = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+        m_cnn->Execute(
+            QStringLiteral("CREATE TABLE \"wz ord\" (id INTEGER, \"to\"\"t\" NUMERIC, note TEXT)"));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE wz_cust (id INTEGER, name TEXT)"));
+        CConnection c(m_conn);
+        DataBases::LoadCatalogs(&c);
+        m_tree->SelectNode(m_conn);
+    }
+    void TearDown() override
+    {
+        if (frmSelectTables *p = frmSelectTables::instance()) {
+            p->Hide();
+            p->grd1()->setRows(0);
+        }
+        EditorDb::TearDown();
+    }
+    // Runs `step` inside command entry on a new editor; the step ends the entry.
+    QString entry(frmSqlCommand *e, const QString &text, const std::function<void()> &step)
+    {
+        QTimer::singleShot(0, e, step);
+        return e->Pop(QString(), QStringLiteral("Open Command"), text, QString(), QString(), QString(), -1);
+    }
+    static QStringList labels(InputPanel *p)
+    {
+        QStringList out;
+        for (int i = 0; i < p->checkRowCount(); ++i)
+            out << QStringLiteral("C:") + p->checkRow(i)->text();
+        for (int i = 0; i < p->fieldRowCount(); ++i)
+            out << QStringLiteral("F:") + p->fieldRow(i).label->text();
+        return out;
+    }
+};
+
+TEST_F(WizardWindow, InsertedTermStepsForwardAndBackWithTheButtons)
+{
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    auto *e = new frmSqlCommand;
+    const QString result = entry(e, QStringLiteral("SELECT ab"), [&] {
+        QTextCursor c = e->txtSql()->textCursor();
+        c.setPosition(8);
+        e->txtSql()->setTextCursor(c);
+        e->mnuSInsExpression_Click();
+        // In the middle of a word the term gets a line of its own.
+        EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<value expression>\r\nb")));
+        InputPanel *p = e->panel();
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_EQ(labels(p), QStringList{QStringLiteral("F:value expression")});
+        EXPECT_EQ(choices(p, 0),
+                  (QStringList{QStringLiteral("field"), QStringLiteral("number"), QStringLiteral("literal"),
+                               QStringLiteral("function"), QStringLiteral("calculation")}));
+        // Rows wait: Next is the default, Execute cannot run the text.
+        EXPECT_TRUE(e->cmdNext()->isVisible() && e->cmdNext()->isEnabled() && e->cmdNext()->isDefault());
+        EXPECT_FALSE(e->cmdOK()->isEnabled());
+        EXPECT_FALSE(e->menu(QStringLiteral("mnuDExecute"))->Enabled());
+        EXPECT_FALSE(e->cmdBack()->isEnabled());
+
+        // Nothing chosen: the user is told and nothing changes.
+        e->cmdNext_Click();
+        EXPECT_EQ(script->asked().size(), 1u);
+        EXPECT_EQ(script->asked().back().prompt, QStringLiteral("You have made no input"));
+        EXPECT_EQ(e->wizard().stepIndex(), 0);
+
+        choose(p, 0, QStringLiteral("number"));
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<@number>\r\nb")));
+        EXPECT_TRUE(e->cmdBack()->isEnabled());
+        ASSERT_EQ(p->fieldRowCount(), 1);
+        p->fieldRow(0).edit->setText(QStringLiteral("2.5"));
+        // A double-click in a field row is Next.
+        QTest::mouseDClick(p->fieldRow(0).edit, Qt::LeftButton);
+        EXPECT_EQ(e->text(), QStringLiteral("SELECT a\r\n2.5\r\nb"));
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_TRUE(e->cmdOK()->isEnabled() && e->cmdOK()->isDefault());
+        EXPECT_FALSE(e->cmdNext()->isEnabled());
+        EXPECT_TRUE(e->menu(QStringLiteral("mnuDExecute"))->Enabled());
+
+        // Back returns each step with its answers; at the first step Back is disabled.
+        e->cmdBack_Click();
+        EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<@number>\r\nb")));
+        EXPECT_EQ(p->fieldRow(0).edit->text(), QStringLiteral("2.5"));
+        e->cmdBack_Click();
+        EXPECT_EQ(p->fieldRow(0).choices->currentText(), QStringLiteral("number"));
+        EXPECT_FALSE(e->cmdBack()->isEnabled());
+        e->cmdNext_Click();
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(), QStringLiteral("SELECT a\r\n2.5\r\nb"));
+        e->cmdOK_Click();
+    });
+    EXPECT_EQ(result, QStringLiteral("SELECT a\r\n2.5\r\nb"));
+}
+
+TEST_F(WizardWindow, RowsOfEachKindAndPlaceholdersWrittenByHand)
+{
+    ScopedScriptedPresenter script;
+    script->answer(vbYes); // discard the changes
+    auto *e = new frmSqlCommand;
+    entry(e, g(QStringLiteral("SELECT [DISTINCT] <?x>, <?x> FROM t WHERE <#=nm> = {1|:two:2}")), [&] {
+        // Placeholders in the text the entry began with: Next expands them, Execute waits.
+        EXPECT_TRUE(e->cmdNext()->isVisible() && e->cmdNext()->isEnabled());
+        EXPECT_FALSE(e->cmdOK()->isEnabled());
+        e->cmdNext_Click();
+        InputPanel *p = e->panel();
+        EXPECT_EQ(labels(p), (QStringList{QStringLiteral("C:DISTINCT"), QStringLiteral("F:x"),
+                                          QStringLiteral("F:nm name"), QStringLiteral("F:1|:two:2")}));
+        EXPECT_EQ(p->checkRow(0)->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(choices(p, 2), (QStringList{QStringLiteral("1"), QStringLiteral("two")}));
+        p->checkRow(0)->setCheckState(Qt::Unchecked);
+        p->fieldRow(0).edit->setText(QStringLiteral("a"));
+        p->fieldRow(1).choices->setEditText(QStringLiteral("n1"));
+        choose(p, 2, QStringLiteral("two"));
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(), QStringLiteral("SELECT a, a FROM t WHERE n1 = 2"));
+        // A closing mark typed by hand offers Next again; the name typed before is offered.
+        e->txtSql()->moveCursor(QTextCursor::End);
+        e->txtSql()->insertPlainText(g(QStringLiteral(" AND <#=nm>")));
+        EXPECT_TRUE(e->cmdNext()->isEnabled() && e->cmdNext()->isVisible());
+        e->cmdNext_Click();
+        EXPECT_EQ(choices(p, 0), QStringList{QStringLiteral("n1")});
+        e->cmdCancel_Click();
+    });
+}
+
+TEST_F(WizardWindow, DataTypeRowAsksForItsParameters)
+{
+    ScopedScriptedPresenter script;
+    script->answerText(QStringLiteral("10")).answerCancel().answer(vbYes);
+    auto *e = new frmSqlCommand;
+    entry(e, g(QStringLiteral("CREATE TABLE x (a <@data type>)")), [&] {
+        e->cmdNext_Click();
+        InputPanel *p = e->panel();
+        ASSERT_EQ(p->fieldRowCount(), 1);
+        QComboBox *c = p->fieldRow(0).choices;
+        const int numeric = c->findText(QStringLiteral("NUMERIC(precision,scale)"));
+        ASSERT_GE(numeric, 0);
+        c->setCurrentIndex(numeric);
+        emit c->activated(numeric);
+        // precision answered, scale cancelled: the asking ends there.
+        ASSERT_EQ(script->asked().size(), 2u);
+        EXPECT_EQ(script->asked()[0].prompt, QStringLiteral("precision"));
+        EXPECT_EQ(script->asked()[0].title, QStringLiteral("Parameter for data type NUMERIC"));
+        EXPECT_EQ(c->currentText(), QStringLiteral("NUMERIC(10)"));
+        // Choosing the completed value again asks nothing.
+        emit c->activated(c->currentIndex());
+        EXPECT_EQ(script->asked().size(), 2u);
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(), QStringLiteral("CREATE TABLE x (a NUMERIC(10))"));
+        e->cmdCancel_Click();
+    });
+}
+
+TEST_F(WizardWindow, PickersGiveTablesWithAliasesAndTheFieldList)
+{
+    ScopedScriptedPresenter script;
+    script->answer(vbYes);
+    int showings = 0;
+    answerPickers(
+        [&](frmSelectTables *t) {
+            if (++showings == 1) {
+                EXPECT_EQ(t->grd1()->Rows(), 0);
+                addTable(t, QStringLiteral("wz ord"), QStringLiteral("o"));
+                addTable(t, QStringLiteral("wz_cust"), QString());
+                EXPECT_EQ(t->grd1()->Text(1, 0), QStringLiteral("Tables"));
+                EXPECT_EQ(t->grd1()->Text(1, 2), QStringLiteral("\"wz ord\""));
+            } else {
+                // The rows of the last pick are still there, ticked as they were left.
+                EXPECT_EQ(t->grd1()->Rows(), 2);
+                t->grd1()->letValue(1, 1, false);
+                t->grd1()->letValue(2, 1, false);
+            }
+        },
+        [](frmFieldList *l) {
+            EXPECT_EQ(l->grd1()->Text(2, 2), QStringLiteral("o.\"to\"\"t\""));
+            l->grd1()->letValue(2, 1, true);
+            l->grd1()->setText(2, 3, QStringLiteral("the total"));
+            l->grd1()->letValue(5, 1, true);
+        });
+    auto *e = new frmSqlCommand;
+    entry(e, g(QStringLiteral("SELECT <field list> FROM <single table reference>")), [&] {
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(),
+                  g(QStringLiteral("SELECT o.\"to\"\"t\" AS \"the total\", wz_cust.name FROM <@single table "
+                                   "reference>")));
+        InputPanel *p = e->panel();
+        EXPECT_EQ(choices(p, 0), (QStringList{QStringLiteral("\"wz ord\" AS o"), QStringLiteral("wz_cust")}));
+        // An empty pick: no tables, empty lists, no table value.
+        e->mnuSSelectTables_Click();
+        EXPECT_FALSE(e->wizard().selectedTables());
+        e->cmdCancel_Click();
+    });
+    // The expansion after the empty pick asks again: the text still needs a table.
+    EXPECT_EQ(showings, 3);
+}
+
+TEST_F(WizardWindow, TheConnectionsWindowOffersOnlyThePickersConnection)
+{
+    // A second connection: its nodes are not offered while the pick runs on the first.
+    const QString other = m_dir->filePath(QStringLiteral("o.db"));
+    writeBytes(other, QByteArray());
+    TreeNode *second = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(other));
+    m_tree->SelectNode(m_conn);
+    bool checked = false;
+    answerPickers([&](frmSelectTables *t) {
+        CConnection first(m_conn);
+        CConnection two(second);
+        EXPECT_TRUE(t->fValidConnection(first));
+        EXPECT_FALSE(t->fValidConnection(two));
+        EXPECT_EQ(CTree::instance().frmSelectTablesForm(), t);
+        checked = true;
+    });
+    frmSelectTables *t = frmSelectTables::instance();
+    const Variant picked = t->Pop();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(picked.isEmpty());
+    // The mode ends with the pick and the node selected before it is selected again.
+    EXPECT_EQ(CTree::instance().frmSelectTablesForm(), nullptr);
+    EXPECT_EQ(m_tv.SelectedItem(), m_conn);
+}
+
+TEST_F(WizardWindow, BackAfterAFailedCommandEntry)
+{
+    ScopedScriptedPresenter script;
+    script->answer(vbYes);
+    frmSqlCommand *e = frmSqlCommand::defaultInstance();
+    const QString accepted = entry(e, QString(), [&] {
+        e->mnuSInsExpression_Click();
+        choose(e->panel(), 0, QStringLiteral("number"));
+        e->cmdNext_Click();
+        e->panel()->fieldRow(0).edit->setText(QStringLiteral("7"));
+        e->cmdNext_Click();
+        e->cmdOK_Click();
+    });
+    EXPECT_EQ(accepted, QStringLiteral("7"));
+    QCoreApplication::processEvents();
+    // The caller shows the accepted text again with its error: the user can step back.
+    e = frmSqlCommand::defaultInstance();
+    bool backEnabled = false;
+    QString afterBack;
+    QTimer::singleShot(0, e, [&] {
+        backEnabled = e->cmdBack()->isEnabled() && e->cmdBack()->isVisible();
+        e->cmdBack_Click();
+        afterBack = e->text();
+        e->cmdCancel_Click();
+    });
+    e->Pop(QString(), QStringLiteral("Open Command"), accepted, QString(), QString(),
+           QStringLiteral("failed"), -1);
+    EXPECT_TRUE(backEnabled);
+    EXPECT_EQ(afterBack, g(QStringLiteral("<@number>")));
+}
+
+} // namespace
