@@ -98,6 +98,8 @@ public slots:
     void mnuTExt0n_Click(int index);
     void mnuTExt1n_Click(int index);
     void mnuTExt2n_Click(int index);
+    // Table > Export (frmExport).
+    void mnuTExport_Click();
 
 protected:
     void Form_Load() override;

@@ -1,4 +1,5 @@
 #include "frmTree.h"
+#include "frmExport.h"
 
 #include "CConnection.h"
 #include "CNode.h"
@@ -135,6 +136,8 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         set(name, copyable);
     set("mnuTStruct", designable);
     m_main->callHandler(QStringLiteral("SetEnableToolbarButtons"));
+    if (frmExport::ExportState() == frmExport::Ready)
+        frmExport::existing()->NewNode();
 }
 
 void frmTree::tv1_DblClick()
