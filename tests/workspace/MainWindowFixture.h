@@ -26,8 +26,9 @@
 
 #include <functional>
 
-// The object node of that text, its ancestors expanded as the search goes (their loading takes a while).
-inline TreeNode *findObject(TreeView *tv, const QString &text)
+// The object node of that text (below `below` when given), its ancestors expanded as the search goes (their
+// loading takes a while).
+inline TreeNode *findObject(TreeView *tv, const QString &text, TreeNode *below = nullptr)
 {
     std::function<TreeNode *(TreeNode *)> walk = [&](TreeNode *n) -> TreeNode * {
         for (TreeNode *c = n->Child(); c; c = c->Next()) {
@@ -43,7 +44,7 @@ inline TreeNode *findObject(TreeView *tv, const QString &text)
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10000) {
-        if (TreeNode *found = walk(tv->node(Global::RootKey)))
+        if (TreeNode *found = walk(below ? below : tv->node(Global::RootKey)))
             return found;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
