@@ -100,6 +100,8 @@ public slots:
     void mnuTExt2n_Click(int index);
     // Table > Export (frmExport).
     void mnuTExport_Click();
+    // Table > Schema.ini (frmSchemaIni).
+    void mnuTSchemaIni_Click();
 
 protected:
     void Form_Load() override;

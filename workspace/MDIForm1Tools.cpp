@@ -19,6 +19,7 @@
 #include "basForward.h"
 #include "frmAbout.h"
 #include "frmExport.h"
+#include "frmSchemaIni.h"
 #include "frmTab.h"
 
 using namespace Global;
@@ -122,4 +123,12 @@ void MDIForm1::mnuTExport_Click()
     if (!source)
         return;
     frmExport::instance()->Pop(source);
+}
+
+void MDIForm1::mnuTSchemaIni_Click()
+{
+    auto t = m_ctree->ActiveTable();
+    if (!t || !t->Node || !t->Connection().IsText())
+        return;
+    (new frmSchemaIni)->Pop(*t);
 }

@@ -8,7 +8,6 @@ const QStringList &commands()
     static const QStringList list{
         QStringLiteral("mnuTCreateTable"),
         QStringLiteral("mnuTSelect"),
-        QStringLiteral("mnuTSchemaIni"),
     };
     return list;
 }

@@ -120,6 +120,12 @@ void frmTree::tv1_NodeClick(TreeNode *node)
             sqliteFile = CConnection(conn).IsSqliteFile();
         }
     }
+    bool text = false;
+    if (!root)
+        if (TreeNode *conn = FindNodeOfKind(node, LevelConnection))
+            text = CConnection(conn).IsText();
+    if (MenuItem *m = m_main->menu(QStringLiteral("mnuTSchemaIni")))
+        m->setVisible(text);
     set("mnuFForward", access);
     set("mnuFBackup", access || sqliteFile);
     const bool scriptable = level == LevelObject && CNode(node).Table().IsScriptableObject();
