@@ -15,8 +15,10 @@
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
+#include "MDIForm1.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
+#include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "StatusBar.h"
@@ -29,6 +31,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -368,11 +372,10 @@ void frmExport::NewNode()
 
 void frmExport::Pop(frmTab *source)
 {
+    // The connections window is where the destination is chosen: one that is off comes back.
     resumeNext([&] {
-        if (MdiForm *h = frmTab::host())
-            if (MenuItem *m = h->menu(QStringLiteral("mnuVConnections")))
-                if (!m->Checked())
-                    h->callHandler(QStringLiteral("mnuVConnections_Click"));
+        if (auto *main = qobject_cast<MDIForm1 *>(frmTab::host()); main && main->treeMode() == Placement::Off)
+            main->mnuVCMode_Click(Placement::Off);
     });
     Err().Clear();
     Move(-1, -1, 6105, -1);
@@ -380,6 +383,17 @@ void frmExport::Pop(frmTab *source)
     setCaption(QStringLiteral("Export from ") + (source ? source->Caption() : QString()));
     setState(Ready);
     Show();
+    // Beside a fenced connections window, where the main window has the room.
+    resumeNext([&] {
+        auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
+        QMdiSubWindow *fenced = main && main->treeMode() == Placement::Fenced && main->treeHosts()
+                                    ? main->treeHosts()->fenced()
+                                    : nullptr;
+        if (fenced && subWindow() && main->mdiArea() &&
+            main->mdiArea()->width() > fenced->geometry().right() + 1 + subWindow()->width())
+            subWindow()->move(fenced->geometry().right() + 1, subWindow()->y());
+    });
+    Err().Clear();
     activateWindow();
     setFocus();
 }

@@ -5,6 +5,7 @@
 #include "Conversions.h"
 #include "MainWindowFixture.h"
 #include "NotBuilt.h"
+#include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "StatusBar.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -372,6 +374,24 @@ TEST_F(ExportWindowTest, ANewTableWaitsForTheDesignerAndTheDesignerGetsWhatItNee
     EXPECT_FALSE(withTable);
     EXPECT_EQ(x->state(), frmExport::Ready);
     EXPECT_TRUE(x->centralWidget()->isEnabled());
+}
+
+TEST_F(ExportWindowTest, TheWindowOpensBesideAFencedConnectionsWindow)
+{
+    open(1);
+    m_main->resize(1600, 900);
+    m_main->SetTreeMode(Placement::Fenced);
+    QCoreApplication::processEvents();
+    QMdiSubWindow *fenced = m_main->treeHosts()->fenced();
+    ASSERT_NE(fenced, nullptr);
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x && x->subWindow());
+    EXPECT_EQ(x->subWindow()->x(), fenced->geometry().right() + 1);
+
+    // A connections window that is off comes back: the destination is chosen there.
+    m_main->SetTreeMode(Placement::Off);
+    exportWindow();
+    EXPECT_NE(m_main->treeMode(), Placement::Off);
 }
 
 TEST(ExportMapping, AnAppendTakesNamesThenPositions)
