@@ -478,15 +478,20 @@ void frmExport::defineByAppending(std::optional<CTable> table, const QString &na
         if (!cnn)
             raiseError(vbErr::InvalidProcedureCall,
                        QStringLiteral("The selected connection cannot take an export."));
-        const ado::DialectFacts &d = cnn->openDriver().dialect();
-        const QString schema = textOf(txtSchema);
-        const QString quoted = schema.isEmpty()
-                                   ? ado::quoteIdentifier(d, name)
-                                   : ado::quoteIdentifier(d, schema) + u'.' + ado::quoteIdentifier(d, name);
-        auto rs = cnn->Execute(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(quoted));
-        for (int i = 0; i < rs->Fields().Count(); ++i)
-            columns << rs->Fields().Item(i)->Name();
+        // The columns as the provider describes them: every engine answers this, text folders too,
+        // and nothing of the table is read.
+        auto optional = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
+        auto rs =
+            cnn->OpenSchema(ado::adSchemaColumns,
+                            Variant(SafeArray::fromList(std::vector<Variant>{
+                                optional(textOf(txtCat)), optional(textOf(txtSchema)), Variant(name)})));
+        rs->setSort(QStringLiteral("ORDINAL_POSITION"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            columns << CStr(rs->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value());
         rs->Close();
+        if (columns.isEmpty())
+            raiseError(vbErr::InvalidProcedureCall,
+                       QStringLiteral("The table \"%1\" has no columns to append to.").arg(name));
         for (int i = 0; i < source->Fields().Count(); ++i)
             fields << source->Fields().Item(i)->Name();
     } catch (const ComError &e) {

@@ -394,6 +394,32 @@ TEST_F(ExportWindowTest, TheWindowOpensBesideAFencedConnectionsWindow)
     EXPECT_NE(m_main->treeMode(), Placement::Off);
 }
 
+TEST_F(ExportWindowTest, ATextFolderTakesTheRecordsOneByOne)
+{
+    QFile csv(ordersCsv("id,item\n1,tea\n"));
+    open(3);
+    m_main->OpenJet(csv.fileName(), 0, false);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    TreeNode *folder = tv()->node(RootKey)->Child()->Next();
+    ASSERT_NE(folder, nullptr);
+    TreeNode *orders = findObject(tv(), QStringLiteral("orders#csv"), folder);
+    ASSERT_NE(orders, nullptr);
+    select(orders);
+    script->answer(vbYes); // id <- id, item <- name
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(script->lastMessage().prompt);
+    script->answer(vbNo);
+    x->optStart->click();
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export completed. Ready to start new export."));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        lines << line.trimmed();
+    EXPECT_EQ(lines, (QStringList{"id,item", "1,tea", "1,\"row 1\"", "2,\"row 2\"", "3,\"row 3\""}));
+}
+
 TEST(ExportMapping, AnAppendTakesNamesThenPositions)
 {
     using P = std::vector<ExportCore::ColumnPair>;
