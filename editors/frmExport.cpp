@@ -270,8 +270,7 @@ void frmExport::setState(int state)
         startCaption = QStringLiteral("> &Start");
         startTip = QStringLiteral("Starts a new export");
         stopText = stopCaption(" Sto&p");
-        stopTip = state == Ready ? QStringLiteral("Stops and cancels the export")
-                                 : QStringLiteral("Stops and cancels the export");
+        stopTip = QStringLiteral("Stops and cancels the export");
         break;
     case Paused:
     case PausedOnError:

@@ -11,6 +11,7 @@
 #include "CTable.h"
 #include "ExportTransfer.h"
 #include "Form.h"
+#include "frmTab.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -31,7 +32,6 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class StatusBar;
-class frmTab;
 class txt;
 
 class frmExport : public Form
