@@ -23,6 +23,7 @@
 #include "RelationEntry.h"
 #include "TreeView.h"
 #include "Util.h"
+#include "frmExport.h"
 #include "tbv.h"
 
 #include <QApplication>
@@ -333,6 +334,11 @@ void frmTab::Form_Resize()
 
 void frmTab::Form_QueryUnload(int &cancel, int)
 {
+    // An export from this window that is not finished keeps it open: its records are still being read.
+    if (!m_noQuestions && frmExport::RefusesClosing(this, nullptr)) {
+        cancel = 1;
+        return;
+    }
     if (!m_tbv)
         return;
     bool dirty = false;
@@ -361,15 +367,13 @@ void frmTab::Form_Unload(int &)
         TreeNode *node = tree() ? tree()->node(NodeKey) : nullptr;
         if (!node)
             return;
-        const QString text = node->Text();
         if (!node->Image().isEmpty())
             node->setImage(int32_t(ClosedImage(CLng(node->Image()))));
         if (!NodeTag(node).copyOrigin().isEmpty())
             tree()->Remove(node);
-        const QString exportCaption = QStringLiteral("Export from ") + text;
-        for (Form *f : Forms())
-            if (f != this && f->objectName() == QLatin1String("frmExport") && f->Caption() == exportCaption)
-                f->Unload();
     });
     Err().Clear();
+    // Only this window's own export goes with it, whatever the other windows are called.
+    if (frmExport *x = frmExport::existing(); x && x->sourceWindow() == this)
+        x->Unload();
 }

@@ -386,7 +386,11 @@ std::optional<CTable> CConnection::Table(const QString &strName)
         const qsizetype dot = strName.indexOf(QLatin1Char('.'));
         const QString schema = dot < 0 ? QString() : strName.left(dot);
         const QString object = dot < 0 ? strName : strName.mid(dot + 1);
-        CNode s = CTree::instance().ActiveCatalog().FindSchema(schema);
+        // Below this connection's own catalog: the tree's selection may lie on another connection.
+        CNode catalog;
+        if (auto cnn = AdoConnection())
+            catalog = cnode().FindObject(cnn->DefaultDatabase(), otOther);
+        CNode s = catalog.FindSchema(schema);
         CNode o = s.FindObject(object, otTable);
         if (!o.Node)
             return std::nullopt;

@@ -26,6 +26,7 @@
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmExport.h"
 #include "frmSelectTables.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
@@ -341,6 +342,10 @@ void MDIForm1::openCommandLineFiles()
 
 void MDIForm1::Form_QueryUnload(int &cancel, int)
 {
+    if (frmExport::RefusesClosing(nullptr, nullptr)) {
+        cancel = 1;
+        return;
+    }
     // Every question is asked before anything is closed, so that a Cancel leaves everything open.
     std::vector<TreeNode *> declined; // asked again at the next try when this one is cancelled
     auto stop = [&] {

@@ -99,6 +99,10 @@ public slots:
     void mnuTExt0n_Click(int index);
     void mnuTExt1n_Click(int index);
     void mnuTExt2n_Click(int index);
+    // Table > Export (frmExport).
+    void mnuTExport_Click();
+    // Table > Schema.ini (frmSchemaIni).
+    void mnuTSchemaIni_Click();
 
 protected:
     void Form_Load() override;

@@ -18,6 +18,9 @@
 #include "TreeView.h"
 #include "basForward.h"
 #include "frmAbout.h"
+#include "frmExport.h"
+#include "frmSchemaIni.h"
+#include "frmTab.h"
 
 using namespace Global;
 
@@ -98,4 +101,34 @@ void MDIForm1::mnuTExt1n_Click(int index)
 void MDIForm1::mnuTExt2n_Click(int index)
 {
     runExtCommand(QStringLiteral("mnuTExt2n"), index);
+}
+
+void MDIForm1::mnuTExport_Click()
+{
+    // The source: the active child when it is a table window, else the selected object's window, opened
+    // for the purpose when it is not open yet.
+    frmTab *source = qobject_cast<frmTab *>(ActiveForm());
+    if (!source) {
+        resumeNext([&] {
+            if (auto t = m_ctree->ActiveTable(); t && t->Node) {
+                if (!t->Form())
+                    t->OpenNode();
+                source = t->Form();
+            }
+        });
+        if (Err().Number)
+            ShowError(Caption());
+        Err().Clear();
+    }
+    if (!source)
+        return;
+    frmExport::instance()->Pop(source);
+}
+
+void MDIForm1::mnuTSchemaIni_Click()
+{
+    auto t = m_ctree->ActiveTable();
+    if (!t || !t->Node || !t->Connection().IsText())
+        return;
+    (new frmSchemaIni)->Pop(*t);
 }

@@ -7,8 +7,6 @@ const QStringList &commands()
 {
     static const QStringList list{
         QStringLiteral("mnuTCreateTable"),
-        QStringLiteral("mnuTExport"),
-        QStringLiteral("mnuTSchemaIni"),
     };
     return list;
 }

@@ -1,4 +1,5 @@
 #include "OpenClose.h"
+#include "frmExport.h"
 
 #include "CConnection.h"
 #include "CFileTypes.h"
@@ -476,6 +477,12 @@ bool OpenClose::CloseConNode(TreeNode *node)
         return true;
     if (SaveChangedParameters(node) == SaveAnswer::Cancelled)
         return false;
+    {
+        const int number = connectionNumber(node->Key());
+        if (number >= 1 && number <= Connections().ubound())
+            if (auto c = Connections().at(number); c && frmExport::RefusesClosing(nullptr, c.get()))
+                return false;
+    }
     // A record the engine would not save keeps its window, and so its connection, open.
     if (!CloseConnectionWindows(node))
         return false;

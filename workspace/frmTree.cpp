@@ -1,4 +1,5 @@
 #include "frmTree.h"
+#include "frmExport.h"
 
 #include "CConnection.h"
 #include "CNode.h"
@@ -119,6 +120,12 @@ void frmTree::tv1_NodeClick(TreeNode *node)
             sqliteFile = CConnection(conn).IsSqliteFile();
         }
     }
+    bool text = false;
+    if (!root)
+        if (TreeNode *conn = FindNodeOfKind(node, LevelConnection))
+            text = CConnection(conn).IsText();
+    if (MenuItem *m = m_main->menu(QStringLiteral("mnuTSchemaIni")))
+        m->setVisible(text);
     set("mnuFForward", access);
     set("mnuFBackup", access || sqliteFile);
     const bool scriptable = level == LevelObject && CNode(node).Table().IsScriptableObject();
@@ -141,6 +148,8 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         set(name, copyable);
     set("mnuTStruct", designable);
     m_main->callHandler(QStringLiteral("SetEnableToolbarButtons"));
+    if (frmExport::ExportState() == frmExport::Ready)
+        frmExport::existing()->NewNode();
 }
 
 void frmTree::tv1_DblClick()

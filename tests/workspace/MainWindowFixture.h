@@ -16,11 +16,39 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <sqlite3.h>
+
+#include <functional>
+
+// The object node of that text (below `below` when given), its ancestors expanded as the search goes (their
+// loading takes a while).
+inline TreeNode *findObject(TreeView *tv, const QString &text, TreeNode *below = nullptr)
+{
+    std::function<TreeNode *(TreeNode *)> walk = [&](TreeNode *n) -> TreeNode * {
+        for (TreeNode *c = n->Child(); c; c = c->Next()) {
+            if (Global::levelOf(c) == Global::LevelObject && c->Text() == text)
+                return c;
+            if (!c->Expanded() && c->Children() > 0)
+                c->setExpanded(true);
+            if (TreeNode *found = walk(c))
+                return found;
+        }
+        return nullptr;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        if (TreeNode *found = walk(below ? below : tv->node(Global::RootKey)))
+            return found;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return nullptr;
+}
 
 class MainWindowFixture : public ::testing::Test
 {

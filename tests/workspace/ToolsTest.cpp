@@ -54,29 +54,6 @@ QString writeScript(const QString &path, const QString &body, bool executable = 
     return path;
 }
 
-TreeNode *findObject(TreeView *tv, const QString &text)
-{
-    std::function<TreeNode *(TreeNode *)> walk = [&](TreeNode *n) -> TreeNode * {
-        for (TreeNode *c = n->Child(); c; c = c->Next()) {
-            if (levelOf(c) == LevelObject && c->Text() == text)
-                return c;
-            if (!c->Expanded() && c->Children() > 0)
-                c->setExpanded(true);
-            if (TreeNode *found = walk(c))
-                return found;
-        }
-        return nullptr;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        if (TreeNode *found = walk(tv->node(RootKey)))
-            return found;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return nullptr;
-}
-
 using ToolsTest = MainWindowFixture;
 
 TEST_F(ToolsTest, AboutShowsTheProgramsVersionResourceModally)

@@ -1,0 +1,831 @@
+#include "frmExport.h"
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "Column.h"
+#include "Columns.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Controls.h"
+#include "Conversions.h"
+#include "Driver.h"
+#include "Extender.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Global.h"
+#include "MDIForm1.h"
+#include "MdiForm.h"
+#include "MenuItem.h"
+#include "Placement.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "StatusBar.h"
+#include "StdDataFormat.h"
+#include "TreeView.h"
+#include "frmTab.h"
+#include "tbv.h"
+#include "txt.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Global;
+
+namespace {
+
+QPointer<frmExport> &theWindow()
+{
+    static QPointer<frmExport> window;
+    return window;
+}
+
+frmExport::DestinationDesigner &designer()
+{
+    static frmExport::DestinationDesigner d;
+    return d;
+}
+
+const QChar kDel(0x7f);
+const QChar kNbsp(0xa0);
+
+QString stopCaption(const char *rest)
+{
+    return QString(kDel) + QLatin1String(rest);
+}
+
+QString textOf(txt *field)
+{
+    const Variant v = field->Value();
+    return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
+}
+
+void setTextOf(txt *field, const QString &text)
+{
+    field->letValue(text.isEmpty() ? Variant() : Variant(text));
+}
+
+// The connection and catalog a node lies in, by caption: a node below a catalog names that catalog, any
+// other the connection's default one.
+std::pair<QString, QString> placeOf(const CNode &node)
+{
+    QString connection, catalog;
+    resumeNext([&] {
+        const CConnection c = node.Connection();
+        connection = c.Caption();
+        const CNode cat = node.Catalog(false);
+        if (cat.Node) {
+            catalog = cat.Caption();
+        } else if (auto cnn = c.AdoConnection()) {
+            catalog = cnn->DefaultDatabase();
+        }
+    });
+    Err().Clear();
+    return {connection, catalog};
+}
+
+} // namespace
+
+frmExport *frmExport::instance()
+{
+    QPointer<frmExport> &w = theWindow();
+    // A window on its way out (its deletion waits for the event loop) cannot be shown again.
+    if (!w || w->isUnloading())
+        w = new frmExport;
+    return w;
+}
+
+frmExport *frmExport::existing()
+{
+    frmExport *w = theWindow();
+    return w && !w->isUnloading() ? w : nullptr;
+}
+
+int frmExport::ExportState()
+{
+    frmExport *w = existing();
+    return w ? w->m_state : 0;
+}
+
+bool frmExport::RefusesClosing(const frmTab *source, const ado::Connection *connection)
+{
+    frmExport *w = existing();
+    if (!w || w->optStop->isChecked())
+        return false;
+    if (source && w->m_source != source)
+        return false;
+    if (connection && w->m_destination.get() != connection &&
+        !(w->m_sourceRecords && w->m_sourceRecords->ActiveConnection().get() == connection))
+        return false;
+    MsgBox(QStringLiteral("The export is not finished."), vbCritical, w->Caption());
+    w->Show();
+    w->activateWindow();
+    return true;
+}
+
+void frmExport::setDestinationDesigner(DestinationDesigner d)
+{
+    designer() = std::move(d);
+}
+
+frmExport::frmExport()
+{
+    setObjectName(QStringLiteral("frmExport"));
+    if (MdiForm *h = frmTab::host())
+        setMdiParent(h);
+    Move(-1, -1, 6105, 4900);
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSizeF(8.25);
+
+    txtInfo = new QLabel(client);
+    txtInfo->setObjectName(QStringLiteral("txtInfo"));
+    txtInfo->setTextFormat(Qt::PlainText);
+    txtInfo->setWordWrap(true);
+    txtInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    txtInfo->setFont(small);
+    txtInfo->setAutoFillBackground(true);
+    txtInfo->setBackgroundRole(QPalette::Button);
+
+    auto field = [this](const char *name, const char *caption) {
+        Extender *e = Controls::of(this).Add(QStringLiteral("fernquillTb2.txt"), QLatin1String(name));
+        auto *t = qobject_cast<txt *>(e->object());
+        if (!t)
+            raiseError(vbErr::TypeMismatch);
+        t->setCaption(QLatin1String(caption));
+        t->setLabelWidth(2000);
+        e->setVisible(true);
+        return t;
+    };
+    txtCon = field("txtCon", "Destination connection");
+    txtCat = field("txtCat", "Destination catalog");
+    txtSchema = field("txtSchema", "Destination schema");
+    txtTbl = field("txtTbl", "&Destination table");
+    for (txt *t : {txtCon, txtCat, txtSchema, txtTbl})
+        t->setLocked(true);
+    txtErrorAction = field("txtErrorAction", "Error during Export");
+    txtErrorAction->setVarType(vbInteger);
+    auto format = std::make_shared<StdDataFormat>();
+    format->setType(1);
+    format->setFormat(
+        QStringLiteral("Options(\"&Retry\",0,\"Skip &this record\",1,\"Skip &all bad records\",2)"));
+    txtErrorAction->setDataFormat(format);
+    txtErrorAction->letValue(Variant(int16_t(ExportCore::Retry)));
+    Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
+
+    cmdOpenDest = new QPushButton(QStringLiteral("&Open Destination"), client);
+    cmdOpenDest->setObjectName(QStringLiteral("cmdOpenDest"));
+    connect(cmdOpenDest, &QPushButton::clicked, this, &frmExport::cmdOpenDest_Click);
+
+    m_buttons = new QButtonGroup(this);
+    m_buttons->setExclusive(true);
+    auto option = [&](const char *name, const QString &caption) {
+        auto *b = new QToolButton(client);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setCheckable(true);
+        b->setFont(small);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_buttons->addButton(b);
+        return b;
+    };
+    optStart = option("optStart", QStringLiteral("> &Start"));
+    optPause = option("optPause", QStringLiteral("| |  &Pause"));
+    optPause->setToolTip(QStringLiteral("Interrupts the export"));
+    optStop = option("optStop", stopCaption(" Sto&p"));
+    optStop->setChecked(true);
+    connect(optStart, &QToolButton::clicked, this, &frmExport::optStart_Click);
+    connect(optPause, &QToolButton::clicked, this, &frmExport::optPause_Click);
+    connect(optStop, &QToolButton::clicked, this, &frmExport::optStop_Click);
+
+    pbr1 = new QProgressBar(client);
+    pbr1->setObjectName(QStringLiteral("pbr1"));
+    pbr1->setTextVisible(false);
+    pbr1->setRange(0, 1);
+    pbr1->setValue(0);
+    sbr1 = new StatusBar(this);
+    sbr1->setObjectName(QStringLiteral("sbr1"));
+    setStatusBar(sbr1);
+    Form_Resize();
+}
+
+frmExport::~frmExport() = default;
+
+// ---- states ----
+
+void frmExport::setState(int state)
+{
+    m_state = state;
+    QString info, startCaption, startTip, stopText, stopTip;
+    switch (state) {
+    case Ready:
+        info = QStringLiteral(
+            "If you want to add the records to an existing table select the destination table from the tree "
+            "view. If you want to create a new table and export to that table select a connection/catalog "
+            "from the tree view.");
+        break;
+    case DefiningDestination:
+        info = QStringLiteral("This window is blocked while you are defining the destination.");
+        break;
+    case Running:
+        info = QStringLiteral("The export has been started. You may interrupt it using the [||") + kNbsp +
+               QStringLiteral("Pause] button.");
+        break;
+    case Paused:
+        info = QStringLiteral("The export has been paused. You may resume it using the [>") + kNbsp +
+               QStringLiteral("Resume] button or cancel it using the [") + kDel + kNbsp +
+               QStringLiteral("Stop] button.");
+        break;
+    case PausedOnError:
+        info = QStringLiteral("The export has been paused because there was an error. You may select what "
+                              "should happen to the bad record and resume the export using the [> Re&sume] "
+                              "button or cancel the export using the [") +
+               kDel +
+               QStringLiteral(" Sto&p] button. Note that you may edit the source table prior to resume.");
+        break;
+    case RunningAgain:
+        info = QStringLiteral("The export has been resumed. You may interrupt it again using the [||") +
+               kNbsp + QStringLiteral("Pause] button.");
+        break;
+    case Transferred:
+        info = QStringLiteral("The records have been transferred. You may now select [>") + kNbsp +
+               QStringLiteral("Commit] to save the results or [") + kDel + kNbsp +
+               QStringLiteral("Rollback] to rollback the entire export.");
+        break;
+    default:
+        return; // passing: nothing but the state changes
+    }
+    txtInfo->setText(info);
+    switch (state) {
+    case Ready:
+    case Running:
+        startCaption = QStringLiteral("> &Start");
+        startTip = QStringLiteral("Starts a new export");
+        stopText = stopCaption(" Sto&p");
+        stopTip = QStringLiteral("Stops and cancels the export");
+        break;
+    case Paused:
+    case PausedOnError:
+    case RunningAgain:
+        startCaption = QStringLiteral("> Re&sume");
+        startTip = QStringLiteral("Resumes the export");
+        stopText = stopCaption(" Sto&p");
+        stopTip = QStringLiteral("Cancels the export");
+        break;
+    case Transferred:
+        startCaption = QStringLiteral("> &Commit");
+        startTip = QStringLiteral("Commits the export, saves all transmitted records");
+        stopText = stopCaption(" Roll&back");
+        stopTip = QStringLiteral("Rollback the export, undo all work");
+        break;
+    default:
+        break; // defining the destination keeps the buttons as they are
+    }
+    if (!startCaption.isEmpty()) {
+        optStart->setText(startCaption);
+        optStart->setToolTip(startTip);
+        optStop->setText(stopText);
+        optStop->setToolTip(stopTip);
+    }
+    if (state == Ready || state == Running)
+        centralWidget()->setEnabled(true);
+    if (state == DefiningDestination) {
+        centralWidget()->setEnabled(false);
+        sbr1->setSimpleText(QString());
+    }
+    if (state == Ready) {
+        NewNode();
+        pbr1->setValue(0);
+    }
+}
+
+void frmExport::press(QToolButton *button)
+{
+    button->setChecked(true);
+    if (button == optStart)
+        optStart_Click();
+    else if (button == optPause)
+        optPause_Click();
+    else
+        optStop_Click();
+}
+
+int frmExport::errorAction() const
+{
+    const Variant v = txtErrorAction->Value();
+    if (v.isNull() || v.isEmpty())
+        return ExportCore::Retry;
+    const int a = CLng(v);
+    return a == ExportCore::SkipRecord || a == ExportCore::SkipAll ? a : ExportCore::Retry;
+}
+
+// ---- public members ----
+
+void frmExport::NewNode()
+{
+    const CTree &tree = CTree::instance();
+    std::optional<CTable> table;
+    CNode active;
+    resumeNext([&] {
+        active = tree.ActiveCNode();
+        auto c = tree.ActiveConnection();
+        setTextOf(txtCon, c ? c->Caption() : QString());
+    });
+    resumeNext([&] { setTextOf(txtCat, tree.ActiveCatalogCaption()); });
+    resumeNext([&] {
+        const CNode schema = active.Node ? active.Schema() : CNode();
+        setTextOf(txtSchema, schema.Node ? schema.Caption() : QString());
+    });
+    resumeNext([&] { table = tree.ActiveTable(); });
+    Err().Clear();
+    if (table && table->Node) {
+        setTextOf(txtTbl, table->Caption());
+        txtTbl->setLocked(true);
+        return;
+    }
+    // A new table: while the place differs from the source's the source's name is proposed; in the
+    // source's own place the source cannot be its own destination.
+    if (txtTbl->Locked())
+        setTextOf(txtTbl, QString());
+    txtTbl->setLocked(false);
+    if (!m_source)
+        return;
+    const QString sourceCaption = m_source->Caption();
+    std::pair<QString, QString> source;
+    if (TreeNode *node = NodeOfTableForm(m_source))
+        source = placeOf(CNode(node));
+    const auto destination = active.Node ? placeOf(active) : std::pair<QString, QString>{};
+    if (destination != source)
+        setTextOf(txtTbl, sourceCaption);
+    else if (textOf(txtTbl) == sourceCaption)
+        setTextOf(txtTbl, QString());
+}
+
+void frmExport::Pop(frmTab *source)
+{
+    // The connections window is where the destination is chosen: one that is off comes back.
+    resumeNext([&] {
+        if (auto *main = qobject_cast<MDIForm1 *>(frmTab::host()); main && main->treeMode() == Placement::Off)
+            main->mnuVCMode_Click(Placement::Off);
+    });
+    Err().Clear();
+    Move(-1, -1, 6105, -1);
+    m_source = source;
+    setCaption(QStringLiteral("Export from ") + (source ? source->Caption() : QString()));
+    setState(Ready);
+    Show();
+    // Beside a fenced connections window, where the main window has the room.
+    resumeNext([&] {
+        auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
+        QMdiSubWindow *fenced = main && main->treeMode() == Placement::Fenced && main->treeHosts()
+                                    ? main->treeHosts()->fenced()
+                                    : nullptr;
+        if (fenced && subWindow() && main->mdiArea() &&
+            main->mdiArea()->width() > fenced->geometry().right() + 1 + subWindow()->width())
+            subWindow()->move(fenced->geometry().right() + 1, subWindow()->y());
+    });
+    Err().Clear();
+    activateWindow();
+    setFocus();
+}
+
+void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::ColumnPair> map)
+{
+    try {
+        if (!m_source || !m_source->tbv1()->Recordset())
+            raiseError(vbErr::ObjectVariableNotSet, QStringLiteral("The source table window is closed."));
+        m_sourceRecords = m_source->tbv1()->Recordset()->Clone();
+        const CTree &tree = CTree::instance();
+        auto connection = tree.ActiveConnection();
+        m_destination = connection ? connection->AdoConnection() : nullptr;
+        if (!m_destination)
+            raiseError(vbErr::InvalidProcedureCall,
+                       QStringLiteral("The selected connection cannot take an export."));
+        if (auto t = tree.ActiveTable(); t && t->Node)
+            m_destinationKey = t->Node->Key();
+        m_transfer = std::make_unique<ExportCore::Transfer>(m_sourceRecords, m_destination, textOf(txtSchema),
+                                                            strTable, std::move(map), ProgressStep);
+        if (m_sourceRecords->BOF() && m_sourceRecords->EOF_()) {
+            m_transfer.reset();
+            setState(Ready);
+            return;
+        }
+        m_recordCount = m_sourceRecords->RecordCount();
+        pbr1->setRange(0, std::max(1, m_recordCount));
+        pbr1->setValue(0);
+        m_badRecords = 0;
+        // Start opens the transaction where the destination has one; a text folder is written without.
+        m_transfer->Start();
+        setState(Running);
+    } catch (const ComError &e) {
+        m_transfer.reset();
+        Err().set(e);
+        ShowError(QStringLiteral("StartExport"));
+        Err().Clear();
+        setState(Ready);
+        return;
+    }
+    runTransfer();
+}
+
+void frmExport::CancelExportDefineDest()
+{
+    optStop->setChecked(true);
+    setState(Ready);
+}
+
+std::vector<ExportCore::ColumnPair> frmExport::AppendMapping(const QStringList &destinationColumns,
+                                                             const QStringList &sourceFields)
+{
+    std::vector<ExportCore::ColumnPair> map;
+    for (int row = 0; row < destinationColumns.size(); ++row) {
+        const QString &name = destinationColumns[row];
+        int field = -1;
+        for (int i = 0; i < sourceFields.size() && field < 0; ++i)
+            if (sourceFields[i].compare(name, Qt::CaseInsensitive) == 0)
+                field = i;
+        if (field < 0 && row < sourceFields.size())
+            field = row;
+        if (field >= 0)
+            map.push_back({name, field});
+    }
+    return map;
+}
+
+void frmExport::defineByAppending(std::optional<CTable> table, const QString &name,
+                                  std::shared_ptr<ado::Recordset> source)
+{
+    if (!table) {
+        MsgBox(QStringLiteral("Exporting into a new table needs the table designer, which is not built yet. "
+                              "Please select an existing table as the destination."),
+               vbExclamation, Caption());
+        CancelExportDefineDest();
+        return;
+    }
+    QStringList columns, fields;
+    try {
+        auto connection = CTree::instance().ActiveConnection();
+        auto cnn = connection ? connection->AdoConnection() : nullptr;
+        if (!cnn)
+            raiseError(vbErr::InvalidProcedureCall,
+                       QStringLiteral("The selected connection cannot take an export."));
+        // The columns as the provider describes them: every engine answers this, text folders too,
+        // and nothing of the table is read.
+        auto optional = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
+        auto rs =
+            cnn->OpenSchema(ado::adSchemaColumns,
+                            Variant(SafeArray::fromList(std::vector<Variant>{
+                                optional(textOf(txtCat)), optional(textOf(txtSchema)), Variant(name)})));
+        rs->setSort(QStringLiteral("ORDINAL_POSITION"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            columns << CStr(rs->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value());
+        rs->Close();
+        if (columns.isEmpty())
+            raiseError(vbErr::InvalidProcedureCall,
+                       QStringLiteral("The table \"%1\" has no columns to append to.").arg(name));
+        for (int i = 0; i < source->Fields().Count(); ++i)
+            fields << source->Fields().Item(i)->Name();
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(QStringLiteral("StartExport"));
+        Err().Clear();
+        CancelExportDefineDest();
+        return;
+    }
+    auto map = AppendMapping(columns, fields);
+    QStringList lines;
+    for (const QString &c : columns) {
+        QString from = QStringLiteral("(No import)");
+        for (const auto &p : map)
+            if (p.destination == c)
+                from = fields[p.sourceField];
+        lines << c + QStringLiteral(" <- ") + from;
+    }
+    // Without the designer's grid the user cannot change the mapping, but sees it before anything is sent.
+    if (MsgBox(QStringLiteral("Append to %1:\n\n%2\n\nStart the export?").arg(name, lines.join(u'\n')),
+               vbQuestion | vbYesNo, Caption()) != vbYes) {
+        CancelExportDefineDest();
+        return;
+    }
+    StartExport(name, std::move(map));
+}
+
+// ---- buttons ----
+
+void frmExport::optStart_Click()
+{
+    switch (m_state) {
+    case Passing:
+        press(optStop);
+        setState(Ready);
+        break;
+    case Ready: {
+        const QString name = textOf(txtTbl);
+        if (name.isEmpty()) {
+            MsgBox(QStringLiteral("Please type in a name for the destination table."), vbExclamation,
+                   Caption());
+            press(optStop);
+            return;
+        }
+        txtErrorAction->letValue(Variant(int16_t(ExportCore::Retry)));
+        pbr1->setValue(0);
+        setState(DefiningDestination);
+        std::optional<CTable> table;
+        resumeNext([&] { table = CTree::instance().ActiveTable(); });
+        Err().Clear();
+        if (table && !table->Node)
+            table.reset();
+        std::shared_ptr<ado::Recordset> source = m_source ? m_source->tbv1()->Recordset() : nullptr;
+        if (designer())
+            designer()(table, name, source);
+        else
+            defineByAppending(table, name, source);
+        break;
+    }
+    case Paused:
+        setState(RunningAgain);
+        runTransfer();
+        break;
+    case PausedOnError: {
+        const int action = errorAction();
+        if (action == ExportCore::Retry) {
+            --m_badRecords;
+            showBadCount();
+        }
+        m_transfer->Resolve(ExportCore::ErrorAction(action));
+        if (action != ExportCore::Retry)
+            pbr1->setValue(std::min(pbr1->maximum(), std::max(0, m_sourceRecords->AbsolutePosition() - 1)));
+        Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
+        setState(RunningAgain);
+        runTransfer();
+        break;
+    }
+    case Transferred: {
+        try {
+            m_transfer->Commit();
+        } catch (const ComError &e) {
+            // The records are not saved: the window stays where the user can still commit or roll back.
+            Err().set(e);
+            ShowError(Caption());
+            Err().Clear();
+            optPause->setChecked(true);
+            return;
+        }
+        dropTransfer();
+        sbr1->setSimpleText(QStringLiteral("Export completed. Ready to start new export."));
+        setState(Passing);
+        press(optStop);
+        setState(Ready);
+        if (MsgBox(QStringLiteral("Export completed.\n\nDo you want to exit export?"), vbQuestion | vbYesNo,
+                   Caption()) == vbYes)
+            Unload();
+        break;
+    }
+    default:
+        break; // defining the destination or running: the loop sees the button
+    }
+}
+
+void frmExport::optPause_Click()
+{
+    if (m_state == Running || m_state == RunningAgain)
+        setState(Paused);
+}
+
+void frmExport::optStop_Click()
+{
+    if (m_state < Running)
+        return;
+    Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
+    QString result = QStringLiteral("Export cancelled");
+    try {
+        if (m_transfer)
+            m_transfer->Rollback();
+    } catch (const ComError &e) {
+        Err().set(e);
+        result = QStringLiteral("Provider can't rollback. Export done");
+    }
+    Err().Clear();
+    dropTransfer();
+    setState(Passing);
+    press(optStart);
+    setState(Ready);
+    sbr1->setSimpleText(result + QStringLiteral(". Ready to start new export."));
+    if (MsgBox(result + QStringLiteral("\n\nDo you want to exit export?"), vbQuestion | vbYesNo, Caption()) ==
+        vbYes)
+        Unload();
+}
+
+void frmExport::cmdOpenDest_Click()
+{
+    txtTbl->setFocus();
+    if (m_destinationKey.isEmpty())
+        return;
+    resumeNext([&] {
+        if (TreeNode *node = tree() ? tree()->node(m_destinationKey) : nullptr)
+            CTable(node).OpenNode();
+    });
+    if (Err().Number)
+        ShowError(Caption());
+    Err().Clear();
+}
+
+// ---- the transfer loop ----
+
+void frmExport::dropTransfer()
+{
+    // Inside its own loop (Stop pressed between batches) the transfer ends when its loop returns.
+    if (!m_running)
+        m_transfer.reset();
+}
+
+void frmExport::showBadCount()
+{
+    sbr1->setSimpleText(QStringLiteral("%1 bad record%2 during export")
+                            .arg(m_badRecords)
+                            .arg(m_badRecords > 1 ? QStringLiteral("s") : QString()));
+}
+
+void frmExport::followSource()
+{
+    if (!m_source || !m_sourceRecords || m_sourceRecords->EOF_())
+        return;
+    resumeNext([&] {
+        tbv *view = m_source->tbv1();
+        if (auto rs = view->Recordset()) {
+            rs->setBookmark(m_sourceRecords->Bookmark());
+            view->Sync();
+        }
+    });
+    Err().Clear();
+    m_lastFollow.restart();
+}
+
+bool frmExport::between()
+{
+    // Following the source window shows the record being copied; at most a few times a second, so that
+    // it never sets the pace.
+    if (m_following && (!m_lastFollow.isValid() || m_lastFollow.elapsed() >= 100))
+        followSource();
+    QCoreApplication::processEvents();
+    if (!optStart->isChecked())
+        return true;
+    const int done = m_sourceRecords->EOF_() ? m_recordCount : m_sourceRecords->AbsolutePosition() - 1;
+    if (done >= m_nextProgress) {
+        while (m_nextProgress <= done)
+            m_nextProgress += ProgressStep;
+        pbr1->setValue(std::min(done, pbr1->maximum()));
+        if (m_transfer->BadRecords() != m_badRecords) {
+            m_badRecords = m_transfer->BadRecords();
+            showBadCount();
+        }
+        QCoreApplication::processEvents();
+        if (!optStart->isChecked())
+            return true;
+        if (MdiForm *h = frmTab::host()) {
+            const double factor = m_recordCount > 0 ? 100.0 / m_recordCount : 0;
+            h->setCaption(m_savedMainCaption + QStringLiteral(" - Export ") +
+                          QString::number(qRound(done * factor)) + u'%');
+            m_following =
+                !(h->WindowState() == vbMinimized || (m_source && m_source->WindowState() == vbMinimized));
+        }
+    }
+    return false;
+}
+
+void frmExport::runTransfer()
+{
+    MdiForm *h = frmTab::host();
+    m_savedMainCaption = h ? h->Caption() : QString();
+    m_following = true;
+    m_lastFollow.invalidate();
+    const int position = m_sourceRecords->EOF_() ? m_recordCount : m_sourceRecords->AbsolutePosition() - 1;
+    m_nextProgress = (std::max(0, position) / ProgressStep + 1) * ProgressStep;
+    ExportCore::Transfer::Outcome outcome = ExportCore::Transfer::Outcome::Interrupted;
+    QString failure;
+    m_running = true;
+    try {
+        outcome = m_transfer->Run([this] { return between(); });
+    } catch (const ComError &e) {
+        // The source or the destination is gone (a lost server, a closed window): shown, then paused,
+        // where the user can still roll back.
+        Err().set(e);
+        failure = Err().Description;
+    }
+    m_running = false;
+    if (h)
+        h->setCaption(m_savedMainCaption);
+    if (m_state < Running) {
+        // Stopped between batches: the rollback is done, the transfer ends here.
+        m_transfer.reset();
+        return;
+    }
+    if (!failure.isEmpty()) {
+        ShowError(Caption());
+        Err().Clear();
+        press(optPause);
+        return;
+    }
+    switch (outcome) {
+    case ExportCore::Transfer::Outcome::Done:
+        m_badRecords = m_transfer->BadRecords();
+        if (m_badRecords)
+            showBadCount();
+        optPause->setChecked(true);
+        setState(Transferred);
+        activateWindow();
+        setFocus();
+        resumeNext([&] {
+            if (!m_destinationKey.isEmpty())
+                CTree::instance().SelectNode(m_destinationKey);
+        });
+        Err().Clear();
+        break;
+    case ExportCore::Transfer::Outcome::BadRecord:
+        onBadRecord();
+        break;
+    case ExportCore::Transfer::Outcome::Interrupted:
+        break; // Pause has set the state
+    }
+}
+
+void frmExport::onBadRecord()
+{
+    m_badRecords = m_transfer->BadRecords();
+    showBadCount();
+    press(optPause);
+    Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(true);
+    setState(PausedOnError);
+    MsgBox(m_transfer->LastError(), vbCritical, Caption());
+    resumeNext([&] {
+        if (!m_source)
+            return;
+        tbv *view = m_source->tbv1();
+        if (auto rs = view->Recordset()) {
+            rs->setBookmark(m_sourceRecords->Bookmark());
+            if (view->Columns() && view->Columns()->Count() > 0)
+                view->setActiveColumn(view->Columns()->Item(Variant(int32_t(1))));
+            view->Sync();
+        }
+    });
+    Err().Clear();
+    activateWindow();
+    setFocus();
+}
+
+// ---- window events ----
+
+void frmExport::Form_QueryUnload(int &cancel, int)
+{
+    if (optStop->isChecked())
+        return;
+    cancel = 1;
+    MsgBox(QStringLiteral("The export is not finished."), vbCritical, Caption());
+    activateWindow();
+}
+
+void frmExport::Form_Unload(int &)
+{
+    m_state = Passing;
+}
+
+void frmExport::Form_Resize()
+{
+    const int margin = 8;
+    QWidget *c = centralWidget();
+    if (!c)
+        return;
+    const int width = std::max(100, c->width() - 2 * margin);
+    int y = margin;
+    auto place = [&](const QString &name, int height) {
+        if (Extender *e = Controls::of(this).find(name)) {
+            QWidget *w = qobject_cast<QWidget *>(e->object());
+            if (w)
+                w->setGeometry(margin, y, width, height);
+        }
+        y += height + 4;
+    };
+    place(QStringLiteral("txtCon"), 22);
+    place(QStringLiteral("txtCat"), 22);
+    place(QStringLiteral("txtSchema"), 22);
+    place(QStringLiteral("txtTbl"), 22);
+    cmdOpenDest->setGeometry(margin + width - 130, y, 130, 24);
+    y += 30;
+    txtInfo->setGeometry(margin, y, width, 64);
+    y += 70;
+    const int bw = 90;
+    optStart->setGeometry(margin, y, bw, 28);
+    optPause->setGeometry(margin + bw + 6, y, bw, 28);
+    optStop->setGeometry(margin + 2 * (bw + 6), y, bw, 28);
+    y += 34;
+    place(QStringLiteral("txtErrorAction"), 60);
+    pbr1->setGeometry(margin, c->height() - margin - 16, width, 16);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The export window: copies the records of a table window into a table of any open connection, in one
+// transaction, with pause and resume, an action per refused record and a final commit or rollback. The
+// destination follows the connections tree while the window is ready; the table designer (or, until the
+// program has it, the append step below) maps destination columns to source fields and hands back
+// through StartExport. The copying itself is ExportCore::Transfer's; this window drives it between
+// batches, where it lets the user act, follows the source window and moves the progress bar.
+//
+// There is one export window for the whole program.
+
+#include "CTable.h"
+#include "ExportTransfer.h"
+#include "Form.h"
+#include "frmTab.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class StatusBar;
+class txt;
+
+class frmExport : public Form
+{
+    Q_OBJECT
+public:
+    // The window, made on first need; nullptr from `existing` while there is none.
+    static frmExport *instance();
+    static frmExport *existing();
+    // 0 while no export window is loaded, else the state below.
+    static int ExportState();
+    // An export that is not finished refuses to let its source window, its destination connection or
+    // the program close: true, after telling the user, when it does. `source` or `connection` narrow the
+    // question to that window or connection; with neither, any unfinished export refuses.
+    static bool RefusesClosing(const frmTab *source, const ado::Connection *connection);
+
+    enum State {
+        Passing = 0,
+        Ready = 1,
+        DefiningDestination = 2,
+        Running = 3,
+        Paused = 4,
+        PausedOnError = 5,
+        RunningAgain = 6,
+        Transferred = 7
+    };
+    int state() const { return m_state; }
+
+    // What defines the destination when the user starts: given the selected table (none for a new one),
+    // the destination name and the source records, it calls StartExport or CancelExportDefineDest.
+    using DestinationDesigner = std::function<void(std::optional<CTable> table, const QString &name,
+                                                   std::shared_ptr<ado::Recordset> source)>;
+    // The table designer sets itself here; without one, records are appended to an existing table by
+    // the designer's own mapping rule, shown to the user for consent.
+    static void setDestinationDesigner(DestinationDesigner designer);
+
+    void NewNode();
+    void Pop(frmTab *source);
+    // The destination is ready: `map` pairs destination columns with source field indexes.
+    void StartExport(const QString &strTable, std::vector<ExportCore::ColumnPair> map);
+    void CancelExportDefineDest();
+
+    frmTab *sourceWindow() const { return m_source; }
+    int badRecords() const { return m_badRecords; }
+
+    // The designer's mapping for an append: a column takes the source field of its name, else the field
+    // at its own position, else nothing.
+    static std::vector<ExportCore::ColumnPair> AppendMapping(const QStringList &destinationColumns,
+                                                             const QStringList &sourceFields);
+
+    QLabel *txtInfo = nullptr;
+    txt *txtCon = nullptr;
+    txt *txtCat = nullptr;
+    txt *txtSchema = nullptr;
+    txt *txtTbl = nullptr;
+    txt *txtErrorAction = nullptr;
+    QPushButton *cmdOpenDest = nullptr;
+    QToolButton *optStart = nullptr;
+    QToolButton *optPause = nullptr;
+    QToolButton *optStop = nullptr;
+    QProgressBar *pbr1 = nullptr;
+    StatusBar *sbr1 = nullptr;
+
+    // Records between two progress points.
+    static constexpr int ProgressStep = 201;
+
+public slots:
+    void optStart_Click();
+    void optPause_Click();
+    void optStop_Click();
+    void cmdOpenDest_Click();
+
+protected:
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
+    void Form_Unload(int &cancel) override;
+    void Form_Resize() override;
+
+private:
+    frmExport();
+    ~frmExport() override;
+    void setState(int state);
+    // Sets a button down by code, which runs its click as the user's click would.
+    void press(QToolButton *button);
+    void runTransfer();
+    // Between batches: lets the user act, follows the source window, moves the progress; true to stop.
+    bool between();
+    void followSource();
+    void onBadRecord();
+    void showBadCount();
+    // Ends the transfer object unless it is still running (a Stop pressed inside its loop).
+    void dropTransfer();
+    int errorAction() const;
+    void defineByAppending(std::optional<CTable> table, const QString &name,
+                           std::shared_ptr<ado::Recordset> source);
+
+    int m_state = Passing;
+    QPointer<frmTab> m_source;
+    std::shared_ptr<ado::Recordset> m_sourceRecords;
+    std::shared_ptr<ado::Connection> m_destination;
+    QString m_destinationKey; // the tree node of the last export's destination
+    std::unique_ptr<ExportCore::Transfer> m_transfer;
+    bool m_running = false;
+    int m_badRecords = 0;
+    int m_recordCount = 0;
+    int m_nextProgress = ProgressStep;
+    bool m_following = true;
+    QElapsedTimer m_lastFollow;
+    QString m_savedMainCaption;
+    QButtonGroup *m_buttons = nullptr;
+};

@@ -1,0 +1,445 @@
+// The export window as the user meets it: reached from Table > Export with a table window, its texts and
+// buttons in each state, the destination taken from the connections tree, refused records with each
+// action, progress points, commit and rollback, and the closes it refuses while an export is unfinished.
+
+#include "Conversions.h"
+#include "MainWindowFixture.h"
+#include "NotBuilt.h"
+#include "Placement.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "StatusBar.h"
+#include "frmExport.h"
+#include "tbv.h"
+#include "txt.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace Global;
+
+namespace {
+
+QString textOf(txt *t)
+{
+    const Variant v = t->Value();
+    return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
+}
+
+class ExportWindowTest : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (frmExport *x = frmExport::existing()) {
+            x->optStop->setChecked(true);
+            x->Unload();
+        }
+        frmExport::setDestinationDesigner({});
+        MainWindowFixture::TearDown();
+    }
+
+    // A database with the source table `src` of `rows` rows (id, name) and the destination `dst`, whose
+    // name may not be Null and whose id is its key.
+    void open(int rows, const QStringList &extra = {})
+    {
+        QStringList statements{
+            QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
+            QStringLiteral("CREATE TABLE dst (id INTEGER PRIMARY KEY, name TEXT NOT NULL)")};
+        statements << QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                          "%1) INSERT INTO src SELECT i, 'row ' || i FROM n")
+                          .arg(rows);
+        statements << extra;
+        m_db = database(QStringLiteral("shop.sqlite"), statements);
+        start(QString());
+        m_main->OpenJet(m_db, 0, false);
+        TreeNode *src = findObject(tv(), QStringLiteral("src"));
+        ASSERT_NE(src, nullptr);
+        select(src);
+        m_main->menu(QStringLiteral("mnuTOpen"))->action()->trigger();
+        ASSERT_EQ(frmTab::windows().size(), 1u);
+        m_source = frmTab::windows().front();
+        // The keys arrive while the program runs: the export counts them all.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_source->tbv1()->Recordset()->RecordCount() < rows && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    void select(TreeNode *node)
+    {
+        tv()->setSelectedItem(node);
+        m_main->treeForm()->tv1_NodeClick(node);
+    }
+    // Table > Export with the source window active.
+    frmExport *exportWindow()
+    {
+        m_source->SetFocus();
+        m_main->menu(QStringLiteral("mnuTExport"))->action()->trigger();
+        frmExport *x = frmExport::existing();
+        EXPECT_NE(x, nullptr);
+        return x;
+    }
+    QStringList destinationRows()
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(m_db.toUtf8().constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, name FROM dst ORDER BY id", -1, &st, nullptr);
+        QStringList out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QStringLiteral("%1 %2")
+                       .arg(sqlite3_column_int(st, 0))
+                       .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    // The export runs up to the end of its records, through the mapping's consent.
+    void runToTheEnd(frmExport *x, ScriptedPresenter &script)
+    {
+        select(findObject(tv(), QStringLiteral("dst")));
+        script.answer(vbYes);
+        x->optStart->click();
+    }
+
+    QString m_db;
+    QPointer<frmTab> m_source;
+};
+
+TEST_F(ExportWindowTest, TextsAndButtonsByStateThroughCommit)
+{
+    open(3);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    EXPECT_FALSE(NotBuilt::contains(QStringLiteral("mnuTExport")));
+    EXPECT_EQ(x->Caption(), QStringLiteral("Export from ") + m_source->Caption());
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_EQ(frmExport::ExportState(), frmExport::Ready);
+    EXPECT_TRUE(x->txtInfo->text().startsWith(QLatin1String("If you want to add the records")));
+    EXPECT_EQ(x->optStart->text(), QStringLiteral("> &Start"));
+    EXPECT_EQ(x->optStart->toolTip(), QStringLiteral("Starts a new export"));
+    EXPECT_EQ(x->optStop->text(), QString(QChar(0x7f)) + QStringLiteral(" Sto&p"));
+    EXPECT_EQ(x->optStop->toolTip(), QStringLiteral("Stops and cancels the export"));
+    EXPECT_EQ(x->optPause->toolTip(), QStringLiteral("Interrupts the export"));
+    EXPECT_TRUE(x->optStop->isChecked());
+    EXPECT_EQ(textOf(x->txtCon), connectionTitles().front());
+
+    // A table node is the destination, locked; a connection node asks for a new table's name.
+    select(findObject(tv(), QStringLiteral("dst")));
+    EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("dst"));
+    EXPECT_TRUE(x->txtTbl->Locked());
+
+    script->answer(vbYes); // the mapping
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(x->sbr1->SimpleText());
+    ASSERT_GE(script->asked().size(), 1u);
+    EXPECT_TRUE(script->asked()[0].prompt.contains(QLatin1String("id <- id\nname <- name")))
+        << qPrintable(script->asked()[0].prompt);
+    EXPECT_EQ(x->txtInfo->text(), QStringLiteral("The records have been transferred. You may now select [>") +
+                                      QChar(0xa0) + QStringLiteral("Commit] to save the results or [") +
+                                      QChar(0x7f) + QChar(0xa0) +
+                                      QStringLiteral("Rollback] to rollback the entire export."));
+    EXPECT_EQ(x->optStart->text(), QStringLiteral("> &Commit"));
+    EXPECT_EQ(x->optStop->text(), QString(QChar(0x7f)) + QStringLiteral(" Roll&back"));
+    EXPECT_EQ(x->optStop->toolTip(), QStringLiteral("Rollback the export, undo all work"));
+    EXPECT_TRUE(x->optPause->isChecked());
+    EXPECT_EQ(m_main->Caption().contains(QLatin1String("Export")), false);
+
+    // Commit, then No: the window stays, ready for the next export.
+    script->answer(vbNo);
+    x->optStart->click();
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export completed. Ready to start new export."));
+    EXPECT_EQ(script->lastMessage().prompt,
+              QStringLiteral("Export completed.\n\nDo you want to exit export?"));
+    EXPECT_TRUE(x->optStop->isChecked());
+    EXPECT_EQ(destinationRows(), (QStringList{"1 row 1", "2 row 2", "3 row 3"}));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(ExportWindowTest, TheDestinationFollowsTheTreeWhileReady)
+{
+    open(1);
+    const QString other =
+        database(QStringLiteral("other.sqlite"), {QStringLiteral("CREATE TABLE t (id INTEGER)")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    const QString caption = m_source->Caption();
+    TreeNode *connection = tv()->node(RootKey)->Child();
+
+    // In the source's own place a new table needs a name of its own: the source's is cleared.
+    select(connection);
+    EXPECT_FALSE(x->txtTbl->Locked());
+    EXPECT_EQ(textOf(x->txtTbl), QString());
+    x->txtTbl->letValue(Variant(QStringLiteral("copy")));
+    select(connection);
+    EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("copy"));
+    x->txtTbl->letValue(Variant(caption));
+    select(connection);
+    EXPECT_EQ(textOf(x->txtTbl), QString());
+
+    // An empty name is refused with a warning, and nothing else happens.
+    x->optStart->click();
+    EXPECT_EQ(script->lastMessage().prompt,
+              QStringLiteral("Please type in a name for the destination table."));
+    EXPECT_EQ(script->lastMessage().title, x->Caption());
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_TRUE(x->optStop->isChecked());
+
+    // Leaving a table for its connection leaves no table name behind.
+    select(findObject(tv(), QStringLiteral("dst")));
+    select(connection);
+    EXPECT_EQ(textOf(x->txtTbl), QString());
+
+    // Another connection is another place: the source's name is proposed for the new table.
+    m_main->OpenJet(other, 0, false);
+    TreeNode *second = tv()->node(RootKey)->Child()->Next();
+    ASSERT_NE(second, nullptr);
+    select(second);
+    EXPECT_EQ(textOf(x->txtCon), second->Text());
+    EXPECT_EQ(textOf(x->txtTbl), caption);
+}
+
+TEST_F(ExportWindowTest, RefusedRecordsWithEachActionAndRetryAfterAFix)
+{
+    open(6, {QStringLiteral("UPDATE src SET name = NULL WHERE id IN (2, 4, 5)")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    runToTheEnd(x, *script);
+    ASSERT_EQ(x->state(), frmExport::PausedOnError);
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("1 bad record during export"));
+    EXPECT_EQ(script->lastMessage().style & vbCritical, vbCritical);
+    EXPECT_TRUE(x->txtErrorAction->isVisible());
+    EXPECT_EQ(x->optStart->text(), QStringLiteral("> Re&sume"));
+    EXPECT_TRUE(x->txtInfo->text().contains(QLatin1String("Note that you may edit the source table")));
+    // The source window shows the refused record.
+    EXPECT_EQ(CLng(m_source->tbv1()->Recordset()->Fields().Item(0)->Value()), 2);
+
+    // Retry unchanged: refused again, counted once more after the count went down.
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::PausedOnError);
+    EXPECT_EQ(x->badRecords(), 1);
+
+    // Fixed in the source window, the retry copies the fixed record.
+    auto rs = m_source->tbv1()->Recordset();
+    rs->Fields().Item(1)->setValue(Variant(QStringLiteral("fixed")));
+    rs->Update();
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::PausedOnError); // record 4
+    EXPECT_EQ(x->badRecords(), 1);
+
+    // Skip all: record 5 is refused silently too and the export runs to the end.
+    x->txtErrorAction->letValue(Variant(int16_t(2)));
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred);
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("2 bad records during export"));
+    script->answer(vbYes);
+    x->optStart->click();
+    EXPECT_EQ(destinationRows(), (QStringList{"1 row 1", "2 fixed", "3 row 3", "6 row 6"}));
+    EXPECT_EQ(frmExport::existing(), nullptr); // Yes left the export
+}
+
+TEST_F(ExportWindowTest, StopWhilePausedOnAnErrorRollsBack)
+{
+    open(3, {QStringLiteral("UPDATE src SET name = NULL WHERE id = 3")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    runToTheEnd(x, *script);
+    ASSERT_EQ(x->state(), frmExport::PausedOnError);
+    script->answer(vbNo);
+    x->optStop->click();
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
+    EXPECT_EQ(script->lastMessage().prompt,
+              QStringLiteral("Export cancelled\n\nDo you want to exit export?"));
+    EXPECT_FALSE(x->txtErrorAction->isVisible());
+    EXPECT_EQ(destinationRows(), QStringList());
+}
+
+TEST_F(ExportWindowTest, ProgressPointsAndAPauseBetweenThem)
+{
+    open(450);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    QList<int> points;
+    QStringList captions;
+    QObject::connect(m_main, &QWidget::windowTitleChanged, x, [&](const QString &title) {
+        if (title.contains(QLatin1String(" - Export ")))
+            captions << title;
+    });
+    QObject::connect(x->pbr1, &QProgressBar::valueChanged, x, [&](int v) {
+        points << v;
+        if (v == 201)
+            x->optPause->click(); // inside the export's loop
+    });
+    runToTheEnd(x, *script);
+    ASSERT_EQ(x->state(), frmExport::Paused);
+    EXPECT_TRUE(x->txtInfo->text().startsWith(QLatin1String("The export has been paused.")));
+    EXPECT_EQ(x->optStop->toolTip(), QStringLiteral("Cancels the export"));
+    x->optStart->click(); // resume
+    ASSERT_EQ(x->state(), frmExport::Transferred);
+    EXPECT_EQ(points, (QList<int>{201, 402}));
+    // The pause at 201 came before that point's caption.
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_TRUE(captions[0].endsWith(QLatin1String(" - Export 89%"))) << qPrintable(captions[0]);
+    EXPECT_FALSE(m_main->Caption().contains(QLatin1String("Export")));
+
+    // Rollback: nothing stays.
+    script->answer(vbNo);
+    x->optStop->click();
+    EXPECT_EQ(destinationRows(), QStringList());
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
+}
+
+TEST_F(ExportWindowTest, AnUnfinishedExportRefusesEveryClose)
+{
+    open(2);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    runToTheEnd(x, *script);
+    ASSERT_EQ(x->state(), frmExport::Transferred);
+    const std::size_t before = script->asked().size();
+
+    struct Close
+    {
+        const char *what;
+        std::function<bool()> close;
+    } closes[] = {
+        {"the window", [&] { return x->Unload(vbFormControlMenu); }},
+        {"the source window", [&] { return m_source->Unload(vbFormControlMenu); }},
+        {"the connection", [&] { return m_main->CloseConNode(tv()->node(RootKey)->Child()); }},
+        {"the program", [&] { return m_main->Unload(vbFormControlMenu); }},
+    };
+    for (const Close &c : closes) {
+        EXPECT_FALSE(c.close()) << c.what;
+        EXPECT_EQ(script->lastMessage().prompt, QStringLiteral("The export is not finished.")) << c.what;
+        EXPECT_EQ(frmExport::ExportState(), frmExport::Transferred) << c.what;
+    }
+    EXPECT_EQ(script->asked().size(), before + 4);
+    EXPECT_TRUE(m_source);
+    EXPECT_EQ(destinationRows(), QStringList()); // nothing committed meanwhile
+
+    // Pause while ready leaves Stop up: the window refuses until Stop is pressed.
+    script->answer(vbNo);
+    x->optStop->click();
+    x->optPause->click();
+    EXPECT_FALSE(x->Unload(vbFormControlMenu));
+    x->optStop->click();
+    // The source window takes its own export with it.
+    EXPECT_TRUE(m_source->Unload());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmExport::existing(), nullptr);
+}
+
+TEST_F(ExportWindowTest, ANewTableWaitsForTheDesignerAndTheDesignerGetsWhatItNeeds)
+{
+    open(2);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    select(tv()->node(RootKey)->Child());
+    x->txtTbl->letValue(Variant(QStringLiteral("fresh")));
+    x->optStart->click();
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("table designer")))
+        << qPrintable(script->lastMessage().prompt);
+    EXPECT_EQ(x->state(), frmExport::Ready);
+
+    // A designer that defines the destination hands back a map.
+    QString asked;
+    bool withTable = true;
+    frmExport::setDestinationDesigner(
+        [&](std::optional<CTable> table, const QString &name, std::shared_ptr<ado::Recordset> source) {
+            asked = name;
+            withTable = table.has_value();
+            EXPECT_EQ(x->state(), frmExport::DefiningDestination);
+            EXPECT_FALSE(x->centralWidget()->isEnabled());
+            EXPECT_EQ(source->Fields().Count(), 2);
+            x->CancelExportDefineDest();
+        });
+    x->txtTbl->letValue(Variant(QStringLiteral("fresh")));
+    x->optStart->click();
+    EXPECT_EQ(asked, QStringLiteral("fresh"));
+    EXPECT_FALSE(withTable);
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_TRUE(x->centralWidget()->isEnabled());
+}
+
+TEST_F(ExportWindowTest, TheWindowOpensBesideAFencedConnectionsWindow)
+{
+    open(1);
+    m_main->resize(1600, 900);
+    m_main->SetTreeMode(Placement::Fenced);
+    QCoreApplication::processEvents();
+    QMdiSubWindow *fenced = m_main->treeHosts()->fenced();
+    ASSERT_NE(fenced, nullptr);
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x && x->subWindow());
+    EXPECT_EQ(x->subWindow()->x(), fenced->geometry().right() + 1);
+
+    // A connections window that is off comes back: the destination is chosen there.
+    m_main->SetTreeMode(Placement::Off);
+    exportWindow();
+    EXPECT_NE(m_main->treeMode(), Placement::Off);
+}
+
+TEST_F(ExportWindowTest, ATextFolderTakesTheRecordsOneByOne)
+{
+    QFile csv(ordersCsv("id,item\n1,tea\n"));
+    open(3);
+    m_main->OpenJet(csv.fileName(), 0, false);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    TreeNode *folder = tv()->node(RootKey)->Child()->Next();
+    ASSERT_NE(folder, nullptr);
+    TreeNode *orders = findObject(tv(), QStringLiteral("orders#csv"), folder);
+    ASSERT_NE(orders, nullptr);
+    select(orders);
+    script->answer(vbYes); // id <- id, item <- name
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(script->lastMessage().prompt);
+    script->answer(vbNo);
+    x->optStart->click();
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export completed. Ready to start new export."));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        lines << line.trimmed();
+    EXPECT_EQ(lines, (QStringList{"id,item", "1,tea", "1,\"row 1\"", "2,\"row 2\"", "3,\"row 3\""}));
+}
+
+TEST(ExportMapping, AnAppendTakesNamesThenPositions)
+{
+    using P = std::vector<ExportCore::ColumnPair>;
+    struct Case
+    {
+        QStringList destination, source;
+        P expected;
+    } cases[] = {
+        {{"B", "X", "Y"}, {"A", "B"}, P{{"B", 1}, {"X", 1}}},
+        {{"id", "Name"}, {"name", "id"}, P{{"id", 1}, {"Name", 0}}},
+        {{}, {"a"}, P{}},
+    };
+    for (const Case &c : cases) {
+        const P got = frmExport::AppendMapping(c.destination, c.source);
+        ASSERT_EQ(got.size(), c.expected.size()) << qPrintable(c.destination.join(u','));
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].destination, c.expected[i].destination);
+            EXPECT_EQ(got[i].sourceField, c.expected[i].sourceField);
+        }
+    }
+}
+
+} // namespace
