@@ -85,8 +85,33 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     return catalog;
 }
 
+std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &catalog,
+                                         const TypeCatalog &types, const DesignRow &row)
+{
+    auto column = std::make_shared<adox::Column>();
+    column->setName(row.name);
+    column->setParentCatalog(catalog);
+    if (row.typeCode == 0) {
+        column->setType(ado::adInteger);
+        column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+    } else {
+        column->setType(ado::DataTypeEnum(row.typeCode));
+    }
+    const bool sized = !row.size.isNull() && !row.size.isEmpty();
+    if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
+        // Precision and scale both reach the column; a scale left out would round every value.
+        column->setPrecision(CLng(row.size));
+        column->setNumericScale(row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale));
+    } else if (sized) {
+        column->setDefinedSize(CLng(row.size));
+    }
+    column->Properties().Item(QStringLiteral("Nullable")).setValue(row.nullable);
+    return column;
+}
+
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
-                     const QString &name, const std::vector<DesignRow> &rows)
+                     const QString &name, const std::vector<DesignRow> &rows,
+                     const std::function<void(const QString &)> &runDdl)
 {
     const QString fault = DesignFault(rows);
     if (!fault.isEmpty())
@@ -102,24 +127,7 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
     table->setName(name);
     table->setParentCatalog(catalog);
     for (const DesignRow &row : rows) {
-        auto column = std::make_shared<adox::Column>();
-        column->setName(row.name);
-        column->setParentCatalog(catalog);
-        if (row.typeCode == 0) {
-            column->setType(ado::adInteger);
-            column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
-        } else {
-            column->setType(ado::DataTypeEnum(row.typeCode));
-        }
-        const bool sized = !row.size.isNull() && !row.size.isEmpty();
-        if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
-            // Precision and scale both reach the column; a scale left out would round every value.
-            column->setPrecision(CLng(row.size));
-            column->setNumericScale(row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale));
-        } else if (sized) {
-            column->setDefinedSize(CLng(row.size));
-        }
-        column->Properties().Item(QStringLiteral("Nullable")).setValue(row.nullable);
+        auto column = MakeColumn(catalog, types, row);
         table->Columns().Append(column);
         if (row.unique != KeyMarker::None && row.typeCode != 0) {
             auto index = std::make_shared<adox::Index>();
@@ -137,9 +145,28 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
     } catch (const ComError &e) {
         if (e.number() != 3251)
             throw;
-        catalog->ActiveConnection()->runScript({CreateTableStatement(types, name, rows)});
+        const QString statement = CreateTableStatement(types, name, rows);
+        if (runDdl)
+            runDdl(statement);
+        else
+            catalog->ActiveConnection()->runScript({statement});
         catalog->Tables().Refresh();
     }
+}
+
+std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
+                                                           const QString &schema)
+{
+    std::vector<IndexRow> indexes;
+    auto ix =
+        cnn.OpenSchema(ado::adSchemaIndexes,
+                       restrictions({optional(catalog), optional(schema), Variant(), Variant(), Variant()}));
+    for (; !ix->EOF_(); ix->MoveNext())
+        indexes.push_back({textOf(ix, "TABLE_NAME"), textOf(ix, "INDEX_NAME"), textOf(ix, "COLUMN_NAME"),
+                           int(CLng(field(ix, "ORDINAL_POSITION"))), boolOf(ix, "UNIQUE"),
+                           boolOf(ix, "PRIMARY_KEY")});
+    ix->Close();
+    return ReferenceList(indexes);
 }
 
 std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatalog &types,

@@ -25,6 +25,7 @@
 #include "TreeView.h"
 #include "Util.h"
 #include "basAdoSupport.h"
+#include "frmStruct.h"
 #include "split.h"
 
 #include <QApplication>
@@ -706,7 +707,15 @@ void frmSqlCommand::mnuDOpenBody_Click()
 
 void frmSqlCommand::mnuDOpenStructure_Click()
 {
-    NotBuilt::tell(QStringLiteral("Open Structure..."), Caption());
+    // The designer reads the tree's selection: the view this editor designs.
+    resumeNext([&] { CTree::instance().SelectNode(m_nodeKey); });
+    Err().Clear();
+    auto table = CTree::instance().ActiveTable();
+    if (!table)
+        return;
+    auto *designer = frmStruct::create();
+    if (!designer->Pop(table, QString(), nullptr))
+        designer->Unload();
 }
 
 QString frmSqlCommand::executeText() const

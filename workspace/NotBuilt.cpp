@@ -6,7 +6,6 @@ namespace NotBuilt {
 const QStringList &commands()
 {
     static const QStringList list{
-        QStringLiteral("mnuTCreateTable"),
         QStringLiteral("mnuTExport"),
         QStringLiteral("mnuTSelect"),
         QStringLiteral("mnuTSchemaIni"),
