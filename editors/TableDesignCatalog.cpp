@@ -6,6 +6,8 @@
 #include "Conversions.h"
 #include "Recordset.h"
 
+#include <algorithm>
+
 namespace TableDesign {
 
 namespace {
@@ -177,7 +179,7 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
     std::vector<ColumnRow> columns;
     auto rs =
         cnn.OpenSchema(ado::adSchemaColumns, restrictions({optional(catalog), optional(schema), table}));
-    rs->setSort(QStringLiteral("ORDINAL_POSITION"));
+    std::vector<std::pair<int, ColumnRow>> ordered;
     for (; !rs->EOF_(); rs->MoveNext()) {
         ColumnRow c;
         c.name = textOf(rs, "COLUMN_NAME");
@@ -195,9 +197,14 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
                                                    .contains(QLatin1String("auto_increment"));
             probe->Close();
         }
-        columns.push_back(c);
+        ordered.emplace_back(CLng(field(rs, "ORDINAL_POSITION")), c);
     }
     rs->Close();
+    // In the table's column order, whatever order the provider lists them in.
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[position, c] : ordered)
+        columns.push_back(std::move(c));
     std::vector<IndexRow> indexes;
     if (!mysql) {
         auto ix =

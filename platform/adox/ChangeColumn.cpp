@@ -204,14 +204,15 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column
     script << QStringLiteral("INSERT INTO ") + qTemp + QStringLiteral(" (") + rowid + list +
                   QStringLiteral(") SELECT ") + rowid + list + QStringLiteral(" FROM ") + q;
     // A value the new type would store differently (a text "007" in a number column) refuses the change;
-    // one it only writes another way (5 as 5.0 in a real column, 5 as "5" in a text column) does not.
+    // one it only writes another way (5 as 5.0 in a real column, 5 as "5" in a text column) does not. The
+    // unary plus takes the columns' affinities off, so "007" is not compared as the number 7.
     if (!withoutRowid) {
         const QString c = catalog.quote(column);
         script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
                       QStringLiteral(" o JOIN ") + qTemp +
                       QStringLiteral(" n ON n.rowid = o.rowid WHERE CAST(o.") + c +
-                      QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c + QStringLiteral(" AS BLOB) AND o.") +
-                      c + QStringLiteral(" IS NOT n.") + c;
+                      QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c + QStringLiteral(" AS BLOB) AND +o.") +
+                      c + QStringLiteral(" IS NOT +n.") + c;
     }
     for (const auto &[name, text] : views)
         script << QStringLiteral("DROP VIEW ") + catalog.quote(name);

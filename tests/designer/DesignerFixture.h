@@ -84,6 +84,10 @@ public:
             TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
             if (Global::levelOf(child) == Global::LevelObject && child->Text() == name)
                 return child;
+            // A server lists the databases of other cases too: only the connection's own is looked in.
+            if (Global::levelOf(child) == Global::LevelCatalog && !m_cnn->DefaultDatabase().isEmpty() &&
+                child->Text() != m_cnn->DefaultDatabase())
+                continue;
             if (Global::levelOf(child) < Global::LevelObject) {
                 child->setExpanded(true);
                 QCoreApplication::processEvents();
