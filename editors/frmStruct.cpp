@@ -960,8 +960,19 @@ void frmStruct::runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vec
             done << QStringLiteral("Reference of \"%1\" removed.").arg(step.oldRow.name);
             break;
         case AlterStep::AddForeignKey: {
-            DesignRow row = step.newRow;
-            RunDdl(AddForeignKeyStatement(m_types, tbl->Name(), row));
+            if (tbl->rebuildsForKeys()) {
+                // SQLite has no statement for it: the catalog builds the table anew with the key.
+                const int split = int(step.newRow.foreign.indexOf(QChar(0)));
+                auto key = std::make_shared<adox::Key>();
+                key->setName(QStringLiteral("FK_") + tbl->Name() + u'_' + step.newRow.name);
+                key->setType(adox::adKeyForeign);
+                key->setRelatedTable(step.newRow.foreign.left(split));
+                key->Columns().Append(step.newRow.name);
+                key->Columns().Item(0)->setRelatedColumn(step.newRow.foreign.mid(split + 1));
+                attempt(*mcnn, [&] { tbl->Keys().Append(key); });
+            } else {
+                RunDdl(AddForeignKeyStatement(m_types, tbl->Name(), step.newRow));
+            }
             done << QStringLiteral("Reference of \"%1\" added.").arg(step.newRow.name);
             break;
         }
@@ -1076,6 +1087,15 @@ void frmStruct::dropKeys(const std::shared_ptr<adox::Table> &tbl, const DesignRo
         });
         Err().Clear();
         RunDdl(DropColumnIndexStatement(m_types, tbl->Name(), oldRow, indexName));
+        return;
+    }
+    if (oldRow.unique == KeyMarker::Primary && tbl->rebuildsForKeys()) {
+        // SQLite keeps a primary key in the table's definition (an integer one has no index at all): the
+        // table is built anew without it.
+        adox::Key key;
+        key.setType(adox::adKeyPrimary);
+        key.Columns().Append(oldRow.name);
+        attempt(*mcnn, [&] { tbl->RebuildKey(key, false); });
         return;
     }
     // The column's own unique indexes and primary key go; other indexes of the column stay, since the

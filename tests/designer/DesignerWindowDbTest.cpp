@@ -172,7 +172,6 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
         QStringList setup;                       // more statements after the tables ("fk": a reference)
         std::function<void(frmStruct *)> change; // the user's edits
         std::function<void(const QStringList &)> expect; // the structure read back
-        bool sqliteRefuses;                              // SQLite has no statement for it
     };
     const auto row = [](frmStruct *f, const char *name) {
         return DesignerHarness::rowOf(f, QString::fromLatin1(name));
@@ -184,8 +183,7 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("name")).isEmpty());
              EXPECT_FALSE(lineOf(s, QStringLiteral("title")).isEmpty());
-         },
-         false},
+         }},
         {"widen and make NOT NULL",
          {},
          [&](frmStruct *f) {
@@ -195,24 +193,21 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("name")).contains(QLatin1String(" 40 false")))
                  << s.join(u'|').toStdString();
-         },
-         false},
+         }},
         {"retype",
          {},
          [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "qty"), 2, QStringLiteral("Double")); },
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("qty")).startsWith(QLatin1String("qty 5 ")))
                  << s.join(u'|').toStdString();
-         },
-         false},
+         }},
         {"drop",
          {},
          [&](frmStruct *f) {
              f->grd1()->setRow(row(f, "note"));
              f->cmdDelete_Click();
          },
-         [&](const QStringList &s) { EXPECT_TRUE(lineOf(s, QStringLiteral("note")).isEmpty()); },
-         false},
+         [&](const QStringList &s) { EXPECT_TRUE(lineOf(s, QStringLiteral("note")).isEmpty()); }},
         {"add",
          {},
          [&](frmStruct *f) {
@@ -226,16 +221,14 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("extra")).contains(QLatin1String(" 20 true 1")))
                  << s.join(u'|').toStdString();
-         },
-         false},
+         }},
         {"unique key added",
          {},
          [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("Unique")); },
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 1 ")))
                  << s.join(u'|').toStdString();
-         },
-         false},
+         }},
         {"unique index removed, other index kept",
          {QStringLiteral("CREATE UNIQUE INDEX dw_t_name ON dw_t (name)"),
           QStringLiteral("CREATE INDEX dw_t_qty ON dw_t (qty)")},
@@ -243,8 +236,7 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 0 ")))
                  << s.join(u'|').toStdString();
-         },
-         false},
+         }},
         {"foreign key added",
          {},
          [&](frmStruct *f) {
@@ -254,8 +246,7 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("qty")).endsWith(QLatin1String(" dw_ref.id")))
                  << s.join(u'|').toStdString();
-         },
-         true},
+         }},
         {"foreign key removed",
          {QStringLiteral("fk")},
          [&](frmStruct *f) { DesignerHarness::editValue(f, row(f, "qty"), 7, QString()); },
@@ -263,8 +254,19 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
              // MariaDB keeps the index that served the key, and marks every indexed column.
              EXPECT_FALSE(lineOf(s, QStringLiteral("qty")).contains(QLatin1String("dw_ref")))
                  << s.join(u'|').toStdString();
+         }},
+        {"primary key moved",
+         {},
+         [&](frmStruct *f) {
+             DesignerHarness::edit(f, row(f, "id"), 6, QStringLiteral("-"));
+             DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("Primary"));
          },
-         true},
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("id")).endsWith(QLatin1String(" 0 ")))
+                 << s.join(u'|').toStdString();
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 2 ")))
+                 << s.join(u'|').toStdString();
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,36 +275,28 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
         Err().Clear();
         makeTables(c.setup);
         const QStringList before = rows();
-        const QStringList shapeBefore = structure();
         frmStruct *f = m_harness->design(QStringLiteral("dw_t"));
         ASSERT_TRUE(f);
         ASSERT_TRUE(f->cmdAlterTable()->isVisible());
         c.change(f);
         EXPECT_TRUE(f->cmdAlterTable()->isEnabled());
-        const bool refused = c.sqliteRefuses && sqlite();
         {
-            // The rejected statement is not corrected (No).
             ScopedScriptedPresenter script;
             f->cmdAlterTable_Click();
-            EXPECT_EQ(DesignerHarness::told(*script, QStringLiteral("Table altered")), !refused)
+            EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
                 << script->lastMessage().prompt.toStdString();
-            EXPECT_EQ(DesignerHarness::told(*script, QStringLiteral("Alter Table")), refused);
         }
         f->Unload();
         QCoreApplication::processEvents();
-        if (refused) {
-            EXPECT_EQ(structure(), shapeBefore);
-        } else {
-            c.expect(structure());
-        }
+        c.expect(structure());
         // The rows, the renamed or changed column under its new name.
         QStringList after = rows();
         QStringList expected = before;
-        if (!refused && QString::fromLatin1(c.what) == QLatin1String("rename"))
+        if (QString::fromLatin1(c.what) == QLatin1String("rename"))
             expected.replaceInStrings(QStringLiteral(",name="), QStringLiteral(",title="));
-        if (!refused && QString::fromLatin1(c.what) == QLatin1String("drop"))
+        if (QString::fromLatin1(c.what) == QLatin1String("drop"))
             expected.replaceInStrings(QRegularExpression(QStringLiteral(",note=[^,]*$")), QString());
-        if (!refused && QString::fromLatin1(c.what) == QLatin1String("add"))
+        if (QString::fromLatin1(c.what) == QLatin1String("add"))
             expected.replaceInStrings(QRegularExpression(QStringLiteral("$")),
                                       QStringLiteral(",extra=<null>"));
         EXPECT_EQ(after, expected);
