@@ -263,6 +263,15 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
     Load();
     mfAppend = false;
     m_readOnly = false;
+    // A window used again starts from its stored look.
+    if (!table && !rec && mtbl)
+        setCaption(QStringLiteral("Table Structure"));
+    mtbl.reset();
+    mfAlterable = false;
+    m_cmdAlterTable->setVisible(false);
+    m_cmdAlterTable->setEnabled(false);
+    m_cmdCreateTable->setText(QStringLiteral("Create Table"));
+    m_cmdCreateTable->setToolTip(QStringLiteral("Create a new table using this structure"));
     mcnn.reset();
     resumeNext([&] {
         if (auto c = CTree::instance().ActiveConnection())
