@@ -208,17 +208,18 @@ TEST_F(DesignerWindow, TheNamePromptAndItsCancel)
 
 TEST_F(DesignerWindow, ARejectedStatementIsCorrectedInTheSqlEditor)
 {
-    // SQLite cannot add a primary key to a stored table: the statement is rejected, the user says Yes
-    // and runs a unique index instead.
-    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE k (a INTEGER, b INTEGER)"));
+    // SQLite cannot drop the index of an inline UNIQUE constraint, nor a constraint by statement: the
+    // statement is rejected, the user says Yes and runs another statement instead.
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE k (a INTEGER, b INTEGER UNIQUE)"));
     frmStruct *f = open(QStringLiteral("k"), nullptr, QString());
-    DesignerHarness::edit(f, 2, 6, QStringLiteral("Primary"));
+    ASSERT_EQ(f->grd1()->Text(2, 6), QStringLiteral("Unique"));
+    DesignerHarness::edit(f, 2, 6, QStringLiteral("-"));
     ScopedScriptedPresenter script;
     script->answer(vbYes);
-    const QStringList shown = DesignerHarness::withCommandEntry(
-        {QStringLiteral("CREATE UNIQUE INDEX k_b ON k (b)")}, [&] { f->cmdAlterTable_Click(); });
+    const QStringList shown = DesignerHarness::withCommandEntry({QStringLiteral("CREATE INDEX k_b ON k (b)")},
+                                                                [&] { f->cmdAlterTable_Click(); });
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QLatin1String("ADD PRIMARY KEY"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QLatin1String("DROP CONSTRAINT"))) << shown[0].toStdString();
     EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("SQL Statement rejected")));
     EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
     auto rs = m_harness->m_cnn->Execute(
