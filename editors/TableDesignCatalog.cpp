@@ -6,6 +6,8 @@
 #include "Conversions.h"
 #include "Recordset.h"
 
+#include <algorithm>
+
 namespace TableDesign {
 
 namespace {
@@ -85,8 +87,33 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     return catalog;
 }
 
+std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &catalog,
+                                         const TypeCatalog &types, const DesignRow &row)
+{
+    auto column = std::make_shared<adox::Column>();
+    column->setName(row.name);
+    column->setParentCatalog(catalog);
+    if (row.typeCode == 0) {
+        column->setType(ado::adInteger);
+        column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+    } else {
+        column->setType(ado::DataTypeEnum(row.typeCode));
+    }
+    const bool sized = !row.size.isNull() && !row.size.isEmpty();
+    if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
+        // Precision and scale both reach the column; a scale left out would round every value.
+        column->setPrecision(CLng(row.size));
+        column->setNumericScale(row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale));
+    } else if (sized) {
+        column->setDefinedSize(CLng(row.size));
+    }
+    column->Properties().Item(QStringLiteral("Nullable")).setValue(row.nullable);
+    return column;
+}
+
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
-                     const QString &name, const std::vector<DesignRow> &rows)
+                     const QString &name, const std::vector<DesignRow> &rows,
+                     const std::function<void(const QString &)> &runDdl)
 {
     const QString fault = DesignFault(rows);
     if (!fault.isEmpty())
@@ -102,24 +129,7 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
     table->setName(name);
     table->setParentCatalog(catalog);
     for (const DesignRow &row : rows) {
-        auto column = std::make_shared<adox::Column>();
-        column->setName(row.name);
-        column->setParentCatalog(catalog);
-        if (row.typeCode == 0) {
-            column->setType(ado::adInteger);
-            column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
-        } else {
-            column->setType(ado::DataTypeEnum(row.typeCode));
-        }
-        const bool sized = !row.size.isNull() && !row.size.isEmpty();
-        if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
-            // Precision and scale both reach the column; a scale left out would round every value.
-            column->setPrecision(CLng(row.size));
-            column->setNumericScale(row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale));
-        } else if (sized) {
-            column->setDefinedSize(CLng(row.size));
-        }
-        column->Properties().Item(QStringLiteral("Nullable")).setValue(row.nullable);
+        auto column = MakeColumn(catalog, types, row);
         table->Columns().Append(column);
         if (row.unique != KeyMarker::None && row.typeCode != 0) {
             auto index = std::make_shared<adox::Index>();
@@ -137,9 +147,28 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
     } catch (const ComError &e) {
         if (e.number() != 3251)
             throw;
-        catalog->ActiveConnection()->runScript({CreateTableStatement(types, name, rows)});
+        const QString statement = CreateTableStatement(types, name, rows);
+        if (runDdl)
+            runDdl(statement);
+        else
+            catalog->ActiveConnection()->runScript({statement});
         catalog->Tables().Refresh();
     }
+}
+
+std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
+                                                           const QString &schema)
+{
+    std::vector<IndexRow> indexes;
+    auto ix =
+        cnn.OpenSchema(ado::adSchemaIndexes,
+                       restrictions({optional(catalog), optional(schema), Variant(), Variant(), Variant()}));
+    for (; !ix->EOF_(); ix->MoveNext())
+        indexes.push_back({textOf(ix, "TABLE_NAME"), textOf(ix, "INDEX_NAME"), textOf(ix, "COLUMN_NAME"),
+                           int(CLng(field(ix, "ORDINAL_POSITION"))), boolOf(ix, "UNIQUE"),
+                           boolOf(ix, "PRIMARY_KEY")});
+    ix->Close();
+    return ReferenceList(indexes);
 }
 
 std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatalog &types,
@@ -150,7 +179,7 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
     std::vector<ColumnRow> columns;
     auto rs =
         cnn.OpenSchema(ado::adSchemaColumns, restrictions({optional(catalog), optional(schema), table}));
-    rs->setSort(QStringLiteral("ORDINAL_POSITION"));
+    std::vector<std::pair<int, ColumnRow>> ordered;
     for (; !rs->EOF_(); rs->MoveNext()) {
         ColumnRow c;
         c.name = textOf(rs, "COLUMN_NAME");
@@ -168,9 +197,14 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
                                                    .contains(QLatin1String("auto_increment"));
             probe->Close();
         }
-        columns.push_back(c);
+        ordered.emplace_back(CLng(field(rs, "ORDINAL_POSITION")), c);
     }
     rs->Close();
+    // In the table's column order, whatever order the provider lists them in.
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[position, c] : ordered)
+        columns.push_back(std::move(c));
     std::vector<IndexRow> indexes;
     if (!mysql) {
         auto ix =

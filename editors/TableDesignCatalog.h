@@ -5,6 +5,7 @@
 
 #include "TableDesign.h"
 
+#include <functional>
 #include <memory>
 
 namespace ado {
@@ -12,7 +13,8 @@ class Connection;
 }
 namespace adox {
 class Catalog;
-}
+class Column;
+} // namespace adox
 
 namespace TableDesign {
 
@@ -20,10 +22,23 @@ namespace TableDesign {
 // a provider without either keeps the generic and ADO labels and writes names unquoted.
 TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver);
 
+// A new catalog column for a design row: a numbered column is an integer with "Autoincrement", a type of
+// two parameters gets precision and scale, one of one parameter its size.
+std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &catalog,
+                                         const TypeCatalog &types, const DesignRow &row);
+
 // Creates `name` with a column per row and a "PK_" or "UK_" index per marked row. A design fault
-// (DesignFault) or a type the provider cannot translate is refused before anything is sent.
+// (DesignFault) or a type the provider cannot translate is refused before anything is sent. Where the
+// catalog cannot create tables, the CREATE TABLE statement goes to `runDdl` (run as it stands when none
+// is given).
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
-                     const QString &name, const std::vector<DesignRow> &rows);
+                     const QString &name, const std::vector<DesignRow> &rows,
+                     const std::function<void(const QString &)> &runDdl = {});
+
+// The Foreign column's choices: every single-column index of the catalog and schema (either may be
+// empty), as ReferenceList gives them.
+std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
+                                                           const QString &schema);
 
 // The design rows of a table: its columns in their order, the markers of its single-column unique
 // indexes and primary key, and its single-column foreign keys. `catalog` and `schema` may be empty.

@@ -28,6 +28,7 @@
 #include "Util.h"
 #include "basAdoSupport.h"
 #include "frmSelectTables.h"
+#include "frmStruct.h"
 #include "split.h"
 
 #include <QApplication>
@@ -795,7 +796,15 @@ void frmSqlCommand::mnuDOpenBody_Click()
 
 void frmSqlCommand::mnuDOpenStructure_Click()
 {
-    NotBuilt::tell(QStringLiteral("Open Structure..."), Caption());
+    // The designer reads the tree's selection: the view this editor designs.
+    resumeNext([&] { CTree::instance().SelectNode(m_nodeKey); });
+    Err().Clear();
+    auto table = CTree::instance().ActiveTable();
+    if (!table)
+        return;
+    auto *designer = frmStruct::create();
+    if (!designer->Pop(table, QString(), nullptr))
+        designer->Unload();
 }
 
 QString frmSqlCommand::executeText() const

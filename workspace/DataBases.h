@@ -35,6 +35,9 @@ QString DriverName(ado::Connection &connection);
 
 // Deletes the selected object after asking; a refusal of the engine is shown and the node stays.
 void DeleteObject();
+// Asks which column of the selected table to delete (frmField) and deletes it through the catalog, its
+// table window closed meanwhile and opened again after; a refusal is shown.
+void DeleteField();
 // Removes the object from the database: a table through the catalog where it can, every other kind (and
 // a table the catalog cannot find) by its DROP statement. Errors go to the caller.
 void DropObject(adox::Catalog &catalog, const QString &name, int objectType);

@@ -29,6 +29,7 @@
 #include "frmExport.h"
 #include "frmSelectTables.h"
 #include "frmSqlCommand.h"
+#include "frmStruct.h"
 #include "frmTab.h"
 #include "frmTree.h"
 #include "tbv.h"
@@ -607,8 +608,14 @@ void MDIForm1::mnuTStruct_Click()
             editor->Unload();
         return;
     }
-    // Tables are designed in the table designer, which is not built yet.
-    NotBuilt::tell(QStringLiteral("&Design..."), Caption());
+    auto *designer = frmStruct::create();
+    if (!designer->Pop(t, QString(), nullptr))
+        designer->Unload();
+}
+
+void MDIForm1::mnuTCreateTable_Click()
+{
+    frmStruct::sharedInstance()->Pop(std::nullopt, QString(), nullptr);
 }
 
 void MDIForm1::mnuTCreateObjectX_Click(int index)

@@ -73,6 +73,7 @@ public slots:
     void mnuEPaste_Click();
     void mnuTOpenCommand_Click();
     void mnuTStruct_Click();
+    void mnuTCreateTable_Click();
     void mnuTCreateObjectX_Click(int index);
     void mnuTSave_Click();
     void mnuTProperties_Click();

@@ -5,9 +5,7 @@
 namespace NotBuilt {
 const QStringList &commands()
 {
-    static const QStringList list{
-        QStringLiteral("mnuTCreateTable"),
-    };
+    static const QStringList list{};
     return list;
 }
 

@@ -315,9 +315,22 @@ Variant grd::Value(int row, int col) const
     return m_core.Value(row, col);
 }
 
+// An owner writing into the cell the editor is open on: the editor closes first and opens again on the
+// new value, so that closing it later does not put its older text back.
+template<typename F> void grd::writeCell(int row, int col, F &&write)
+{
+    const bool onEditor = m_editOpen && !m_checkArmed && !m_commitBusy && row >= 0 && col >= 0 &&
+                          m_core.gridRow(row) == m_editRow && m_core.gridCol(col) == m_editCol;
+    if (onEditor)
+        resumeNext([&] { CloseEditor(); });
+    write();
+    if (onEditor)
+        resumeNext([&] { ShowEditor(); });
+}
+
 void grd::letValue(int row, int col, const Variant &v)
 {
-    m_core.letValue(row, col, v);
+    writeCell(row, col, [&] { m_core.letValue(row, col, v); });
 }
 
 QString grd::Text(int row, int col) const
@@ -327,7 +340,7 @@ QString grd::Text(int row, int col) const
 
 void grd::setText(int row, int col, const QString &text)
 {
-    m_core.setText(row, col, text);
+    writeCell(row, col, [&] { m_core.setText(row, col, text); });
 }
 
 void grd::setRows(int rows)

@@ -129,6 +129,7 @@ private:
 
     void ShowEditor();
     void CloseEditor();
+    template<typename F> void writeCell(int row, int col, F &&write);
     void editorKeyDown(int keyCode, int shift, bool &consumed);
     void moveBy(int rows, int cols);
     void gridClick();

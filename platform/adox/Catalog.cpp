@@ -348,9 +348,18 @@ void Indexes::Append(std::shared_ptr<Index> index)
     if (find(index->Name()))
         raiseAdo(err::ObjectInCollection, kSource);
     if (auto table = m_table.lock()) {
-        // A primary key is part of a table's definition; the engine cannot add one later.
-        if (index->PrimaryKey())
-            notSupported(QStringLiteral("adding a primary key to a stored table"));
+        // A primary key is part of a table's definition: SQLite builds the table anew with it, the other
+        // engines take it by statement (ALTER TABLE ... ADD PRIMARY KEY), not through the catalog.
+        if (index->PrimaryKey()) {
+            if (!table->rebuildsForKeys())
+                notSupported(QStringLiteral("adding a primary key to a stored table"));
+            Key key;
+            key.setType(adKeyPrimary);
+            for (const auto &c : index->Columns())
+                key.Columns().Append(c->Name());
+            table->RebuildKey(key, true);
+            return;
+        }
         auto catalog = table->catalog();
         catalog->run({indexStatement(*catalog, *table, *index)});
         index->markStored();
@@ -370,8 +379,16 @@ void Indexes::Delete(const Variant &indexOrName)
 {
     auto index = Item(indexOrName);
     if (auto table = m_table.lock()) {
-        if (index->PrimaryKey())
-            notSupported(QStringLiteral("removing the primary key of a stored table"));
+        if (index->PrimaryKey()) {
+            if (!table->rebuildsForKeys())
+                notSupported(QStringLiteral("removing the primary key of a stored table"));
+            Key key;
+            key.setType(adKeyPrimary);
+            for (const auto &c : index->Columns())
+                key.Columns().Append(c->Name());
+            table->RebuildKey(key, false);
+            return;
+        }
         auto catalog = table->catalog();
         const DialectFacts &d = catalog->connection().openDriver().dialect();
         QString statement = QStringLiteral("DROP INDEX ");
@@ -392,16 +409,25 @@ void Keys::Append(std::shared_ptr<Key> key)
         raiseAdo(err::InvalidArgument, kSource);
     if (find(key->Name()))
         raiseAdo(err::ObjectInCollection, kSource);
-    if (!m_table.expired())
-        notSupported(QStringLiteral("adding a key to a stored table"));
+    if (auto table = m_table.lock()) {
+        // SQLite builds the table anew with a primary or foreign key; the other engines refuse here.
+        if (!table->rebuildsForKeys() || key->Type() == adKeyUnique)
+            notSupported(QStringLiteral("adding a key to a stored table"));
+        table->RebuildKey(*key, true);
+        return;
+    }
     add(std::move(key));
 }
 
 void Keys::Delete(const Variant &indexOrName)
 {
     auto key = Item(indexOrName);
-    if (!m_table.expired())
-        notSupported(QStringLiteral("removing a key of a stored table"));
+    if (auto table = m_table.lock()) {
+        if (!table->rebuildsForKeys() || key->Type() == adKeyUnique)
+            notSupported(QStringLiteral("removing a key of a stored table"));
+        table->RebuildKey(*key, false);
+        return;
+    }
     remove(key);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace ado;
 
 namespace adox {
@@ -149,10 +151,97 @@ QString literal(const QString &text)
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-// SQLite: a new table with the changed definition, the rows copied with their row ids, the old table
-// replaced, its indexes, triggers and the views recreated, and the foreign keys checked.
-void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column, const QString &typeText,
-                   bool nullable)
+bool isTableConstraint(const QString &part)
+{
+    return isKeyword(splitTopLevel(part, true).value(0),
+                     {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"});
+}
+
+// The names inside "(a, b)", unquoted.
+QStringList nameList(const QString &bracketed)
+{
+    QString inner = bracketed.trimmed();
+    if (inner.startsWith(u'(') && inner.endsWith(u')'))
+        inner = inner.mid(1, inner.size() - 2);
+    QStringList names;
+    for (const QString &n : splitTopLevel(inner, false)) {
+        QString name = splitTopLevel(n, true).value(0); // without ASC, DESC or COLLATE
+        names << unquoted(name).toLower();
+    }
+    return names;
+}
+
+// The tokens of a column definition without its PRIMARY KEY clause (and the constraint name before it).
+QStringList withoutPrimaryKey(const QStringList &tokens)
+{
+    QStringList out;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
+                           isKeyword(tokens.at(i + 2), {"PRIMARY"});
+        const int at = named ? i + 2 : i;
+        if (!isKeyword(tokens.at(at), {"PRIMARY"}) || at + 1 >= tokens.size() ||
+            !isKeyword(tokens.at(at + 1), {"KEY"})) {
+            out << tokens.at(i);
+            continue;
+        }
+        i = at + 2;
+        if (i < tokens.size() && isKeyword(tokens.at(i), {"ASC", "DESC"}))
+            ++i;
+        if (i + 2 < tokens.size() && isKeyword(tokens.at(i), {"ON"}) &&
+            isKeyword(tokens.at(i + 1), {"CONFLICT"}))
+            i += 3;
+        if (i < tokens.size() && isKeyword(tokens.at(i), {"AUTOINCREMENT"}))
+            ++i;
+        --i;
+    }
+    return out;
+}
+
+// The tokens of a column definition without its REFERENCES clause (and the constraint name before it).
+QStringList withoutReference(const QStringList &tokens)
+{
+    QStringList out;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
+                           isKeyword(tokens.at(i + 2), {"REFERENCES"});
+        const int at = named ? i + 2 : i;
+        if (!isKeyword(tokens.at(at), {"REFERENCES"})) {
+            out << tokens.at(i);
+            continue;
+        }
+        i = at + 2; // the referenced table
+        if (i < tokens.size() && tokens.at(i).startsWith(u'('))
+            ++i;
+        const auto word = [&](int k, std::initializer_list<const char *> w) {
+            return k < tokens.size() && isKeyword(tokens.at(k), w);
+        };
+        for (;;) {
+            if (word(i, {"ON"}) && word(i + 1, {"DELETE", "UPDATE"})) {
+                i += 2;
+                i += word(i, {"SET", "NO"}) ? 2 : 1;
+            } else if (word(i, {"MATCH"})) {
+                i += 2;
+            } else if (word(i, {"NOT"}) && word(i + 1, {"DEFERRABLE"})) {
+                i += 2;
+            } else if (word(i, {"DEFERRABLE"})) {
+                ++i;
+            } else if (word(i, {"INITIALLY"})) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        --i;
+    }
+    return out;
+}
+
+// SQLite: a new table with the changed definition (`transform` changes the definition's parts: column
+// definitions and table constraints), the rows copied with their row ids, the old table replaced, its
+// indexes, triggers and the views recreated, and the foreign keys checked. `guardColumn`, when given, is
+// the column whose stored values must come through unchanged.
+void rebuildSqlite(Catalog &catalog, const QString &table,
+                   const std::function<void(QStringList &parts)> &transform, const QString &guardColumn)
 {
     Connection &cnn = catalog.connection();
     const auto created = schemaRows(
@@ -166,21 +255,11 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column
     if (close < 0)
         raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table), kSource);
     QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
-    bool found = false;
+    transform(parts);
     QStringList columns;
-    for (QString &part : parts) {
-        const QString first = splitTopLevel(part, true).value(0);
-        if (isKeyword(first, {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"}))
-            continue;
-        const QString name = unquoted(first);
-        columns << catalog.quote(name);
-        if (name.compare(column, Qt::CaseInsensitive) == 0) {
-            part = redefine(part, catalog.quote(name), typeText, nullable);
-            found = true;
-        }
-    }
-    if (!found)
-        raiseError(3265, QStringLiteral("The column \"%1\" is not in \"%2\".").arg(column, table), kSource);
+    for (const QString &part : parts)
+        if (!isTableConstraint(part))
+            columns << catalog.quote(unquoted(splitTopLevel(part, true).value(0)));
     const QString tail = sql.mid(close + 1);
     const bool withoutRowid = tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive);
     const QString temporary = QStringLiteral("sondrel_rebuild_") + table;
@@ -203,13 +282,16 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column
     script << QStringLiteral("CREATE TABLE ") + qTemp + u'(' + parts.join(QStringLiteral(", ")) + u')' + tail;
     script << QStringLiteral("INSERT INTO ") + qTemp + QStringLiteral(" (") + rowid + list +
                   QStringLiteral(") SELECT ") + rowid + list + QStringLiteral(" FROM ") + q;
-    // A value the new type would store differently (a text "007" in a number column) refuses the change.
-    if (!withoutRowid) {
-        const QString c = catalog.quote(column);
+    // A value the new type would store differently (a text "007" in a number column) refuses the change;
+    // one it only writes another way (5 as 5.0 in a real column, 5 as "5" in a text column) does not. The
+    // unary plus takes the columns' affinities off, so "007" is not compared as the number 7.
+    if (!withoutRowid && !guardColumn.isEmpty()) {
+        const QString c = catalog.quote(guardColumn);
         script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
                       QStringLiteral(" o JOIN ") + qTemp +
                       QStringLiteral(" n ON n.rowid = o.rowid WHERE CAST(o.") + c +
-                      QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c + QStringLiteral(" AS BLOB)");
+                      QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c + QStringLiteral(" AS BLOB) AND +o.") +
+                      c + QStringLiteral(" IS NOT +n.") + c;
     }
     for (const auto &[name, text] : views)
         script << QStringLiteral("DROP VIEW ") + catalog.quote(name);
@@ -249,9 +331,11 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QString &column
         if (e.description().contains(QLatin1String("failed = 0")))
             throw ComError(
                 3251,
-                QStringLiteral("The change is refused: a stored value of \"%1\" would change, or a "
-                               "foreign key would no longer hold.")
-                    .arg(column),
+                guardColumn.isEmpty()
+                    ? QStringLiteral("The change is refused: a foreign key would no longer hold.")
+                    : QStringLiteral("The change is refused: a stored value of \"%1\" would change, "
+                                     "or a foreign key would no longer hold.")
+                          .arg(guardColumn),
                 kSource);
         throw;
     }
@@ -336,13 +420,130 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
         if (newName != name)
             c->run({QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") + c->quote(name) +
                     QStringLiteral(" TO ") + c->quote(newName)});
-        rebuildSqlite(*c, m_name, newName, typeText, nullable);
+        rebuildSqlite(
+            *c, m_name,
+            [&](QStringList &parts) {
+                bool found = false;
+                for (QString &part : parts) {
+                    if (isTableConstraint(part))
+                        continue;
+                    const QString name = unquoted(splitTopLevel(part, true).value(0));
+                    if (name.compare(newName, Qt::CaseInsensitive) == 0) {
+                        part = redefine(part, c->quote(name), typeText, nullable);
+                        found = true;
+                    }
+                }
+                if (!found)
+                    raiseError(3265,
+                               QStringLiteral("The column \"%1\" is not in \"%2\".").arg(newName, m_name),
+                               kSource);
+            },
+            newName);
     } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
                dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
         changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
     } else {
         raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kSource);
     }
+    m_columns.Refresh();
+    m_indexes.Refresh();
+    m_keys.Refresh();
+}
+
+bool Table::rebuildsForKeys() const
+{
+    return m_stored && catalog()->connection().openDriver().providerFacts().dbmsName.compare(
+                           QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+void Table::RebuildKey(Key &key, bool add)
+{
+    if (!rebuildsForKeys() || (key.Type() != adKeyPrimary && key.Type() != adKeyForeign))
+        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a key."), kSource);
+    auto c = catalog();
+    QStringList columns, related;
+    for (const auto &col : key.Columns()) {
+        columns << col->Name().toLower();
+        related << col->RelatedColumn();
+    }
+    if (columns.isEmpty())
+        raiseError(3001, QStringLiteral("The key names no column."), kSource);
+    const auto quotedList = [&](const QStringList &names) {
+        QStringList q;
+        for (const QString &n : names)
+            q << c->quote(n);
+        return q.join(QStringLiteral(", "));
+    };
+    QStringList written;
+    for (const auto &col : key.Columns())
+        written << col->Name();
+    rebuildSqlite(
+        *c, m_name,
+        [&](QStringList &parts) {
+            if (key.Type() == adKeyPrimary) {
+                bool had = false;
+                for (int i = int(parts.size()) - 1; i >= 0; --i) {
+                    const QStringList tokens = splitTopLevel(parts.at(i), true);
+                    if (isTableConstraint(parts.at(i))) {
+                        const int at = isKeyword(tokens.value(0), {"CONSTRAINT"}) ? 2 : 0;
+                        if (isKeyword(tokens.value(at), {"PRIMARY"})) {
+                            had = true;
+                            if (!add)
+                                parts.removeAt(i);
+                        }
+                        continue;
+                    }
+                    const QStringList kept = withoutPrimaryKey(tokens);
+                    if (kept.size() != tokens.size()) {
+                        had = true;
+                        if (!add)
+                            parts[i] = kept.join(u' ');
+                    }
+                }
+                if (add && had)
+                    raiseError(3251, QStringLiteral("\"%1\" has a primary key already.").arg(m_name),
+                               kSource);
+                if (!add && !had)
+                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name), kSource);
+                if (add)
+                    parts << QStringLiteral("PRIMARY KEY (") + quotedList(written) + u')';
+                return;
+            }
+            if (add) {
+                parts << QStringLiteral("FOREIGN KEY (") + quotedList(written) +
+                             QStringLiteral(") REFERENCES ") + c->quote(key.RelatedTable()) +
+                             QStringLiteral(" (") + quotedList(related) + u')';
+                return;
+            }
+            bool removed = false;
+            for (int i = int(parts.size()) - 1; i >= 0; --i) {
+                const QStringList tokens = splitTopLevel(parts.at(i), true);
+                if (isTableConstraint(parts.at(i))) {
+                    const int at = isKeyword(tokens.value(0), {"CONSTRAINT"}) ? 2 : 0;
+                    if (isKeyword(tokens.value(at), {"FOREIGN"}) &&
+                        nameList(tokens.value(at + 2)) == columns &&
+                        unquoted(tokens.value(at + 4)).compare(key.RelatedTable(), Qt::CaseInsensitive) ==
+                            0) {
+                        parts.removeAt(i);
+                        removed = true;
+                    }
+                    continue;
+                }
+                if (columns.size() == 1 && unquoted(tokens.value(0)).toLower() == columns.front()) {
+                    const QStringList kept = withoutReference(tokens);
+                    if (kept.size() != tokens.size()) {
+                        parts[i] = kept.join(u' ');
+                        removed = true;
+                    }
+                }
+            }
+            if (!removed)
+                raiseError(3265,
+                           QStringLiteral("The foreign key \"%1\" is not in the definition of \"%2\".")
+                               .arg(key.Name(), m_name),
+                           kSource);
+        },
+        QString());
     m_columns.Refresh();
     m_indexes.Refresh();
     m_keys.Refresh();

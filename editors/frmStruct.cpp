@@ -1,0 +1,1148 @@
+#include "frmStruct.h"
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "CScribbleBlock.h"
+#include "CTree.h"
+#include "Catalog.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "Convert.h"
+#include "DataBases.h"
+#include "Driver.h"
+#include "Global.h"
+#include "MdiForm.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "Screen.h"
+#include "StdDataFormat.h"
+#include "TableDesignCatalog.h"
+#include "TreeView.h"
+#include "frmSqlCommand.h"
+#include "frmTab.h"
+#include "grd.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Global;
+using namespace TableDesign;
+
+namespace {
+
+enum GridCol {
+    ColName = 1,
+    ColType,
+    ColSize,
+    ColScale,
+    ColNullable,
+    ColUnique,
+    ColForeign,
+    ColPosition,
+    ColImport
+};
+
+const char *const kCaptions[] = {"Name",   "Type",    "Size", "Scale",      "Nullable",
+                                 "Unique", "Foreign", "",     "Import from"};
+const int kWidths[] = {1515, 1230, 480, 480, 960, 855, 1680, 15, 1335};
+
+std::shared_ptr<StdDataFormat> optionFormat(const QString &text)
+{
+    auto format = std::make_shared<StdDataFormat>();
+    format->setType(StdDataFormat::fmtCustom);
+    format->setFormat(text);
+    return format;
+}
+
+QString textOf(const Variant &v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+}
+
+// A step of the alter that runs inside a transaction gets a savepoint of its own: a refused statement
+// then undoes only itself (PostgreSQL would otherwise refuse everything after it), and the next way of
+// making the change can be tried.
+template<typename F> void attempt(ado::Connection &cnn, F &&f)
+{
+    ado::Driver &d = cnn.openDriver();
+    if (!d.inTransaction() || !d.supports(ado::FeatureSavepoints)) {
+        f();
+        return;
+    }
+    const QString name = QStringLiteral("designer_step");
+    d.savepoint(name);
+    try {
+        f();
+    } catch (...) {
+        // The step's own failure is what the caller hears of; the savepoint goes with it.
+        resumeNext([&] { d.rollbackToSavepoint(name); });
+        resumeNext([&] { d.releaseSavepoint(name); });
+        throw;
+    }
+    d.releaseSavepoint(name);
+}
+
+ComError withPrefix(const ComError &e, const QString &prefix)
+{
+    return ComError(e.number(), prefix + QStringLiteral("\n\n") + e.description(), e.source(), e.helpFile(),
+                    e.helpContext());
+}
+
+QPointer<frmStruct> &sharedPtr()
+{
+    static QPointer<frmStruct> instance;
+    return instance;
+}
+
+} // namespace
+
+frmStruct::frmStruct(QWidget *parent)
+    : Form(parent)
+{
+    setObjectName(QStringLiteral("frmStruct"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setCaption(QStringLiteral("Table Structure"));
+    Move(-1, -1, 9915, 4755);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grd = new grd(central);
+    m_grd->setObjectName(QStringLiteral("grd1"));
+    layout->addWidget(m_grd, 1);
+
+    auto *strip = new QWidget(central);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 4, 4, 4);
+    m_picture1 = new QWidget(strip);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    auto *buttons = new QHBoxLayout(m_picture1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](QWidget *owner, const char *name, const QString &caption, const QString &tip) {
+        auto *b = new QPushButton(caption, owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        return b;
+    };
+    m_cmdAppend = button(m_picture1, "cmdAppend", QStringLiteral("Append"),
+                         QStringLiteral("Append a column to the end of the list"));
+    m_cmdInsert = button(m_picture1, "cmdInsert", QStringLiteral("Insert"),
+                         QStringLiteral("Insert a column at the current position of the list"));
+    m_cmdDelete =
+        button(m_picture1, "cmdDelete", QStringLiteral("Delete"), QStringLiteral("Delete the marked column"));
+    m_cmdUp = button(m_picture1, "cmdUpDown0", QStringLiteral("\u25b2"),
+                     QStringLiteral("Move the marked column one line up"));
+    m_cmdDown = button(m_picture1, "cmdUpDown2", QStringLiteral("\u25bc"),
+                       QStringLiteral("Move the marked column one line down"));
+    for (QPushButton *b : {m_cmdAppend, m_cmdInsert, m_cmdDelete, m_cmdUp, m_cmdDown})
+        buttons->addWidget(b);
+    row->addWidget(m_picture1);
+    row->addStretch(1);
+    m_cmdAlterTable = button(strip, "cmdAlterTable", QStringLiteral("Alter Table"),
+                             QStringLiteral("Alter the design of this table"));
+    m_cmdAlterTable->setVisible(false);
+    m_cmdAlterTable->setEnabled(false);
+    m_cmdCreateTable = button(strip, "cmdCreateTable", QStringLiteral("Create Table"),
+                              QStringLiteral("Create a new table using this structure"));
+    row->addWidget(m_cmdAlterTable);
+    row->addWidget(m_cmdCreateTable);
+    layout->addWidget(strip);
+    setCentralWidget(central);
+
+    connect(m_cmdAppend, &QPushButton::clicked, this, &frmStruct::cmdAppend_Click);
+    connect(m_cmdInsert, &QPushButton::clicked, this, &frmStruct::cmdInsert_Click);
+    connect(m_cmdDelete, &QPushButton::clicked, this, &frmStruct::cmdDelete_Click);
+    connect(m_cmdUp, &QPushButton::clicked, this, [this] { cmdUpDown_Click(0); });
+    connect(m_cmdDown, &QPushButton::clicked, this, [this] { cmdUpDown_Click(2); });
+    connect(m_cmdCreateTable, &QPushButton::clicked, this, &frmStruct::cmdCreateTable_Click);
+    connect(m_cmdAlterTable, &QPushButton::clicked, this, &frmStruct::cmdAlterTable_Click);
+    connect(m_grd, &grd::Change, this, &frmStruct::grd1_Change);
+    connect(m_grd, &grd::BeforeCellEditorEnter, this, &frmStruct::grd1_BeforeCellEditorEnter);
+    connect(m_grd, &grd::AfterAddNew, this, &frmStruct::grd1_AfterAddNew);
+
+    m_grd->setCols(9);
+    m_grd->setCaptionRow(true);
+    m_grd->setCaptionCol(false);
+    m_grd->setRows(1);
+    for (int c = 1; c <= 9; ++c)
+        m_grd->letValue(0, c, QString::fromLatin1(kCaptions[c - 1]));
+    SafeArray widths(vbVariant, 1, 9);
+    for (int c = 1; c <= 9; ++c)
+        widths.set(c, int32_t(kWidths[c - 1]));
+    resumeNext([&] { m_grd->setColWidths(Variant(widths)); });
+    Err().Clear();
+}
+
+frmStruct::~frmStruct() = default;
+
+frmStruct *frmStruct::create()
+{
+    auto *f = new frmStruct;
+    if (MdiForm *host = frmTab::host())
+        f->setMdiParent(host);
+    f->Load();
+    return f;
+}
+
+frmStruct *frmStruct::sharedInstance()
+{
+    QPointer<frmStruct> &instance = sharedPtr();
+    // A window on its way out (its deletion waits for the event loop) cannot be shown again.
+    if (!instance || instance->isUnloading())
+        instance = create();
+    return instance;
+}
+
+void frmStruct::Form_Load()
+{
+    Move(-1, -1, 7710);
+    setColumnSettings();
+}
+
+void frmStruct::setColumnSettings()
+{
+    resumeNext([&] {
+        m_grd->setVarType(ColType, vbLong);
+        m_grd->setVarType(ColSize, vbLong);
+        m_grd->setNullAllowed(ColSize, true);
+        m_grd->setColAlignment(ColSize, 6);
+        m_grd->setVarType(ColScale, vbLong);
+        m_grd->setNullAllowed(ColScale, true);
+        m_grd->setColAlignment(ColScale, 6);
+        m_grd->setVarType(ColNullable, vbBoolean);
+        m_grd->setColAlignment(ColNullable, 1);
+        m_grd->setDataFormat(ColNullable,
+                             optionFormat(QStringLiteral("Options(\"-\",False,\"Nullable\",True)")));
+        m_grd->setVarType(ColUnique, vbVariant);
+        m_grd->setColAlignment(ColUnique, 1);
+        m_grd->setDataFormat(
+            ColUnique, optionFormat(QStringLiteral("Options(\"-\",False,\"Unique\",True,\"Primary\",1)")));
+    });
+    Err().Clear();
+}
+
+void frmStruct::Form_Unload(int &cancel)
+{
+    Q_UNUSED(cancel);
+    if (mrecSource) {
+        mrecSource.reset();
+        emit CancelExportDefineDest();
+    }
+}
+
+// ---- loading ----
+
+void frmStruct::BuildTypeList()
+{
+    QString driver;
+    if (mcnn) {
+        resumeNext([&] {
+            QString section;
+            if (auto c = CTree::instance().ActiveConnection())
+                c->SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+            if (section.startsWith(QLatin1String("SQL_")))
+                section = section.mid(4);
+            driver = designDriver(DataBases::DriverName(*mcnn), section);
+        });
+        Err().Clear();
+        m_types = TableDesign::BuildTypeList(*mcnn, driver);
+    } else {
+        m_types = TypeCatalog();
+        m_types.Build(QString(), QString(), QString(), {});
+    }
+    resumeNext([&] { m_grd->setDataFormat(ColType, optionFormat(m_types.optionFormat())); });
+    Err().Clear();
+}
+
+bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
+                    std::shared_ptr<ado::Recordset> rec)
+{
+    Load();
+    mfAppend = false;
+    m_readOnly = false;
+    // A window used again starts from its stored look.
+    if (!table && !rec && mtbl)
+        setCaption(QStringLiteral("Table Structure"));
+    mtbl.reset();
+    mfAlterable = false;
+    m_cmdAlterTable->setVisible(false);
+    m_cmdAlterTable->setEnabled(false);
+    m_cmdCreateTable->setText(QStringLiteral("Create Table"));
+    m_cmdCreateTable->setToolTip(QStringLiteral("Create a new table using this structure"));
+    mcnn.reset();
+    resumeNext([&] {
+        if (auto c = CTree::instance().ActiveConnection())
+            mcnn = c->AdoConnection();
+    });
+    Err().Clear();
+    m_grd->setRows(0);
+    m_grd->setRows(1);
+    if (m_grd->Cols() < 9)
+        m_grd->setCols(9);
+    m_grd->letValue(0, ColImport, QStringLiteral("Import from"));
+    setColumnSettings();
+    m_grd->setDataFormat(ColForeign, nullptr);
+    BuildTypeList();
+    m_sizeMemory = SizeMemory();
+
+    std::vector<DesignRow> rows;
+    if (!table) {
+        if (!rec) {
+            DesignRow empty;
+            empty.nullable = false;
+            rows.push_back(empty);
+            loadRows(rows);
+            // The new row's type is still to be chosen.
+            m_grd->setText(1, ColType, QString());
+            m_grd->setText(1, ColSize, QString());
+        } else {
+            ReadRecordsetStructure(*rec);
+        }
+    } else {
+        m_cmdAlterTable->setVisible(true);
+        m_cmdAlterTable->setEnabled(false);
+        mfAlterable = false;
+        resumeNext([&] {
+            auto active = CTree::instance().ActiveTable();
+            mfAlterable = active && active->IsOriginalTable();
+            mstrNodeKey = CTree::instance().ActiveCNode().Node->Key();
+            setCaption(QStringLiteral("Design: ") + (active ? active->Caption() : table->Caption()));
+        });
+        Err().Clear();
+        mfAppend = bool(rec);
+        if (!mcnn) {
+            // A scratch table of the scribbling-block: its recordset is its structure.
+            std::shared_ptr<ado::Recordset> scratch;
+            resumeNext([&] { scratch = table->Recordset(); });
+            Err().Clear();
+            if (scratch)
+                ReadRecordsetStructure(*scratch);
+        } else {
+            if (mcnn->Provider() == QLatin1String("MSDAORA.1")) {
+                QString name;
+                resumeNext([&] {
+                    name = CStr(mcnn->Properties().Item(QStringLiteral("Provider Friendly Name")).Value());
+                });
+                Err().Clear();
+                MsgBox(
+                    QStringLiteral("\"%1\" doesn't support this.\n\nPlease use Oracle's provider (\"Oracle "
+                                   "Provider for OLE DB\") if you want to design a table.")
+                        .arg(name),
+                    vbCritical);
+                return false;
+            }
+            resumeNext([&] { m_readOnly = table->Connection().IsAccess(); });
+            Err().Clear();
+            QString catalog, schema, name;
+            resumeNext([&] {
+                const Variant ids = table->IdentifierArray();
+                catalog = textOf(ids.arrayValue().at(0));
+                schema = textOf(ids.arrayValue().at(1));
+                name = textOf(ids.arrayValue().at(2));
+            });
+            Err().Clear();
+            setStatusText(QStringLiteral("Retrieving table structure..."));
+            {
+                WaitCursor wait;
+                try {
+                    loadRows(ReadSchemaStructure(*mcnn, m_types, catalog, schema, name));
+                } catch (const ComError &e) {
+                    Err().set(e);
+                    ShowError(QStringLiteral("Table Structure"));
+                }
+                // A provider without an indexes rowset offers no references.
+                resumeNext([&] {
+                    const auto list = ReadReferenceList(*mcnn, catalog, schema);
+                    auto format = std::make_shared<StdDataFormat>();
+                    format->setType(StdDataFormat::fmtCustom);
+                    format->setFormat(QStringLiteral("Options"));
+                    format->setTrueValue(Convert::instance().strSavCvar(ReferenceOptionArray(list)));
+                    m_grd->setDataFormat(ColForeign, format);
+                    // The references were written before the list existed: again, so they show their labels.
+                    for (int r = 1; r <= m_grd->Rows(); ++r)
+                        m_grd->letValue(r, ColForeign, m_grd->Text(r, ColForeign));
+                });
+                Err().Clear();
+            }
+            setStatusText(QString());
+        }
+    }
+
+    if (rec) {
+        if (mfAppend) {
+            setCaption(QStringLiteral("Append to ") + strH);
+            m_picture1->setVisible(false);
+        } else {
+            setCaption(QStringLiteral("Export to new table ") + strH);
+        }
+        Move(-1, -1, 9045);
+        m_cmdCreateTable->setText(QStringLiteral("OK"));
+        m_cmdCreateTable->setToolTip(QStringLiteral("Starts the export"));
+        QString list = QStringLiteral("Options(\"(No import)\",Empty");
+        const int fields = rec->Fields().Count();
+        for (int i = 0; i < fields; ++i)
+            list += u',' + OptionLiteral(rec->Fields().Item(i)->Name()) + u',' + QString::number(i);
+        list += u')';
+        m_grd->setVarType(ColImport, vbVariant);
+        m_grd->setDataFormat(ColImport, optionFormat(list));
+        for (int i = 1; i <= m_grd->Rows(); ++i) {
+            // By name first, by position second.
+            resumeNext([&] {
+                const int byName = rec->Fields().indexOf(m_grd->Text(i, ColName));
+                if (byName >= 0)
+                    m_grd->letValue(i, ColImport, int32_t(byName));
+                else if (fields >= i)
+                    m_grd->letValue(i, ColImport, int32_t(i - 1));
+                else
+                    m_grd->letValue(i, ColImport, Variant());
+            });
+        }
+        Err().Clear();
+    } else {
+        m_grd->setCols(8);
+    }
+
+    m_grd->setVarType(ColPosition, vbInteger);
+    for (int i = 1; i <= m_grd->Rows(); ++i)
+        m_grd->letValue(i, ColPosition, int32_t(i));
+    m_loaded = designRows();
+    resumeNext([&] {
+        const Variant widths = m_grd->ColWidths();
+        SafeArray w = widths.arrayValue();
+        w.set(ColPosition, int32_t(0));
+        m_grd->setColWidths(Variant(w));
+    });
+    Err().Clear();
+
+    // An Access file is only read: its structure is shown, nothing is created or altered.
+    for (int c = 1; c <= m_grd->Cols(); ++c)
+        m_grd->setReadOnly(c, m_readOnly);
+    m_picture1->setVisible(!m_readOnly && !mfAppend);
+    m_cmdCreateTable->setVisible(!m_readOnly);
+    if (m_readOnly)
+        m_cmdAlterTable->setVisible(false);
+
+    mstrTableName = strH;
+    mrecSource = rec;
+    mtbl = table;
+    if (m_grd->Rows() >= 1)
+        resumeNext([&] {
+            m_grd->setRow(1);
+            m_grd->setCol(1);
+        });
+    Err().Clear();
+    Show();
+    return true;
+}
+
+void frmStruct::loadRows(const std::vector<DesignRow> &rows)
+{
+    m_grd->setRows(int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = int(i) + 1;
+        const DesignRow &row = rows[i];
+        resumeNext([&] {
+            m_grd->letValue(r, ColName, row.name);
+            // By its label: several labels share a code, and the label decides the type's name.
+            m_grd->setText(r, ColType, row.typeLabel);
+            m_grd->letValue(r, ColSize, row.size);
+            m_grd->letValue(r, ColScale, row.scale);
+            m_grd->letValue(r, ColNullable, row.nullable);
+            m_grd->letValue(r, ColUnique, markerValue(row.unique));
+            m_grd->letValue(r, ColForeign, row.foreign);
+        });
+    }
+    Err().Clear();
+}
+
+void frmStruct::ReadRecordsetStructure(ado::Recordset &rec)
+{
+    std::vector<DesignRow> rows;
+    for (int i = 0; i < rec.Fields().Count(); ++i) {
+        const auto &f = rec.Fields().Item(i);
+        DesignRow row;
+        row.name = f->Name();
+        bool numbered = false;
+        resumeNext([&] {
+            numbered = f->Type() == ado::adInteger &&
+                       CBool(f->Properties().Item(QStringLiteral("ISAUTOINCREMENT")).Value());
+        });
+        Err().Clear();
+        row.typeCode = numbered ? 0 : int32_t(f->Type());
+        row.typeLabel = m_types.labelOf(row.typeCode);
+        if (row.typeLabel.startsWith(QLatin1String("ad"))) {
+            row.typeCode = m_types.GenericType(row.typeCode);
+            row.typeLabel = m_types.labelOf(row.typeCode);
+        }
+        const int t = f->Type();
+        if (t == 129 || t == 130 || t == 200 || t == 202)
+            row.size = int32_t(f->DefinedSize());
+        row.nullable = f->Attributes() & ado::adFldIsNullable;
+        rows.push_back(row);
+    }
+    loadRows(rows);
+}
+
+// ---- the grid's rows ----
+
+DesignRow frmStruct::RowSnapshot(int r) const
+{
+    DesignRow row;
+    row.name = m_grd->Text(r, ColName);
+    row.typeLabel = m_grd->Text(r, ColType);
+    resumeNext([&] { row.typeCode = CLng(m_grd->Value(r, ColType)); });
+    const auto number = [&](int c) {
+        const QString text = m_grd->Text(r, c).trimmed();
+        if (text.isEmpty())
+            return Variant::null();
+        Variant v = text;
+        resumeNext([&] { v = m_grd->Value(r, c); });
+        return v;
+    };
+    row.size = number(ColSize);
+    row.scale = number(ColScale);
+    resumeNext([&] { row.nullable = CBool(m_grd->Value(r, ColNullable)); });
+    resumeNext([&] { row.unique = markerOf(m_grd->Value(r, ColUnique)); });
+    resumeNext([&] { row.foreign = textOf(m_grd->Value(r, ColForeign)); });
+    resumeNext([&] {
+        const Variant p = m_grd->Value(r, ColPosition);
+        row.position = p.isNull() || p.isEmpty() ? 0 : std::max(0, int(CLng(p)));
+    });
+    Err().Clear();
+    return row;
+}
+
+std::vector<DesignRow> frmStruct::designRows() const
+{
+    std::vector<DesignRow> rows;
+    for (int r = 1; r <= m_grd->Rows(); ++r)
+        rows.push_back(RowSnapshot(r));
+    return rows;
+}
+
+QString frmStruct::designFault(const std::vector<DesignRow> &rows) const
+{
+    const QString fault = DesignFault(rows);
+    if (!fault.isEmpty())
+        return fault;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const DesignRow &row = rows[i];
+        bool offered = false;
+        for (const auto &[label, code] : m_types.labels)
+            offered = offered || (label == row.typeLabel && code == row.typeCode);
+        if (!offered)
+            return row.typeLabel.isEmpty()
+                       ? QStringLiteral("Row %1: the column \"%2\" has no type.").arg(i + 1).arg(row.name)
+                       : QStringLiteral("Row %1: \"%2\" is not a type of this database.")
+                             .arg(i + 1)
+                             .arg(row.typeLabel);
+        // The statements need a name for every type; one the provider cannot name is refused here.
+        if (row.typeCode != 0 && mcnn) {
+            try {
+                m_types.ColumnTypeText(row);
+            } catch (const ComError &e) {
+                return QStringLiteral("Row %1: %2").arg(i + 1).arg(e.description());
+            }
+        }
+    }
+    return QString();
+}
+
+// ---- editing ----
+
+void frmStruct::grd1_BeforeCellEditorEnter(bool &fCancel)
+{
+    if (mfAppend && m_grd->col() >= ColName && m_grd->col() <= ColNullable) {
+        fCancel = true;
+        return;
+    }
+    // The list shows the provider's current types.
+    if (m_grd->col() == ColType)
+        BuildTypeList();
+}
+
+void frmStruct::grd1_Change()
+{
+    if (!Caption().endsWith(u'*')) {
+        setCaption(Caption() + QStringLiteral(" *"));
+        if (mfAlterable)
+            m_cmdAlterTable->setEnabled(true);
+    }
+    if (m_grd->col() != ColType)
+        return;
+    const int row = m_grd->Row();
+    if (row < 1)
+        return;
+    int count = 0;
+    resumeNext(
+        [&] { count = m_types.TypeParamCount(CLng(m_grd->Value(row, ColType)), m_grd->Text(row, ColType)); });
+    Err().Clear();
+    Variant size = RowSnapshot(row).size;
+    Variant scale = RowSnapshot(row).scale;
+    m_sizeMemory.TypeChanged(row, count, size, scale);
+    resumeNext([&] {
+        m_grd->letValue(row, ColSize, size);
+        m_grd->letValue(row, ColScale, scale);
+    });
+    Err().Clear();
+}
+
+void frmStruct::grd1_AfterAddNew()
+{
+    const int row = m_grd->Row();
+    resumeNext([&] {
+        m_grd->letValue(row, ColScale, Variant::null());
+        m_grd->letValue(row, ColNullable, false);
+        m_grd->letValue(row, ColUnique, false);
+        m_grd->letValue(row, ColPosition, true);
+    });
+    Err().Clear();
+}
+
+void frmStruct::cmdAppend_Click()
+{
+    try {
+        m_grd->AppendRow();
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(QStringLiteral("cmdAppend_Click"));
+    }
+}
+
+void frmStruct::cmdInsert_Click()
+{
+    try {
+        m_grd->InsertRow();
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(QStringLiteral("cmdInsert_Click"));
+    }
+}
+
+void frmStruct::cmdDelete_Click()
+{
+    try {
+        m_grd->DeleteRow();
+        grd1_Change();
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(QStringLiteral("cmdDelete_Click"));
+    }
+}
+
+void frmStruct::cmdUpDown_Click(int index)
+{
+    try {
+        const int row = m_grd->Row();
+        const int target = index == 0 ? row - 1 : row + 1;
+        if (target < 1 || target > m_grd->Rows()) {
+            Beep();
+            return;
+        }
+        // The type goes by its label (several share a code), a check cell by its value, the others by
+        // the text they show, which a value that does not read yet keeps too.
+        for (int c = 1; c <= m_grd->Cols(); ++c) {
+            if (m_grd->VarType(c) == vbBoolean) {
+                const Variant here = m_grd->Value(row, c);
+                m_grd->letValue(row, c, m_grd->Value(target, c));
+                m_grd->letValue(target, c, here);
+                continue;
+            }
+            const QString here = m_grd->Text(row, c);
+            const QString there = m_grd->Text(target, c);
+            m_grd->setText(row, c, there);
+            m_grd->setText(target, c, here);
+        }
+        m_grd->setRow(target);
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(QStringLiteral("cmdUpDown_Click"));
+    }
+}
+
+// ---- statements ----
+
+void frmStruct::RunDdl(const QString &sql)
+{
+    try {
+        attempt(*mcnn, [&] { mcnn->Execute(sql, nullptr, -1); });
+    } catch (const ComError &e) {
+        OfferManualEdit(sql, e);
+    }
+}
+
+void frmStruct::OfferManualEdit(const QString &sql, const ComError &error)
+{
+    const QString text =
+        error.description() +
+        QStringLiteral("\n\nThe statement may be written in a dialect this database system does not speak. "
+                       "Dialects of further database systems are being added; please tell the makers of "
+                       "this program which database system you use, so that its dialect can be observed.\n\n"
+                       "Do you want to edit the SQL statement manually?");
+    if (MsgBox(text, vbQuestion | vbYesNo | vbDefaultButton2, QStringLiteral("SQL Statement rejected")) !=
+        vbYes)
+        throw error;
+    const QString corrected = frmSqlCommand::defaultInstance()->Pop(
+        QStringLiteral("SQL command"), QStringLiteral("Enter SQL Command"), sql, QString(), QString(),
+        error.description(), -1);
+    if (corrected.isEmpty())
+        throw error;
+    RunDdl(corrected);
+}
+
+// ---- create ----
+
+void frmStruct::cmdCreateTable_Click()
+{
+    QString name;
+    CTree &tree = CTree::instance();
+    if (mrecSource) {
+        if (mtbl)
+            resumeNext([&] { tree.SelectNode(mtbl->cnode().Node); });
+        Err().Clear();
+        name = mstrTableName;
+    } else {
+        QString place;
+        resumeNext([&] {
+            auto c = tree.ActiveConnection();
+            if (!c)
+                return;
+            place = c->Caption();
+            if (auto cnn = c->AdoConnection(); cnn && !cnn->DefaultDatabase().isEmpty())
+                place += QStringLiteral("\nin Catalog ") + cnn->DefaultDatabase();
+        });
+        Err().Clear();
+        if (mtbl) {
+            bool samePlace = false;
+            resumeNext([&] {
+                const CNode selected = tree.ActiveCNode();
+                const CNode loaded = mtbl->cnode();
+                samePlace = selected.Catalog(false).Node == loaded.Catalog(false).Node &&
+                            selected.Connection().Node == loaded.Connection().Node;
+            });
+            Err().Clear();
+            if (samePlace && mstrTableName == mtbl->DbTableName())
+                mstrTableName.clear();
+            else if (!samePlace && mstrTableName.isEmpty())
+                resumeNext([&] { mstrTableName = mtbl->DbTableName(); });
+            Err().Clear();
+        }
+        name = InputBox(QStringLiteral("The table will be created at \n") + place +
+                            QStringLiteral("\n\nIf you want any other place press [Cancel] and select your "
+                                           "favorite place from the tree view (may be even at any other "
+                                           "connection).\n\nPlease insert the tablename:"),
+                        QStringLiteral("Create Table"), mstrTableName);
+        if (name.isEmpty())
+            return;
+        mstrTableName = name;
+    }
+
+    if (!mfAppend) {
+        mcnn.reset();
+        resumeNext([&] {
+            if (auto c = tree.ActiveConnection())
+                mcnn = c->AdoConnection();
+        });
+        Err().Clear();
+        BuildTypeList();
+        const QString fault = designFault(designRows());
+        if (!fault.isEmpty()) {
+            MsgBox(fault, vbInformation, QStringLiteral("Creating table - Table ") + name);
+            return;
+        }
+        if (!mcnn) {
+            bool scratch = false;
+            resumeNext([&] { scratch = tree.ActiveConnection() && tree.ActiveConnection()->IsScribble(); });
+            Err().Clear();
+            if (!scratch) {
+                MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
+                       QStringLiteral("Create Table"));
+                return;
+            }
+            createScratchTable(name);
+            if (tree.ActiveTable() && tree.ActiveTable()->DbTableName().isEmpty())
+                return;
+        } else if (!createInDatabase(name)) {
+            return;
+        }
+    }
+    if (mrecSource) {
+        Hide();
+        mrecSource.reset();
+        emit StartExport(name);
+    }
+    Unload();
+}
+
+void frmStruct::createScratchTable(const QString &name)
+{
+    auto rs = CScribbleBlock::instance().NewTable(QString(), nullptr);
+    for (int i = 1; i <= m_grd->Rows(); ++i) {
+        const DesignRow row = RowSnapshot(i);
+        int size = 0;
+        resumeNext([&] { size = row.size.isNull() ? 0 : CLng(row.size); });
+        Err().Clear();
+        try {
+            // A numbered field of a table in memory is a Long: nothing numbers it there.
+            rs->Fields().Append(row.name,
+                                ado::DataTypeEnum(row.typeCode == 0 ? ado::adInteger : row.typeCode), size,
+                                row.nullable ? ado::adFldIsNullable : ado::adFldUnspecified);
+        } catch (const ComError &e) {
+            MsgBox(e.description(), vbCritical, QStringLiteral("Create field ") + row.name);
+            return;
+        }
+    }
+    const QString key = CTree::instance().NewTblScribble(name);
+    try {
+        rs->Open();
+        CScribbleBlock::instance().NewTable(key, rs);
+    } catch (const ComError &e) {
+        MsgBox(e.description(), vbCritical, QStringLiteral("Create Table"));
+    }
+}
+
+bool frmStruct::createInDatabase(const QString &name)
+{
+    auto catalog = std::make_shared<adox::Catalog>();
+    bool created = false;
+    try {
+        catalog->setActiveConnection(mcnn);
+        CreateByCatalog(catalog, m_types, name, designRows(), [this](const QString &sql) { RunDdl(sql); });
+        created = true;
+    } catch (const ComError &e) {
+        MsgBox(e.description(), vbInformation, QStringLiteral("Creating table - Table ") + name);
+    }
+    refreshTree(name);
+    return created;
+}
+
+void frmStruct::refreshTree(const QString &name)
+{
+    resumeNext([&] {
+        const int level = CTree::instance().ActiveCNode().typ();
+        if (level == LevelRoot || level == LevelConnection)
+            DataBases::ExpandNode(nullptr);
+        else
+            DataBases::LoadObjects(nullptr, name);
+    });
+    Err().Clear();
+}
+
+// ---- alter ----
+
+bool frmStruct::transactional() const
+{
+    // MariaDB and MySQL commit each structure statement themselves.
+    if (m_types.driver == QLatin1String("~myodbc3.dll"))
+        return false;
+    const ado::Driver &d = mcnn->openDriver();
+    return d.supports(ado::FeatureTransactions) && d.supports(ado::FeatureSavepoints);
+}
+
+bool frmStruct::ownColumnChange() const
+{
+    const QString dbms = mcnn->openDriver().providerFacts().dbmsName;
+    for (const char *name : {"PostgreSQL", "SQLite", "MySQL", "MariaDB"})
+        if (dbms.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void frmStruct::cmdAlterTable_Click()
+{
+    CTree &tree = CTree::instance();
+    resumeNext([&] { tree.SelectNode(mstrNodeKey); });
+    Err().Clear();
+    std::optional<CTable> active = tree.ActiveTable();
+    if (!active) {
+        MsgBox(QStringLiteral("The table is no longer in the connections window."), vbExclamation,
+               QStringLiteral("Alter Table"));
+        return;
+    }
+    const std::vector<DesignRow> rows = designRows();
+    const QString fault = designFault(rows);
+    if (!fault.isEmpty()) {
+        MsgBox(fault, vbExclamation, QStringLiteral("Alter Table"));
+        return;
+    }
+    // The table window lets go of the table, so no open cursor holds it while its structure changes.
+    if (frmTab *window = active->Form())
+        if (!window->Unload())
+            return;
+    QCoreApplication::processEvents();
+
+    const std::vector<AlterStep> plan = AlterPlan(m_loaded, rows);
+    QStringList done;
+    int gridRow = 0;
+    bool transaction = false;
+    try {
+        auto catalog = std::make_shared<adox::Catalog>();
+        catalog->setActiveConnection(mcnn);
+        auto tbl = catalog->Tables().Item(active->DbTableName());
+        WaitCursor wait;
+        transaction = transactional();
+        if (transaction)
+            mcnn->BeginTrans();
+        runAlter(tbl, plan, done, gridRow);
+        if (transaction)
+            mcnn->CommitTrans();
+    } catch (const ComError &e) {
+        if (transaction)
+            resumeNext([&] { mcnn->RollbackTrans(); });
+        ComError shown = e;
+        if (!transaction && !done.isEmpty()) {
+            shown =
+                ComError(e.number(),
+                         e.description() + QStringLiteral("\n\nThese changes were made before and stay:\n") +
+                             done.join(u'\n') + QStringLiteral("\nThe design shows the table as it is now."),
+                         e.source(), e.helpFile(), e.helpContext());
+        }
+        Err().set(shown);
+        ShowError(QStringLiteral("Alter Table"));
+        if (!transaction && !done.isEmpty()) {
+            // What the database kept is what the design starts from: a second try repeats nothing.
+            Pop(tree.ActiveTable(), QString(), nullptr);
+        } else if (gridRow > 0) {
+            resumeNext([&] { m_grd->setRow(gridRow); });
+            Err().Clear();
+        }
+        return;
+    }
+    MsgBox(QStringLiteral("Table altered"), vbInformation);
+    Pop(tree.ActiveTable(), QString(), nullptr);
+}
+
+void frmStruct::runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vector<AlterStep> &plan,
+                         QStringList &done, int &gridRow)
+{
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const AlterStep &step = plan[i];
+        gridRow = step.gridRow;
+        switch (step.kind) {
+        case AlterStep::DropColumn:
+            try {
+                attempt(*mcnn, [&] { tbl->Columns().Delete(step.oldRow.name); });
+            } catch (const ComError &) {
+                try {
+                    RunDdl(DropColumnStatement(m_types, tbl->Name(), step.oldRow));
+                } catch (const ComError &e) {
+                    throw withPrefix(e, QStringLiteral("Can't delete column ") + step.oldRow.name);
+                }
+            }
+            done << QStringLiteral("Column \"%1\" dropped.").arg(step.oldRow.name);
+            break;
+        case AlterStep::RenameColumn: {
+            // A rename with a modification is one change of the column.
+            const bool withModify = i + 1 < plan.size() && plan[i + 1].kind == AlterStep::ModifyColumn &&
+                                    plan[i + 1].gridRow == step.gridRow;
+            alterColumn(tbl, step, withModify);
+            if (withModify)
+                ++i;
+            done << QStringLiteral("Column \"%1\" changed.").arg(step.newRow.name);
+            break;
+        }
+        case AlterStep::ModifyColumn:
+            alterColumn(tbl, step, true);
+            done << QStringLiteral("Column \"%1\" changed.").arg(step.newRow.name);
+            break;
+        case AlterStep::AddColumn:
+            zsAddColumn(tbl, step.gridRow);
+            done << QStringLiteral("Column \"%1\" added.").arg(step.newRow.name);
+            break;
+        case AlterStep::AddKey:
+            try {
+                addKey(tbl, step.newRow.name, step.newRow.unique == KeyMarker::Primary);
+            } catch (const ComError &e) {
+                throw withPrefix(e, QStringLiteral("Can't create index ") + step.newRow.name);
+            }
+            done << QStringLiteral("Key of \"%1\" added.").arg(step.newRow.name);
+            break;
+        case AlterStep::DropKeys:
+            dropKeys(tbl, step.oldRow);
+            done << QStringLiteral("Key of \"%1\" removed.").arg(step.oldRow.name);
+            break;
+        case AlterStep::DropForeignKey:
+            dropForeignKey(tbl, step.oldRow);
+            done << QStringLiteral("Reference of \"%1\" removed.").arg(step.oldRow.name);
+            break;
+        case AlterStep::AddForeignKey: {
+            if (tbl->rebuildsForKeys()) {
+                // SQLite has no statement for it: the catalog builds the table anew with the key.
+                const int split = int(step.newRow.foreign.indexOf(QChar(0)));
+                auto key = std::make_shared<adox::Key>();
+                key->setName(QStringLiteral("FK_") + tbl->Name() + u'_' + step.newRow.name);
+                key->setType(adox::adKeyForeign);
+                key->setRelatedTable(step.newRow.foreign.left(split));
+                key->Columns().Append(step.newRow.name);
+                key->Columns().Item(0)->setRelatedColumn(step.newRow.foreign.mid(split + 1));
+                attempt(*mcnn, [&] { tbl->Keys().Append(key); });
+            } else {
+                RunDdl(AddForeignKeyStatement(m_types, tbl->Name(), step.newRow));
+            }
+            done << QStringLiteral("Reference of \"%1\" added.").arg(step.newRow.name);
+            break;
+        }
+        }
+    }
+}
+
+void frmStruct::alterColumn(const std::shared_ptr<adox::Table> &tbl, const AlterStep &step, bool withModify)
+{
+    const DesignRow &old = step.oldRow;
+    const DesignRow &now = step.newRow;
+    if (!withModify) {
+        // A rename alone: the catalog's, else the provider's statement.
+        try {
+            attempt(*mcnn, [&] { tbl->Columns().Item(old.name)->setName(now.name); });
+            return;
+        } catch (const ComError &first) {
+            const QString statement = RenameColumnStatement(m_types, tbl->Name(), old, now);
+            if (statement.isEmpty() && m_types.driver != QLatin1String("~myodbc3.dll") &&
+                m_types.driver != QLatin1String("Advantage.OLEDB.1"))
+                throw withPrefix(first, QStringLiteral("Provider can't rename field"));
+            if (!statement.isEmpty()) {
+                try {
+                    RunDdl(statement);
+                    return;
+                } catch (const ComError &e) {
+                    throw withPrefix(e, QStringLiteral("Provider can't rename field"));
+                }
+            }
+            // These providers rename through the modification, which names both columns.
+        }
+    }
+    const bool typeChanged = old.typeLabel != now.typeLabel || CellChanged(old.size, now.size) ||
+                             CellChanged(old.scale, now.scale);
+    try {
+        if (ownColumnChange()) {
+            // The engine's own way keeps the column's default, collation and the rows.
+            attempt(*mcnn, [&] {
+                tbl->ChangeColumn(old.name, now.name, typeChanged ? m_types.ColumnTypeText(now) : QString(),
+                                  now.nullable);
+            });
+            return;
+        }
+        try {
+            attempt(*mcnn,
+                    [&] { mcnn->Execute(AlterColumnStatement(m_types, tbl->Name(), now), nullptr, -1); });
+            return;
+        } catch (const ComError &standard) {
+            const QStringList statements = ModifyColumnStatements(m_types, tbl->Name(), old, now);
+            if (statements.isEmpty()) {
+                OfferManualEdit(AlterColumnStatement(m_types, tbl->Name(), now), standard);
+                return;
+            }
+            for (const QString &s : statements)
+                RunDdl(s);
+        }
+    } catch (const ComError &e) {
+        throw withPrefix(e, QStringLiteral("Provider can't alter field"));
+    }
+}
+
+void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
+{
+    const DesignRow r = RowSnapshot(index);
+    try {
+        attempt(*mcnn, [&] { tbl->Columns().Append(MakeColumn(tbl->ParentCatalog(), m_types, r)); });
+        return;
+    } catch (const ComError &) {
+        // The catalog refuses what it cannot do (a numbered column); the statement is next.
+    }
+    const QString statement = AddColumnStatement(m_types, tbl->Name(), r);
+    try {
+        attempt(*mcnn, [&] { mcnn->Execute(statement, nullptr, -1); });
+    } catch (const ComError &first) {
+        try {
+            OfferManualEdit(statement, first);
+        } catch (const ComError &e) {
+            throw withPrefix(e, QStringLiteral("Can't add column"));
+        }
+    }
+    resumeNext([&] { tbl->Columns().Refresh(); });
+    Err().Clear();
+}
+
+void frmStruct::addKey(const std::shared_ptr<adox::Table> &tbl, const QString &column, bool primary)
+{
+    auto index = std::make_shared<adox::Index>();
+    index->setName(QStringLiteral("UK_") + tbl->Name() + u'_' + column);
+    index->setUnique(true);
+    index->setPrimaryKey(primary);
+    index->Columns().Append(column);
+    try {
+        attempt(*mcnn, [&] { tbl->Indexes().Append(index); });
+        return;
+    } catch (const ComError &e) {
+        if (e.number() != 3251 && e.number() != 3265)
+            throw;
+    }
+    RunDdl(AddIndexStatement(m_types, tbl->Name(), index->Name(), {column}, true, primary));
+}
+
+void frmStruct::dropKeys(const std::shared_ptr<adox::Table> &tbl, const DesignRow &oldRow)
+{
+    if (m_types.driver == QLatin1String("~myodbc3.dll")) {
+        // The index of a column's unique key bears the column's name unless the designer named it.
+        QString indexName = oldRow.name;
+        resumeNext([&] {
+            for (const auto &ix : tbl->Indexes())
+                if (ix->Unique() && !ix->PrimaryKey() && ix->Columns().Count() == 1 &&
+                    ix->Columns().Item(0)->Name() == oldRow.name)
+                    indexName = ix->Name();
+        });
+        Err().Clear();
+        RunDdl(DropColumnIndexStatement(m_types, tbl->Name(), oldRow, indexName));
+        return;
+    }
+    if (oldRow.unique == KeyMarker::Primary && tbl->rebuildsForKeys()) {
+        // SQLite keeps a primary key in the table's definition (an integer one has no index at all): the
+        // table is built anew without it.
+        adox::Key key;
+        key.setType(adox::adKeyPrimary);
+        key.Columns().Append(oldRow.name);
+        attempt(*mcnn, [&] { tbl->RebuildKey(key, false); });
+        return;
+    }
+    // The column's own unique indexes and primary key go; other indexes of the column stay, since the
+    // designer does not show them.
+    std::vector<std::pair<QString, bool>> names;
+    for (const auto &ix : tbl->Indexes())
+        if ((ix->Unique() || ix->PrimaryKey()) && ix->Columns().Count() == 1 &&
+            ix->Columns().Item(0)->Name() == oldRow.name)
+            names.emplace_back(ix->Name(), ix->PrimaryKey());
+    for (const auto &[name, primary] : names) {
+        try {
+            attempt(*mcnn, [&] { tbl->Indexes().Delete(name); });
+        } catch (const ComError &e) {
+            const QString statement = DropIndexStatement(m_types, tbl->Name(), name, primary);
+            if (statement.isEmpty())
+                throw;
+            RunDdl(statement);
+        }
+    }
+}
+
+void frmStruct::dropForeignKey(const std::shared_ptr<adox::Table> &tbl, const DesignRow &oldRow)
+{
+    QStringList names;
+    for (const auto &key : tbl->Keys())
+        if (key->Type() == adox::adKeyForeign && key->Columns().Count() == 1 &&
+            key->Columns().Item(0)->Name() == oldRow.name)
+            names << key->Name();
+    for (const QString &name : names) {
+        try {
+            attempt(*mcnn, [&] { tbl->Keys().Delete(name); });
+        } catch (const ComError &) {
+            // MariaDB and MySQL name a foreign key's constraint only with its own keywords.
+            if (m_types.driver == QLatin1String("~myodbc3.dll"))
+                RunDdl(QStringLiteral("ALTER TABLE ") + m_types.QuoteName(tbl->Name()) +
+                       QStringLiteral(" DROP FOREIGN KEY ") + m_types.QuoteName(name));
+            else
+                RunDdl(DropConstraintStatement(m_types, tbl->Name(), name));
+        }
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The table designer: a child window of the main window that shows a table's structure in the typed grid,
+// one row per column (name, type, size, scale, nullability, key marker, reference), and creates a new
+// table from it, alters the table it was loaded from, or, for the export, defines the destination table
+// and which source field fills each column. The rules without a window are TableDesign; the work on a
+// database TableDesignCatalog and the catalog.
+
+#include "CTable.h"
+#include "Form.h"
+#include "TableDesign.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
+namespace adox {
+class Table;
+}
+class ComError;
+class QPushButton;
+class QWidget;
+class grd;
+
+class frmStruct : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmStruct(QWidget *parent = nullptr);
+    ~frmStruct() override;
+
+    // The one window that New Table and the export use, made on first use.
+    static frmStruct *sharedInstance();
+    // A new window, a child of the table windows' main window when there is one.
+    static frmStruct *create();
+
+    // Loads a structure and shows the window: a new design (no table, no recordset), the design of
+    // `table`, an export to a new table (a recordset) or appending to `table` (both). False when the
+    // provider cannot be designed here (the window is not shown then).
+    bool Pop(const std::optional<CTable> &table, const QString &strH, std::shared_ptr<ado::Recordset> rec);
+
+    // A grid row in the shape the alter compares: the name, type, size, scale, nullability, key marker,
+    // reference and loaded position as the cells give them (a size that does not read stays its text,
+    // so the check before anything runs names it).
+    TableDesign::DesignRow RowSnapshot(int row) const;
+    std::vector<TableDesign::DesignRow> designRows() const;
+    // The structure as it was loaded, the alter's point of comparison.
+    const std::vector<TableDesign::DesignRow> &loadedRows() const { return m_loaded; }
+    const TableDesign::TypeCatalog &types() const { return m_types; }
+    // Adds grid row `index` as a new column of `tbl`, with its key.
+    void zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index);
+
+    grd *grd1() const { return m_grd; }
+    QPushButton *cmdCreateTable() const { return m_cmdCreateTable; }
+    QPushButton *cmdAlterTable() const { return m_cmdAlterTable; }
+    QPushButton *cmdAppend() const { return m_cmdAppend; }
+    QPushButton *cmdInsert() const { return m_cmdInsert; }
+    QPushButton *cmdDelete() const { return m_cmdDelete; }
+    QWidget *Picture1() const { return m_picture1; }
+    bool readOnlyDesign() const { return m_readOnly; }
+
+public slots:
+    void cmdCreateTable_Click();
+    void cmdAlterTable_Click();
+    void cmdAppend_Click();
+    void cmdInsert_Click();
+    void cmdDelete_Click();
+    // 0 moves the current row up, 2 down.
+    void cmdUpDown_Click(int index);
+
+signals:
+    // The export's hand-over: the user confirmed the destination (the grid is read during the call), or
+    // closed the designer before that.
+    void StartExport(const QString &name);
+    void CancelExportDefineDest();
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(int &cancel) override;
+
+private:
+    void grd1_Change();
+    void grd1_BeforeCellEditorEnter(bool &fCancel);
+    void grd1_AfterAddNew();
+    void BuildTypeList();
+    void loadRows(const std::vector<TableDesign::DesignRow> &rows);
+    void setColumnSettings();
+    void ReadRecordsetStructure(ado::Recordset &rec);
+    // The first fault of the design (names, sizes, two Primary rows, a type this database does not
+    // offer); empty when it can go.
+    QString designFault(const std::vector<TableDesign::DesignRow> &rows) const;
+    // Runs a structure statement; a refusal goes to OfferManualEdit.
+    void RunDdl(const QString &sql);
+    // The refused statement offered for correction in the SQL editor; a correction runs instead, a
+    // refusal the user leaves stands (raised again).
+    void OfferManualEdit(const QString &sql, const ComError &error);
+    void createScratchTable(const QString &name);
+    bool createInDatabase(const QString &name);
+    void refreshTree(const QString &name);
+    // The alter's steps on `tbl`, in the plan's order; `done` gets a line per change made.
+    void runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vector<TableDesign::AlterStep> &plan,
+                  QStringList &done, int &gridRow);
+    void alterColumn(const std::shared_ptr<adox::Table> &tbl, const TableDesign::AlterStep &step,
+                     bool withModify);
+    void addKey(const std::shared_ptr<adox::Table> &tbl, const QString &column, bool primary);
+    void dropKeys(const std::shared_ptr<adox::Table> &tbl, const TableDesign::DesignRow &oldRow);
+    void dropForeignKey(const std::shared_ptr<adox::Table> &tbl, const TableDesign::DesignRow &oldRow);
+    bool transactional() const;
+    bool ownColumnChange() const;
+
+    grd *m_grd = nullptr;
+    QWidget *m_picture1 = nullptr;
+    QPushButton *m_cmdAppend = nullptr;
+    QPushButton *m_cmdInsert = nullptr;
+    QPushButton *m_cmdDelete = nullptr;
+    QPushButton *m_cmdUp = nullptr;
+    QPushButton *m_cmdDown = nullptr;
+    QPushButton *m_cmdCreateTable = nullptr;
+    QPushButton *m_cmdAlterTable = nullptr;
+
+    std::shared_ptr<ado::Connection> mcnn;
+    TableDesign::TypeCatalog m_types;
+    std::optional<CTable> mtbl;
+    QString mstrTableName;
+    std::shared_ptr<ado::Recordset> mrecSource;
+    bool mfAppend = false;
+    bool mfAlterable = false;
+    // An Access file's structure: shown, never changed.
+    bool m_readOnly = false;
+    QString mstrNodeKey;
+    std::vector<TableDesign::DesignRow> m_loaded;
+    TableDesign::SizeMemory m_sizeMemory;
+};

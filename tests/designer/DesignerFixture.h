@@ -1,0 +1,174 @@
+#pragma once
+// The table designer's window as the main window opens it: a connections tree with one connection, its
+// catalogs loaded, and helpers that edit the designer's grid as a user does (the current cell moved, the
+// text written, the grid's Change raised) and drive the windows the designer opens modally.
+
+#include "CConnection.h"
+#include "CNode.h"
+#include "COConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "ComServer.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "Form.h"
+#include "Global.h"
+#include "OpenClose.h"
+#include "Presenter.h"
+#include "Recordset.h"
+#include "TestSupport.h"
+#include "TreeView.h"
+#include "frmSqlCommand.h"
+#include "frmStruct.h"
+#include "frmTab.h"
+#include "grd.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+class DesignerHarness
+{
+public:
+    DesignerHarness()
+    {
+        com::registerLoadedServers();
+        Global::Connections().clear();
+        Global::ConnectionDialects().clear();
+        frmTab::unloadAll();
+        m_tree = std::make_unique<CTree>(&m_tv);
+        TreeNode *root = m_tv.Add(nullptr, tvwChild, Global::RootKey, Global::RootKey, int32_t(1));
+        Global::SetNodeTagAndIcon(root, Global::LevelRoot, QString(), QString(), QString(), Global::otOther);
+    }
+    ~DesignerHarness()
+    {
+        for (Form *f : Forms())
+            if (qobject_cast<frmStruct *>(f) || qobject_cast<frmSqlCommand *>(f))
+                delete f;
+        frmTab::unloadAll();
+        m_tree.reset();
+        for (int n = 1; n <= Global::Connections().ubound(); ++n)
+            if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
+                c->Close();
+        Global::Connections().clear();
+        Global::ConnectionDialects().clear();
+    }
+
+    // The connection as the main window opens it (its node, dialect and catalogs), selected.
+    TreeNode *openConnection(const QString &connectionString)
+    {
+        auto cnn = std::make_shared<ado::Connection>();
+        cnn->Open(connectionString);
+        m_cnn = cnn;
+        SafeArray props(vbVariant, 0, 6);
+        props.set(1, QStringLiteral("db"));
+        props.set(2, connectionString);
+        OpenClose({}).make_tree(QString(), QString(), QString(), cnn, Variant(props));
+        m_connectionNode = m_tv.node(Global::connectionKey(Global::Connections().ubound()));
+        return m_connectionNode;
+    }
+    // The object node of that name, the levels above it loaded (again) on the way.
+    TreeNode *objectNode(const QString &name, TreeNode *from = nullptr)
+    {
+        if (!from) {
+            CConnection c(m_connectionNode);
+            DataBases::LoadCatalogs(&c);
+            from = m_connectionNode;
+        }
+        for (int i = 0; from && i < from->item()->childCount(); ++i) {
+            TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
+            if (Global::levelOf(child) == Global::LevelObject && child->Text() == name)
+                return child;
+            // A server lists the databases of other cases too: only the connection's own is looked in.
+            if (Global::levelOf(child) == Global::LevelCatalog && !m_cnn->DefaultDatabase().isEmpty() &&
+                child->Text() != m_cnn->DefaultDatabase())
+                continue;
+            if (Global::levelOf(child) < Global::LevelObject) {
+                child->setExpanded(true);
+                QCoreApplication::processEvents();
+                if (TreeNode *found = objectNode(name, child))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
+    // A designer on the named table, as Table > Design opens it.
+    frmStruct *design(const QString &table)
+    {
+        TreeNode *node = objectNode(table);
+        if (!node)
+            return nullptr;
+        m_tree->SelectNode(node);
+        auto *designer = frmStruct::create();
+        if (!designer->Pop(m_tree->ActiveTable(), QString(), nullptr))
+            return nullptr;
+        return designer;
+    }
+    // A user's edit of one cell: the cell made current, its text written, the grid's Change raised.
+    static void edit(frmStruct *f, int row, int col, const QString &text)
+    {
+        grd *g = f->grd1();
+        g->setRow(row);
+        g->setCol(col);
+        g->setText(row, col, text);
+        emit g->Change();
+    }
+    // The same for a cell given its value (a check cell, a reference).
+    static void editValue(frmStruct *f, int row, int col, const Variant &value)
+    {
+        grd *g = f->grd1();
+        g->setRow(row);
+        g->setCol(col);
+        g->letValue(row, col, value);
+        emit g->Change();
+    }
+    static int rowOf(frmStruct *f, const QString &name)
+    {
+        for (int r = 1; r <= f->grd1()->Rows(); ++r)
+            if (f->grd1()->Text(r, 1) == name)
+                return r;
+        return 0;
+    }
+    // Runs `action` while each showing of the SQL editor's command entry is answered: with the next
+    // text of `texts` (accepted) or, when none is left, Cancel. Returns the texts the editor was shown.
+    static QStringList withCommandEntry(QStringList texts, const std::function<void()> &action)
+    {
+        QStringList shown;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (Form *f : Forms()) {
+                auto *e = qobject_cast<frmSqlCommand *>(f);
+                if (!e || e->state() != 0 || !e->Visible() || e->isUnloading())
+                    continue;
+                shown << e->text();
+                if (texts.isEmpty()) {
+                    e->cmdCancel_Click();
+                } else {
+                    e->setText(texts.takeFirst());
+                    e->cmdOK_Click();
+                }
+            }
+        });
+        driver.start(5);
+        action();
+        driver.stop();
+        return shown;
+    }
+    static bool told(ScriptedPresenter &script, const QString &text)
+    {
+        for (const auto &a : script.asked())
+            if (a.prompt.contains(text) || a.title.contains(text))
+                return true;
+        return false;
+    }
+
+    TreeView m_tv;
+    std::unique_ptr<CTree> m_tree;
+    std::shared_ptr<ado::Connection> m_cnn;
+    TreeNode *m_connectionNode = nullptr;
+};

@@ -1,0 +1,340 @@
+// The table designer's window on every engine: a table created through the window reads back as
+// designed; each kind of alter keeps the rows byte for byte; a refused alter leaves structure and rows as
+// they were (MariaDB, which commits each structure statement, says what stayed and shows it).
+
+#include "DesignerFixture.h"
+#include "TestEngines.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace TableDesign;
+
+namespace {
+
+const QChar S(0);
+
+class DesignerWindowDb : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        m_harness = std::make_unique<DesignerHarness>();
+        for (const char *t : {"dw_t", "dw_new", "dw_ref"})
+            resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+        Err().Clear();
+        m_harness->openConnection(GetParam().connectionString(m_dir->path()));
+    }
+    void TearDown() override
+    {
+        m_harness.reset();
+        EngineFixture::TearDown();
+    }
+    bool sqlite() const { return QString::fromLatin1(GetParam().name).startsWith(QLatin1String("SQLite")); }
+    bool mariadb() const { return QString::fromLatin1(GetParam().name).startsWith(QLatin1String("MariaDB")); }
+    ado::Connection &cnn() { return *m_harness->m_cnn; }
+
+    // dw_ref (keys 5 and 7) and dw_t with three rows, one of them Null where it can be.
+    void makeTables(const QStringList &more)
+    {
+        QStringList sql = {
+            QStringLiteral("CREATE TABLE dw_ref (id INTEGER NOT NULL PRIMARY KEY)"),
+            QStringLiteral("INSERT INTO dw_ref VALUES (5)"),
+            QStringLiteral("INSERT INTO dw_ref VALUES (7)"),
+            QStringLiteral("CREATE TABLE dw_t (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20), qty "
+                           "INTEGER%1, note VARCHAR(10) DEFAULT 'n')")
+                .arg(more.contains(QStringLiteral("fk")) ? QStringLiteral(" REFERENCES dw_ref (id)")
+                                                         : QString()),
+            QStringLiteral("INSERT INTO dw_t VALUES (1, 'a', 5, 'x')"),
+            QStringLiteral("INSERT INTO dw_t VALUES (2, 'b', NULL, NULL)"),
+            QStringLiteral("INSERT INTO dw_t VALUES (3, 'it''s', 7, 'z')"),
+        };
+        for (const QString &s : more)
+            if (s != QLatin1String("fk"))
+                sql << s;
+        for (const QString &s : sql)
+            cnn().Execute(s);
+    }
+    // Every value of the table, column by column, as text.
+    QStringList rows(const QString &table = QStringLiteral("dw_t"))
+    {
+        QStringList out;
+        auto rs = cnn().Execute(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id"));
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs->Fields().Count(); ++i) {
+                const auto &f = rs->Fields().Item(i);
+                const Variant v = f->Value();
+                row << f->Name().toLower() + u'=' + (v.isNull() ? QStringLiteral("<null>") : CStr(v));
+            }
+            out << row.join(u',');
+        }
+        rs->Close();
+        return out;
+    }
+    // The structure as a fresh designer reads it: name, type label, size, nullability, key, reference.
+    QStringList structure(const QString &table = QStringLiteral("dw_t"))
+    {
+        frmStruct *f = m_harness->design(table);
+        if (!f)
+            return {QStringLiteral("no designer")};
+        QStringList out;
+        for (const DesignRow &r : f->designRows())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(r.name.toLower(), QString::number(r.typeCode),
+                            r.size.isNull() ? QString() : CStr(r.size))
+                       .arg(r.nullable ? QStringLiteral("true") : QStringLiteral("false"))
+                       .arg(int(r.unique))
+                       .arg(QString(r.foreign).replace(S, u'.').toLower());
+        f->Unload();
+        QCoreApplication::processEvents();
+        return out;
+    }
+    QString lineOf(const QStringList &lines, const QString &column)
+    {
+        for (const QString &l : lines)
+            if (l.startsWith(column + u' '))
+                return l;
+        return QString();
+    }
+
+    std::unique_ptr<DesignerHarness> m_harness;
+};
+
+TEST_P(DesignerWindowDb, CreateThroughTheWindowReadsBackAsDesigned)
+{
+    m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+    frmStruct *f = frmStruct::sharedInstance();
+    ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+    ASSERT_EQ(f->grd1()->Rows(), 1);
+    const struct
+    {
+        const char *name, *type, *size;
+        bool nullable;
+        const char *unique;
+    } design[] = {
+        {"id", "AutoNumber", "", false, "Primary"},
+        {"title", "Text", "30", false, "Unique"},
+        {"qty", "Long", "", true, "-"},
+    };
+    int r = 1;
+    for (const auto &d : design) {
+        if (r > 1)
+            f->cmdAppend_Click();
+        DesignerHarness::edit(f, r, 1, QString::fromLatin1(d.name));
+        DesignerHarness::edit(f, r, 2, QString::fromLatin1(d.type));
+        if (*d.size)
+            DesignerHarness::edit(f, r, 3, QString::fromLatin1(d.size));
+        DesignerHarness::editValue(f, r, 5, d.nullable);
+        DesignerHarness::edit(f, r, 6, QString::fromLatin1(d.unique));
+        ++r;
+    }
+    EXPECT_TRUE(f->Caption().endsWith(QLatin1String(" *")));
+
+    // Two Primary rows are refused before anything is sent.
+    DesignerHarness::edit(f, 3, 6, QStringLiteral("Primary"));
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(QStringLiteral("dw_new"));
+        f->cmdCreateTable_Click();
+        EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("one column can be marked Primary")));
+    }
+    EXPECT_TRUE(f->Visible());
+    EXPECT_FALSE(m_harness->objectNode(QStringLiteral("dw_new")));
+    DesignerHarness::edit(f, 3, 6, QStringLiteral("-"));
+
+    QPointer<frmStruct> window = f;
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(QStringLiteral("dw_new"));
+        f->cmdCreateTable_Click();
+        EXPECT_EQ(script->asked().size(), 1u) << "the name prompt alone";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!window || window->isUnloading()) << "a created table closes its designer";
+    const QStringList read = structure(QStringLiteral("dw_new"));
+    ASSERT_EQ(read.size(), 3) << read.join(u'|').toStdString();
+    EXPECT_TRUE(read[0].startsWith(QLatin1String("id "))) << read[0].toStdString();
+    EXPECT_TRUE(read[0].endsWith(QLatin1String(" 2 "))) << "the primary key: " << read[0].toStdString();
+    EXPECT_TRUE(read[1].startsWith(QLatin1String("title ")) &&
+                read[1].endsWith(QLatin1String(" 30 false 1 ")))
+        << read[1].toStdString();
+    EXPECT_TRUE(read[2].startsWith(QLatin1String("qty 3  true 0"))) << read[2].toStdString();
+}
+
+TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList setup;                       // more statements after the tables ("fk": a reference)
+        std::function<void(frmStruct *)> change; // the user's edits
+        std::function<void(const QStringList &)> expect; // the structure read back
+    };
+    const auto row = [](frmStruct *f, const char *name) {
+        return DesignerHarness::rowOf(f, QString::fromLatin1(name));
+    };
+    const std::vector<Case> cases = {
+        {"rename",
+         {},
+         [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "name"), 1, QStringLiteral("title")); },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).isEmpty());
+             EXPECT_FALSE(lineOf(s, QStringLiteral("title")).isEmpty());
+         }},
+        {"widen and make NOT NULL",
+         {},
+         [&](frmStruct *f) {
+             DesignerHarness::edit(f, row(f, "name"), 3, QStringLiteral("40"));
+             DesignerHarness::editValue(f, row(f, "name"), 5, false);
+         },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).contains(QLatin1String(" 40 false")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"retype",
+         {},
+         [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "qty"), 2, QStringLiteral("Double")); },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("qty")).startsWith(QLatin1String("qty 5 ")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"drop",
+         {},
+         [&](frmStruct *f) {
+             f->grd1()->setRow(row(f, "note"));
+             f->cmdDelete_Click();
+         },
+         [&](const QStringList &s) { EXPECT_TRUE(lineOf(s, QStringLiteral("note")).isEmpty()); }},
+        {"add",
+         {},
+         [&](frmStruct *f) {
+             f->cmdAppend_Click();
+             const int r = f->grd1()->Rows();
+             DesignerHarness::edit(f, r, 1, QStringLiteral("extra"));
+             DesignerHarness::edit(f, r, 2, QStringLiteral("Text"));
+             DesignerHarness::editValue(f, r, 5, true);
+             DesignerHarness::edit(f, r, 6, QStringLiteral("Unique"));
+         },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("extra")).contains(QLatin1String(" 20 true 1")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"unique key added",
+         {},
+         [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("Unique")); },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 1 ")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"unique index removed, other index kept",
+         {QStringLiteral("CREATE UNIQUE INDEX dw_t_name ON dw_t (name)"),
+          QStringLiteral("CREATE INDEX dw_t_qty ON dw_t (qty)")},
+         [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("-")); },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 0 ")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"foreign key added",
+         {},
+         [&](frmStruct *f) {
+             DesignerHarness::editValue(f, row(f, "qty"), 7,
+                                        QStringLiteral("dw_ref") + S + QStringLiteral("id"));
+         },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("qty")).endsWith(QLatin1String(" dw_ref.id")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"foreign key removed",
+         {QStringLiteral("fk")},
+         [&](frmStruct *f) { DesignerHarness::editValue(f, row(f, "qty"), 7, QString()); },
+         [&](const QStringList &s) {
+             // MariaDB keeps the index that served the key, and marks every indexed column.
+             EXPECT_FALSE(lineOf(s, QStringLiteral("qty")).contains(QLatin1String("dw_ref")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"primary key moved",
+         {},
+         [&](frmStruct *f) {
+             DesignerHarness::edit(f, row(f, "id"), 6, QStringLiteral("-"));
+             DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("Primary"));
+         },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("id")).endsWith(QLatin1String(" 0 ")))
+                 << s.join(u'|').toStdString();
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 2 ")))
+                 << s.join(u'|').toStdString();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *t : {"dw_t", "dw_ref"})
+            resumeNext([&] { cnn().Execute(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+        Err().Clear();
+        makeTables(c.setup);
+        const QStringList before = rows();
+        frmStruct *f = m_harness->design(QStringLiteral("dw_t"));
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->cmdAlterTable()->isVisible());
+        c.change(f);
+        EXPECT_TRUE(f->cmdAlterTable()->isEnabled());
+        {
+            ScopedScriptedPresenter script;
+            f->cmdAlterTable_Click();
+            EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
+                << script->lastMessage().prompt.toStdString();
+        }
+        f->Unload();
+        QCoreApplication::processEvents();
+        c.expect(structure());
+        // The rows, the renamed or changed column under its new name.
+        QStringList after = rows();
+        QStringList expected = before;
+        if (QString::fromLatin1(c.what) == QLatin1String("rename"))
+            expected.replaceInStrings(QStringLiteral(",name="), QStringLiteral(",title="));
+        if (QString::fromLatin1(c.what) == QLatin1String("drop"))
+            expected.replaceInStrings(QRegularExpression(QStringLiteral(",note=[^,]*$")), QString());
+        if (QString::fromLatin1(c.what) == QLatin1String("add"))
+            expected.replaceInStrings(QRegularExpression(QStringLiteral("$")),
+                                      QStringLiteral(",extra=<null>"));
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST_P(DesignerWindowDb, ARefusedAlterChangesNothingOrSaysWhatStayed)
+{
+    makeTables({});
+    const QStringList before = rows();
+    const QStringList shapeBefore = structure();
+    frmStruct *f = m_harness->design(QStringLiteral("dw_t"));
+    ASSERT_TRUE(f);
+    // The rename goes first; NOT NULL over a stored Null is refused by every engine.
+    DesignerHarness::edit(f, DesignerHarness::rowOf(f, QStringLiteral("name")), 1, QStringLiteral("title"));
+    DesignerHarness::editValue(f, DesignerHarness::rowOf(f, QStringLiteral("qty")), 5, false);
+    {
+        ScopedScriptedPresenter script;
+        f->cmdAlterTable_Click();
+        EXPECT_FALSE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
+        ASSERT_TRUE(DesignerHarness::told(*script, QStringLiteral("Alter Table")));
+        EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("Provider can't alter field")))
+            << script->lastMessage().prompt.toStdString();
+        EXPECT_EQ(script->lastMessage().prompt.contains(QLatin1String("Column \"title\" changed.")),
+                  mariadb());
+    }
+    if (mariadb()) {
+        // What the server kept is what the design now starts from: a second try repeats no change.
+        EXPECT_EQ(DesignerHarness::rowOf(f, QStringLiteral("title")), 2);
+        EXPECT_FALSE(f->Caption().endsWith(u'*'));
+        EXPECT_EQ(f->loadedRows().at(1).name, QStringLiteral("title"));
+    } else {
+        EXPECT_EQ(structure(), shapeBefore);
+        EXPECT_EQ(rows(), before);
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, DesignerWindowDb, ::testing::ValuesIn(engines()),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,268 @@
+// The table designer's window and the field dialogs on the offscreen platform, on a SQLite file, with the
+// user's answers scripted: the four ways the designer opens, size and scale memory, moving rows, the name
+// prompt, a rejected statement corrected in the SQL editor, and the two field dialogs.
+
+#include "DesignerFixture.h"
+#include "Fields.h"
+#include "StdDataFormat.h"
+#include "frmField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace TableDesign;
+
+namespace {
+
+class DesignerWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        // The file exists: an empty file is an empty database.
+        QFile(m_dir->filePath(QStringLiteral("d.sqlite"))).open(QIODevice::WriteOnly);
+        m_harness = std::make_unique<DesignerHarness>();
+        m_harness->openConnection(QStringLiteral("Provider=SQLite;Data Source=") +
+                                  m_dir->filePath(QStringLiteral("d.sqlite")));
+        for (const char *sql :
+             {"CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(50), qty INTEGER)",
+              "INSERT INTO t VALUES (1, 'a', 2)", "CREATE TABLE dest (B VARCHAR(10), X INTEGER, Y INTEGER)"})
+            m_harness->m_cnn->Execute(QString::fromLatin1(sql));
+    }
+    void TearDown() override { m_harness.reset(); }
+    // A recordset in memory with the fields A and B, as the export hands it over.
+    static std::shared_ptr<ado::Recordset> source()
+    {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->setCursorLocation(ado::adUseClient);
+        rs->Fields().Append(QStringLiteral("A"), ado::adVarWChar, 10, ado::adFldIsNullable);
+        rs->Fields().Append(QStringLiteral("B"), ado::adInteger, 0, ado::adFldIsNullable);
+        rs->Open();
+        return rs;
+    }
+    frmStruct *open(const QString &table, std::shared_ptr<ado::Recordset> rec, const QString &name)
+    {
+        std::optional<CTable> t;
+        if (!table.isEmpty()) {
+            m_harness->m_tree->SelectNode(m_harness->objectNode(table));
+            t = m_harness->m_tree->ActiveTable();
+        } else {
+            m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+        }
+        frmStruct *f = frmStruct::create();
+        EXPECT_TRUE(f->Pop(t, name, rec));
+        return f;
+    }
+    bool cancelsEditorIn(frmStruct *f, int col)
+    {
+        f->grd1()->setRow(1);
+        f->grd1()->setCol(col);
+        bool cancel = false;
+        emit f->grd1()->BeforeCellEditorEnter(cancel);
+        return cancel;
+    }
+
+    std::unique_ptr<TestFolder> m_dir;
+    std::unique_ptr<DesignerHarness> m_harness;
+};
+
+TEST_F(DesignerWindow, OpensInEachOfItsFourModes)
+{
+    // A new design: one empty row, no mapping column, no Alter.
+    frmStruct *f = open(QString(), nullptr, QString());
+    EXPECT_EQ(f->Caption(), QStringLiteral("Table Structure"));
+    EXPECT_EQ(f->grd1()->Rows(), 1);
+    EXPECT_EQ(f->grd1()->Cols(), 8);
+    EXPECT_FALSE(f->cmdAlterTable()->isVisible());
+    EXPECT_EQ(f->cmdCreateTable()->text(), QStringLiteral("Create Table"));
+
+    // The design of a table: its columns, the key marker, Alter shown until the first change.
+    f = open(QStringLiteral("t"), nullptr, QString());
+    EXPECT_EQ(f->Caption(), QStringLiteral("Design: t"));
+    ASSERT_EQ(f->grd1()->Rows(), 3);
+    EXPECT_EQ(f->grd1()->Text(1, 6), QStringLiteral("Primary"));
+    EXPECT_EQ(f->grd1()->Text(2, 2), QStringLiteral("Text"));
+    EXPECT_EQ(f->grd1()->Value(2, 3), Variant(int32_t(50)));
+    EXPECT_EQ(f->grd1()->Value(3, 8), Variant(int16_t(3))) << "the loaded position";
+    EXPECT_TRUE(f->cmdAlterTable()->isVisible());
+    EXPECT_FALSE(f->cmdAlterTable()->isEnabled());
+    DesignerHarness::edit(f, 2, 3, QStringLiteral("60"));
+    EXPECT_TRUE(f->cmdAlterTable()->isEnabled());
+    EXPECT_EQ(f->Caption(), QStringLiteral("Design: t *"));
+
+    // An export to a new table: the source's fields, each mapped to itself.
+    f = open(QString(), source(), QStringLiteral("newt"));
+    EXPECT_EQ(f->Caption(), QStringLiteral("Export to new table newt"));
+    EXPECT_EQ(f->cmdCreateTable()->text(), QStringLiteral("OK"));
+    ASSERT_EQ(f->grd1()->Rows(), 2);
+    EXPECT_EQ(CLng(f->grd1()->Value(1, 9)), 0);
+    EXPECT_EQ(CLng(f->grd1()->Value(2, 9)), 1);
+    EXPECT_FALSE(cancelsEditorIn(f, 1));
+
+    // Appending to a table: by name first (B), by position second (X), else no import (Y); the
+    // destination's own columns locked and its rows fixed.
+    f = open(QStringLiteral("dest"), source(), QStringLiteral("dest"));
+    EXPECT_EQ(f->Caption(), QStringLiteral("Append to dest"));
+    ASSERT_EQ(f->grd1()->Rows(), 3);
+    EXPECT_EQ(CLng(f->grd1()->Value(1, 9)), 1);
+    EXPECT_EQ(CLng(f->grd1()->Value(2, 9)), 1);
+    EXPECT_TRUE(f->grd1()->Value(3, 9).isEmpty());
+    EXPECT_EQ(f->grd1()->Text(3, 9), QStringLiteral("(No import)"));
+    EXPECT_TRUE(f->Picture1()->isHidden());
+    for (int col = 1; col <= 9; ++col)
+        EXPECT_EQ(cancelsEditorIn(f, col), col <= 5) << col;
+
+    // The export's hand-over: OK names the destination and the grid is still there to be read.
+    QString started;
+    Variant mapping;
+    QObject::connect(f, &frmStruct::StartExport, [&](const QString &name) {
+        started = name;
+        mapping = f->grd1()->Value(1, 9);
+    });
+    f->cmdCreateTable_Click();
+    EXPECT_EQ(started, QStringLiteral("dest"));
+    EXPECT_EQ(CLng(mapping), 1);
+    // A designer closed before the export started tells the export so.
+    f = open(QString(), source(), QStringLiteral("other"));
+    int cancelled = 0;
+    QObject::connect(f, &frmStruct::CancelExportDefineDest, [&] { ++cancelled; });
+    f->Unload();
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(DesignerWindow, TypeChangesRememberSizeAndScale)
+{
+    frmStruct *f = open(QStringLiteral("t"), nullptr, QString());
+    const auto size = [&] { return f->RowSnapshot(2).size; };
+    DesignerHarness::edit(f, 2, 2, QStringLiteral("Long"));
+    EXPECT_TRUE(size().isNull()) << "a number takes no size";
+    DesignerHarness::edit(f, 2, 2, QStringLiteral("Text"));
+    EXPECT_EQ(size(), Variant(int32_t(50))) << "the row's size comes back";
+    DesignerHarness::edit(f, 3, 2, QStringLiteral("Text"));
+    EXPECT_EQ(f->RowSnapshot(3).size, Variant(int32_t(20))) << "a row newly edited starts at 20";
+    // A type the database does not offer is refused before anything runs.
+    DesignerHarness::edit(f, 3, 2, QStringLiteral("Nonsense"));
+    ScopedScriptedPresenter script;
+    f->cmdAlterTable_Click();
+    EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("not a type of this database")));
+    EXPECT_FALSE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
+}
+
+TEST_F(DesignerWindow, RowsMoveUpAndDownWithTheirHiddenPosition)
+{
+    frmStruct *f = open(QStringLiteral("t"), nullptr, QString());
+    f->grd1()->setRow(1);
+    f->cmdUpDown_Click(0); // beeps: nothing above the first row
+    EXPECT_EQ(f->grd1()->Text(1, 1), QStringLiteral("id"));
+    EXPECT_EQ(f->grd1()->Row(), 1);
+    f->cmdUpDown_Click(2);
+    EXPECT_EQ(f->grd1()->Row(), 2);
+    EXPECT_EQ(f->RowSnapshot(1).name, QStringLiteral("name"));
+    EXPECT_EQ(f->RowSnapshot(1).position, 2);
+    EXPECT_EQ(f->RowSnapshot(2).name, QStringLiteral("id"));
+    EXPECT_EQ(f->RowSnapshot(2).position, 1);
+    EXPECT_EQ(f->RowSnapshot(2).unique, KeyMarker::Primary);
+    EXPECT_EQ(f->Caption(), QStringLiteral("Design: t")) << "moving rows changes nothing in the table";
+    EXPECT_TRUE(AlterPlan(f->loadedRows(), f->designRows()).empty());
+
+    // A new row is a new column: nullable off, no key, no position.
+    f->grd1()->setRow(3);
+    f->cmdAppend_Click();
+    EXPECT_EQ(f->grd1()->Rows(), 4);
+    const DesignRow added = f->RowSnapshot(4);
+    EXPECT_EQ(added.position, 0);
+    EXPECT_FALSE(added.nullable);
+    EXPECT_EQ(added.unique, KeyMarker::None);
+}
+
+TEST_F(DesignerWindow, TheNamePromptAndItsCancel)
+{
+    frmStruct *f = open(QStringLiteral("t"), nullptr, QString());
+    {
+        ScopedScriptedPresenter script;
+        script->answerCancel();
+        f->cmdCreateTable_Click();
+        ASSERT_EQ(script->asked().size(), 1u);
+        EXPECT_EQ(script->asked()[0].title, QStringLiteral("Create Table"));
+        EXPECT_TRUE(script->asked()[0].prompt.contains(QLatin1String("The table will be created at \ndb")));
+    }
+    EXPECT_TRUE(f->Visible()) << "the window stays, so another place can be chosen";
+    EXPECT_EQ(f->grd1()->Rows(), 3);
+
+    // A copy of the design under a new name, at the place selected.
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(QStringLiteral("t copy"));
+        f->cmdCreateTable_Click();
+    }
+    QCoreApplication::processEvents();
+    auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT count(*) FROM \"t copy\""));
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 0);
+}
+
+TEST_F(DesignerWindow, ARejectedStatementIsCorrectedInTheSqlEditor)
+{
+    // SQLite cannot drop the index of an inline UNIQUE constraint, nor a constraint by statement: the
+    // statement is rejected, the user says Yes and runs another statement instead.
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE k (a INTEGER, b INTEGER UNIQUE)"));
+    frmStruct *f = open(QStringLiteral("k"), nullptr, QString());
+    ASSERT_EQ(f->grd1()->Text(2, 6), QStringLiteral("Unique"));
+    DesignerHarness::edit(f, 2, 6, QStringLiteral("-"));
+    ScopedScriptedPresenter script;
+    script->answer(vbYes);
+    const QStringList shown = DesignerHarness::withCommandEntry({QStringLiteral("CREATE INDEX k_b ON k (b)")},
+                                                                [&] { f->cmdAlterTable_Click(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QLatin1String("DROP CONSTRAINT"))) << shown[0].toStdString();
+    EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("SQL Statement rejected")));
+    EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
+    auto rs = m_harness->m_cnn->Execute(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'k_b'"));
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 1);
+}
+
+TEST_F(DesignerWindow, FieldDialogsCollectAndDeleteField)
+{
+    frmCreateField create;
+    create.Load();
+    ASSERT_EQ(create.cboType()->count(), 11);
+    EXPECT_EQ(create.cboType()->itemText(10), QStringLiteral("AutoNumber"));
+    create.cboType()->setCurrentIndex(0);
+    EXPECT_TRUE(create.txtSize()->isEnabled()) << "Text takes a size";
+    create.txtSize()->setText(QStringLiteral("40"));
+    create.cboType()->setCurrentIndex(1);
+    EXPECT_FALSE(create.txtSize()->isEnabled());
+    EXPECT_TRUE(create.txtSize()->text().isEmpty()) << "Memo clears the size";
+    create.txtName()->setText(QStringLiteral("n"));
+    create.cmdCancel()->click();
+    EXPECT_TRUE(create.txtName()->text().isEmpty()) << "Cancel is an empty name";
+
+    // Delete field: the selected table's columns offered, the chosen one deleted.
+    m_harness->m_tree->SelectNode(m_harness->objectNode(QStringLiteral("t")));
+    QStringList offered;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (Form *form : Forms())
+            if (auto *d = qobject_cast<frmField *>(form); d && d->Visible()) {
+                for (int i = 0; i < d->Combo1()->count(); ++i)
+                    offered << d->Combo1()->itemText(i);
+                d->Combo1()->setCurrentText(QStringLiteral("qty"));
+                d->cmdOK()->click();
+            }
+    });
+    driver.start(5);
+    DataBases::DeleteField();
+    driver.stop();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("qty")}));
+    auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT * FROM t"));
+    EXPECT_EQ(rs->Fields().Count(), 2);
+    EXPECT_EQ(rs->Fields().indexOf(QStringLiteral("qty")), -1);
+}
+
+} // namespace
