@@ -48,6 +48,27 @@ namespace {
 // The main window's tests, each with a fresh workspace (MainWindowFixture.h).
 class MainWindowTest : public MainWindowFixture
 {
+protected:
+    // A help folder "fSnHelp" with a start page, and a folder of programs that is the whole PATH until
+    // the test ends, for a stand-in of the desktop's opener.
+    struct HelpBench
+    {
+        QString help, bin;
+        QByteArray savedPath = qgetenv("PATH");
+        ~HelpBench() { qputenv("PATH", savedPath); }
+    };
+    std::unique_ptr<HelpBench> helpBench()
+    {
+        auto bench = std::make_unique<HelpBench>();
+        bench->help = m_dir->filePath(QStringLiteral("fSnHelp"));
+        bench->bin = m_dir->filePath(QStringLiteral("bin"));
+        QDir().mkpath(bench->help);
+        QDir().mkpath(bench->bin);
+        QFile page(bench->help + QStringLiteral("/index.html"));
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        qputenv("PATH", bench->bin.toUtf8());
+        return bench;
+    }
 };
 
 TEST_F(MainWindowTest, StartsWithTheRootAndNoConnection)
@@ -516,29 +537,17 @@ TEST_F(MainWindowTest, AnAccessFileComesBackFromTheRecentList)
 
 TEST_F(MainWindowTest, F1OpensTheHelp)
 {
-    const QString help = m_dir->filePath(QStringLiteral("fSnHelp"));
-    QDir().mkpath(help);
-    QFile page(help + QStringLiteral("/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
+    const auto bench = helpBench();
     // The desktop's opener writes down what it was asked to show.
-    const QString bin = m_dir->filePath(QStringLiteral("bin"));
     const QString shown = m_dir->filePath(QStringLiteral("shown.txt"));
-    QDir().mkpath(bin);
-    QFile opener(bin + QStringLiteral("/xdg-open"));
+    QFile opener(bench->bin + QStringLiteral("/xdg-open"));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
     opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(shown).toUtf8());
     opener.close();
     opener.setPermissions(opener.permissions() | QFile::ExeOwner);
-    struct PathScope
-    {
-        QByteArray saved = qgetenv("PATH");
-        ~PathScope() { qputenv("PATH", saved); }
-    } pathScope;
-    qputenv("PATH", bin.toUtf8());
     ScopedScriptedPresenter script;
     start(QString());
-    m_main->setHelpFile(help + QStringLiteral(".chm"));
+    m_main->setHelpFile(bench->help + QStringLiteral(".chm"));
     m_main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_main));
     QTest::keyClick(tv(), Qt::Key_F1);
@@ -551,19 +560,8 @@ TEST_F(MainWindowTest, F1OpensTheHelp)
 TEST_F(MainWindowTest, HelpSaysWhenItCannotShowAPage)
 {
     // The help file of the program is a folder of pages beside the program; here one with a start page.
-    const QString help = m_dir->filePath(QStringLiteral("fSnHelp"));
-    QDir().mkpath(help);
-    QFile page(help + QStringLiteral("/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    const QString bin = m_dir->filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    struct PathScope
-    {
-        QByteArray saved = qgetenv("PATH");
-        ~PathScope() { qputenv("PATH", saved); }
-    } pathScope;
-    qputenv("PATH", bin.toUtf8());
+    const auto bench = helpBench();
+    const QString &help = bench->help, &bin = bench->bin;
     ScopedScriptedPresenter script;
     start(QString());
     struct Case
