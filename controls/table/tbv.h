@@ -350,6 +350,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     // cell editor, keyboard and popups: the control's own keys go to HandleKeyDown.
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // life cycle
@@ -603,6 +604,8 @@ private:
     QWidget *m_deleteMark = nullptr;
     int m_intSavedCellLeftCol = 1;
     bool m_fThumbDragged = false;
+    // Wheel movement short of a whole notch, kept for the next event.
+    int m_wheelRemainder = 0;
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;

@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <sqlite3.h>
 
@@ -354,5 +356,59 @@ TEST_F(TbvUserGridTest, CheckBoxCellsShowThePlatformsCheckBoxes)
         EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
                   drawn(c.state).convertToFormat(QImage::Format_ARGB32));
         EXPECT_TRUE(grid()->TextMatrix(c.row, col).isEmpty()) << "no text is drawn for a check box";
+    }
+}
+
+TEST_F(TbvUserGridTest, TheScrollArrowsAndTheWheelMoveThroughTheRecords)
+{
+    open(QStringLiteral("big"));
+    QScrollBar *bar = m_tbv->RecordScroller()->VScroll1;
+    const QPoint up(bar->width() / 2, 2), down(bar->width() / 2, bar->height() - 3);
+    // A turn of the wheel goes to the widget under the pointer and on to its parents until one takes it,
+    // as the desktop's wheel events do.
+    auto wheel = [this](QWidget *over, int steps) {
+        const QPoint global = over->mapToGlobal(QPoint(over->width() / 2, over->height() / 2));
+        for (QWidget *w = over; w; w = w->parentWidget()) {
+            QWheelEvent e(w->mapFromGlobal(global), global, QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            if (QApplication::sendEvent(w, &e) && e.isAccepted())
+                break;
+        }
+        processEvents();
+    };
+    // Grid view: the wheel over the cells moves the rows shown, the current record stays.
+    const QString top = grid()->TextMatrix(1, 1);
+    wheel(grid()->viewport(), 1);
+    EXPECT_NE(grid()->TextMatrix(1, 1), top) << "the wheel over the grid scrolls it";
+    EXPECT_EQ(currentId(), 1);
+    wheel(grid()->viewport(), -1);
+    EXPECT_EQ(grid()->TextMatrix(1, 1), top);
+
+    // Form view: each arrow and each wheel step is one record.
+    m_tbv->ApplyView(tbv::FormView);
+    processEvents();
+    // The wheel turned over the form's background, where the user sees the fields.
+    auto formCanvas = [this] {
+        QWidget *under = m_tbv->childAt(m_tbv->width() / 3, m_tbv->height() - 20);
+        return under ? under : m_tbv;
+    };
+    ASSERT_EQ(currentId(), 1);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        int32_t id;
+    } steps[] = {
+        {"down arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, down); }, 2},
+        {"down arrow again", [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, down); }, 3},
+        {"up arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, up); }, 2},
+        {"wheel down", [&] { wheel(formCanvas(), 1); }, 3},
+        {"wheel up", [&] { wheel(formCanvas(), -1); }, 2},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        processEvents();
+        EXPECT_EQ(currentId(), s.id) << s.what;
+        EXPECT_EQ(m_tbv->RecordScroller()->Value(), s.id) << s.what;
     }
 }
