@@ -216,6 +216,10 @@ void tbv::ShowPositionBox()
     box->move(parent == this ? QPoint(left, top) : parent->mapFromGlobal(mapToGlobal(QPoint(left, top))));
     box->show();
     box->raise();
+    // What the user types next is a position: the box takes the keys at once, its text ready to be
+    // replaced.
+    box->txtVscPos->setFocus();
+    box->txtVscPos->selectAll();
 }
 
 void tbv::ClosePositionBox(bool fApply)
