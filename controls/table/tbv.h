@@ -409,6 +409,8 @@ private:
     // Says, once for each source, that what the user types is refused: the source or the column is
     // read-only.
     void TellReadOnly();
+    // Says at the marked row what a second delete and Esc do.
+    void TellDeleteMark();
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();

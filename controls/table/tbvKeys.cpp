@@ -312,6 +312,22 @@ void tbv::TellReadOnly()
                        anchor, QRect(), 5000);
 }
 
+void tbv::TellDeleteMark()
+{
+    // The mark alone does not say that the record is still there, nor what the next key does.
+    QWidget *anchor =
+        IsGridViewShown() == GridView ? static_cast<QWidget *>(fgd1) : static_cast<QWidget *>(this);
+    QPoint at(0, anchor->height() / 2);
+    if (anchor == fgd1 && m_intActiveRow >= 1 && m_intActiveRow < fgd1->Rows()) {
+        // Below the marked row: the grid shows its rows from the first on.
+        double below = 0;
+        for (int row = 0; row <= m_intActiveRow; ++row)
+            below += fgd1->RowHeight(row);
+        at = fgd1->viewport()->mapTo(fgd1, QPoint(0, twipsToPixelsY(below)));
+    }
+    QToolTip::showText(anchor->mapToGlobal(at), basLocale::LoadLocaleString(2721), anchor, QRect(), 10000);
+}
+
 void tbv::keyPressEvent(QKeyEvent *event)
 {
     int16_t KeyCode = int16_t(vkFromKeyEvent(event));

@@ -12,6 +12,7 @@
 #include "TableHarness.h"
 #include "Toolbar.h"
 #include "UserControl.h"
+#include "basLocale.h"
 #include "txt.h"
 #include "vsc.h"
 
@@ -411,4 +412,21 @@ TEST_F(TbvUserGridTest, TheScrollArrowsAndTheWheelMoveThroughTheRecords)
         EXPECT_EQ(currentId(), s.id) << s.what;
         EXPECT_EQ(m_tbv->RecordScroller()->Value(), s.id) << s.what;
     }
+}
+
+TEST_F(TbvUserGridTest, ADeleteMarkSaysWhatTheNextKeyDoes)
+{
+    open(QStringLiteral("big"));
+    click(3, 2);
+    const int32_t marked = currentId();
+    key(vk::OemMinus, vbCtrlMask);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000))
+        << "the mark comes without a word";
+    EXPECT_EQ(QToolTip::text(), basLocale::LoadLocaleString(2721));
+    // Esc keeps the record and the hint goes with the mark.
+    key(vk::Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    const QByteArray stillThere =
+        QStringLiteral("SELECT count(*) FROM big WHERE id = %1").arg(marked).toUtf8();
+    EXPECT_EQ(fileColumn(stillThere.constData()), QStringList{QStringLiteral("1")});
 }
