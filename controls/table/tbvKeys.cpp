@@ -217,7 +217,9 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
             Err().Clear();
             return;
         }
-        if (m_fCellEditing && CellEditorField() && CellEditorField()->IsDateMode()) {
+        // A text too long for its cell opens in the zoom box, as its button does.
+        if (m_fCellEditing && CellEditorField() &&
+            (CellEditorField()->IsDateMode() || cmdZoom->isVisible())) {
             consume(true);
             resumeNext([&] { ZoomButtonClick(); });
             Err().Clear();

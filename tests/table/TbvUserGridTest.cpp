@@ -13,6 +13,8 @@
 #include "Toolbar.h"
 #include "UserControl.h"
 #include "basLocale.h"
+#include "frmTxtZoom.h"
+#include "tbt.h"
 #include "txt.h"
 #include "vsc.h"
 
@@ -429,4 +431,34 @@ TEST_F(TbvUserGridTest, ADeleteMarkSaysWhatTheNextKeyDoes)
     const QByteArray stillThere =
         QStringLiteral("SELECT count(*) FROM big WHERE id = %1").arg(marked).toUtf8();
     EXPECT_EQ(fileColumn(stillThere.constData()), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(TbvUserGridTest, ALongTextOffersTheZoomBoxByButtonAndByKey)
+{
+    m_cnn->Execute(QStringLiteral("UPDATE big SET label = '%1' WHERE id = 2")
+                       .arg(QStringLiteral("a text far too long for its cell ").repeated(4)));
+    open(QStringLiteral("big"));
+    const int last = grid()->Cols() - 1;
+    click(2, last);
+    ASSERT_EQ(currentId(), 2);
+    tbt *zoom = m_tbv->ZoomButtonControl();
+    ASSERT_TRUE(zoom->isVisible()) << "no zoom button beside a text that does not fit";
+    // The button lies inside the control, where the user can click it.
+    const QRect inTable(zoom->mapTo(m_tbv, QPoint(0, 0)), zoom->size());
+    EXPECT_TRUE(m_tbv->rect().contains(inTable)) << "the zoom button lies outside the control";
+    const auto zoomBoxShown = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmTxtZoom *>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    for (const auto &[keyCode, shift] :
+         {std::pair{int(vk::F4), 0}, std::pair{int(vk::Down), int(vbAltMask)}}) {
+        SCOPED_TRACE(keyCode);
+        key(keyCode, shift);
+        EXPECT_TRUE(zoomBoxShown()) << "the key opens no zoom box";
+        m_tbv->ZoomButtonClick();
+        processEvents();
+        EXPECT_FALSE(zoomBoxShown());
+    }
 }
