@@ -18,7 +18,10 @@
 #include "txt.h"
 #include "vsc.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -460,5 +463,33 @@ TEST_F(TbvUserGridTest, ALongTextOffersTheZoomBoxByButtonAndByKey)
         m_tbv->ZoomButtonClick();
         processEvents();
         EXPECT_FALSE(zoomBoxShown());
+    }
+}
+
+TEST_F(TbvUserGridTest, TheToolbarShowsTheIconThemesPictures)
+{
+    open(QStringLiteral("customers"));
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Form", "document-properties"},
+        {"Grid", "x-office-spreadsheet"},
+        {"New", "list-add"},
+        {"Delete", "list-remove"},
+        {"Undo", "edit-undo"},
+        {"Filter", "view-sort-ascending"},
+        {"Find", "edit-find"},
+        {"Refresh", "view-refresh"},
+    };
+    for (const auto &[key, name] : buttons) {
+        SCOPED_TRACE(key);
+        ToolbarButton *button = m_tbv->ToolbarControl()->button(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr);
+        // The library carries the picture for a desktop whose theme has none.
+        const QString carried = QStringLiteral(":/tbv-icons/16/%1.png").arg(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::exists(carried));
+        const QImage expected =
+            QIcon::fromTheme(QString::fromLatin1(name), QIcon(carried)).pixmap(16, 16).toImage();
+        EXPECT_EQ(button->action()->icon().pixmap(16, 16).toImage().convertToFormat(expected.format()),
+                  expected);
+        EXPECT_FALSE(button->ToolTipText().isEmpty());
     }
 }
