@@ -411,6 +411,7 @@ private:
     void TellReadOnly();
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
+    void SizeNewColumnsFromContent();
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();
@@ -608,6 +609,8 @@ private:
     bool m_fThumbDragged = false;
     // Wheel movement short of a whole notch, kept for the next event.
     int m_wheelRemainder = 0;
+    // Columns made for the source's fields since the bind, sized from their content at the next fill.
+    std::vector<QPointer<Column>> m_columnsToSize;
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;

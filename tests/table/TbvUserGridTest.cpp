@@ -493,3 +493,29 @@ TEST_F(TbvUserGridTest, TheToolbarShowsTheIconThemesPictures)
         EXPECT_FALSE(button->ToolTipText().isEmpty());
     }
 }
+
+TEST_F(TbvUserGridTest, ColumnsMadeForTheFieldsAreSizedFromTheirContent)
+{
+    m_cnn->Execute(QStringLiteral("UPDATE big SET label = '%1' WHERE id = 2")
+                       .arg(QStringLiteral("a text far too long for any column ").repeated(6)));
+    for (const char *table : {"customers", "orders", "big"}) {
+        SCOPED_TRACE(table);
+        open(QString::fromLatin1(table));
+        const QFontMetrics metrics(grid()->font());
+        for (int col = 1; col < grid()->Cols(); ++col) {
+            const int width = twipsToPixelsX(grid()->ColWidth(col));
+            EXPECT_LE(width, grid()->viewport()->width() / 2) << "a long text takes no more than its share";
+            for (int row = 0; row < grid()->Rows(); ++row) {
+                const QString text = grid()->TextMatrix(row, col);
+                if (text.size() < 40) {
+                    EXPECT_LT(metrics.horizontalAdvance(text), width) << "cut: " << text.toStdString();
+                }
+            }
+        }
+    }
+    // The user's width stays through the next fills.
+    m_tbv->Columns()->Item(Variant(int32_t(2)))->setWidth(3000);
+    m_tbv->RecordScroller()->setValue(50);
+    processEvents();
+    EXPECT_NEAR(grid()->ColWidth(m_tbv->Columns()->Item(Variant(int32_t(2)))->Index()), 3000, 30);
+}
