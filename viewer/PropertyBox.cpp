@@ -5,12 +5,18 @@
 #include "Controls.h"
 #include "Conversions.h"
 #include "Extender.h"
+#include "FieldFrame.h"
+#include "FieldFrameLayout.h"
 #include "Form.h"
 #include "LateBinding.h"
+#include "Screen.h"
 #include "txt.h"
 
+#include <QLabel>
 #include <QMetaClassInfo>
+
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +58,17 @@ PropertyBox::PropertyBox(Form *form, const QString &name, const QString &caption
 
 void PropertyBox::place(double left, double top, double width, double height)
 {
+    // The windows were laid out for a narrower font than the desktop's: a caption that does not fit
+    // its label takes the room it needs from the box, up to half of it.
+    QObject *field = control();
+    if (auto *frame = qobject_cast<FieldFrame *>(field);
+        frame && frame->label() &&
+        CLng(getProperty(field, QStringLiteral("LabelAlign"))) == FieldFrameLayout::labelLeft) {
+        const double needed =
+            (frame->label()->fontMetrics().horizontalAdvance(Caption()) + 4) * Screen::TwipsPerPixelX();
+        if (needed > frame->LabelWidth())
+            frame->setLabelWidth(int32_t(std::min(needed, width / 2)));
+    }
     m_extender->Move(left, top, width, height);
     m_extender->setVisible(true);
 }

@@ -162,9 +162,16 @@ void ViewerForm::Form_KeyDown(int &keyCode, int)
 void ViewerForm::showHelp()
 {
     const QString file = basFald::helpFile();
-    if (HtmlHelp(quintptr(winId()), file, HH_HELP_CONTEXT, DWORD(m_helpContext)) == 0)
-        MsgBox(QStringLiteral("The help page %1 of %2 is not available.").arg(m_helpContext).arg(file),
-               vbExclamation, basFald::appTitle());
+    if (HtmlHelp(quintptr(winId()), file, HH_HELP_CONTEXT, DWORD(m_helpContext)) != 0)
+        return;
+    // The page may be there and only the desktop have nothing to show it with: say which is missing.
+    const QString page = helpPage(file, QString(), DWORD(m_helpContext));
+    MsgBox(page.isEmpty()
+               ? QStringLiteral("The help page %1 of %2 is not available.").arg(m_helpContext).arg(file)
+               : QStringLiteral("The help page %1 cannot be shown: the desktop has no program to open it "
+                                "with.")
+                     .arg(page),
+           vbExclamation, basFald::appTitle());
 }
 
 AttributeBox::AttributeBox(QWidget *parent)

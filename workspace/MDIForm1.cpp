@@ -221,7 +221,8 @@ void MDIForm1::buildMenus()
     setWindowListMenu(windows);
 
     MenuItem *help = addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&?"));
-    help->addItem(QStringLiteral("mnuHHelp"), QStringLiteral("&Help"));
+    help->addItem(QStringLiteral("mnuHHelp"), QStringLiteral("&Help"))
+        ->setShortcut(QKeySequence::HelpContents);
     help->addItem(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
 }
 

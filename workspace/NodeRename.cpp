@@ -72,6 +72,9 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         }
         NodeTag(node).setSource(newName);
         node->setText(newName);
+        // A folder's objects stay in name order, as a Refresh would list them.
+        if (TreeNode *folder = node->Parent(); folder && folder->Sorted())
+            folder->setSorted(true);
         if (wasOpen)
             CNode(node).Table().OpenNode();
         return true;

@@ -496,7 +496,10 @@ bool OpenClose::CloseConNode(TreeNode *node)
     } else {
         const NodeTag tag(node);
         const QString ft = tag.fileType();
-        if (!ft.isEmpty() && m_hooks.addRecentFile) {
+        // A file database's type may be the empty text (an Access file): only a connection without a
+        // file has none.
+        const Variant fileType = GetNodeTag(node, TagFileType);
+        if (!fileType.isEmpty() && !fileType.isNull() && m_hooks.addRecentFile) {
             if (ft == QLatin1String("conn"))
                 m_hooks.addRecentFile(item(tag.connProps(), ConnFile::FileName), 0, ft);
             else

@@ -38,6 +38,9 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     connect(m_tv1, &TreeView::NodeClick, this, &frmTree::tv1_NodeClick);
     connect(m_tv1, &TreeView::DblClick, this, &frmTree::tv1_DblClick);
     connect(m_tv1, &TreeView::KeyDown, this, [this](int &keyCode, int) {
+        // Enter that ends a label edit reaches the tree after the edit took it: it renames, it opens nothing.
+        if (m_tv1->EditedNode())
+            return;
         if (keyCode == 13 || keyCode == 43)
             tv1_DblClick();
     });

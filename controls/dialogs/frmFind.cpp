@@ -85,7 +85,8 @@ void frmFind::Init(tbv *table)
     takeHostCaption(this, table);
     words->Init(wordFieldsOf(table && table->Recordset() ? table->Recordset().get() : nullptr),
                 providerName(table));
-    Show(vbModal);
+    // Owned by the table's window, the dialog stays in front of it while the user searches.
+    Show(vbModal, table);
 }
 
 tbv *frmFind::Tbv() const
@@ -136,6 +137,12 @@ void frmFind::cmdFind_Click(int index)
         Err() = pending;
     if (Err())
         basPimGrid::ShowError(m_tbv ? m_tbv->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+    // A message box or the table's moving to the record may have taken the activation: the next search
+    // is typed here.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void frmFind::tbtDelete_Click()

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 constexpr int clientWidth = 750; // twips
 constexpr int clientHeight = 285;
@@ -60,6 +62,10 @@ Variant frmVscPos::Value() const
 void frmVscPos::setValue(const Variant &value)
 {
     txtVscPos->setText(value.isNull() ? QString() : CStr(value));
+    // Wide enough for what it shows ("12345 - 20000") in the desktop's font, never narrower than made.
+    const QFontMetrics metrics = txtVscPos->fontMetrics();
+    setFixedSize(std::max(twipsToPixelsX(clientWidth), metrics.horizontalAdvance(txtVscPos->text()) + 12),
+                 std::max(twipsToPixelsY(clientHeight), metrics.height() + 4));
 }
 
 void frmVscPos::Done()

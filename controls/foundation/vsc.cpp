@@ -60,7 +60,9 @@ vsc::vsc(QWidget *parent)
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
     VScroll1->setRange(0, 0);
-    VScroll1->setSingleStep(1);
+    // A new bar steps by one Long unit, as one read from a bag without the entry: an arrow's step of
+    // one bar unit would be taken for rounding noise and undone (see setSmallChange).
+    setSmallChange(1);
     VScroll1->setPageStep(1);
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] {
         // While the thumb is dragged the bar scrolls; its change comes when the drag ends.

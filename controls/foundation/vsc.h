@@ -64,7 +64,7 @@ private:
     int32_t m_max = 0;
     int32_t m_value = 0;
     double m_scale = 0;
-    int16_t m_smallChange = 0;
+    int16_t m_smallChange = 1;
     bool m_repositioning = false;
     int16_t m_lastBarPosition = 0;
 };

@@ -350,6 +350,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     // cell editor, keyboard and popups: the control's own keys go to HandleKeyDown.
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // life cycle
@@ -408,6 +409,9 @@ private:
     // Says, once for each source, that what the user types is refused: the source or the column is
     // read-only.
     void TellReadOnly();
+    // Says at the marked row what a second delete and Esc do.
+    void TellDeleteMark();
+    void SizeNewColumnsFromContent();
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();
@@ -603,6 +607,10 @@ private:
     QWidget *m_deleteMark = nullptr;
     int m_intSavedCellLeftCol = 1;
     bool m_fThumbDragged = false;
+    // Wheel movement short of a whole notch, kept for the next event.
+    int m_wheelRemainder = 0;
+    // Columns made for the source's fields since the bind, sized from their content at the next fill.
+    std::vector<QPointer<Column>> m_columnsToSize;
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;

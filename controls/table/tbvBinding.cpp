@@ -166,6 +166,7 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
     m_recPaint.reset();
     m_fFormLaidOut = false;
 
+    m_columnsToSize.clear();
     if (m_fDisplayAll && m_mrec) {
         int i = m_intDesignColumns + 1;
         for (const std::shared_ptr<ado::Field> &field : m_mrec->Fields()) {
@@ -179,6 +180,9 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
                     added->setWidth(-1);
                 }
                 Column *c = m_mColumns->Item(Variant(int32_t(i)));
+                // A column new or given another field is sized from what it shows at the next fill.
+                if (c->FieldName() != name)
+                    m_columnsToSize.push_back(c);
                 c->setFieldName(name);
                 c->setCaption(QString());
                 c->setDisplayFieldName(QString());

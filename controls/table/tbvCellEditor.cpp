@@ -217,7 +217,7 @@ void tbv::EnterCellEditor()
         e->setWidth(std::max(0.0, e->Width() - pixelsToTwipsX(buttonWidth)));
         cmdButton->raise();
         cmdButton->setVisible(true);
-    } else if (editor->Aux(SafeArray::fromList({Variant(int16_t(3))})).boolValue()) {
+    } else if (editor->Aux(Variant(int16_t(3))).boolValue()) { // the text does not fit the cell
         cmdZoom->setGeometry(left + width, top, buttonWidth, height);
         cmdZoom->raise();
         cmdZoom->setVisible(true);

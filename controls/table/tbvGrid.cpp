@@ -16,6 +16,9 @@
 #include "tbt.h"
 #include "vsc.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -438,9 +441,38 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
             Err().Clear();
         }
     }
+    SizeNewColumnsFromContent();
     fgd1->setRedraw(true);
     if (m_fCellEditing && m_intActiveRow != rowBefore)
         FollowCellEditor(keyBefore);
+}
+
+void tbv::SizeNewColumnsFromContent()
+{
+    // Columns the control made for the source's fields take the width of their caption and of the
+    // rows on the screen (no more is read for it), within bounds; the user's resizing and the widths
+    // a host stored are left alone. Only the first fill after the bind sizes them.
+    if (m_columnsToSize.empty() || fgd1->Rows() <= fgd1->FixedRows())
+        return;
+    const QFontMetrics metrics(fgd1->font());
+    const int padding = metrics.horizontalAdvance(QStringLiteral("  ")) + 6;
+    const int narrowest = metrics.horizontalAdvance(QStringLiteral("0000"));
+    const int widest = std::max(narrowest, fgd1->viewport()->width() * 2 / 5);
+    for (const QPointer<Column> &column : m_columnsToSize) {
+        if (!column)
+            continue;
+        const int col = column->Index();
+        if (col < 1 || col >= fgd1->Cols())
+            continue;
+        int needed = metrics.horizontalAdvance(fgd1->TextMatrix(0, col));
+        for (int row = fgd1->FixedRows(); row < fgd1->Rows(); ++row)
+            needed = std::max(needed, metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
+        resumeNext([&] {
+            column->setWidth(int32_t(pixelsToTwipsX(std::clamp(needed + padding, narrowest, widest))));
+        });
+    }
+    Err().Clear();
+    m_columnsToSize.clear();
 }
 
 void tbv::FollowCellEditor(const Variant &keyBefore)

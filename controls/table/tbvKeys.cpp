@@ -217,7 +217,9 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
             Err().Clear();
             return;
         }
-        if (m_fCellEditing && CellEditorField() && CellEditorField()->IsDateMode()) {
+        // A text too long for its cell opens in the zoom box, as its button does.
+        if (m_fCellEditing && CellEditorField() &&
+            (CellEditorField()->IsDateMode() || cmdZoom->isVisible())) {
             consume(true);
             resumeNext([&] { ZoomButtonClick(); });
             Err().Clear();
@@ -310,6 +312,22 @@ void tbv::TellReadOnly()
     const int code = ReadOnly() ? 2712 : 2713;
     QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), basLocale::LoadLocaleString(code),
                        anchor, QRect(), 5000);
+}
+
+void tbv::TellDeleteMark()
+{
+    // The mark alone does not say that the record is still there, nor what the next key does.
+    QWidget *anchor =
+        IsGridViewShown() == GridView ? static_cast<QWidget *>(fgd1) : static_cast<QWidget *>(this);
+    QPoint at(0, anchor->height() / 2);
+    if (anchor == fgd1 && m_intActiveRow >= 1 && m_intActiveRow < fgd1->Rows()) {
+        // Below the marked row: the grid shows its rows from the first on.
+        double below = 0;
+        for (int row = 0; row <= m_intActiveRow; ++row)
+            below += fgd1->RowHeight(row);
+        at = fgd1->viewport()->mapTo(fgd1, QPoint(0, twipsToPixelsY(below)));
+    }
+    QToolTip::showText(anchor->mapToGlobal(at), basLocale::LoadLocaleString(2721), anchor, QRect(), 10000);
 }
 
 void tbv::keyPressEvent(QKeyEvent *event)

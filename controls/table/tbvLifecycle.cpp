@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -82,8 +83,19 @@ QPixmap picture(const QString &label, const QColor &colour)
     return pixmap;
 }
 
+// The picture of the desktop's icon theme by its freedesktop name, else the one the library carries.
+QPixmap themedPicture(const char *name)
+{
+    const QString icon = QString::fromLatin1(name);
+    QIcon fallback;
+    for (int size : {16, 24})
+        fallback.addFile(QStringLiteral(":/tbv-icons/%1/%2.png").arg(size).arg(icon), QSize(size, size));
+    return QIcon::fromTheme(icon, fallback).pixmap(16, 16);
+}
+
 // The toolbar's pictures in their order: positions 1 to 7 the buttons', 8 "Refresh", 9 and 10 the
-// start-up marks, 11 to 16 the fetch frames.
+// start-up marks, 11 to 16 the fetch frames. The buttons show the icon theme's pictures; a letter
+// stands in where there is none.
 void fillToolImages(ImageList *list)
 {
     const char *keys[] = {"Form",   "Grid",    "New",           "Delete",        "Undo",   "Filter",
@@ -91,8 +103,14 @@ void fillToolImages(ImageList *list)
                           "Async2", "Async3",  "Async4",        "Async5"};
     const char *labels[] = {"F",  "G",  "+", "-",  "U",   "Y",  "?", "R",
                             "F*", "G*", "·", "··", "···", "·:", ":", "::"};
-    for (int i = 0; i < 16; ++i)
-        list->Add(picture(QString::fromUtf8(labels[i]), Qt::black), QString::fromLatin1(keys[i]));
+    const char *icons[] = {"document-properties", "x-office-spreadsheet", "list-add",  "list-remove",
+                           "edit-undo",           "view-sort-ascending",  "edit-find", "view-refresh"};
+    for (int i = 0; i < 16; ++i) {
+        QPixmap shown = i < 8 ? themedPicture(icons[i]) : QPixmap();
+        if (shown.isNull())
+            shown = picture(QString::fromUtf8(labels[i]), Qt::black);
+        list->Add(shown, QString::fromLatin1(keys[i]));
+    }
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "basLocale.h"
 #include "basPimGridError.h"
 
+#include <QToolTip>
+
 void tbv::CancelRecordUpdate()
 {
     resumeNext([&] { SetCellEditorActive(false); });
@@ -257,6 +259,7 @@ void tbv::DeleteOrUndo(bool &fDelete)
             b->setEnabled(on);
     };
     if (m_fDeleteMarked) {
+        QToolTip::hideText();
         fgd1->setEnabled(true);
         setViewsAllowed(m_intViewsAllowed);
         enable("New", m_lngUpdatability & 4);
@@ -301,6 +304,7 @@ void tbv::DeleteOrUndo(bool &fDelete)
     SetRowMarker(m_intActiveRow, 6);
     m_fDeleteMarked = true;
     Beep();
+    TellDeleteMark();
     if (IsGridViewShown() == FormView)
         update();
 }

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 void tbv::initScroller()
 {
@@ -25,6 +28,27 @@ void tbv::initScroller()
         if (now && (now == m_vsc || m_vsc->isAncestorOf(now)))
             onScrollerGotFocus();
     });
+}
+
+void tbv::wheelEvent(QWheelEvent *event)
+{
+    // The wheel anywhere over the control (what is under it did not take it) moves the scroller: the
+    // desktop's lines a notch in grid view, one record a notch in form view. Fine-grained wheels add
+    // up to whole notches.
+    m_wheelRemainder += event->angleDelta().y();
+    const int notches = m_wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRemainder %= QWheelEvent::DefaultDeltasPerStep;
+    if (notches == 0 || !m_mrec) {
+        event->accept();
+        return;
+    }
+    const int32_t lines = IsGridViewShown() == FormView ? 1 : std::max(1, QApplication::wheelScrollLines());
+    const int32_t target =
+        std::clamp<int64_t>(int64_t(m_vsc->Value()) - int64_t(notches) * lines, m_vsc->Min(), m_vsc->Max());
+    if (target != m_vsc->Value())
+        resumeNext([&] { m_vsc->setValue(target); });
+    Err().Clear();
+    event->accept();
 }
 
 void tbv::setScrollerQuietly(int32_t value)
@@ -192,6 +216,10 @@ void tbv::ShowPositionBox()
     box->move(parent == this ? QPoint(left, top) : parent->mapFromGlobal(mapToGlobal(QPoint(left, top))));
     box->show();
     box->raise();
+    // What the user types next is a position: the box takes the keys at once, its text ready to be
+    // replaced.
+    box->txtVscPos->setFocus();
+    box->txtVscPos->selectAll();
 }
 
 void tbv::ClosePositionBox(bool fApply)

@@ -91,8 +91,10 @@ void FlexGrid::setCols(int cols)
 
 void FlexGrid::setFixedRows(int n)
 {
+    const int before = m_fixedRows;
     m_fixedRows = std::clamp(n, 0, Rows());
-    m_topRow = std::max(m_topRow, m_fixedRows);
+    // A grid at its first row stays there: fewer fixed rows bring the rows they freed into view.
+    m_topRow = m_topRow <= before ? m_fixedRows : std::max(m_topRow, m_fixedRows);
     if (m_row < m_fixedRows && m_fixedRows < Rows())
         m_row = m_rowSel = m_fixedRows;
     updateScrollBars();
@@ -101,8 +103,9 @@ void FlexGrid::setFixedRows(int n)
 
 void FlexGrid::setFixedCols(int n)
 {
+    const int before = m_fixedCols;
     m_fixedCols = std::clamp(n, 0, Cols());
-    m_leftCol = std::max(m_leftCol, m_fixedCols);
+    m_leftCol = m_leftCol <= before ? m_fixedCols : std::max(m_leftCol, m_fixedCols);
     if (m_col < m_fixedCols && m_fixedCols < Cols())
         m_col = m_colSel = m_fixedCols;
     updateScrollBars();

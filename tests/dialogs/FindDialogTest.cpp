@@ -10,6 +10,7 @@
 #include "tbt.h"
 #include "txt.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -79,6 +80,25 @@ TEST_F(FindDialog, FindsInFourDirectionsFromTheActiveRecord)
     EXPECT_EQ(messagesOf(*presenter), QStringList(3, QStringLiteral("Not found")));
     EXPECT_EQ(presenter->lastMessage().title, "Customers");
     EXPECT_EQ(presenter->lastMessage().style, vbOKOnly);
+    EXPECT_EQ(presenter->unanswered(), 0);
+}
+
+TEST_F(FindDialog, StaysInFrontOfTheTablesWindowAfterEverySearch)
+{
+    PresenterScope presenter;
+    presenter->answer(vbOK);
+    m_form->show();
+    whenShown(m_dialog, [&] {
+        EXPECT_TRUE(m_dialog->isWindow());
+        EXPECT_EQ(m_dialog->parentWidget(), m_tbv->window()) << "owned by the table's window";
+        for (const char *criterion : {"city = 'Oslo'", "name = 'Nobody'"}) {
+            SCOPED_TRACE(criterion);
+            QApplication::setActiveWindow(m_tbv->window());
+            find(QString::fromLatin1(criterion), 0);
+            EXPECT_EQ(QApplication::activeWindow(), m_dialog) << "the search sent the dialog behind";
+        }
+    });
+    m_dialog->Init(m_tbv);
     EXPECT_EQ(presenter->unanswered(), 0);
 }
 

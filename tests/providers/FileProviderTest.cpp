@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 using namespace ado;
 
@@ -161,6 +162,37 @@ TEST_F(FileProviders, AccessFileListsItsSavedQueriesAsViewsWithTheirSql)
         }
     }
     EXPECT_FALSE(openTable(cnn, QStringLiteral("SELECT * FROM [Orders]"))->EOF_());
+}
+
+TEST_F(FileProviders, AccessFileKeepsItsFormsQueriesOutOfTheViews)
+{
+    // Files made by Access keep the record sources of forms and list boxes as "~sq_" queries; the sample
+    // has none, so the query reader on the path lists one more beside the file's own.
+    const QString reader = QStandardPaths::findExecutable(QStringLiteral("mdb-queries"));
+    if (reader.isEmpty())
+        GTEST_SKIP() << "mdbtools' query reader is not installed";
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    write(QStringLiteral("bin/mdb-queries"),
+          QStringLiteral("#!/bin/sh\n\"%1\" \"$@\" || exit $?\n"
+                         "[ \"$2\" = -L ] && echo '~sq_cOrders Subform'\nexit 0\n")
+              .arg(reader)
+              .toUtf8());
+    QFile(m_dir->filePath(QStringLiteral("bin/mdb-queries")))
+        .setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(nwind()));
+    auto typeOf = [&cnn](const QString &type) {
+        return schemaColumn(cnn, adSchemaTables, QStringLiteral("TABLE_NAME"), [&type](const auto &rs) {
+            return CStr(rs->Fields().Item(QStringLiteral("TABLE_TYPE"))->Value()) == type;
+        });
+    };
+    const QStringList views = typeOf(QStringLiteral("VIEW")), system = typeOf(QStringLiteral("SYSTEM VIEW"));
+    qputenv("PATH", path);
+    EXPECT_EQ(views.size(), 22);
+    EXPECT_FALSE(views.contains(QStringLiteral("~sq_cOrders Subform")));
+    EXPECT_EQ(system, QStringList{QStringLiteral("~sq_cOrders Subform")});
 }
 
 TEST_F(FileProviders, AccessFileReadsEveryRowAndRefusesChanges)

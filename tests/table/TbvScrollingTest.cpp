@@ -129,6 +129,29 @@ TEST_F(TbvScrollingTest, ATypedPositionMovesTheGridThere)
     EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(1))) << "the grid moved, not the current record";
 }
 
+TEST_F(TbvScrollingTest, ThePositionBoxTakesTypingAtOnceAndShowsItsWholeText)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    QApplication::setActiveWindow(m_form);
+    m_tbv->GridControl()->setFocus();
+    processEvents();
+    frmVscPos *box = dragTo(scroller()->Max());
+    ASSERT_NE(box, nullptr);
+    const QLineEdit *text = box->txtVscPos;
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("%1 - ").arg(scroller()->Max())));
+    EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()), text->contentsRect().width() - 4)
+        << "the box cuts its text";
+    EXPECT_LT(box->geometry().right(), scroller()->geometry().left()) << "beside the scroller";
+    // The user types over the shown text without clicking into it first.
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    processEvents();
+    EXPECT_EQ(scroller()->Value(), 75);
+    EXPECT_EQ(m_tbv->GridControl()->TextMatrix(1, 1), QStringLiteral("75"));
+}
+
 TEST_F(TbvScrollingTest, APositionBeyondTheKnownRecordsFetchesUpToIt)
 {
     startFetch();

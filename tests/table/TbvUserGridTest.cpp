@@ -12,15 +12,23 @@
 #include "TableHarness.h"
 #include "Toolbar.h"
 #include "UserControl.h"
+#include "basLocale.h"
+#include "frmTxtZoom.h"
+#include "tbt.h"
 #include "txt.h"
 #include "vsc.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <sqlite3.h>
 
@@ -355,4 +363,159 @@ TEST_F(TbvUserGridTest, CheckBoxCellsShowThePlatformsCheckBoxes)
                   drawn(c.state).convertToFormat(QImage::Format_ARGB32));
         EXPECT_TRUE(grid()->TextMatrix(c.row, col).isEmpty()) << "no text is drawn for a check box";
     }
+}
+
+TEST_F(TbvUserGridTest, TheScrollArrowsAndTheWheelMoveThroughTheRecords)
+{
+    open(QStringLiteral("big"));
+    QScrollBar *bar = m_tbv->RecordScroller()->VScroll1;
+    const QPoint up(bar->width() / 2, 2), down(bar->width() / 2, bar->height() - 3);
+    // A turn of the wheel goes to the widget under the pointer and on to its parents until one takes it,
+    // as the desktop's wheel events do.
+    auto wheel = [this](QWidget *over, int steps) {
+        const QPoint global = over->mapToGlobal(QPoint(over->width() / 2, over->height() / 2));
+        for (QWidget *w = over; w; w = w->parentWidget()) {
+            QWheelEvent e(w->mapFromGlobal(global), global, QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            if (QApplication::sendEvent(w, &e) && e.isAccepted())
+                break;
+        }
+        processEvents();
+    };
+    // Grid view: the wheel over the cells moves the rows shown, the current record stays.
+    const QString top = grid()->TextMatrix(1, 1);
+    wheel(grid()->viewport(), 1);
+    EXPECT_NE(grid()->TextMatrix(1, 1), top) << "the wheel over the grid scrolls it";
+    EXPECT_EQ(currentId(), 1);
+    wheel(grid()->viewport(), -1);
+    EXPECT_EQ(grid()->TextMatrix(1, 1), top);
+
+    // Form view: each arrow and each wheel step is one record.
+    m_tbv->ApplyView(tbv::FormView);
+    processEvents();
+    // The wheel turned over the form's background, where the user sees the fields.
+    auto formCanvas = [this] {
+        QWidget *under = m_tbv->childAt(m_tbv->width() / 3, m_tbv->height() - 20);
+        return under ? under : m_tbv;
+    };
+    ASSERT_EQ(currentId(), 1);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        int32_t id;
+    } steps[] = {
+        {"down arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, down); }, 2},
+        {"down arrow again", [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, down); }, 3},
+        {"up arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, up); }, 2},
+        {"wheel down", [&] { wheel(formCanvas(), 1); }, 3},
+        {"wheel up", [&] { wheel(formCanvas(), -1); }, 2},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        processEvents();
+        EXPECT_EQ(currentId(), s.id) << s.what;
+        EXPECT_EQ(m_tbv->RecordScroller()->Value(), s.id) << s.what;
+    }
+}
+
+TEST_F(TbvUserGridTest, ADeleteMarkSaysWhatTheNextKeyDoes)
+{
+    open(QStringLiteral("big"));
+    click(3, 2);
+    const int32_t marked = currentId();
+    key(vk::OemMinus, vbCtrlMask);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000))
+        << "the mark comes without a word";
+    EXPECT_EQ(QToolTip::text(), basLocale::LoadLocaleString(2721));
+    // Esc keeps the record and the hint goes with the mark.
+    key(vk::Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    const QByteArray stillThere =
+        QStringLiteral("SELECT count(*) FROM big WHERE id = %1").arg(marked).toUtf8();
+    EXPECT_EQ(fileColumn(stillThere.constData()), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(TbvUserGridTest, ALongTextOffersTheZoomBoxByButtonAndByKey)
+{
+    m_cnn->Execute(QStringLiteral("UPDATE big SET label = '%1' WHERE id = 2")
+                       .arg(QStringLiteral("a text far too long for its cell ").repeated(4)));
+    open(QStringLiteral("big"));
+    const int last = grid()->Cols() - 1;
+    click(2, last);
+    ASSERT_EQ(currentId(), 2);
+    tbt *zoom = m_tbv->ZoomButtonControl();
+    ASSERT_TRUE(zoom->isVisible()) << "no zoom button beside a text that does not fit";
+    // The button lies inside the control, where the user can click it.
+    const QRect inTable(zoom->mapTo(m_tbv, QPoint(0, 0)), zoom->size());
+    EXPECT_TRUE(m_tbv->rect().contains(inTable)) << "the zoom button lies outside the control";
+    const auto zoomBoxShown = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmTxtZoom *>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    for (const auto &[keyCode, shift] :
+         {std::pair{int(vk::F4), 0}, std::pair{int(vk::Down), int(vbAltMask)}}) {
+        SCOPED_TRACE(keyCode);
+        key(keyCode, shift);
+        EXPECT_TRUE(zoomBoxShown()) << "the key opens no zoom box";
+        m_tbv->ZoomButtonClick();
+        processEvents();
+        EXPECT_FALSE(zoomBoxShown());
+    }
+}
+
+TEST_F(TbvUserGridTest, TheToolbarShowsTheIconThemesPictures)
+{
+    open(QStringLiteral("customers"));
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Form", "document-properties"},
+        {"Grid", "x-office-spreadsheet"},
+        {"New", "list-add"},
+        {"Delete", "list-remove"},
+        {"Undo", "edit-undo"},
+        {"Filter", "view-sort-ascending"},
+        {"Find", "edit-find"},
+        {"Refresh", "view-refresh"},
+    };
+    for (const auto &[key, name] : buttons) {
+        SCOPED_TRACE(key);
+        ToolbarButton *button = m_tbv->ToolbarControl()->button(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr);
+        // The library carries the picture for a desktop whose theme has none.
+        const QString carried = QStringLiteral(":/tbv-icons/16/%1.png").arg(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::exists(carried));
+        const QImage expected =
+            QIcon::fromTheme(QString::fromLatin1(name), QIcon(carried)).pixmap(16, 16).toImage();
+        EXPECT_EQ(button->action()->icon().pixmap(16, 16).toImage().convertToFormat(expected.format()),
+                  expected);
+        EXPECT_FALSE(button->ToolTipText().isEmpty());
+    }
+}
+
+TEST_F(TbvUserGridTest, ColumnsMadeForTheFieldsAreSizedFromTheirContent)
+{
+    m_cnn->Execute(QStringLiteral("UPDATE big SET label = '%1' WHERE id = 2")
+                       .arg(QStringLiteral("a text far too long for any column ").repeated(6)));
+    for (const char *table : {"customers", "orders", "big"}) {
+        SCOPED_TRACE(table);
+        open(QString::fromLatin1(table));
+        const QFontMetrics metrics(grid()->font());
+        for (int col = 1; col < grid()->Cols(); ++col) {
+            const int width = twipsToPixelsX(grid()->ColWidth(col));
+            EXPECT_LE(width, grid()->viewport()->width() / 2) << "a long text takes no more than its share";
+            for (int row = 0; row < grid()->Rows(); ++row) {
+                const QString text = grid()->TextMatrix(row, col);
+                if (text.size() < 40) {
+                    EXPECT_LT(metrics.horizontalAdvance(text), width) << "cut: " << text.toStdString();
+                }
+            }
+        }
+    }
+    // The user's width stays through the next fills.
+    m_tbv->Columns()->Item(Variant(int32_t(2)))->setWidth(3000);
+    m_tbv->RecordScroller()->setValue(50);
+    processEvents();
+    EXPECT_NEAR(grid()->ColWidth(m_tbv->Columns()->Item(Variant(int32_t(2)))->Index()), 3000, 30);
 }

@@ -333,6 +333,32 @@ TEST_F(ViewerFixture, F5DrawsTheWindowAgainBeforeTheFocusedControlSeesIt)
     EXPECT_EQ(draws, 1); // the grid got the key
 }
 
+TEST_F(ViewerFixture, F1SaysThatTheBrowserIsMissingWhenThePageIsThere)
+{
+    // The desktop's opener finds no program for the page.
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    QFile tool(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\nexit 3\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    auto *window = new frmViewCon();
+    window->Show();
+    QApplication::setActiveWindow(window);
+    window->refreshButton()->setFocus();
+    script().answer(vbOK);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(window->refreshButton(), &f1);
+    qputenv("PATH", path);
+    ASSERT_EQ(script().asked().size(), 1u);
+    const QString said = script().lastMessage().prompt;
+    EXPECT_TRUE(said.contains(QLatin1String("/FALD/objects.html"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("no program to open it"))) << said.toStdString();
+}
+
 TEST_F(ViewerFixture, F1OpensTheLibrarysHelpPageAtTheWindowsContext)
 {
     // A stand-in xdg-open first on PATH writes what it was asked to open.

@@ -1,6 +1,7 @@
 // The viewer windows over a SQLite file: what each shows, its toggles and its own commands.
 #include "ViewerFixture.h"
 
+#include "CFald.h"
 #include "Catalog.h"
 #include "CatalogViewers.h"
 #include "Command.h"
@@ -8,6 +9,8 @@
 #include "Controls.h"
 #include "Extender.h"
 #include "Field.h"
+#include "FieldFrame.h"
+#include "FieldFrameLayout.h"
 #include "FlexGrid.h"
 #include "IndexViewers.h"
 #include "PropertyBox.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -445,4 +449,28 @@ TEST_F(ViewerFixture, ProcedureViewerShowsTheCommandTextOrWhyItCannot)
     w->Draw();
     EXPECT_TRUE(boxText(w, "Command").startsWith(QStringLiteral("3251: ")))
         << boxText(w, "Command").toStdString();
+}
+
+TEST_F(ViewerFixture, WindowsShowWholeCaptionsAndTheirGridsFirstColumns)
+{
+    auto cnn = openFixture();
+    auto rs = openRecordset(cnn, QStringLiteral("SELECT * FROM customers"));
+    CFald fald;
+    fald.View(Variant::fromObject(cnn));
+    fald.View(Variant::fromObject(rs));
+    fald.View(Variant::fromObject(rs->Fields().Item(1)));
+    QApplication::processEvents();
+    ASSERT_EQ(basFald::windows().size(), 3);
+    for (ViewerForm *w : basFald::windows()) {
+        for (FlexGrid *grid : w->findChildren<FlexGrid *>())
+            EXPECT_EQ(grid->LeftCol(), 0)
+                << w->objectName().toStdString() << ' ' << grid->objectName().toStdString();
+        for (FieldFrame *box : w->findChildren<FieldFrame *>()) {
+            const QLabel *label = box->label();
+            if (!label->isVisible() || box->LabelAlign() != FieldFrameLayout::labelLeft)
+                continue;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << w->objectName().toStdString() << ' ' << label->text().toStdString();
+        }
+    }
 }

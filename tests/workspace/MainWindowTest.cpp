@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,6 +47,27 @@ namespace {
 // The main window's tests, each with a fresh workspace (MainWindowFixture.h).
 class MainWindowTest : public MainWindowFixture
 {
+protected:
+    // A help folder "fSnHelp" with a start page, and a folder of programs that is the whole PATH until
+    // the test ends, for a stand-in of the desktop's opener.
+    struct HelpBench
+    {
+        QString help, bin;
+        QByteArray savedPath = qgetenv("PATH");
+        ~HelpBench() { qputenv("PATH", savedPath); }
+    };
+    std::unique_ptr<HelpBench> helpBench()
+    {
+        auto bench = std::make_unique<HelpBench>();
+        bench->help = m_dir->filePath(QStringLiteral("fSnHelp"));
+        bench->bin = m_dir->filePath(QStringLiteral("bin"));
+        QDir().mkpath(bench->help);
+        QDir().mkpath(bench->bin);
+        QFile page(bench->help + QStringLiteral("/index.html"));
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        qputenv("PATH", bench->bin.toUtf8());
+        return bench;
+    }
 };
 
 TEST_F(MainWindowTest, StartsWithTheRootAndNoConnection)
@@ -457,22 +479,88 @@ TEST_F(MainWindowTest, SavedSizeBeyondTheScreenIsKept)
     EXPECT_NEAR(m_main->Height(), 7000, 100);
 }
 
+TEST_F(MainWindowTest, F2AndEnterRenameATableAndSortItIntoPlace)
+{
+    const QString file = shop();
+    ScopedScriptedPresenter script;
+    start(file);
+    TreeNode *conn = ConnectionNode(1);
+    TreeNode *tables =
+        tv()->node(childKey(childKey(conn->Key(), QStringLiteral("main")), QStringLiteral("Tables")));
+    ASSERT_NE(tables, nullptr);
+    TreeNode *customers = tables->Child();
+    ASSERT_EQ(customers->Text(), QStringLiteral("customers"));
+    tv()->setSelectedItem(customers);
+    QTest::keyClick(tv(), Qt::Key_F2);
+    ASSERT_EQ(tv()->EditedNode(), customers);
+    auto *editor = tv()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("zebra"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customers->Text(), QStringLiteral("zebra"));
+    EXPECT_EQ(tv()->EditedNode(), nullptr);
+    // Enter ended the edit: it opened no table.
+    EXPECT_TRUE(frmTab::windows().empty());
+    // The folder is in name order at once, the renamed table still the selected one.
+    QStringList order;
+    for (TreeNode *n = tables->Child(); n; n = n->Next())
+        order << n->Text();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Order Details"), QStringLiteral("zebra")}));
+    EXPECT_EQ(tv()->SelectedItem(), customers);
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT name FROM zebra", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(MainWindowTest, AnAccessFileComesBackFromTheRecentList)
+{
+    const QString nwind = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), nwind));
+    ScopedScriptedPresenter script;
+    start(u'"' + nwind + u'"');
+    ASSERT_EQ(connectionTitles().size(), 1);
+    tv()->setSelectedItem(ConnectionNode(1));
+    m_main->mnuFClose_Click();
+    EXPECT_TRUE(connectionTitles().isEmpty());
+    // Open read-only, as the provider only reads it.
+    EXPECT_EQ(recentCaptions(), QStringList{nwind + QStringLiteral("|1")});
+    m_main->mnuFRecent_Click(0);
+    ASSERT_EQ(connectionTitles().size(), 1);
+    EXPECT_TRUE(connectionTitles().front().endsWith(QLatin1String(" - ReadOnly")));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelp)
+{
+    const auto bench = helpBench();
+    // The desktop's opener writes down what it was asked to show.
+    const QString shown = m_dir->filePath(QStringLiteral("shown.txt"));
+    QFile opener(bench->bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(shown).toUtf8());
+    opener.close();
+    opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+    ScopedScriptedPresenter script;
+    start(QString());
+    m_main->setHelpFile(bench->help + QStringLiteral(".chm"));
+    m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main));
+    QTest::keyClick(tv(), Qt::Key_F1);
+    QFile answer(shown);
+    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(answer.readAll().trimmed().endsWith("fSnHelp/index.html"));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
 TEST_F(MainWindowTest, HelpSaysWhenItCannotShowAPage)
 {
     // The help file of the program is a folder of pages beside the program; here one with a start page.
-    const QString help = m_dir->filePath(QStringLiteral("fSnHelp"));
-    QDir().mkpath(help);
-    QFile page(help + QStringLiteral("/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    const QString bin = m_dir->filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    struct PathScope
-    {
-        QByteArray saved = qgetenv("PATH");
-        ~PathScope() { qputenv("PATH", saved); }
-    } pathScope;
-    qputenv("PATH", bin.toUtf8());
+    const auto bench = helpBench();
+    const QString &help = bench->help, &bin = bench->bin;
     ScopedScriptedPresenter script;
     start(QString());
     struct Case

@@ -274,13 +274,15 @@ std::unique_ptr<DriverResult> JetDriver::prepare(const QString &sql, const std::
 std::vector<TableEntry> JetDriver::tables(const std::vector<Variant> &restrictions)
 {
     std::vector<TableEntry> out = FileTableDriver::tables(restrictions);
-    const QString view = QStringLiteral("VIEW");
-    if (!restrictionAllows(restrictions, 3, view))
-        return out;
+    // Access keeps the record sources of forms, reports and list boxes as queries named "~sq_...": they
+    // are the file's own, not the user's views.
+    const QString view = QStringLiteral("VIEW"), systemView = QStringLiteral("SYSTEM VIEW");
     const Variant null = Variant::null();
-    for (const QString &q : queries())
-        if (restrictionAllows(restrictions, 2, q))
-            out.push_back({null, null, q, view, null});
+    for (const QString &q : queries()) {
+        const QString &type = q.startsWith(u'~') ? systemView : view;
+        if (restrictionAllows(restrictions, 3, type) && restrictionAllows(restrictions, 2, q))
+            out.push_back({null, null, q, type, null});
+    }
     return out;
 }
 
