@@ -15,7 +15,7 @@ set(SONDREL_UNITY_ALONE
     controls/foundation/wct.cpp controls/pages/ppgForeigns.cpp controls/pages/ppgTxtFormat.cpp
     controls/table/tbvGrid.cpp
     controls/table/tbvKeys.cpp controls/table/tbvPaint.cpp
-    editors/TableDesignCatalog.cpp
+    editors/TableDesignCatalog.cpp editors/frmSqlCommand.cpp editors/frmStruct.cpp workspace/frmSchemaIni.cpp
     workspace/CTree.cpp workspace/DataBases.cpp workspace/Global.cpp workspace/frmConnProps.cpp
     tests/convert/LiteralsTest.cpp tests/convert/SavedFormTest.cpp tests/dialogs/ZoomBoxTest.cpp
     tests/fields/ComboLayoutTest.cpp tests/fields/DatePickerFormatTest.cpp tests/fields/FieldValueTest.cpp
