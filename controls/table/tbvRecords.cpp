@@ -300,7 +300,8 @@ void tbv::DeleteOrUndo(bool &fDelete)
         UndoEdit();
         return;
     }
-    if (!(m_lngUpdatability & 2) || EditModeOf() == ado::adEditAdd) {
+    // Without a recordset there is no record to mark.
+    if (!m_mrec || !(m_lngUpdatability & 2) || EditModeOf() == ado::adEditAdd) {
         Beep();
         return;
     }

@@ -506,6 +506,36 @@ TEST_F(TbvEditingTest, CommandKeysAndAMarkedRecord)
     EXPECT_FALSE(m_tbv->DeleteMarked());
 }
 
+TEST_F(TbvEditingTest, DeleteWithoutARecordsetMarksAndDeletesNothing)
+{
+    // A control that was never bound, and one whose source could not be opened.
+    int beforeDelete = 0;
+    QObject::connect(m_tbv, &tbv::BeforeDeleteRecord, m_tbv, [&](bool &) { ++beforeDelete; });
+    ScopedScriptedPresenter presenter;
+    ErrorDialogWatcher errors;
+    for (const char *source : {"", "no_such_table"}) {
+        SCOPED_TRACE(source);
+        if (*source) {
+            try {
+                openTable(m_tbv, QString::fromLatin1(source));
+            } catch (const ComError &) {
+                // The failed open is the host's to handle; the control stays without a recordset.
+            }
+            processEvents();
+        }
+        ASSERT_EQ(m_tbv->Recordset(), nullptr);
+        const int beeps = BeepCount();
+        for (int press = 0; press < 2; ++press) {
+            m_tbv->ToolbarControl()->button(QStringLiteral("Delete"))->action()->trigger();
+            key(vk::OemMinus, vbCtrlMask);
+        }
+        EXPECT_FALSE(m_tbv->DeleteMarked());
+        EXPECT_EQ(beforeDelete, 0);
+        EXPECT_GE(BeepCount(), beeps + 2);
+        EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
 {
     const struct
