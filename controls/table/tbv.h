@@ -190,6 +190,8 @@ public:
     // leaving the record would save it. False (the failure shown to the user, the edit kept) when the
     // window must stay open.
     Q_INVOKABLE bool SaveBeforeClose();
+    // The library's about box, as every control of the library shows it.
+    Q_INVOKABLE void AboutBox();
     void AddNewRecord() override;
     void DeleteOrUndo(bool &fDelete) override;
     void UndoEdit() override;

@@ -9,6 +9,7 @@
 #include "FlexGrid.h"
 #include "FormLocator.h"
 #include "KeyCodes.h"
+#include "LateBinding.h"
 #include "Locale.h"
 #include "Presenter.h"
 #include "Screen.h"
@@ -16,6 +17,7 @@
 #include "TableHarness.h"
 #include "Toolbar.h"
 #include "basWeakReference.h"
+#include "frmAbout.h"
 #include "frmLstPopup.h"
 #include "frmTxtZoom.h"
 #include "tbt.h"
@@ -26,7 +28,9 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -534,6 +538,23 @@ TEST_F(TbvEditingTest, DeleteWithoutARecordsetMarksAndDeletesNothing)
         EXPECT_GE(BeepCount(), beeps + 2);
         EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
     }
+}
+
+TEST_F(TbvEditingTest, TheControlShowsTheLibrarysAboutBox)
+{
+    QString caption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *about = qobject_cast<frmAbout *>(w); about && about->isVisible()) {
+                caption = about->Caption();
+                about->cmdOK->click();
+            }
+    });
+    closer.start(5);
+    // Bound late by name, as a host calls it.
+    invoke(m_tbv, QStringLiteral("AboutBox"));
+    EXPECT_EQ(caption, QStringLiteral("About fernquill Tb2"));
 }
 
 TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
