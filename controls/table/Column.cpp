@@ -298,7 +298,7 @@ void Column::setDirty(bool dirty)
         _IFtbControl *control = ContainedControl();
         if (!m_accepted || !control)
             return;
-        setValue(control->Value());
+        tbv()->WriteFieldValue(this, control->Value());
         bool ok = true;
         tbv()->RaiseValidateValue(m_index, ok);
         if (!ok)

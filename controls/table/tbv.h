@@ -190,6 +190,8 @@ public:
     // leaving the record would save it. False (the failure shown to the user, the edit kept) when the
     // window must stay open.
     Q_INVOKABLE bool SaveBeforeClose();
+    // The library's about box, as every control of the library shows it.
+    Q_INVOKABLE void AboutBox();
     void AddNewRecord() override;
     void DeleteOrUndo(bool &fDelete) override;
     void UndoEdit() override;
@@ -243,6 +245,10 @@ public:
     // Writes a column's value into the current record; Null into a field that is not nullable raises
     // &H80040E21.
     void SetColumnValue(Column *col, const Variant &varValue);
+    // A field control's value into its column: a value the field refuses is told to the user with the
+    // field's own message (not while the values are being collected for a save or a move, whose caller
+    // tells) and raised back to the control, which keeps the user there with the text as typed.
+    void WriteFieldValue(Column *col, const Variant &value);
     void FormatColumnValue(Column *col, Variant &varValue, ado::Recordset *rec);
     void RaiseValidateValue(int16_t intCol, bool &fOk) { emit ValidateValue(intCol, fOk); }
     // Columns are addressed by index (a name raises error 5); index - 10000 from a field control that
@@ -564,6 +570,7 @@ private:
     // the space bar.
     bool m_fCheckCellEditable = false;
     bool m_fWritingFromEditor = false;
+    bool m_fPullingData = false;
     // What the cell held when its edit began: the record goes back to it while the typed text does not
     // read whole or the field refuses it.
     Variant m_varCellEntryValue;

@@ -56,8 +56,17 @@ void tbv::PullData()
         resumeNext([&] { position = CLng(AbsolutePositionOf(bound())); });
         Err().Clear();
         if (position > 0) {
-            for (const std::shared_ptr<Column> &c : m_mColumns->items())
-                pullStep([&] { c->setDirty(true); });
+            // A refusal goes to this caller, which tells the user once.
+            const bool pulling = m_fPullingData;
+            m_fPullingData = true;
+            try {
+                for (const std::shared_ptr<Column> &c : m_mColumns->items())
+                    pullStep([&] { c->setDirty(true); });
+            } catch (...) {
+                m_fPullingData = pulling;
+                throw;
+            }
+            m_fPullingData = pulling;
         }
     }
     if (m_intPullErrors == errorsBefore)

@@ -201,12 +201,17 @@ void tbv::ShowCurrentRecordInGrid()
 
 void tbv::SelectGridColumn(int col)
 {
+    // The control's own move to the marker column is no user selecting the row: that would save a
+    // new record nobody has typed into yet.
+    const bool selecting = m_fSelChanging;
+    m_fSelChanging = true;
     resumeNext([&] {
         m_intLastGridCol = col;
         m_lngLastGridRow = fgd1->Row();
         fgd1->setCol(col);
         fgd1->setColSel(col);
     });
+    m_fSelChanging = selecting;
     Err().Clear();
 }
 

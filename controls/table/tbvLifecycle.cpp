@@ -19,6 +19,7 @@
 #include "basPimGridError.h"
 #include "basPimGridTbv.h"
 #include "basWeakReference.h"
+#include "frmAbout.h"
 #include "tbt.h"
 #include "vsc.h"
 
@@ -420,4 +421,9 @@ void tbv::Terminate()
         disconnect(m_mColumns.get(), nullptr, this, nullptr);
     m_mColumns.reset();
     Err().Clear();
+}
+
+void tbv::AboutBox()
+{
+    frmAbout::forLibrary()->ShowAbout(window());
 }

@@ -251,6 +251,8 @@ void tbv::MoveToGridRow(int row)
                         Err().set(failure);
                         return;
                     }
+                    // The field controls show the new record, in grid view too.
+                    PushData();
                 }
             }
         } else {

@@ -12,6 +12,7 @@
 #include "FlexGrid.h"
 #include "LateBinding.h"
 #include "Presenter.h"
+#include "Property.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "Toolbar.h"
@@ -126,23 +127,24 @@ void tbv::SaveRecord(bool &fOk)
         m_cnnConnection->Errors().Clear();
     Err().Clear();
     Screen::setMousePointer(Screen::vbHourglass);
-    int32_t number = 0;
+    // The failure is kept apart from Err(): putting the grid's row back runs the grid's own handlers,
+    // which clear it, and the user must still be told what the engine said.
+    std::optional<ComError> failure;
     if (m_mrec && EditModeOf() != ado::adEditNone) {
         if (!resumeNext([&] { m_mrec->Update(); }))
-            number = Err().Number;
+            failure = Err().toComError();
     }
     Screen::setMousePointer(Screen::vbDefault);
-    if (number == 0 && m_cnnConnection && m_cnnConnection->Errors().Count() > 0)
-        number = 440;
-    fOk = number == 0;
+    if (!failure && m_cnnConnection && m_cnnConnection->Errors().Count() > 0)
+        failure = ComError(440, ComError::standardDescription(440));
+    fOk = !failure;
     if (!fOk) {
         if (m_intActiveRow >= 0) {
             m_fFittingLines = true;
             resumeNext([&] { fgd1->setRow(m_intActiveRow); });
             m_fFittingLines = false;
         }
-        if (!Err())
-            Err().Raise(number);
+        Err().set(*failure);
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
         // The focus goes where the record misses a value the user has to give: a read-only or hidden
         // column (an engine-numbered key) is no place to type it.
@@ -155,6 +157,10 @@ void tbv::SaveRecord(bool &fOk)
                 const Variant v = field ? field->Value() : Variant();
                 required =
                     field && !(field->Attributes() & ado::adFldIsNullable) && (v.isNull() || v.isEmpty());
+                // The engine numbers a new record's key itself.
+                if (required)
+                    if (ado::Property *p = field->Properties().find(QStringLiteral("ISAUTOINCREMENT")))
+                        required = !(p->Value().vt() == vbBoolean && p->Value().boolValue());
             });
             if (required) {
                 FocusColumn(QString(), c->Index());
@@ -239,6 +245,10 @@ void tbv::AddNewRecord()
         if (failure) {
             Err().set(*failure);
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+        } else {
+            // The field controls show the new record, in grid view too: the next collection of their
+            // values must not copy the record before into it.
+            PushData();
         }
     }
     resumeNext([&] { ActivateRecord(); });
@@ -293,7 +303,8 @@ void tbv::DeleteOrUndo(bool &fDelete)
         UndoEdit();
         return;
     }
-    if (!(m_lngUpdatability & 2) || EditModeOf() == ado::adEditAdd) {
+    // Without a recordset there is no record to mark.
+    if (!m_mrec || !(m_lngUpdatability & 2) || EditModeOf() == ado::adEditAdd) {
         Beep();
         return;
     }

@@ -7,6 +7,7 @@
 #include "ComError.h"
 #include "Conversions.h"
 #include "Recordset.h"
+#include "basPimGridError.h"
 
 void tbv::onFetchProgress(int, int MaxProgress, int *, ado::Recordset *pRecordset)
 {
@@ -20,7 +21,7 @@ void tbv::onFetchProgress(int, int MaxProgress, int *, ado::Recordset *pRecordse
     Err().Clear();
 }
 
-void tbv::onFetchComplete(ado::Error *, int *adStatus, ado::Recordset *pRecordset)
+void tbv::onFetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRecordset)
 {
     if (pRecordset != m_mrec.get())
         return;
@@ -29,6 +30,13 @@ void tbv::onFetchComplete(ado::Error *, int *adStatus, ado::Recordset *pRecordse
     ShowFetchProgress(0);
     resumeNext([&] { setRecordCount(RecordCount()); });
     Err().Clear();
+    // A fetch cut short (a lost server) leaves only the records read so far: the user must not take
+    // them for the whole source.
+    if (pError || (adStatus && *adStatus == ado::adStatusErrorsOccurred)) {
+        Err().set(pError ? ComError(pError->Number, pError->Description, pError->Source) : ComError(440));
+        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
+        Err().Clear();
+    }
 }
 
 void tbv::onWillMove(int, int *, ado::Recordset *pRecordset)

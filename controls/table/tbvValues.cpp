@@ -215,6 +215,36 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     Err().Clear();
 }
 
+void tbv::WriteFieldValue(Column *col, const Variant &value)
+{
+    // A value the column holds already is not written again: a new record's untouched Null would go to
+    // the engine as an explicit NULL, in place of the key it numbers or the default it gives. Dates
+    // are compared exactly, to the microsecond the user may have changed.
+    bool same = false;
+    resumeNext([&] {
+        const Variant held = col->Value();
+        same = basPimGrid::VariantEquals(value, held) &&
+               (value.vt() != vbDate || (held.vt() == vbDate && held.dateValue() == value.dateValue()));
+    });
+    Err().Clear();
+    if (same)
+        return;
+    const bool writing = m_fWritingFromEditor;
+    m_fWritingFromEditor = true;
+    try {
+        col->setValue(value);
+    } catch (const ComError &error) {
+        m_fWritingFromEditor = writing;
+        if (!m_fPullingData && !m_fTerminated) {
+            Err().set(error);
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+        }
+        Err().Clear();
+        throw ComError(error.number(), error.description(), error.source());
+    }
+    m_fWritingFromEditor = writing;
+}
+
 FieldColumn *tbv::ColumnsItem(const Variant &vntIndexKey)
 {
     return m_mColumns->Item(vntIndexKey);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 void TestFieldControl::Register(QObject *hgd, int16_t &intCol)
@@ -51,6 +53,8 @@ ErrorDialogWatcher::ErrorDialogWatcher(int button)
             return;
         titles << dialog->Caption();
         descriptions << (dialog->EntryCount() > 0 ? dialog->entry(1).Description : QString());
+        buttons << int(std::count_if(dialog->cmdCmd.begin() + 1, dialog->cmdCmd.end(),
+                                     [](QPushButton *b) { return b && !b->isHidden(); }));
         dialog->cmdCmd[size_t(m_button)]->click();
     });
     m_timer.start();

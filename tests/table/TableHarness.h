@@ -98,6 +98,7 @@ public:
     void setButton(int button) { m_button = button; }
     QStringList titles;
     QStringList descriptions; // the first entry of each dialog
+    QList<int> buttons;       // how many buttons each offered: 1 OK, 3 Abort, Retry, Ignore
     int count() const { return int(titles.size()); }
 
 private:

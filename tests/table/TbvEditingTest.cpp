@@ -9,6 +9,7 @@
 #include "FlexGrid.h"
 #include "FormLocator.h"
 #include "KeyCodes.h"
+#include "LateBinding.h"
 #include "Locale.h"
 #include "Presenter.h"
 #include "Screen.h"
@@ -16,6 +17,7 @@
 #include "TableHarness.h"
 #include "Toolbar.h"
 #include "basWeakReference.h"
+#include "frmAbout.h"
 #include "frmLstPopup.h"
 #include "frmTxtZoom.h"
 #include "tbt.h"
@@ -26,7 +28,9 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -504,6 +508,53 @@ TEST_F(TbvEditingTest, CommandKeysAndAMarkedRecord)
     EXPECT_TRUE(m_tbv->DeleteMarked());
     QTest::keyClick(m_tbv, Qt::Key_Escape);
     EXPECT_FALSE(m_tbv->DeleteMarked());
+}
+
+TEST_F(TbvEditingTest, DeleteWithoutARecordsetMarksAndDeletesNothing)
+{
+    // A control that was never bound, and one whose source could not be opened.
+    int beforeDelete = 0;
+    QObject::connect(m_tbv, &tbv::BeforeDeleteRecord, m_tbv, [&](bool &) { ++beforeDelete; });
+    ScopedScriptedPresenter presenter;
+    ErrorDialogWatcher errors;
+    for (const char *source : {"", "no_such_table"}) {
+        SCOPED_TRACE(source);
+        if (*source) {
+            try {
+                openTable(m_tbv, QString::fromLatin1(source));
+            } catch (const ComError &) {
+                // The failed open is the host's to handle; the control stays without a recordset.
+            }
+            processEvents();
+        }
+        ASSERT_EQ(m_tbv->Recordset(), nullptr);
+        const int beeps = BeepCount();
+        for (int press = 0; press < 2; ++press) {
+            m_tbv->ToolbarControl()->button(QStringLiteral("Delete"))->action()->trigger();
+            key(vk::OemMinus, vbCtrlMask);
+        }
+        EXPECT_FALSE(m_tbv->DeleteMarked());
+        EXPECT_EQ(beforeDelete, 0);
+        EXPECT_GE(BeepCount(), beeps + 2);
+        EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(TbvEditingTest, TheControlShowsTheLibrarysAboutBox)
+{
+    QString caption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *about = qobject_cast<frmAbout *>(w); about && about->isVisible()) {
+                caption = about->Caption();
+                about->cmdOK->click();
+            }
+    });
+    closer.start(5);
+    // Bound late by name, as a host calls it.
+    invoke(m_tbv, QStringLiteral("AboutBox"));
+    EXPECT_EQ(caption, QStringLiteral("About fernquill Tb2"));
 }
 
 TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "FlexGrid.h"
 #include "NameMarkers.h"
+#include "Presenter.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
@@ -173,6 +174,30 @@ TEST_P(TbvEngineTest, TheCountIsExactOnceTheFetchEnds)
     m_tbv->Sync(Variant(int32_t(1500)), QStringLiteral("id"));
     EXPECT_EQ(current(m_tbv, "label"), Variant("row 1500"));
     EXPECT_EQ(m_tbv->Columns()->Item(Variant("label"))->DisplayValue(), Variant("row 1500"));
+}
+
+TEST_P(TbvEngineTest, AFetchCutShortByALostServerIsShown)
+{
+    if (QString::fromLatin1(GetParam().name) != QLatin1String("PostgreSQL"))
+        GTEST_SKIP() << "the server's session is ended from a second connection";
+    run(QStringLiteral("DROP TABLE IF EXISTS t_big"));
+    run(QStringLiteral("CREATE TABLE t_big AS SELECT g AS id, 'row ' || g AS label "
+                       "FROM generate_series(1, 300000) AS g"));
+    run(QStringLiteral("ALTER TABLE t_big ADD PRIMARY KEY (id)"));
+    ScopedScriptedPresenter presenter;
+    ErrorDialogWatcher errors;
+    openTable(m_tbv, QStringLiteral("t_big"));
+    ASSERT_TRUE(m_tbv->Recordset()->State() & ado::adStateFetching) << "the fetch ended before the test";
+    // The server ends the control's session while the keys still arrive.
+    auto other = connectEngine(GetParam(), m_dir->path());
+    other->Execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                  "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    other->Close();
+    waitForFetch(m_tbv);
+    processEvents();
+    EXPECT_LT(CLng(m_tbv->RecordCount()), 300000);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_FALSE(errors.descriptions.first().isEmpty());
 }
 
 TEST_P(TbvEngineTest, TheGridReachesTheEndWhileAndAfterTheKeysArrive)

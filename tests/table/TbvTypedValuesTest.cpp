@@ -4,12 +4,14 @@
 #include "Column.h"
 #include "Columns.h"
 #include "Conversions.h"
+#include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
 #include "KeyCodes.h"
 #include "Presenter.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
+#include "Toolbar.h"
 #include "txt.h"
 
 #include <QApplication>
@@ -162,6 +164,75 @@ TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheCell)
         // Taking the entry back lets the user go, and nothing reached the table.
         type(CStr(before));
         EXPECT_FALSE(leaveRefused());
+        EXPECT_EQ(stored(column), storedBefore);
+    }
+}
+
+TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheFormViewField)
+{
+    const Engine &e = GetParam();
+    const struct
+    {
+        const char *column;
+        QString text;
+        const char *message;
+        bool servers;
+        QString shown; // the field shows the number its own way
+    } cases[] = {
+        {"short", QString(41, u'x'), "longer than the field", false, {}},
+        {"whole", QStringLiteral("2147483648"), "cannot be stored", false, {}},
+        {"small", QStringLiteral("40000"), "cannot be stored", false, {}},
+        {"single", QStringLiteral("1e39"), "cannot be stored", true, QStringLiteral("1E+39")},
+    };
+    m_tbv->MoveToGridRow(1);
+    m_tbv->ToolbarControl()->button(QStringLiteral("Form"))->action()->trigger();
+    processEvents();
+    ASSERT_EQ(m_tbv->View(), int(tbv::FormView));
+    const auto boxOf = [&](const QString &column) -> QLineEdit * {
+        Extender *bound = col(column)->BoundControl();
+        txt *field = bound ? qobject_cast<txt *>(bound->object()) : nullptr;
+        return field ? qobject_cast<QLineEdit *>(field->textBox()) : nullptr;
+    };
+    for (const auto &c : cases) {
+        if (c.servers && QLatin1String(e.name).startsWith(QLatin1String("SQLite")))
+            continue;
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString());
+        QLineEdit *box = boxOf(column);
+        QLineEdit *other = boxOf(QStringLiteral("id"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(other, nullptr);
+        const Variant before = current(m_tbv, column);
+        const QString storedBefore = stored(column);
+        QApplication::setActiveWindow(m_form);
+        box->setFocus();
+        processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, c.text);
+        const int dialogs = errors->count();
+        // The user leaves the field for another one.
+        other->setFocus();
+        processEvents();
+        QApplication::setActiveWindow(m_form);
+        processEvents();
+        // Told once, with the field's own message, and in the OK-only dialog rather than Abort, Retry,
+        // Ignore.
+        ASSERT_EQ(errors->count(), dialogs + 1);
+        EXPECT_TRUE(errors->descriptions.last().contains(QLatin1String(c.message)))
+            << errors->descriptions.last().toStdString();
+        EXPECT_EQ(errors->buttons.last(), 1);
+        // The user is back in the field with the text as typed; the record holds what it held.
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->text(), c.shown.isEmpty() ? c.text : c.shown);
+        EXPECT_EQ(current(m_tbv, column), before);
+        // Taking the entry back lets the user go, and nothing reached the table.
+        box->selectAll();
+        QTest::keyClicks(box, CStr(before));
+        other->setFocus();
+        processEvents();
+        EXPECT_EQ(errors->count(), dialogs + 1);
+        EXPECT_TRUE(other->hasFocus());
+        EXPECT_TRUE(m_tbv->SaveBeforeClose());
         EXPECT_EQ(stored(column), storedBefore);
     }
 }

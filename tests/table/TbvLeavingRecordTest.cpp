@@ -1,0 +1,198 @@
+// Leaving a record whose save the engine refuses, by every way a user leaves it, on every engine: the
+// error dialog shows the engine's reason, the host hears AfterUpdate(False), and the user stays on the
+// record with what was typed, on the value to correct.
+#include "Column.h"
+#include "Columns.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "Field.h"
+#include "FlexGrid.h"
+#include "Presenter.h"
+#include "TableHarness.h"
+#include "TestEngines.h"
+#include "Toolbar.h"
+#include "txt.h"
+#include "vsc.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class TbvLeavingRecordTest : public EngineFixture, public TableHarnessBase
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        setUpHarness();
+        makeFixture(EngineFixture::m_cnn);
+        run(EngineFixture::m_cnn, QStringLiteral("CREATE UNIQUE INDEX customers_by_name ON customers(name)"));
+        other = connect();
+        errors = std::make_unique<ErrorDialogWatcher>();
+        m_form = newForm();
+        m_tbv = addTable(m_form);
+        m_tbv->setDisplayAll(true);
+        QObject::connect(m_tbv, &tbv::AfterUpdate, m_tbv, [this](bool &ok) {
+            events << QStringLiteral("AfterUpdate %1").arg(ok ? "True" : "False");
+        });
+        m_tbv->setConnection(EngineFixture::m_cnn);
+        m_tbv->setSqlFrom(QStringLiteral("customers"));
+        m_tbv->setSqlOrderBy(QStringLiteral("1"));
+        m_tbv->Refresh();
+        waitForFetch(m_tbv);
+    }
+    void TearDown() override
+    {
+        errors.reset();
+        other->Close();
+        tearDownHarness();
+        EngineFixture::TearDown();
+    }
+    Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
+    // The focus back in the control, as the window manager gives it back after a dialog.
+    void focusTable()
+    {
+        QApplication::setActiveWindow(m_form);
+        m_tbv->GridControl()->setFocus();
+        processEvents();
+    }
+    // The box the user types into: the cell editor's in grid view, the column's field in form view.
+    QLineEdit *box(const char *column)
+    {
+        if (m_tbv->View() == tbv::GridView) {
+            m_tbv->FocusColumn(QString(), col(column)->Index());
+            m_tbv->SetCellEditorActive(true);
+            return m_tbv->CellEditorVisible() ? qobject_cast<QLineEdit *>(m_tbv->CellEditorField()->textBox())
+                                              : nullptr;
+        }
+        Extender *bound = col(column)->BoundControl();
+        txt *field = bound ? qobject_cast<txt *>(bound->object()) : nullptr;
+        QLineEdit *b = field ? qobject_cast<QLineEdit *>(field->textBox()) : nullptr;
+        if (b)
+            b->setFocus();
+        return b;
+    }
+    void type(const char *column, const QString &text)
+    {
+        QLineEdit *b = box(column);
+        ASSERT_NE(b, nullptr);
+        b->selectAll();
+        QTest::keyClicks(b, text);
+        processEvents();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+    void view(const char *which)
+    {
+        m_tbv->ToolbarControl()->button(QString::fromLatin1(which))->action()->trigger();
+        processEvents();
+    }
+    QString serverName(int id)
+    {
+        const Variant v = scalar(QStringLiteral("SELECT name FROM customers WHERE id = %1").arg(id));
+        return v.isNull() ? QStringLiteral("<null>") : CStr(v);
+    }
+    int serverCount() { return CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers"))); }
+
+    std::shared_ptr<ado::Connection> other;
+    QStringList events;
+    std::unique_ptr<ErrorDialogWatcher> errors;
+    ScopedScriptedPresenter presenter;
+};
+
+} // namespace
+
+TEST_P(TbvLeavingRecordTest, ARefusedSaveIsShownOnEveryWayOut)
+{
+    enum Cause { Conflict, Refused, Missing };
+    const struct
+    {
+        const char *name;
+        Cause cause;
+    } causes[] = {
+        {"another user changed the value", Conflict},
+        {"the engine refuses the value", Refused},
+        {"a new record lacks a required value", Missing},
+    };
+    const struct
+    {
+        const char *name;
+        const char *view;
+        bool fromNew; // also leaves the new record below the last one
+        std::function<void()> leave;
+    } routes[] = {
+        {"click", "Grid", true, [this] { clickCell(m_tbv, 4, 2); }},
+        {"Up", "Grid", true, [this] { key(Qt::Key_Up); }},
+        {"Down", "Grid", false, [this] { key(Qt::Key_Down); }},
+        {"PageDown", "Grid", false, [this] { key(Qt::Key_PageDown); }},
+        {"Ctrl+Home", "Grid", true, [this] { key(Qt::Key_Home, Qt::ControlModifier); }},
+        {"Ctrl+End", "Grid", false, [this] { key(Qt::Key_End, Qt::ControlModifier); }},
+        {"Ctrl+Plus", "Grid", true, [this] { key(Qt::Key_Plus, Qt::ControlModifier); }},
+        {"toolbar New", "Grid", true, [this] { view("New"); }},
+        {"row selector", "Grid", true, [this] { clickCell(m_tbv, m_tbv->ActiveGridRow(), 0); }},
+        {"closing", "Grid", true, [this] { EXPECT_FALSE(m_tbv->SaveBeforeClose()); }},
+        {"scroller", "Form", true, [this] { m_tbv->RecordScroller()->setValue(1); }},
+        {"closing", "Form", true, [this] { EXPECT_FALSE(m_tbv->SaveBeforeClose()); }},
+    };
+    for (const auto &c : causes) {
+        for (const auto &r : routes) {
+            if (c.cause == Missing && !r.fromNew)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", leaving by " + r.name + " in " + r.view + " view");
+            focusTable();
+            view(r.view);
+            if (m_tbv->View() == tbv::GridView)
+                m_tbv->MoveToGridRow(2);
+            else
+                m_tbv->RecordScroller()->setValue(2);
+            processEvents();
+            ASSERT_EQ(CLng(current(m_tbv, "id")), 2);
+            if (c.cause == Conflict) {
+                run(other, QStringLiteral("UPDATE customers SET name = 'Berit' WHERE id = 2"));
+                type("name", QStringLiteral("Bernt"));
+            } else if (c.cause == Refused) {
+                type("name", QStringLiteral("Cleo"));
+            } else {
+                view("New");
+                ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
+                type("city", QStringLiteral("Alta"));
+            }
+            const bool wasNew = m_tbv->EditModeOf() == ado::adEditAdd;
+            events.clear();
+            const int shown = errors->count();
+            r.leave();
+            processEvents();
+            EXPECT_EQ(errors->count(), shown + 1) << errors->descriptions.join("|").toStdString();
+            EXPECT_EQ(events, QStringList({"AfterUpdate False"}));
+            // The user stays on the record, with what was typed, on the value to correct.
+            EXPECT_TRUE(m_tbv->Dirty());
+            if (wasNew) {
+                EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
+                EXPECT_EQ(current(m_tbv, "city"), Variant("Alta"));
+                // (A driver that cannot tell that name is required leaves the focus.)
+                if (!(col("name")->Field()->Attributes() & ado::adFldIsNullable)) {
+                    EXPECT_EQ(m_tbv->ActiveColumn()->Name(), QStringLiteral("name"));
+                }
+            } else {
+                EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+                EXPECT_EQ(current(m_tbv, "name"), Variant(c.cause == Conflict ? "Bernt" : "Cleo"));
+                // (Selecting the whole row leaves the user on its first column.)
+                if (QLatin1String(r.name) != QLatin1String("row selector")) {
+                    EXPECT_EQ(m_tbv->ActiveColumn()->Name(), QStringLiteral("name"));
+                }
+            }
+            EXPECT_EQ(serverName(2), QLatin1String(c.cause == Conflict ? "Berit" : "Bert"));
+            EXPECT_EQ(serverCount(), 5);
+            run(other, QStringLiteral("UPDATE customers SET name = 'Bert' WHERE id = 2"));
+            focusTable();
+            m_tbv->setDirty(false);
+            EXPECT_FALSE(m_tbv->Dirty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TbvLeavingRecordTest, ::testing::ValuesIn(engines()),
+                         [](const auto &info) { return std::string(info.param.name); });
