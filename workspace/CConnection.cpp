@@ -387,10 +387,7 @@ std::optional<CTable> CConnection::Table(const QString &strName)
         const QString schema = dot < 0 ? QString() : strName.left(dot);
         const QString object = dot < 0 ? strName : strName.mid(dot + 1);
         // Below this connection's own catalog: the tree's selection may lie on another connection.
-        CNode catalog;
-        if (auto cnn = AdoConnection())
-            catalog = cnode().FindObject(cnn->DefaultDatabase(), otOther);
-        CNode s = catalog.FindSchema(schema);
+        CNode s = OwnCatalog().FindSchema(schema);
         CNode o = s.FindObject(object, otTable);
         if (!o.Node)
             return std::nullopt;
@@ -399,6 +396,19 @@ std::optional<CTable> CConnection::Table(const QString &strName)
         Err().set(e);
         return std::nullopt;
     }
+}
+
+CNode CConnection::OwnCatalog() const
+{
+    auto cnn = AdoConnection();
+    if (!cnn)
+        return {};
+    const QString caption = cnn->DefaultDatabase();
+    if (Node)
+        for (TreeNode *n = Node->Child(); n; n = n->Next())
+            if (levelOf(n) == LevelCatalog && n->Text() == caption)
+                return CNode(n);
+    return cnode().FindObject(caption, otOther);
 }
 
 QString CConnection::FileName() const

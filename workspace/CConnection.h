@@ -69,6 +69,10 @@ public:
     CNode NewTblCommand(ado::Recordset &rec);
     QString NextCommandCaption(const QString &caption);
     std::optional<CTable> Table(const QString &strName);
+    // The node of the catalog the connection works in (its default database), found among the
+    // connection's own children: a search below the connection would load every database of the server
+    // that sorts before it, and could find a node of that name inside one of them first.
+    CNode OwnCatalog() const;
     QString FileName() const;
     QString ScriptPath() const;
     QString ScriptSccsPath() const;

@@ -204,15 +204,7 @@ CNode CTree::ActiveCatalog() const
         auto c = ActiveConnection();
         if (!c)
             return {};
-        // The catalog is one of the connection's own children. A search below the connection would
-        // load every database of the server that sorts before it, and find a node of that name inside
-        // one of them first.
-        const QString caption = ActiveCatalogCaption();
-        if (TreeNode *connection = c->cnode().Node)
-            for (TreeNode *n = connection->Child(); n; n = n->Next())
-                if (levelOf(n) == LevelCatalog && n->Text() == caption)
-                    return CNode(n);
-        return c->cnode().FindObject(caption, otOther);
+        return c->OwnCatalog();
     } catch (const ComError &e) {
         Err().set(e);
         return {};
