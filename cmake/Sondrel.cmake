@@ -62,7 +62,15 @@ function(sondrel_test name)
     set(emulator ${CMAKE_SOURCE_DIR}/scripts/test-case ${runner})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-batch ${runner} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 FIXTURES_SETUP ${name}.batch
+    # CTest starts the costlier runs first, so that a long db program does not start last and run alone
+    # at the end while the cores stand idle: db programs take minutes, gui programs about a minute.
+    set(cost 30)
+    if(ARG_LABEL STREQUAL "db")
+        set(cost 300)
+    elseif(ARG_LABEL STREQUAL "gui")
+        set(cost 100)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 COST ${cost} FIXTURES_SETUP ${name}.batch
         ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SONDREL_CASE_TIMEOUT=${ARG_TIMEOUT}")
     set(batch FIXTURES_REQUIRED ${name}.batch)

@@ -40,7 +40,7 @@ bool boolOf(const std::shared_ptr<ado::Recordset> &rs, const char *name)
 }
 
 // A text inside a single-quoted SQL string, and the same as a LIKE pattern matching only itself.
-QString sqlString(const QString &text)
+QString likeLiteral(const QString &text)
 {
     return u'\'' + QString(text).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''")) +
            u'\'';
@@ -192,7 +192,7 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
         if (mysql) {
             // The server's own answer, the table quoted as a name and the column matched exactly.
             auto probe = cnn.Execute(QStringLiteral("SHOW COLUMNS FROM ") + types.QuoteName(table) +
-                                     QStringLiteral(" LIKE ") + sqlString(likeExactly(c.name)));
+                                     QStringLiteral(" LIKE ") + likeLiteral(likeExactly(c.name)));
             c.autoNumbered = !probe->EOF_() && CStr(probe->Fields().Item(QStringLiteral("Extra"))->Value())
                                                    .contains(QLatin1String("auto_increment"));
             probe->Close();

@@ -926,10 +926,6 @@ Variant field(ado::Recordset &rs, const char *name)
     return rs.Fields().Item(QString::fromLatin1(name))->Value();
 }
 
-QString textOf(const Variant &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
-}
 } // namespace
 
 QString frmSqlCommand::oracleSource(ado::Connection &cn, int eType, const QString &owner)
@@ -948,10 +944,10 @@ QString frmSqlCommand::oracleSource(ado::Connection &cn, int eType, const QStrin
         if (!rs || rs->EOF_())
             return {};
         QString t = QStringLiteral("SYNONYM ") + qualified + QStringLiteral(" FOR\r\n");
-        if (const QString o = textOf(field(*rs, "TABLE_OWNER")); !o.isEmpty())
+        if (const QString o = CStrOrEmpty(field(*rs, "TABLE_OWNER")); !o.isEmpty())
             t += m_connection.DecorateName(o) + QLatin1Char('.');
-        t += m_connection.DecorateName(textOf(field(*rs, "TABLE_NAME")));
-        if (const QString link = textOf(field(*rs, "DB_LINK")); !link.isEmpty())
+        t += m_connection.DecorateName(CStrOrEmpty(field(*rs, "TABLE_NAME")));
+        if (const QString link = CStrOrEmpty(field(*rs, "DB_LINK")); !link.isEmpty())
             t += QLatin1Char('@') + m_connection.DecorateName(link);
         return t;
     }
@@ -968,8 +964,8 @@ QString frmSqlCommand::oracleSource(ado::Connection &cn, int eType, const QStrin
         auto rs = cn.Execute(OracleText::triggerQuery(owner, name));
         if (!rs || rs->EOF_())
             return {};
-        return QStringLiteral("CREATE TRIGGER ") + textOf(field(*rs, "DESCRIPTION")) +
-               textOf(field(*rs, "TRIGGER_BODY"));
+        return QStringLiteral("CREATE TRIGGER ") + CStrOrEmpty(field(*rs, "DESCRIPTION")) +
+               CStrOrEmpty(field(*rs, "TRIGGER_BODY"));
     }
     default:
         return QStringLiteral("CREATE OR REPLACE ") +
@@ -1030,8 +1026,9 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
                     auto rs = cn->Execute(
                         OracleText::statusQuery(owner, m_objectName, OracleText::typeWord(eType)));
                     if (rs && !rs->EOF_())
-                        m_status->setSimpleText(textOf(rs->Fields().Item(0)->Value()) + QLatin1Char(' ') +
-                                                textOf(rs->Fields().Item(1)->Value()));
+                        m_status->setSimpleText(CStrOrEmpty(rs->Fields().Item(0)->Value()) +
+                                                QLatin1Char(' ') +
+                                                CStrOrEmpty(rs->Fields().Item(1)->Value()));
                 });
             }
             if (t.isEmpty() && !m_oracle) {

@@ -57,11 +57,6 @@ std::shared_ptr<StdDataFormat> optionFormat(const QString &text)
     return format;
 }
 
-QString textOf(const Variant &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
-}
-
 // A step of the alter that runs inside a transaction gets a savepoint of its own: a refused statement
 // then undoes only itself (PostgreSQL would otherwise refuse everything after it), and the next way of
 // making the change can be tried.
@@ -339,9 +334,9 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
             QString catalog, schema, name;
             resumeNext([&] {
                 const Variant ids = table->IdentifierArray();
-                catalog = textOf(ids.arrayValue().at(0));
-                schema = textOf(ids.arrayValue().at(1));
-                name = textOf(ids.arrayValue().at(2));
+                catalog = CStrOrEmpty(ids.arrayValue().at(0));
+                schema = CStrOrEmpty(ids.arrayValue().at(1));
+                name = CStrOrEmpty(ids.arrayValue().at(2));
             });
             Err().Clear();
             setStatusText(QStringLiteral("Retrieving table structure..."));
@@ -506,7 +501,7 @@ DesignRow frmStruct::RowSnapshot(int r) const
     row.scale = number(ColScale);
     resumeNext([&] { row.nullable = CBool(m_grd->Value(r, ColNullable)); });
     resumeNext([&] { row.unique = markerOf(m_grd->Value(r, ColUnique)); });
-    resumeNext([&] { row.foreign = textOf(m_grd->Value(r, ColForeign)); });
+    resumeNext([&] { row.foreign = CStrOrEmpty(m_grd->Value(r, ColForeign)); });
     resumeNext([&] {
         const Variant p = m_grd->Value(r, ColPosition);
         row.position = p.isNull() || p.isEmpty() ? 0 : std::max(0, int(CLng(p)));

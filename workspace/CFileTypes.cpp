@@ -22,7 +22,7 @@ const QString kForwardVerb = QStringLiteral("SondrelXForward");
 
 CFileTypes *g_fileTypes = nullptr;
 
-QString quoted(const QString &s)
+QString commandLineQuoted(const QString &s)
 {
     return u'"' + s + u'"';
 }
@@ -141,7 +141,7 @@ QString CFileTypes::desktopEntryPath()
 
 void CFileTypes::applyVerbs(const QString &extension, bool withForward, Mode mode)
 {
-    const QString p = quoted(programPath());
+    const QString p = commandLineQuoted(programPath());
     if (mode == Uninstall) {
         ExplorerContextMenu::RemoveVerb(extension, kOpenVerb);
         ExplorerContextMenu::RemoveVerb(extension, kViewVerb);
@@ -150,12 +150,14 @@ void CFileTypes::applyVerbs(const QString &extension, bool withForward, Mode mod
     } else {
         const QString icon = p + QStringLiteral(",0");
         ExplorerContextMenu::AddVerb(extension, QStringLiteral("Sondrel"), kOpenVerb,
-                                     p + u' ' + quoted(QStringLiteral("%1")), icon);
+                                     p + u' ' + commandLineQuoted(QStringLiteral("%1")), icon);
         ExplorerContextMenu::AddVerb(extension, QStringLiteral("Sondrel View"), kViewVerb,
-                                     p + QStringLiteral(" -r ") + quoted(QStringLiteral("%1")), icon);
+                                     p + QStringLiteral(" -r ") + commandLineQuoted(QStringLiteral("%1")),
+                                     icon);
         if (withForward)
             ExplorerContextMenu::AddVerb(extension, QStringLiteral("Sondrel Forward"), kForwardVerb,
-                                         p + QStringLiteral(" -a ") + quoted(QStringLiteral("%1")), icon);
+                                         p + QStringLiteral(" -a ") + commandLineQuoted(QStringLiteral("%1")),
+                                         icon);
     }
     m_verbExtensions << extension;
 }
@@ -260,7 +262,7 @@ void CFileTypes::writeDesktopEntry(bool install)
                           QStringLiteral("text/csv"),
                           QStringLiteral("text/plain")};
     // Arguments reach the program through %f unquoted by the desktop, never through a shell.
-    const QString exec = quoted(programPath());
+    const QString exec = commandLineQuoted(programPath());
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=fernquill Sondrel\n"
                                   "Comment=Browse and edit databases\nExec=%1 %f\nTerminal=false\n"
                                   "Categories=Development;Database;\nMimeType=%2;\nActions=View;Forward;\n\n"

@@ -37,18 +37,18 @@ int objectTypeOf(TreeNode *node)
     }
 }
 
-bool firstChildIsPlaceholder(TreeNode *node)
-{
-    TreeNode *c = node->Child();
-    return c && c->Image().isEmpty();
-}
-
 void load(TreeNode *node)
 {
     CNode n(node);
     DataBases::ExpandNode(&n);
 }
 } // namespace
+
+bool firstChildIsPlaceholder(TreeNode *node)
+{
+    TreeNode *c = node ? node->Child() : nullptr;
+    return c && c->Image().isEmpty();
+}
 
 QString CNode::Caption() const
 {

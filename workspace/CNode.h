@@ -9,6 +9,9 @@ class TreeNode;
 class CConnection;
 class CTable;
 
+// True while a node's children are not read yet: its first child is the placeholder that stands for them.
+bool firstChildIsPlaceholder(TreeNode *node);
+
 class CNode
 {
 public:

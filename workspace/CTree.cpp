@@ -1,5 +1,6 @@
 #include "CTree.h"
 
+#include "CNode.h"
 #include "CScribbleBlock.h"
 #include "ComError.h"
 #include "Command.h"
@@ -34,12 +35,6 @@ CTree *&instancePtr()
 
 constexpr int DB_E_PARAMNOTFOUND = int(0x80040E10u);   // -2147217904
 constexpr int DB_E_ERRORSINCOMMAND = int(0x80040E14u); // -2147217900
-
-bool firstChildIsPlaceholder(TreeNode *node)
-{
-    TreeNode *c = node ? node->Child() : nullptr;
-    return c && c->Image().isEmpty();
-}
 
 int directionOf(const Variant &v)
 {

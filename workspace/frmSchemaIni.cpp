@@ -42,11 +42,6 @@ std::shared_ptr<StdDataFormat> optionList(const QString &format)
     return f;
 }
 
-QString textOf(const Variant &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
-}
-
 Variant orNull(const QString &text)
 {
     return text.isEmpty() ? Variant::null() : Variant(text);
@@ -212,24 +207,25 @@ void frmSchemaIni::Pop(const CTable &table)
 
 void frmSchemaIni::txtFormat_Change()
 {
-    txtCustomDelimiter->setEnabledState(textOf(txtFormat->Value()) == QLatin1String("Delimited(*)"));
+    txtCustomDelimiter->setEnabledState(CStrOrEmpty(txtFormat->Value()) == QLatin1String("Delimited(*)"));
 }
 
 bool frmSchemaIni::cmdApply_Click()
 {
     // Everything is checked before the first key is written, so a refusal leaves the file as it was.
-    const QString format = textOf(txtFormat->Value());
-    const QString delimiter = textOf(txtCustomDelimiter->Value());
+    const QString format = CStrOrEmpty(txtFormat->Value());
+    const QString delimiter = CStrOrEmpty(txtCustomDelimiter->Value());
     std::vector<SchemaIni::ColumnEntry> columns;
     QString fault = SchemaIni::Fault(format, delimiter, {});
     for (int i = 1; i <= grd1->Rows() && fault.isEmpty(); ++i) {
-        columns.push_back({textOf(grd1->Value(i, 1)), textOf(grd1->Value(i, 2)), textOf(grd1->Value(i, 3))});
+        columns.push_back(
+            {CStrOrEmpty(grd1->Value(i, 1)), CStrOrEmpty(grd1->Value(i, 2)), CStrOrEmpty(grd1->Value(i, 3))});
         fault = SchemaIni::Fault(QString(), QString(), columns.back());
     }
     std::vector<std::pair<QString, QString>> values;
     for (std::size_t i = 0; i < txt1.size(); ++i) {
         const Variant v = txt1[i]->Value();
-        const QString text = textOf(v);
+        const QString text = CStrOrEmpty(v);
         if (text.contains(u'\n') || text.contains(u'\r'))
             fault = QStringLiteral("A value of Schema.ini cannot hold a line break.");
         if (!v.isNull() && !v.isEmpty())

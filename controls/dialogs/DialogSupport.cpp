@@ -15,11 +15,6 @@
 
 namespace dialogSupport {
 
-void placeTwips(QWidget *w, double left, double top, double width, double height)
-{
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
 double leftOf(const QWidget *w)
 {
     return w->x() * Screen::TwipsPerPixelX();

@@ -3,6 +3,7 @@
 // with its word bar, the pictures of their small buttons, the caption taken from the table control's
 // host form, and a word inserted into a text field.
 
+#include "Screen.h"
 #include "WordMenus.h"
 
 #include <QPixmap>
@@ -16,7 +17,7 @@ class txt;
 
 namespace dialogSupport {
 
-void placeTwips(QWidget *w, double left, double top, double width, double height);
+using ::placeTwips;
 double leftOf(const QWidget *w);
 double topOf(const QWidget *w);
 double widthOf(const QWidget *w);

@@ -16,11 +16,6 @@ namespace {
 constexpr int32_t barStyle = 0x50001A40; // visible child; list, flat, wrapable, no divider
 const QString nulText = QString(QChar(0));
 
-template<typename F> void skipOnError(F &&step)
-{
-    resumeNext(std::forward<F>(step));
-}
-
 QPixmap kindPicture(const QString &kind)
 {
     const QColor mask(0xC0, 0xC0, 0xC0);
@@ -55,7 +50,7 @@ QList<WordField> wordFieldsOf(const ado::Recordset *recordset)
     QList<WordField> fields;
     if (!recordset)
         return fields;
-    skipOnError([&] {
+    resumeNext([&] {
         for (const auto &f : const_cast<ado::Recordset *>(recordset)->Fields())
             fields.append({f->Name(), int(f->Type())});
     });
@@ -90,7 +85,7 @@ void WordBar::Init(const QList<WordField> &fields, const QString &providerName)
     m_provider = providerName;
     m_lists.Reset();
     if (m_bar)
-        skipOnError([&] { m_bar->Create(); });
+        resumeNext([&] { m_bar->Create(); });
 }
 
 void WordBar::CreateBegin()
@@ -100,13 +95,13 @@ void WordBar::CreateBegin()
 
 void WordBar::CreateEnd()
 {
-    skipOnError([&] { m_bar->TbSetExtendedStyle(int32_t(TBSTYLE_EX_DRAWDDARROWS)); });
-    skipOnError([&] {
+    resumeNext([&] { m_bar->TbSetExtendedStyle(int32_t(TBSTYLE_EX_DRAWDDARROWS)); });
+    resumeNext([&] {
         m_bar->TbModifyStyle(int32_t(TBSTYLE_LIST | TBSTYLE_WRAPABLE), true);
         m_bar->TbModifyStyle(int32_t(TBSTYLE_TRANSPARENT), false);
     });
     const int w = m_bar->width();
-    skipOnError([&] { m_bar->TbSetImageList(m_images); });
+    resumeNext([&] { m_bar->TbSetImageList(m_images); });
 
     struct ButtonDef
     {
@@ -125,7 +120,7 @@ void WordBar::CreateEnd()
     for (const ButtonDef &b : buttons) {
         if (menuOf(b.id) >= m_lists.listCount())
             continue;
-        skipOnError([&] {
+        resumeNext([&] {
             m_bar->TbAddButton(b.id, b.state, b.style, QString::fromLatin1(b.text), b.image);
             m_bar->TbModifyButton(b.id, -1, -1, nulText, -1097, w);
         });
@@ -149,7 +144,7 @@ void WordBar::AddWord(int menu, const WordEntry &entry, const QString &imageKey)
     const int n = m_lists.AddWord(menu, entry);
     if (n < 0)
         return;
-    skipOnError([&] {
+    resumeNext([&] {
         if (imageKey.isEmpty())
             m_bar->TbAddButtonMenuItem(commandId(menu, 0), commandId(menu, n), entry.word);
         else
@@ -165,12 +160,12 @@ int WordBar::imageIndex(const QString &kind) const
 
 void WordBar::SelectField(const WordEntry &field)
 {
-    skipOnError([&] {
+    resumeNext([&] {
         m_bar->TbModifyButton(commandId(menuFields, 0), -1, -1, field.word, imageIndex(field.kind), -1);
     });
     m_lists.setCurrentField(field);
     const QString t = TemplateKind(field.kind, m_provider);
-    skipOnError([&] {
+    resumeNext([&] {
         m_bar->TbDeleteButtonMenu(commandId(menuRelOps, 0));
         for (const int i : m_lists.RelOpItems(t))
             m_bar->TbAddButtonMenuItem(commandId(menuRelOps, 0), commandId(menuRelOps, i),
@@ -194,5 +189,5 @@ void WordBar::FocusChanged(bool orderField, bool gotFocus)
     if (!m_bar)
         return;
     for (const ButtonState &s : FocusStates(orderField, gotFocus))
-        skipOnError([&] { m_bar->TbModifyButton(s.id, s.state, -1, nulText, -1097, -1); });
+        resumeNext([&] { m_bar->TbModifyButton(s.id, s.state, -1, nulText, -1097, -1); });
 }

@@ -16,9 +16,9 @@
 using namespace dialogSupport;
 
 namespace {
-constexpr double clientWidth = 7620; // twips, at design time
-constexpr double clientHeight = 4680;
-constexpr double panelWidth = 1815;
+constexpr double filterOrderClientWidth = 7620; // twips, at design time
+constexpr double filterOrderClientHeight = 4680;
+constexpr double filterOrderPanelWidth = 1815;
 } // namespace
 
 frmFilterOrder::frmFilterOrder(QWidget *parent)
@@ -29,7 +29,7 @@ frmFilterOrder::frmFilterOrder(QWidget *parent)
                    Qt::WindowMaximizeButtonHint);
     auto *client = new QWidget(this);
     setCentralWidget(client);
-    client->resize(twipsToPixelsX(clientWidth), twipsToPixelsY(clientHeight));
+    client->resize(twipsToPixelsX(filterOrderClientWidth), twipsToPixelsY(filterOrderClientHeight));
 
     txtFilter = textField(client, QStringLiteral("txtFilter"), QStringLiteral("Filter"));
     placeTwips(txtFilter, 120, 240, 5175, 1965);
@@ -40,7 +40,7 @@ frmFilterOrder::frmFilterOrder(QWidget *parent)
     tbtOrder = pictureButton(client, QStringLiteral("tbtOrder"), QStringLiteral("delete"), QString());
     placeTwips(tbtOrder, 120 + 5175 - 330, 2400 - 120, 330, 330);
 
-    pic1 = rightPanel(client, panelWidth);
+    pic1 = rightPanel(client, filterOrderPanelWidth);
     tbrWords = new wct(pic1);
     tbrWords->setObjectName(QStringLiteral("tbrWords"));
     placeTwips(tbrWords, 120, 30, 1650, 1335);

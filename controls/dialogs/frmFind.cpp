@@ -20,9 +20,9 @@
 using namespace dialogSupport;
 
 namespace {
-constexpr double clientWidth = 6345; // twips, at design time
-constexpr double clientHeight = 3120;
-constexpr double panelWidth = 1815;
+constexpr double findClientWidth = 6345; // twips, at design time
+constexpr double findClientHeight = 3120;
+constexpr double findPanelWidth = 1815;
 const char *const findPictures[] = {"first", "previous", "next", "last"};
 } // namespace
 
@@ -34,14 +34,14 @@ frmFind::frmFind(QWidget *parent)
                    Qt::WindowMaximizeButtonHint);
     auto *client = new QWidget(this);
     setCentralWidget(client);
-    client->resize(twipsToPixelsX(clientWidth), twipsToPixelsY(clientHeight));
+    client->resize(twipsToPixelsX(findClientWidth), twipsToPixelsY(findClientHeight));
 
     txtFind = textField(client, QStringLiteral("txtFind"), QString());
     placeTwips(txtFind, 120, 120, 4335, 2925);
     tbtDelete = pictureButton(client, QStringLiteral("tbtDelete"), QStringLiteral("delete"), QString());
     placeTwips(tbtDelete, 120 + 4335 - 330, 0, 330, 330);
 
-    pic1 = rightPanel(client, panelWidth);
+    pic1 = rightPanel(client, findPanelWidth);
     tbrWords = new wct(pic1);
     tbrWords->setObjectName(QStringLiteral("tbrWords"));
     placeTwips(tbrWords, 120, 30, 1665, 1335);

@@ -17,7 +17,7 @@
 namespace {
 // The caret goes to the end of the text, but no further than the text box of old could reach.
 constexpr int caretLimit = 32767;
-const QString source = QStringLiteral("Init");
+const QString zoomSource = QStringLiteral("Init");
 } // namespace
 
 frmTxtZoom::frmTxtZoom(QWidget *parent)
@@ -47,19 +47,19 @@ void frmTxtZoom::Init(tbv *owner, const Variant &varValue)
 {
     m_owner = owner;
     QPoint below;
-    if (!popupSupport::askedStep(source, [&] { below = popupSupport::belowCurrentCell(owner); }))
+    if (!popupSupport::askedStep(zoomSource, [&] { below = popupSupport::belowCurrentCell(owner); }))
         return;
-    if (!popupSupport::askedStep(source, [&] { move(below); }))
+    if (!popupSupport::askedStep(zoomSource, [&] { move(below); }))
         return;
     // Showing the value is no change of the user's: the column keeps what it holds (a Null stays Null).
     m_fFilling = true;
-    const bool filled = popupSupport::askedStep(source, [&] {
+    const bool filled = popupSupport::askedStep(zoomSource, [&] {
         txt1->setPlainText(varValue.isNull() || varValue.isEmpty() ? QString() : CStr(varValue));
     });
     m_fFilling = false;
     if (!filled)
         return;
-    if (!popupSupport::askedStep(source, [&] {
+    if (!popupSupport::askedStep(zoomSource, [&] {
             QTextCursor c = txt1->textCursor();
             c.setPosition(std::min(caretLimit, int(txt1->document()->characterCount() - 1)));
             txt1->setTextCursor(c);
@@ -67,7 +67,7 @@ void frmTxtZoom::Init(tbv *owner, const Variant &varValue)
         return;
     txt1->show();
     setKeyPreview(true);
-    if (!popupSupport::askedStep(source, [&] { basSubclassing::HookTxtZoom(hwndOf(txt1)); }))
+    if (!popupSupport::askedStep(zoomSource, [&] { basSubclassing::HookTxtZoom(hwndOf(txt1)); }))
         return;
     showOwned(txt1);
 }

@@ -12,8 +12,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int clientWidth = 750; // twips
-constexpr int clientHeight = 285;
+constexpr int positionClientWidth = 750; // twips
+constexpr int positionClientHeight = 285;
 constexpr int keyEnter = vk::Return;
 constexpr int keyEscape = vk::Escape;
 constexpr int keyCtrlG = 71 + vbCtrlMask * 65536;
@@ -33,7 +33,7 @@ frmVscPos::frmVscPos(QWidget *parent)
     p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
     txtVscPos->setPalette(p);
     setCentralWidget(txtVscPos);
-    setFixedSize(twipsToPixelsX(clientWidth), twipsToPixelsY(clientHeight));
+    setFixedSize(twipsToPixelsX(positionClientWidth), twipsToPixelsY(positionClientHeight));
     txtVscPos->installEventFilter(this);
     Load();
 }
@@ -64,8 +64,9 @@ void frmVscPos::setValue(const Variant &value)
     txtVscPos->setText(value.isNull() ? QString() : CStr(value));
     // Wide enough for what it shows ("12345 - 20000") in the desktop's font, never narrower than made.
     const QFontMetrics metrics = txtVscPos->fontMetrics();
-    setFixedSize(std::max(twipsToPixelsX(clientWidth), metrics.horizontalAdvance(txtVscPos->text()) + 12),
-                 std::max(twipsToPixelsY(clientHeight), metrics.height() + 4));
+    setFixedSize(
+        std::max(twipsToPixelsX(positionClientWidth), metrics.horizontalAdvance(txtVscPos->text()) + 12),
+        std::max(twipsToPixelsY(positionClientHeight), metrics.height() + 4));
 }
 
 void frmVscPos::Done()

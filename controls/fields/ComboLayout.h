@@ -9,6 +9,8 @@ namespace ComboLayout {
 
 constexpr int32_t labelAbove = 1;
 constexpr int32_t labelLeft = 3;
+// The height of the combo box itself, in twips.
+constexpr double boxHeightTwips = 315;
 constexpr int32_t appearanceFlat = 0;
 constexpr int32_t appearance3D = 1;
 

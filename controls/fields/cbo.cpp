@@ -42,7 +42,6 @@ namespace {
 
 constexpr int32_t valueNotFound = int32_t(0x800403E8u);
 constexpr int32_t noActiveConnection = int32_t(0x80040208u);
-constexpr double boxHeightTwips = 315;
 constexpr int32_t keyDelete = 46;
 constexpr int32_t keyF9 = 120;
 constexpr int32_t keyCtrlF5 = 0x20074;
@@ -96,7 +95,7 @@ cbo::cbo(QWidget *parent)
     cbo1->setCompleter(nullptr);
     cmdEtc->setObjectName(QStringLiteral("cmdEtc"));
     placeTwips(lbl1, -15, 60, 735, 210);
-    placeTwips(cbo1, 825, 30, 1800, boxHeightTwips);
+    placeTwips(cbo1, 825, 30, 1800, ComboLayout::boxHeightTwips);
     placeTwips(cmdEtc, 2655, 60, 255, 255);
     setMnemonicTarget(cbo1);
     connect(cbo1, &QComboBox::currentIndexChanged, this, [this] { InnerClick(); });

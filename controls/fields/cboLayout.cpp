@@ -13,7 +13,6 @@
 #include <QLabel>
 
 namespace {
-constexpr double boxHeightTwips = 315;
 constexpr const char *unsavedText = "DBCombo1";
 } // namespace
 
@@ -73,7 +72,7 @@ void cbo::ResizeContents()
     const double tppX = Screen::TwipsPerPixelX();
     const double tppY = Screen::TwipsPerPixelY();
     const bool flat = ComboLayout::isFlat(m_appearance, m_labelAlign);
-    const int boxHeightPixels = twipsToPixelsY(boxHeightTwips);
+    const int boxHeightPixels = twipsToPixelsY(ComboLayout::boxHeightTwips);
     int32_t b = 0;
     ignoreErrors([&] {
         cmdEtc->setSpecialBorder(2);
@@ -103,7 +102,7 @@ void cbo::ResizeContents()
     in.labelVisible = !lbl1->isHidden();
     in.labelWidth = m_labelWidth;
     in.labelHeight = pixelsToTwipsY(lbl1->height());
-    in.boxHeight = boxHeightTwips;
+    in.boxHeight = ComboLayout::boxHeightTwips;
     in.boxTop = pixelsToTwipsY(cbo1->y() - m_borderStyle);
     in.borderPixels = flat ? b : 0;
     in.buttonRoomPixels = room;

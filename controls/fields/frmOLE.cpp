@@ -25,7 +25,7 @@ namespace {
 constexpr int errNoObject = 31004;
 constexpr int errCannotActivate = 31027;
 constexpr int errNothingToPaste = 31006;
-const QString source = QStringLiteral("frmOLE");
+const QString oleSource = QStringLiteral("frmOLE");
 
 // The keys that close the window: Esc, F4 and Alt+Down, as key code + 65536 x shift state.
 constexpr int32_t closeKeys[] = {vk::Escape, vk::F4, vk::Down + 65536 * vbAltMask};
@@ -101,7 +101,7 @@ QByteArray OleContainer::clipboardValue()
 void OleContainer::DoVerb(int)
 {
     if (m_kind == oleNone)
-        raiseError(errNoObject, tr("The window holds no object."), source);
+        raiseError(errNoObject, tr("The window holds no object."), oleSource);
     // Its own unpredictable name, readable by the user alone; removed when the program ends, since the
     // program that shows it may read it at any time until then.
     auto *file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/sondrel-object-XXXXXX"), qApp);
@@ -109,12 +109,12 @@ void OleContainer::DoVerb(int)
         const QString reason = file->errorString();
         delete file;
         raiseError(errCannotActivate, tr("The object could not be written for opening: %1").arg(reason),
-                   source);
+                   oleSource);
     }
     file->close();
     m_lastFile = file->fileName();
     if (!shellOpen(m_lastFile))
-        raiseError(errCannotActivate, tr("The desktop has no program that opens this object."), source);
+        raiseError(errCannotActivate, tr("The desktop has no program that opens this object."), oleSource);
 }
 
 // ---- the window ----
@@ -199,7 +199,7 @@ void frmOLE::Pop(txt *owner)
 Variant frmOLE::Value() const
 {
     if (OLE1->OLEType() == OleContainer::oleNone)
-        raiseError(errNoObject, tr("The window holds no object."), source);
+        raiseError(errNoObject, tr("The window holds no object."), oleSource);
     // The object as it came, in the very bytes it came in, while it is still that object.
     if (const auto loaded = StoredOleObject::Parse(m_loaded)) {
         if (StoredOleObject::readHeader(m_loaded).objectType - 1 == OLE1->OLEType() &&
@@ -260,7 +260,7 @@ void frmOLE::mnuOx_Click(int index)
         return;
     // The user asked for the object and nothing opened: say why, without the dialog closing the window.
     fInDialog = true;
-    basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, source);
+    basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, oleSource);
     fInDialog = false;
 }
 
@@ -287,7 +287,7 @@ void frmOLE::mnuEPaste_Click()
         const QByteArray value = OleContainer::clipboardValue();
         const auto parts = StoredOleObject::Parse(value);
         if (!parts)
-            raiseError(errNothingToPaste, tr("The clipboard holds no object."), source);
+            raiseError(errNothingToPaste, tr("The clipboard holds no object."), oleSource);
         OLE1->load(StoredOleObject::readHeader(value).objectType - 1, parts->className, parts->stream);
         m_loaded = value;
         strTypeName = parts->typeName;

@@ -31,19 +31,10 @@ namespace {
 
 constexpr int32_t wholeText = 32767;
 
-int pixelsX(double twips)
-{
-    return int(std::floor(twips / Screen::TwipsPerPixelX()));
-}
-
-int pixelsY(double twips)
-{
-    return int(std::floor(twips / Screen::TwipsPerPixelY()));
-}
-
 void placeDesigned(QWidget *w, double left, double top, double width, double height)
 {
-    w->setGeometry(pixelsX(left), pixelsY(top), pixelsX(width), pixelsY(height));
+    w->setGeometry(twipsFloorToPixelsX(left), twipsFloorToPixelsY(top), twipsFloorToPixelsX(width),
+                   twipsFloorToPixelsY(height));
 }
 
 void place(QWidget *w, const OptionLayout::Rect &r)
@@ -192,9 +183,9 @@ void opt::Arrange()
     in.height = height();
     in.labelAlign = lngLabelAlign;
     in.labelWanted = lngLabelWidth > 0;
-    in.labelWidth = pixelsX(lngLabelWidth);
+    in.labelWidth = twipsFloorToPixelsX(lngLabelWidth);
     in.labelHeight = lbl1->height();
-    in.minimumListWidth = pixelsX(100);
+    in.minimumListWidth = twipsFloorToPixelsX(100);
     in.borderStyle = lngBorderStyle;
     in.appearance = lngAppearance;
     in.standardSize = fStandardSize;

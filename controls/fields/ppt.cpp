@@ -16,16 +16,6 @@ QRect qrect(const OptionLayout::Rect &r)
     return QRect(r.left, r.top, std::max(r.width, 0), std::max(r.height, 0));
 }
 
-int pixelsX(double twips)
-{
-    return int(std::floor(twips / Screen::TwipsPerPixelX()));
-}
-
-int pixelsY(double twips)
-{
-    return int(std::floor(twips / Screen::TwipsPerPixelY()));
-}
-
 } // namespace
 
 ppt::ppt(QWidget *parent)
@@ -38,12 +28,13 @@ ppt::ppt(QWidget *parent)
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
     // The shapes where they were designed, on a marker of its designed size.
-    resize(pixelsX(900), pixelsY(450));
-    m_shapes.top = {0, 0, pixelsX(900), pixelsY(75)};
-    m_shapes.right = {pixelsX(825), 0, pixelsX(75), pixelsY(450)};
-    m_shapes.border = {pixelsX(75), pixelsY(75), pixelsX(750), pixelsY(300)};
-    m_shapes.bottom = {0, pixelsY(375), pixelsX(900), pixelsY(75)};
-    m_shapes.left = {0, 0, pixelsX(75), pixelsY(375)};
+    resize(twipsFloorToPixelsX(900), twipsFloorToPixelsY(450));
+    m_shapes.top = {0, 0, twipsFloorToPixelsX(900), twipsFloorToPixelsY(75)};
+    m_shapes.right = {twipsFloorToPixelsX(825), 0, twipsFloorToPixelsX(75), twipsFloorToPixelsY(450)};
+    m_shapes.border = {twipsFloorToPixelsX(75), twipsFloorToPixelsY(75), twipsFloorToPixelsX(750),
+                       twipsFloorToPixelsY(300)};
+    m_shapes.bottom = {0, twipsFloorToPixelsY(375), twipsFloorToPixelsX(900), twipsFloorToPixelsY(75)};
+    m_shapes.left = {0, 0, twipsFloorToPixelsX(75), twipsFloorToPixelsY(375)};
     applyMask();
 }
 

@@ -28,7 +28,7 @@ bool sameFormat(const StdDataFormat &a, const StdDataFormat &b)
 }
 
 // Member by member, in the order the format object is written, only where they differ.
-void CopyDataFormat(const StdDataFormat &src, StdDataFormat &dst)
+void copyChangedDataFormat(const StdDataFormat &src, StdDataFormat &dst)
 {
     if (dst.Type() != src.Type())
         dst.setType(src.Type());
@@ -137,8 +137,8 @@ bool txt::TakeOverDataFormat()
         if (sameFormat(*objDataFormatSnapshot, *hosts))
             return false;
         ownDataFormat();
-        CopyDataFormat(*hosts, *objDataFormatSnapshot);
-        CopyDataFormat(*objDataFormatSnapshot, *mDataFormat);
+        copyChangedDataFormat(*hosts, *objDataFormatSnapshot);
+        copyChangedDataFormat(*objDataFormatSnapshot, *mDataFormat);
         return true;
     }
     if (objDataFormatSnapshot) {

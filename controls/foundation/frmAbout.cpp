@@ -22,11 +22,6 @@ const QString notAvailable = QStringLiteral("Systeminformationen sind momentan n
 constexpr REGSAM keyAccess = 0x2003F;
 constexpr DWORD valueCapacity = 1024;
 
-void placeTwips(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
 // Starts a program as the shell would run it; false when it cannot be started.
 bool runProgram(const QString &path)
 {

@@ -39,11 +39,6 @@ int32_t leadingNumber(const QString &text)
     return ok && n >= INT32_MIN && n <= INT32_MAX ? int32_t(n) : 0;
 }
 
-void placeTwips(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
 void buttonFace(QWidget *w)
 {
     QPalette p = w->palette();
@@ -51,7 +46,7 @@ void buttonFace(QWidget *w)
     w->setPalette(p);
 }
 
-constexpr int clientWidth = 7065;
+constexpr int errorClientWidth = 7065;
 constexpr int clientHeightAtStart = 2610;
 constexpr int spaceBelow = 90;
 
@@ -143,7 +138,7 @@ void frmError::Form_QueryUnload(int &cancel, int unloadMode)
 
 void frmError::setClientHeight(int twips)
 {
-    setFixedSize(twipsToPixelsX(clientWidth), twipsToPixelsY(twips));
+    setFixedSize(twipsToPixelsX(errorClientWidth), twipsToPixelsY(twips));
 }
 
 frmError *frmError::shown()

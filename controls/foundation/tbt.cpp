@@ -36,12 +36,7 @@ constexpr ThemeChoice themeChoices[] = {
     {tbt::pictureOnThumb, "Scrollbar", 3, 0},
 };
 
-template<typename F> void skipOnError(F &&step)
-{
-    resumeNext(std::forward<F>(step));
-}
-
-WindowRegistry<tbt> &registry()
+WindowRegistry<tbt> &tbtRegistry()
 {
     thread_local WindowRegistry<tbt> buttons(WindowRegistry<tbt>::KeyForm::Decimal);
     return buttons;
@@ -95,7 +90,7 @@ void tbt::chooseThemeClass()
 void tbt::setButtonPicture(int32_t code)
 {
     m_buttonPicture = code;
-    skipOnError([&] { chooseThemeClass(); });
+    resumeNext([&] { chooseThemeClass(); });
     update();
 }
 
@@ -151,7 +146,7 @@ void tbt::setSpecialBorder(int32_t border)
 int32_t tbt::StandardSizeButton(int32_t height)
 {
     int32_t border = 0;
-    skipOnError([&] {
+    resumeNext([&] {
         if (m_specialBorder == 0)
             border = 0;
         else if (m_editThemeOpen)
@@ -336,7 +331,7 @@ void tbt::paintEvent(QPaintEvent *)
         m_state = Disabled;
     else if (m_state == Disabled)
         m_state = Normal;
-    skipOnError([&] {
+    resumeNext([&] {
         QPainter p(this);
         QRect r = rect();
         const bool themed = !m_themeClass.isEmpty() && !m_themeless;
@@ -426,21 +421,22 @@ namespace basTbt {
 
 void AttachButton(tbt *button)
 {
-    skipOnError(
-        [&] { button->setPrevWndProc(registry().attach(button->hwnd(), button, makeWndProc(&WindowProc))); });
+    resumeNext([&] {
+        button->setPrevWndProc(tbtRegistry().attach(button->hwnd(), button, makeWndProc(&WindowProc)));
+    });
 }
 
 void DetachButton(tbt *button)
 {
-    skipOnError([&] {
-        registry().detach(button->hwnd(), button->PrevWndProc());
+    resumeNext([&] {
+        tbtRegistry().detach(button->hwnd(), button->PrevWndProc());
         button->setPrevWndProc({});
     });
 }
 
 tbt *TbtFromHwnd(Hwnd hWnd)
 {
-    return registry().find(hWnd);
+    return tbtRegistry().find(hWnd);
 }
 
 intptr_t WindowProc(Hwnd hWnd, uint32_t uMsg, intptr_t wParam, intptr_t lParam)

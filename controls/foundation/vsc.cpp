@@ -31,11 +31,6 @@ double divide(double a, double b)
     return a / b;
 }
 
-template<typename F> void skipOnError(F &&step)
-{
-    resumeNext(std::forward<F>(step));
-}
-
 class Repositioning
 {
 public:
@@ -130,12 +125,12 @@ void vsc::ApplyRange(double scale)
 {
     Repositioning guard(m_repositioning);
     m_scale = scale;
-    skipOnError([&] {
+    resumeNext([&] {
         const int16_t barMax = roundTo<int16_t>(scale > 1 ? divide(m_max, scale) + 1 : divide(m_max, scale));
         setBarRange(VScroll1->minimum(), barMax);
     });
-    skipOnError([&] { setBarRange(roundTo<int16_t>(divide(m_min, scale)), VScroll1->maximum()); });
-    skipOnError([&] { setBarValue(roundTo<int16_t>(divide(m_value, scale))); });
+    resumeNext([&] { setBarRange(roundTo<int16_t>(divide(m_min, scale)), VScroll1->maximum()); });
+    resumeNext([&] { setBarValue(roundTo<int16_t>(divide(m_value, scale))); });
 }
 
 void vsc::setValue(int32_t v)
@@ -147,7 +142,7 @@ void vsc::setValue(int32_t v)
         if (v >= m_max)
             v = m_max;
         m_value = v;
-        skipOnError([&] { setBarValue(roundTo<int16_t>(divide(v, m_scale))); });
+        resumeNext([&] { setBarValue(roundTo<int16_t>(divide(v, m_scale))); });
         emit Change();
     }
     emit PropertyChanged(QStringLiteral("Value"));
@@ -181,15 +176,15 @@ void vsc::barChanged()
     if (a <= VScroll1->pageStep()) {
         if (a <= 1 && barValue != VScroll1->minimum() && barValue != VScroll1->maximum()) {
             Repositioning guard(m_repositioning);
-            skipOnError([&] { setBarValue(m_lastBarPosition); });
+            resumeNext([&] { setBarValue(m_lastBarPosition); });
             return;
         }
         if (d == -2)
             d = -1;
         else if (d == 2)
             d = 1;
-        skipOnError([&] { m_value = roundTo<int32_t>(double(m_value) - d); });
-        skipOnError([&] {
+        resumeNext([&] { m_value = roundTo<int32_t>(double(m_value) - d); });
+        resumeNext([&] {
             const int16_t p = roundTo<int16_t>(divide(m_value, m_scale));
             m_lastBarPosition = p;
             Repositioning guard(m_repositioning);
@@ -197,7 +192,7 @@ void vsc::barChanged()
         });
     } else {
         m_lastBarPosition = int16_t(barValue);
-        skipOnError([&] { m_value = scaledBarPosition(m_lastBarPosition); });
+        resumeNext([&] { m_value = scaledBarPosition(m_lastBarPosition); });
     }
     clampValue();
     emit Change();
@@ -205,50 +200,50 @@ void vsc::barChanged()
 
 void vsc::barScrolled()
 {
-    skipOnError([&] { m_value = scaledBarPosition(VScroll1->value()); });
+    resumeNext([&] { m_value = scaledBarPosition(VScroll1->value()); });
     clampValue();
     emit Scroll();
 }
 
 void vsc::ReadProperties(const PropertyBag &bag)
 {
-    skipOnError([&] {
+    resumeNext([&] {
         setSmallChange(
             changeType(bag.ReadProperty(QStringLiteral("SmallChange"), Variant(int16_t(1))), vbInteger)
                 .integerValue());
     });
-    skipOnError([&] {
+    resumeNext([&] {
         setValue(
             changeType(bag.ReadProperty(QStringLiteral("Value"), Variant(int32_t(0))), vbLong).longValue());
     });
-    skipOnError([&] {
+    resumeNext([&] {
         VScroll1->setPageStep(
             changeType(bag.ReadProperty(QStringLiteral("LargeChange"), Variant(int16_t(1))), vbInteger)
                 .integerValue());
     });
-    skipOnError([&] {
+    resumeNext([&] {
         setMax(changeType(bag.ReadProperty(QStringLiteral("Max"), Variant(int32_t(2147483647))), vbLong)
                    .longValue());
     });
-    skipOnError([&] {
+    resumeNext([&] {
         setMin(changeType(bag.ReadProperty(QStringLiteral("Min"), Variant(int32_t(0))), vbLong).longValue());
     });
 }
 
 void vsc::WriteProperties(PropertyBag &bag) const
 {
-    skipOnError([&] {
+    resumeNext([&] {
         bag.WriteProperty(QStringLiteral("SmallChange"), Variant(m_smallChange), Variant(int16_t(1)));
     });
-    skipOnError([&] {
+    resumeNext([&] {
         bag.WriteProperty(QStringLiteral("Value"), Variant(int16_t(VScroll1->value())), Variant(int16_t(0)));
     });
-    skipOnError([&] {
+    resumeNext([&] {
         bag.WriteProperty(QStringLiteral("LargeChange"), Variant(int16_t(VScroll1->pageStep())),
                           Variant(int16_t(1)));
     });
-    skipOnError([&] { bag.WriteProperty(QStringLiteral("Max"), Variant(m_max), Variant(int32_t(32767))); });
-    skipOnError([&] { bag.WriteProperty(QStringLiteral("Min"), Variant(m_min), Variant(int32_t(0))); });
+    resumeNext([&] { bag.WriteProperty(QStringLiteral("Max"), Variant(m_max), Variant(int32_t(32767))); });
+    resumeNext([&] { bag.WriteProperty(QStringLiteral("Min"), Variant(m_min), Variant(int32_t(0))); });
 }
 
 void vsc::paintEvent(QPaintEvent *)

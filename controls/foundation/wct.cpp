@@ -22,14 +22,9 @@ constexpr int32_t defaultStyle = 0x50000000; // child and visible
 // The sentinels of TbModifyButton that leave an attribute as it is.
 constexpr int32_t unchanged = -1;
 constexpr int32_t imageUnchanged = -1097;
-const QString nulText = QString(QChar(0));
+const QString wctNulText = QString(QChar(0));
 
-template<typename F> void skipOnError(F &&step)
-{
-    resumeNext(std::forward<F>(step));
-}
-
-WindowRegistry<wct> &registry()
+WindowRegistry<wct> &wctRegistry()
 {
     thread_local WindowRegistry<wct> hosts(WindowRegistry<wct>::KeyForm::Hex);
     return hosts;
@@ -63,7 +58,7 @@ void wct::setClassName(const QString &className)
     m_className = className;
     emit PropertyChanged(QStringLiteral("ClassName"));
     // While running, a control that was never shown makes its child when it is shown.
-    skipOnError([&] {
+    resumeNext([&] {
         if (hWndChild() || !AmbientUserMode())
             Create();
     });
@@ -137,11 +132,11 @@ void wct::Create()
 void wct::Destroy()
 {
     if (m_window) {
-        skipOnError([&] {
+        resumeNext([&] {
             if (m_window->hwnd())
                 basWct::DetachHost(this);
         });
-        skipOnError([&] { m_window->Destroy(); });
+        resumeNext([&] { m_window->Destroy(); });
         for (const QPointer<QMenu> &menu : std::as_const(m_menus))
             if (ownedBy(menu, this))
                 delete menu.data();
@@ -170,7 +165,7 @@ Variant wct::TbDeleteButtonMenu(int32_t id)
 bool wct::TbAddButtonMenuItem(int32_t buttonId, int32_t itemId, const QString &text, const Variant &image)
 {
     bool added = false;
-    skipOnError([&] {
+    resumeNext([&] {
         const QString key = QString::number(buttonId);
         QPointer<QMenu> &menu = m_menus[key];
         if (!menu) {
@@ -181,7 +176,7 @@ bool wct::TbAddButtonMenuItem(int32_t buttonId, int32_t itemId, const QString &t
         }
         auto *item = new QAction(menu);
         item->setObjectName(QString::number(itemId));
-        if (text != nulText)
+        if (text != wctNulText)
             item->setText(text);
         if (!image.isMissing() && !image.isEmpty() && m_menuImages)
             item->setIcon(m_menuImages->icon(image));
@@ -248,7 +243,7 @@ bool wct::TbModifyButton(int32_t id, int32_t state, int32_t style, const QString
         change.state = state & 0xFF;
     if (style != unchanged)
         change.style = style & 0xFF;
-    if (text != nulText)
+    if (text != wctNulText)
         change.text = text;
     if (image != imageUnchanged)
         change.image = image;
@@ -293,27 +288,27 @@ void wct::setSbSimple(bool simple)
 
 void wct::ReadProperties(const PropertyBag &bag)
 {
-    skipOnError(
+    resumeNext(
         [&] { m_className = CStr(bag.ReadProperty(QStringLiteral("ClassName"), Variant(quoteText))); });
-    skipOnError([&] { m_style = CLng(bag.ReadProperty(QStringLiteral("Style"), Variant(defaultStyle))); });
-    skipOnError([&] { m_exStyle = CLng(bag.ReadProperty(QStringLiteral("ExStyle"), Variant(int32_t(0)))); });
-    skipOnError([&] { m_text = CStr(bag.ReadProperty(QStringLiteral("Text"), Variant(quoteText))); });
-    skipOnError([&] { m_class = CLng(bag.ReadProperty(QStringLiteral("Class"), Variant(int32_t(0)))); });
-    skipOnError([&] {
+    resumeNext([&] { m_style = CLng(bag.ReadProperty(QStringLiteral("Style"), Variant(defaultStyle))); });
+    resumeNext([&] { m_exStyle = CLng(bag.ReadProperty(QStringLiteral("ExStyle"), Variant(int32_t(0)))); });
+    resumeNext([&] { m_text = CStr(bag.ReadProperty(QStringLiteral("Text"), Variant(quoteText))); });
+    resumeNext([&] { m_class = CLng(bag.ReadProperty(QStringLiteral("Class"), Variant(int32_t(0)))); });
+    resumeNext([&] {
         m_savedChildHandle = CLng(bag.ReadProperty(QStringLiteral("hWndChild"), Variant(int32_t(0))));
     });
 }
 
 void wct::WriteProperties(PropertyBag &bag) const
 {
-    skipOnError(
+    resumeNext(
         [&] { bag.WriteProperty(QStringLiteral("ClassName"), Variant(m_className), Variant(quoteText)); });
-    skipOnError([&] { bag.WriteProperty(QStringLiteral("Style"), Variant(m_style), Variant(defaultStyle)); });
-    skipOnError(
+    resumeNext([&] { bag.WriteProperty(QStringLiteral("Style"), Variant(m_style), Variant(defaultStyle)); });
+    resumeNext(
         [&] { bag.WriteProperty(QStringLiteral("ExStyle"), Variant(m_exStyle), Variant(int32_t(0))); });
-    skipOnError([&] { bag.WriteProperty(QStringLiteral("Text"), Variant(m_text), Variant(quoteText)); });
-    skipOnError([&] { bag.WriteProperty(QStringLiteral("Class"), Variant(m_class), Variant(int32_t(0))); });
-    skipOnError([&] {
+    resumeNext([&] { bag.WriteProperty(QStringLiteral("Text"), Variant(m_text), Variant(quoteText)); });
+    resumeNext([&] { bag.WriteProperty(QStringLiteral("Class"), Variant(m_class), Variant(int32_t(0))); });
+    resumeNext([&] {
         bag.WriteProperty(QStringLiteral("hWndChild"), Variant(m_savedChildHandle), Variant(int32_t(0)));
     });
 }
@@ -338,13 +333,13 @@ void wct::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (!hWndChild())
-        skipOnError([&] { Create(); });
+        resumeNext([&] { Create(); });
 }
 
 void wct::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    skipOnError([&] { MoveWindow(hWndChild(), 0, 0, width(), height(), true); });
+    resumeNext([&] { MoveWindow(hWndChild(), 0, 0, width(), height(), true); });
 }
 
 void wct::focusInEvent(QFocusEvent *e)
@@ -358,7 +353,7 @@ namespace basWct {
 void AttachHost(wct *host)
 {
     const Hwnd h = host->hwnd();
-    host->setPrevWndProc(registry().attach(h, host, makeWndProc(&WindowProc)));
+    host->setPrevWndProc(wctRegistry().attach(h, host, makeWndProc(&WindowProc)));
 }
 
 void DetachHost(wct *host)
@@ -368,7 +363,7 @@ void DetachHost(wct *host)
         SetWindowProc(h, host->PrevWndProc());
         host->setPrevWndProc({});
     }
-    registry().remove(h);
+    wctRegistry().remove(h);
 }
 
 intptr_t WindowProc(Hwnd hWnd, uint32_t uMsg, intptr_t wParam, intptr_t lParam)
@@ -378,7 +373,7 @@ intptr_t WindowProc(Hwnd hWnd, uint32_t uMsg, intptr_t wParam, intptr_t lParam)
         return 0;
     int handled = 0;
     const WndProc previous = w->PrevWndProc(); // a handler may destroy the control
-    skipOnError([&] { w->HandleNotify(handled, uMsg, wParam, lParam); });
+    resumeNext([&] { w->HandleNotify(handled, uMsg, wParam, lParam); });
     if (handled)
         return 0;
     return CallWindowProc(previous, hWnd, uMsg, wParam, lParam);
@@ -386,7 +381,7 @@ intptr_t WindowProc(Hwnd hWnd, uint32_t uMsg, intptr_t wParam, intptr_t lParam)
 
 wct *WctFromHwnd(Hwnd hWnd)
 {
-    return registry().find(hWnd);
+    return wctRegistry().find(hWnd);
 }
 
 } // namespace basWct

@@ -11,12 +11,6 @@
 #include <QApplication>
 #include <QWidget>
 
-void placeTwips(QWidget *widget, double left, double top, double width, double height)
-{
-    widget->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
-                        twipsToPixelsY(height));
-}
-
 QSize twipsSize(double width, double height)
 {
     return QSize(twipsToPixelsX(width), twipsToPixelsY(height));

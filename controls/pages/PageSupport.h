@@ -2,6 +2,8 @@
 // What the property pages share: placing their controls in twips, the tool-tip colours of their
 // explanations, and the library's title on their messages.
 
+#include "Screen.h" // placeTwips
+
 #include <QPalette>
 
 #include <QSize>
@@ -12,7 +14,6 @@
 class FlexGrid;
 class QWidget;
 
-void placeTwips(QWidget *widget, double left, double top, double width, double height);
 QSize twipsSize(double width, double height);
 QPalette toolTipPalette(QPalette palette);
 // A message box of the pages, titled with the control library's title.

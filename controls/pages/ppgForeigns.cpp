@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString pageSource = QStringLiteral("ppgForeigns");
+const QString foreignsPageSource = QStringLiteral("ppgForeigns");
 constexpr int widths[] = {500, 2000, 1200, 800, 1000, 1000};
 
 // The Col cell as the position of a column: nullopt when it is no number (or -1, the mark of a
@@ -104,7 +104,7 @@ ppgForeigns::ppgForeigns(QWidget *parent)
 
 void ppgForeigns::Initialize()
 {
-    askedStep(nullptr, pageSource, [&] {
+    askedStep(nullptr, foreignsPageSource, [&] {
         grd->setCols(6);
         grd->setRows(0);
         grd->AddItem(QStringLiteral("Col\tFieldName\tForm\ttbv\tField\tDisplayField"), 0);
@@ -125,7 +125,7 @@ void ppgForeigns::SelectionChanged()
         ApplyChanges();
     m_tbv = first;
     const auto cnn = m_tbv->Connection();
-    if (!askedStep(cnn, pageSource, [&] { m_tbv->setFlagForPages(false); }))
+    if (!askedStep(cnn, foreignsPageSource, [&] { m_tbv->setFlagForPages(false); }))
         return;
     rebuildGrid();
     FillFieldNames();
@@ -139,7 +139,7 @@ void ppgForeigns::rebuildGrid()
     Columns *columns = m_tbv->Columns();
     if (columns) {
         for (const std::shared_ptr<Column> &col : columns->items()) {
-            const bool go = askedStep(m_tbv->Connection(), pageSource, [&] {
+            const bool go = askedStep(m_tbv->Connection(), foreignsPageSource, [&] {
                 if (col->ForeignFormName().isEmpty())
                     return;
                 grd->AddItem(QStringList{QString::number(col->Index()), col->FieldName(),
@@ -169,7 +169,7 @@ void ppgForeigns::FillFieldNames()
         }
     });
     if (!filled) {
-        basPimGrid::ShowError(m_tbv->Connection(), basPimGrid::errorModeOk, pageSource);
+        basPimGrid::ShowError(m_tbv->Connection(), basPimGrid::errorModeOk, foreignsPageSource);
         return;
     }
     cboFieldName->setCurrentIndex(position < cboFieldName->count() ? position : -1);

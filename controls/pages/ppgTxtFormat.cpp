@@ -7,7 +7,7 @@
 #include "txt.h"
 
 namespace {
-const QString pageSource = QStringLiteral("ppgTxtFormat");
+const QString formatPageSource = QStringLiteral("ppgTxtFormat");
 }
 
 ppgTxtFormat::ppgTxtFormat(QWidget *parent)
@@ -31,7 +31,7 @@ txt *ppgTxtFormat::selectedField(std::shared_ptr<StdDataFormat> &format) const
 
 void ppgTxtFormat::SelectionChanged()
 {
-    const auto step = [](const std::function<void()> &f) { return askedStep(nullptr, pageSource, f); };
+    const auto step = [](const std::function<void()> &f) { return askedStep(nullptr, formatPageSource, f); };
     std::shared_ptr<StdDataFormat> format;
     if (!step([&] { selectedField(format); }))
         return;
@@ -49,7 +49,7 @@ void ppgTxtFormat::ApplyChanges()
 {
     txt *field = nullptr;
     std::shared_ptr<StdDataFormat> format;
-    if (!askedStep(nullptr, pageSource, [&] { field = selectedField(format); }))
+    if (!askedStep(nullptr, formatPageSource, [&] { field = selectedField(format); }))
         return;
     // From here on a failed write keeps what the format had: a host that keeps no format for the
     // field leaves it as it is, and the field still shows its value anew.

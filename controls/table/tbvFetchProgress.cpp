@@ -51,12 +51,4 @@ void tbv::ShowFetchProgress(int mode)
 namespace {
 
 // A byte array in a cell shows its display text instead.
-[[maybe_unused]] bool ShowBinaryAsText(Variant &value)
-{
-    if (!value.isArray())
-        return false;
-    value = Variant(basPimGrid::BinaryDisplayText(value));
-    return true;
-}
-
 } // namespace

@@ -22,7 +22,7 @@
 namespace {
 constexpr int32_t firstColumn = -32768;
 constexpr int32_t lastColumn = 32767;
-constexpr int32_t keyShift = 65536;
+constexpr int32_t tbvKeyShift = 65536;
 } // namespace
 
 bool tbv::ColumnIsEditable(int index) const
@@ -91,7 +91,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
 {
     if (PositionBoxOpen())
         return;
-    const int32_t key = int32_t(Shift) * keyShift + KeyCode;
+    const int32_t key = int32_t(Shift) * tbvKeyShift + KeyCode;
     int32_t lngRowMove = 0;
     int32_t intColMove = 0;
     bool fWrap = false;
@@ -117,10 +117,10 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     case vk::Next:
         lngRowMove = m_vsc->LargeChange();
         break;
-    case vbCtrlMask *keyShift + vk::Home:
+    case vbCtrlMask *tbvKeyShift + vk::Home:
         lngRowMove = INT32_MIN;
         break;
-    case vbCtrlMask *keyShift + vk::End:
+    case vbCtrlMask *tbvKeyShift + vk::End:
         // Past every row there is: the window scrolls to the end and the last record becomes current,
         // as Ctrl+Home makes the first one current.
         lngRowMove = INT32_MAX;
@@ -153,7 +153,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         }
         break;
     case vk::Left:
-    case vbShiftMask *keyShift + vk::Return:
+    case vbShiftMask *tbvKeyShift + vk::Return:
         // A locked cell has nothing to edit: the caret does not keep the user in it.
         if (editor ? editor->AllSelected() || editor->CaretAtStart() || CellEditorField()->Locked()
                    : m_fCheckCellEditable)
@@ -167,25 +167,25 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
             intColMove = 1;
         fWrap = key == vk::Return;
         break;
-    case vbCtrlMask *keyShift + vk::Return:
+    case vbCtrlMask *tbvKeyShift + vk::Return:
         intColMove = firstColumn;
         lngRowMove = 1;
         break;
     case vk::Escape:
-    case vbCtrlMask *keyShift + 'Z':
-    case vbAltMask *keyShift + vk::Back: {
+    case vbCtrlMask *tbvKeyShift + 'Z':
+    case vbAltMask *tbvKeyShift + vk::Back: {
         consume(false);
         bool fDelete = false;
         DeleteOrUndo(fDelete);
         break;
     }
-    case vbCtrlMask *keyShift + vk::OemPlus:
-    case vbCtrlMask *keyShift + vk::Add:
+    case vbCtrlMask *tbvKeyShift + vk::OemPlus:
+    case vbCtrlMask *tbvKeyShift + vk::Add:
         consume(false);
         resumeNext([&] { AddNewRecord(); });
         break;
-    case vbCtrlMask *keyShift + vk::OemMinus:
-    case vbCtrlMask *keyShift + vk::Subtract: {
+    case vbCtrlMask *tbvKeyShift + vk::OemMinus:
+    case vbCtrlMask *tbvKeyShift + vk::Subtract: {
         consume(false);
         bool fDelete = true;
         DeleteOrUndo(fDelete);
@@ -195,7 +195,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         consume(false);
         resumeNext([&] { Refresh(WithRecordSource); });
         break;
-    case vbCtrlMask *keyShift + vk::F5:
+    case vbCtrlMask *tbvKeyShift + vk::F5:
         consume(false);
         resumeNext([&] { Refresh(DataOfRow); });
         break;
@@ -203,14 +203,14 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         consume(false);
         resumeNext([&] { SizeParent(true); });
         break;
-    case vbCtrlMask *keyShift + 'G':
+    case vbCtrlMask *tbvKeyShift + 'G':
         consume(true);
         // The scroller's focus handling opens the record-position box.
         resumeNext([&] { m_vsc->setFocus(); });
         Err().Clear();
         return;
     case vk::F4:
-    case vbAltMask *keyShift + vk::Down:
+    case vbAltMask *tbvKeyShift + vk::Down:
         if (cmdButton->isVisible()) {
             consume(true);
             resumeNext([&] { ComboButtonClick(); });

@@ -10,11 +10,11 @@ namespace ado {
 
 namespace {
 
-const QString kSource = QStringLiteral("ADODB.Command");
+const QString kCommandSource = QStringLiteral("ADODB.Command");
 
-[[noreturn]] void raise(int number, const QString &detail = {})
+[[noreturn]] void raiseCommandError(int number, const QString &detail = {})
 {
-    raiseAdo(number, kSource, detail);
+    raiseAdo(number, kCommandSource, detail);
 }
 
 } // namespace
@@ -47,14 +47,14 @@ void Command::setCommandType(int type)
         m_type = type;
         break;
     default:
-        raise(err::InvalidArgument);
+        raiseCommandError(err::InvalidArgument);
     }
 }
 
 void Command::setCommandTimeout(int seconds)
 {
     if (seconds < 0)
-        raise(err::InvalidArgument);
+        raiseCommandError(err::InvalidArgument);
     m_timeout = seconds;
 }
 
@@ -66,7 +66,7 @@ QString Command::statementText() const
 QString Command::statementText(size_t arguments) const
 {
     if (!m_connection)
-        raise(err::InvalidConnection);
+        raiseCommandError(err::InvalidConnection);
     Driver &d = m_connection->openDriver();
     if (m_type == adCmdTable || m_type == adCmdTableDirect) {
         QString catalog, schema, table;
@@ -85,8 +85,9 @@ QString Command::statementText(size_t arguments) const
             call = d.procedureCall(catalog, schema, name, int(arguments));
         }
         if (call.isEmpty())
-            raise(err::FeatureNotAvailable,
-                  QStringLiteral("Object or provider is not capable of performing requested operation."));
+            raiseCommandError(
+                err::FeatureNotAvailable,
+                QStringLiteral("Object or provider is not capable of performing requested operation."));
         return call;
     }
     return m_text;
@@ -120,10 +121,10 @@ std::vector<Variant> Command::boundValues(const Variant &parameters) const
 std::shared_ptr<Recordset> Command::Execute(Variant *recordsAffected, const Variant &parameters, int options)
 {
     if (!m_connection)
-        raise(err::InvalidConnection);
+        raiseCommandError(err::InvalidConnection);
     Driver &d = m_connection->openDriver();
     if (m_text.trimmed().isEmpty())
-        raise(err::InvalidArgument, QStringLiteral("The command text is empty."));
+        raiseCommandError(err::InvalidArgument, QStringLiteral("The command text is empty."));
     if (recordsAffected)
         *recordsAffected = Variant(int32_t(0));
     const std::vector<Variant> values = boundValues(parameters);
@@ -157,7 +158,7 @@ std::shared_ptr<Parameter> Command::CreateParameter(const QString &name, DataTyp
                                                     int size, const Variant &value)
 {
     if (direction < adParamUnknown || direction > adParamReturnValue)
-        raise(err::InvalidArgument);
+        raiseCommandError(err::InvalidArgument);
     return std::make_shared<Parameter>(name, type, direction, size, value.isMissing() ? Variant() : value);
 }
 

@@ -13,11 +13,11 @@ namespace ado {
 
 namespace {
 
-const QString kSource = QStringLiteral("ADODB.Connection");
+const QString kConnectionSource = QStringLiteral("ADODB.Connection");
 
-[[noreturn]] void raise(int number, const QString &detail = {})
+[[noreturn]] void raiseConnectionError(int number, const QString &detail = {})
 {
-    raiseAdo(number, kSource, detail);
+    raiseAdo(number, kConnectionSource, detail);
 }
 
 int modeFromText(const QString &text)
@@ -304,7 +304,7 @@ void Connection::fail(const ComError &error)
 Driver &Connection::openDriver() const
 {
     if (!m_driver || !m_driver->isOpen())
-        raise(err::ObjectClosed);
+        raiseConnectionError(err::ObjectClosed);
     return *m_driver;
 }
 
@@ -316,14 +316,14 @@ int Connection::State() const
 void Connection::setProvider(const QString &provider)
 {
     if (State() != adStateClosed)
-        raise(err::ObjectOpen);
+        raiseConnectionError(err::ObjectOpen);
     m_provider = provider;
 }
 
 void Connection::setConnectionString(const QString &text)
 {
     if (State() != adStateClosed)
-        raise(err::ObjectOpen);
+        raiseConnectionError(err::ObjectOpen);
     m_connectionString = text;
     const QString provider = connectionValue(parseConnectionString(text), QStringLiteral("Provider"));
     if (!provider.isEmpty())
@@ -344,14 +344,14 @@ std::vector<std::pair<QString, QString>> Connection::parsed() const
 void Connection::setMode(int mode)
 {
     if (State() != adStateClosed)
-        raise(err::ObjectOpen);
+        raiseConnectionError(err::ObjectOpen);
     m_mode = mode;
 }
 
 void Connection::setCursorLocation(int location)
 {
     if (location != adUseServer && location != adUseClient)
-        raise(err::InvalidArgument);
+        raiseConnectionError(err::InvalidArgument);
     m_cursorLocation = location;
 }
 
@@ -363,7 +363,7 @@ void Connection::setIsolationLevel(int level)
 void Connection::setCommandTimeout(int seconds)
 {
     if (seconds < 0)
-        raise(err::InvalidArgument);
+        raiseConnectionError(err::InvalidArgument);
     m_commandTimeout = seconds;
     if (m_driver)
         m_driver->setTimeout(seconds);
@@ -374,7 +374,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
 {
     Q_UNUSED(options);
     if (State() != adStateClosed)
-        raise(err::ObjectOpen);
+        raiseConnectionError(err::ObjectOpen);
     if (!connectionString.isEmpty())
         setConnectionString(connectionString);
     auto pairs = parsed();
@@ -395,7 +395,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
             args.options.push_back(kv);
     auto driver = createDriver(provider);
     if (!driver)
-        fail(ComError(err::ProviderNotFound, adoErrorText(err::ProviderNotFound), kSource));
+        fail(ComError(err::ProviderNotFound, adoErrorText(err::ProviderNotFound), kConnectionSource));
     guarded([&] {
         driver->open(args);
         return 0;
@@ -443,7 +443,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
 void Connection::Close()
 {
     if (State() == adStateClosed)
-        raise(err::ObjectClosed);
+        raiseConnectionError(err::ObjectClosed);
     try {
         if (m_driver->inTransaction())
             m_driver->rollbackTransaction();
@@ -578,7 +578,7 @@ void Connection::CommitTrans()
 {
     Driver &d = openDriver();
     if (m_transactionLevel == 0)
-        fail(ComError(int(0x8004D00Eu), QStringLiteral("No transaction is active."), kSource));
+        fail(ComError(int(0x8004D00Eu), QStringLiteral("No transaction is active."), kConnectionSource));
     guarded([&] {
         if (m_transactionLevel == 1)
             d.commitTransaction();
@@ -593,7 +593,7 @@ void Connection::RollbackTrans()
 {
     Driver &d = openDriver();
     if (m_transactionLevel == 0)
-        fail(ComError(int(0x8004D00Eu), QStringLiteral("No transaction is active."), kSource));
+        fail(ComError(int(0x8004D00Eu), QStringLiteral("No transaction is active."), kConnectionSource));
     guarded([&] {
         if (m_transactionLevel == 1) {
             if (d.inTransaction())
@@ -652,7 +652,7 @@ void Connection::rebuildProperties()
         });
         p.setSetter([this, name](const Variant &value) {
             if (State() != adStateClosed)
-                raise(err::ObjectOpen);
+                raiseConnectionError(err::ObjectOpen);
             auto pairs = parsed();
             const QString text = value.vt() == vbBoolean ? boolText(value.boolValue()) : CStr(value);
             bool replaced = false;
@@ -711,7 +711,7 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
     if (!def)
         fail(ComError(err::FeatureNotAvailable,
                       QStringLiteral("Object or provider is not capable of performing requested operation."),
-                      kSource));
+                      kConnectionSource));
     std::vector<Variant> values;
     if (restrictions.isArray()) {
         const SafeArray &a = restrictions.arrayValue();
@@ -721,7 +721,7 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
         values.push_back(restrictions);
     }
     if (values.size() > def->restrictions.size())
-        fail(ComError(err::InvalidArgument, adoErrorText(err::InvalidArgument), kSource));
+        fail(ComError(err::InvalidArgument, adoErrorText(err::InvalidArgument), kConnectionSource));
     // The engine's "no such rowset" is the data layer's 3251, with the provider's error kept.
     auto failSchema = [&](const ComError &e) {
         if (e.number() == err::ProviderSchemaNotSupported) {
@@ -730,7 +730,7 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema, const Variant &res
             throw ComError(
                 err::FeatureNotAvailable,
                 QStringLiteral("Object or provider is not capable of performing requested operation."),
-                kSource);
+                kConnectionSource);
         }
         fail(e);
     };

@@ -17,7 +17,7 @@ namespace ado {
 
 namespace {
 
-const QString kSource = QStringLiteral("SQLite");
+const QString kSqliteSource = QStringLiteral("SQLite");
 
 struct StmtDeleter
 {
@@ -530,7 +530,7 @@ void SqliteDriver::raise(int rc, const QString &context) const
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     const int extended = m_db ? sqlite3_extended_errcode(m_db) : rc;
-    throw ProviderError(numberFor(rc, message), message, kSource, sqlStateFor(rc, message), extended);
+    throw ProviderError(numberFor(rc, message), message, kSqliteSource, sqlStateFor(rc, message), extended);
 }
 
 ColumnInfo SqliteDriver::typeOfDeclared(const QString &declared)
@@ -632,17 +632,17 @@ void SqliteDriver::open(const OpenArguments &args)
     close();
     if (args.dataSource.isEmpty())
         throw ProviderError(err::ProviderGeneric, QStringLiteral("No database file was given (Data Source)."),
-                            kSource, QStringLiteral("HY000"), SQLITE_CANTOPEN);
+                            kSqliteSource, QStringLiteral("HY000"), SQLITE_CANTOPEN);
     const QString path = args.dataSource == QLatin1String(":memory:")
                              ? args.dataSource
                              : QDir::cleanPath(QFileInfo(args.dataSource).absoluteFilePath());
     const bool readOnly = (args.mode & adModeReadWrite) == adModeRead;
     if (path != QLatin1String(":memory:") && !args.create && !QFileInfo::exists(path))
         throw ProviderError(err::ProviderGeneric, QStringLiteral("Could not find file '%1'.").arg(path),
-                            kSource, QStringLiteral("HY000"), SQLITE_CANTOPEN);
+                            kSqliteSource, QStringLiteral("HY000"), SQLITE_CANTOPEN);
     if (args.create && QFileInfo::exists(path))
         throw ProviderError(err::ProviderAlreadyExists,
-                            QStringLiteral("Database already exists: '%1'.").arg(path), kSource,
+                            QStringLiteral("Database already exists: '%1'.").arg(path), kSqliteSource,
                             QStringLiteral("HY000"), SQLITE_CANTOPEN);
     // A connection lives on the thread that opened it, so the engine's own locking is not needed.
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -716,17 +716,17 @@ std::unique_ptr<DriverResult> SqliteDriver::prepare(const QString &sql, const st
         raise(rc);
     if (!stmt)
         throw ProviderError(err::ProviderSyntax, QStringLiteral("The command text holds no statement."),
-                            kSource, QStringLiteral("42000"), SQLITE_MISUSE);
+                            kSqliteSource, QStringLiteral("42000"), SQLITE_MISUSE);
     if (tail && !isBlankSql(QString::fromUtf8(tail)))
         throw ProviderError(err::ProviderSyntax,
                             QStringLiteral("Only one statement can be run here; the text holds more."),
-                            kSource, QStringLiteral("42000"), SQLITE_MISUSE);
+                            kSqliteSource, QStringLiteral("42000"), SQLITE_MISUSE);
     const int count = sqlite3_bind_parameter_count(raw);
     if (int(params.size()) > count)
         throw ProviderError(
             err::ProviderSyntax,
             QStringLiteral("%1 parameter values were given for %2 parameters.").arg(params.size()).arg(count),
-            kSource, QStringLiteral("07001"), SQLITE_RANGE);
+            kSqliteSource, QStringLiteral("07001"), SQLITE_RANGE);
     for (size_t i = 0; i < params.size(); ++i) {
         const int brc = bindValue(raw, int(i) + 1, params[i]);
         if (brc != SQLITE_OK)
@@ -1002,7 +1002,7 @@ void SqliteDriver::setDatabaseName(const QString &catalog)
 {
     if (!catalogs().contains(catalog, Qt::CaseInsensitive))
         throw ProviderError(err::ProviderGeneric, QStringLiteral("Unknown database '%1'.").arg(catalog),
-                            kSource, QStringLiteral("HY000"), SQLITE_ERROR);
+                            kSqliteSource, QStringLiteral("HY000"), SQLITE_ERROR);
     m_catalog = catalog;
 }
 
@@ -1010,7 +1010,7 @@ void SqliteDriver::compactInto(const QString &destination)
 {
     if (QFileInfo::exists(destination))
         throw ProviderError(err::ProviderAlreadyExists,
-                            QStringLiteral("The file '%1' already exists.").arg(destination), kSource,
+                            QStringLiteral("The file '%1' already exists.").arg(destination), kSqliteSource,
                             QStringLiteral("HY000"), SQLITE_CANTOPEN);
     auto r = prepare(QStringLiteral("VACUUM INTO ?1"), {Variant(destination)});
     while (r->next()) {

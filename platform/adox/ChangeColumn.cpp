@@ -17,7 +17,7 @@ namespace adox {
 
 namespace {
 
-const QString kSource = QStringLiteral("ADOX");
+const QString kChangeColumnSource = QStringLiteral("ADOX");
 
 // Text between `open` and its matching bracket, quotes and nested brackets skipped; -1 when none.
 int matchingParen(const QString &sql, int open)
@@ -248,12 +248,14 @@ void rebuildSqlite(Catalog &catalog, const QString &table,
         cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = %1")
                  .arg(literal(table)));
     if (created.empty())
-        raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table), kSource);
+        raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table),
+                   kChangeColumnSource);
     const QString sql = created.front().second;
     const int open = int(sql.indexOf(u'('));
     const int close = open < 0 ? -1 : matchingParen(sql, open);
     if (close < 0)
-        raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table), kSource);
+        raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table),
+                   kChangeColumnSource);
     QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
     transform(parts);
     QStringList columns;
@@ -320,7 +322,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table,
     if (setting(QStringLiteral("foreign_keys")) != 0) {
         restore();
         raiseError(3251, QStringLiteral("A table with foreign keys cannot be rebuilt inside a transaction."),
-                   kSource);
+                   kChangeColumnSource);
     }
     // The views are recreated as written, so the rename must not rewrite them.
     cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = ON"));
@@ -336,7 +338,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table,
                     : QStringLiteral("The change is refused: a stored value of \"%1\" would change, "
                                      "or a foreign key would no longer hold.")
                           .arg(guardColumn),
-                kSource);
+                kChangeColumnSource);
         throw;
     }
     restore();
@@ -353,7 +355,7 @@ void changeMySqlColumn(Catalog &catalog, Table &table, const QString &name, cons
     if (rs->EOF_()) {
         rs->Close();
         raiseError(3265, QStringLiteral("The column \"%1\" is not in \"%2\".").arg(name, table.Name()),
-                   kSource);
+                   kChangeColumnSource);
     }
     const auto text = [&](const char *f) {
         const Variant v = rs->Fields().Item(QString::fromLatin1(f))->Value();
@@ -394,7 +396,7 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
 {
     auto c = catalog();
     if (!m_stored)
-        raiseError(3251, QStringLiteral("The table is not in the database yet."), kSource);
+        raiseError(3251, QStringLiteral("The table is not in the database yet."), kChangeColumnSource);
     const QString dbms = c->connection().openDriver().providerFacts().dbmsName;
     const QString q = sqlName();
     if (dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
@@ -436,14 +438,15 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
                 if (!found)
                     raiseError(3265,
                                QStringLiteral("The column \"%1\" is not in \"%2\".").arg(newName, m_name),
-                               kSource);
+                               kChangeColumnSource);
             },
             newName);
     } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
                dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
         changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
     } else {
-        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kSource);
+        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms),
+                   kChangeColumnSource);
     }
     m_columns.Refresh();
     m_indexes.Refresh();
@@ -459,7 +462,7 @@ bool Table::rebuildsForKeys() const
 void Table::RebuildKey(Key &key, bool add)
 {
     if (!rebuildsForKeys() || (key.Type() != adKeyPrimary && key.Type() != adKeyForeign))
-        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a key."), kSource);
+        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a key."), kChangeColumnSource);
     auto c = catalog();
     QStringList columns, related;
     for (const auto &col : key.Columns()) {
@@ -467,7 +470,7 @@ void Table::RebuildKey(Key &key, bool add)
         related << col->RelatedColumn();
     }
     if (columns.isEmpty())
-        raiseError(3001, QStringLiteral("The key names no column."), kSource);
+        raiseError(3001, QStringLiteral("The key names no column."), kChangeColumnSource);
     const auto quotedList = [&](const QStringList &names) {
         QStringList q;
         for (const QString &n : names)
@@ -502,9 +505,10 @@ void Table::RebuildKey(Key &key, bool add)
                 }
                 if (add && had)
                     raiseError(3251, QStringLiteral("\"%1\" has a primary key already.").arg(m_name),
-                               kSource);
+                               kChangeColumnSource);
                 if (!add && !had)
-                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name), kSource);
+                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name),
+                               kChangeColumnSource);
                 if (add)
                     parts << QStringLiteral("PRIMARY KEY (") + quotedList(written) + u')';
                 return;
@@ -541,7 +545,7 @@ void Table::RebuildKey(Key &key, bool add)
                 raiseError(3265,
                            QStringLiteral("The foreign key \"%1\" is not in the definition of \"%2\".")
                                .arg(key.Name(), m_name),
-                           kSource);
+                           kChangeColumnSource);
         },
         QString());
     m_columns.Refresh();

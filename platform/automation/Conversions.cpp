@@ -973,6 +973,10 @@ QString CStr(const Variant &v)
 {
     return changeType(v, vbString).stringValue();
 }
+QString CStrOrEmpty(const Variant &v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+}
 bool CBool(const Variant &v)
 {
     return changeType(v, vbBoolean).boolValue();

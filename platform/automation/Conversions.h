@@ -23,6 +23,8 @@ double CDbl(const Variant &v);
 Currency CCur(const Variant &v);
 Variant CDate(const Variant &v); // a Date variant
 QString CStr(const Variant &v);
+// The value's text, with Null and Empty read as "" (what `"" & value` gives).
+QString CStrOrEmpty(const Variant &v);
 bool CBool(const Variant &v);
 uint8_t CByte(const Variant &v);
 Decimal CDec(const Variant &v);

@@ -122,6 +122,18 @@ int twipsToPixelsY(double twips)
 {
     return int(std::lround(twips / Screen::TwipsPerPixelY()));
 }
+int twipsFloorToPixelsX(double twips)
+{
+    return int(std::floor(twips / Screen::TwipsPerPixelX()));
+}
+int twipsFloorToPixelsY(double twips)
+{
+    return int(std::floor(twips / Screen::TwipsPerPixelY()));
+}
+void placeTwips(QWidget *w, double left, double top, double width, double height)
+{
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
 
 void DoEvents()
 {

@@ -5,6 +5,8 @@
 
 #include <QPoint>
 
+class QWidget;
+
 class Form;
 class QWidget;
 
@@ -63,6 +65,11 @@ int pixelsToTwipsY(int pixels);
 // Twips to whole pixels, to the nearest pixel.
 int twipsToPixelsX(double twips);
 int twipsToPixelsY(double twips);
+// Twips to the whole pixels they fill, rounded down.
+int twipsFloorToPixelsX(double twips);
+int twipsFloorToPixelsY(double twips);
+// Places a widget on a rectangle given in twips.
+void placeTwips(QWidget *w, double left, double top, double width, double height);
 
 // Processes the pending events and returns.
 void DoEvents();

@@ -2,6 +2,7 @@
 // The few window-manager calls that code written against window handles makes: re-parenting, moving,
 // showing, the maximised state and screen positions. Positions and sizes are in pixels.
 
+#include "Shell.h" // SW_SHOWNORMAL, SW_SHOWMAXIMIZED
 #include "WindowHandle.h"
 
 #include <QPoint>
@@ -13,9 +14,7 @@ Hwnd GetParentWindow(Hwnd hwnd);
 bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint = true);
 
 constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOW = 5;
 constexpr int SW_RESTORE = 9;
 bool ShowWindow(Hwnd hwnd, int command);

@@ -8,8 +8,6 @@
 #include <cmath>
 
 namespace {
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
 
 Variant dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {

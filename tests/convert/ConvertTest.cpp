@@ -1,5 +1,5 @@
-#include "Convert.h"
 #include "Conversions.h"
+#include "ConvertInstance.h"
 #include "Locale.h"
 #include "TestSupport.h"
 
@@ -8,12 +8,6 @@
 #include <thread>
 
 namespace {
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
-Convert &cv()
-{
-    return Convert::instance();
-}
 } // namespace
 
 TEST(Convert, VarTCvarConvertsOrGivesNull)

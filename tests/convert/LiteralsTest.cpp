@@ -1,5 +1,5 @@
 #include "Conversions.h"
-#include "Convert.h"
+#include "ConvertInstance.h"
 #include "Locale.h"
 #include "TestSupport.h"
 
@@ -8,12 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
-Convert &cv()
-{
-    return Convert::instance();
-}
 Variant dateOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
     return Variant::date(oleDateFromParts(QDate(y, m, d), QTime(h, mi, s)));

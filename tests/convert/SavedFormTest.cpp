@@ -1,6 +1,6 @@
 #include "Ansi.h"
 #include "Conversions.h"
-#include "Convert.h"
+#include "ConvertInstance.h"
 #include "TestSupport.h"
 
 #include <QObject>
@@ -8,11 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-Convert &cv()
-{
-    return Convert::instance();
-}
-
 QByteArray bytesOf(const Variant &v)
 {
     return v.arrayValue().bytes();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace checkBoxValueCases {
 using namespace CheckBoxValue;
 
 TEST(CheckBoxValue, StateOfAValue)
@@ -87,3 +88,5 @@ TEST(CheckBoxValue, FalseAndTrueValuesAreNormalised)
         EXPECT_EQ(stored, c.stored) << c.what;
     }
 }
+
+} // namespace checkBoxValueCases

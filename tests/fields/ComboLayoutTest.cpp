@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace comboLayoutCases {
 using namespace ComboLayout;
 
 TEST(ComboLayout, PlacesLabelBoxAndButtonAndFollowsTheirHeight)
@@ -79,3 +80,5 @@ TEST(ComboLayout, PlacesLabelBoxAndButtonAndFollowsTheirHeight)
         EXPECT_DOUBLE_EQ(p.height, e.height) << c.what;
     }
 }
+
+} // namespace comboLayoutCases

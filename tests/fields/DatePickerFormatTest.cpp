@@ -1,21 +1,16 @@
 #include "DatePickerFormat.h"
 #include "Conversions.h"
 #include "Locale.h"
+#include "OleDates.h"
 #include "Runtime.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+namespace datePickerFormatCases {
 using namespace DatePickerFormat;
 
 namespace {
-
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
-
-double at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
-{
-    return DateSerial(y, m, d).dateValue() + TimeSerial(h, n, s).dateValue();
-}
 
 } // namespace
 
@@ -110,3 +105,5 @@ TEST(DatePickerFormat, AnEmptyFieldStartsFromTheFieldsThePickerShows)
         EXPECT_NEAR(v.dateValue(), c.expected, 1e-7) << c.picker << " in " << c.locale.name().toStdString();
     }
 }
+
+} // namespace datePickerFormatCases

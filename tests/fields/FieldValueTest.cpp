@@ -1,6 +1,7 @@
 #include "FieldValue.h"
 #include "ComError.h"
 #include "Locale.h"
+#include "OleDates.h"
 #include "Runtime.h"
 #include "StdDataFormat.h"
 #include "TestSupport.h"
@@ -9,20 +10,12 @@
 
 namespace {
 
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
-
 std::unique_ptr<StdDataFormat> customFormat(const QString &pattern)
 {
     auto f = std::make_unique<StdDataFormat>();
     f->setType(StdDataFormat::fmtCustom);
     f->setFormat(pattern);
     return f;
-}
-
-double at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
-{
-    return DateSerial(y, m, d).dateValue() + TimeSerial(h, n, s).dateValue();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace frameLayoutCases {
 using namespace FieldFrameLayout;
 
 TEST(FrameLayout, LabelWidthFollowsOnlyALeftEdgeDrag)
@@ -112,3 +113,5 @@ TEST(FrameLayout, ALabelWiderThanTheControlGoesBackToItsDefault)
     // A label above never runs out of room.
     EXPECT_FALSE(place(Frame{labelAbove, 5000, 800, 360}, 15).labelWidthReset);
 }
+
+} // namespace frameLayoutCases

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace optionLayoutCases {
 using namespace OptionLayout;
 
 namespace {
@@ -276,3 +277,5 @@ TEST(OptionChoices, OptionListsOfADataFormat)
     EXPECT_EQ(stored.captions, (std::vector<Variant>{s("High"), s("Low")}));
     EXPECT_EQ(stored.values, (std::vector<Variant>{Variant(int32_t(9)), Variant(int32_t(8))}));
 }
+
+} // namespace optionLayoutCases

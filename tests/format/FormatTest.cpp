@@ -9,9 +9,6 @@
 
 namespace {
 
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
-
 // Monday, 3 February 2020, 13:04:05.
 Variant sampleDate()
 {

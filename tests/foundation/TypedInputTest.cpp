@@ -2,6 +2,7 @@
 #include "Format.h"
 #include "Locale.h"
 #include "Runtime.h"
+#include "TestSupport.h"
 #include "basPimGridTypedInput.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 using namespace basPimGrid;
 
 namespace {
-
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-const QLocale deDE(QLocale::German, QLocale::Germany);
 
 double at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {

@@ -1,6 +1,7 @@
 // The typed grid as the user works in it on the offscreen platform: the cell editor opening where the
 // current cell goes, its keys, writing through to the cell, check toggling and new rows.
 #include "grd.h"
+#include "TestSupport.h"
 
 #include "ComError.h"
 #include "Conversions.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
 
 struct GridFixture : ::testing::Test
 {

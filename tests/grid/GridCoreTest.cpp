@@ -13,8 +13,6 @@
 
 namespace {
 
-const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-
 Variant row(std::vector<Variant> cells, int lower)
 {
     return Variant(SafeArray::fromList(cells, lower));

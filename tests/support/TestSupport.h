@@ -5,6 +5,7 @@
 #include "ComError.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +16,10 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+
+// The two locales the conversion cases compare: a period and a comma as decimal separator.
+inline const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+inline const QLocale deDE(QLocale::German, QLocale::Germany);
 
 // Texts in failure messages, with control characters shown as escapes ("\0", "\n", "\x01").
 void PrintTo(const QString &text, std::ostream *os);

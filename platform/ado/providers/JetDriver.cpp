@@ -14,7 +14,7 @@ namespace ado {
 
 namespace {
 
-const QString kSource = QStringLiteral("Microsoft JET Database Engine");
+const QString kJetSource = QStringLiteral("Microsoft JET Database Engine");
 
 // Access's own type numbers as mdbtools reports them.
 enum AccessType {
@@ -159,7 +159,7 @@ std::vector<QStringList> JetDriver::runHelper(const QString &file, const QString
     if (!process.waitForStarted(10000))
         throw ProviderError(
             err::ProviderGeneric,
-            QStringLiteral("The Access file reader (%1) cannot be started.").arg(helperPath()), kSource,
+            QStringLiteral("The Access file reader (%1) cannot be started.").arg(helperPath()), kJetSource,
             QStringLiteral("HY000"), 0);
     QByteArray output;
     // A file crafted to loop the reader must not hang the program.
@@ -168,7 +168,7 @@ std::vector<QStringList> JetDriver::runHelper(const QString &file, const QString
             process.kill();
             process.waitForFinished(5000);
             throw ProviderError(err::ProviderTimeout,
-                                QStringLiteral("Reading the Access file took too long."), kSource,
+                                QStringLiteral("Reading the Access file took too long."), kJetSource,
                                 QStringLiteral("HYT00"), 0);
         }
         output += process.readAllStandardOutput();
@@ -182,7 +182,7 @@ std::vector<QStringList> JetDriver::runHelper(const QString &file, const QString
         throw ProviderError(err::ProviderGeneric,
                             QStringLiteral("The file \"%1\" is not an Access database or is damaged (%2).")
                                 .arg(QFileInfo(file).fileName(), detail),
-                            kSource, QStringLiteral("HY000"), 0);
+                            kJetSource, QStringLiteral("HY000"), 0);
     }
     std::vector<QStringList> records;
     const QString text = QString::fromUtf8(output);
@@ -268,7 +268,7 @@ std::unique_ptr<DriverResult> JetDriver::prepare(const QString &sql, const std::
     throw ProviderError(
         err::ProviderSyntax,
         QStringLiteral("The saved query \"%1\" of the Access file cannot be run here: %2").arg(query, reason),
-        kSource, QStringLiteral("42000"), 0);
+        kJetSource, QStringLiteral("42000"), 0);
 }
 
 std::vector<TableEntry> JetDriver::tables(const std::vector<Variant> &restrictions)
@@ -301,10 +301,10 @@ void JetDriver::open(const OpenArguments &args)
     const QFileInfo info(args.dataSource);
     if (args.dataSource.isEmpty() || !info.isFile())
         throw ProviderError(err::ProviderGeneric,
-                            QStringLiteral("Could not find file '%1'.").arg(args.dataSource), kSource,
+                            QStringLiteral("Could not find file '%1'.").arg(args.dataSource), kJetSource,
                             QStringLiteral("HY000"), 0);
     if (args.create)
-        provider::raiseReadOnly(sourceName(), kSource);
+        provider::raiseReadOnly(sourceName(), kJetSource);
     m_file = info.absoluteFilePath();
     m_columns.clear();
     m_tables.clear();
@@ -462,7 +462,7 @@ void JetProviderDriver::open(const OpenArguments &args)
         inner = std::make_unique<JetDriver>();
     else
         throw ProviderError(err::ProviderGeneric,
-                            QStringLiteral("Could not find installable ISAM \"%1\".").arg(format), kSource,
+                            QStringLiteral("Could not find installable ISAM \"%1\".").arg(format), kJetSource,
                             QStringLiteral("HY000"), 0);
     inner->open(args);
     setInner(std::move(inner));

@@ -25,7 +25,7 @@ namespace ado {
 namespace odbc {
 
 namespace {
-const QString kSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+const QString kOdbcSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
 }
 
 struct Handle
@@ -127,7 +127,7 @@ int numberForState(const QString &state)
         message.replace(secret, QStringLiteral("****"));
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    throw ProviderError(numberForState(sqlState), message, kSource, sqlState, int(native));
+    throw ProviderError(numberForState(sqlState), message, kOdbcSource, sqlState, int(native));
 }
 
 ColumnInfo typeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, bool isUnsigned)
@@ -732,7 +732,7 @@ void OdbcDriver::open(const OpenArguments &args)
     m_env = std::make_shared<odbc::Environment>();
     if (!m_env->h)
         throw ProviderError(err::ProviderGeneric, QStringLiteral("The ODBC driver manager cannot start."),
-                            odbc::kSource, QStringLiteral("IM004"), 0);
+                            odbc::kOdbcSource, QStringLiteral("IM004"), 0);
     auto dbc = std::make_shared<Handle>(SQL_HANDLE_DBC, m_env->h);
     if (!dbc->h)
         odbc::raise(SQL_HANDLE_ENV, m_env->h);
@@ -829,7 +829,7 @@ QString OdbcDriver::info(unsigned short item) const
 std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     return std::make_unique<OdbcResult>(
         m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
 }
@@ -894,7 +894,7 @@ QString OdbcDriver::exactlyEquals(const QString &column, const ColumnInfo &info)
 void OdbcDriver::beginTransaction(int isolationLevel)
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     SQLULEN level = SQL_TXN_READ_COMMITTED;
     if (isolationLevel == adXactReadUncommitted)
         level = SQL_TXN_READ_UNCOMMITTED;
@@ -913,7 +913,7 @@ void OdbcDriver::beginTransaction(int isolationLevel)
 void OdbcDriver::commitTransaction()
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_COMMIT);
     m_inTransaction = false;
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -924,7 +924,7 @@ void OdbcDriver::commitTransaction()
 void OdbcDriver::rollbackTransaction()
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
     m_inTransaction = false;
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -1057,7 +1057,7 @@ std::vector<std::vector<Variant>> OdbcDriver::catalogCall(const std::function<sh
                                                           int columns)
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     OdbcResult r(
         m_dbc, m_timeout, [&call](SQLHSTMT s) { return SQLRETURN(call(s)); }, QString(), {}, nullptr,
         nullptr);
@@ -1171,17 +1171,6 @@ TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, con
     }
     return key;
 }
-
-namespace {
-
-QString restrictionOf(const std::vector<Variant> &restrictions, size_t i)
-{
-    if (i < restrictions.size() && restrictions[i].vt() == vbString)
-        return restrictions[i].stringValue();
-    return {};
-}
-
-} // namespace
 
 std::vector<std::vector<Variant>> OdbcDriver::tablesOf(const QString &catalog, const QString &schema,
                                                        const QString &name, const QString &types)
@@ -1305,7 +1294,7 @@ private:
 std::unique_ptr<TableLister> OdbcDriver::listTables(const std::vector<Variant> &restrictions)
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     // Inside a transaction only this connection sees what it changed; without an event loop nothing
     // could run meanwhile.
     if (m_inTransaction || !LongOperation::canRunEvents())
@@ -1326,9 +1315,9 @@ std::unique_ptr<TableLister> OdbcDriver::listTablesOn(const std::shared_ptr<odbc
                                                       const std::vector<Variant> &restrictions)
 {
     if (!dbc || !dbc->h)
-        raiseAdo(err::InvalidConnection, odbc::kSource);
-    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
-        t(restrictionOf(restrictions, 2));
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
+    const Arg c(provider::restrictionOf(restrictions, 0)), s(provider::restrictionOf(restrictions, 1)),
+        t(provider::restrictionOf(restrictions, 2));
     // The catalog call runs at once; its rows are converted as they are asked for.
     auto rows = std::make_unique<OdbcResult>(
         dbc, timeout,
@@ -1354,8 +1343,9 @@ std::vector<ViewEntry> OdbcDriver::views(const std::vector<Variant> &restriction
 {
     const Variant null = Variant::null();
     std::vector<ViewEntry> out;
-    for (auto &r : tablesOf(restrictionOf(restrictions, 0), restrictionOf(restrictions, 1),
-                            restrictionOf(restrictions, 2), QStringLiteral("VIEW")))
+    for (auto &r :
+         tablesOf(provider::restrictionOf(restrictions, 0), provider::restrictionOf(restrictions, 1),
+                  provider::restrictionOf(restrictions, 2), QStringLiteral("VIEW")))
         out.push_back({text(r[0]), text(r[1]), text(r[2]), null, null, null, text(r[4])});
     return out;
 }
@@ -1373,8 +1363,8 @@ SQLULEN catalogSize(const Variant &v)
 
 std::vector<ColumnEntry> OdbcDriver::columns(const std::vector<Variant> &restrictions)
 {
-    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
-        t(restrictionOf(restrictions, 2)), col(restrictionOf(restrictions, 3));
+    const Arg c(provider::restrictionOf(restrictions, 0)), s(provider::restrictionOf(restrictions, 1)),
+        t(provider::restrictionOf(restrictions, 2)), col(provider::restrictionOf(restrictions, 3));
     std::vector<ColumnEntry> out;
     for (auto &r : catalogCall(
              [&](void *h) {
@@ -1405,9 +1395,9 @@ std::vector<ColumnEntry> OdbcDriver::columns(const std::vector<Variant> &restric
 std::vector<std::vector<Variant>> OdbcDriver::keyedTables(const std::vector<Variant> &restrictions,
                                                           size_t catalogRestriction, size_t tableRestriction)
 {
-    return tablesOf(restrictionOf(restrictions, catalogRestriction),
-                    restrictionOf(restrictions, catalogRestriction + 1),
-                    restrictionOf(restrictions, tableRestriction), QStringLiteral("TABLE"));
+    return tablesOf(provider::restrictionOf(restrictions, catalogRestriction),
+                    provider::restrictionOf(restrictions, catalogRestriction + 1),
+                    provider::restrictionOf(restrictions, tableRestriction), QStringLiteral("TABLE"));
 }
 
 std::vector<std::vector<Variant>> OdbcDriver::primaryKeyRows(const std::vector<Variant> &table)
@@ -1469,7 +1459,7 @@ std::vector<IndexColumnEntry> OdbcDriver::indexes(const std::vector<Variant> &re
 std::vector<ForeignKeyColumnEntry> OdbcDriver::foreignKeys(const std::vector<Variant> &restrictions)
 {
     std::vector<ForeignKeyColumnEntry> out;
-    const QString pkTable = restrictionOf(restrictions, 2);
+    const QString pkTable = provider::restrictionOf(restrictions, 2);
     for (const auto &tr : keyedTables(restrictions, 3, 5)) {
         const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
         for (auto &r : catalogCall(
@@ -1509,8 +1499,8 @@ std::vector<ProcedureEntry> OdbcDriver::procedures(const std::vector<Variant> &r
     std::vector<ProcedureEntry> out;
     if (!m_dialect.hasProcedures)
         return out;
-    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
-        p(restrictionOf(restrictions, 2));
+    const Arg c(provider::restrictionOf(restrictions, 0)), s(provider::restrictionOf(restrictions, 1)),
+        p(provider::restrictionOf(restrictions, 2));
     for (auto &r : catalogCall(
              [&](void *h) { return SQLProceduresW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len()); },
              8))
@@ -1528,8 +1518,8 @@ std::vector<ProcedureParameterEntry> OdbcDriver::procedureParameters(const std::
     std::vector<ProcedureParameterEntry> out;
     if (!m_dialect.hasProcedures)
         return out;
-    const Arg c(restrictionOf(restrictions, 0)), s(restrictionOf(restrictions, 1)),
-        p(restrictionOf(restrictions, 2)), n(restrictionOf(restrictions, 3));
+    const Arg c(provider::restrictionOf(restrictions, 0)), s(provider::restrictionOf(restrictions, 1)),
+        p(provider::restrictionOf(restrictions, 2)), n(provider::restrictionOf(restrictions, 3));
     for (auto &r : catalogCall(
              [&](void *h) {
                  return SQLProcedureColumnsW(h, c.ptr(), c.len(), s.ptr(), s.len(), p.ptr(), p.len(), n.ptr(),
@@ -1661,7 +1651,7 @@ QString OdbcDriver::databaseName() const
 void OdbcDriver::setDatabaseName(const QString &catalog)
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, odbc::kSource);
+        raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     if (catalog.isEmpty() || catalog == databaseName())
         return;
     // Drivers disagree on whether a wide attribute's length counts bytes or characters; a terminated
@@ -1685,7 +1675,7 @@ std::unique_ptr<Driver> OdbcDriver::openAnother() const
 
 void OdbcDriver::compactInto(const QString &)
 {
-    raiseAdo(err::IllegalOperation, odbc::kSource,
+    raiseAdo(err::IllegalOperation, odbc::kOdbcSource,
              QStringLiteral("Compacting into a file is available for database files only."));
 }
 

@@ -22,7 +22,7 @@ namespace pg {
 
 namespace {
 
-const QString kSource = QStringLiteral("PostgreSQL");
+const QString kPgSource = QStringLiteral("PostgreSQL");
 const provider::SqlLexis kLexis{true, false, false};
 
 struct ResultDeleter
@@ -168,7 +168,7 @@ struct Session
             message += QStringLiteral(" (") + lostDetail + u')';
         message += userTransaction ? QStringLiteral(". The transaction cannot go on: roll it back.")
                                    : QStringLiteral(". The next statement connects again.");
-        throw ProviderError(err::ProviderGeneric, message, kSource, QStringLiteral("08006"), 0);
+        throw ProviderError(err::ProviderGeneric, message, kPgSource, QStringLiteral("08006"), 0);
     }
 
     // After a failed call: a connection that is gone makes the session lost and says so.
@@ -206,13 +206,13 @@ struct Session
         int number = numberForState(state);
         if (state == QLatin1String("57014") && message.contains(QLatin1String("timeout")))
             number = err::ProviderTimeout;
-        throw ProviderError(number, message, kSource, state, 0);
+        throw ProviderError(number, message, kPgSource, state, 0);
     }
 
     PGconn *handle() const
     {
         if (!conn)
-            raiseAdo(err::InvalidConnection, kSource);
+            raiseAdo(err::InvalidConnection, kPgSource);
         return conn.get();
     }
 
@@ -313,7 +313,7 @@ Bound bind(const std::vector<Variant> &params)
                 throw ProviderError(err::ProviderGeneric,
                                     QStringLiteral("PostgreSQL cannot store a text that holds the character "
                                                    "NUL (code 0)."),
-                                    kSource, QStringLiteral("22021"), 0);
+                                    kPgSource, QStringLiteral("22021"), 0);
             b.storage[i] = text.toUtf8();
         }
         b.values[i] = b.storage[i].constData();
@@ -673,7 +673,7 @@ public:
     Variant rawValue(int index) const override
     {
         if (!m_result || m_row < 0 || m_row >= PQntuples(m_result.get()))
-            raiseAdo(err::NoCurrentRecord, kSource);
+            raiseAdo(err::NoCurrentRecord, kPgSource);
         return rawOf(m_result.get(), m_row, index);
     }
     int64_t rowsAffected() const override { return m_affected; }
@@ -683,7 +683,7 @@ public:
     {
         const PGresult *r = m_result.get();
         if (!r || m_row < 0 || m_row >= PQntuples(r))
-            raiseAdo(err::NoCurrentRecord, kSource);
+            raiseAdo(err::NoCurrentRecord, kPgSource);
         for (int i = 0; i < count; ++i) {
             if (PQgetisnull(r, m_row, i)) {
                 row.setNull(i);
@@ -1013,13 +1013,13 @@ void PgDriver::connect()
     pg::ConnPtr conn(PQconnectdbParams(keys.data(), values.data(), 0));
     if (!conn)
         throw ProviderError(err::ProviderGeneric, QStringLiteral("Out of memory while connecting."),
-                            pg::kSource, QStringLiteral("08001"), 0);
+                            pg::kPgSource, QStringLiteral("08001"), 0);
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         // libpq's message names the host and the user, never the password.
         const QString message = QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
         throw ProviderError(err::ProviderGeneric,
                             QStringLiteral("Cannot connect to the PostgreSQL server: %1").arg(message),
-                            pg::kSource, QStringLiteral("08001"), 0);
+                            pg::kPgSource, QStringLiteral("08001"), 0);
     }
     auto session = std::make_shared<Session>();
     // Server notices ("table does not exist, skipping") are no errors and have nowhere to go.
@@ -1053,7 +1053,7 @@ void PgDriver::close()
 Session &PgDriver::session()
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, pg::kSource);
+        raiseAdo(err::InvalidConnection, pg::kPgSource);
     if (m_session->lost) {
         if (m_session->explicitTransaction())
             m_session->raiseLost();
@@ -1134,7 +1134,7 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
         if (guard)
             s.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_prepare"), {}, false);
         throw ProviderError(pg::numberForState(QString::fromLatin1(state ? state : "")), message.trimmed(),
-                            pg::kSource, QString::fromLatin1(state ? state : "HY000"), 0);
+                            pg::kPgSource, QString::fromLatin1(state ? state : "HY000"), 0);
     }
     if (guard)
         s.exec(QStringLiteral("RELEASE SAVEPOINT sondrel_prepare"));
@@ -1194,7 +1194,7 @@ void PgDriver::beginTransaction(int isolationLevel)
 void PgDriver::commitTransaction()
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, pg::kSource);
+        raiseAdo(err::InvalidConnection, pg::kPgSource);
     Session &s = *m_session;
     try {
         s.exec(QStringLiteral("COMMIT"));
@@ -1211,7 +1211,7 @@ void PgDriver::commitTransaction()
 void PgDriver::rollbackTransaction()
 {
     if (!isOpen())
-        raiseAdo(err::InvalidConnection, pg::kSource);
+        raiseAdo(err::InvalidConnection, pg::kPgSource);
     Session &s = *m_session;
     s.userTransaction = false;
     if (s.lost) {
@@ -1426,13 +1426,6 @@ TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const
 
 namespace {
 
-QString restrictionOf(const std::vector<Variant> &restrictions, size_t i)
-{
-    if (i < restrictions.size() && restrictions[i].vt() == vbString)
-        return restrictions[i].stringValue();
-    return {};
-}
-
 // Objects of the server's own schemas are system objects.
 const QString kSystem = QStringLiteral("n.nspname IN ('pg_catalog','information_schema')");
 const QString kUserSchemas =
@@ -1470,7 +1463,8 @@ std::vector<SchemaEntry> PgDriver::schemata(const std::vector<Variant> &)
 std::unique_ptr<TableLister> PgDriver::listTables(const std::vector<Variant> &restrictions)
 {
     const QString system = kSystem, userSchemas = kUserSchemas;
-    const QString schema = restrictionOf(restrictions, 1), name = restrictionOf(restrictions, 2);
+    const QString schema = provider::restrictionOf(restrictions, 1),
+                  name = provider::restrictionOf(restrictions, 2);
     // Read through a cursor a chunk at a time; the descriptions are joined, as a function called for
     // each of tens of thousands of rows costs the server more than the rest of the list. The server
     // sorts a large catalog for longer than a window may freeze: the event loop runs while it works.
@@ -1503,7 +1497,7 @@ std::vector<TableEntry> PgDriver::tables(const std::vector<Variant> &restriction
 
 std::vector<ViewEntry> PgDriver::views(const std::vector<Variant> &restrictions)
 {
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<ViewEntry> out;
     for (auto &r :
          rows(QStringLiteral("SELECT v.table_schema::text, v.table_name::text, "
@@ -1519,7 +1513,7 @@ std::vector<ViewEntry> PgDriver::views(const std::vector<Variant> &restrictions)
 std::vector<ColumnEntry> PgDriver::columns(const std::vector<Variant> &restrictions)
 {
     const QString system = kSystem, userSchemas = kUserSchemas;
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<ColumnEntry> out;
     for (auto &r :
          rows(QStringLiteral(
@@ -1557,7 +1551,7 @@ std::vector<ColumnEntry> PgDriver::columns(const std::vector<Variant> &restricti
 std::vector<IndexColumnEntry> PgDriver::indexes(const std::vector<Variant> &restrictions)
 {
     const QString system = kSystem, userSchemas = kUserSchemas;
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<IndexColumnEntry> out;
     for (auto &r : rows(
              QStringLiteral("SELECT n.nspname::text, t.relname::text, ic.relname::text, i.indisprimary, "
@@ -1596,7 +1590,7 @@ std::vector<IndexColumnEntry> PgDriver::indexes(const std::vector<Variant> &rest
 
 std::vector<KeyColumnEntry> PgDriver::primaryKeys(const std::vector<Variant> &restrictions)
 {
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<KeyColumnEntry> out;
     for (auto &r :
          rows(QStringLiteral("SELECT n.nspname::text, t.relname::text, a.attname::text, k.ord::int4, "
@@ -1614,7 +1608,7 @@ std::vector<KeyColumnEntry> PgDriver::primaryKeys(const std::vector<Variant> &re
 
 std::vector<ForeignKeyColumnEntry> PgDriver::foreignKeys(const std::vector<Variant> &restrictions)
 {
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     auto rule = [](const QString &c) -> QString {
         if (c == QLatin1String("c"))
             return QStringLiteral("CASCADE");
@@ -1665,7 +1659,7 @@ std::vector<ForeignKeyColumnEntry> PgDriver::foreignKeys(const std::vector<Varia
 std::vector<ProcedureEntry> PgDriver::procedures(const std::vector<Variant> &restrictions)
 {
     const QString system = kSystem;
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<ProcedureEntry> out;
     for (auto &r : rows(QStringLiteral("SELECT n.nspname::text, p.proname::text, p.prokind::text, "
                                        "pg_get_functiondef(p.oid), obj_description(p.oid, 'pg_proc') "
@@ -1679,7 +1673,7 @@ std::vector<ProcedureEntry> PgDriver::procedures(const std::vector<Variant> &res
 
 std::vector<ProcedureParameterEntry> PgDriver::procedureParameters(const std::vector<Variant> &restrictions)
 {
-    auto rs = [&restrictions](size_t i) { return restrictionOf(restrictions, i); };
+    auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<ProcedureParameterEntry> out;
     for (auto &r :
          rows(QStringLiteral("SELECT r.routine_schema::text, r.routine_name::text, p.parameter_name::text, "
@@ -1838,7 +1832,7 @@ void PgDriver::setDatabaseName(const QString &catalog)
     if (catalog.isEmpty() || catalog == m_database)
         return;
     if (inTransaction())
-        raiseAdo(err::NotAllowedInContext, pg::kSource,
+        raiseAdo(err::NotAllowedInContext, pg::kPgSource,
                  QStringLiteral("The database cannot change while a transaction is open."));
     // A server connection belongs to one database: another one needs a new connection.
     const QString previous = m_database;
@@ -1864,7 +1858,7 @@ std::unique_ptr<Driver> PgDriver::openAnother() const
 
 void PgDriver::compactInto(const QString &)
 {
-    raiseAdo(err::IllegalOperation, pg::kSource,
+    raiseAdo(err::IllegalOperation, pg::kPgSource,
              QStringLiteral("Compacting into a file is available for database files only."));
 }
 

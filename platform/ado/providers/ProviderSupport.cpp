@@ -659,4 +659,11 @@ void raiseReadOnly(const QString &what, const QString &source)
                         source, QStringLiteral("HY000"), 0);
 }
 
+QString restrictionOf(const std::vector<Variant> &restrictions, size_t i)
+{
+    if (i < restrictions.size() && restrictions[i].vt() == vbString)
+        return restrictions[i].stringValue();
+    return {};
+}
+
 } // namespace ado::provider

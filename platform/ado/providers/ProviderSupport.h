@@ -33,6 +33,8 @@ QString rewritePlaceholders(const QString &sql, const SqlLexis &lexis,
 int countPlaceholders(const QString &sql, const SqlLexis &lexis);
 // The statements of a script, split at ";" outside literals and comments, blank ones left out.
 QStringList splitStatements(const QString &sql, const SqlLexis &lexis);
+// The text of a schema rowset's i-th restriction; "" when it is missing or not a text.
+QString restrictionOf(const std::vector<Variant> &restrictions, size_t i);
 // The first keyword of a statement, upper-cased, after comments and opening parentheses.
 QString leadingKeyword(const QString &sql);
 // True when a word appears outside literals and comments (case-insensitive).

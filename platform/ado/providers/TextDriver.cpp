@@ -15,7 +15,7 @@ namespace ado {
 
 namespace {
 
-const QString kSource = QStringLiteral("Microsoft JET Database Engine");
+const QString kTextSource = QStringLiteral("Microsoft JET Database Engine");
 // The rows a column type is guessed from when Schema.ini does not name it.
 constexpr int kScanRows = 25;
 // Widths beyond these come from a damaged or hostile Schema.ini, never from a real fixed-length file.
@@ -25,7 +25,7 @@ constexpr qsizetype kMaxRecordWidth = 1 << 20;
 [[noreturn]] void noSuchTable(const QString &table)
 {
     throw ProviderError(err::ProviderNoSuchTable,
-                        QStringLiteral("The table \"%1\" does not exist.").arg(table), kSource,
+                        QStringLiteral("The table \"%1\" does not exist.").arg(table), kTextSource,
                         QStringLiteral("42S02"), 0);
 }
 
@@ -218,7 +218,7 @@ void TextDriver::open(const OpenArguments &args)
         throw ProviderError(err::ProviderGeneric,
                             QStringLiteral("'%1' is not a valid path: the text provider opens a folder.")
                                 .arg(args.dataSource),
-                            kSource, QStringLiteral("HY000"), 0);
+                            kTextSource, QStringLiteral("HY000"), 0);
     m_folder = info.absoluteFilePath();
     // "Text;HDR=No;FMT=Delimited(;)" in Extended Properties sets the defaults of files without a section.
     m_defaults = TextFormat();
@@ -302,7 +302,7 @@ TextFormat TextDriver::formatOf(const QString &table) const
                         .arg(fileName)
                         .arg(kMaxColumnWidth)
                         .arg(kMaxRecordWidth),
-                    kSource, QStringLiteral("HY000"), 0);
+                    kTextSource, QStringLiteral("HY000"), 0);
         }
     }
     return format;
@@ -455,7 +455,7 @@ std::vector<ColumnInfo> TextDriver::fileColumns(const QString &table)
     if (!file.open(QIODevice::ReadOnly))
         throw ProviderError(err::ProviderNoSuchTable,
                             QStringLiteral("The text file \"%1\" cannot be read.").arg(file.fileName()),
-                            kSource, QStringLiteral("42S02"), 0);
+                            kTextSource, QStringLiteral("42S02"), 0);
     const TextFormat format = formatOf(table);
     // The column names and types come from the first rows; the rest of a big file is not read here.
     const QByteArray head = file.read(256 * 1024);
@@ -477,7 +477,7 @@ std::vector<std::vector<Variant>> TextDriver::rows(const QString &table)
     if (!file.open(QIODevice::ReadOnly))
         throw ProviderError(err::ProviderNoSuchTable,
                             QStringLiteral("The text file \"%1\" cannot be read.").arg(file.fileName()),
-                            kSource, QStringLiteral("42S02"), 0);
+                            kTextSource, QStringLiteral("42S02"), 0);
     const TextFormat format = formatOf(table);
     const std::vector<QStringList> recs = records(decode(file.readAll(), format), format);
     const std::vector<ColumnInfo> cols = fileColumns(table);
@@ -504,8 +504,8 @@ void TextDriver::appendRow(const QString &table, const QStringList &names, const
         if (it == cols.end())
             throw ProviderError(
                 err::ProviderNoSuchColumn,
-                QStringLiteral("The column \"%1\" does not exist in \"%2\".").arg(names[n], table), kSource,
-                QStringLiteral("42S22"), 0);
+                QStringLiteral("The column \"%1\" does not exist in \"%2\".").arg(names[n], table),
+                kTextSource, QStringLiteral("42S22"), 0);
         const Variant &v = values.at(size_t(n));
         QString text;
         if (!v.isNull() && v.vt() != vbEmpty) {
@@ -528,7 +528,7 @@ void TextDriver::appendRow(const QString &table, const QStringList &names, const
                 throw ProviderError(
                     err::ProviderIntegrity,
                     QStringLiteral("The value of \"%1\" is wider than its column.").arg(cols[i].name),
-                    kSource, QStringLiteral("22001"), 0);
+                    kTextSource, QStringLiteral("22001"), 0);
             line += f.leftJustified(width, u' ');
             continue;
         }
@@ -546,7 +546,7 @@ void TextDriver::appendRow(const QString &table, const QStringList &names, const
     if (!file.open(QIODevice::ReadWrite))
         throw ProviderError(err::ProviderReadOnly,
                             QStringLiteral("The text file \"%1\" cannot be written.").arg(file.fileName()),
-                            kSource, QStringLiteral("HY000"), 0);
+                            kTextSource, QStringLiteral("HY000"), 0);
     // A last line without its line break would join the new row.
     bool needsBreak = false;
     if (file.size() > 0) {
@@ -558,7 +558,7 @@ void TextDriver::appendRow(const QString &table, const QStringList &names, const
     if (file.write(encode(text, format)) < 0)
         throw ProviderError(err::ProviderGeneric,
                             QStringLiteral("The text file \"%1\" cannot be written.").arg(file.fileName()),
-                            kSource, QStringLiteral("HY000"), 0);
+                            kTextSource, QStringLiteral("HY000"), 0);
 }
 
 ProviderFacts TextDriver::providerFacts()
