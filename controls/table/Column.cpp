@@ -284,10 +284,25 @@ Variant Column::GetOriginalValue() const
 
 bool Column::Dirty() const
 {
+    // An unbound column holds no value of the record.
+    if (!Field())
+        return false;
     bool dirty = false;
-    resumeNext([&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); });
-    Err().Clear();
-    return dirty;
+    if (resumeNext([&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); })) {
+        Err().Clear();
+        return dirty;
+    }
+    // A value that cannot be read cannot be told unchanged. While the record is being edited it counts
+    // as changed, so that no caller drops the edit on this answer, and the failure stays in Err for the
+    // caller to show; with no edit there is nothing to lose.
+    const ComError failure = Err().toComError();
+    ::tbv *t = owner();
+    if (!t || t->EditModeOf() == ado::adEditNone) {
+        Err().Clear();
+        return false;
+    }
+    Err().set(failure);
+    return true;
 }
 
 void Column::setDirty(bool dirty)

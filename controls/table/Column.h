@@ -104,7 +104,8 @@ public:
     Variant Value() const;
     // Writes through the table control; the array ("ftbControl", control) attaches a field control.
     void setValue(const Variant &v);
-    // The value differs from the one the record was read with (never for a read-only column).
+    // The value differs from the one the record was read with (never for a read-only column). A value
+    // that cannot be read while the record is being edited counts as changed, the failure left in Err.
     bool Dirty() const;
     // True takes the contained control's value (the user changed it) and has the host validate it;
     // False puts back the value the record was read with.

@@ -468,6 +468,9 @@ private:
     void onScrollerGotFocus();
     // False when the field controls' values could not be taken: the record stays.
     bool scrollFormView(int32_t value);
+    // Whether the record about to be left holds changes. False when that cannot be told while it is
+    // being edited: the user has been shown why, and the record is neither saved nor dropped.
+    bool ReadDirtyBeforeLeaving(bool &dirty);
     void ShowPositionBox();
     // True moves the scroller to the typed position; the box closes in any case.
     void ClosePositionBox(bool fApply);
