@@ -241,10 +241,7 @@ void Column::setDisplayValue(const Variant &v)
     if (plain) {
         if (basPimGrid::VariantEquals(v, m_displayValue))
             return;
-        int32_t varType = vbVariant;
-        if (const std::shared_ptr<ado::Field> field = Field())
-            varType = basAdoSupport::AdoTypeToVarType(field->Type());
-        setValue(basPimGrid::ConvertByDataFormat(v, m_dataFormat.get(), 0, !ReadOnly(), varType));
+        setValue(basPimGrid::ConvertByDataFormat(v, m_dataFormat.get(), 0, !ReadOnly(), VarType()));
         return;
     }
     if (basPimGrid::VariantEquals(v, m_displayValue))
@@ -280,6 +277,18 @@ Variant Column::GetOriginalValue() const
     if (!field)
         raiseError(vbErr::ObjectVariableNotSet);
     return field->OriginalValue();
+}
+
+int32_t Column::VarType() const
+{
+    const std::shared_ptr<ado::Field> field = Field();
+    return field ? basAdoSupport::FieldVarType(*field) : int32_t(vbVariant);
+}
+
+bool Column::NullAllowed() const
+{
+    const std::shared_ptr<ado::Field> field = Field();
+    return field && basAdoSupport::FieldTakesNull(*field);
 }
 
 bool Column::Dirty() const
