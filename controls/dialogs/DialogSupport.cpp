@@ -2,10 +2,10 @@
 
 #include "ComError.h"
 #include "Connection.h"
+#include "DialogHost.h"
 #include "Form.h"
 #include "Screen.h"
 #include "tbt.h"
-#include "tbv.h"
 #include "txt.h"
 
 #include <QFrame>
@@ -122,26 +122,21 @@ txt *textField(QWidget *parent, const QString &name, const QString &caption)
     return field;
 }
 
-void takeHostCaption(Form *dialog, tbv *table)
+void takeHostCaption(Form *dialog, DialogHost *host)
 {
     resumeNext([&] {
-        QObject *host = table ? table->ParentObject() : nullptr;
-        if (auto *form = qobject_cast<Form *>(host)) {
-            dialog->setCaption(form->Caption());
-        } else if (host) {
-            const QVariant caption = host->property("Caption");
-            if (caption.isValid())
-                dialog->setCaption(caption.toString());
-        }
+        const QString caption = host ? host->HostCaption() : QString();
+        if (!caption.isNull())
+            dialog->setCaption(caption);
     });
 }
 
-QString providerName(tbv *table)
+QString providerName(DialogHost *host)
 {
     QString name;
     resumeNext([&] {
-        if (table && table->Connection())
-            name = table->Connection()->Provider();
+        if (host && host->Connection())
+            name = host->Connection()->Provider();
     });
     return name;
 }

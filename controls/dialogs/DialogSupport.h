@@ -12,7 +12,7 @@
 class Form;
 class QWidget;
 class tbt;
-class tbv;
+class DialogHost;
 class txt;
 
 namespace dialogSupport {
@@ -39,10 +39,10 @@ QWidget *rightPanel(QWidget *parent, double width);
 // A multi-line text field with its label above the input.
 txt *textField(QWidget *parent, const QString &name, const QString &caption);
 
-// The caption of the table control's host form; the dialog keeps its own when there is none.
-void takeHostCaption(Form *dialog, tbv *table);
+// The caption of the owner's host window; the dialog keeps its own when there is none.
+void takeHostCaption(Form *dialog, DialogHost *host);
 // The provider name the word bar tells dialects by.
-QString providerName(tbv *table);
+QString providerName(DialogHost *host);
 // Inserts a word at the field's caret, replacing its selection.
 void insertWord(txt *field, const wordMenus::WordEntry &word, const QString &separator);
 

@@ -1,11 +1,10 @@
 #include "PopupSupport.h"
 
-#include "FlexGrid.h"
+#include "DialogHost.h"
 #include "KeyCodes.h"
 #include "Screen.h"
 #include "WindowApi.h"
 #include "basSubclassing.h"
-#include "tbv.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -13,28 +12,16 @@
 
 namespace popupSupport {
 
-namespace {
-FlexGrid &gridOf(tbv *table)
+QRect currentCell(DialogHost *host)
 {
-    FlexGrid *grid = table ? table->GridControl() : nullptr;
-    if (!grid)
+    if (!host)
         raiseError(vbErr::ObjectVariableNotSet);
-    return *grid;
-}
-} // namespace
-
-QRect currentCell(tbv *table)
-{
-    FlexGrid &grid = gridOf(table);
-    const QPoint origin = grid.mapTo(table, QPoint(0, 0));
-    return {origin.x() + twipsToPixelsX(grid.CellLeft()), origin.y() + twipsToPixelsY(grid.CellTop()),
-            twipsToPixelsX(grid.CellWidth()), twipsToPixelsY(grid.CellHeight())};
+    return host->ActiveCellRect();
 }
 
-QPoint belowCurrentCell(tbv *table)
+QPoint belowCurrentCell(DialogHost *host)
 {
-    const QRect cell = currentCell(table);
-    return table->mapToGlobal(cell.bottomLeft() + QPoint(0, 1));
+    return currentCell(host).bottomLeft() + QPoint(0, 1);
 }
 
 PopupForm::PopupForm(QWidget *parent)
@@ -48,9 +35,19 @@ PopupForm::~PopupForm()
         basSubclassing::UnhookPopup();
 }
 
-tbv *PopupForm::OwnerTbv() const
+QObject *PopupForm::Owner() const
 {
     return m_owner;
+}
+
+void PopupForm::setOwner(QObject *owner)
+{
+    m_owner = owner;
+}
+
+DialogHost *PopupForm::host() const
+{
+    return qobject_cast<DialogHost *>(m_owner.data());
 }
 
 void PopupForm::Done()
@@ -94,7 +91,8 @@ void PopupForm::watchInner(QAbstractScrollArea *inner, bool f4Closes)
 void PopupForm::showOwned(QWidget *focus)
 {
     resumeNext([&] {
-        Show(vbModeless, m_owner ? m_owner->window() : nullptr);
+        QWidget *owner = host() ? host()->DialogOwner() : nullptr;
+        Show(vbModeless, owner ? owner->window() : nullptr);
         ShowWindow(hWnd(), SW_SHOW);
         activateWindow();
         focus->setFocus(Qt::PopupFocusReason);
@@ -111,8 +109,8 @@ void PopupForm::Form_KeyDown(int &keyCode, int shift)
 
 void PopupForm::FocusLost()
 {
-    if (m_owner)
-        m_owner->PopupClosed();
+    if (DialogHost *h = host())
+        h->PopupClosed();
     m_owner = nullptr;
     DoEvents();
     if (m_fClosing)

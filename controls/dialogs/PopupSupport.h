@@ -15,16 +15,16 @@
 
 #include <functional>
 
+class DialogHost;
 class QAbstractScrollArea;
-class tbv;
 
 namespace popupSupport {
 
-// The table control's current grid cell in the control's own coordinates, in pixels; the grid scrolls
-// the cell into view first. Error 91 without a grid.
-QRect currentCell(tbv *table);
+// The owner's active cell in screen pixels, scrolled into view first. Error 91 without an owner or a
+// cell.
+QRect currentCell(DialogHost *host);
 // The screen point, in pixels, where a popup below the current cell opens: the cell's bottom left.
-QPoint belowCurrentCell(tbv *table);
+QPoint belowCurrentCell(DialogHost *host);
 
 // Runs one step of an opening; a failure shows the error dialog titled `source`: Retry runs the step
 // again, Ignore goes on (true), Abort ends the opening (false).
@@ -78,7 +78,9 @@ public:
     // The table control's button was pressed while the popup is open: the focus loss that follows leaves
     // the closing to the button.
     void SetClosing() { m_fClosing = true; }
-    tbv *OwnerTbv() const;
+    // The owner while the popup is open (the table control, or any window that offers DialogHost);
+    // nullptr once closed.
+    QObject *Owner() const;
 
 protected:
     // The popup's inner control: key code 1 (a focus loss, from the hook), Esc and, when `f4Closes`, F4
@@ -89,7 +91,12 @@ protected:
     // With the key preview on, Esc and F4 close the popup whatever modifiers are held.
     void Form_KeyDown(int &keyCode, int shift) override;
 
-    QPointer<tbv> m_owner;
+    // Takes the owner for the popup's opening.
+    void setOwner(QObject *owner);
+    // The owner's host side; nullptr without an owner.
+    DialogHost *host() const;
+
+    QPointer<QObject> m_owner;
     bool m_fClosing = false;
 
 private:

@@ -1,12 +1,13 @@
 #include "frmFilterOrder.h"
 
+#include "DialogHost.h"
 #include "DialogSupport.h"
+#include "RecordNavigation.h"
 #include "Screen.h"
 #include "WordBar.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
 #include "tbt.h"
-#include "tbv.h"
 #include "txt.h"
 #include "wct.h"
 
@@ -101,27 +102,39 @@ void frmFilterOrder::Form_Load()
     resumeNext([&] { tbtOrder->setToolTip(basLocale::LoadLocaleString(2602)); });
 }
 
-void frmFilterOrder::Init(tbv *table)
+void frmFilterOrder::Init(QObject *owner)
 {
-    m_tbv = table;
-    takeHostCaption(this, table);
-    resumeNext([&] { txtFilter->letValue(Variant(table->Filter())); });
+    m_owner = owner;
+    DialogHost *h = host();
+    auto *r = qobject_cast<RecordNavigation *>(owner);
+    takeHostCaption(this, h);
     resumeNext([&] {
-        txtOrder->letValue(Variant(table->OrderBy()));
+        if (!h)
+            raiseError(vbErr::ObjectVariableNotSet);
+        txtFilter->letValue(Variant(h->Filter()));
+    });
+    resumeNext([&] {
+        if (!h)
+            raiseError(vbErr::ObjectVariableNotSet);
+        txtOrder->letValue(Variant(h->OrderBy()));
         if (txtOrder->Text().isEmpty())
-            txtOrder->letValue(Variant(table->SqlOrderBy()));
+            txtOrder->letValue(Variant(h->SqlOrderBy()));
     });
     cmdOk->setEnabled(false);
-    words->Init(wordFieldsOf(table && table->Recordset() ? table->Recordset().get() : nullptr),
-                providerName(table));
+    words->Init(wordFieldsOf(r && r->Recordset() ? r->Recordset().get() : nullptr), providerName(h));
     m_lastField = txtFilter;
     resumeNext([&] { txtFilter->setFocus(); });
     Show(vbModal);
 }
 
-tbv *frmFilterOrder::Tbv() const
+QObject *frmFilterOrder::Owner() const
 {
-    return m_tbv;
+    return m_owner;
+}
+
+DialogHost *frmFilterOrder::host() const
+{
+    return qobject_cast<DialogHost *>(m_owner.data());
 }
 
 void frmFilterOrder::Form_Resize()
@@ -147,18 +160,15 @@ void frmFilterOrder::Form_Resize()
 
 void frmFilterOrder::cmdOk_Click()
 {
-    if (!m_tbv)
+    DialogHost *h = host();
+    if (!h)
         return;
     Err().Clear();
     // Both texts first, then one requery with the record source composed from them.
-    const bool ok = resumeNext([&] {
-        m_tbv->setFilter(txtFilter->Text());
-        m_tbv->setOrderBy(txtOrder->Text());
-        m_tbv->Refresh(tbv::WithRecordSource);
-    });
+    const bool ok = resumeNext([&] { h->ApplyFilterAndOrder(txtFilter->Text(), txtOrder->Text()); });
     if (!ok || Err()) {
         // The dialog stays open with the user's texts, for correction.
-        basPimGrid::ShowError(m_tbv->Connection(), basPimGrid::errorModeOk, QString());
+        basPimGrid::ShowError(h->Connection(), basPimGrid::errorModeOk, QString());
         return;
     }
     cmdCancel_Click();
@@ -167,7 +177,7 @@ void frmFilterOrder::cmdOk_Click()
 void frmFilterOrder::cmdCancel_Click()
 {
     resumeNext([&] { txtFilter->setFocus(); });
-    m_tbv = nullptr;
+    m_owner = nullptr;
     Hide();
 }
 
@@ -188,7 +198,7 @@ void frmFilterOrder::tbtOrder_Click()
 void frmFilterOrder::Form_QueryUnload(int &cancel, int unloadMode)
 {
     resumeNext([&] { txtFilter->setFocus(); });
-    m_tbv = nullptr;
+    m_owner = nullptr;
     // The close box writes nothing and only hides the dialog; every opening loads the texts afresh.
     if (unloadMode == vbFormControlMenu) {
         cancel = 1;

@@ -5,11 +5,12 @@
 // nothing. The table control makes one dialog at its first "Filter" and shows it modally through Init.
 
 #include "Form.h"
-#include "tbv.h"
 
 #include <QPointer>
 
+class DialogHost;
 class QPushButton;
+class RecordNavigation;
 class QWidget;
 class WordBar;
 class tbt;
@@ -23,10 +24,12 @@ public:
     explicit frmFilterOrder(QWidget *parent = nullptr);
     ~frmFilterOrder() override;
 
-    // Loads the control's Filter and OrderBy (its own sort list when OrderBy is empty), rebuilds the
-    // word bar and shows the dialog modally; returns when the dialog is hidden or unloaded.
-    void Init(tbv *table);
-    tbv *Tbv() const;
+    // Loads the owner's Filter and OrderBy (its own sort list when OrderBy is empty), rebuilds the word
+    // bar and shows the dialog modally; returns when the dialog is hidden or unloaded. The owner is the
+    // table control, or any window that offers RecordNavigation and DialogHost.
+    void Init(QObject *owner);
+    // The owner the dialog serves while it is open; nullptr once closed.
+    QObject *Owner() const;
 
     txt *txtFilter = nullptr;
     tbt *tbtFilter = nullptr;
@@ -51,7 +54,9 @@ protected:
     void Form_QueryUnload(int &cancel, int unloadMode) override;
 
 private:
-    QPointer<tbv> m_tbv;
+    DialogHost *host() const;
+
+    QPointer<QObject> m_owner;
     // The field the word bar inserts into: the one that had the focus last.
     QPointer<txt> m_lastField;
 };

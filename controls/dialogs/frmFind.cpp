@@ -1,17 +1,17 @@
 #include "frmFind.h"
 
+#include "DialogHost.h"
 #include "DialogSupport.h"
 #include "KeyCodes.h"
 #include "Presenter.h"
+#include "RecordNavigation.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "Variant.h"
 #include "WordBar.h"
-#include "basAdoSupport.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
 #include "tbt.h"
-#include "tbv.h"
 #include "txt.h"
 #include "wct.h"
 
@@ -79,19 +79,30 @@ void frmFind::Form_Load()
     setKeyPreview(true);
 }
 
-void frmFind::Init(tbv *table)
+void frmFind::Init(QObject *owner)
 {
-    m_tbv = table;
-    takeHostCaption(this, table);
-    words->Init(wordFieldsOf(table && table->Recordset() ? table->Recordset().get() : nullptr),
-                providerName(table));
+    m_owner = owner;
+    DialogHost *h = host();
+    RecordNavigation *r = records();
+    takeHostCaption(this, h);
+    words->Init(wordFieldsOf(r && r->Recordset() ? r->Recordset().get() : nullptr), providerName(h));
     // Owned by the table's window, the dialog stays in front of it while the user searches.
-    Show(vbModal, table);
+    Show(vbModal, h ? h->DialogOwner() : nullptr);
 }
 
-tbv *frmFind::Tbv() const
+QObject *frmFind::Owner() const
 {
-    return m_tbv;
+    return m_owner;
+}
+
+RecordNavigation *frmFind::records() const
+{
+    return qobject_cast<RecordNavigation *>(m_owner.data());
+}
+
+DialogHost *frmFind::host() const
+{
+    return qobject_cast<DialogHost *>(m_owner.data());
 }
 
 void frmFind::ClearText()
@@ -101,42 +112,28 @@ void frmFind::ClearText()
 
 void frmFind::cmdFind_Click(int index)
 {
-    if (!m_tbv)
+    RecordNavigation *r = records();
+    if (!r)
         return;
     // A search would move the recordset off a record whose changes are not saved yet.
     bool dirty = false;
-    resumeNext([&] { dirty = m_tbv->Dirty(); });
+    resumeNext([&] { dirty = r->Dirty(); });
     if (dirty) {
         Beep();
         return;
     }
     Err().Clear();
     bool found = false;
-    resumeNext([&] {
-        std::shared_ptr<ado::Recordset> rs = m_tbv->Recordset();
-        if (!rs)
-            raiseError(vbErr::ObjectVariableNotSet);
-        Variant mark;
-        const bool onRecord = !rs->EOF_() && !rs->BOF();
-        if (onRecord)
-            mark = rs->Bookmark();
-        found = basAdoSupport::RecordsetFind(*rs, txtFind->Text(), index);
-        // A refused criterion can leave the recordset elsewhere: the control's record stays current.
-        if (Err() && onRecord) {
-            const ErrObject refused = Err();
-            resumeNext([&] { rs->setBookmark(mark); });
-            Err() = refused;
-        }
-    });
+    resumeNext([&] { found = r->FindRecord(txtFind->Text(), index); });
     const ErrObject pending = Err();
-    if (found)
-        resumeNext([&] { m_tbv->Sync(); });
-    else
+    if (!found)
         MsgBox(QStringLiteral("Not found"), vbOKOnly, Caption());
     if (!Err() && pending)
         Err() = pending;
-    if (Err())
-        basPimGrid::ShowError(m_tbv ? m_tbv->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+    if (Err()) {
+        DialogHost *h = host();
+        basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+    }
     // A message box or the table's moving to the record may have taken the activation: the next search
     // is typed here.
     if (isVisible()) {
@@ -153,7 +150,7 @@ void frmFind::tbtDelete_Click()
 
 void frmFind::cmdClose_Click()
 {
-    m_tbv = nullptr;
+    m_owner = nullptr;
     Hide();
 }
 
@@ -184,7 +181,7 @@ void frmFind::Form_Resize()
 
 void frmFind::Form_QueryUnload(int &cancel, int unloadMode)
 {
-    m_tbv = nullptr;
+    m_owner = nullptr;
     // The close box only hides the dialog: the criterion stays for the next opening.
     if (unloadMode == vbFormControlMenu) {
         cancel = 1;
@@ -195,5 +192,5 @@ void frmFind::Form_QueryUnload(int &cancel, int unloadMode)
 void frmFind::Form_Unload(int &cancel)
 {
     Q_UNUSED(cancel);
-    m_tbv = nullptr;
+    m_owner = nullptr;
 }

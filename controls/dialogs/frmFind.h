@@ -5,13 +5,14 @@
 // own lifetime and shows it modally through Init; closing only hides it, so the criterion stays.
 
 #include "Form.h"
-#include "tbv.h"
 
 #include <QPointer>
 
 #include <array>
 
+class DialogHost;
 class QPushButton;
+class RecordNavigation;
 class QWidget;
 class WordBar;
 class tbt;
@@ -25,13 +26,14 @@ public:
     explicit frmFind(QWidget *parent = nullptr);
     ~frmFind() override;
 
-    // Binds the dialog to the table control, rebuilds the word bar from its recordset and shows the
-    // dialog modally; returns when the dialog is hidden again.
-    void Init(tbv *table);
+    // Binds the dialog to its owner (the table control, or any window that offers RecordNavigation and
+    // DialogHost), rebuilds the word bar from its recordset and shows the dialog modally; returns when
+    // the dialog is hidden again.
+    void Init(QObject *owner);
     // Empties the criterion; the table control calls it when it takes a new record source.
     void ClearText();
-    // The table control the dialog serves while it is open; nullptr once closed.
-    tbv *Tbv() const;
+    // The owner the dialog serves while it is open; nullptr once closed.
+    QObject *Owner() const;
 
     txt *txtFind = nullptr;
     tbt *tbtDelete = nullptr;
@@ -56,5 +58,9 @@ protected:
     void Form_KeyDown(int &keyCode, int shift) override;
 
 private:
-    QPointer<tbv> m_tbv;
+    // The owner's records and host side; valid while m_owner is.
+    RecordNavigation *records() const;
+    DialogHost *host() const;
+
+    QPointer<QObject> m_owner;
 };

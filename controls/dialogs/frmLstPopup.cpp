@@ -1,9 +1,10 @@
 #include "frmLstPopup.h"
 
 #include "AdoEnums.h"
-#include "Column.h"
 #include "Conversions.h"
+#include "DialogHost.h"
 #include "Field.h"
+#include "FieldHost.h"
 #include "Fields.h"
 #include "KeyCodes.h"
 #include "PopupSupport.h"
@@ -12,8 +13,6 @@
 #include "WindowApi.h"
 #include "basSqlSupport.h"
 #include "basSubclassing.h"
-#include "tbt.h"
-#include "tbv.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -77,10 +76,10 @@ void frmLstPopup::Form_Unload(int &cancel)
     m_recList.reset();
 }
 
-void frmLstPopup::Init(tbv *owner, const std::shared_ptr<ado::Recordset> &rec, const Variant &varValue,
+void frmLstPopup::Init(QObject *owner, const std::shared_ptr<ado::Recordset> &rec, const Variant &varValue,
                        const QString &strDisplayField, const QString &strKeyField)
 {
-    m_owner = owner;
+    setOwner(owner);
     m_fFilling = true;
     const auto abort = [this] { m_fFilling = false; };
     if (!popupSupport::askedStep(source, [&] {
@@ -126,8 +125,8 @@ void frmLstPopup::Init(tbv *owner, const std::shared_ptr<ado::Recordset> &rec, c
         return abort();
     QRect cell;
     if (!popupSupport::askedStep(source, [&] {
-            cell = popupSupport::currentCell(owner);
-            move(popupSupport::belowCurrentCell(owner));
+            cell = popupSupport::currentCell(host());
+            move(popupSupport::belowCurrentCell(host()));
         }))
         return abort();
     if (!popupSupport::askedStep(source, [&] {
@@ -149,11 +148,8 @@ void frmLstPopup::Init(tbv *owner, const std::shared_ptr<ado::Recordset> &rec, c
     lst1->show();
     m_fFilling = false;
     if (!popupSupport::askedStep(source, [&] {
-            if (tbt *button = owner->CmdEtcControl()) {
-                button->setGeometry(cell.x() + cell.width() + 2, cell.y() + 2, button->width(),
-                                    cell.height());
-                button->setVisible(true);
-            }
+            if (DialogHost *h = host())
+                h->ShowCellButtonBeside(cell);
         }))
         return;
     setKeyPreview(true);
@@ -310,13 +306,14 @@ void frmLstPopup::vsc_Change()
 
 void frmLstPopup::lst1_Click()
 {
-    if (m_fFilling || !lst1->isVisible() || !m_owner)
+    DialogHost *h = host();
+    if (m_fFilling || !lst1->isVisible() || !h)
         return;
     const int index = lst1->currentRow();
     if (index < 0 || size_t(index) >= m_avarRowKey.size())
         return;
     resumeNext([&] {
-        if (Column *col = m_owner->ActiveColumn())
+        if (FieldColumn *col = h->ActiveFieldColumn())
             col->setValue(m_avarRowKey[size_t(index)]);
     });
     Done();

@@ -6,7 +6,6 @@
 
 #include "PopupSupport.h"
 #include "Variant.h"
-#include "tbv.h"
 
 #include <memory>
 #include <vector>
@@ -31,8 +30,9 @@ public:
 
     // Opens the list below the owner's current cell over a read-only clone of `rec`, showing the field
     // `strDisplayField` and selecting the record whose `strKeyField` equals `varValue` (the first
-    // record for Empty or Null), and places the owner's cell button beside the list.
-    void Init(tbv *owner, const std::shared_ptr<ado::Recordset> &rec, const Variant &varValue,
+    // record for Empty or Null), and places the owner's cell button beside the list. The owner offers
+    // DialogHost; the row chosen goes into its active column.
+    void Init(QObject *owner, const std::shared_ptr<ado::Recordset> &rec, const Variant &varValue,
               const QString &strDisplayField, const QString &strKeyField);
     // Done (inherited) closes the list: hidden, unhooked, without owner; the clone stays until the next
     // Init.

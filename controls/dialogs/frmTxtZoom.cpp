@@ -1,13 +1,13 @@
 #include "frmTxtZoom.h"
 
-#include "Column.h"
 #include "Conversions.h"
+#include "DialogHost.h"
+#include "FieldHost.h"
 #include "KeyCodes.h"
 #include "PopupSupport.h"
 #include "Screen.h"
 #include "WindowApi.h"
 #include "basSubclassing.h"
-#include "tbv.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,11 +43,11 @@ frmTxtZoom::~frmTxtZoom() = default;
 
 void frmTxtZoom::Form_Load() {}
 
-void frmTxtZoom::Init(tbv *owner, const Variant &varValue)
+void frmTxtZoom::Init(QObject *owner, const Variant &varValue)
 {
-    m_owner = owner;
+    setOwner(owner);
     QPoint below;
-    if (!popupSupport::askedStep(zoomSource, [&] { below = popupSupport::belowCurrentCell(owner); }))
+    if (!popupSupport::askedStep(zoomSource, [&] { below = popupSupport::belowCurrentCell(host()); }))
         return;
     if (!popupSupport::askedStep(zoomSource, [&] { move(below); }))
         return;
@@ -81,10 +81,11 @@ void frmTxtZoom::Done()
 
 void frmTxtZoom::txt1_Change()
 {
-    if (m_fFilling || !m_owner)
+    DialogHost *h = host();
+    if (m_fFilling || !h)
         return;
     resumeNext([&] {
-        if (Column *col = m_owner->ActiveColumn())
+        if (FieldColumn *col = h->ActiveFieldColumn())
             col->setDisplayValue(Variant(txt1->toPlainText()));
     });
 }

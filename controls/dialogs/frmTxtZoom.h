@@ -6,7 +6,6 @@
 
 #include "PopupSupport.h"
 #include "Variant.h"
-#include "tbv.h"
 
 class QPlainTextEdit;
 
@@ -21,8 +20,9 @@ public:
     explicit frmTxtZoom(QWidget *parent = nullptr);
     ~frmTxtZoom() override;
 
-    // Opens the box below the table control's current cell with the value's text (Null as nothing).
-    void Init(tbv *owner, const Variant &varValue);
+    // Opens the box below the owner's current cell with the value's text (Null as nothing). The owner
+    // offers DialogHost; what the user types goes into its active column.
+    void Init(QObject *owner, const Variant &varValue);
     // Closes the box: unhooks it and returns it to its design size; the next Init opens it afresh.
     void Done() override;
 

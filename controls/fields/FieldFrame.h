@@ -82,8 +82,6 @@ protected:
     // name. Sets the joined state and the column index; a control that finds none reports it at design
     // time and gets nullptr.
     FieldColumn *JoinColumn(QObject *hgd);
-    // The field attribute of a field that may be Null.
-    static constexpr int nullableAttribute = 0x20;
     void announce(const QString &propertyBagKey);
     // UseMnemonic without telling the host, as a bag being read sets it.
     void applyUseMnemonic(bool on);

@@ -29,6 +29,14 @@ Variant typedValue(int32_t varType, const Variant &v)
 
 } // namespace
 
+Variant GivenValue(const Variant &v, int32_t varType, bool nullAllowed, const Variant &original)
+{
+    const Variant value = typedValue(varType, v);
+    if (value.isNull() && !nullAllowed && !basPimGrid::VariantEquals(value, original))
+        raiseError(vbErr::TypeMismatch);
+    return value;
+}
+
 void FieldValue::SetValue(const Variant &v, bool hasFocus)
 {
     Variant value = v;

@@ -41,6 +41,11 @@ public:
     Variant ParseText(const QString &text, const StdDataFormat *format) const;
 };
 
+// The value an editor is given, as FieldEditor::SetValue stores it: `v` converted to `varType` (a value
+// that does not convert becomes Null). Error 13 for a Null while nulls are not allowed and `original`
+// is not Null.
+Variant GivenValue(const Variant &v, int32_t varType, bool nullAllowed, const Variant &original);
+
 // The text that shows `v`: through the format's pattern, the locale's currency for a Currency field
 // and the general date for a Date field without a format of their own, else the plain text. A Null
 // without a pattern keeps the text the field holds when that text itself reads as Null.

@@ -1,8 +1,6 @@
 #include "cbo.h"
 
 #include "AdoEnums.h"
-#include "Column.h"
-#include "Columns.h"
 #include "ComboLayout.h"
 #include "Connection.h"
 #include "Controls.h"
@@ -12,10 +10,12 @@
 #include "Field.h"
 #include "FieldFrameLayout.h"
 #include "FieldHost.h"
+#include "FieldValue.h"
 #include "Form.h"
 #include "FormLocator.h"
 #include "KeyCodes.h"
 #include "OleColor.h"
+#include "RecordNavigation.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "basAdoSupport.h"
@@ -23,9 +23,7 @@
 #include "basPimGridError.h"
 #include "basPimGridTbv.h"
 #include "basSqlSupport.h"
-#include "basWeakReference.h"
 #include "tbt.h"
-#include "tbv.h"
 #include "txtSupport.h"
 
 #include <QApplication>
@@ -143,7 +141,7 @@ void cbo::setBoundColumn(const QString &name)
     m_boundColumn = name;
     if (!DesignTime() && m_list) {
         m_boundField = m_list->Fields().Item(name);
-        m_varType = basAdoSupport::AdoTypeToVarType(m_boundField->Type());
+        m_varType = basAdoSupport::FieldVarType(*m_boundField);
     }
     announce(QStringLiteral("BoundColumn"));
 }
@@ -370,10 +368,10 @@ FieldColumn *cbo::joinedColumn() const
 
 QString cbo::GetColumn() const
 {
-    tbv *table = basPimGrid::AsTbv(GetTbv());
+    auto *table = qobject_cast<FieldHost *>(GetTbv());
     if (!table)
         raiseError(vbErr::ObjectVariableNotSet);
-    return table->Columns()->Item(Variant(intColumnIndex))->Name();
+    return table->ColumnsItem(Variant(intColumnIndex))->Name();
 }
 
 QObject *cbo::GetListSource(bool fList) const
@@ -387,14 +385,12 @@ void cbo::ResolveList()
 {
     m_listResolved = true;
     ignoreErrors([&] {
-        tbv *source = nullptr;
+        std::shared_ptr<ado::Recordset> records;
         if (m_listDataMember.isEmpty()) {
-            if (m_tbvHwnd == 0)
-                return;
-            tbv *table = basWeakReference::TbvFromHwnd(m_tbvHwnd);
+            auto *table = qobject_cast<FieldHost *>(m_joinedTable.data());
             if (!table)
                 return;
-            source = table->Columns()->Item(Variant(intColumnIndex))->GetForeignTbv();
+            records = table->ColumnsItem(Variant(intColumnIndex))->ForeignListRecords();
         } else {
             const auto [formName, controlName] = splitMember(m_listDataMember);
             Controls *controls = nullptr;
@@ -403,11 +399,16 @@ void cbo::ResolveList()
             else
                 controls = Controls::findOf(FormLocator::instance().FormByName(nullptr, formName));
             Extender *named = controls ? controls->find(controlName) : nullptr;
-            source = named ? basPimGrid::AsTbv(named) : nullptr;
+            auto *source =
+                named ? qobject_cast<RecordNavigation *>(basPimGrid::AsTableControl(named)) : nullptr;
+            if (source)
+                records = source->Recordset();
+            else
+                return;
         }
-        if (!source)
+        if (!records)
             return;
-        setRecordset(source->Recordset());
+        setRecordset(records);
         letValue(m_value);
     });
     Err().Clear();
@@ -646,6 +647,7 @@ void cbo::SyncSelection()
     }
     if (cbo1->currentText() != m_textSnapshot) {
         m_textSnapshot = cbo1->currentText();
+        m_fValueChanged = true;
         emit UserChange();
         announce(QStringLiteral("BoundText"));
     }
@@ -665,6 +667,25 @@ void cbo::setValue(const Variant &value)
     m_pushing = false;
 }
 
+void cbo::SetValue(const Variant &v)
+{
+    setValue(GivenValue(v, m_varType, m_fNullAllowed, m_varOriginal));
+    m_fValueChanged = false;
+}
+
+void cbo::CommitValue()
+{
+    if (!m_fValueChanged)
+        return;
+    if (fJoined) {
+        FieldColumn *column = joinedColumn();
+        if (!column)
+            raiseError(vbErr::ObjectVariableNotSet);
+        column->setDirty(true);
+    }
+    m_fValueChanged = false;
+}
+
 void cbo::Register(QObject *hgd, int16_t &intCol)
 {
     FieldColumn *column = JoinColumn(hgd);
@@ -673,29 +694,29 @@ void cbo::Register(QObject *hgd, int16_t &intCol)
             MarkConnected(false);
         return;
     }
-    tbv *table = basPimGrid::AsTbv(hgd);
+    auto *host = qobject_cast<FieldHost *>(basPimGrid::AsTableControl(hgd));
     ignoreErrors([&] {
-        if (table)
-            m_tbvDataSource = table->DataSource().object();
+        if (host)
+            m_tbvDataSource = host->DataSourceObject();
     });
     intCol = intColumnIndex;
+    m_fNullAllowed = column->NullAllowed();
     ignoreErrors([&] { setLocked(column->ReadOnly()); });
     if (!DesignTime()) {
         ignoreErrors([&] {
-            auto *lookup = dynamic_cast<Column *>(column);
-            if (m_listDataMember.isEmpty() && lookup) {
+            if (m_listDataMember.isEmpty()) {
                 if (m_listFieldName.isEmpty())
-                    setListField(lookup->ForeignDisplayFieldName());
+                    setListField(column->ForeignDisplayFieldName());
                 if (m_boundColumn.isEmpty())
-                    setBoundColumn(lookup->ForeignFieldName());
+                    setBoundColumn(column->ForeignFieldName());
             }
         });
         ignoreErrors([&] { ApplyToolTipText(column->ToolTipText()); });
     } else {
         MarkConnected(true);
     }
-    if (table)
-        m_tbvHwnd = hwndOf(table);
+    if (host)
+        m_joinedTable = basPimGrid::AsTableControl(hgd);
     Err().Clear();
 }
 
@@ -712,10 +733,10 @@ void cbo::LookupButtonClick()
 {
     if (fJoined) {
         ignoreErrors([&] {
-            tbv *table = basPimGrid::AsTbv(GetTbv());
+            auto *table = qobject_cast<FieldHost *>(GetTbv());
             if (!table)
                 return;
-            table->Columns()->Item(Variant(intColumnIndex))->ShowForeignForm();
+            table->ColumnsItem(Variant(intColumnIndex))->ShowForeignForm();
             m_reloadPending = true;
         });
         Err().Clear();
@@ -728,7 +749,7 @@ void cbo::LookupButtonClick()
         QObject *found = FormLocator::instance().FormByName(nullptr, parts.at(0));
         Controls *controls = Controls::findOf(found);
         Extender *named = controls ? controls->find(parts.at(1)) : nullptr;
-        tbv *table = named ? basPimGrid::AsTbv(named) : nullptr;
+        auto *table = named ? qobject_cast<RecordNavigation *>(basPimGrid::AsTableControl(named)) : nullptr;
         auto *form = qobject_cast<Form *>(found);
         if (form && form->WindowState() == vbMinimized)
             form->setWindowState(vbNormal);
@@ -764,9 +785,9 @@ bool cbo::HandleKey(int16_t &keyCode, int16_t &shift)
             if (!edit || edit->selectedText() != cbo1->currentText() || !fJoined)
                 return;
             FieldColumn *column = joinedColumn();
-            const std::shared_ptr<ado::Field> field = column ? column->Field() : nullptr;
-            if (field && (field->Attributes() & FieldFrame::nullableAttribute) != 0) {
+            if (column && column->NullAllowed()) {
                 letValue(Variant::null());
+                m_fValueChanged = true;
                 emit UserChange();
                 keyCode = 0;
             }

@@ -10,6 +10,7 @@
 // Only a user's pick or edit reaches the joined column: the record's value that the table control
 // pushes on a record move is shown, never written back.
 
+#include "FieldEditor.h"
 #include "FieldFrame.h"
 #include "PropertyBag.h"
 
@@ -28,10 +29,10 @@ class Field;
 class Recordset;
 } // namespace ado
 
-class cbo : public FieldFrame
+class cbo : public FieldFrame, public FieldEditor
 {
     Q_OBJECT
-    Q_INTERFACES(_IFtbControl IHostedControl)
+    Q_INTERFACES(_IFtbControl FieldEditor IHostedControl)
     Q_PROPERTY(QString BoundColumn READ BoundColumn WRITE setBoundColumn)
     Q_PROPERTY(int LabelAlign READ LabelAlign WRITE setLabelAlign)
     Q_PROPERTY(int LabelWidth READ LabelWidth WRITE setLabelWidth)
@@ -105,10 +106,21 @@ public:
     QString Text() const;
     void setText(const QString &text);
     Variant SelectedItem() const;
-    int32_t VarType() const { return m_varType; }
-    void setVarType(int32_t type);
-    bool Locked() const;
-    void setLocked(bool locked);
+    int32_t VarType() const override { return m_varType; }
+    void setVarType(int32_t type) override;
+    bool Locked() const override;
+    void setLocked(bool locked) override;
+
+    // ---- FieldEditor ----
+    // Whether Null may be stored: the joined column's field's, else true.
+    bool NullAllowed() const override { return m_fNullAllowed; }
+    void setNullAllowed(bool allowed) override { m_fNullAllowed = allowed; }
+    void SetOriginalValue(const Variant &v) override { m_varOriginal = v; }
+    // Selects the list's row of the value converted to VarType, as a value the table control gives.
+    void SetValue(const Variant &v) override;
+    bool ValueChanged() const override { return m_fValueChanged; }
+    // A choice hands its value to the joined column at once; this hands one the column refused again.
+    void CommitValue() override;
 
     // ---- appearance ----
     // 1 above, 3 to the left; error 380 for anything else. Lays the control out at once.
@@ -198,7 +210,8 @@ private:
     QString m_connAppName;
     QPointer<QObject> m_tbvDataSource;
     QPointer<QObject> m_masterServices;
-    Hwnd m_tbvHwnd = 0;
+    // The table control joined, for the lookup list of the joined column.
+    QPointer<QObject> m_joinedTable;
     bool m_reloadPending = false;
     bool m_listResolved = false;
 
@@ -207,6 +220,9 @@ private:
     bool m_internalSet = false;
     bool m_pushing = false;
     int32_t m_varType = 8;
+    bool m_fNullAllowed = true;
+    Variant m_varOriginal;
+    bool m_fValueChanged = false;
     int32_t m_appearance = 1;
     bool m_foreignFormButton = false;
     int32_t m_borderStyle = 0;

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "FieldFrameLayout.h"
 #include "FieldHost.h"
+#include "FieldValue.h"
 #include "KeyCodes.h"
 #include "OleColor.h"
 #include "Screen.h"
@@ -143,6 +144,8 @@ void chk::BoxClick()
         }
         varValue = CheckBoxValue::ValueOf(boxState(), varFalseValue, varTrueValue, varNullValue);
     });
+    if (!fPushing && !fSettingValue)
+        m_fValueChanged = true;
     // A record's value the table control pushes in is no edit of that record.
     if (chk1->isEnabled() && fJoined && !fPushing) {
         ignoreErrors([&] {
@@ -190,6 +193,40 @@ void chk::setValue(const Variant &value)
     Err().Clear();
 }
 
+void chk::setVarType(int32_t varType)
+{
+    m_varType = varType;
+    ignoreErrors([&] { setValue(GivenValue(varValue, m_varType, true, m_varOriginal)); });
+    Err().Clear();
+}
+
+void chk::SetValue(const Variant &v)
+{
+    const Variant value = GivenValue(v, m_varType, fNullable, m_varOriginal);
+    fPushing = true;
+    try {
+        letValue(value);
+    } catch (...) {
+        fPushing = false;
+        throw;
+    }
+    fPushing = false;
+    m_fValueChanged = false;
+}
+
+void chk::CommitValue()
+{
+    if (!m_fValueChanged)
+        return;
+    if (fJoined) {
+        FieldHost *table = ParentTable();
+        if (!table)
+            raiseError(vbErr::ObjectVariableNotSet);
+        table->ColumnsItem(Variant(intColumnIndex))->setDirty(true);
+    }
+    m_fValueChanged = false;
+}
+
 void chk::Register(QObject *hgd, int16_t &intCol)
 {
     FieldColumn *column = JoinColumn(hgd);
@@ -198,8 +235,9 @@ void chk::Register(QObject *hgd, int16_t &intCol)
 
     intCol = intColumnIndex;
     const std::shared_ptr<ado::Field> fld = column->Field();
+    m_varType = column->VarType();
     if (fld) {
-        ignoreErrors([&] { fNullable = (fld->Attributes() & FieldFrame::nullableAttribute) != 0; });
+        ignoreErrors([&] { fNullable = column->NullAllowed(); });
         ignoreErrors([&] {
             if (fld->Type() == adBooleanType) {
                 setFalseValue(Variant(false));

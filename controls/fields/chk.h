@@ -5,6 +5,7 @@
 // to a table control's column it takes the column's values, nullability and lock, and a user's click
 // marks the column changed.
 
+#include "FieldEditor.h"
 #include "FieldFrame.h"
 #include "PropertyBag.h"
 
@@ -14,10 +15,10 @@
 
 #include <cstdint>
 
-class chk : public FieldFrame
+class chk : public FieldFrame, public FieldEditor
 {
     Q_OBJECT
-    Q_INTERFACES(_IFtbControl IHostedControl)
+    Q_INTERFACES(_IFtbControl FieldEditor IHostedControl)
     Q_PROPERTY(Variant Value READ Value WRITE letValue)
     Q_PROPERTY(Variant FalseValue READ FalseValue WRITE setFalseValue)
     Q_PROPERTY(Variant TrueValue READ TrueValue WRITE setTrueValue)
@@ -77,6 +78,22 @@ public:
     // read-only column disables the box.
     void Register(QObject *hgd, int16_t &intCol) override;
 
+    // ---- FieldEditor ----
+    // The type the value is converted to when it is given (12, Variant, until a column gives its own).
+    int32_t VarType() const override { return m_varType; }
+    void setVarType(int32_t varType) override;
+    // A click steps through grey only while Null may be stored.
+    bool NullAllowed() const override { return fNullable; }
+    void setNullAllowed(bool allowed) override { fNullable = allowed; }
+    // A locked box is disabled, as a read-only column's is.
+    bool Locked() const override { return !Enabled(); }
+    void setLocked(bool locked) override { setEnabledState(!locked); }
+    void SetOriginalValue(const Variant &v) override { m_varOriginal = v; }
+    void SetValue(const Variant &v) override;
+    bool ValueChanged() const override { return m_fValueChanged; }
+    // A click hands its value to the joined column at once; this hands one the column refused again.
+    void CommitValue() override;
+
     // ---- IHostedControl ----
     void InitProperties() override;
 
@@ -124,6 +141,9 @@ private:
     Variant varNullValue;
     Variant varValue;
     bool fNullable = false;
+    int32_t m_varType = 12;
+    Variant m_varOriginal;
+    bool m_fValueChanged = false;
     bool fSettingValue = false;
     bool fPushing = false;
     int32_t lngLastState = 0;

@@ -26,6 +26,7 @@
 #include <QShowEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -617,6 +618,21 @@ void opt::selectComboRow(int32_t i)
     ComboClick();
 }
 
+void opt::setVarType(int32_t varType)
+{
+    m_varType = varType;
+    ignoreErrors([&] { setValue(GivenValue(m_value, m_varType, true, m_varOriginal)); });
+    Err().Clear();
+}
+
+void opt::CommitValue()
+{
+    m_fValueChanged = false;
+    if (!std::exchange(m_fTypedPending, false))
+        return;
+    emit Change();
+}
+
 void opt::setValue(const Variant &v)
 {
     m_value = v;
@@ -647,6 +663,8 @@ void opt::setValue(const Variant &v)
         break;
     }
     fUserChanged = false;
+    m_fValueChanged = false;
+    m_fTypedPending = false;
     Err().Clear();
     announce(QStringLiteral("Value"));
 }
@@ -748,6 +766,7 @@ void opt::ButtonClick(int32_t i)
             setValue(m_value);
         } else {
             m_value = varItemData.at(size_t(i));
+            m_fValueChanged = true;
             emit Change();
         }
     });
@@ -759,9 +778,11 @@ void opt::ListClick()
     const int32_t i = lst1->currentRow();
     if (i >= 0 && i < int32_t(varItemData.size())) {
         m_value = varItemData[size_t(i)];
+        m_fValueChanged = true;
         emit Change();
     } else if (i < 0 && !m_value.isEmpty()) {
         m_value = Variant::null();
+        m_fValueChanged = true;
         emit Change();
     }
 }
@@ -784,6 +805,7 @@ void opt::ComboClick()
         combo->locked = true;
     }
     fUserChanged = true;
+    m_fValueChanged = true;
 }
 
 void opt::ComboTextChange()
@@ -802,6 +824,8 @@ void opt::ComboTextChange()
     }
     if (fFreeEditable) {
         m_value = Variant(s);
+        m_fValueChanged = true;
+        m_fTypedPending = true;
         return;
     }
     const int32_t stored = FindValueIndex(m_value);

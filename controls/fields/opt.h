@@ -7,6 +7,8 @@
 //
 // Positions and sizes inside are in pixels; LabelWidth is in the container's twips.
 
+#include "FieldEditor.h"
+#include "FieldValue.h"
 #include "PropertyBag.h"
 #include "UserControl.h"
 #include "Variant.h"
@@ -26,10 +28,10 @@ class QLabel;
 class QListWidget;
 class QRadioButton;
 
-class opt : public QWidget, public IHostedControl
+class opt : public QWidget, public IHostedControl, public FieldEditor
 {
     Q_OBJECT
-    Q_INTERFACES(IHostedControl)
+    Q_INTERFACES(IHostedControl FieldEditor)
     Q_PROPERTY(Variant Value READ Value WRITE setValue)
     Q_PROPERTY(int ListCount READ ListCount WRITE setListCount)
     Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
@@ -103,8 +105,8 @@ public:
     void setLabelAlign(int32_t align);
     bool StandardSize() const { return fStandardSize; }
     void setStandardSize(bool on);
-    bool Locked() const { return fLocked; }
-    void setLocked(bool locked);
+    bool Locked() const override { return fLocked; }
+    void setLocked(bool locked) override;
     // 0 flat, 1 three-dimensional; 0 no border, 1 fixed single. Neither rearranges: call Refresh.
     int32_t Appearance() const { return lngAppearance; }
     void setAppearance(int32_t appearance);
@@ -113,6 +115,24 @@ public:
     // "general text (value: tip; value: tip)" gives the option buttons of those values their own tips.
     QString ToolTipText() const { return strToolTipText; }
     void setToolTipText(const QString &text);
+
+    // ---- FieldEditor ----
+    // The type a given value is converted to (12, Variant, by default).
+    int32_t VarType() const override { return m_varType; }
+    void setVarType(int32_t varType) override;
+    bool NullAllowed() const override { return m_fNullAllowed; }
+    void setNullAllowed(bool allowed) override { m_fNullAllowed = allowed; }
+    void SetOriginalValue(const Variant &v) override { m_varOriginal = v; }
+    // Shows the matching choice of the value converted to VarType.
+    void SetValue(const Variant &v) override
+    {
+        setValue(GivenValue(v, m_varType, m_fNullAllowed, m_varOriginal));
+    }
+    // The user chose or typed since the group was last given a value.
+    bool ValueChanged() const override { return m_fValueChanged; }
+    // The group joins no column itself: the text field it lies over takes the value on Change, which a
+    // choice raises as it is made. A value of its own typed into the combo box raises it here.
+    void CommitValue() override;
 
     // Arranges the choices for the present size and repaints.
     Q_INVOKABLE void Refresh();
@@ -194,6 +214,11 @@ private:
     Variant m_value;
     bool fFreeEditable = false;
     bool fLocked = false;
+    int32_t m_varType = 12;
+    bool m_fNullAllowed = true;
+    Variant m_varOriginal;
+    bool m_fValueChanged = false;
+    bool m_fTypedPending = false;
     bool fHasFocus = false;
     bool fUserChanged = false;
     bool fClickGuard = false;

@@ -33,11 +33,11 @@ void txt::Register(QObject *hgd, int16_t &intCol)
     });
     ignoreErrors([&] {
         if (column->Field())
-            setVarType(basAdoSupport::AdoTypeToVarType(column->Field()->Type()));
+            setVarType(column->VarType());
     });
     ignoreErrors([&] {
         if (column->Field())
-            m_value.fNullAllowed = (column->Field()->Attributes() & FieldFrame::nullableAttribute) != 0;
+            m_value.fNullAllowed = column->NullAllowed();
     });
     if (!DesignTime())
         ignoreErrors([&] { setToolTipText(column->ToolTipText()); });

@@ -3,6 +3,7 @@
 #include "AdoEnums.h"
 #include "ComError.h"
 #include "Connection.h"
+#include "Field.h"
 #include "Recordset.h"
 #include "Variant.h"
 
@@ -53,6 +54,16 @@ int32_t AdoTypeToVarType(int32_t adoType)
         // always fit the type a fixed mapping would give.
         return vbVariant;
     }
+}
+
+int32_t FieldVarType(const ado::Field &field)
+{
+    return AdoTypeToVarType(field.Type());
+}
+
+bool FieldTakesNull(const ado::Field &field)
+{
+    return (field.Attributes() & ado::adFldIsNullable) != 0;
 }
 
 bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t direction)

@@ -9,6 +9,7 @@
 
 namespace ado {
 class Connection;
+class Field;
 class Recordset;
 } // namespace ado
 
@@ -22,6 +23,10 @@ constexpr int findLast = 3;
 
 // The variant type a field of the ADO type holds; 12 (Variant) for types without a fixed one.
 int32_t AdoTypeToVarType(int32_t adoType);
+// The variant type the field's values are held in, and whether it takes Null: what every editor and
+// the table control read of a field's type, in this one place.
+int32_t FieldVarType(const ado::Field &field);
+bool FieldTakesNull(const ado::Field &field);
 // Finds the record matching `criteria` in `direction`; true with it current. When none matches the
 // record that was current stays current. A failing ADO call gives false and stays in Err, the
 // position then being wherever the call left it.

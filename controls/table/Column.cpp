@@ -241,10 +241,7 @@ void Column::setDisplayValue(const Variant &v)
     if (plain) {
         if (basPimGrid::VariantEquals(v, m_displayValue))
             return;
-        int32_t varType = vbVariant;
-        if (const std::shared_ptr<ado::Field> field = Field())
-            varType = basAdoSupport::AdoTypeToVarType(field->Type());
-        setValue(basPimGrid::ConvertByDataFormat(v, m_dataFormat.get(), 0, !ReadOnly(), varType));
+        setValue(basPimGrid::ConvertByDataFormat(v, m_dataFormat.get(), 0, !ReadOnly(), VarType()));
         return;
     }
     if (basPimGrid::VariantEquals(v, m_displayValue))
@@ -282,12 +279,39 @@ Variant Column::GetOriginalValue() const
     return field->OriginalValue();
 }
 
+int32_t Column::VarType() const
+{
+    const std::shared_ptr<ado::Field> field = Field();
+    return field ? basAdoSupport::FieldVarType(*field) : int32_t(vbVariant);
+}
+
+bool Column::NullAllowed() const
+{
+    const std::shared_ptr<ado::Field> field = Field();
+    return field && basAdoSupport::FieldTakesNull(*field);
+}
+
 bool Column::Dirty() const
 {
+    // An unbound column holds no value of the record.
+    if (!Field())
+        return false;
     bool dirty = false;
-    resumeNext([&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); });
-    Err().Clear();
-    return dirty;
+    if (resumeNext([&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); })) {
+        Err().Clear();
+        return dirty;
+    }
+    // A value that cannot be read cannot be told unchanged. While the record is being edited it counts
+    // as changed, so that no caller drops the edit on this answer, and the failure stays in Err for the
+    // caller to show; with no edit there is nothing to lose.
+    const ComError failure = Err().toComError();
+    ::tbv *t = owner();
+    if (!t || t->EditModeOf() == ado::adEditNone) {
+        Err().Clear();
+        return false;
+    }
+    Err().set(failure);
+    return true;
 }
 
 void Column::setDirty(bool dirty)

@@ -54,7 +54,7 @@ public:
     ~Column() override;
 
     // ---- naming and display ----
-    QString Name() const { return m_name; }
+    QString Name() const override { return m_name; }
     bool Visible() const { return m_visible; }
     // The width stays stored; the grid column shows it only while the column is visible.
     void setVisible(bool visible);
@@ -81,12 +81,12 @@ public:
     void setForeignFormName(const QString &name);
     QString ForeignTbvName() const { return m_foreignTbvName; }
     void setForeignTbvName(const QString &name);
-    QString ForeignFieldName() const { return m_foreignFieldName; }
+    QString ForeignFieldName() const override { return m_foreignFieldName; }
     void setForeignFieldName(const QString &name);
-    QString ForeignDisplayFieldName() const { return m_foreignDisplayFieldName; }
+    QString ForeignDisplayFieldName() const override { return m_foreignDisplayFieldName; }
     void setForeignDisplayFieldName(const QString &name);
     // Shows the lookup form positioned on this column's value.
-    Q_INVOKABLE void ShowForeignForm();
+    Q_INVOKABLE void ShowForeignForm() override;
     // Message 2711: the lookup form cannot be found.
     void ReportMissingForeignForm() const;
 
@@ -99,18 +99,21 @@ public:
     Variant DisplayValue() const { return m_displayValue; }
     // A text the user typed: read by the data format into the field (a plain column), looked up in
     // the lookup list (a lookup column), or only shown (a column with a display field of its own).
-    void setDisplayValue(const Variant &v);
+    void setDisplayValue(const Variant &v) override;
     // The field's value in the current record; Empty after Empty was written, until the record changes.
     Variant Value() const;
     // Writes through the table control; the array ("ftbControl", control) attaches a field control.
-    void setValue(const Variant &v);
-    // The value differs from the one the record was read with (never for a read-only column).
+    void setValue(const Variant &v) override;
+    // The value differs from the one the record was read with (never for a read-only column). A value
+    // that cannot be read while the record is being edited counts as changed, the failure left in Err.
     bool Dirty() const;
     // True takes the contained control's value (the user changed it) and has the host validate it;
     // False puts back the value the record was read with.
     void setDirty(bool dirty) override;
     Q_INVOKABLE Variant Aux(const Variant &v) { return Variant(); }
     std::shared_ptr<StdDataFormat> DataFormat() const override { return m_dataFormat; }
+    int32_t VarType() const override;
+    bool NullAllowed() const override;
     void setDataFormat(std::shared_ptr<StdDataFormat> format);
     QObject *DataFormatObject() const;
     // Reads the field's description first, once per bind.
@@ -154,6 +157,7 @@ public:
     // Lookups.
     ::tbv *GetForeignTbv() const;
     std::shared_ptr<ado::Recordset> ForeignRecordset() const;
+    std::shared_ptr<ado::Recordset> ForeignListRecords() const override;
     void CloseForeignRecordset();
     // The text shown for the current record of the recordset (1) or the painting clone (2).
     Variant GetDisplayText(int source) const;

@@ -114,7 +114,7 @@ void Column::ReadFieldMeta()
         return;
     FlexGrid *grid = nullptr;
     if (gridOf(grid)) {
-        const int32_t vt = basAdoSupport::AdoTypeToVarType(meta->Type());
+        const int32_t vt = basAdoSupport::FieldVarType(*meta);
         const bool right = (vt >= vbInteger && vt <= vbDate) || vt == vbDecimal;
         grid->setColAlignment(m_index, right ? flexAlignRightTop : flexAlignLeftTop);
     }

@@ -77,6 +77,12 @@ tbv *Column::GetForeignTbv() const
     return found;
 }
 
+std::shared_ptr<ado::Recordset> Column::ForeignListRecords() const
+{
+    ::tbv *foreign = GetForeignTbv();
+    return foreign ? foreign->Recordset() : nullptr;
+}
+
 std::shared_ptr<ado::Recordset> Column::ForeignRecordset() const
 {
     if (!m_foreignRecordset) {

@@ -9,7 +9,6 @@ set_target_properties(fTb2TableText PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 target_link_libraries(fTb2 PUBLIC fTb2TableText)
 target_sources(fTb2 PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/RecordNavigation.h ${CMAKE_CURRENT_LIST_DIR}/FieldEditor.h
     ${CMAKE_CURRENT_LIST_DIR}/Columns.cpp ${CMAKE_CURRENT_LIST_DIR}/Columns.h
     ${CMAKE_CURRENT_LIST_DIR}/Column.cpp ${CMAKE_CURRENT_LIST_DIR}/Column.h
     ${CMAKE_CURRENT_LIST_DIR}/ColumnBinding.cpp ${CMAKE_CURRENT_LIST_DIR}/ColumnLookups.cpp
@@ -27,6 +26,7 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tbvGridEvents.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvScrolling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvKeys.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPopups.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tbvDialogHost.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basPimGridTbv.cpp

@@ -24,11 +24,13 @@
 //   tbvRecords.cpp          saving, adding, deleting and undoing records
 //   tbvCellEditor.cpp       the cell edit's state
 //   tbvPaint.cpp            the first paint
+//   tbvDialogHost.cpp       what the dialogs and popups ask of their owner (DialogHost)
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
 
+#include "DialogHost.h"
 #include "FieldHost.h"
 #include "RecordNavigation.h"
 #include "UserControl.h"
@@ -72,10 +74,14 @@ class frmTxtZoom;
 class txt;
 class vsc;
 
-class tbv : public QWidget, public RecordNavigation, public IHostedControl, public FieldHost
+class tbv : public QWidget,
+            public RecordNavigation,
+            public IHostedControl,
+            public FieldHost,
+            public DialogHost
 {
     Q_OBJECT
-    Q_INTERFACES(RecordNavigation IHostedControl FieldHost)
+    Q_INTERFACES(RecordNavigation IHostedControl FieldHost DialogHost)
 
     Q_PROPERTY(QString SqlSelect READ SqlSelect WRITE setSqlSelect)
     Q_PROPERTY(QString SqlFrom READ SqlFrom WRITE setSqlFrom)
@@ -123,7 +129,7 @@ public:
     void ReadProperties(const PropertyBag &bag);
     void WriteProperties(PropertyBag &bag);
     // Called by the lookup list and the zoom box when they close: the next focus entry is skipped.
-    void PopupClosed() { m_fPopupClosed = true; }
+    void PopupClosed() override { m_fPopupClosed = true; }
 
     // ---- record source ----
     QString SqlSelect() const { return m_strSqlSelect; }
@@ -132,11 +138,11 @@ public:
     void setSqlFrom(const QString &text);
     QString SqlWhere() const { return m_strSqlWhere; }
     void setSqlWhere(const QString &text);
-    QString SqlOrderBy() const { return m_strSqlOrderBy; }
+    QString SqlOrderBy() const override { return m_strSqlOrderBy; }
     void setSqlOrderBy(const QString &text);
-    QString OrderBy() const { return m_strOrderBy; }
+    QString OrderBy() const override { return m_strOrderBy; }
     void setOrderBy(const QString &text);
-    QString Filter() const { return m_strFilter; }
+    QString Filter() const override { return m_strFilter; }
     // With a connection the record source is composed again; without one the bound recordset and its
     // painting clone are filtered at once (error 91 without a recordset).
     void setFilter(const QString &text);
@@ -147,7 +153,7 @@ public:
     void setDataMember(const QString &name);
 
     // ---- binding ----
-    std::shared_ptr<ado::Connection> Connection() const { return m_cnnConnection; }
+    std::shared_ptr<ado::Connection> Connection() const override { return m_cnnConnection; }
     // Another connection drops the bound recordset.
     void setConnection(std::shared_ptr<ado::Connection> connection);
     std::shared_ptr<ado::Recordset> Recordset() const override { return m_mrec; }
@@ -185,7 +191,16 @@ public:
     void ActivateRecord() override;
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
+    bool FindRecord(const QString &criteria, int32_t direction) override;
     void SaveRecord(bool &fOk) override;
+
+    // ---- what the dialogs and popups ask of their owner (tbvDialogHost.cpp) ----
+    QString HostCaption() const override;
+    QWidget *DialogOwner() override { return this; }
+    void ApplyFilterAndOrder(const QString &filter, const QString &order) override;
+    FieldColumn *ActiveFieldColumn() const override;
+    QRect ActiveCellRect() override;
+    void ShowCellButtonBeside(const QRect &cell) override;
     // For the host whose window closes: the edit in the cell editor or the field controls is saved as
     // leaving the record would save it. False (the failure shown to the user, the edit kept) when the
     // window must stay open.
@@ -329,7 +344,7 @@ public:
     void setConnectionObject(QObject *connection);
     QObject *RecordsetObject() const;
     void setRecordsetObject(QObject *rs);
-    QObject *DataSourceObject() const { return m_objDataSource.object(); }
+    QObject *DataSourceObject() const override { return m_objDataSource.object(); }
     void setDataSourceObject(QObject *source);
     QObject *ColumnsObject() const;
 
@@ -468,6 +483,9 @@ private:
     void onScrollerGotFocus();
     // False when the field controls' values could not be taken: the record stays.
     bool scrollFormView(int32_t value);
+    // Whether the record about to be left holds changes. False when that cannot be told while it is
+    // being edited: the user has been shown why, and the record is neither saved nor dropped.
+    bool ReadDirtyBeforeLeaving(bool &dirty);
     void ShowPositionBox();
     // True moves the scroller to the typed position; the box closes in any case.
     void ClosePositionBox(bool fApply);

@@ -26,7 +26,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int nullableAttribute = 0x20;
 constexpr int alignRightTop = 6;
 } // namespace
 
@@ -157,20 +156,19 @@ void tbv::EnterCellEditor()
     Variant value;
     if (!active->GetForeignTbv()) {
         const std::shared_ptr<ado::Field> shown = active->DisplayField();
-        int32_t varType = shown ? basAdoSupport::AdoTypeToVarType(shown->Type()) : vbVariant;
+        int32_t varType = shown ? basAdoSupport::FieldVarType(*shown) : int32_t(vbVariant);
         if (varType == vbVariant && shown && shown->Value().vt() == vbString)
             varType = vbString;
         editor->setVarType(varType);
-        const std::shared_ptr<ado::Field> field = active->Field();
-        editor->setNullAllowed(field && (field->Attributes() & nullableAttribute));
+        editor->setNullAllowed(active->NullAllowed());
         value = active->Value();
         m_fEditsDisplayValue = false;
     } else {
         int32_t varType = vbVariant;
         resumeNext([&] {
             if (const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset())
-                varType = basAdoSupport::AdoTypeToVarType(
-                    lookup->Fields().Item(active->ForeignDisplayFieldName())->Type());
+                varType =
+                    basAdoSupport::FieldVarType(*lookup->Fields().Item(active->ForeignDisplayFieldName()));
         });
         Err().Clear();
         editor->setVarType(varType);

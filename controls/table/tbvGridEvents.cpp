@@ -10,6 +10,7 @@
 #include "FlexGrid.h"
 #include "IFtbControl.h"
 #include "StdDataFormat.h"
+#include "basAdoSupport.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
 #include "basPimGridValues.h"
@@ -177,7 +178,7 @@ void tbv::StepCheckBoxValue()
         if (format && format->Type() != 0) {
             nullable = !basPimGrid::VariantEquals(format->FalseValue(), format->NullValue());
         } else if (const std::shared_ptr<ado::Field> shown = c->DisplayField()) {
-            nullable = shown->Attributes() & ado::adFldIsNullable;
+            nullable = basAdoSupport::FieldTakesNull(*shown);
         }
         const Variant v = c->DisplayValue();
         Variant next;

@@ -195,7 +195,10 @@ void tbv::MoveToGridRow(int row)
     };
     const bool toOther = row >= 0 && !basPimGrid::VariantEquals(keyOf(row), currentKey);
     if (toOther) {
-        if (Dirty()) {
+        bool dirty = false;
+        if (!ReadDirtyBeforeLeaving(dirty))
+            return;
+        if (dirty) {
             bool ok = false;
             SaveRecord(ok);
             if (!ok) {
@@ -295,6 +298,19 @@ void tbv::MoveToGridRow(int row)
     if (wasEditing)
         SetCellEditorActive(true);
     Err().Clear();
+}
+
+bool tbv::ReadDirtyBeforeLeaving(bool &dirty)
+{
+    Err().Clear();
+    dirty = Dirty();
+    if (!Err())
+        return true;
+    // A failed read is no answer: the edit is kept, and the user learns why the record stays.
+    const ComError failure = Err().toComError();
+    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+    Err().set(failure);
+    return false;
 }
 
 void tbv::MovePaintCloneNext()

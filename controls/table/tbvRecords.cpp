@@ -155,8 +155,7 @@ void tbv::SaveRecord(bool &fOk)
             resumeNext([&] {
                 const std::shared_ptr<ado::Field> field = c->Field();
                 const Variant v = field ? field->Value() : Variant();
-                required =
-                    field && !(field->Attributes() & ado::adFldIsNullable) && (v.isNull() || v.isEmpty());
+                required = field && !c->NullAllowed() && (v.isNull() || v.isEmpty());
                 // The engine numbers a new record's key itself.
                 if (required)
                     if (ado::Property *p = field->Properties().find(QStringLiteral("ISAUTOINCREMENT")))

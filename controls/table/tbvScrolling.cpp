@@ -133,7 +133,11 @@ bool tbv::scrollFormView(int32_t value)
         return false;
     }
     bool dirty = false;
-    resumeNext([&] { dirty = Dirty(); });
+    if (!ReadDirtyBeforeLeaving(dirty)) {
+        Err().Clear();
+        backToCurrent();
+        return true;
+    }
     if (dirty) {
         bool ok = false;
         resumeNext([&] { SaveRecord(ok); });

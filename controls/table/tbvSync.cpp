@@ -37,6 +37,33 @@ void tbv::Sync(const Variant &Id, const QString &strColumn)
     Err().Clear();
 }
 
+bool tbv::FindRecord(const QString &criteria, int32_t direction)
+{
+    bool found = false;
+    resumeNext([&] {
+        if (!m_mrec)
+            raiseError(vbErr::ObjectVariableNotSet);
+        ado::Recordset &rs = bound();
+        Variant mark;
+        const bool onRecord = !rs.EOF_() && !rs.BOF();
+        if (onRecord)
+            mark = rs.Bookmark();
+        found = basAdoSupport::RecordsetFind(rs, criteria, direction);
+        // A refused criterion can leave the recordset elsewhere: the control's record stays current.
+        if (Err() && onRecord) {
+            const ErrObject refused = Err();
+            resumeNext([&] { rs.setBookmark(mark); });
+            Err() = refused;
+        }
+    });
+    const ErrObject pending = Err();
+    if (found)
+        resumeNext([&] { Sync(); });
+    if (!Err() && pending)
+        Err() = pending;
+    return found;
+}
+
 bool tbv::HasFocus()
 {
     bool focus = m_fFocus;

@@ -121,7 +121,7 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
 {
     const std::shared_ptr<ado::Field> field = col->Field();
     // A refused Null changes nothing at all: no marker, no count, no new-record row, no Undo.
-    if (varValue.isNull() && field && !(field->Attributes() & ado::adFldIsNullable))
+    if (varValue.isNull() && field && !col->NullAllowed())
         throw ComError(errNotNullable, basLocale::LoadLocaleString(2705));
 
     // A failing step asks the user: retry it, go on with the next, or give up the rest.

@@ -136,7 +136,7 @@ TEST_F(FilterDialog, CancelAndTheCloseBoxWriteNothing)
         m_dialog->Init(m_tbv);
         EXPECT_EQ(m_tbv->Filter(), "");
         EXPECT_EQ(requeries, 0);
-        EXPECT_EQ(m_dialog->Tbv(), nullptr);
+        EXPECT_EQ(m_dialog->Owner(), nullptr);
     }
 }
 

@@ -142,13 +142,13 @@ TEST_F(FindDialog, ClosingKeepsTheCriterionAndTheNextOpeningReadsTheFieldsAgain)
 {
     whenShown(m_dialog, [&] {
         EXPECT_EQ(m_dialog->Caption(), "Customers");
-        EXPECT_EQ(m_dialog->Tbv(), m_tbv.data());
+        EXPECT_EQ(m_dialog->Owner(), m_tbv.data());
         m_dialog->txtFind->letValue(Variant(QStringLiteral("name = 'Cleo'")));
         m_dialog->close(); // the close box
     });
     m_dialog->Init(m_tbv);
     EXPECT_FALSE(m_dialog->isVisible());
-    EXPECT_EQ(m_dialog->Tbv(), nullptr);
+    EXPECT_EQ(m_dialog->Owner(), nullptr);
 
     m_tbv->setRecordSource(QStringLiteral("SELECT order_no, amount FROM orders"));
     m_tbv->Refresh();

@@ -124,7 +124,7 @@ TEST_F(LookupList, OpensWithTheRowsAroundTheValue)
         EXPECT_EQ(Err().Number, 0);
         m_popup->Done();
         EXPECT_FALSE(m_popup->isVisible());
-        EXPECT_EQ(m_popup->OwnerTbv(), nullptr);
+        EXPECT_EQ(m_popup->Owner(), nullptr);
     }
     EXPECT_TRUE(customerId().isNull() || CLng(customerId()) == 1) << "opening writes nothing";
 }
@@ -227,7 +227,7 @@ TEST_F(LookupList, KeysAndFocusLossClose)
         c.act(m_popup);
         processEvents();
         EXPECT_FALSE(m_popup->isVisible());
-        EXPECT_EQ(m_popup->OwnerTbv(), nullptr);
+        EXPECT_EQ(m_popup->Owner(), nullptr);
         EXPECT_TRUE(customerId().isNull() || CLng(customerId()) != 4) << "closing chooses nothing";
     }
 

@@ -112,7 +112,7 @@ TEST_F(ZoomBox, LosingTheFocusClosesUnlessTheButtonClosesIt)
         m_tbv->GridControl()->setFocus();
         processEvents();
         EXPECT_EQ(m_zoom->isVisible(), closing);
-        EXPECT_EQ(m_zoom->OwnerTbv(), nullptr);
+        EXPECT_EQ(m_zoom->Owner(), nullptr);
         m_zoom->Done();
     }
 }

@@ -16,6 +16,7 @@
 #include "Recordset.h"
 #include "StdDataFormat.h"
 #include "TestSupport.h"
+#include "basAdoSupport.h"
 #include "txt.h"
 
 #include <QPointer>
@@ -30,10 +31,22 @@ class TestColumn : public FieldColumn
 {
 public:
     int16_t Index() const override { return index; }
+    QString Name() const override { return name; }
     std::shared_ptr<ado::Field> Field() const override { return field; }
     std::shared_ptr<StdDataFormat> DataFormat() const override { return format; }
     bool ReadOnly() const override { return readOnly; }
     QString ToolTipText() const override { return toolTip; }
+    int32_t VarType() const override
+    {
+        return field ? basAdoSupport::FieldVarType(*field) : int32_t(vbVariant);
+    }
+    bool NullAllowed() const override { return field && basAdoSupport::FieldTakesNull(*field); }
+    std::shared_ptr<ado::Recordset> ForeignListRecords() const override { return nullptr; }
+    QString ForeignFieldName() const override { return QString(); }
+    QString ForeignDisplayFieldName() const override { return QString(); }
+    void ShowForeignForm() override {}
+    void setValue(const Variant &v) override { field->setValue(v); }
+    void setDisplayValue(const Variant &v) override { field->setValue(v); }
     // As the table control's column does: the contained control's value, then the host's check.
     void setDirty(bool dirty) override;
 
@@ -68,6 +81,7 @@ public:
         focusCalls.push_back(intColumn);
     }
     void UndoEdit() override { ++undoCalls; }
+    QObject *DataSourceObject() const override { return nullptr; }
 
     std::vector<std::unique_ptr<TestColumn>> columns;
     std::vector<int16_t> focusCalls;

@@ -626,7 +626,7 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     key(vk::F4);
     ASSERT_EQ(openLists().size(), 1);
     frmLstPopup *list = openLists().first();
-    EXPECT_EQ(list->OwnerTbv(), m_tbv.data());
+    EXPECT_EQ(list->Owner(), m_tbv.data());
     key(vk::F4);
     EXPECT_TRUE(openLists().isEmpty());
     key(vk::Down, vbAltMask);

@@ -30,6 +30,11 @@ protected:
         run(EngineFixture::m_cnn, QStringLiteral("CREATE UNIQUE INDEX customers_by_name ON customers(name)"));
         other = connect();
         errors = std::make_unique<ErrorDialogWatcher>();
+        openCustomers();
+    }
+    // A form with a table control over customers in id order.
+    void openCustomers()
+    {
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
@@ -191,6 +196,57 @@ TEST_P(TbvLeavingRecordTest, ARefusedSaveIsShownOnEveryWayOut)
             m_tbv->setDirty(false);
             EXPECT_FALSE(m_tbv->Dirty());
         }
+    }
+}
+
+TEST_P(TbvLeavingRecordTest, AnEditWhoseValuesCannotBeReadIsNotDropped)
+{
+    // The record being edited is deleted through a clone of the bound recordset (what a host's code
+    // holding the control's Recordset can do): none of its values can be read any more, so nothing can
+    // tell whether it holds changes. Moving away must not take that for "unchanged" and drop the edit.
+    // Each route edits the second record on a control of its own: the record it leaves is gone.
+    run(EngineFixture::m_cnn, QStringLiteral("DELETE FROM orders"));
+    const struct
+    {
+        const char *name;
+        int row;
+        std::function<void()> leave;
+    } routes[] = {
+        {"click", 2, [this] { clickCell(m_tbv, 3, 2); }},
+        {"Down", 2, [this] { key(Qt::Key_Down); }},
+        {"MoveToGridRow", 2, [this] { m_tbv->MoveToGridRow(1); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(std::string("leaving by ") + r.name);
+        if (&r != routes) {
+            m_form->hide();
+            openCustomers();
+        }
+        focusTable();
+        m_tbv->MoveToGridRow(r.row);
+        processEvents();
+        const Variant id = current(m_tbv, "id");
+        ASSERT_FALSE(id.isNull());
+        type("name", QStringLiteral("Bernt"));
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+        const std::shared_ptr<ado::Recordset> clone = m_tbv->Recordset()->Clone();
+        clone->setBookmark(m_tbv->Recordset()->Bookmark());
+        clone->Delete();
+        ASSERT_NE(errorOf([&] { m_tbv->Recordset()->Fields().Item(QStringLiteral("name"))->Value(); }), 0);
+        const int shown = errors->count();
+        r.leave();
+        processEvents();
+        // The user is told, and stays on the record with the edit pending.
+        EXPECT_EQ(errors->count(), shown + 1);
+        EXPECT_EQ(m_tbv->ActiveGridRow(), r.row);
+        EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+        EXPECT_TRUE(m_tbv->Dirty());
+        Err().Clear();
+        // Undoing drops it; the record is gone from the server.
+        m_tbv->CancelRecordUpdate();
+        EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+        EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = %1").arg(CLng(id)))),
+                  0);
     }
 }
 

@@ -78,6 +78,10 @@ public:
     virtual void ActivateRecord() = 0;
     // Makes current the record whose column strColumn equals Id.
     virtual void Sync(const Variant &Id, const QString &strColumn) = 0;
+    // Makes current the first, previous, next or last record (direction 0 to 3, from the current one)
+    // that meets the criterion, in every view; false when none does. A criterion the engine refuses
+    // leaves the error in Err. Either way without a match the current record stays.
+    virtual bool FindRecord(const QString &criteria, int32_t direction) = 0;
 
     // ---- record operations, each between its Before and After events ----
     virtual void SaveRecord(bool &fOk) = 0;

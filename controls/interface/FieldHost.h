@@ -16,11 +16,13 @@
 #include <cstdint>
 #include <memory>
 
+class QObject;
 class StdDataFormat;
 
 namespace ado {
 class Field;
-}
+class Recordset;
+} // namespace ado
 
 class FieldColumn
 {
@@ -29,10 +31,21 @@ public:
 
     // The column's position: the index a field control's Register hands back.
     virtual int16_t Index() const = 0;
+    virtual QString Name() const = 0;
     // The bound field of the column in the bound recordset; nullptr while the column is unbound.
     virtual std::shared_ptr<ado::Field> Field() const = 0;
     // The column's display and input format; nullptr when it has none.
     virtual std::shared_ptr<StdDataFormat> DataFormat() const = 0;
+    // The variant type of the bound field's values (12, Variant, while the column is unbound), and
+    // whether the bound field takes Null (false while unbound).
+    virtual int32_t VarType() const = 0;
+    virtual bool NullAllowed() const = 0;
+    // A lookup column's list: the records of its foreign table control (nullptr for a plain column),
+    // the list's key field and the field it shows, and the form that edits the list.
+    virtual std::shared_ptr<ado::Recordset> ForeignListRecords() const = 0;
+    virtual QString ForeignFieldName() const = 0;
+    virtual QString ForeignDisplayFieldName() const = 0;
+    virtual void ShowForeignForm() = 0;
     // The column's own read-only option, a read-only recordset, a field that cannot be updated or an
     // auto-increment field.
     virtual bool ReadOnly() const = 0;
@@ -41,6 +54,10 @@ public:
     // and has the host validate it: error 5 when the host refuses. False puts back the value from
     // before the edit. Nothing happens for a read-only column.
     virtual void setDirty(bool dirty) = 0;
+    // Writes a value into the column's field of the current record.
+    virtual void setValue(const Variant &v) = 0;
+    // A text the user typed: read by the column's format into its field, or looked up in its list.
+    virtual void setDisplayValue(const Variant &v) = 0;
 };
 
 class FieldHost
@@ -56,6 +73,8 @@ public:
     virtual void FocusColumn(const QString &strColumn, int16_t intColumn) = 0;
     // Undoes the active field or, after asking, the whole record.
     virtual void UndoEdit() = 0;
+    // The data source the table control is bound to (its DataSource); nullptr when none.
+    virtual QObject *DataSourceObject() const = 0;
 };
 
 #define FieldHost_iid "fernquillTb2.FieldHost/1.0"

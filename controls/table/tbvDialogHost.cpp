@@ -1,0 +1,58 @@
+// What the find, filter-and-order, lookup-list and zoom windows ask of the control that owns them.
+#include "tbv.h"
+
+#include "Column.h"
+#include "ComError.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "Screen.h"
+#include "tbt.h"
+
+#include <QVariant>
+
+QString tbv::HostCaption() const
+{
+    QObject *host = ParentObject();
+    // A host form without a caption gives its empty one: only a host without any leaves the dialog's.
+    if (auto *form = qobject_cast<Form *>(host))
+        return form->Caption().isNull() ? QStringLiteral("") : form->Caption();
+    if (host) {
+        const QVariant caption = host->property("Caption");
+        if (caption.isValid())
+            return caption.toString();
+    }
+    return QString();
+}
+
+void tbv::ApplyFilterAndOrder(const QString &filter, const QString &order)
+{
+    setFilter(filter);
+    setOrderBy(order);
+    Refresh(WithRecordSource);
+}
+
+FieldColumn *tbv::ActiveFieldColumn() const
+{
+    return m_activeColumn;
+}
+
+QRect tbv::ActiveCellRect()
+{
+    if (!fgd1)
+        raiseError(vbErr::ObjectVariableNotSet);
+    // The cell's place is read first: reading it scrolls the cell into view.
+    const int left = twipsToPixelsX(fgd1->CellLeft());
+    const int top = twipsToPixelsY(fgd1->CellTop());
+    const QPoint origin = fgd1->mapToGlobal(QPoint(0, 0));
+    return {origin.x() + left, origin.y() + top, twipsToPixelsX(fgd1->CellWidth()),
+            twipsToPixelsY(fgd1->CellHeight())};
+}
+
+void tbv::ShowCellButtonBeside(const QRect &cell)
+{
+    if (!cmdEtc)
+        return;
+    const QPoint at = mapFromGlobal(cell.topLeft());
+    cmdEtc->setGeometry(at.x() + cell.width() + 2, at.y() + 2, cmdEtc->width(), cell.height());
+    cmdEtc->setVisible(true);
+}
