@@ -1,14 +1,23 @@
 #pragma once
-// What the benchmarks share: reading every field of a record, a Sort timed as the table control asks for
-// it, the longest wait of the event loop while something runs, and the memory the process holds.
+// What the benchmarks share: the main of a program that drives widgets, reading every field of a record,
+// a Sort timed as the table control asks for it, the longest wait of the event loop while something
+// runs, and the memory the process holds.
 
+#include "ComServer.h"
 #include "Connection.h"
+#include "Controls.h"
+#include "Extender.h"
+#include "Form.h"
 #include "Recordset.h"
+#include "tbv.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +27,70 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+
+// The whole main of a benchmark of widgets: they are drawn on the offscreen platform unless the caller
+// asks for another one (to watch them).
+inline int runWidgetBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// A shown form of the usual size (900 x 600) with one table control over it that shows every field of
+// its source as a column, as a table window does; `table` is set to the control.
+inline std::unique_ptr<Form> formWithTable(tbv *&table)
+{
+    auto form = std::make_unique<Form>();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->resize(900, 600);
+    Extender *e = Controls::of(form.get()).Add(com::makeWidgetObject<tbv>(), QStringLiteral("tbv1"));
+    e->Move(0, 0, 13000, 8500);
+    e->setVisible(true);
+    form->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    table = qobject_cast<tbv *>(e->object());
+    table->setDisplayAll(true);
+    return form;
+}
+
+// A SQLite file `fileName` in $SONDREL_BENCH_DATA (default: the system's temporary folder) with `table`
+// of `rows` rows and seven columns (integer key, integer, real, two texts, a date, a Boolean), made on
+// first use and kept.
+inline QString sevenColumnSqliteFile(const QString &fileName, const QString &table, int64_t rows)
+{
+    QString folder = qEnvironmentVariable("SONDREL_BENCH_DATA");
+    if (folder.isEmpty())
+        folder = QDir::tempPath() + QStringLiteral("/sondrel-bench");
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + fileName;
+    if (QFileInfo::exists(path))
+        return path;
+    // Made under another name, so that a run cut short leaves no half-filled file behind.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile(partial).open(QIODevice::WriteOnly);
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(partial));
+    cnn->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, a INTEGER, c REAL, e TEXT, "
+                                "g VARCHAR(20), h DATETIME, i BOOLEAN)")
+                     .arg(table));
+    cnn->Execute(
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                       "INSERT INTO %2 SELECT x, x * 7 % 1000, x * 0.5, 'name ' || x, "
+                       "substr('abcdefghijklmnopqrst', 1 + x % 20), '2024-01-01 10:00:00', x % 2 "
+                       "FROM n")
+            .arg(rows)
+            .arg(table));
+    cnn->Close();
+    QFile::rename(partial, path);
+    return path;
+}
 
 // Anonymous memory the process holds, in bytes: the heap and the large pieces the data layer maps for
 // itself (which the allocator's own counts do not see). Free heap pages are handed back first, so that

@@ -2,6 +2,7 @@
 // the list's first screen: the list reads the rows it shows, so both should take about the same time.
 // The list recordset is fetched before the timing starts, as the foreign table control holds it.
 
+#include "BenchCommon.h"
 #include "ComServer.h"
 #include "Connection.h"
 #include "Controls.h"
@@ -11,7 +12,6 @@
 #include "frmLstPopup.h"
 #include "tbv.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
@@ -71,11 +71,5 @@ BENCHMARK(BM_LookupListOpen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

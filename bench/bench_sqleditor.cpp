@@ -8,7 +8,6 @@
 #include "SqlScript.h"
 #include "frmSqlCommand.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -98,11 +97,5 @@ BENCHMARK(BM_Script10kSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 //   - the longest wait of the event loop while the keys of the million rows arrive after Refresh.
 // The table is made once in $SONDREL_BENCH_DATA (default: the system's temporary folder).
 
+#include "BenchCommon.h"
 #include "ComServer.h"
 #include "Connection.h"
 #include "Controls.h"
@@ -15,11 +16,7 @@
 #include "tbv.h"
 #include "vsc.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -30,29 +27,7 @@ constexpr int kRows = 1000000;
 
 QString database()
 {
-    QString folder = qEnvironmentVariable("SONDREL_BENCH_DATA");
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/sondrel-bench");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/table_%1.db").arg(kRows);
-    if (QFileInfo::exists(path))
-        return path;
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    QFile(partial).open(QIODevice::WriteOnly);
-    auto cnn = std::make_shared<ado::Connection>();
-    cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(partial));
-    cnn->Execute(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, a INTEGER, c REAL, e TEXT, "
-                                "g VARCHAR(20), h DATETIME, i BOOLEAN)"));
-    cnn->Execute(
-        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                       "INSERT INTO big SELECT x, x * 7 % 1000, x * 0.5, 'name ' || x, "
-                       "substr('abcdefghijklmnopqrst', 1 + x % 20), '2024-01-01 10:00:00', x % 2 "
-                       "FROM n")
-            .arg(kRows));
-    cnn->Close();
-    QFile::rename(partial, path);
-    return path;
+    return sevenColumnSqliteFile(QStringLiteral("table_%1.db").arg(kRows), QStringLiteral("big"), kRows);
 }
 
 std::shared_ptr<ado::Connection> connection()
@@ -68,21 +43,7 @@ std::shared_ptr<ado::Connection> connection()
 // A form of the usual size with one table control, shown and painted.
 struct Host
 {
-    Host()
-    {
-        form = std::make_unique<Form>();
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->resize(900, 600);
-        Extender *e = Controls::of(form.get()).Add(com::makeWidgetObject<tbv>(), QStringLiteral("tbv1"));
-        e->Move(0, 0, 13000, 8500);
-        e->setVisible(true);
-        form->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        table = qobject_cast<tbv *>(e->object());
-        // Every field a column, as a table window shows them.
-        table->setDisplayAll(true);
-    }
+    Host() { form = formWithTable(table); }
     bool firstScreen() const
     {
         FlexGrid *grid = table->GridControl();
@@ -178,11 +139,5 @@ BENCHMARK(BM_EventLoopWaitWhileKeysFetch)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -42,6 +42,10 @@ frmViewCon::frmViewCon()
     chkAbortRetaining->setObjectName(QStringLiteral("chkAbortRetaining"));
     chkCommitRetaining = Frame1->addBit(QStringLiteral("adXactCommitRetaining"), 0x20000, 120, 765, 1830);
     chkCommitRetaining->setObjectName(QStringLiteral("chkCommitRetaining"));
+    // A frame widened for its captions keeps its right edge and takes the room from the connection string.
+    const int frameRight = twipsToPixelsX(5640 + 2010);
+    Frame1->move(frameRight - Frame1->width(), Frame1->y());
+    txtPrp(0)->place(120, 120, pixelsToTwipsX(Frame1->x()) - 240, 1215);
 
     chkCatView = addToggle(QStringLiteral("chkCatView"), QStringLiteral("CatView"), 6675, 1125,
                            [this] { chkCatView_Click(); });

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 constexpr int keyF1 = 112;
 constexpr int keyF5 = 116;
@@ -189,7 +191,13 @@ AttributeBox::AttributeBox(QWidget *parent)
 QCheckBox *AttributeBox::addBit(const QString &caption, int bit, double left, double top, double width)
 {
     auto *box = new QCheckBox(caption, this);
-    box->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(225));
+    // The windows were laid out for a narrower font than the desktop's: a box as wide as its caption
+    // needs, and the frame as wide as its boxes with the margin they were given on the left.
+    const int x = twipsToPixelsX(left);
+    box->setGeometry(x, twipsToPixelsY(top), std::max(twipsToPixelsX(width), box->sizeHint().width()),
+                     twipsToPixelsY(225));
+    if (const int needed = box->geometry().right() + 1 + x; needed > this->width())
+        resize(needed, height());
     connect(box, &QCheckBox::clicked, this, &AttributeBox::showBits);
     m_bits.emplace_back(box, bit);
     return box;

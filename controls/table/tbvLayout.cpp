@@ -19,7 +19,22 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
+
+// Raises `top` (lowest first) over their siblings unless they already are the last children in that
+// order: a raise that changes nothing still repaints the widget, and the control's first-paint work lays
+// it out after every paint, so an unconditional raise kept an idle control painting.
+void raiseInOrder(QWidget *parent, std::initializer_list<QWidget *> top)
+{
+    const QObjectList &children = parent->children();
+    const auto count = qsizetype(top.size());
+    if (children.size() >= count && std::equal(top.begin(), top.end(), children.end() - count))
+        return;
+    for (QWidget *w : top)
+        w->raise();
+}
 
 constexpr int toolbarHeight = 22;
 constexpr int gripSize = 16;
@@ -80,7 +95,6 @@ void tbv::layoutInner()
     if (grip) {
         tbtGrip->setGeometry(std::max(0, w - gripSize), toolbarTop + toolbarHeight - gripSize, gripSize,
                              gripSize);
-        tbtGrip->raise();
     }
     const int areaHeight = toolbarTop;
     picMain->setGeometry(0, 0, w, areaHeight);
@@ -94,8 +108,10 @@ void tbv::layoutInner()
     FitFormArea(std::max(0, gridWidth - markWidth), areaHeight);
     txtDesignTime->setGeometry(markWidth, 0, std::max(0, gridWidth - markWidth), 20);
     lblTip->setGeometry(markWidth, 0, std::max(0, gridWidth - markWidth), areaHeight);
-    cmdRsMark->raise();
-    m_vsc->raise();
+    if (grip)
+        raiseInOrder(this, {tbtGrip, cmdRsMark, m_vsc});
+    else
+        raiseInOrder(this, {cmdRsMark, m_vsc});
     if (!userMode()) {
         // What the developer sees now is what the program keeps.
         const Extender *e = UserControl::extenderOf(this);

@@ -519,3 +519,24 @@ TEST_F(TbvUserGridTest, ColumnsMadeForTheFieldsAreSizedFromTheirContent)
     processEvents();
     EXPECT_NEAR(grid()->ColWidth(m_tbv->Columns()->Item(Variant(int32_t(2)))->Index()), 3000, 30);
 }
+
+TEST_F(TbvUserGridTest, AShownControlLeftAloneDrawsNothing)
+{
+    // As the table window holds it: kept at the window's edges.
+    m_tbv->setAutoResize(tbv::BothAxes);
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    processEvents();
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    m_tbv->installEventFilter(&count);
+    QTest::qWait(300);
+    EXPECT_EQ(count.paints, 0);
+}

@@ -472,5 +472,24 @@ TEST_F(ViewerFixture, WindowsShowWholeCaptionsAndTheirGridsFirstColumns)
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                 << w->objectName().toStdString() << ' ' << label->text().toStdString();
         }
+        // The Attributes boxes show their whole captions inside their frame, and the frame stays clear of
+        // the window's edge and of its neighbours.
+        for (AttributeBox *frame : w->findChildren<AttributeBox *>()) {
+            const QWidget *client = frame->parentWidget();
+            EXPECT_TRUE(QRect(QPoint(), client->size()).contains(frame->geometry()))
+                << w->objectName().toStdString();
+            for (const QWidget *other : client->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (other == frame || !other->isVisible())
+                    continue;
+                EXPECT_FALSE(frame->geometry().intersects(other->geometry()))
+                    << w->objectName().toStdString() << ' ' << other->objectName().toStdString();
+            }
+            for (const QCheckBox *bit : frame->findChildren<QCheckBox *>()) {
+                EXPECT_GE(bit->width(), bit->sizeHint().width()) << bit->text().toStdString();
+                EXPECT_GE(bit->x(), frame->contentsRect().left()) << bit->text().toStdString();
+                EXPECT_LE(bit->geometry().right(), frame->contentsRect().right())
+                    << bit->text().toStdString();
+            }
+        }
     }
 }

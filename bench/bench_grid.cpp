@@ -1,0 +1,325 @@
+// The table control as a user feels it, in a 900 x 600 window on an offscreen form, over tables of 1,000
+// and 1,000,000 rows (integer key, integer, real, two texts, a date, a Boolean) in SQLite and, when the
+// test servers' env is sourced, PostgreSQL:
+//   - open: Refresh until the grid has painted its first screen of rows;
+//   - Ctrl+End right after the first screen, while the keys still arrive, until the last record is the
+//     current one and its row is on the screen;
+//   - the longest wait of the event loop through open, Ctrl+End and a sort by a text column;
+//   - the CPU a shown control takes while nobody touches it.
+// The SQLite files are made once in $SONDREL_BENCH_DATA (default: the system's temporary folder), the
+// PostgreSQL tables once per server.
+
+#include "BenchCommon.h"
+#include "ComError.h"
+#include "ComServer.h"
+#include "Connection.h"
+#include "Controls.h"
+#include "Conversions.h"
+#include "Extender.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "KeyCodes.h"
+#include "Recordset.h"
+#include "tbv.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+
+#include <sys/resource.h>
+
+#include <map>
+
+namespace {
+
+enum Engine { sqlite, postgres };
+
+QString sqliteFile(int64_t rows)
+{
+    return sevenColumnSqliteFile(QStringLiteral("grid_%1.db").arg(rows), QStringLiteral("grid"), rows);
+}
+
+bool haveServer()
+{
+    return !qEnvironmentVariable("SONDREL_PG_PORT").isEmpty();
+}
+
+QString postgresTable(const std::shared_ptr<ado::Connection> &cnn, int64_t rows)
+{
+    const QString name = QStringLiteral("bench_grid_%1").arg(rows);
+    const Variant have =
+        cnn->Execute(QStringLiteral("SELECT count(*)::int4 FROM pg_class WHERE relname = '%1'").arg(name))
+            ->Fields()
+            .Item(0)
+            ->Value();
+    if (CLng(have) == 0) {
+        cnn->Execute(
+            QStringLiteral("CREATE TABLE %1 AS SELECT x AS id, x * 7 % 1000 AS a, x * 0.5::float8 AS c, "
+                           "'name ' || x AS e, substr('abcdefghijklmnopqrst', 1 + x % 20)::varchar(20) "
+                           "AS g, timestamp '2024-01-01 10:00:00' AS h, x % 2 = 0 AS i "
+                           "FROM generate_series(1, %2) x")
+                .arg(name)
+                .arg(rows));
+        cnn->Execute(QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (id)").arg(name));
+        cnn->Execute(QStringLiteral("VACUUM ANALYZE %1").arg(name));
+    }
+    return name;
+}
+
+// One connection per engine and size for the whole run, as a user's window keeps its connection.
+std::pair<std::shared_ptr<ado::Connection>, QString> source(Engine engine, int64_t rows)
+{
+    static std::map<std::pair<int, int64_t>, std::pair<std::shared_ptr<ado::Connection>, QString>> open;
+    auto &entry = open[{engine, rows}];
+    if (entry.first)
+        return entry;
+    auto cnn = std::make_shared<ado::Connection>();
+    if (engine == sqlite) {
+        cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(rows)));
+        entry = {cnn, QStringLiteral("grid")};
+    } else {
+        const auto env = [](const char *name) { return qEnvironmentVariable(name); };
+        cnn->Open(
+            QStringLiteral("Provider=PostgreSQL;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;Password=%5")
+                .arg(env("SONDREL_PG_HOST"), env("SONDREL_PG_PORT"), env("SONDREL_PG_DATABASE"),
+                     env("SONDREL_PG_USER"), env("SONDREL_PG_PASSWORD")));
+        cnn->setCommandTimeout(0);
+        entry = {cnn, postgresTable(cnn, rows)};
+    }
+    return entry;
+}
+
+// Notes each paint of the grid that shows rows with their cells.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<bool()> filled)
+        : m_filled(std::move(filled))
+    {
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted && m_filled())
+            painted = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_filled;
+};
+
+// A form of the usual size with one table control showing every field, shown and painted.
+struct Host
+{
+    Host(Engine engine, int64_t rows)
+    {
+        form = formWithTable(table);
+        const auto [cnn, name] = source(engine, rows);
+        table->setConnection(cnn);
+        table->setSqlFrom(name);
+        watch = std::make_unique<PaintWatch>([this] { return filled(); });
+        FlexGrid *grid = table->GridControl();
+        grid->installEventFilter(watch.get());
+        for (QWidget *child : grid->findChildren<QWidget *>())
+            child->installEventFilter(watch.get());
+    }
+    ~Host()
+    {
+        if (table->Recordset())
+            resumeNext([&] { table->Recordset()->Cancel(); });
+        Err().Clear();
+    }
+    // The grid's rows hold their cells down to the last one on the screen.
+    bool filled() const
+    {
+        FlexGrid *grid = table->GridControl();
+        return grid->Rows() > 10 && !grid->TextMatrix(grid->Rows() - 1, 2).isEmpty();
+    }
+    bool fetching() const
+    {
+        return table->Recordset() && (table->Recordset()->State() & ado::adStateFetching);
+    }
+    void open()
+    {
+        watch->painted = false;
+        table->Refresh();
+        while (!watch->painted)
+            QCoreApplication::processEvents();
+    }
+    // The current record's key; 0 where there is none.
+    int64_t currentId() const
+    {
+        int64_t id = 0;
+        resumeNext([&] { id = CLng(table->Recordset()->Fields().Item(0)->Value()); });
+        Err().Clear();
+        return id;
+    }
+    // The record `id` is current and its row is on the screen.
+    bool showsCurrent(int64_t id) const
+    {
+        const int row = table->ActiveGridRow();
+        return currentId() == id && row >= 1 &&
+               table->GridControl()->TextMatrix(row, 1) == QString::number(id);
+    }
+    void ctrlEnd()
+    {
+        int16_t key = vk::End;
+        int16_t shift = vbCtrlMask;
+        table->HandleKeyDown(key, shift);
+    }
+    void waitForFetch() const
+    {
+        while (fetching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::unique_ptr<Form> form;
+    tbv *table = nullptr;
+    std::unique_ptr<PaintWatch> watch;
+};
+
+bool skipWithoutServer(benchmark::State &state, Engine engine)
+{
+    if (engine == postgres && !haveServer()) {
+        state.SkipWithError("no PostgreSQL server: source the env of scripts/test-servers");
+        return true;
+    }
+    return false;
+}
+
+void BM_OpenToFirstPaint(benchmark::State &state, Engine engine)
+{
+    if (skipWithoutServer(state, engine))
+        return;
+    const int64_t rows = state.range(0);
+    source(engine, rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<Host>(engine, rows);
+        state.ResumeTiming();
+        host->open();
+        state.PauseTiming();
+        host.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_OpenToFirstPaint, sqlite, sqlite)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenToFirstPaint, postgres, postgres)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// Ctrl+End pressed as soon as the first screen is painted; timed until the last record is current and
+// shown. The longest waits of the event loop through open, Ctrl+End and a sort by a text column (a new
+// order asked for through the control, until its first screen is painted again) go into the counters.
+void BM_CtrlEndAfterOpen(benchmark::State &state, Engine engine)
+{
+    if (skipWithoutServer(state, engine))
+        return;
+    const int64_t rows = state.range(0);
+    source(engine, rows);
+    EventLoopWaits open, end, sort;
+    int64_t stoppedAt = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = std::make_unique<Host>(engine, rows);
+        open = open.worst(
+            measureEventLoopWaits([&] { host->table->Refresh(); }, [&] { return host->watch->painted; }));
+        state.ResumeTiming();
+        // A control that stops short of the last record is given ten seconds.
+        QElapsedTimer given;
+        given.start();
+        const EventLoopWaits waits = measureEventLoopWaits(
+            [&] { host->ctrlEnd(); }, [&] { return host->showsCurrent(rows) || given.elapsed() > 10000; });
+        state.PauseTiming();
+        // A control that stops short is reported in `stopped_at` (the record it made current); the
+        // waits of the sort are measured all the same.
+        if (!host->showsCurrent(rows))
+            stoppedAt = std::max(stoppedAt, host->currentId());
+        end = end.worst(waits);
+        host->waitForFetch();
+        host->watch->painted = false;
+        sort = sort.worst(measureEventLoopWaits(
+            [&] {
+                host->table->setOrderBy(QStringLiteral("e DESC"));
+                host->table->Refresh();
+            },
+            [&] { return host->watch->painted; }));
+        // The highest text first: 'name 999999' of the million rows.
+        if (host->currentId() != rows - 1) {
+            state.SkipWithError("the sorted grid does not start with the highest name");
+            break;
+        }
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stopped_at"] = double(stoppedAt);
+    state.counters["open_wait_ms"] = open.wall;
+    state.counters["open_wait_cpu_ms"] = open.cpu;
+    state.counters["end_wait_ms"] = end.wall;
+    state.counters["end_wait_cpu_ms"] = end.cpu;
+    state.counters["sort_wait_ms"] = sort.wall;
+    state.counters["sort_wait_cpu_ms"] = sort.cpu;
+}
+BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, sqlite, sqlite)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, postgres, postgres)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+double processCpuMilliseconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+// A control with every key fetched, left alone for a second with the event loop running: the CPU the
+// process spends meanwhile, in cores (goal: none).
+// The argument is the control's AutoResize: 0, or 3 as a window that the control fills sets it.
+void BM_IdleCpu(benchmark::State &state)
+{
+    Host host(sqlite, 1000);
+    host.table->setAutoResize(int(state.range(0)));
+    host.open();
+    host.waitForFetch();
+    // What the first screen set going comes to rest.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    double cores = 0;
+    for (auto _ : state) {
+        const double before = processCpuMilliseconds();
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cores = std::max(cores, (processCpuMilliseconds() - before) / double(clock.elapsed()));
+    }
+    state.counters["cores"] = cores;
+}
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runWidgetBenchmarks(argc, argv);
+}
