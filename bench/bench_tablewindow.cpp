@@ -193,6 +193,7 @@ void openFromTree(benchmark::State &state, const QString &cs, const QStringList 
         return;
     }
     EventLoopWaits longest;
+    double openCall = 0; // ms the open itself takes, before the event loop turns again
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>(cs);
@@ -203,8 +204,14 @@ void openFromTree(benchmark::State &state, const QString &cs, const QStringList 
         }
         CTable t(node);
         state.ResumeTiming();
-        longest = longest.worst(measureEventLoopWaits([&] { ws->tree->OpenTbl(&t, false, nullptr, {}); },
-                                                      [&] { return firstScreenShown(t); }));
+        longest = longest.worst(measureEventLoopWaits(
+            [&] {
+                QElapsedTimer call;
+                call.start();
+                ws->tree->OpenTbl(&t, false, nullptr, {});
+                openCall += double(call.nsecsElapsed()) / 1e6;
+            },
+            [&] { return firstScreenShown(t); }));
         state.PauseTiming();
         if (!t.Form() || t.Form()
                              ->tbv1()
@@ -224,6 +231,7 @@ void openFromTree(benchmark::State &state, const QString &cs, const QStringList 
     }
     state.counters["longest_wait_ms"] = longest.wall;
     state.counters["longest_wait_cpu_ms"] = longest.cpu;
+    state.counters["open_call_ms"] = benchmark::Counter(openCall, benchmark::Counter::kAvgIterations);
 }
 
 void BM_OpenTableSqlite(benchmark::State &state)
