@@ -30,6 +30,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -1418,4 +1420,46 @@ TEST_F(CatalogFixture, ScriptTextIsTheWholeStatementThatRecreatesTheObject)
         }
         Connections().at(CConnection(c).Index())->Close();
     }
+}
+
+// An Access file keeps its saved queries as bare SQL; their text comes back in the form the file stores
+// views and procedures in: a CREATE PROCEDURE header with the bracketed name, a line break, the SQL.
+TEST_F(CatalogFixture, ScriptTextOfAnAccessSavedQueryIsItsSqlUnderAProcedureHeader)
+{
+    SetProfessional(true);
+    const QString reader = QStandardPaths::findExecutable(QStringLiteral("mdb-queries"));
+    if (reader.isEmpty())
+        GTEST_SKIP() << "mdbtools' query reader is not installed";
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy));
+    TreeNode *c = openConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy),
+                                 QStringLiteral("nwind"));
+    const struct
+    {
+        const char *query, *header;
+    } cases[] = {
+        {"Invoices", "CREATE PROCEDURE Invoices AS\r\n"},
+        {"Order Details Extended", "CREATE PROCEDURE [Order Details Extended] AS\r\n"},
+        {"Employee Sales by Country", "CREATE PROCEDURE [Employee Sales by Country] AS\r\n"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.query);
+        // The SQL as the file holds it, read straight from the file.
+        QProcess process;
+        process.start(reader, {copy, QString::fromLatin1(k.query)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString sql = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        ASSERT_TRUE(sql.startsWith(QLatin1String("SELECT"))) << sql.toStdString();
+
+        CTable t = objectOf(c, QString::fromLatin1(k.query), QStringLiteral("Views"));
+        ASSERT_NE(t.Node, nullptr);
+        EXPECT_EQ(t.ObjectType(), otView);
+        EXPECT_EQ(t.ScriptText(), QString::fromLatin1(k.header) + sql);
+    }
+    // A name the file has no query of gives no text, not a header alone.
+    CTable invoices = objectOf(c, QStringLiteral("Invoices"), QStringLiteral("Views"));
+    ASSERT_NE(invoices.Node, nullptr);
+    invoices.Node->setText(QStringLiteral("No such query"));
+    SetNodeTag(invoices.Node, TagSource, QStringLiteral("No such query"));
+    EXPECT_EQ(invoices.ScriptText(), QString());
 }
