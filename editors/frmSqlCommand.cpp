@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -308,13 +309,16 @@ void frmSqlCommand::Form_Load()
 
 QString frmSqlCommand::text() const
 {
-    return SqlScript::fromWidgetText(m_txtSql->toPlainText()) + SqlScript::normalizeLineBreaks(m_pendingText);
+    return SqlScript::fromWidgetText(m_txtSql->toPlainText()) +
+           SqlScript::normalizeLineBreaks(m_pendingText.mid(m_pendingFrom));
 }
 
 namespace {
-// A large text reaches the text box a part a turn of the event loop, its line breaks converted part by
-// part, so that converting, laying out and colouring it never holds the window for long.
-constexpr qsizetype kTextPart = 64 * 1024;
+// A large text reaches the text box a part at a time, its line breaks converted part by part, and each
+// turn of the event loop takes parts only for a short while, so that converting, laying out and colouring
+// it never holds the window for long, however fast the machine.
+constexpr qsizetype kTextPart = 16 * 1024;
+constexpr qint64 kTurnNanoseconds = 10'000'000;
 
 // Where the part from `from` ends: never inside a CR LF pair or a surrogate pair.
 qsizetype partEnd(const QString &text, qsizetype from)
@@ -330,35 +334,45 @@ qsizetype partEnd(const QString &text, qsizetype from)
 void frmSqlCommand::setText(const QString &text)
 {
     m_pendingText.clear();
+    m_pendingFrom = 0;
     if (text.size() <= kTextPart) {
         m_txtSql->setPlainText(SqlScript::toWidgetText(text));
         return;
     }
-    const qsizetype end = partEnd(text, 0);
-    m_pendingText = text.mid(end);
+    // The rest is read from an offset that moves on: cutting each part off the front would move the
+    // whole rest of the text every time.
+    m_pendingText = text;
+    m_pendingFrom = partEnd(text, 0);
     m_txtSql->setUndoRedoEnabled(false);
-    m_txtSql->setPlainText(SqlScript::toWidgetText(text.left(end)));
+    m_txtSql->setPlainText(SqlScript::toWidgetText(text.left(m_pendingFrom)));
     QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
 }
 
 void frmSqlCommand::loadNextPart()
 {
-    if (m_pendingText.isEmpty())
+    if (!isLoadingText())
         return;
-    const qsizetype end = partEnd(m_pendingText, 0);
-    const QString part = SqlScript::toWidgetText(m_pendingText.left(end));
-    m_pendingText.remove(0, end);
+    QElapsedTimer turn;
+    turn.start();
     QTextCursor c(m_txtSql->document());
-    c.movePosition(QTextCursor::End);
     // What arrives is the text that was set, not an edit of the user's.
     const bool loading = m_loading;
     m_loading = true;
-    c.insertText(part);
+    do {
+        const qsizetype end = partEnd(m_pendingText, m_pendingFrom);
+        const QString part = SqlScript::toWidgetText(m_pendingText.mid(m_pendingFrom, end - m_pendingFrom));
+        m_pendingFrom = end;
+        c.movePosition(QTextCursor::End);
+        c.insertText(part);
+    } while (isLoadingText() && turn.nsecsElapsed() < kTurnNanoseconds);
     m_loading = loading;
-    if (!m_pendingText.isEmpty())
+    if (isLoadingText()) {
         QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
-    else
-        m_txtSql->setUndoRedoEnabled(true);
+        return;
+    }
+    m_pendingText.clear();
+    m_pendingFrom = 0;
+    m_txtSql->setUndoRedoEnabled(true);
 }
 
 QString frmSqlCommand::dialect() const
@@ -881,7 +895,8 @@ void frmSqlCommand::parseObjectName(bool complete)
     if (!parts[1].isEmpty()) {
         if (parts[1] != m_node.DefaultSchemaName())
             m_schemaName = parts[1];
-    } else if (complete) {
+    } else if (complete && !(m_eType == otTrigger && dialect() == QLatin1String("SQL_PostgreSQL"))) {
+        // A PostgreSQL trigger belongs to its table and takes no schema in its name.
         try {
             CNode schema = m_node.Schema();
             const QString sqlName = schema.Node ? schema.SqlName(QString(), false) : QString();
@@ -1030,6 +1045,14 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
                                                 QLatin1Char(' ') +
                                                 CStrOrEmpty(rs->Fields().Item(1)->Value()));
                 });
+            }
+            if (t.isEmpty() && !m_oracle && !kind.isEmpty() && m_node.Kind().isEmpty()) {
+                // A node listed with the tables (a PostgreSQL sequence) carries no kind of its own: the
+                // type it was opened as says which term reads its source.
+                const QString source =
+                    m_connection.SqlTermA(QStringLiteral("SV_ObjectSource") + kind, params);
+                if (!source.isEmpty())
+                    t = joinedRows(*cn, source);
             }
             if (t.isEmpty() && !m_oracle) {
                 const QString source = table.SqlTermS(QStringLiteral("SV_ObjectSource"), false);

@@ -56,7 +56,7 @@ public:
     // The text as the editor holds it, CR LF between lines.
     QString text() const;
     // A large text is still on its way into the text box.
-    bool isLoadingText() const { return !m_pendingText.isEmpty(); }
+    bool isLoadingText() const { return m_pendingFrom < m_pendingText.size(); }
     void setText(const QString &text);
     QString fileName() const { return m_fileName; }
     QPlainTextEdit *txtSql() const { return m_txtSql; }
@@ -154,7 +154,8 @@ private:
     QString m_defaultText;
     QString m_fileName;
     QString m_title;
-    QString m_pendingText; // the rest of a large text on its way into the text box, as it was set
+    QString m_pendingText;       // a large text on its way into the text box, as it was set
+    qsizetype m_pendingFrom = 0; // where the part of it not yet in the text box begins
     bool m_dirty = false;
     bool m_design = false;
     bool m_loading = false;

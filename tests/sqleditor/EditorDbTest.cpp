@@ -27,6 +27,7 @@
 #include "tbv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -303,6 +304,189 @@ TEST_F(DesignTest, PostgresFunctionIsReplaced)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ed_twice(2)")), QStringLiteral("6"));
     EXPECT_TRUE(e->text().contains(QStringLiteral("x * 3")));
     e->cmdCancel_Click();
+}
+
+// Each object kind an engine has: fetched into the design window, saved as its script file, changed,
+// executed with the engine's alter header and read back as the database now holds it.
+struct DesignCase
+{
+    const char *what;
+    QStringList setup; // run one by one before the tree is read
+    const char *object;
+    int type;
+    const char *alterHeader;
+    const char *before; // a piece of the fetched text that the change replaces
+    const char *after;
+    QStringList probe; // run after the change, then `check` gives `expected`
+    const char *check;
+    const char *expected;
+};
+
+class DesignRoundTripTest : public DesignTest
+{
+protected:
+    void roundTrip(TreeNode *connection, const DesignCase &c)
+    {
+        SCOPED_TRACE(c.what);
+        for (const QString &s : c.setup)
+            m_cnn->run(s, {});
+        DataBases::ExpandNode(nullptr);
+        TreeNode *node = objectNode(connection, QString::fromLatin1(c.object));
+        ASSERT_NE(node, nullptr);
+        ScopedScriptedPresenter script;
+        frmSqlCommand *e = design(node, c.type);
+        ASSERT_NE(e, nullptr);
+        const QString fetched = e->text();
+        EXPECT_EQ(e->variant(), 1) << fetched.toStdString();
+        EXPECT_EQ(e->header(2), QString::fromLatin1(c.alterHeader));
+        ASSERT_TRUE(fetched.contains(QString::fromLatin1(c.before))) << fetched.toStdString();
+
+        // Saved: the create header in front, one line break at the end.
+        const QString base = m_dir->filePath(QStringLiteral("scripts/") + QString::fromLatin1(c.object));
+        script->answerFile(base);
+        e->mnuDSave_Click();
+        const QStringList files = QDir(m_dir->filePath(QStringLiteral("scripts")))
+                                      .entryList({QString::fromLatin1(c.object) + QStringLiteral(".*")});
+        ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+        const QString end = fetched.endsWith(QStringLiteral("\r\n")) ? QString() : QStringLiteral("\r\n");
+        EXPECT_EQ(fileBytes(m_dir->filePath(QStringLiteral("scripts/") + files.first())),
+                  (QStringLiteral("CREATE ") + fetched + end).toUtf8());
+
+        QString changed = fetched;
+        changed.replace(QString::fromLatin1(c.before), QString::fromLatin1(c.after));
+        e->setText(changed);
+        e->cmdOK_Click();
+        ASSERT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+        for (const QString &s : c.probe)
+            m_cnn->run(s, {});
+        EXPECT_EQ(scalar(QString::fromLatin1(c.check)), QString::fromLatin1(c.expected));
+        // Read back: the window holds what the database now has, and nothing is left to save.
+        EXPECT_TRUE(e->text().contains(QString::fromLatin1(c.after))) << e->text().toStdString();
+        EXPECT_FALSE(e->Dirty());
+        EXPECT_EQ(e->variant(), 1);
+        e->cmdCancel_Click();
+    }
+};
+
+TEST_F(DesignRoundTripTest, PostgresViewProcedureTriggerSequence)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    for (const char *drop : {"DROP VIEW IF EXISTS ed_v", "DROP TABLE IF EXISTS ed_vt",
+                             "DROP TABLE IF EXISTS ed_log", "DROP PROCEDURE IF EXISTS ed_pp(integer)",
+                             "DROP TABLE IF EXISTS ed_tt", "DROP FUNCTION IF EXISTS ed_tf2()",
+                             "DROP FUNCTION IF EXISTS ed_tf3()", "DROP SEQUENCE IF EXISTS ed_seq"})
+        m_cnn->run(QString::fromLatin1(drop), {});
+    const DesignCase cases[] = {
+        {"view",
+         {"CREATE TABLE ed_vt (id integer)", "INSERT INTO ed_vt VALUES (1), (2), (3)",
+          "CREATE VIEW ed_v AS SELECT id FROM ed_vt WHERE id > 1"},
+         "ed_v",
+         otView,
+         "CREATE OR REPLACE ",
+         "> 1",
+         "> 2",
+         {},
+         "SELECT COUNT(*) FROM ed_v",
+         "1"},
+        {"procedure",
+         {"CREATE TABLE ed_log (a integer)",
+          "CREATE PROCEDURE ed_pp(n integer) LANGUAGE sql AS $$ INSERT INTO ed_log VALUES (n * 2) $$"},
+         "ed_pp",
+         otProcedure,
+         "CREATE OR REPLACE ",
+         "n * 2",
+         "n * 5",
+         {"CALL ed_pp(1)"},
+         "SELECT MAX(a) FROM ed_log",
+         "5"},
+        {"trigger",
+         {"CREATE TABLE ed_tt (a integer)",
+          "CREATE FUNCTION ed_tf2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.a := NEW.a * 2; RETURN "
+          "NEW; "
+          "END $$",
+          "CREATE FUNCTION ed_tf3() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.a := NEW.a * 3; RETURN "
+          "NEW; "
+          "END $$",
+          "CREATE TRIGGER ed_trg BEFORE INSERT ON ed_tt FOR EACH ROW EXECUTE FUNCTION ed_tf2()"},
+         "ed_trg",
+         otTrigger,
+         "CREATE OR REPLACE ",
+         "ed_tf2()",
+         "ed_tf3()",
+         {"INSERT INTO ed_tt VALUES (1)"},
+         "SELECT MAX(a) FROM ed_tt",
+         "3"},
+        {"sequence",
+         {"CREATE SEQUENCE ed_seq INCREMENT BY 1 START WITH 1"},
+         "ed_seq",
+         otSequence,
+         "ALTER ",
+         "INCREMENT BY 1 ",
+         "INCREMENT BY 7 ",
+         {},
+         "SELECT increment FROM information_schema.sequences WHERE sequence_name = 'ed_seq'",
+         "7"},
+    };
+    for (const DesignCase &d : cases)
+        roundTrip(c, d);
+}
+
+TEST_F(DesignRoundTripTest, MariaDbViewProcedureFunctionTrigger)
+{
+    TreeNode *c = openConnection(mariadbConnectionString());
+    for (const char *drop :
+         {"DROP VIEW IF EXISTS ed_mv", "DROP TABLE IF EXISTS ed_mvt", "DROP TABLE IF EXISTS ed_mlog",
+          "DROP PROCEDURE IF EXISTS ed_mp", "DROP FUNCTION IF EXISTS ed_mf", "DROP TABLE IF EXISTS ed_mtt"})
+        m_cnn->run(QString::fromLatin1(drop), {});
+    const DesignCase cases[] = {
+        {"view",
+         {"CREATE TABLE ed_mvt (id INT)", "INSERT INTO ed_mvt VALUES (1), (2), (3)",
+          "CREATE VIEW ed_mv AS SELECT id FROM ed_mvt WHERE id > 1"},
+         "ed_mv",
+         otView,
+         "CREATE OR REPLACE ",
+         "> 1",
+         "> 2",
+         {},
+         "SELECT COUNT(*) FROM ed_mv",
+         "1"},
+        // The body's inner ";" stays inside the one statement it belongs to.
+        {"procedure",
+         {"CREATE TABLE ed_mlog (a INT)", "CREATE PROCEDURE ed_mp(IN n INT) BEGIN INSERT INTO ed_mlog VALUES "
+                                          "(n * 2); INSERT INTO ed_mlog VALUES "
+                                          "(0); END"},
+         "ed_mp",
+         otProcedure,
+         "CREATE OR REPLACE ",
+         "n * 2",
+         "n * 5",
+         {"CALL ed_mp(1)"},
+         "SELECT MAX(a) FROM ed_mlog",
+         "5"},
+        {"function",
+         {"CREATE FUNCTION ed_mf(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"},
+         "ed_mf",
+         otFunction,
+         "CREATE OR REPLACE ",
+         "x * 2",
+         "x * 3",
+         {},
+         "SELECT ed_mf(2)",
+         "6"},
+        {"trigger",
+         {"CREATE TABLE ed_mtt (a INT)",
+          "CREATE TRIGGER ed_mtrg BEFORE INSERT ON ed_mtt FOR EACH ROW SET NEW.a = NEW.a * 2"},
+         "ed_mtrg",
+         otTrigger,
+         "CREATE OR REPLACE ",
+         "NEW.a * 2",
+         "NEW.a * 3",
+         {"INSERT INTO ed_mtt VALUES (1)"},
+         "SELECT MAX(a) FROM ed_mtt",
+         "3"},
+    };
+    for (const DesignCase &d : cases)
+        roundTrip(c, d);
 }
 
 // Each engine's routine gets the value typed into the input panel.

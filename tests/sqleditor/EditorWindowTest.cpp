@@ -286,6 +286,16 @@ TEST_F(EditorWindow, ALargeTextArrivesWholeAPartATurn)
     EXPECT_EQ(e->text(), big);
     EXPECT_FALSE(e->Dirty());
     EXPECT_TRUE(e->txtSql()->document()->isUndoRedoEnabled());
+
+    // A text set while another still arrives replaces all of it.
+    QString other = big;
+    other.replace(QStringLiteral("SELECT"), QStringLiteral("VALUES"));
+    e->setText(big);
+    QCoreApplication::processEvents();
+    e->setText(other);
+    while (e->isLoadingText())
+        QCoreApplication::processEvents();
+    EXPECT_EQ(e->text(), other);
 }
 
 TEST_F(EditorWindow, HighlighterKnowsKeywordsCommentsAndLiterals)
