@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int64_t kRows = 1'000'000;
-// As many records a batch as the export window moves its progress bar by.
-constexpr int kBatch = 201;
 const char *const kShape = "(id INTEGER PRIMARY KEY, a BIGINT, c DOUBLE PRECISION, e TEXT, h TIMESTAMP)";
 
 QString setting(const char *name)
@@ -135,9 +133,11 @@ int64_t countOf(ado::Connection &cnn, const QString &name)
 // The transfer from a keyset cursor over the SQLite table, as the table window has it, into PostgreSQL,
 // committed. Between batches the event loop turns and the progress moves, as in the export window;
 // counters: the longest wait of the event loop (wall and CPU) and the longest time between two progress
-// points.
+// points. The argument is the number of records a batch: 201 is the export window's (it moves its progress
+// bar by as many); a larger one shows what the number of statements costs.
 void BM_ExportSqliteToPostgres(benchmark::State &state)
 {
+    const int kBatch = int(state.range(0));
     if (!haveServer(state))
         return;
     const QString file = sourceFile();
@@ -194,7 +194,12 @@ void BM_ExportSqliteToPostgres(benchmark::State &state)
     state.counters["longest_wait_cpu_ms"] = longest.cpu;
     state.counters["longest_progress_gap_ms"] = longestProgressGap;
 }
-BENCHMARK(BM_ExportSqliteToPostgres)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportSqliteToPostgres)
+    ->Arg(201)
+    ->Arg(1005)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // psql's \copy of the same rows from the CSV file into a table of the same shape: the yardstick.
 void BM_PsqlCopyIn(benchmark::State &state)
