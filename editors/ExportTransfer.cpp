@@ -19,10 +19,22 @@ Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::
 {
 }
 
+Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Recordset> destination,
+                   const QString &table, std::vector<ColumnPair> map)
+    : m_source(std::move(source))
+    , m_records(std::move(destination))
+    , m_table(table)
+    , m_map(std::move(map))
+    , m_batchSize(1)
+{
+}
+
 Transfer::~Transfer() = default;
 
 QString Transfer::DestinationName() const
 {
+    if (m_records)
+        return m_table;
     const ado::DialectFacts &d = m_destination->openDriver().dialect();
     const QString table = ado::quoteIdentifier(d, m_table);
     return m_schema.isEmpty() ? table : ado::quoteIdentifier(d, m_schema) + u'.' + table;
@@ -62,6 +74,16 @@ void Transfer::Start()
                        QStringLiteral("The source has no field %1 for the column \"%2\".")
                            .arg(p.sourceField)
                            .arg(p.destination));
+    if (m_records) {
+        for (const ColumnPair &p : m_map)
+            if (m_records->Fields().indexOf(p.destination) < 0)
+                raiseError(
+                    vbErr::SubscriptOutOfRange,
+                    QStringLiteral("The table \"%1\" has no column \"%2\".").arg(m_table, p.destination));
+        if (!m_source->BOF() || !m_source->EOF_())
+            m_source->MoveFirst();
+        return;
+    }
     ado::Driver &d = m_destination->openDriver();
     if (d.supports(ado::FeatureTransactions)) {
         m_destination->BeginTrans();
@@ -76,8 +98,27 @@ void Transfer::Start()
         m_source->MoveFirst();
 }
 
+bool Transfer::addRecord(const std::vector<Variant> &values)
+{
+    try {
+        m_records->AddNew();
+        for (std::size_t i = 0; i < m_map.size(); ++i)
+            m_records->Fields().Item(m_map[i].destination)->setValue(values[i]);
+        m_records->Update();
+        return true;
+    } catch (const ComError &e) {
+        m_lastError = e.description();
+        // The refused row must not stay half made; with nothing pending there is nothing to cancel.
+        resumeNext([&] { m_records->CancelUpdate(); });
+        Err().Clear();
+        return false;
+    }
+}
+
 bool Transfer::insert(int rows, const std::vector<Variant> &values)
 {
+    if (m_records)
+        return addRecord(values);
     ado::Driver &d = m_destination->openDriver();
     const QString savepoint = QStringLiteral("export_record");
     try {
@@ -160,8 +201,14 @@ void Transfer::Commit()
 
 void Transfer::Rollback()
 {
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
+        // Nothing can take back what such a destination was given: saying so beats a quiet "cancelled".
+        if (m_copied > 0)
+            raiseError(
+                vbErr::InvalidProcedureCall,
+                QStringLiteral("%1 has no transactions: the records copied stay.").arg(DestinationName()));
         return;
+    }
     m_inTransaction = false;
     m_destination->RollbackTrans();
 }

@@ -5,7 +5,9 @@
 // is done again record by record, so a refused record is reported at that record and never undoes the
 // ones before it (each batch or record stands in a savepoint where the engine has them: a failed
 // statement in PostgreSQL would otherwise doom the whole transaction). A destination without
-// transactions (a text folder) is written without one.
+// transactions (a text folder) is written without one. A table held in memory (a scratch table of the
+// scribbling-block) takes the records as new rows of its recordset, one at a time and without a
+// transaction.
 
 #include "Variant.h"
 
@@ -39,6 +41,9 @@ public:
     // destination has savepoints, else one.
     Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
              const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize = 200);
+    // Into the records of a table that has no connection; `table` names it in messages.
+    Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Recordset> destination,
+             const QString &table, std::vector<ColumnPair> map);
     ~Transfer();
 
     // The destination as statements name it: schema and table quoted, quote characters doubled.
@@ -58,6 +63,7 @@ public:
     // Ends the transaction. A commit the destination refuses raises and leaves the transaction open, so
     // the user can still roll back.
     void Commit();
+    // Raises when records were written to a destination without a transaction: they stay.
     void Rollback();
 
     bool InTransaction() const { return m_inTransaction; }
@@ -71,9 +77,11 @@ private:
     std::vector<Variant> currentValues() const;
     // Runs one insert in a savepoint of its own where the engine has them; false when refused.
     bool insert(int rows, const std::vector<Variant> &values);
+    bool addRecord(const std::vector<Variant> &values);
 
     std::shared_ptr<ado::Recordset> m_source;
     std::shared_ptr<ado::Connection> m_destination;
+    std::shared_ptr<ado::Recordset> m_records; // the destination when it has no connection
     QString m_schema;
     QString m_table;
     std::vector<ColumnPair> m_map;

@@ -2,6 +2,7 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "Column.h"
@@ -24,7 +25,9 @@
 #include "StatusBar.h"
 #include "StdDataFormat.h"
 #include "TreeView.h"
+#include "frmStruct.h"
 #include "frmTab.h"
+#include "grd.h"
 #include "tbv.h"
 #include "txt.h"
 
@@ -406,16 +409,32 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
         const CTree &tree = CTree::instance();
         auto connection = tree.ActiveConnection();
         m_destination = connection ? connection->AdoConnection() : nullptr;
-        if (!m_destination)
-            raiseError(vbErr::InvalidProcedureCall,
-                       QStringLiteral("The selected connection cannot take an export."));
-        if (auto t = tree.ActiveTable(); t && t->Node)
-            m_destinationKey = t->Node->Key();
-        m_transfer = std::make_unique<ExportCore::Transfer>(m_sourceRecords, m_destination, textOf(txtSchema),
-                                                            strTable, std::move(map), ProgressStep);
+        std::optional<CTable> table = tree.ActiveTable();
+        if (table && !table->Node)
+            table.reset();
+        if (table)
+            m_destinationKey = table->Node->Key();
+        if (m_destination) {
+            m_transfer = std::make_unique<ExportCore::Transfer>(
+                m_sourceRecords, m_destination, textOf(txtSchema), strTable, std::move(map), ProgressStep);
+        } else {
+            // The scribbling-block has no connection: its table's own records take the new ones.
+            if (!connection || !connection->IsScribble() || !table)
+                raiseError(vbErr::InvalidProcedureCall,
+                           QStringLiteral("The selected connection cannot take an export."));
+            std::shared_ptr<ado::Recordset> records = table->Recordset();
+            if (!records)
+                records = CScribbleBlock::instance().OpenTable(table->DbTableName());
+            if (!records)
+                raiseError(
+                    vbErr::ObjectVariableNotSet,
+                    QStringLiteral("The scratch table \"%1\" has no records to add to.").arg(strTable));
+            m_transfer =
+                std::make_unique<ExportCore::Transfer>(m_sourceRecords, records, strTable, std::move(map));
+        }
         if (m_sourceRecords->BOF() && m_sourceRecords->EOF_()) {
             m_transfer.reset();
-            setState(Ready);
+            CancelExportDefineDest();
             return;
         }
         m_recordCount = m_sourceRecords->RecordCount();
@@ -430,7 +449,8 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
         Err().set(e);
         ShowError(QStringLiteral("StartExport"));
         Err().Clear();
-        setState(Ready);
+        // Nothing started: Stop goes down, so the window can be closed again.
+        CancelExportDefineDest();
         return;
     }
     runTransfer();
@@ -442,80 +462,59 @@ void frmExport::CancelExportDefineDest()
     setState(Ready);
 }
 
-std::vector<ExportCore::ColumnPair> frmExport::AppendMapping(const QStringList &destinationColumns,
-                                                             const QStringList &sourceFields)
+namespace {
+
+// The designer's grid names the destination columns (column 1) and, in "Import from" (column 9), the
+// index of the source field that fills each; a row without one is not imported.
+std::vector<ExportCore::ColumnPair> designerMapping(const grd &grid)
 {
     std::vector<ExportCore::ColumnPair> map;
-    for (int row = 0; row < destinationColumns.size(); ++row) {
-        const QString &name = destinationColumns[row];
-        int field = -1;
-        for (int i = 0; i < sourceFields.size() && field < 0; ++i)
-            if (sourceFields[i].compare(name, Qt::CaseInsensitive) == 0)
-                field = i;
-        if (field < 0 && row < sourceFields.size())
-            field = row;
-        if (field >= 0)
-            map.push_back({name, field});
+    for (int row = 1; row <= grid.Rows(); ++row) {
+        const Variant field = grid.Value(row, 9);
+        if (field.isEmpty() || field.isNull())
+            continue;
+        map.push_back({grid.Text(row, 1), CLng(field)});
     }
     return map;
 }
 
-void frmExport::defineByAppending(std::optional<CTable> table, const QString &name,
-                                  std::shared_ptr<ado::Recordset> source)
+} // namespace
+
+void frmExport::dropDesignerLinks()
 {
-    if (!table) {
-        MsgBox(QStringLiteral("Exporting into a new table needs the table designer, which is not built yet. "
-                              "Please select an existing table as the destination."),
-               vbExclamation, Caption());
+    for (const QMetaObject::Connection &link : m_designerLinks)
+        disconnect(link);
+    m_designerLinks.clear();
+}
+
+void frmExport::defineInDesigner(std::optional<CTable> table, const QString &name,
+                                 std::shared_ptr<ado::Recordset> source)
+{
+    frmStruct *designer = frmStruct::sharedInstance();
+    dropDesignerLinks();
+    // The grid is read while the designer still holds it: it hands over before it unloads.
+    m_designerLinks.push_back(
+        connect(designer, &frmStruct::StartExport, this, [this, designer](const QString &n) {
+            dropDesignerLinks();
+            StartExport(n, designerMapping(*designer->grd1()));
+        }));
+    m_designerLinks.push_back(connect(designer, &frmStruct::CancelExportDefineDest, this, [this] {
+        dropDesignerLinks();
         CancelExportDefineDest();
-        return;
-    }
-    QStringList columns, fields;
+    }));
+    bool shown = false;
     try {
-        auto connection = CTree::instance().ActiveConnection();
-        auto cnn = connection ? connection->AdoConnection() : nullptr;
-        if (!cnn)
-            raiseError(vbErr::InvalidProcedureCall,
-                       QStringLiteral("The selected connection cannot take an export."));
-        // The columns as the provider describes them: every engine answers this, text folders too,
-        // and nothing of the table is read.
-        auto optional = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
-        auto rs =
-            cnn->OpenSchema(ado::adSchemaColumns,
-                            Variant(SafeArray::fromList(std::vector<Variant>{
-                                optional(textOf(txtCat)), optional(textOf(txtSchema)), Variant(name)})));
-        rs->setSort(QStringLiteral("ORDINAL_POSITION"));
-        for (; !rs->EOF_(); rs->MoveNext())
-            columns << CStr(rs->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value());
-        rs->Close();
-        if (columns.isEmpty())
-            raiseError(vbErr::InvalidProcedureCall,
-                       QStringLiteral("The table \"%1\" has no columns to append to.").arg(name));
-        for (int i = 0; i < source->Fields().Count(); ++i)
-            fields << source->Fields().Item(i)->Name();
+        shown = designer->Pop(table, name, std::move(source));
     } catch (const ComError &e) {
         Err().set(e);
         ShowError(QStringLiteral("StartExport"));
         Err().Clear();
+    }
+    if (!shown && m_state == DefiningDestination) {
+        // The designer has said why it cannot define this destination; the window is ready again.
+        dropDesignerLinks();
         CancelExportDefineDest();
-        return;
     }
-    auto map = AppendMapping(columns, fields);
-    QStringList lines;
-    for (const QString &c : columns) {
-        QString from = QStringLiteral("(No import)");
-        for (const auto &p : map)
-            if (p.destination == c)
-                from = fields[p.sourceField];
-        lines << c + QStringLiteral(" <- ") + from;
-    }
-    // Without the designer's grid the user cannot change the mapping, but sees it before anything is sent.
-    if (MsgBox(QStringLiteral("Append to %1:\n\n%2\n\nStart the export?").arg(name, lines.join(u'\n')),
-               vbQuestion | vbYesNo, Caption()) != vbYes) {
-        CancelExportDefineDest();
-        return;
-    }
-    StartExport(name, std::move(map));
 }
 
 // ---- buttons ----
@@ -547,7 +546,7 @@ void frmExport::optStart_Click()
         if (designer())
             designer()(table, name, source);
         else
-            defineByAppending(table, name, source);
+            defineInDesigner(table, name, source);
         break;
     }
     case Paused:

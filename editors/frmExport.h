@@ -1,9 +1,9 @@
 #pragma once
 // The export window: copies the records of a table window into a table of any open connection, in one
 // transaction, with pause and resume, an action per refused record and a final commit or rollback. The
-// destination follows the connections tree while the window is ready; the table designer (or, until the
-// program has it, the append step below) maps destination columns to source fields and hands back
-// through StartExport. The copying itself is ExportCore::Transfer's; this window drives it between
+// destination follows the connections tree while the window is ready; the table designer, in its export
+// mode, maps destination columns to source fields, creates a new destination table where asked and hands
+// back through StartExport. The copying itself is ExportCore::Transfer's; this window drives it between
 // batches, where it lets the user act, follows the source window and moves the progress bar.
 //
 // There is one export window for the whole program.
@@ -64,8 +64,7 @@ public:
     // the destination name and the source records, it calls StartExport or CancelExportDefineDest.
     using DestinationDesigner = std::function<void(std::optional<CTable> table, const QString &name,
                                                    std::shared_ptr<ado::Recordset> source)>;
-    // The table designer sets itself here; without one, records are appended to an existing table by
-    // the designer's own mapping rule, shown to the user for consent.
+    // Without one set here the table designer defines it; a test may stand in for the designer.
     static void setDestinationDesigner(DestinationDesigner designer);
 
     void NewNode();
@@ -76,11 +75,6 @@ public:
 
     frmTab *sourceWindow() const { return m_source; }
     int badRecords() const { return m_badRecords; }
-
-    // The designer's mapping for an append: a column takes the source field of its name, else the field
-    // at its own position, else nothing.
-    static std::vector<ExportCore::ColumnPair> AppendMapping(const QStringList &destinationColumns,
-                                                             const QStringList &sourceFields);
 
     QLabel *txtInfo = nullptr;
     txt *txtCon = nullptr;
@@ -124,8 +118,11 @@ private:
     // Ends the transfer object unless it is still running (a Stop pressed inside its loop).
     void dropTransfer();
     int errorAction() const;
-    void defineByAppending(std::optional<CTable> table, const QString &name,
-                           std::shared_ptr<ado::Recordset> source);
+    // Opens the table designer in its export mode; it answers through StartExport or
+    // CancelExportDefineDest.
+    void defineInDesigner(std::optional<CTable> table, const QString &name,
+                          std::shared_ptr<ado::Recordset> source);
+    void dropDesignerLinks();
 
     int m_state = Passing;
     QPointer<frmTab> m_source;
@@ -141,4 +138,5 @@ private:
     QElapsedTimer m_lastFollow;
     QString m_savedMainCaption;
     QButtonGroup *m_buttons = nullptr;
+    std::vector<QMetaObject::Connection> m_designerLinks;
 };

@@ -475,6 +475,12 @@ void frmStruct::ReadRecordsetStructure(ado::Recordset &rec)
         const int t = f->Type();
         if (t == 129 || t == 130 || t == 200 || t == 202)
             row.size = int32_t(f->DefinedSize());
+        // An exact number keeps its digits: without them the new column takes the catalog's default
+        // precision and scale, which rounds the exported values to whole numbers.
+        if ((t == ado::adNumeric || t == ado::adDecimal || t == ado::adVarNumeric) && f->Precision() > 0) {
+            row.size = int32_t(f->Precision());
+            row.scale = int32_t(f->NumericScale());
+        }
         row.nullable = f->Attributes() & ado::adFldIsNullable;
         rows.push_back(row);
     }

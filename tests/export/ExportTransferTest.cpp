@@ -91,6 +91,11 @@ protected:
         QDir().mkpath(m_destinationDir);
         m_src = connectSide(*GetParam().from, m_sourceDir);
         m_dst = connectSide(*GetParam().to, m_destinationDir);
+        // A server database may be shared by every case of the run: each starts without the tables an
+        // earlier case made.
+        for (const auto &c : {m_src, m_dst})
+            for (const char *name : {"src", "dst", "narrow"})
+                c->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(name)));
     }
     void TearDown() override
     {
@@ -394,6 +399,7 @@ TEST(ExportTransferPostgres, QuotedSchemaAndTableAndARefusedCommit)
     src->Execute(QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY)"));
     src->Execute(QStringLiteral("INSERT INTO src VALUES (1), (1 + 1), (3)"));
     auto dst = connectSide(kPostgres, dir->path());
+    dst->Execute(QStringLiteral("DROP SCHEMA IF EXISTS \"my \"\"s\"\"\" CASCADE"));
     dst->Execute(QStringLiteral("CREATE SCHEMA \"my \"\"s\"\"\""));
     // The key is checked at the commit only.
     dst->Execute(QStringLiteral("CREATE TABLE \"my \"\"s\"\"\".\"we\"\"ird\" (id INTEGER, "
@@ -478,6 +484,7 @@ TEST(ExportTransferFiles, AccessFileAndTextFolderSources)
         ASSERT_FALSE(expected.isEmpty());
         auto dst = std::make_shared<ado::Connection>();
         dst->Open(c.destination);
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dst"));
         dst->Execute(c.create);
         std::vector<ColumnPair> map;
         for (int i = 0; i < c.columns; ++i)

@@ -1,6 +1,7 @@
 // The export window between real engines, the way a user reaches it: a table window on one connection,
-// Table > Export, the destination table selected on another connection, committed and read back whole from
-// a connection of the destination's own; a destination gone before the start is shown, not swallowed.
+// Table > Export, the destination selected on another connection (a table to append to, or a catalog
+// where the table designer creates a new one), committed and read back whole from a connection of the
+// destination's own; a destination gone before the start is shown, not swallowed.
 
 #include "ComError.h"
 #include "Connection.h"
@@ -12,8 +13,12 @@
 #include "StatusBar.h"
 #include "TestEngines.h"
 #include "frmExport.h"
+#include "frmStruct.h"
+#include "grd.h"
 #include "tbv.h"
+#include "txt.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Global;
@@ -67,6 +72,14 @@ protected:
             c->Execute(s);
         c->Close();
     }
+    // The text goes in as a parameter: engines read backslashes in literals differently.
+    void runWithText(const QString &cs, const QString &insert, const QString &text)
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(cs);
+        c->run(insert, {Variant(text)});
+        c->Close();
+    }
     QStringList rows(const QString &cs, const QString &sql)
     {
         auto c = std::make_shared<ado::Connection>();
@@ -112,6 +125,20 @@ protected:
         tv()->setSelectedItem(node);
         m_main->treeForm()->tv1_NodeClick(node);
     }
+    // The table's window opened from the tree, then Table > Export with it active; nullptr on the way.
+    frmExport *exportFrom(TreeNode *connection, const QString &table)
+    {
+        TreeNode *src = findObject(tv(), table, ownCatalog(connection));
+        if (!src)
+            return nullptr;
+        select(src);
+        m_main->menu(QStringLiteral("mnuTOpen"))->action()->trigger();
+        if (frmTab::windows().size() != 1u)
+            return nullptr;
+        frmTab::windows().front()->SetFocus();
+        m_main->menu(QStringLiteral("mnuTExport"))->action()->trigger();
+        return frmExport::existing();
+    }
 };
 
 TEST_P(ExportWindowDb, ATableArrivesWholeOnAnotherConnection)
@@ -119,41 +146,30 @@ TEST_P(ExportWindowDb, ATableArrivesWholeOnAnotherConnection)
     const QString from = connectionString(GetParam().from);
     const QString to = connectionString(GetParam().to);
     const QString text = QStringLiteral("it's \\ naïve Ωμέγα \"quoted\"");
-    run(from, {QStringLiteral("CREATE TABLE xsrc (id INTEGER PRIMARY KEY, name VARCHAR(100), amount "
+    run(from, {QStringLiteral("DROP TABLE IF EXISTS xsrc"),
+               QStringLiteral("CREATE TABLE xsrc (id INTEGER PRIMARY KEY, name VARCHAR(100), amount "
                               "DECIMAL(12,2))"),
                QStringLiteral("INSERT INTO xsrc VALUES (2, '', -0.01)"),
                QStringLiteral("INSERT INTO xsrc VALUES (3, NULL, NULL)")});
-    {
-        // The text goes in as a parameter: engines read backslashes in literals differently.
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(from);
-        c->run(QStringLiteral("INSERT INTO xsrc (id, name, amount) VALUES (1, ?, 12.34)"), {Variant(text)});
-        c->Close();
-    }
-    run(to, {QStringLiteral("CREATE TABLE xdst (id INTEGER PRIMARY KEY, name VARCHAR(100), amount "
+    runWithText(from, QStringLiteral("INSERT INTO xsrc (id, name, amount) VALUES (1, ?, 12.34)"), text);
+    run(to, {QStringLiteral("DROP TABLE IF EXISTS xdst"),
+             QStringLiteral("CREATE TABLE xdst (id INTEGER PRIMARY KEY, name VARCHAR(100), amount "
                             "DECIMAL(12,2))")});
     start(QString());
     TreeNode *source = openInMain(from);
     TreeNode *destination = openInMain(to);
     ASSERT_TRUE(source && destination && source != destination);
 
-    TreeNode *src = findObject(tv(), QStringLiteral("xsrc"), ownCatalog(source));
-    ASSERT_NE(src, nullptr);
-    select(src);
-    m_main->menu(QStringLiteral("mnuTOpen"))->action()->trigger();
-    ASSERT_EQ(frmTab::windows().size(), 1u);
-    frmTab *window = frmTab::windows().front();
-    window->SetFocus();
-    m_main->menu(QStringLiteral("mnuTExport"))->action()->trigger();
-    frmExport *x = frmExport::existing();
+    frmExport *x = exportFrom(source, QStringLiteral("xsrc"));
     ASSERT_NE(x, nullptr);
 
     TreeNode *dst = findObject(tv(), QStringLiteral("xdst"), ownCatalog(destination));
     ASSERT_NE(dst, nullptr);
     select(dst);
     ScopedScriptedPresenter script;
-    script->answer(vbYes); // the mapping
     x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::DefiningDestination);
+    frmStruct::sharedInstance()->cmdCreateTable()->click(); // the designer's map: by name
     ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(script->lastMessage().prompt);
     // Nothing is visible from outside before the commit.
     EXPECT_EQ(rows(to, QStringLiteral("SELECT COUNT(*) FROM xdst")), QStringList{"0"});
@@ -163,14 +179,79 @@ TEST_P(ExportWindowDb, ATableArrivesWholeOnAnotherConnection)
     EXPECT_EQ(rows(to, QStringLiteral("SELECT id, name, amount FROM xdst ORDER BY id")),
               (QStringList{QStringLiteral("1|%1|12.34").arg(text), "2||-0.01", "3|Null|Null"}));
 
-    // The destination dropped behind the program's back: the error is shown and the window stays usable.
+    // The destination dropped behind the program's back: the error is shown and the user can leave.
     run(to, {QStringLiteral("DROP TABLE xdst")});
     select(dst);
     x->optStart->click();
-    EXPECT_EQ(script->lastMessage().title, QStringLiteral("StartExport"));
+    if (x->state() == frmExport::DefiningDestination)
+        frmStruct::sharedInstance()->cmdCreateTable()->click();
     EXPECT_EQ(script->lastMessage().style & vbCritical, vbCritical);
+    if (x->state() == frmExport::PausedOnError) {
+        // The catalog still described the table: the first insert is refused.
+        script->answer(vbNo);
+        x->optStop->click();
+    } else {
+        EXPECT_EQ(script->lastMessage().title, QStringLiteral("StartExport"));
+    }
     EXPECT_EQ(x->state(), frmExport::Ready);
     EXPECT_TRUE(x->optStop->isChecked());
+    EXPECT_TRUE(x->Unload(vbFormControlMenu));
+}
+
+// The headline road: a catalog of the other connection as destination, the designer opened with the
+// source's columns, one renamed, the new table created there and every value arriving whole.
+TEST_P(ExportWindowDb, ANewTableIsDesignedOnTheOtherConnectionAndFilled)
+{
+    const QString from = connectionString(GetParam().from);
+    const QString to = connectionString(GetParam().to);
+    const QString text = QStringLiteral("it's \\ na\u00efve \u03a9\u03bc\u03ad\u03b3\u03b1 \"q\"");
+    run(from, {QStringLiteral("DROP TABLE IF EXISTS nsrc"),
+               QStringLiteral("CREATE TABLE nsrc (id INTEGER PRIMARY KEY, big BIGINT, name VARCHAR(100), "
+                              "amount DECIMAL(12,2), ratio DOUBLE PRECISION)"),
+               QStringLiteral("INSERT INTO nsrc VALUES (2, -9223372036854775807, '', -0.01, 0.5)"),
+               QStringLiteral("INSERT INTO nsrc VALUES (3, NULL, NULL, NULL, NULL)")});
+    runWithText(from,
+                QStringLiteral("INSERT INTO nsrc VALUES (1, 4611686018427387907, ?, 12345678.91, -1.25e-7)"),
+                text);
+    run(to, {QStringLiteral("DROP TABLE IF EXISTS nnew")});
+    start(QString());
+    TreeNode *source = openInMain(from);
+    TreeNode *destination = openInMain(to);
+    ASSERT_TRUE(source && destination && source != destination);
+    frmExport *x = exportFrom(source, QStringLiteral("nsrc"));
+    ASSERT_NE(x, nullptr);
+
+    select(ownCatalog(destination));
+    EXPECT_FALSE(x->txtTbl->Locked());
+    x->txtTbl->letValue(Variant(QStringLiteral("nnew")));
+    ScopedScriptedPresenter script;
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::DefiningDestination) << qPrintable(script->lastMessage().prompt);
+    frmStruct *d = frmStruct::sharedInstance();
+    ASSERT_TRUE(d->isVisible());
+    grd *g = d->grd1();
+    ASSERT_EQ(g->Rows(), 5);
+    EXPECT_EQ(g->Text(3, 1), QStringLiteral("name"));
+    g->letValue(3, 1, QStringLiteral("label"));
+    EXPECT_EQ(g->Text(4, 3), QStringLiteral("12"));
+    EXPECT_EQ(g->Text(4, 4), QStringLiteral("2"));
+    // MariaDB lists its BIGINT and DECIMAL among the types that can number themselves, which the designer
+    // does not offer for another system's big integer and exact number: the user picks them.
+    if (GetParam().to == MariaDB) {
+        g->setText(2, 2, QStringLiteral("_BIGINT"));
+        g->setText(4, 2, QStringLiteral("_DECIMAL"));
+        g->letValue(4, 3, int32_t(12));
+        g->letValue(4, 4, int32_t(2));
+    }
+    d->cmdCreateTable()->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred)
+        << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
+    script->answer(vbNo);
+    x->optStart->click();
+    EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export completed. Ready to start new export."));
+    EXPECT_EQ(rows(to, QStringLiteral("SELECT id, big, label, amount, ratio FROM nnew ORDER BY id")),
+              (QStringList{QStringLiteral("1|4611686018427387907|%1|12345678.91|-1.25E-07").arg(text),
+                           "2|-9223372036854775807||-0.01|0.5", "3|Null|Null|Null|Null"}));
 }
 
 std::string pairName(const ::testing::TestParamInfo<Pair> &info)

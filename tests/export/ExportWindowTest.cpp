@@ -1,7 +1,10 @@
 // The export window as the user meets it: reached from Table > Export with a table window, its texts and
-// buttons in each state, the destination taken from the connections tree, refused records with each
-// action, progress points, commit and rollback, and the closes it refuses while an export is unfinished.
+// buttons in each state, the destination taken from the connections tree and defined in the table
+// designer (a new table, a scratch table), refused records with each action, progress points, commit and
+// rollback, and the closes it refuses while an export is unfinished.
 
+#include "CScribbleBlock.h"
+#include "CTree.h"
 #include "Conversions.h"
 #include "MainWindowFixture.h"
 #include "NotBuilt.h"
@@ -10,6 +13,8 @@
 #include "Recordset.h"
 #include "StatusBar.h"
 #include "frmExport.h"
+#include "frmStruct.h"
+#include "grd.h"
 #include "tbv.h"
 #include "txt.h"
 
@@ -17,6 +22,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <functional>
@@ -100,12 +106,20 @@ protected:
         sqlite3_close(db);
         return out;
     }
-    // The export runs up to the end of its records, through the mapping's consent.
-    void runToTheEnd(frmExport *x, ScriptedPresenter &script)
+    // Start opens the table designer with the destination: the one the export shares with New Table.
+    frmStruct *designer(frmExport *x)
+    {
+        x->optStart->click();
+        EXPECT_EQ(x->state(), frmExport::DefiningDestination);
+        frmStruct *d = frmStruct::sharedInstance();
+        EXPECT_TRUE(d->isVisible());
+        return d;
+    }
+    // The export runs up to the end of its records, the designer's mapping confirmed.
+    void runToTheEnd(frmExport *x)
     {
         select(findObject(tv(), QStringLiteral("dst")));
-        script.answer(vbYes);
-        x->optStart->click();
+        designer(x)->cmdCreateTable()->click();
     }
 
     QString m_db;
@@ -136,12 +150,16 @@ TEST_F(ExportWindowTest, TextsAndButtonsByStateThroughCommit)
     EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("dst"));
     EXPECT_TRUE(x->txtTbl->Locked());
 
-    script->answer(vbYes); // the mapping
-    x->optStart->click();
+    // The designer maps the destination's columns by name.
+    frmStruct *d = designer(x);
+    EXPECT_EQ(d->Caption(), QStringLiteral("Append to dst"));
+    EXPECT_EQ(d->cmdCreateTable()->text(), QStringLiteral("OK"));
+    ASSERT_EQ(d->grd1()->Rows(), 2);
+    EXPECT_EQ(d->grd1()->Text(2, 1), QStringLiteral("name"));
+    EXPECT_EQ(CLng(d->grd1()->Value(2, 9)), 1);
+    d->cmdCreateTable()->click();
     ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(x->sbr1->SimpleText());
-    ASSERT_GE(script->asked().size(), 1u);
-    EXPECT_TRUE(script->asked()[0].prompt.contains(QLatin1String("id <- id\nname <- name")))
-        << qPrintable(script->asked()[0].prompt);
+    EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(x->txtInfo->text(), QStringLiteral("The records have been transferred. You may now select [>") +
                                       QChar(0xa0) + QStringLiteral("Commit] to save the results or [") +
                                       QChar(0x7f) + QChar(0xa0) +
@@ -214,7 +232,7 @@ TEST_F(ExportWindowTest, RefusedRecordsWithEachActionAndRetryAfterAFix)
     ScopedScriptedPresenter script;
     frmExport *x = exportWindow();
     ASSERT_TRUE(x);
-    runToTheEnd(x, *script);
+    runToTheEnd(x);
     ASSERT_EQ(x->state(), frmExport::PausedOnError);
     EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("1 bad record during export"));
     EXPECT_EQ(script->lastMessage().style & vbCritical, vbCritical);
@@ -254,7 +272,7 @@ TEST_F(ExportWindowTest, StopWhilePausedOnAnErrorRollsBack)
     ScopedScriptedPresenter script;
     frmExport *x = exportWindow();
     ASSERT_TRUE(x);
-    runToTheEnd(x, *script);
+    runToTheEnd(x);
     ASSERT_EQ(x->state(), frmExport::PausedOnError);
     script->answer(vbNo);
     x->optStop->click();
@@ -283,7 +301,7 @@ TEST_F(ExportWindowTest, ProgressPointsAndAPauseBetweenThem)
         if (v == 201)
             x->optPause->click(); // inside the export's loop
     });
-    runToTheEnd(x, *script);
+    runToTheEnd(x);
     ASSERT_EQ(x->state(), frmExport::Paused);
     EXPECT_TRUE(x->txtInfo->text().startsWith(QLatin1String("The export has been paused.")));
     EXPECT_EQ(x->optStop->toolTip(), QStringLiteral("Cancels the export"));
@@ -308,7 +326,7 @@ TEST_F(ExportWindowTest, AnUnfinishedExportRefusesEveryClose)
     ScopedScriptedPresenter script;
     frmExport *x = exportWindow();
     ASSERT_TRUE(x);
-    runToTheEnd(x, *script);
+    runToTheEnd(x);
     ASSERT_EQ(x->state(), frmExport::Transferred);
     const std::size_t before = script->asked().size();
 
@@ -343,20 +361,103 @@ TEST_F(ExportWindowTest, AnUnfinishedExportRefusesEveryClose)
     EXPECT_EQ(frmExport::existing(), nullptr);
 }
 
-TEST_F(ExportWindowTest, ANewTableWaitsForTheDesignerAndTheDesignerGetsWhatItNeeds)
+// A new table: the designer starts from the source's fields, the user renames one and adds a column that
+// nothing fills, the table is created and filled through the designer's map; closing the designer
+// instead returns the window to ready.
+TEST_F(ExportWindowTest, ANewTableIsDesignedCreatedAndFilled)
+{
+    open(3);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    select(tv()->node(RootKey)->Child());
+
+    x->txtTbl->letValue(Variant(QStringLiteral("first")));
+    frmStruct *d = designer(x);
+    EXPECT_FALSE(x->centralWidget()->isEnabled());
+    d->Unload();
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_TRUE(x->centralWidget()->isEnabled());
+    EXPECT_TRUE(x->optStop->isChecked());
+
+    x->txtTbl->letValue(Variant(QStringLiteral("fresh")));
+    d = designer(x);
+    EXPECT_EQ(d->Caption(), QStringLiteral("Export to new table fresh"));
+    grd *g = d->grd1();
+    ASSERT_EQ(g->Rows(), 2);
+    EXPECT_EQ(CLng(g->Value(1, 9)), 0);
+    EXPECT_EQ(CLng(g->Value(2, 9)), 1);
+    // The destination column "label" takes the source's "name"; a third column is filled by nobody.
+    g->letValue(2, 1, QStringLiteral("label"));
+    g->setRows(3);
+    g->letValue(3, 1, QStringLiteral("extra"));
+    g->setText(3, 2, g->Text(2, 2));
+    g->letValue(3, 5, true);
+    g->letValue(3, 9, Variant());
+    d->cmdCreateTable()->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred)
+        << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
+    script->answer(vbNo);
+    x->optStart->click();
+
+    sqlite3 *db = nullptr;
+    sqlite3_open(m_db.toUtf8().constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT id, label, extra IS NULL FROM fresh ORDER BY id", -1, &st, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    QStringList rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(sqlite3_column_int(st, 0))
+                    .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))))
+                    .arg(sqlite3_column_int(st, 2));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (QStringList{"1 row 1 1", "2 row 2 1", "3 row 3 1"}));
+}
+
+// The scribbling-block has no connection: a scratch table made in the designer takes the records into
+// its own rows, and a rollback says that it cannot take them back.
+TEST_F(ExportWindowTest, AScratchTableOfTheScribblingBlockTakesTheRecords)
+{
+    open(3, {QStringLiteral("UPDATE src SET name = 'it''s \u00e9' WHERE id = 2")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    CTree::instance().NewConScribble();
+    TreeNode *block = CTree::instance().scribbleNode();
+    ASSERT_NE(block, nullptr);
+    select(block);
+    x->txtTbl->letValue(Variant(QStringLiteral("scratch")));
+    designer(x)->cmdCreateTable()->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred)
+        << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
+    const auto table = CTree::instance().ActiveTable();
+    ASSERT_TRUE(table && table->Node);
+    EXPECT_EQ(table->Caption(), QStringLiteral("scratch"));
+
+    script->answer(vbNo);
+    x->optStop->click();
+    EXPECT_EQ(x->sbr1->SimpleText(),
+              QStringLiteral("Provider can't rollback. Export done. Ready to start new export."));
+    auto rs = CScribbleBlock::instance().OpenTable(table->DbTableName());
+    ASSERT_TRUE(rs);
+    QStringList rows;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        rows << CStr(rs->Fields().Item(0)->Value()) + u' ' + CStr(rs->Fields().Item(1)->Value());
+    EXPECT_EQ(rows, (QStringList{"1 row 1", QStringLiteral("2 it's \u00e9"), "3 row 3"}));
+}
+
+// A stand-in for the designer gets what the designer needs.
+TEST_F(ExportWindowTest, TheDestinationDesignerGetsWhatItNeeds)
 {
     open(2);
     ScopedScriptedPresenter script;
     frmExport *x = exportWindow();
     ASSERT_TRUE(x);
     select(tv()->node(RootKey)->Child());
-    x->txtTbl->letValue(Variant(QStringLiteral("fresh")));
-    x->optStart->click();
-    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("table designer")))
-        << qPrintable(script->lastMessage().prompt);
-    EXPECT_EQ(x->state(), frmExport::Ready);
-
-    // A designer that defines the destination hands back a map.
     QString asked;
     bool withTable = true;
     frmExport::setDestinationDesigner(
@@ -407,8 +508,7 @@ TEST_F(ExportWindowTest, ATextFolderTakesTheRecordsOneByOne)
     TreeNode *orders = findObject(tv(), QStringLiteral("orders#csv"), folder);
     ASSERT_NE(orders, nullptr);
     select(orders);
-    script->answer(vbYes); // id <- id, item <- name
-    x->optStart->click();
+    designer(x)->cmdCreateTable()->click(); // id <- id, item <- name
     ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(script->lastMessage().prompt);
     script->answer(vbNo);
     x->optStart->click();
@@ -418,28 +518,6 @@ TEST_F(ExportWindowTest, ATextFolderTakesTheRecordsOneByOne)
     for (const QString &line : QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts))
         lines << line.trimmed();
     EXPECT_EQ(lines, (QStringList{"id,item", "1,tea", "1,\"row 1\"", "2,\"row 2\"", "3,\"row 3\""}));
-}
-
-TEST(ExportMapping, AnAppendTakesNamesThenPositions)
-{
-    using P = std::vector<ExportCore::ColumnPair>;
-    struct Case
-    {
-        QStringList destination, source;
-        P expected;
-    } cases[] = {
-        {{"B", "X", "Y"}, {"A", "B"}, P{{"B", 1}, {"X", 1}}},
-        {{"id", "Name"}, {"name", "id"}, P{{"id", 1}, {"Name", 0}}},
-        {{}, {"a"}, P{}},
-    };
-    for (const Case &c : cases) {
-        const P got = frmExport::AppendMapping(c.destination, c.source);
-        ASSERT_EQ(got.size(), c.expected.size()) << qPrintable(c.destination.join(u','));
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].destination, c.expected[i].destination);
-            EXPECT_EQ(got[i].sourceField, c.expected[i].sourceField);
-        }
-    }
 }
 
 } // namespace
