@@ -54,8 +54,8 @@ public:
     // refuses the whole change (MySQL and MariaDB in strict mode). 3251 on other engines.
     void ChangeColumn(const QString &name, const QString &newName, const QString &typeText, bool nullable);
 
-    // SQLite, which cannot add or drop a constraint, builds the table anew with `key` (a primary or a
-    // foreign key; its columns, their related columns and the related table) added or removed, as
+    // SQLite, which cannot add or drop a constraint, builds the table anew with `key` (a primary, unique
+    // or foreign key; its columns, their related columns and the related table) added or removed, as
     // ChangeColumn does, all or nothing. 3251 on other engines.
     void RebuildKey(Key &key, bool add);
     // Whether keys of this stored table are added and removed by building it anew (SQLite).
