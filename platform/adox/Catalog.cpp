@@ -263,8 +263,12 @@ void Columns::Append(std::shared_ptr<Column> column)
         raiseAdo(err::ObjectInCollection, kSource);
     if (auto table = m_table.lock()) {
         auto catalog = table->catalog();
-        if (column->autoIncrement())
-            notSupported(QStringLiteral("adding a numbered column to a stored table"));
+        if (column->autoIncrement()) {
+            if (!table->rebuildsForKeys())
+                notSupported(QStringLiteral("adding a numbered column to a stored table"));
+            table->AddNumberedColumn(column->Name());
+            return;
+        }
         catalog->run({QStringLiteral("ALTER TABLE ") + table->sqlName() + QStringLiteral(" ADD COLUMN ") +
                       columnDefinition(*catalog, *column)});
         column->attach(table);

@@ -315,11 +315,12 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         if (close < 0)
             raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table), kSource);
         QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
-        transform(parts);
+        // The columns copied are the old table's: a column the transform adds takes its values itself.
         QStringList columns;
         for (const QString &part : parts)
             if (!isTableConstraint(part))
                 columns << catalog.quote(unquoted(splitTopLevel(part, true).value(0)));
+        transform(parts);
         const QString tail = sql.mid(close + 1);
         const bool withoutRowid = tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive);
         const QString temporary = QStringLiteral("sondrel_rebuild_") + table;
@@ -501,6 +502,42 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
     } else {
         raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kSource);
     }
+    m_columns.Refresh();
+    m_indexes.Refresh();
+    m_keys.Refresh();
+}
+
+void Table::AddNumberedColumn(const QString &name)
+{
+    if (!rebuildsForKeys())
+        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a numbered column."), kSource);
+    auto c = catalog();
+    rebuildSqlite(
+        *c, m_name, {},
+        [&](QStringList &parts) {
+            int firstConstraint = int(parts.size());
+            for (int i = 0; i < int(parts.size()); ++i) {
+                const QStringList tokens = splitTopLevel(parts.at(i), true);
+                const bool constraint = isTableConstraint(parts.at(i));
+                if (constraint && firstConstraint == int(parts.size()))
+                    firstConstraint = i;
+                const int at = constraint && isKeyword(tokens.value(0), {"CONSTRAINT"}) ? 2 : 0;
+                if ((constraint && isKeyword(tokens.value(at), {"PRIMARY"})) ||
+                    (!constraint && withoutPrimaryKey(tokens).size() != tokens.size()))
+                    raiseError(3251,
+                               QStringLiteral("\"%1\" has a primary key already; SQLite numbers only its "
+                                              "INTEGER PRIMARY KEY.")
+                                   .arg(m_name),
+                               kSource);
+                if (!constraint && unquoted(tokens.value(0)).compare(name, Qt::CaseInsensitive) == 0)
+                    raiseError(3367, QStringLiteral("\"%1\" has a column \"%2\" already.").arg(m_name, name),
+                               kSource);
+            }
+            // The row ids become the numbers: every stored row has one already, new rows get the next.
+            parts.insert(firstConstraint,
+                         c->quote(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+        },
+        QString());
     m_columns.Refresh();
     m_indexes.Refresh();
     m_keys.Refresh();

@@ -327,6 +327,41 @@ TEST_P(AdoxEngines, RemovingAUniqueKeyOfSqlite)
     EXPECT_EQ(rows(), after);
 }
 
+// SQLite numbers only an INTEGER PRIMARY KEY: a numbered column added to a table without a key makes
+// the table anew with it, the stored rows numbered by their row ids and new rows by the engine.
+TEST_P(AdoxEngines, ANumberedColumnJoinsASqliteTableWithoutKey)
+{
+    if (!QString::fromLatin1(GetParam().name).startsWith(QLatin1String("SQLite")))
+        GTEST_SKIP() << "the other engines refuse it (RefusedChangesLeaveStructureAndRows)";
+    run(m_cnn, QStringLiteral("CREATE TABLE dz_two (a TEXT NOT NULL DEFAULT 'x', b REAL, UNIQUE (a))"));
+    run(m_cnn, QStringLiteral("INSERT INTO dz_two (a, b) VALUES ('p', 1.5), ('q', NULL), ('r', 3)"));
+    run(m_cnn, QStringLiteral("DELETE FROM dz_two WHERE a = 'q'"));
+    auto table = catalog()->Tables().Item(QStringLiteral("dz_two"));
+    auto n = std::make_shared<adox::Column>();
+    n->setName(QStringLiteral("n"));
+    n->setType(adInteger);
+    n->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+    try {
+        table->Columns().Append(n);
+    } catch (const ComError &e) {
+        FAIL() << e.description().toStdString();
+    }
+    run(m_cnn, QStringLiteral("INSERT INTO dz_two (b) VALUES (4)"));
+    EXPECT_EQ(
+        CStr(scalar(QStringLiteral("SELECT group_concat(n || ':' || a || ':' || ifnull(b, '-'), ' ') FROM "
+                                   "(SELECT * FROM dz_two ORDER BY n)"))),
+        "1:p:1.5 3:r:3.0 4:x:4.0");
+    EXPECT_NE(errorOf([&] { run(m_cnn, QStringLiteral("INSERT INTO dz_two (a) VALUES ('p')")); }), 0)
+        << "the unique key stays";
+    const auto changed = catalog()->Tables().Item(QStringLiteral("dz_two"));
+    // A second one: the table has its key now.
+    auto m = std::make_shared<adox::Column>();
+    m->setName(QStringLiteral("m"));
+    m->setType(adInteger);
+    m->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+    EXPECT_EQ(errorOf([&] { changed->Columns().Append(m); }), err::FeatureNotAvailable);
+}
+
 // Building a large SQLite table anew copies and indexes every row: the event loop keeps turning, and
 // what reaches the connection meanwhile waits for the statement in progress instead of running inside it.
 TEST_P(AdoxEngines, ARebuildLetsTheEventLoopTurn)
