@@ -232,6 +232,42 @@ TEST_F(DesignerWindow, ARejectedStatementIsCorrectedInTheSqlEditor)
         << CStr(rs->Fields().Item(0)->Value()).toStdString();
 }
 
+// SQLite numbers only an INTEGER PRIMARY KEY: an AutoNumber row added to a table without a key becomes
+// that key, the stored rows numbered; a table that has a key says why it cannot, and adds no column that
+// would never be numbered.
+TEST_F(DesignerWindow, AnAutoNumberRowOnSqlite)
+{
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE plain (a TEXT)"));
+    m_harness->m_cnn->Execute(QStringLiteral("INSERT INTO plain VALUES ('x'), ('y')"));
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE keyed (id INTEGER PRIMARY KEY, a TEXT)"));
+    const auto addNumbered = [&](const QString &table, const QString &marker) {
+        frmStruct *f = open(table, nullptr, QString());
+        f->cmdAppend_Click();
+        const int r = f->grd1()->Rows();
+        DesignerHarness::edit(f, r, 1, QStringLiteral("n"));
+        DesignerHarness::edit(f, r, 2, QStringLiteral("AutoNumber"));
+        DesignerHarness::edit(f, r, 6, marker);
+        ScopedScriptedPresenter script;
+        f->cmdAlterTable_Click();
+        const bool altered = DesignerHarness::told(*script, QStringLiteral("Table altered"));
+        const QString last = script->lastMessage().prompt;
+        f->Unload();
+        QCoreApplication::processEvents();
+        return std::make_pair(altered, last);
+    };
+    const auto [plainAltered, plainMessage] = addNumbered(QStringLiteral("plain"), QStringLiteral("Primary"));
+    EXPECT_TRUE(plainAltered) << plainMessage.toStdString();
+    m_harness->m_cnn->Execute(QStringLiteral("INSERT INTO plain (a) VALUES ('z')"));
+    auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT group_concat(n || a, ' ') FROM plain"));
+    EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("1x 2y 3z"));
+
+    const auto [keyedAltered, keyedMessage] = addNumbered(QStringLiteral("keyed"), QStringLiteral("-"));
+    EXPECT_FALSE(keyedAltered);
+    EXPECT_TRUE(keyedMessage.contains(QLatin1String("Can't add column"))) << keyedMessage.toStdString();
+    rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT count(*) FROM pragma_table_info('keyed')"));
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 2) << "no column that is never numbered";
+}
+
 TEST_F(DesignerWindow, FieldDialogsCollectAndDeleteField)
 {
     frmCreateField create;
