@@ -137,6 +137,20 @@ QString redefine(const QString &definition, const QString &quotedName, const QSt
     return out;
 }
 
+// Whether a SQLite column retyped to `typeText` (empty: the type stays) keeps every stored value: the
+// text and blob affinities store what they are given (a number only written as a text, which the
+// rebuild's guard accepts); the numeric ones turn a text that reads as a number into that number.
+bool storesEveryValueAsGiven(const QString &typeText)
+{
+    const QString t = typeText.toUpper();
+    if (t.trimmed().isEmpty())
+        return true;
+    if (t.contains(QLatin1String("INT")))
+        return false;
+    return t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+           t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("BLOB"));
+}
+
 std::vector<std::pair<QString, QString>> schemaRows(Connection &cnn, const QString &sql)
 {
     std::vector<std::pair<QString, QString>> rows;
@@ -347,12 +361,17 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         // A value the new type would store differently (a text "007" in a number column) refuses the
         // change; one it only writes another way (5 as 5.0 in a real column, 5 as "5" in a text column)
         // does not. The unary plus takes the columns' affinities off, so "007" is not compared as the
-        // number 7.
+        // number 7. Only a text, or an integer too large for a real, can change under a numeric type:
+        // the other rows are not looked up in the new table (on a large table that lookup would take
+        // longer than the copy).
         if (!withoutRowid && !guardColumn.isEmpty()) {
             const QString c = catalog.quote(guardColumn);
             script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
                           QStringLiteral(" o JOIN ") + qTemp +
-                          QStringLiteral(" n ON n.rowid = o.rowid WHERE CAST(o.") + c +
+                          QStringLiteral(" n ON n.rowid = o.rowid WHERE (typeof(o.") + c +
+                          QStringLiteral(") = 'text' OR (typeof(o.") + c +
+                          QStringLiteral(") = 'integer' AND abs(o.") + c +
+                          QStringLiteral(") > 9007199254740992)) AND CAST(o.") + c +
                           QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c +
                           QStringLiteral(" AS BLOB) AND +o.") + c + QStringLiteral(" IS NOT +n.") + c;
         }
@@ -495,7 +514,7 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
                                QStringLiteral("The column \"%1\" is not in \"%2\".").arg(newName, m_name),
                                kSource);
             },
-            newName);
+            storesEveryValueAsGiven(typeText) ? QString() : newName);
     } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
                dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
         changeMySqlColumn(*c, *this, name, newName, typeText, nullable);

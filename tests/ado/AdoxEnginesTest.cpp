@@ -327,6 +327,47 @@ TEST_P(AdoxEngines, RemovingAUniqueKeyOfSqlite)
     EXPECT_EQ(rows(), after);
 }
 
+// SQLite stores what a column's type makes of a value: a retype goes through where every stored value
+// stays the same value (5 written as 5.0 or "5" is the same), and is refused whole where one would not.
+TEST_P(AdoxEngines, ASqliteRetypeKeepsEveryValueOrNothing)
+{
+    if (!QString::fromLatin1(GetParam().name).startsWith(QLatin1String("SQLite")))
+        GTEST_SKIP() << "the other engines convert or refuse each value themselves";
+    const struct
+    {
+        const char *type;
+        const char *value; // SQL literal
+        bool refused;
+    } cases[] = {
+        {"TEXT", "5", false},
+        {"VARCHAR(20)", "5.5", false},
+        {"REAL", "5", false},
+        {"INTEGER", "'abc'", false},
+        {"INTEGER", "'007'", true},
+        {"NUMERIC", "' 12'", true},
+        {"REAL", "9007199254740993", true},
+        {"INTEGER", "9007199254740993", false},
+        {"BLOB", "'007'", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE dz_two")); });
+        run(m_cnn, QStringLiteral("CREATE TABLE dz_two (id INTEGER PRIMARY KEY, v)"));
+        run(m_cnn, QStringLiteral("INSERT INTO dz_two (id, v) VALUES (1, %1), (2, 'x')")
+                       .arg(QString::fromLatin1(c.value)));
+        const QString before = CStr(scalar(QStringLiteral("SELECT group_concat(quote(v)) FROM dz_two")));
+        auto table = catalog()->Tables().Item(QStringLiteral("dz_two"));
+        const int error = errorOf([&] { table->ChangeColumn("v", "v", QString::fromLatin1(c.type), true); });
+        EXPECT_EQ(error != 0, c.refused) << error;
+        const QString declared =
+            CStr(scalar(QStringLiteral("SELECT type FROM pragma_table_info('dz_two') WHERE name = 'v'")));
+        EXPECT_EQ(declared.isEmpty(), c.refused) << declared.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT group_concat(quote(v)) FROM dz_two"))), before);
+        }
+    }
+}
+
 // SQLite numbers only an INTEGER PRIMARY KEY: a numbered column added to a table without a key makes
 // the table anew with it, the stored rows numbered by their row ids and new rows by the engine.
 TEST_P(AdoxEngines, ANumberedColumnJoinsASqliteTableWithoutKey)
