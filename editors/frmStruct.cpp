@@ -954,6 +954,10 @@ void frmStruct::runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vec
             done << QStringLiteral("Column \"%1\" added.").arg(step.newRow.name);
             break;
         case AlterStep::AddKey:
+            // SQLite's numbered column is the table's primary key already.
+            if (step.newRow.typeCode == 0 && step.newRow.unique == KeyMarker::Primary &&
+                tbl->rebuildsForKeys())
+                break;
             try {
                 addKey(tbl, step.newRow.name, step.newRow.unique == KeyMarker::Primary);
             } catch (const ComError &e) {
@@ -1050,7 +1054,11 @@ void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
     try {
         attempt(*mcnn, [&] { tbl->Columns().Append(MakeColumn(tbl->ParentCatalog(), m_types, r)); });
         return;
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        // SQLite numbers only its INTEGER PRIMARY KEY, which the catalog makes by building the table anew;
+        // where it cannot, a statement would add a column that is never numbered.
+        if (r.typeCode == 0 && tbl->rebuildsForKeys())
+            throw withPrefix(e, QStringLiteral("Can't add column"));
         // The catalog refuses what it cannot do (a numbered column); the statement is next.
     }
     const QString statement = AddColumnStatement(m_types, tbl->Name(), r);

@@ -64,6 +64,8 @@ public:
     QPushButton *cmdDelete() const { return m_cmdDelete; }
     QWidget *Picture1() const { return m_picture1; }
     bool readOnlyDesign() const { return m_readOnly; }
+    // The name the name prompt proposes for a new table.
+    QString proposedName() const { return mstrTableName; }
 
 public slots:
     void cmdCreateTable_Click();

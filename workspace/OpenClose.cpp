@@ -19,6 +19,7 @@
 #include "Recordset.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
+#include "frmStruct.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,9 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
             CTree::instance().SelectNode(found);
             CTable t = CNode(found).Table();
             CTree::instance().OpenTbl(&t, false, nullptr, QString());
+        } else {
+            // A file that is not there yet is a table to design under that name.
+            frmStruct::sharedInstance()->Pop(std::nullopt, tableName, nullptr);
         }
     } else if (tv && result == 1) {
         TreeNode *connNode = ConnectionNode(Connections().ubound());

@@ -1,6 +1,7 @@
 #include "SqliteDriver.h"
 
 #include "Conversions.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 
@@ -12,6 +13,8 @@
 
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace ado {
 
@@ -314,7 +317,7 @@ public:
     {
         if (m_done)
             return false;
-        const int rc = sqlite3_step(m_stmt.get());
+        const int rc = m_driver->step(m_stmt.get());
         if (rc == SQLITE_ROW) {
             if (!m_firstRowSeen) {
                 m_firstRowSeen = true;
@@ -384,6 +387,7 @@ public:
 
     bool rebind(const std::vector<Variant> &params) override
     {
+        m_driver->waitForStepAside();
         sqlite3_stmt *s = m_stmt.get();
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
@@ -644,7 +648,8 @@ void SqliteDriver::open(const OpenArguments &args)
         throw ProviderError(err::ProviderAlreadyExists,
                             QStringLiteral("Database already exists: '%1'.").arg(path), kSqliteSource,
                             QStringLiteral("HY000"), SQLITE_CANTOPEN);
-    // A connection lives on the thread that opened it, so the engine's own locking is not needed.
+    // A connection is used by one thread at a time (the one that opened it, or a step run aside while
+    // that thread waits), so the engine's own locking is not needed.
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (args.create)
         flags |= SQLITE_OPEN_CREATE;
@@ -695,8 +700,58 @@ std::unique_ptr<Driver> SqliteDriver::openAnother() const
     return other;
 }
 
+struct SqliteDriver::StepAside
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int rc = SQLITE_OK;
+};
+
+int SqliteDriver::step(sqlite3_stmt *stmt) const
+{
+    waitForStepAside();
+    if (!m_stepsAside || !LongOperation::canRunEvents())
+        return sqlite3_step(stmt);
+    auto aside = std::make_shared<StepAside>();
+    QThreadPool::globalInstance()->start([aside, stmt] {
+        const int rc = sqlite3_step(stmt);
+        std::lock_guard lock(aside->mutex);
+        aside->rc = rc;
+        aside->done = true;
+        aside->ended.notify_all();
+    });
+    m_aside = aside;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            std::unique_lock lock(aside->mutex);
+            if (aside->ended.wait_for(lock, std::chrono::milliseconds(LongOperation::stepMilliseconds),
+                                      [&] { return aside->done; }))
+                break;
+        }
+        // A click meanwhile could start another change of the same table: input waits for the end.
+        if (clock.elapsed() >= LongOperation::quietMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                            int(LongOperation::stepMilliseconds));
+    }
+    if (m_aside == aside)
+        m_aside.reset();
+    return aside->rc;
+}
+
+void SqliteDriver::waitForStepAside() const
+{
+    if (const auto aside = m_aside) {
+        std::unique_lock lock(aside->mutex);
+        aside->ended.wait(lock, [&] { return aside->done; });
+    }
+}
+
 void SqliteDriver::close()
 {
+    waitForStepAside();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -705,6 +760,7 @@ void SqliteDriver::close()
 
 std::unique_ptr<DriverResult> SqliteDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
+    waitForStepAside();
     if (!m_db)
         raiseAdo(err::ObjectClosed);
     const QByteArray text = sql.toUtf8();
@@ -737,6 +793,7 @@ std::unique_ptr<DriverResult> SqliteDriver::prepare(const QString &sql, const st
 
 int SqliteDriver::parameterCount(const QString &sql)
 {
+    waitForStepAside();
     if (!m_db)
         raiseAdo(err::ObjectClosed);
     const QByteArray text = sql.toUtf8();
@@ -859,6 +916,7 @@ void SqliteDriver::rollbackToSavepoint(const QString &name)
 
 bool SqliteDriver::inTransaction() const
 {
+    waitForStepAside();
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
@@ -870,12 +928,14 @@ void SqliteDriver::interrupt()
 
 void SqliteDriver::setTimeout(int seconds)
 {
+    waitForStepAside();
     if (m_db)
         sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 2000);
 }
 
 Variant SqliteDriver::lastInsertRowId()
 {
+    waitForStepAside();
     return m_db ? int64Variant(sqlite3_last_insert_rowid(m_db)) : Variant::null();
 }
 

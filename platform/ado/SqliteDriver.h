@@ -3,7 +3,10 @@
 
 #include "Driver.h"
 
+#include <memory>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ado {
 
@@ -67,6 +70,16 @@ public:
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
     sqlite3 *handle() const { return m_db; }
 
+    // While on, each step of a statement runs on a thread of the pool while this thread's event loop
+    // turns (user input held back until the step ends): for statements that take long and cannot be cut
+    // into parts, such as a table built anew. Whatever reaches the connection meanwhile waits until the
+    // step is done, as the engine allows one thread at a time on a connection.
+    void setStepsAside(bool on) { m_stepsAside = on; }
+    // One step of `stmt` on this connection (aside when asked for); for the result objects.
+    int step(sqlite3_stmt *stmt) const;
+    // Returns once no step runs aside: every use of the connection on its own thread passes here.
+    void waitForStepAside() const;
+
     // The ADO type, size and precision of a declared SQLite type.
     static ColumnInfo typeOfDeclared(const QString &declared);
 
@@ -81,6 +94,9 @@ private:
     QString m_file;
     QString m_catalog = QStringLiteral("main");
     int m_mode = adModeUnknown;
+    struct StepAside;
+    bool m_stepsAside = false;
+    mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
 };
 
 } // namespace ado

@@ -263,8 +263,12 @@ void Columns::Append(std::shared_ptr<Column> column)
         raiseAdo(err::ObjectInCollection, kSource);
     if (auto table = m_table.lock()) {
         auto catalog = table->catalog();
-        if (column->autoIncrement())
-            notSupported(QStringLiteral("adding a numbered column to a stored table"));
+        if (column->autoIncrement()) {
+            if (!table->rebuildsForKeys())
+                notSupported(QStringLiteral("adding a numbered column to a stored table"));
+            table->AddNumberedColumn(column->Name());
+            return;
+        }
         catalog->run({QStringLiteral("ALTER TABLE ") + table->sqlName() + QStringLiteral(" ADD COLUMN ") +
                       columnDefinition(*catalog, *column)});
         column->attach(table);
@@ -389,6 +393,16 @@ void Indexes::Delete(const Variant &indexOrName)
             table->RebuildKey(key, false);
             return;
         }
+        // SQLite's own index of a UNIQUE in the table's definition goes only with the clause.
+        if (index->Unique() && table->rebuildsForKeys() &&
+            index->Name().startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive)) {
+            Key key;
+            key.setType(adKeyUnique);
+            for (const auto &c : index->Columns())
+                key.Columns().Append(c->Name());
+            table->RebuildKey(key, false);
+            return;
+        }
         auto catalog = table->catalog();
         const DialectFacts &d = catalog->connection().openDriver().dialect();
         QString statement = QStringLiteral("DROP INDEX ");
@@ -410,8 +424,8 @@ void Keys::Append(std::shared_ptr<Key> key)
     if (find(key->Name()))
         raiseAdo(err::ObjectInCollection, kSource);
     if (auto table = m_table.lock()) {
-        // SQLite builds the table anew with a primary or foreign key; the other engines refuse here.
-        if (!table->rebuildsForKeys() || key->Type() == adKeyUnique)
+        // SQLite builds the table anew with the key; the other engines refuse here.
+        if (!table->rebuildsForKeys())
             notSupported(QStringLiteral("adding a key to a stored table"));
         table->RebuildKey(*key, true);
         return;
@@ -423,7 +437,7 @@ void Keys::Delete(const Variant &indexOrName)
 {
     auto key = Item(indexOrName);
     if (auto table = m_table.lock()) {
-        if (!table->rebuildsForKeys() || key->Type() == adKeyUnique)
+        if (!table->rebuildsForKeys())
             notSupported(QStringLiteral("removing a key of a stored table"));
         table->RebuildKey(*key, false);
         return;

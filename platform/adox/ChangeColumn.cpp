@@ -6,6 +6,7 @@
 #include "Conversions.h"
 #include "Driver.h"
 #include "Recordset.h"
+#include "SqliteDriver.h"
 
 #include <QRegularExpression>
 
@@ -136,6 +137,20 @@ QString redefine(const QString &definition, const QString &quotedName, const QSt
     return out;
 }
 
+// Whether a SQLite column retyped to `typeText` (empty: the type stays) keeps every stored value: the
+// text and blob affinities store what they are given (a number only written as a text, which the
+// rebuild's guard accepts); the numeric ones turn a text that reads as a number into that number.
+bool storesEveryValueAsGiven(const QString &typeText)
+{
+    const QString t = typeText.toUpper();
+    if (t.trimmed().isEmpty())
+        return true;
+    if (t.contains(QLatin1String("INT")))
+        return false;
+    return t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+           t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("BLOB"));
+}
+
 std::vector<std::pair<QString, QString>> schemaRows(Connection &cnn, const QString &sql)
 {
     std::vector<std::pair<QString, QString>> rows;
@@ -197,6 +212,27 @@ QStringList withoutPrimaryKey(const QStringList &tokens)
     return out;
 }
 
+// The tokens of a column definition without its UNIQUE clause (and the constraint name before it).
+QStringList withoutUnique(const QStringList &tokens)
+{
+    QStringList out;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
+                           isKeyword(tokens.at(i + 2), {"UNIQUE"});
+        const int at = named ? i + 2 : i;
+        if (!isKeyword(tokens.at(at), {"UNIQUE"})) {
+            out << tokens.at(i);
+            continue;
+        }
+        i = at + 1;
+        if (i + 2 < tokens.size() && isKeyword(tokens.at(i), {"ON"}) &&
+            isKeyword(tokens.at(i + 1), {"CONFLICT"}))
+            i += 3;
+        --i;
+    }
+    return out;
+}
+
 // The tokens of a column definition without its REFERENCES clause (and the constraint name before it).
 QStringList withoutReference(const QStringList &tokens)
 {
@@ -238,71 +274,15 @@ QStringList withoutReference(const QStringList &tokens)
 
 // SQLite: a new table with the changed definition (`transform` changes the definition's parts: column
 // definitions and table constraints), the rows copied with their row ids, the old table replaced, its
-// indexes, triggers and the views recreated, and the foreign keys checked. `guardColumn`, when given, is
-// the column whose stored values must come through unchanged.
-void rebuildSqlite(Catalog &catalog, const QString &table,
+// indexes, triggers and the views recreated, and the foreign keys checked. `prelude` runs first, in the
+// same transaction (a rename, which carries the new name into the indexes, triggers and views that the
+// rebuild then recreates). `guardColumn`, when given, is the column whose stored values must come through
+// unchanged. Long statements run while the event loop turns.
+void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &prelude,
                    const std::function<void(QStringList &parts)> &transform, const QString &guardColumn)
 {
     Connection &cnn = catalog.connection();
-    const auto created = schemaRows(
-        cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = %1")
-                 .arg(literal(table)));
-    if (created.empty())
-        raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table),
-                   kChangeColumnSource);
-    const QString sql = created.front().second;
-    const int open = int(sql.indexOf(u'('));
-    const int close = open < 0 ? -1 : matchingParen(sql, open);
-    if (close < 0)
-        raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table),
-                   kChangeColumnSource);
-    QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
-    transform(parts);
-    QStringList columns;
-    for (const QString &part : parts)
-        if (!isTableConstraint(part))
-            columns << catalog.quote(unquoted(splitTopLevel(part, true).value(0)));
-    const QString tail = sql.mid(close + 1);
-    const bool withoutRowid = tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive);
-    const QString temporary = QStringLiteral("sondrel_rebuild_") + table;
-    const QString q = catalog.quote(table);
-    const QString qTemp = catalog.quote(temporary);
-    const auto dependents = schemaRows(
-        cnn, QStringLiteral(
-                 "SELECT type, sql FROM sqlite_master WHERE sql IS NOT NULL AND ((type IN ('index', "
-                 "'trigger') AND tbl_name = %1) OR type = 'view') ORDER BY CASE type WHEN 'index' THEN 1 "
-                 "WHEN 'view' THEN 2 ELSE 3 END")
-                 .arg(literal(table)));
-    const auto views =
-        schemaRows(cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
-
-    const QString list = columns.join(QStringLiteral(", "));
-    const QString rowid = withoutRowid ? QString() : QStringLiteral("rowid, ");
-    QStringList script;
-    script << QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS sondrel_guard (failed INTEGER CHECK (failed = 0))");
-    script << QStringLiteral("CREATE TABLE ") + qTemp + u'(' + parts.join(QStringLiteral(", ")) + u')' + tail;
-    script << QStringLiteral("INSERT INTO ") + qTemp + QStringLiteral(" (") + rowid + list +
-                  QStringLiteral(") SELECT ") + rowid + list + QStringLiteral(" FROM ") + q;
-    // A value the new type would store differently (a text "007" in a number column) refuses the change;
-    // one it only writes another way (5 as 5.0 in a real column, 5 as "5" in a text column) does not. The
-    // unary plus takes the columns' affinities off, so "007" is not compared as the number 7.
-    if (!withoutRowid && !guardColumn.isEmpty()) {
-        const QString c = catalog.quote(guardColumn);
-        script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
-                      QStringLiteral(" o JOIN ") + qTemp +
-                      QStringLiteral(" n ON n.rowid = o.rowid WHERE CAST(o.") + c +
-                      QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c + QStringLiteral(" AS BLOB) AND +o.") +
-                      c + QStringLiteral(" IS NOT +n.") + c;
-    }
-    for (const auto &[name, text] : views)
-        script << QStringLiteral("DROP VIEW ") + catalog.quote(name);
-    script << QStringLiteral("DROP TABLE ") + q;
-    script << QStringLiteral("ALTER TABLE ") + qTemp + QStringLiteral(" RENAME TO ") + q;
-    for (const auto &[type, text] : dependents)
-        script << text;
-    script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM pragma_foreign_key_check");
-    script << QStringLiteral("DELETE FROM temp.sondrel_guard");
+    Driver &driver = cnn.openDriver();
 
     // Dropping the old table must not run the foreign keys' delete actions on other tables' rows; the
     // keys are checked as a whole at the end instead.
@@ -315,7 +295,10 @@ void rebuildSqlite(Catalog &catalog, const QString &table,
     const int foreignKeys = setting(QStringLiteral("foreign_keys"));
     const int legacy = setting(QStringLiteral("legacy_alter_table"));
     cnn.Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    auto *sqlite = dynamic_cast<SqliteDriver *>(&driver);
     const auto restore = [&] {
+        if (sqlite)
+            sqlite->setStepsAside(false);
         resumeNext([&] { cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy)); });
         resumeNext([&] { cnn.Execute(QStringLiteral("PRAGMA foreign_keys = %1").arg(foreignKeys)); });
     };
@@ -324,11 +307,101 @@ void rebuildSqlite(Catalog &catalog, const QString &table,
         raiseError(3251, QStringLiteral("A table with foreign keys cannot be rebuilt inside a transaction."),
                    kChangeColumnSource);
     }
-    // The views are recreated as written, so the rename must not rewrite them.
-    cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    // The prelude, the reading of the definition and the rebuild are one change: a refusal anywhere
+    // leaves the table as it was, a rename included.
+    const bool own = !driver.inTransaction();
+    const QString savepoint = QStringLiteral("sondrel_rebuild");
+    if (own)
+        driver.beginTransaction(adXactReadCommitted);
+    else
+        driver.savepoint(savepoint);
     try {
+        if (!prelude.isEmpty())
+            catalog.run(prelude);
+        const auto created = schemaRows(
+            cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = %1")
+                     .arg(literal(table)));
+        if (created.empty())
+            raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table), kChangeColumnSource);
+        const QString sql = created.front().second;
+        const int open = int(sql.indexOf(u'('));
+        const int close = open < 0 ? -1 : matchingParen(sql, open);
+        if (close < 0)
+            raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table), kChangeColumnSource);
+        QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
+        // The columns copied are the old table's: a column the transform adds takes its values itself.
+        QStringList columns;
+        for (const QString &part : parts)
+            if (!isTableConstraint(part))
+                columns << catalog.quote(unquoted(splitTopLevel(part, true).value(0)));
+        transform(parts);
+        const QString tail = sql.mid(close + 1);
+        const bool withoutRowid = tail.contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive);
+        const QString temporary = QStringLiteral("sondrel_rebuild_") + table;
+        const QString q = catalog.quote(table);
+        const QString qTemp = catalog.quote(temporary);
+        const auto dependents = schemaRows(
+            cnn, QStringLiteral(
+                     "SELECT type, sql FROM sqlite_master WHERE sql IS NOT NULL AND ((type IN ('index', "
+                     "'trigger') AND tbl_name = %1) OR type = 'view') ORDER BY CASE type WHEN 'index' "
+                     "THEN 1 WHEN 'view' THEN 2 ELSE 3 END")
+                     .arg(literal(table)));
+        const auto views =
+            schemaRows(cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"));
+
+        const QString list = columns.join(QStringLiteral(", "));
+        const QString rowid = withoutRowid ? QString() : QStringLiteral("rowid, ");
+        QStringList script;
+        script << QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS sondrel_guard (failed INTEGER CHECK (failed = 0))");
+        script << QStringLiteral("CREATE TABLE ") + qTemp + u'(' + parts.join(QStringLiteral(", ")) + u')' +
+                      tail;
+        script << QStringLiteral("INSERT INTO ") + qTemp + QStringLiteral(" (") + rowid + list +
+                      QStringLiteral(") SELECT ") + rowid + list + QStringLiteral(" FROM ") + q;
+        // A value the new type would store differently (a text "007" in a number column) refuses the
+        // change; one it only writes another way (5 as 5.0 in a real column, 5 as "5" in a text column)
+        // does not. The unary plus takes the columns' affinities off, so "007" is not compared as the
+        // number 7. Only a text, or an integer too large for a real, can change under a numeric type:
+        // the other rows are not looked up in the new table (on a large table that lookup would take
+        // longer than the copy).
+        if (!withoutRowid && !guardColumn.isEmpty()) {
+            const QString c = catalog.quote(guardColumn);
+            script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
+                          QStringLiteral(" o JOIN ") + qTemp +
+                          QStringLiteral(" n ON n.rowid = o.rowid WHERE (typeof(o.") + c +
+                          QStringLiteral(") = 'text' OR (typeof(o.") + c +
+                          QStringLiteral(") = 'integer' AND abs(o.") + c +
+                          QStringLiteral(") > 9007199254740992)) AND CAST(o.") + c +
+                          QStringLiteral(" AS BLOB) IS NOT CAST(n.") + c +
+                          QStringLiteral(" AS BLOB) AND +o.") + c + QStringLiteral(" IS NOT +n.") + c;
+        }
+        for (const auto &[name, text] : views)
+            script << QStringLiteral("DROP VIEW ") + catalog.quote(name);
+        script << QStringLiteral("DROP TABLE ") + q;
+        script << QStringLiteral("ALTER TABLE ") + qTemp + QStringLiteral(" RENAME TO ") + q;
+        for (const auto &[type, text] : dependents)
+            script << text;
+        script << QStringLiteral(
+            "INSERT INTO temp.sondrel_guard SELECT count(*) FROM pragma_foreign_key_check");
+        script << QStringLiteral("DELETE FROM temp.sondrel_guard");
+
+        // The views are recreated as written, so the rename must not rewrite them.
+        cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+        // Copying the rows and indexing them takes long on a large table; the window stays alive meanwhile.
+        if (sqlite)
+            sqlite->setStepsAside(true);
         catalog.run(script);
+        if (own)
+            driver.commitTransaction();
+        else
+            driver.releaseSavepoint(savepoint);
     } catch (const ComError &e) {
+        resumeNext([&] {
+            if (own)
+                driver.rollbackTransaction();
+            else
+                driver.rollbackToSavepoint(savepoint);
+        });
         restore();
         if (e.description().contains(QLatin1String("failed = 0")))
             throw ComError(
@@ -419,11 +492,12 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
         if (!script.isEmpty())
             c->run(script);
     } else if (dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+        QStringList rename;
         if (newName != name)
-            c->run({QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") + c->quote(name) +
-                    QStringLiteral(" TO ") + c->quote(newName)});
+            rename << QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") +
+                          c->quote(name) + QStringLiteral(" TO ") + c->quote(newName);
         rebuildSqlite(
-            *c, m_name,
+            *c, m_name, rename,
             [&](QStringList &parts) {
                 bool found = false;
                 for (QString &part : parts) {
@@ -440,14 +514,49 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
                                QStringLiteral("The column \"%1\" is not in \"%2\".").arg(newName, m_name),
                                kChangeColumnSource);
             },
-            newName);
+            storesEveryValueAsGiven(typeText) ? QString() : newName);
     } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
                dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
         changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
     } else {
-        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms),
-                   kChangeColumnSource);
+        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kChangeColumnSource);
     }
+    m_columns.Refresh();
+    m_indexes.Refresh();
+    m_keys.Refresh();
+}
+
+void Table::AddNumberedColumn(const QString &name)
+{
+    if (!rebuildsForKeys())
+        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a numbered column."), kChangeColumnSource);
+    auto c = catalog();
+    rebuildSqlite(
+        *c, m_name, {},
+        [&](QStringList &parts) {
+            int firstConstraint = int(parts.size());
+            for (int i = 0; i < int(parts.size()); ++i) {
+                const QStringList tokens = splitTopLevel(parts.at(i), true);
+                const bool constraint = isTableConstraint(parts.at(i));
+                if (constraint && firstConstraint == int(parts.size()))
+                    firstConstraint = i;
+                const int at = constraint && isKeyword(tokens.value(0), {"CONSTRAINT"}) ? 2 : 0;
+                if ((constraint && isKeyword(tokens.value(at), {"PRIMARY"})) ||
+                    (!constraint && withoutPrimaryKey(tokens).size() != tokens.size()))
+                    raiseError(3251,
+                               QStringLiteral("\"%1\" has a primary key already; SQLite numbers only its "
+                                              "INTEGER PRIMARY KEY.")
+                                   .arg(m_name),
+                               kChangeColumnSource);
+                if (!constraint && unquoted(tokens.value(0)).compare(name, Qt::CaseInsensitive) == 0)
+                    raiseError(3367, QStringLiteral("\"%1\" has a column \"%2\" already.").arg(m_name, name),
+                               kChangeColumnSource);
+            }
+            // The row ids become the numbers: every stored row has one already, new rows get the next.
+            parts.insert(firstConstraint,
+                         c->quote(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+        },
+        QString());
     m_columns.Refresh();
     m_indexes.Refresh();
     m_keys.Refresh();
@@ -461,7 +570,7 @@ bool Table::rebuildsForKeys() const
 
 void Table::RebuildKey(Key &key, bool add)
 {
-    if (!rebuildsForKeys() || (key.Type() != adKeyPrimary && key.Type() != adKeyForeign))
+    if (!rebuildsForKeys())
         raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a key."), kChangeColumnSource);
     auto c = catalog();
     QStringList columns, related;
@@ -481,7 +590,7 @@ void Table::RebuildKey(Key &key, bool add)
     for (const auto &col : key.Columns())
         written << col->Name();
     rebuildSqlite(
-        *c, m_name,
+        *c, m_name, {},
         [&](QStringList &parts) {
             if (key.Type() == adKeyPrimary) {
                 bool had = false;
@@ -507,10 +616,42 @@ void Table::RebuildKey(Key &key, bool add)
                     raiseError(3251, QStringLiteral("\"%1\" has a primary key already.").arg(m_name),
                                kChangeColumnSource);
                 if (!add && !had)
-                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name),
-                               kChangeColumnSource);
+                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name), kChangeColumnSource);
                 if (add)
                     parts << QStringLiteral("PRIMARY KEY (") + quotedList(written) + u')';
+                return;
+            }
+            if (key.Type() == adKeyUnique) {
+                // The engine's own index of a UNIQUE written in the definition goes with the clause.
+                if (add) {
+                    parts << QStringLiteral("UNIQUE (") + quotedList(written) + u')';
+                    return;
+                }
+                bool removed = false;
+                for (int i = int(parts.size()) - 1; i >= 0; --i) {
+                    const QStringList tokens = splitTopLevel(parts.at(i), true);
+                    if (isTableConstraint(parts.at(i))) {
+                        const int at = isKeyword(tokens.value(0), {"CONSTRAINT"}) ? 2 : 0;
+                        if (isKeyword(tokens.value(at), {"UNIQUE"}) &&
+                            nameList(tokens.value(at + 1)) == columns) {
+                            parts.removeAt(i);
+                            removed = true;
+                        }
+                        continue;
+                    }
+                    if (columns.size() == 1 && unquoted(tokens.value(0)).toLower() == columns.front()) {
+                        const QStringList kept = withoutUnique(tokens);
+                        if (kept.size() != tokens.size()) {
+                            parts[i] = kept.join(u' ');
+                            removed = true;
+                        }
+                    }
+                }
+                if (!removed)
+                    raiseError(3265,
+                               QStringLiteral("No unique key on (%1) is in the definition of \"%2\".")
+                                   .arg(written.join(QStringLiteral(", ")), m_name),
+                               kChangeColumnSource);
                 return;
             }
             if (add) {

@@ -54,10 +54,14 @@ public:
     // refuses the whole change (MySQL and MariaDB in strict mode). 3251 on other engines.
     void ChangeColumn(const QString &name, const QString &newName, const QString &typeText, bool nullable);
 
-    // SQLite, which cannot add or drop a constraint, builds the table anew with `key` (a primary or a
-    // foreign key; its columns, their related columns and the related table) added or removed, as
+    // SQLite, which cannot add or drop a constraint, builds the table anew with `key` (a primary, unique
+    // or foreign key; its columns, their related columns and the related table) added or removed, as
     // ChangeColumn does, all or nothing. 3251 on other engines.
     void RebuildKey(Key &key, bool add);
+    // SQLite numbers only a table's INTEGER PRIMARY KEY: a table without a primary key is built anew
+    // with the numbered column `name` as its key, each stored row numbered by its row id, as ChangeColumn
+    // does, all or nothing. 3251 on other engines and where the table has a primary key.
+    void AddNumberedColumn(const QString &name);
     // Whether keys of this stored table are added and removed by building it anew (SQLite).
     bool rebuildsForKeys() const;
 

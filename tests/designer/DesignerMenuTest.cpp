@@ -4,8 +4,10 @@
 #include "../workspace/MainWindowFixture.h"
 #include "Presenter.h"
 #include "frmStruct.h"
+#include "frmTab.h"
 #include "grd.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,27 @@ TEST_F(DesignerMenu, NewTableAndDesignOpenTheDesigner)
     ASSERT_EQ(designer->grd1()->Rows(), 2);
     EXPECT_EQ(designer->grd1()->Text(1, 1), QStringLiteral("id"));
     EXPECT_TRUE(script->asked().empty()) << "no message: the command is built";
+}
+
+// A text file named on opening that is not in its folder yet is a table to design under that name.
+TEST_F(DesignerMenu, AMissingTextFileOpensTheDesignerForIt)
+{
+    const QString folder = QFileInfo(ordersCsv("id,item\n1,tea\n")).absolutePath();
+    ScopedScriptedPresenter script;
+    start(QString());
+    m_main->OpenJet(folder + QStringLiteral("/supplies.csv"), 0, false);
+    EXPECT_TRUE(frmTab::windows().empty()) << "no table of that name to open";
+    frmStruct *designer = openDesigner();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->Caption(), QStringLiteral("Table Structure"));
+    EXPECT_EQ(designer->proposedName(), QStringLiteral("supplies"));
+    EXPECT_EQ(script->unanswered(), 0);
+
+    // A file that is there opens in a table window, no designer.
+    designer->Unload();
+    m_main->OpenJet(folder + QStringLiteral("/orders.csv"), 0, false);
+    EXPECT_EQ(frmTab::windows().size(), 1u);
+    EXPECT_EQ(openDesigner(), nullptr);
 }
 
 TEST_F(DesignerMenu, AnAccessFileShowsItsStructureReadOnly)

@@ -43,16 +43,17 @@ protected:
             QStringLiteral("CREATE TABLE dw_ref (id INTEGER NOT NULL PRIMARY KEY)"),
             QStringLiteral("INSERT INTO dw_ref VALUES (5)"),
             QStringLiteral("INSERT INTO dw_ref VALUES (7)"),
-            QStringLiteral("CREATE TABLE dw_t (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20), qty "
+            QStringLiteral("CREATE TABLE dw_t (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20)%2, qty "
                            "INTEGER%1, note VARCHAR(10) DEFAULT 'n')")
                 .arg(more.contains(QStringLiteral("fk")) ? QStringLiteral(" REFERENCES dw_ref (id)")
-                                                         : QString()),
+                                                         : QString(),
+                     more.contains(QStringLiteral("unique")) ? QStringLiteral(" UNIQUE") : QString()),
             QStringLiteral("INSERT INTO dw_t VALUES (1, 'a', 5, 'x')"),
             QStringLiteral("INSERT INTO dw_t VALUES (2, 'b', NULL, NULL)"),
             QStringLiteral("INSERT INTO dw_t VALUES (3, 'it''s', 7, 'z')"),
         };
         for (const QString &s : more)
-            if (s != QLatin1String("fk"))
+            if (s != QLatin1String("fk") && s != QLatin1String("unique"))
                 sql << s;
         for (const QString &s : sql)
             cnn().Execute(s);
@@ -233,6 +234,16 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
          {QStringLiteral("CREATE UNIQUE INDEX dw_t_name ON dw_t (name)"),
           QStringLiteral("CREATE INDEX dw_t_qty ON dw_t (qty)")},
          [&](frmStruct *f) { DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("-")); },
+         [&](const QStringList &s) {
+             EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 0 ")))
+                 << s.join(u'|').toStdString();
+         }},
+        {"unique constraint of the definition removed",
+         {QStringLiteral("unique")},
+         [&](frmStruct *f) {
+             ASSERT_EQ(f->grd1()->Text(row(f, "name"), 6), QStringLiteral("Unique"));
+             DesignerHarness::edit(f, row(f, "name"), 6, QStringLiteral("-"));
+         },
          [&](const QStringList &s) {
              EXPECT_TRUE(lineOf(s, QStringLiteral("name")).endsWith(QLatin1String(" 0 ")))
                  << s.join(u'|').toStdString();

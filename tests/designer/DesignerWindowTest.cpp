@@ -208,23 +208,64 @@ TEST_F(DesignerWindow, TheNamePromptAndItsCancel)
 
 TEST_F(DesignerWindow, ARejectedStatementIsCorrectedInTheSqlEditor)
 {
-    // SQLite cannot drop the index of an inline UNIQUE constraint, nor a constraint by statement: the
-    // statement is rejected, the user says Yes and runs another statement instead.
-    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE k (a INTEGER, b INTEGER UNIQUE)"));
+    // SQLite adds no NOT NULL column without a default to a table with rows, neither through the catalog
+    // nor by statement: the statement is rejected, the user says Yes and runs another statement instead.
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE k (a INTEGER, b INTEGER)"));
+    m_harness->m_cnn->Execute(QStringLiteral("INSERT INTO k VALUES (1, 2)"));
     frmStruct *f = open(QStringLiteral("k"), nullptr, QString());
-    ASSERT_EQ(f->grd1()->Text(2, 6), QStringLiteral("Unique"));
-    DesignerHarness::edit(f, 2, 6, QStringLiteral("-"));
+    f->cmdAppend_Click();
+    const int r = f->grd1()->Rows();
+    DesignerHarness::edit(f, r, 1, QStringLiteral("c"));
+    DesignerHarness::edit(f, r, 2, QStringLiteral("Long"));
+    DesignerHarness::editValue(f, r, 5, false);
     ScopedScriptedPresenter script;
     script->answer(vbYes);
-    const QStringList shown = DesignerHarness::withCommandEntry({QStringLiteral("CREATE INDEX k_b ON k (b)")},
-                                                                [&] { f->cmdAlterTable_Click(); });
+    const QStringList shown =
+        DesignerHarness::withCommandEntry({QStringLiteral("ALTER TABLE k ADD c INTEGER NOT NULL DEFAULT 0")},
+                                          [&] { f->cmdAlterTable_Click(); });
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QLatin1String("DROP CONSTRAINT"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QLatin1String("NOT NULL"))) << shown[0].toStdString();
     EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("SQL Statement rejected")));
     EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
-    auto rs = m_harness->m_cnn->Execute(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'k_b'"));
-    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 1);
+    auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'k'"));
+    EXPECT_TRUE(CStr(rs->Fields().Item(0)->Value()).contains(QLatin1String("c INTEGER NOT NULL DEFAULT 0")))
+        << CStr(rs->Fields().Item(0)->Value()).toStdString();
+}
+
+// SQLite numbers only an INTEGER PRIMARY KEY: an AutoNumber row added to a table without a key becomes
+// that key, the stored rows numbered; a table that has a key says why it cannot, and adds no column that
+// would never be numbered.
+TEST_F(DesignerWindow, AnAutoNumberRowOnSqlite)
+{
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE plain (a TEXT)"));
+    m_harness->m_cnn->Execute(QStringLiteral("INSERT INTO plain VALUES ('x'), ('y')"));
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE keyed (id INTEGER PRIMARY KEY, a TEXT)"));
+    const auto addNumbered = [&](const QString &table, const QString &marker) {
+        frmStruct *f = open(table, nullptr, QString());
+        f->cmdAppend_Click();
+        const int r = f->grd1()->Rows();
+        DesignerHarness::edit(f, r, 1, QStringLiteral("n"));
+        DesignerHarness::edit(f, r, 2, QStringLiteral("AutoNumber"));
+        DesignerHarness::edit(f, r, 6, marker);
+        ScopedScriptedPresenter script;
+        f->cmdAlterTable_Click();
+        const bool altered = DesignerHarness::told(*script, QStringLiteral("Table altered"));
+        const QString last = script->lastMessage().prompt;
+        f->Unload();
+        QCoreApplication::processEvents();
+        return std::make_pair(altered, last);
+    };
+    const auto [plainAltered, plainMessage] = addNumbered(QStringLiteral("plain"), QStringLiteral("Primary"));
+    EXPECT_TRUE(plainAltered) << plainMessage.toStdString();
+    m_harness->m_cnn->Execute(QStringLiteral("INSERT INTO plain (a) VALUES ('z')"));
+    auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT group_concat(n || a, ' ') FROM plain"));
+    EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("1x 2y 3z"));
+
+    const auto [keyedAltered, keyedMessage] = addNumbered(QStringLiteral("keyed"), QStringLiteral("-"));
+    EXPECT_FALSE(keyedAltered);
+    EXPECT_TRUE(keyedMessage.contains(QLatin1String("Can't add column"))) << keyedMessage.toStdString();
+    rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT count(*) FROM pragma_table_info('keyed')"));
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 2) << "no column that is never numbered";
 }
 
 TEST_F(DesignerWindow, FieldDialogsCollectAndDeleteField)
