@@ -270,10 +270,12 @@ void txt::setVarType(int32_t varType)
 {
     ignoreErrors([&] {
         const bool wasDate = IsDateType();
+        const bool wasBinary = IsBinaryType();
         m_value.lngVarType = varType;
         const Variant value = std::exchange(m_value.varValue, Variant());
         letValue(value);
-        if (wasDate != IsDateType())
+        // A binary value's box takes no typing and has the OLE window's button: both follow the type.
+        if (wasDate != IsDateType() || wasBinary != IsBinaryType())
             Relayout();
     });
 }

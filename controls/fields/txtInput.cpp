@@ -114,13 +114,12 @@ void txt::FullLayout()
     } else {
         RemoveDateButton();
     }
-    // A binary value is described, not typed.
-    if (IsBinaryType()) {
-        if (m_line)
-            m_line->setReadOnly(true);
-        else if (m_multi)
-            m_multi->TextBox()->setLocked(true);
-    }
+    // A binary value is described, not typed; a field that stopped being binary takes typing again
+    // unless it is locked.
+    if (m_line)
+        m_line->setReadOnly(m_locked || IsBinaryType());
+    else if (m_multi)
+        m_multi->TextBox()->setLocked(m_locked || IsBinaryType());
     lbl1->setVisible(m_labelWidth > 0);
     fLaidOut = true;
 }

@@ -555,6 +555,8 @@ private:
     int m_intActiveRow = -1;
     int32_t m_lngTopPosition = 1;
     bool m_fEndReached = false;
+    // The recordset's fetch ended in an error: the records known are not all there are.
+    bool m_fFetchCutShort = false;
     bool m_fDataStale = false;
     bool m_fGridMovedByCode = false;
     bool m_fSettingScroller = false;

@@ -100,6 +100,7 @@ void tbv::connectRecordset()
 void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
 {
     resumeNext([&] { CancelRecordUpdate(); });
+    m_fFetchCutShort = false;
     if (!m_fKeepRecordCount)
         m_varRecordCount = Variant();
     else

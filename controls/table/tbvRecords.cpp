@@ -18,6 +18,7 @@
 #include "Toolbar.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
+#include "txt.h"
 
 #include <QToolTip>
 
@@ -83,15 +84,24 @@ bool tbv::SaveBeforeClose()
     Err().Clear();
     // What the user typed last is still in the editor or a field control: it goes into the record
     // first, and an entry that does not read keeps the window, as it keeps the cell.
+    // An entry that does not read is told here; a value the field refuses is told by the cell editor
+    // as it closes, and only once.
+    bool told = false;
     const bool read = resumeNext([&] {
-                          if (IsGridViewShown() == FormView)
+                          if (IsGridViewShown() == FormView) {
                               PullData();
-                          else
-                              SetCellEditorActive(false);
+                              return;
+                          }
+                          if (CellEditorVisible())
+                              CellEditorField()->Value();
+                          told = true;
+                          SetCellEditorActive(false);
                       }) &&
                       !ErrorPending();
     if (!read) {
-        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("SaveBeforeClose"));
+        if (!told)
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                  QStringLiteral("SaveBeforeClose"));
         Err().Clear();
         resumeNext([&] { SetCellEditorActive(true); });
         Err().Clear();

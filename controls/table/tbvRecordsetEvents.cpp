@@ -33,6 +33,7 @@ void tbv::onFetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRe
     // A fetch cut short (a lost server) leaves only the records read so far: the user must not take
     // them for the whole source.
     if (pError || (adStatus && *adStatus == ado::adStatusErrorsOccurred)) {
+        m_fFetchCutShort = true;
         Err().set(pError ? ComError(pError->Number, pError->Description, pError->Source) : ComError(440));
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
         Err().Clear();

@@ -205,6 +205,8 @@ void tbv::ShowPositionBox()
     const int32_t value = m_vsc->Value(), max = m_vsc->Max();
     if (value < max)
         box->setValue(Variant(value));
+    else if (m_fFetchCutShort)
+        box->setValue(Variant(QStringLiteral("%1 - %2 (incomplete)").arg(value).arg(CLng(RecordCount()))));
     else if (m_fEndReached)
         box->setValue(Variant(QStringLiteral("%1 - %2").arg(value).arg(CLng(RecordCount()))));
     else

@@ -193,6 +193,15 @@ void tbv::ShowGridView()
             m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
         });
         Err().Clear();
+    } else if (EditModeOf() != ado::adEditAdd) {
+        // The grid followed the form view's current record: its first row is no longer the one the
+        // scroller showed before.
+        resumeNext([&] {
+            const int32_t position = CLng(AbsolutePositionOf(bound()));
+            if (position > 0)
+                m_lngTopPosition = position - m_intActiveRow + 1;
+        });
+        Err().Clear();
     }
     m_fSettingScroller = true;
     resumeNext([&] { m_vsc->setValue(m_lngTopPosition); });

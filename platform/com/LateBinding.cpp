@@ -22,7 +22,9 @@ int findMethod(const QMetaObject *meta, const QString &name, size_t argc)
 
 int findProperty(const QMetaObject *meta, const QString &name)
 {
-    for (int i = 0; i < meta->propertyCount(); ++i)
+    // From the most derived class up, so that a control's own member wins over an inherited Qt property
+    // whose name differs only in case ("Enabled" over QWidget's "enabled").
+    for (int i = meta->propertyCount() - 1; i >= 0; --i)
         if (QString::fromLatin1(meta->property(i).name()).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;

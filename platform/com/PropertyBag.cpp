@@ -163,7 +163,9 @@ void PropertyBag::WriteProperty(const QString &name, const Variant &value, const
 {
     auto it = std::find_if(m_entries.begin(), m_entries.end(),
                            [&](const auto &e) { return e.first.compare(name, Qt::CaseInsensitive) == 0; });
-    const bool isDefault = !defaultValue.isEmpty() && value == defaultValue;
+    // Without a default the default is Empty, which only Empty itself equals (an empty text or a zero is
+    // a value of its own).
+    const bool isDefault = defaultValue.isEmpty() ? value.isEmpty() : value == defaultValue;
     if (isDefault) {
         if (it != m_entries.end())
             m_entries.erase(it);

@@ -13,6 +13,15 @@ TEST(PropertyBag, ReadsDefaultsAndSkipsValuesEqualToThem)
     EXPECT_FALSE(bag.contains("BackColor"));
     bag.WriteProperty("Caption", Variant(""), Variant("")); // back to its default: removed
     EXPECT_FALSE(bag.contains("Caption"));
+    // Without a default, the default is Empty: Empty is not stored, and an older value goes; an empty
+    // text or a zero is a value.
+    bag.WriteProperty("Tag", Variant("x"));
+    bag.WriteProperty("Tag", Variant());
+    EXPECT_FALSE(bag.contains("Tag"));
+    bag.WriteProperty("DataField", Variant(""));
+    bag.WriteProperty("Index", Variant(int32_t(0)));
+    EXPECT_EQ(bag.ReadProperty("DataField", Variant("none")), Variant(""));
+    EXPECT_EQ(bag.ReadProperty("Index", Variant(int32_t(7))), Variant(int32_t(0)));
 }
 
 TEST(PropertyBag, TextFormRoundTripsInOrder)

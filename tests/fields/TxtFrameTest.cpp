@@ -1,6 +1,7 @@
 // The text field as a host places it: its frame's layout, its property bag, Aux, colours and inputs.
 #include "FieldTestSupport.h"
 
+#include "LateBinding.h"
 #include "LibraryApp.h"
 #include "MultiLineTextBox.h"
 #include "OleColor.h"
@@ -333,4 +334,55 @@ TEST_F(FieldFixture, ABinaryValueIsDescribedNotTyped)
     QTest::keyClick(box, Qt::Key_Delete);
     EXPECT_TRUE(f->Value().isNull());
     EXPECT_EQ(f->Text(), QString());
+}
+
+TEST_F(FieldFixture, ByNameTheFieldsOwnMembersWin)
+{
+    // Qt's inherited "enabled" differs from the field's own "Enabled" only in case.
+    txt *f = field(addTxt(QStringLiteral("txtOff")));
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("Enabled"), false);
+    f->ReadProperties(bag);
+    EXPECT_EQ(getProperty(f, QStringLiteral("Enabled")), Variant(false));
+    setProperty(f, QStringLiteral("Enabled"), Variant(true));
+    EXPECT_TRUE(f->Enabled());
+}
+
+TEST_F(FieldFixture, AFieldTurnedBinaryTakesNoTyping)
+{
+    // As the table control's cell editor is set up for a binary column: the field is shown, then typed.
+    QByteArray damaged(40, '\0');
+    damaged[0] = char(0x15);
+    damaged[1] = char(0x1C);
+    damaged[12] = char(200); // the name lies past the value's end
+    const struct
+    {
+        const char *name;
+        bool multiLine;
+        QByteArray bytes;
+        const char *shown;
+    } cases[] = {
+        {"txtBytes", false, QByteArray("\x01\x02\x03", 3), "(bin)"},
+        {"txtBytesMulti", true, QByteArray("\x01\x02\x03", 3), "(bin)"},
+        {"txtDamaged", false, damaged, "()"},
+    };
+    showForm();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        txt *f = field(addTxt(QString::fromLatin1(c.name)));
+        f->setMultiLine(c.multiLine);
+        f->Refresh();
+        f->setVarType(varTypeBinary);
+        f->letValue(Variant::byteArray(c.bytes));
+        QWidget *box = f->textBox();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("typed"));
+        EXPECT_EQ(f->Text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(f->Value(), Variant::byteArray(c.bytes));
+        // Back to text, it takes typing again.
+        f->setVarType(varTypeString);
+        f->letValue(Variant(QString()));
+        QTest::keyClicks(box, QStringLiteral("typed"));
+        EXPECT_EQ(f->Text(), QStringLiteral("typed"));
+    }
 }

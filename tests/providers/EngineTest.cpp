@@ -451,3 +451,44 @@ INSTANTIATE_TEST_SUITE_P(Engines, EngineFixture, ::testing::ValuesIn(engines()),
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return std::string(info.param.name);
                          });
+
+TEST_P(EngineFixture, ARecordSourceIsOneStatementAsItsEngineReadsIt)
+{
+    // Comments read as each engine reads them: a second statement hidden from one engine's reading is
+    // refused before it reaches the server, and a comment the engine does see stays a comment.
+    const QLatin1String name(GetParam().name);
+    const bool mariadb = name.startsWith(QLatin1String("MariaDB"));
+    const bool postgres = name == QLatin1String("PostgreSQL");
+    const struct
+    {
+        const char *sql;
+        bool two;
+    } cases[] = {
+        {"SELECT 1 AS a --; SELECT 2", mariadb},
+        {"SELECT 1 AS a /*! ; SELECT 2 */", mariadb},
+        {"SELECT 1 AS a -- x\r; SELECT 2", postgres},
+        {"SELECT 1 AS a -- ; SELECT 2", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.two) {
+            try {
+                openTable(m_cnn, QString::fromLatin1(c.sql), adOpenStatic, adLockReadOnly);
+                ADD_FAILURE() << "a second statement was let through";
+            } catch (const ComError &error) {
+                EXPECT_TRUE(error.description().contains(QLatin1String("one statement")))
+                    << error.description().toStdString();
+            }
+        } else if (name == QLatin1String("SQLite_ODBC")) {
+            // The SQLite ODBC driver refuses every text with a ";" after the first statement, comment or
+            // not: stricter than the engine, and no second statement runs.
+            continue;
+        } else {
+            std::shared_ptr<Recordset> rs;
+            EXPECT_NO_THROW(rs = openTable(m_cnn, QString::fromLatin1(c.sql), adOpenStatic, adLockReadOnly));
+            if (rs) {
+                EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 1);
+            }
+        }
+    }
+}

@@ -104,3 +104,66 @@ TEST_P(EngineFixture, TextsHoldingNulAreStoredExactlyOrRefused)
     rs->Update();
     EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT body FROM nul_texts WHERE id = 1"))), withNul);
 }
+
+TEST_P(EngineFixture, TextsOfInvalidUtf8FindTheirRow)
+{
+    const Engine &e = GetParam();
+    // Only SQLite keeps bytes that are no UTF-8 in a text; the servers refuse them on the way in.
+    if (QLatin1String(e.name) != QLatin1String("SQLite"))
+        GTEST_SKIP() << "only SQLite stores a text of invalid UTF-8";
+    // Each row's key or other field holds bytes no UTF-8 decoder reads back as they are: a stray
+    // continuation byte, a cut sequence, an encoded surrogate, an overlong form, Latin-1.
+    const struct
+    {
+        const char *key; // hex of the key's bytes
+        const char *body;
+    } cases[] = {
+        {"6180", "6f6b"},         // 'a', stray 0x80
+        {"62", "e282"},           // cut sequence of '€'
+        {"63eda080", "6f6b"},     // an encoded surrogate
+        {"64", "c0af"},           // overlong '/'
+        {"65", "4d fc6c6c6572"},  // Latin-1 'Müller'
+        {"66e282ac", "e282acff"}, // valid '€' and a byte 0xFF
+    };
+    run(m_cnn, QStringLiteral("CREATE TABLE raw (k TEXT PRIMARY KEY, body TEXT, n INT)"));
+    for (const auto &c : cases)
+        run(m_cnn, QStringLiteral("INSERT INTO raw VALUES (CAST(X'%1' AS TEXT), CAST(X'%2' AS TEXT), 0)")
+                       .arg(QString::fromLatin1(c.key), QString::fromLatin1(c.body).remove(u' ')));
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT k, body, n FROM raw ORDER BY k"));
+    int row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_FALSE(rs->EOF_());
+        // A change of another field finds the row by its key; one of the text itself by what it held.
+        rs->Fields().Item(Variant(QStringLiteral("n")))->setValue(Variant(int32_t(++row)));
+        EXPECT_NO_THROW(rs->Update());
+        EXPECT_EQ(
+            CStr(scalar(QStringLiteral("SELECT hex(k) || '/' || hex(body) || '/' || n FROM raw WHERE "
+                                       "n = %1")
+                            .arg(row))),
+            QStringLiteral("%1/%2/%3")
+                .arg(QString::fromLatin1(c.key).toUpper(), QString::fromLatin1(c.body).remove(u' ').toUpper())
+                .arg(row));
+        rs->MoveNext();
+    }
+    // Then every other row is deleted, and the rest change their text: both find the row by the bytes
+    // each field held.
+    rs->MoveFirst();
+    row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_FALSE(rs->EOF_());
+        const QString where =
+            QStringLiteral(" FROM raw WHERE hex(k) = '%1'").arg(QString::fromLatin1(c.key).toUpper());
+        if (++row % 2) {
+            EXPECT_NO_THROW(rs->Delete());
+            EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT count(*)") + where)), QStringLiteral("0"));
+        } else {
+            rs->Fields().Item(Variant(QStringLiteral("body")))->setValue(Variant(QStringLiteral("new")));
+            EXPECT_NO_THROW(rs->Update());
+            EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT body") + where)), QStringLiteral("new"));
+        }
+        rs->MoveNext();
+    }
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT count(*) FROM raw"))), QStringLiteral("3"));
+}

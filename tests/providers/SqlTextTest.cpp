@@ -45,6 +45,41 @@ TEST(SqlText, ScriptsSplitAtStatementEnds)
     EXPECT_EQ(parts[2], QStringLiteral("SELECT \"x;y\" FROM t"));
 }
 
+TEST(SqlText, StatementsAreCountedAsEachEngineReadsComments)
+{
+    // A text that one engine reads as one statement and comments may be two statements to another;
+    // each must be counted the way its own engine reads it.
+    const provider::SqlLexis pg{.dollarQuotes = true};
+    const provider::SqlLexis mysql{.backslashEscapes = true, .backtickNames = true, .mysqlComments = true};
+    const provider::SqlLexis plain{};
+    const struct
+    {
+        const char *sql;
+        int pg, mysql, plain;
+    } cases[] = {
+        {"SELECT 1 -- ; SELECT 2", 1, 1, 1},
+        {"SELECT 1 --; SELECT 2", 1, 2, 1},
+        {"SELECT 1 --\tx\n; SELECT 2", 2, 2, 2},
+        {"SELECT 1 --x\n", 1, 1, 1},
+        {"SELECT 1 --", 1, 1, 1},
+        {"SELECT 1 /*! ; SELECT 2 */", 1, 2, 1},
+        {"SELECT 1 /*!50001 ; SELECT 2 */", 1, 2, 1},
+        {"SELECT 1 /*M!100101 ; SELECT 2 */", 1, 2, 1},
+        {"SELECT 1 /* ; SELECT 2 */", 1, 1, 1},
+        {"SELECT 1 -- x\r; SELECT 2", 2, 1, 1},
+        {"SELECT 1 -- x\r\n; SELECT 2", 2, 2, 2},
+        {"SELECT 1 /* /* */ ; SELECT 2 */", 1, 2, 2},
+        {"SELECT 1 # ; SELECT 2", 2, 1, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(provider::splitStatements(sql, pg).size(), c.pg);
+        EXPECT_EQ(provider::splitStatements(sql, mysql).size(), c.mysql);
+        EXPECT_EQ(provider::splitStatements(sql, plain).size(), c.plain);
+    }
+}
+
 TEST(SchemaIni, SectionsAsTheEditorWritesThem)
 {
     const QString ini =

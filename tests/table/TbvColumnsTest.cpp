@@ -233,12 +233,12 @@ TEST_F(TbvColumnsTest, TheControlSavesAndReadsItsDesignInThePropertyBag)
     EXPECT_EQ(t->FormLayout(), 7);
     PropertyBag defaults;
     t->WriteProperties(defaults);
-    // Only what differs from the defaults is kept: the form layout of a new control, and the host's
-    // sizes, which have no default (Empty: not kept).
+    // Only what differs from the defaults is kept: the form layout of a new control; the host's sizes,
+    // which have no default, are Empty until the control sizes its host, and Empty is not kept.
     QStringList names;
     for (const auto &entry : defaults.entries())
         names << entry.first;
-    EXPECT_EQ(names, QStringList({"ParentWidth", "ParentHeight", "FormLayout"}));
+    EXPECT_EQ(names, QStringList({"FormLayout"}));
     EXPECT_TRUE(defaults.ReadProperty(QStringLiteral("ParentWidth")).isEmpty());
 
     designColumn(t, QStringLiteral("id"))->setCaption(QStringLiteral("Number"));
@@ -257,11 +257,10 @@ TEST_F(TbvColumnsTest, TheControlSavesAndReadsItsDesignInThePropertyBag)
     for (const auto &entry : bag.entries())
         names << entry.first;
     // In the order of writing; every per-column array, since there are columns.
-    EXPECT_EQ(names,
-              QStringList({"RecordSource", "Captions", "Fields", "ListFields", "Widths", "ForeignForms",
-                           "ForeignGrids", "ForeignBoundColumns", "ForeignListFields", "Options",
-                           "DataFormats", "DisplayAll", "AutoResize", "Right", "ModesAllowed", "ParentWidth",
-                           "ParentHeight", "AllowCellResizing", "Updatability"}));
+    EXPECT_EQ(names, QStringList({"RecordSource", "Captions", "Fields", "ListFields", "Widths",
+                                  "ForeignForms", "ForeignGrids", "ForeignBoundColumns", "ForeignListFields",
+                                  "Options", "DataFormats", "DisplayAll", "AutoResize", "Right",
+                                  "ModesAllowed", "ParentWidth", "AllowCellResizing", "Updatability"}));
     // The width saved is the host's at saving time.
     EXPECT_EQ(CLng(bag.ReadProperty(QStringLiteral("ParentWidth"))), CLng(Variant(form->Width())));
 

@@ -11,9 +11,11 @@
 #include "TableHarness.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
+#include "frmVscPos.h"
 #include "vsc.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 namespace {
 
@@ -198,6 +200,17 @@ TEST_P(TbvEngineTest, AFetchCutShortByALostServerIsShown)
     EXPECT_LT(CLng(m_tbv->RecordCount()), 300000);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_FALSE(errors.descriptions.first().isEmpty());
+    // At the last records the count says that more were not read.
+    ::vsc *scroller = m_tbv->RecordScroller();
+    scroller->blockSignals(true);
+    scroller->setValue(scroller->Max());
+    scroller->blockSignals(false);
+    emit scroller->Scroll();
+    processEvents();
+    const frmVscPos *box = m_tbv->findChild<frmVscPos *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->txtVscPos->text(),
+              QStringLiteral("%1 - %2 (incomplete)").arg(scroller->Max()).arg(CLng(m_tbv->RecordCount())));
 }
 
 TEST_P(TbvEngineTest, TheGridReachesTheEndWhileAndAfterTheKeysArrive)

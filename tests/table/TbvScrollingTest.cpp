@@ -277,3 +277,27 @@ TEST_F(TbvScrollingTest, TheRecordStatusButtonSavesWhatTheFieldControlHolds)
     const auto saved = m_cnn->Execute(QStringLiteral("SELECT city FROM customers WHERE id = 1"));
     EXPECT_EQ(saved->Fields().Item(QStringLiteral("city"))->Value(), Variant("Hamar"));
 }
+
+TEST_F(TbvScrollingTest, BackInGridViewTheScrollerShowsTheFirstRowsNumber)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    const struct
+    {
+        int32_t top;   // the grid's first row before the form view
+        int formSteps; // records moved in the form view
+    } cases[] = {{1, 0}, {1, 5}, {40, 0}, {40, 3}, {1, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.top << " " << c.formSteps);
+        scroller()->setValue(c.top);
+        processEvents();
+        m_tbv->MoveToGridRow(2);
+        processEvents();
+        click("Form");
+        for (int i = 0; i < c.formSteps; ++i)
+            scroller()->setValue(scroller()->Value() + 1);
+        processEvents();
+        click("Grid");
+        EXPECT_EQ(CLng(m_tbv->GridControl()->TextMatrix(1, 1)), scroller()->Value());
+    }
+}

@@ -237,6 +237,37 @@ TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheFormViewField)
     }
 }
 
+TEST_P(TbvTypedValuesTest, ClosingOnARefusedCellEntryTellsOnceAndKeepsTheWindow)
+{
+    const struct
+    {
+        const char *column;
+        QString text;
+    } cases[] = {
+        {"short", QString(41, u'x')},          // the field refuses the value
+        {"day", QStringLiteral("2024-02-30")}, // the text does not read
+    };
+    for (const auto &c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString());
+        m_tbv->MoveToGridRow(1);
+        const Variant before = current(m_tbv, column);
+        const QString storedBefore = stored(column);
+        edit(column);
+        type(c.text);
+        const int dialogs = errors->count();
+        EXPECT_FALSE(m_tbv->SaveBeforeClose());
+        processEvents();
+        EXPECT_EQ(errors->count(), dialogs + 1) << errors->descriptions.join(u'|').toStdString();
+        EXPECT_TRUE(m_tbv->CellEditorVisible());
+        EXPECT_EQ(editor()->Text(), c.text);
+        EXPECT_EQ(stored(column), storedBefore);
+        // Taking the entry back lets the window close.
+        type(CStr(before));
+        EXPECT_TRUE(m_tbv->SaveBeforeClose());
+    }
+}
+
 TEST_P(TbvTypedValuesTest, ARecordHoldsOnlyWhatWasReadWhole)
 {
     const struct

@@ -841,16 +841,22 @@ void OdbcDriver::exec(const QString &sql)
     }
 }
 
+provider::SqlLexis OdbcDriver::lexis() const
+{
+    const bool mysql = isDbms("MySQL") || isDbms("MariaDB");
+    return provider::SqlLexis{.backslashEscapes = mysql,
+                              .backtickNames = m_dialect.quotePrefix == QLatin1String("`"),
+                              .mysqlComments = mysql};
+}
+
 int OdbcDriver::parameterCount(const QString &sql)
 {
-    return provider::countPlaceholders(sql, provider::SqlLexis{false, isDbms("MySQL") || isDbms("MariaDB"),
-                                                               m_dialect.quotePrefix == QLatin1String("`")});
+    return provider::countPlaceholders(sql, lexis());
 }
 
 QStringList OdbcDriver::splitStatements(const QString &sql)
 {
-    return provider::splitStatements(sql, provider::SqlLexis{false, isDbms("MySQL") || isDbms("MariaDB"),
-                                                             m_dialect.quotePrefix == QLatin1String("`")});
+    return provider::splitStatements(sql, lexis());
 }
 
 Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const

@@ -8,6 +8,10 @@
 
 namespace ado {
 
+namespace provider {
+struct SqlLexis;
+}
+
 namespace odbc {
 struct Environment;
 struct Handle;
@@ -88,6 +92,8 @@ private:
     std::vector<std::vector<Variant>> primaryKeyRows(const std::vector<Variant> &table);
     QString info(unsigned short item) const;
     bool isDbms(const char *name) const;
+    // How the engine behind the driver reads quotes and comments.
+    provider::SqlLexis lexis() const;
 
     std::shared_ptr<odbc::Environment> m_env;
     std::shared_ptr<odbc::Handle> m_dbc;

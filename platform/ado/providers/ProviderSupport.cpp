@@ -51,17 +51,54 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
         const int end = s.indexOf(u']', i + 1);
         return end < 0 ? n : end + 1;
     }
-    if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
-        const int end = s.indexOf(u'\n', i);
+    if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-' &&
+        (!lexis.mysqlComments || i + 2 == n || s.at(i + 2).isSpace() ||
+         s.at(i + 2).category() == QChar::Other_Control)) {
+        // PostgreSQL ends the comment at a CR as well as at a LF.
+        int end = s.indexOf(u'\n', i);
+        if (lexis.dollarQuotes) {
+            const int cr = s.indexOf(u'\r', i);
+            if (cr >= 0 && (end < 0 || cr < end))
+                end = cr;
+        }
         return end < 0 ? n : end + 1;
     }
-    if (c == u'#' && lexis.backtickNames) {
+    if (c == u'#' && (lexis.backtickNames || lexis.mysqlComments)) {
         const int end = s.indexOf(u'\n', i);
         return end < 0 ? n : end + 1;
     }
     if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
-        const int end = s.indexOf(QLatin1String("*/"), i + 2);
-        return end < 0 ? n : end + 2;
+        // What MySQL runs inside "/*!" (or MariaDB's "/*M!") is read as statement text: only the opening
+        // is passed over, with its version number; the closing "*/" holds no ";".
+        if (lexis.mysqlComments) {
+            int j = i + 2;
+            if (j < n && s.at(j) == u'M')
+                ++j;
+            if (j < n && s.at(j) == u'!') {
+                ++j;
+                while (j < n && s.at(j).isDigit())
+                    ++j;
+                return j;
+            }
+        }
+        // PostgreSQL's block comments nest.
+        int depth = 1;
+        int j = i + 2;
+        while (j < n) {
+            if (s.at(j) == u'*' && j + 1 < n && s.at(j + 1) == u'/') {
+                j += 2;
+                if (--depth == 0 || !lexis.dollarQuotes)
+                    return j;
+                continue;
+            }
+            if (lexis.dollarQuotes && s.at(j) == u'/' && j + 1 < n && s.at(j + 1) == u'*') {
+                ++depth;
+                j += 2;
+                continue;
+            }
+            ++j;
+        }
+        return n;
     }
     if (c == u'$' && lexis.dollarQuotes &&
         (i == 0 || !(s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == u'_'))) {

@@ -24,6 +24,9 @@ struct SqlLexis
     bool dollarQuotes = false;     // PostgreSQL $tag$ ... $tag$
     bool backslashEscapes = false; // MySQL 'it\'s'
     bool backtickNames = false;    // MySQL `name`
+    // MySQL: "--" opens a comment only before a blank or control character, "#" comments to the line's
+    // end, and "/*!" ... "*/" holds statement text that the server runs.
+    bool mysqlComments = false;
 };
 
 // Replaces each ? placeholder outside literals, names and comments by what `mark(n)` gives for the
