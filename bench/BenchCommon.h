@@ -28,13 +28,27 @@
 #include <ctime>
 #include <functional>
 
+// The whole main of a benchmark without widgets.
+inline int runConsoleBenchmarks(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // The whole main of a benchmark of widgets: they are drawn on the offscreen platform unless the caller
-// asks for another one (to watch them).
-inline int runWidgetBenchmarks(int argc, char **argv)
+// asks for another one (to watch them). `setUp` runs once the application exists.
+inline int runWidgetBenchmarks(int argc, char **argv, const std::function<void()> &setUp = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (setUp)
+        setUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -263,13 +263,6 @@ BENCHMARK(BM_OpenTablePostgres)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // Table windows make their table control by name, as the program does once it registered.
-    com::registerLoadedServers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { com::registerLoadedServers(); });
 }
