@@ -322,12 +322,14 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
             cnn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = %1")
                      .arg(literal(table)));
         if (created.empty())
-            raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table), kChangeColumnSource);
+            raiseError(3265, QStringLiteral("The table \"%1\" is not in the database.").arg(table),
+                       kChangeColumnSource);
         const QString sql = created.front().second;
         const int open = int(sql.indexOf(u'('));
         const int close = open < 0 ? -1 : matchingParen(sql, open);
         if (close < 0)
-            raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table), kChangeColumnSource);
+            raiseError(3251, QStringLiteral("The definition of \"%1\" cannot be read.").arg(table),
+                       kChangeColumnSource);
         QStringList parts = splitTopLevel(sql.mid(open + 1, close - open - 1), false);
         // The columns copied are the old table's: a column the transform adds takes its values itself.
         QStringList columns;
@@ -519,7 +521,8 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
                dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
         changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
     } else {
-        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms), kChangeColumnSource);
+        raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms),
+                   kChangeColumnSource);
     }
     m_columns.Refresh();
     m_indexes.Refresh();
@@ -529,7 +532,8 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
 void Table::AddNumberedColumn(const QString &name)
 {
     if (!rebuildsForKeys())
-        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a numbered column."), kChangeColumnSource);
+        raiseError(3251, QStringLiteral("Only a SQLite table is built anew for a numbered column."),
+                   kChangeColumnSource);
     auto c = catalog();
     rebuildSqlite(
         *c, m_name, {},
@@ -616,7 +620,8 @@ void Table::RebuildKey(Key &key, bool add)
                     raiseError(3251, QStringLiteral("\"%1\" has a primary key already.").arg(m_name),
                                kChangeColumnSource);
                 if (!add && !had)
-                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name), kChangeColumnSource);
+                    raiseError(3265, QStringLiteral("\"%1\" has no primary key.").arg(m_name),
+                               kChangeColumnSource);
                 if (add)
                     parts << QStringLiteral("PRIMARY KEY (") + quotedList(written) + u')';
                 return;
