@@ -5,6 +5,7 @@
 // waits (wall and CPU) from the open until every key has arrived.
 
 #include "BenchCommon.h"
+#include "BenchWorkspace.h"
 #include "CConnection.h"
 #include "COConnection.h"
 #include "CTable.h"
@@ -117,39 +118,11 @@ QString postgresDatabase()
 }
 
 // A fresh tree with the connection opened and its catalogs read, as the program has it after opening.
-struct Workspace
+struct Workspace : BenchWorkspace
 {
-    TreeView tv;
-    std::unique_ptr<CTree> tree;
-    TreeNode *connection = nullptr;
-
-    explicit Workspace(const QString &connectionString)
-    {
-        Connections().clear();
-        ConnectionDialects().clear();
-        tree = std::make_unique<CTree>(&tv);
-        TreeNode *root = tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
-        auto cnn = std::make_shared<ado::Connection>();
-        cnn->Open(connectionString);
-        const int n = AddConnection(Connections(), cnn);
-        COConnection::Init(n);
-        connection = tv.Add(RootKey, tvwChild, connectionKey(n), QStringLiteral("bench"), int32_t(2));
-        InitConnectionNodeTag(connection, QStringLiteral("."), QStringLiteral("."), 1, QString(), QString(),
-                              Variant(), Variant());
-        tree->SelectNode(connection);
-        CConnection c(connection);
-        DataBases::LoadCatalogs(&c);
-    }
-    ~Workspace()
-    {
-        frmTab::unloadAll();
-        tree.reset();
-        if (auto c = Connections().at(1))
-            c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
-    }
+    using BenchWorkspace::BenchWorkspace;
+    // The table windows go before the tree they were opened from.
+    ~Workspace() { frmTab::unloadAll(); }
     // The node at the end of `path` below the connection, each level expanded and loaded on the way.
     TreeNode *node(const QStringList &path)
     {

@@ -4,6 +4,7 @@
 // PostgreSQL and MariaDB when the test servers' settings are in the environment (scripts/test-servers).
 
 #include "BenchCommon.h"
+#include "BenchWorkspace.h"
 #include "CConnection.h"
 #include "CNode.h"
 #include "COConnection.h"
@@ -110,38 +111,9 @@ QString mariadbDatabase()
 }
 
 // One fresh tree with the connection opened and its catalogs read, as the program has it after opening.
-struct Workspace
+struct Workspace : BenchWorkspace
 {
-    TreeView tv;
-    std::unique_ptr<CTree> tree;
-    TreeNode *connection = nullptr;
-
-    explicit Workspace(const QString &connectionString)
-    {
-        Connections().clear();
-        ConnectionDialects().clear();
-        tree = std::make_unique<CTree>(&tv);
-        TreeNode *root = tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
-        auto cnn = std::make_shared<ado::Connection>();
-        cnn->Open(connectionString);
-        const int n = AddConnection(Connections(), cnn);
-        COConnection::Init(n);
-        connection = tv.Add(RootKey, tvwChild, connectionKey(n), QStringLiteral("bench"), int32_t(2));
-        InitConnectionNodeTag(connection, QStringLiteral("."), QStringLiteral("."), 1, QString(), QString(),
-                              Variant(), Variant());
-        tree->SelectNode(connection);
-        CConnection c(connection);
-        DataBases::LoadCatalogs(&c);
-    }
-    ~Workspace()
-    {
-        tree.reset();
-        if (auto c = Connections().at(1))
-            c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
-    }
+    using BenchWorkspace::BenchWorkspace;
     TreeNode *node(const QStringList &parts) const { return tv.node(parts.join(QChar(0))); }
 };
 
