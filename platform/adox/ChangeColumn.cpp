@@ -186,90 +186,82 @@ QStringList nameList(const QString &bracketed)
     return names;
 }
 
-// The tokens of a column definition without its PRIMARY KEY clause (and the constraint name before it).
+// The tokens of a column definition without the clause that starts with `keyword` (and the constraint name
+// before it). `pastClause` takes the index just past the keyword and gives the index just past the whole
+// clause, or -1 when the word starts no such clause.
+template<typename PastClause>
+QStringList withoutClause(const QStringList &tokens, const char *keyword, PastClause pastClause)
+{
+    QStringList out;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
+                           isKeyword(tokens.at(i + 2), {keyword});
+        const int at = named ? i + 2 : i;
+        const int past = isKeyword(tokens.at(at), {keyword}) ? pastClause(at + 1) : -1;
+        if (past < 0)
+            out << tokens.at(i);
+        else
+            i = past - 1;
+    }
+    return out;
+}
+
+// Whether token `k` is one of `words` (false past the end).
+bool wordAt(const QStringList &tokens, int k, std::initializer_list<const char *> words)
+{
+    return k < tokens.size() && isKeyword(tokens.at(k), words);
+}
+
+// The index past an optional ON CONFLICT clause that may start at `i`.
+int pastOnConflict(const QStringList &tokens, int i)
+{
+    return wordAt(tokens, i, {"ON"}) && wordAt(tokens, i + 1, {"CONFLICT"}) && i + 2 < tokens.size() ? i + 3
+                                                                                                     : i;
+}
+
 QStringList withoutPrimaryKey(const QStringList &tokens)
 {
-    QStringList out;
-    for (int i = 0; i < tokens.size(); ++i) {
-        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
-                           isKeyword(tokens.at(i + 2), {"PRIMARY"});
-        const int at = named ? i + 2 : i;
-        if (!isKeyword(tokens.at(at), {"PRIMARY"}) || at + 1 >= tokens.size() ||
-            !isKeyword(tokens.at(at + 1), {"KEY"})) {
-            out << tokens.at(i);
-            continue;
-        }
-        i = at + 2;
-        if (i < tokens.size() && isKeyword(tokens.at(i), {"ASC", "DESC"}))
+    return withoutClause(tokens, "PRIMARY", [&](int i) {
+        if (!wordAt(tokens, i, {"KEY"}))
+            return -1;
+        ++i;
+        if (wordAt(tokens, i, {"ASC", "DESC"}))
             ++i;
-        if (i + 2 < tokens.size() && isKeyword(tokens.at(i), {"ON"}) &&
-            isKeyword(tokens.at(i + 1), {"CONFLICT"}))
-            i += 3;
-        if (i < tokens.size() && isKeyword(tokens.at(i), {"AUTOINCREMENT"}))
+        i = pastOnConflict(tokens, i);
+        if (wordAt(tokens, i, {"AUTOINCREMENT"}))
             ++i;
-        --i;
-    }
-    return out;
+        return i;
+    });
 }
 
-// The tokens of a column definition without its UNIQUE clause (and the constraint name before it).
 QStringList withoutUnique(const QStringList &tokens)
 {
-    QStringList out;
-    for (int i = 0; i < tokens.size(); ++i) {
-        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
-                           isKeyword(tokens.at(i + 2), {"UNIQUE"});
-        const int at = named ? i + 2 : i;
-        if (!isKeyword(tokens.at(at), {"UNIQUE"})) {
-            out << tokens.at(i);
-            continue;
-        }
-        i = at + 1;
-        if (i + 2 < tokens.size() && isKeyword(tokens.at(i), {"ON"}) &&
-            isKeyword(tokens.at(i + 1), {"CONFLICT"}))
-            i += 3;
-        --i;
-    }
-    return out;
+    return withoutClause(tokens, "UNIQUE", [&](int i) { return pastOnConflict(tokens, i); });
 }
 
-// The tokens of a column definition without its REFERENCES clause (and the constraint name before it).
 QStringList withoutReference(const QStringList &tokens)
 {
-    QStringList out;
-    for (int i = 0; i < tokens.size(); ++i) {
-        const bool named = isKeyword(tokens.at(i), {"CONSTRAINT"}) && i + 2 < tokens.size() &&
-                           isKeyword(tokens.at(i + 2), {"REFERENCES"});
-        const int at = named ? i + 2 : i;
-        if (!isKeyword(tokens.at(at), {"REFERENCES"})) {
-            out << tokens.at(i);
-            continue;
-        }
-        i = at + 2; // the referenced table
+    return withoutClause(tokens, "REFERENCES", [&](int i) {
+        ++i; // the referenced table
         if (i < tokens.size() && tokens.at(i).startsWith(u'('))
             ++i;
-        const auto word = [&](int k, std::initializer_list<const char *> w) {
-            return k < tokens.size() && isKeyword(tokens.at(k), w);
-        };
         for (;;) {
-            if (word(i, {"ON"}) && word(i + 1, {"DELETE", "UPDATE"})) {
+            if (wordAt(tokens, i, {"ON"}) && wordAt(tokens, i + 1, {"DELETE", "UPDATE"})) {
                 i += 2;
-                i += word(i, {"SET", "NO"}) ? 2 : 1;
-            } else if (word(i, {"MATCH"})) {
+                i += wordAt(tokens, i, {"SET", "NO"}) ? 2 : 1;
+            } else if (wordAt(tokens, i, {"MATCH"})) {
                 i += 2;
-            } else if (word(i, {"NOT"}) && word(i + 1, {"DEFERRABLE"})) {
+            } else if (wordAt(tokens, i, {"NOT"}) && wordAt(tokens, i + 1, {"DEFERRABLE"})) {
                 i += 2;
-            } else if (word(i, {"DEFERRABLE"})) {
+            } else if (wordAt(tokens, i, {"DEFERRABLE"})) {
                 ++i;
-            } else if (word(i, {"INITIALLY"})) {
+            } else if (wordAt(tokens, i, {"INITIALLY"})) {
                 i += 2;
             } else {
-                break;
+                return i;
             }
         }
-        --i;
-    }
-    return out;
+    });
 }
 
 // SQLite: a new table with the changed definition (`transform` changes the definition's parts: column
