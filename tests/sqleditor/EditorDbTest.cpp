@@ -25,6 +25,7 @@
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
+#include "txt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -505,9 +506,9 @@ protected:
                     e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
                     InputPanel *p = e->panel();
                     for (int i = 0; i < p->fieldRowCount(); ++i)
-                        rows << p->fieldRow(i).label->text();
+                        rows << p->fieldCaption(i);
                     if (p->fieldRowCount() > 0)
-                        p->fieldRow(0).edit->setText(value);
+                        p->fieldRow(0).field->setText(value);
                     e->cmdOK_Click();
                 }
         });

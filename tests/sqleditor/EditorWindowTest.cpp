@@ -2,6 +2,7 @@
 // its result, Dirty and captions, the discard question, script files opened and saved (bytes on disk),
 // the Edit menu, the splitter and the layout around the error pane, and the parameter panel.
 
+#include "ComServer.h"
 #include "FileBytes.h"
 #include "Form.h"
 #include "InputPanel.h"
@@ -12,6 +13,7 @@
 #include "TestSupport.h"
 #include "frmSqlCommand.h"
 #include "split.h"
+#include "txt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +35,12 @@ namespace {
 class EditorWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_dir = makeTestFolder(); }
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        // The parameter panel makes its fields by ProgID, as the program does once it registered.
+        com::registerLoadedServers();
+    }
     void TearDown() override
     {
         for (Form *f : Forms())
@@ -378,7 +385,7 @@ TEST_F(EditorWindow, ParameterPanelAsksForInputParametersOnly)
             sqlShown = e->txtSql()->isVisible() || e->menu(QStringLiteral("mnuDesign"))->Visible();
             InputPanel *p = e->panel();
             for (int i = 0; i < p->fieldRowCount(); ++i)
-                labels << p->fieldRow(i).label->text();
+                labels << p->fieldCaption(i);
             for (int i = 0; i < p->checkRowCount(); ++i)
                 labels << p->checkRow(i)->text() + QStringLiteral(":") +
                               QString::number(InputPanel::checkValue(p->checkRow(i)));
@@ -415,20 +422,20 @@ TEST_F(EditorWindow, EachRowWritesItsOwnParameterAndARefusedValueStopsTheRun)
     QTimer::singleShot(0, e, [&] {
         InputPanel *p = e->panel();
         ASSERT_EQ(p->fieldRowCount(), 2);
-        p->fieldRow(0).edit->setText(QStringLiteral("twelve"));
-        p->fieldRow(1).edit->setText(QStringLiteral("12"));
+        p->fieldRow(0).field->setText(QStringLiteral("twelve"));
+        p->fieldRow(1).field->setText(QStringLiteral("12"));
         p->checkRow(0)->setCheckState(Qt::Checked);
         p->checkRow(1)->setCheckState(Qt::Unchecked);
         e->cmdOK_Click(); // "twelve" is no integer: refused in its row, nothing written, the window stays
         stayedAfterRefusal = e->Visible();
-        EXPECT_FALSE(p->fieldRow(0).edit->toolTip().isEmpty());
+        EXPECT_FALSE(p->fieldRow(0).field->ToolTipText().isEmpty());
         EXPECT_TRUE(s.prms.Item(1)->Value.isEmpty());
-        p->fieldRow(0).edit->setText(QStringLiteral("7"));
+        p->fieldRow(0).field->setText(QStringLiteral("7"));
         // Delete takes an answer back: the field is Null again, then typed anew.
-        p->fieldRow(1).edit->setFocus();
-        QTest::keyClick(p->fieldRow(1).edit, Qt::Key_Delete);
-        EXPECT_EQ(p->fieldRow(1).edit->text(), QString());
-        p->fieldRow(1).edit->setText(QStringLiteral("seven"));
+        p->fieldRow(1).field->textBox()->setFocus();
+        QTest::keyClick(p->fieldRow(1).field->textBox(), Qt::Key_Delete);
+        EXPECT_EQ(p->fieldRow(1).field->Text(), QString());
+        p->fieldRow(1).field->setText(QStringLiteral("seven"));
         QTest::keyClick(p->checkRow(1), Qt::Key_Delete);
         EXPECT_EQ(InputPanel::checkValue(p->checkRow(1)), 2);
         e->cmdOK_Click();

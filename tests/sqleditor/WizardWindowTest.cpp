@@ -10,6 +10,7 @@
 #include "WizardText.h"
 #include "frmSelectTables.h"
 #include "grd.h"
+#include "txt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,7 @@ protected:
         for (int i = 0; i < p->checkRowCount(); ++i)
             out << QStringLiteral("C:") + p->checkRow(i)->text();
         for (int i = 0; i < p->fieldRowCount(); ++i)
-            out << QStringLiteral("F:") + p->fieldRow(i).label->text();
+            out << QStringLiteral("F:") + p->fieldCaption(i);
         return out;
     }
 };
@@ -94,9 +95,9 @@ TEST_F(WizardWindow, InsertedTermStepsForwardAndBackWithTheButtons)
         EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<@number>\r\nb")));
         EXPECT_TRUE(e->cmdBack()->isEnabled());
         ASSERT_EQ(p->fieldRowCount(), 1);
-        p->fieldRow(0).edit->setText(QStringLiteral("2.5"));
+        p->fieldRow(0).field->setText(QStringLiteral("2.5"));
         // A double-click in a field row is Next.
-        QTest::mouseDClick(p->fieldRow(0).edit, Qt::LeftButton);
+        QTest::mouseDClick(p->fieldRow(0).field->textBox(), Qt::LeftButton);
         EXPECT_EQ(e->text(), QStringLiteral("SELECT a\r\n2.5\r\nb"));
         EXPECT_FALSE(p->isVisible());
         EXPECT_TRUE(e->cmdOK()->isEnabled() && e->cmdOK()->isDefault());
@@ -106,7 +107,7 @@ TEST_F(WizardWindow, InsertedTermStepsForwardAndBackWithTheButtons)
         // Back returns each step with its answers; at the first step Back is disabled.
         e->cmdBack_Click();
         EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<@number>\r\nb")));
-        EXPECT_EQ(p->fieldRow(0).edit->text(), QStringLiteral("2.5"));
+        EXPECT_EQ(p->fieldRow(0).field->Text(), QStringLiteral("2.5"));
         e->cmdBack_Click();
         EXPECT_EQ(p->fieldRow(0).choices->currentText(), QStringLiteral("number"));
         EXPECT_FALSE(e->cmdBack()->isEnabled());
@@ -134,7 +135,7 @@ TEST_F(WizardWindow, RowsOfEachKindAndPlaceholdersWrittenByHand)
         EXPECT_EQ(p->checkRow(0)->checkState(), Qt::PartiallyChecked);
         EXPECT_EQ(choices(p, 2), (QStringList{QStringLiteral("1"), QStringLiteral("two")}));
         p->checkRow(0)->setCheckState(Qt::Unchecked);
-        p->fieldRow(0).edit->setText(QStringLiteral("a"));
+        p->fieldRow(0).field->setText(QStringLiteral("a"));
         p->fieldRow(1).choices->setEditText(QStringLiteral("n1"));
         choose(p, 2, QStringLiteral("two"));
         e->cmdNext_Click();
@@ -254,7 +255,7 @@ TEST_F(WizardWindow, BackAfterAFailedCommandEntry)
         e->mnuSInsExpression_Click();
         choose(e->panel(), 0, QStringLiteral("number"));
         e->cmdNext_Click();
-        e->panel()->fieldRow(0).edit->setText(QStringLiteral("7"));
+        e->panel()->fieldRow(0).field->setText(QStringLiteral("7"));
         e->cmdNext_Click();
         e->cmdOK_Click();
     });
