@@ -274,6 +274,11 @@ bool InputPanel::fieldValue(int i, Variant &value, QString &error) const
         value = f.field->ParseText();
         if (value.isEmpty())
             value = Variant::null();
+        // The field keeps a number past its type's range for a column to refuse; a parameter takes
+        // only a value of its own type, so the row refuses it here.
+        const int32_t type = typedVarType(f.varType);
+        if (!value.isNull() && type != vbVariant && int32_t(value.vt()) != type)
+            value = changeType(value, VarType(type));
         return true;
     } catch (const ComError &e) {
         error = e.description();

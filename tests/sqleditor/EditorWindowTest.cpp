@@ -3,14 +3,18 @@
 // the Edit menu, the splitter and the layout around the error pane, and the parameter panel.
 
 #include "ComServer.h"
+#include "Controls.h"
+#include "Extender.h"
 #include "FileBytes.h"
 #include "Form.h"
 #include "InputPanel.h"
+#include "Locale.h"
 #include "MenuItem.h"
 #include "Parameters.h"
 #include "Presenter.h"
 #include "SqlHighlighter.h"
 #include "TestSupport.h"
+#include "basAdoSupport.h"
 #include "frmSqlCommand.h"
 #include "split.h"
 #include "txt.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,6 +454,74 @@ TEST_F(EditorWindow, EachRowWritesItsOwnParameterAndARefusedValueStopsTheRun)
     EXPECT_EQ(s.prms.Item(1)->Value, Variant(QStringLiteral("seven")));
     EXPECT_EQ(s.prms.Item(2)->Value, Variant(true));
     EXPECT_EQ(s.prms.Item(3)->Value, Variant(true)); // grey: left as it was
+}
+
+TEST_F(EditorWindow, EachFieldRowReadsItsTextInItsParametersType)
+{
+    ScopedUserLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case
+    {
+        ado::DataTypeEnum type;
+        const char *typed;
+        Variant expected; // Empty: the text is refused
+    } cases[] = {
+        {ado::adInteger, "42", Variant(int32_t(42))},
+        {ado::adSmallInt, "-7", Variant(int16_t(-7))},
+        {ado::adDouble, "2.5", Variant(2.5)},
+        {ado::adVarWChar, "it's", Variant(QStringLiteral("it's"))},
+        {ado::adLongVarWChar, "long text", Variant(QStringLiteral("long text"))},
+        {ado::adDBTimeStamp, "1/2/2024",
+         Variant::date(double(QDate(1899, 12, 30).daysTo(QDate(2024, 1, 2))))},
+        {ado::adInteger, "4x2", Variant()},
+        {ado::adDouble, "two", Variant()},
+        {ado::adDBTimeStamp, "yesterday", Variant()},
+        {ado::adSmallInt, "70000", Variant()},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        ScopedScriptedPresenter script;
+        script->answer(vbOK);
+        ParameterSet s;
+        s.add(QStringLiteral("p"), c.type, ado::adParamInput, Variant(QStringLiteral("before")));
+        auto *e = new frmSqlCommand;
+        bool refused = false;
+        QTimer::singleShot(0, e, [&] {
+            InputPanel *p = e->panel();
+            ASSERT_EQ(p->fieldRowCount(), 1);
+            txt *field = p->fieldRow(0).field;
+            // The row is a field control the form hosts, typed by the parameter.
+            Extender *hosted = Controls::of(e).find(QStringLiteral("txt1_0"));
+            ASSERT_NE(hosted, nullptr);
+            EXPECT_EQ(hosted->object(), field);
+            EXPECT_EQ(field->VarType(), basAdoSupport::AdoTypeToVarType(c.type)) << c.typed;
+            EXPECT_EQ(field->Caption(), QStringLiteral("p"));
+            field->setText(typed);
+            e->cmdOK_Click();
+            refused = e->Visible();
+            if (refused) {
+                // Refused in its row: the window stays with the text as typed and the reason at the row.
+                EXPECT_EQ(field->Text(), typed) << c.typed;
+                EXPECT_FALSE(field->ToolTipText().isEmpty()) << c.typed;
+                EXPECT_EQ(field->BackColor(), int32_t(0x00D0D0FF)) << c.typed;
+                e->cmdCancel_Click();
+            }
+        });
+        const int result = e->InputCmdParameters(s.prms);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(refused) << c.typed;
+            EXPECT_EQ(result, 0) << c.typed;
+            EXPECT_EQ(s.prms.Item(0)->Value, Variant(QStringLiteral("before"))) << c.typed;
+            ASSERT_EQ(script->asked().size(), 1u) << c.typed;
+            EXPECT_TRUE(script->asked()[0].prompt.contains(QStringLiteral("The value of the parameter p")))
+                << script->asked()[0].prompt.toStdString();
+        } else {
+            EXPECT_FALSE(refused) << c.typed;
+            EXPECT_EQ(result, 1) << c.typed;
+            EXPECT_EQ(s.prms.Item(0)->Value.vt(), c.expected.vt()) << c.typed;
+            EXPECT_EQ(s.prms.Item(0)->Value, c.expected) << c.typed;
+            EXPECT_TRUE(script->asked().empty()) << c.typed;
+        }
+    }
 }
 
 TEST_F(EditorWindow, ManyRowsScrollInThePanel)
