@@ -662,7 +662,8 @@ void frmSqlCommand::mnuDOpen_Click()
         return;
     }
     QString t = file.text;
-    if (m_header[3].isEmpty() || !m_design) {
+    // A design window keeps its object after a file was opened in it: the next file's header comes off too.
+    if (m_header[3].isEmpty() || m_state != 1) {
         m_variant = 0;
     } else if (SqlScript::takeOffHeader(t, m_header[3])) {
         m_variant = 1;

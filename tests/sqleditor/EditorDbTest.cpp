@@ -248,6 +248,66 @@ TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
     EXPECT_NE(objectNode(c, QStringLiteral("fresh")), nullptr);
 }
 
+TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry)
+{
+    const QString file = m_dir->filePath(QStringLiteral("o.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("v"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    // Saved in Auto with a leading comment block: the header goes after it, where execution puts it.
+    const QString text = QStringLiteral("/* keep\r\n   CREATE */\r\n-- note\r\nVIEW v AS SELECT a FROM t");
+    e->setText(text);
+    const QString saved = m_dir->filePath(QStringLiteral("scripts/v.vw.sql"));
+    script->answerFile(saved);
+    e->mnuDSave_Click();
+    EXPECT_EQ(fileBytes(saved),
+              QByteArray("/* keep\r\n   CREATE */\r\n-- note\r\nCREATE VIEW v AS SELECT a FROM t\r\n"));
+
+    // Opened in the design window, twice: the header comes off again each time and Auto is chosen.
+    for (int i = 0; i < 2; ++i) {
+        e->setText(QStringLiteral("VIEW v AS SELECT 1"));
+        e->setDirty(false);
+        script->answerFile(saved);
+        e->mnuDOpen_Click();
+        EXPECT_EQ(e->text(), text + QStringLiteral("\r\n")) << i;
+        EXPECT_EQ(e->variant(), 1) << i;
+        EXPECT_FALSE(e->Dirty()) << i;
+        EXPECT_EQ(e->Caption(), QStringLiteral("Command ") + saved) << i;
+    }
+    // A file without the header opens as it stands, its variant unknown.
+    const QString other = m_dir->filePath(QStringLiteral("scripts/other.sql"));
+    writeBytes(other, QByteArray("SELECT 1\r\n"));
+    script->answerFile(other);
+    e->mnuDOpen_Click();
+    EXPECT_EQ(e->text(), QStringLiteral("SELECT 1\r\n"));
+    EXPECT_EQ(e->variant(), 0);
+    e->setDirty(false);
+    e->cmdCancel_Click();
+
+    // In command entry the header is part of the text.
+    frmSqlCommand *entry = frmSqlCommand::defaultInstance();
+    QString opened;
+    int variant = -1;
+    QTimer::singleShot(0, entry, [&] {
+        script->answerFile(saved);
+        entry->mnuDOpen_Click();
+        opened = entry->text();
+        variant = entry->variant();
+        entry->cmdCancel_Click();
+    });
+    entry->Pop(QString(), QStringLiteral("Open Command"), QString(), QString(), QString(), QString(), -1);
+    EXPECT_EQ(opened,
+              QStringLiteral("/* keep\r\n   CREATE */\r\n-- note\r\nCREATE VIEW v AS SELECT a FROM t\r\n"));
+    EXPECT_EQ(variant, 0);
+}
+
 TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
 {
     const QString file = m_dir->filePath(QStringLiteral("t.db"));
