@@ -66,6 +66,11 @@ QWidget *InputPanel::focusTarget(const FieldRow &f) const
 
 void InputPanel::Clear()
 {
+    // A field that loses the focus as it is hidden commits what it holds: that is no answer to the rows
+    // that come next.
+    m_checksUsed = 0;
+    m_fieldsUsed = 0;
+    m_filling = true;
     for (QCheckBox *c : std::as_const(m_checks))
         c->hide();
     for (const FieldRow &f : std::as_const(m_fields)) {
@@ -73,9 +78,8 @@ void InputPanel::Clear()
             e->setVisible(false);
         f.choiceRow->hide();
     }
+    m_filling = false;
     m_top = 2;
-    m_checksUsed = 0;
-    m_fieldsUsed = 0;
     m_client->resize(m_client->width(), m_top);
     layoutClient();
 }

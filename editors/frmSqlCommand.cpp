@@ -1473,7 +1473,8 @@ void frmSqlCommand::cmdBack_Click()
 
 void frmSqlCommand::dataTypeChanged(int fieldRow)
 {
-    if (m_settingDataType || fieldRow >= int(m_fieldRowOf.size()))
+    if (m_settingDataType || fieldRow >= int(m_fieldRowOf.size()) ||
+        std::size_t(m_fieldRowOf[fieldRow]) >= m_wizard->wizard.rows().size())
         return;
     const SqlWizard::Row &row = m_wizard->wizard.rows().at(m_fieldRowOf[fieldRow]);
     if (row.label != QLatin1String("data type"))

@@ -93,6 +93,11 @@ public:
             << errors[1].toStdString();
         EXPECT_GT(errors[1].size(), QStringLiteral("Statement 1: SELEC 1\n").size());
 
+        // A text of blanks and comments only runs nothing and comes back saying so.
+        errors = openCommand({QStringLiteral("  -- nothing\n/* at all */\n")});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[1], QStringLiteral("The text holds no statement."));
+
         // A script runs all or nothing and ends with "Command executed".
         m_status.clear();
         errors = openCommand(

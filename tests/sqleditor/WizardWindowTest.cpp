@@ -10,10 +10,13 @@
 #include "WizardText.h"
 #include "frmSelectTables.h"
 #include "grd.h"
+#include "split.h"
 #include "txt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -244,6 +247,77 @@ TEST_F(WizardWindow, TheConnectionsWindowOffersOnlyThePickersConnection)
     // The mode ends with the pick and the node selected before it is selected again.
     EXPECT_EQ(CTree::instance().frmSelectTablesForm(), nullptr);
     EXPECT_EQ(m_tv.SelectedItem(), m_conn);
+}
+
+// Drags the bar by `dy` pixels with the left button, as the user does.
+void dragBar(split *s, int dy)
+{
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(10, 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 3 + dy), s->mapToGlobal(QPointF(10, 3 + dy)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(10, 3 + dy));
+}
+
+TEST_F(WizardWindow, PanelAndErrorPaneShareTheBarEachWhereTheUserLeftIt)
+{
+    ScopedScriptedPresenter script;
+    auto *e = new frmSqlCommand;
+    entry(e, QStringLiteral("SELECT "), [&] {
+        e->resize(600, 600);
+        QCoreApplication::processEvents();
+        split *s = e->split1();
+        InputPanel *p = e->panel();
+        const int h = s->parentWidget()->height();
+        // Text above the bar, the pane below it down to the window's foot.
+        auto below = [&](QWidget *pane) {
+            EXPECT_TRUE(pane->isVisible());
+            EXPECT_TRUE(s->isVisible());
+            EXPECT_EQ(e->txtSql()->geometry().bottom() + 1, s->y());
+            EXPECT_EQ(pane->y(), s->y() + s->height());
+            EXPECT_GT(pane->height(), 0);
+            EXPECT_LT(pane->geometry().bottom(), h);
+            EXPECT_GE(pane->geometry().bottom(), h - 10);
+        };
+
+        e->showError(QStringLiteral("Statement 1: SELECT\nsyntax error"));
+        below(e->txtError());
+        EXPECT_NEAR(s->Position(), 0.5, 0.01);
+        dragBar(s, 120);
+        below(e->txtError());
+        const double errorAt = s->Position();
+        EXPECT_GT(errorAt, 0.6);
+
+        // The wizard's rows take the error pane's place, at the panel's own proportion.
+        e->txtSql()->moveCursor(QTextCursor::End);
+        e->mnuSInsExpression_Click();
+        EXPECT_FALSE(e->txtError()->isVisible());
+        below(p);
+        EXPECT_NEAR(s->Position(), 0.3, 0.01);
+        dragBar(s, -60);
+        below(p);
+        const double panelAt = s->Position();
+        EXPECT_LT(panelAt, 0.25);
+
+        // No rows and no error: the text fills the window and the bar goes.
+        choose(p, 0, QStringLiteral("number"));
+        e->cmdNext_Click();
+        p->fieldRow(0).field->setText(QStringLiteral("7"));
+        e->cmdNext_Click();
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_FALSE(s->isVisible());
+        EXPECT_GE(e->txtSql()->geometry().bottom(), h - 10);
+
+        // Each pane comes back where the user left the bar for it.
+        e->showError(QStringLiteral("again"));
+        below(e->txtError());
+        EXPECT_NEAR(s->Position(), errorAt, 0.01);
+        e->mnuSInsExpression_Click();
+        below(p);
+        EXPECT_NEAR(s->Position(), panelAt, 0.01);
+        e->setDirty(false);
+        e->cmdCancel_Click();
+    });
 }
 
 TEST_F(WizardWindow, BackAfterAFailedCommandEntry)
