@@ -313,6 +313,43 @@ TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry
     EXPECT_EQ(variant, 0);
 }
 
+TEST_F(DesignTest, SaveScriptWritesTheDatabasesDesignAndLeavesTheFileWhenThereIsNone)
+{
+    const QString file = m_dir->filePath(QStringLiteral("s.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW sv AS SELECT a FROM t"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("sv"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    // A connection without a connection file has no script folder: the name is asked for.
+    const QString base = m_dir->filePath(QStringLiteral("scripts/sv"));
+    const QString saved = base + QStringLiteral(".vw.sql");
+    script->answerFile(base);
+    {
+        CTable table(view);
+        (new frmSqlCommand)->SaveScript(table);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileBytes(saved), QByteArray("CREATE VIEW sv AS SELECT a FROM t\r\n"));
+    EXPECT_EQ(script->pending(), 0u);
+    for (Form *f : Forms())
+        EXPECT_FALSE(qobject_cast<frmSqlCommand *>(f) && f->Visible()); // shown only during the call
+
+    // The object is gone from the database: nothing is written over its script file.
+    m_cnn->Execute(QStringLiteral("DROP VIEW sv"));
+    writeBytes(saved, QByteArray("CREATE VIEW sv AS SELECT 1\r\n"));
+    {
+        CTable table(view);
+        (new frmSqlCommand)->SaveScript(table);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileBytes(saved), QByteArray("CREATE VIEW sv AS SELECT 1\r\n"));
+    EXPECT_TRUE(told(*script, QStringLiteral("The design can't be retrieved from the provider.")));
+}
+
 TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
 {
     const QString file = m_dir->filePath(QStringLiteral("t.db"));

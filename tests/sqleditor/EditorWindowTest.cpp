@@ -366,6 +366,7 @@ TEST_F(EditorWindow, ParameterPanelAsksForInputParametersOnly)
         int result;
     } cases[] = {
         {"cancel", [](frmSqlCommand *e) { e->cmdCancel_Click(); }, 0},
+        {"close box", [](frmSqlCommand *e) { e->close(); }, 0},
         {"run", [](frmSqlCommand *e) { e->cmdOK_Click(); }, 1},
         {"run and report",
          [](frmSqlCommand *e) {
@@ -521,6 +522,37 @@ TEST_F(EditorWindow, EachFieldRowReadsItsTextInItsParametersType)
             EXPECT_EQ(s.prms.Item(0)->Value, c.expected) << c.typed;
             EXPECT_TRUE(script->asked().empty()) << c.typed;
         }
+    }
+}
+
+TEST_F(EditorWindow, WithoutInputParametersOnlyTheScratchRowAsksAndThePanelFillsTheWindow)
+{
+    for (const bool tick : {false, true}) {
+        ParameterSet s;
+        s.add(QStringLiteral("ret"), ado::adInteger, ado::adParamReturnValue);
+        auto *e = new frmSqlCommand;
+        QTimer::singleShot(0, e, [&] {
+            e->resize(500, 400);
+            QCoreApplication::processEvents();
+            InputPanel *p = e->panel();
+            EXPECT_EQ(p->fieldRowCount(), 0);
+            ASSERT_EQ(p->checkRowCount(), 1);
+            EXPECT_EQ(p->checkRow(0)->text(), QStringLiteral("Write parameters to scribbling-table"));
+            EXPECT_EQ(p->checkRow(0)->property("Tag").toString(), QStringLiteral("DispParams"));
+            EXPECT_EQ(QApplication::focusWidget(), p->checkRow(0));
+            // Neither the text nor the bar: the panel alone, a margin above and below it.
+            EXPECT_FALSE(e->txtSql()->isVisible());
+            EXPECT_FALSE(e->split1()->isVisible());
+            const int h = p->parentWidget()->height();
+            EXPECT_GT(p->y(), 0);
+            EXPECT_EQ(p->y(), h - (p->geometry().bottom() + 1));
+            EXPECT_EQ(p->x(), p->parentWidget()->width() - (p->geometry().right() + 1));
+            if (tick)
+                p->checkRow(0)->setCheckState(Qt::Checked);
+            e->cmdOK_Click();
+        });
+        EXPECT_EQ(e->InputCmdParameters(s.prms), tick ? 2 : 1);
+        EXPECT_TRUE(s.prms.Item(0)->Value.isEmpty());
     }
 }
 
