@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -348,6 +349,58 @@ TEST_F(DesignTest, SaveScriptWritesTheDatabasesDesignAndLeavesTheFileWhenThereIs
     QCoreApplication::processEvents();
     EXPECT_EQ(fileBytes(saved), QByteArray("CREATE VIEW sv AS SELECT 1\r\n"));
     EXPECT_TRUE(told(*script, QStringLiteral("The design can't be retrieved from the provider.")));
+}
+
+TEST_F(DesignTest, AccessSavedQueryShowsItsSqlSavesAndCannotBeExecuted)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    if (!QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy))
+        GTEST_SKIP() << "the Access sample file is not there";
+    TreeNode *c = openConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy));
+    DataBases::ExpandNode(nullptr);
+    // The first saved query the tree lists.
+    TreeNode *query = nullptr;
+    for (int i = 0; i < c->item()->childCount() && !query; ++i) {
+        TreeNode *folder = m_tv.nodeOf(c->item()->child(i));
+        if (folder->Text() == QLatin1String("Tables"))
+            continue;
+        folder->setExpanded(true);
+        QCoreApplication::processEvents();
+        for (int k = 0; k < folder->item()->childCount() && !query; ++k) {
+            TreeNode *n = m_tv.nodeOf(folder->item()->child(k));
+            const int type = CTable(n).ObjectType();
+            if (type == otView || type == otProcedure)
+                query = n;
+        }
+    }
+    ASSERT_NE(query, nullptr);
+    const int type = CTable(query).ObjectType();
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(query, type);
+    ASSERT_NE(e, nullptr);
+    // The Jet form: the procedure header with the query's SQL below it.
+    EXPECT_TRUE(e->text().startsWith(QStringLiteral("PROCEDURE "))) << e->text().toStdString();
+    EXPECT_TRUE(e->text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << e->text().toStdString();
+
+    const QString base = m_dir->filePath(QStringLiteral("scripts/query"));
+    script->answerFile(base);
+    e->mnuDSave_Click();
+    const QStringList files =
+        QDir(m_dir->filePath(QStringLiteral("scripts"))).entryList({QStringLiteral("query.*")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString end = e->text().endsWith(QStringLiteral("\r\n")) ? QString() : QStringLiteral("\r\n");
+    EXPECT_EQ(fileBytes(m_dir->filePath(QStringLiteral("scripts/") + files.first())),
+              (QStringLiteral("CREATE ") + e->text() + end).toUtf8());
+
+    // The file is read-only: Execute says so and the text stays for the user.
+    const QString before = e->text();
+    e->cmdOK_Click();
+    ASSERT_TRUE(e->txtError()->isVisible());
+    EXPECT_TRUE(e->txtError()->toPlainText().contains(QStringLiteral("read-only")))
+        << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(e->text(), before);
+    e->setDirty(false);
+    e->cmdCancel_Click();
 }
 
 TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
