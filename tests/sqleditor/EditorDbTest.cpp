@@ -403,6 +403,37 @@ TEST_F(DesignTest, AccessSavedQueryShowsItsSqlSavesAndCannotBeExecuted)
     e->cmdCancel_Click();
 }
 
+TEST_F(DesignTest, AFailedExecutionShowsTheErrorAndStillRefreshesTheTree)
+{
+    const QString file = m_dir->filePath(QStringLiteral("f.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    DataBases::ExpandNode(nullptr);
+    ASSERT_NE(objectNode(c, QStringLiteral("t")), nullptr);
+    // Made behind the tree's back: the tree does not know it yet.
+    m_cnn->Execute(QStringLiteral("CREATE VIEW behind AS SELECT a FROM t"));
+    ASSERT_EQ(objectNode(c, QStringLiteral("behind")), nullptr);
+
+    ScopedScriptedPresenter script;
+    m_tree->SelectNode(c);
+    auto *e = new frmSqlCommand;
+    ASSERT_TRUE(e->PopDesign(otView, QStringLiteral("CREATE VIEW fresh AS\r\nSELEC 1")));
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Create"));
+    e->cmdOK_Click();
+    ASSERT_TRUE(e->txtError()->isVisible());
+    EXPECT_TRUE(e->txtError()->toPlainText().startsWith(QStringLiteral("Statement 1: CREATE VIEW fresh AS")))
+        << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW fresh AS\r\nSELEC 1")); // left for correction
+    // The first execution ends the new object whatever its outcome; the tree is read again anyway.
+    EXPECT_FALSE(e->isNewObject());
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    EXPECT_NE(objectNode(c, QStringLiteral("behind")), nullptr);
+    EXPECT_EQ(objectNode(c, QStringLiteral("fresh")), nullptr);
+    e->setDirty(false);
+    e->cmdCancel_Click();
+}
+
 TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
 {
     const QString file = m_dir->filePath(QStringLiteral("t.db"));
