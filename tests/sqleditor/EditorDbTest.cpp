@@ -17,6 +17,7 @@
 #include "FileBytes.h"
 #include "Global.h"
 #include "InputPanel.h"
+#include "MenuItem.h"
 #include "OpenCommand.h"
 #include "Presenter.h"
 #include "Recordset.h"
@@ -42,6 +43,8 @@
 using namespace Global;
 
 namespace {
+
+const char *const kNames[] = {"?", "Auto", "Alter", "Create"};
 
 const QChar S(0);
 
@@ -491,6 +494,91 @@ TEST_F(DesignTest, PostgresFunctionIsReplaced)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ed_twice(2)")), QStringLiteral("6"));
     EXPECT_TRUE(e->text().contains(QStringLiteral("x * 3")));
     e->cmdCancel_Click();
+}
+
+TEST_F(DesignTest, VariantsSwapTheHeaderWordsAndNamesAreCompletedWithTheSchema)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS ed_s CASCADE"));
+    m_cnn->Execute(QStringLiteral("DROP VIEW IF EXISTS ed_vv"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW ed_vv AS SELECT 1 AS one"));
+    m_cnn->Execute(QStringLiteral("CREATE SCHEMA ed_s"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW ed_s.ed_sv AS SELECT 2 AS two"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("ed_vv"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    const QString fetched = e->text();
+    ASSERT_TRUE(fetched.startsWith(QStringLiteral("VIEW "))) << fetched.toStdString();
+    const QString rest = fetched.mid(5);
+    e->setText(QStringLiteral("/* c */\r\n") + fetched);
+    struct Step
+    {
+        int variant;
+        const char *text; // the header words, after the leading comment
+        int becomes;
+        const char *execute;
+        bool told;
+    } steps[] = {
+        {2, "CREATE OR REPLACE VIEW ", 2, "E&xecute", false},
+        {3, "CREATE VIEW ", 3, "E&xecute", false},
+        {1, "VIEW ", 1, "E&xecute Alter", false},
+        {3, "CREATE VIEW ", 3, "E&xecute", false},
+        {2, "CREATE OR REPLACE VIEW ", 2, "E&xecute", false},
+    };
+    for (const Step &st : steps) {
+        e->mnuDVX_Click(st.variant);
+        EXPECT_EQ(e->variant(), st.becomes) << st.text;
+        EXPECT_EQ(e->text(), QStringLiteral("/* c */\r\n") + QString::fromLatin1(st.text) + rest) << st.text;
+        EXPECT_EQ(e->cmdOK()->text(), QString::fromLatin1(st.execute)) << st.text;
+        EXPECT_EQ(e->menu(QStringLiteral("mnuDVariant"))->Caption(),
+                  QStringLiteral("Variant: ") + QString::fromLatin1(kNames[st.becomes]))
+            << st.text;
+        EXPECT_EQ(e->txtVariant()->isVisible(), st.becomes == 1) << st.text;
+    }
+    EXPECT_TRUE(script->asked().empty());
+    // Without its header words the text's variant is unknown, and nothing leads out of "?".
+    e->setText(QStringLiteral("SELECT 1"));
+    e->mnuDVX_Click(3);
+    EXPECT_EQ(e->variant(), 0);
+    e->mnuDVX_Click(1);
+    EXPECT_EQ(e->variant(), 0);
+    EXPECT_EQ(e->text(), QStringLiteral("SELECT 1"));
+    ASSERT_EQ(script->asked().size(), 2u);
+    EXPECT_EQ(script->asked()[0].prompt, QStringLiteral("Can't change unknown variant to Create variant."));
+    EXPECT_EQ(script->asked()[1].prompt, QStringLiteral("Can't change unknown variant to Auto variant."));
+    EXPECT_EQ(e->menu(QStringLiteral("mnuDVariant"))->Caption(), QStringLiteral("Variant: ?"));
+    e->setDirty(false);
+    e->cmdCancel_Click();
+
+    // A new object's name gets the schema it is made in, and the caption names it (the user's default
+    // schema is the one named after the user, which neither of these is).
+    struct Completion
+    {
+        const char *near; // an object in the schema the template is made in
+        const char *shown;
+        const char *caption;
+    } completions[] = {
+        {"ed_vv", "VIEW public.fresh AS SELECT 1", "Design View: public.fresh"},
+        {"ed_sv", "VIEW ed_s.fresh AS SELECT 1", "Design View: ed_s.fresh"},
+    };
+    for (const Completion &k : completions) {
+        TreeNode *object = objectNode(c, QString::fromLatin1(k.near));
+        ASSERT_NE(object, nullptr) << k.near;
+        CNode schema = CNode(object).Schema();
+        ASSERT_NE(schema.Node, nullptr) << k.near;
+        m_tree->SelectNode(schema.Node);
+        auto *n = new frmSqlCommand;
+        ASSERT_TRUE(n->PopDesign(otView, QStringLiteral("CREATE VIEW   fresh AS SELECT 1")));
+        EXPECT_EQ(n->text(), QString::fromLatin1(k.shown)) << k.near;
+        EXPECT_EQ(n->Caption(), QString::fromLatin1(k.caption)) << k.near;
+        n->setDirty(false);
+        n->cmdCancel_Click();
+    }
+    m_cnn->Execute(QStringLiteral("DROP SCHEMA ed_s CASCADE"));
+    m_cnn->Execute(QStringLiteral("DROP VIEW ed_vv"));
 }
 
 // Each object kind an engine has: fetched into the design window, saved as its script file, changed,
