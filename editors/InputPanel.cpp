@@ -1,7 +1,13 @@
 #include "InputPanel.h"
 
 #include "ComError.h"
+#include "Controls.h"
 #include "Conversions.h"
+#include "Extender.h"
+#include "FieldValue.h"
+#include "Form.h"
+#include "OleColor.h"
+#include "txt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +21,16 @@
 namespace {
 constexpr int kLeft = 8;
 constexpr int kFieldHeight = 35;
+constexpr int kLabelTwips = 1800;
+// A refused row stands out in a light red until the row is used again.
+constexpr int32_t kRefusedBackColor = 0x00D0D0FF;
+constexpr int16_t kDeleteKey = 46;
+
+// An array of bytes cannot be typed into a field; such a parameter takes the text as it is typed.
+int32_t typedVarType(int varType)
+{
+    return varType == varTypeBinary ? varTypeString : varType;
+}
 } // namespace
 
 InputPanel::InputPanel(QWidget *parent)
@@ -34,15 +50,36 @@ InputPanel::InputPanel(QWidget *parent)
     Clear();
 }
 
+QWidget *InputPanel::rowWidget(const FieldRow &f) const
+{
+    return f.choiceRow->isVisibleTo(m_client) ? f.choiceRow : static_cast<QWidget *>(f.field);
+}
+
+QWidget *InputPanel::focusTarget(const FieldRow &f) const
+{
+    if (f.choiceRow->isVisibleTo(m_client))
+        return f.choices;
+    if (QWidget *box = f.field->textBox())
+        return box;
+    return f.field;
+}
+
 void InputPanel::Clear()
 {
-    for (QCheckBox *c : std::as_const(m_checks))
-        c->hide();
-    for (const FieldRow &f : std::as_const(m_fields))
-        f.row->hide();
-    m_top = 2;
+    // A field that loses the focus as it is hidden commits what it holds: that is no answer to the rows
+    // that come next.
     m_checksUsed = 0;
     m_fieldsUsed = 0;
+    m_filling = true;
+    for (QCheckBox *c : std::as_const(m_checks))
+        c->hide();
+    for (const FieldRow &f : std::as_const(m_fields)) {
+        if (Extender *e = Extender::of(f.field))
+            e->setVisible(false);
+        f.choiceRow->hide();
+    }
+    m_filling = false;
+    m_top = 2;
     m_client->resize(m_client->width(), m_top);
     layoutClient();
 }
@@ -69,32 +106,61 @@ QCheckBox *InputPanel::addCheckRow(const QString &label, const QString &tag, int
     return box;
 }
 
+txt *InputPanel::makeField(int index)
+{
+    // The field is a control of the editor's form, as every field a form hosts, and lives in the
+    // panel's client.
+    Form *form = nullptr;
+    for (QWidget *w = parentWidget(); w && !form; w = w->parentWidget())
+        form = qobject_cast<Form *>(w);
+    if (!form)
+        raiseError(vbErr::ObjectVariableNotSet);
+    Extender *e =
+        Controls::of(form).Add(QStringLiteral("fernquillTb2.txt"), QStringLiteral("txt1_%1").arg(index));
+    auto *t = qobject_cast<txt *>(e->object());
+    if (!t)
+        raiseError(vbErr::TypeMismatch);
+    t->setParent(m_client);
+    t->hide();
+    t->setLabelWidth(kLabelTwips);
+    connect(t, &txt::DblClick, this, [this, index] {
+        if (index < m_fieldsUsed)
+            emit fieldDoubleClicked(index);
+    });
+    connect(t, &txt::Change, this, [this, index] {
+        if (!m_filling && index < m_fieldsUsed)
+            emit fieldChanged(index);
+    });
+    // Delete takes the answer back: the row is Null again.
+    connect(t, &txt::KeyDown, this, [this, t](int16_t &keyCode, int16_t &shift) {
+        if (keyCode != kDeleteKey || shift != 0)
+            return;
+        m_filling = true;
+        resumeNext([&] { t->letValue(Variant::null()); });
+        m_filling = false;
+        keyCode = 0;
+    });
+    return t;
+}
+
 InputPanel::FieldRow &InputPanel::addFieldRow(const QString &label, int varType)
 {
     if (m_fieldsUsed == m_fields.size()) {
+        const int index = int(m_fields.size());
         FieldRow f;
-        f.row = new QWidget(m_client);
-        f.row->setObjectName(QStringLiteral("txt1_%1").arg(m_fields.size()));
-        auto *layout = new QHBoxLayout(f.row);
+        f.field = makeField(index);
+        f.choiceRow = new QWidget(m_client);
+        f.choiceRow->setObjectName(QStringLiteral("choices1_%1").arg(index));
+        auto *layout = new QHBoxLayout(f.choiceRow);
         layout->setContentsMargins(0, 0, 0, 0);
-        f.label = new QLabel(f.row);
-        f.label->setMinimumWidth(120);
-        f.edit = new QLineEdit(f.row);
-        f.edit->installEventFilter(this);
-        f.choices = new QComboBox(f.row);
+        f.choiceLabel = new QLabel(f.choiceRow);
+        f.choiceLabel->setMinimumWidth(120);
+        f.choices = new QComboBox(f.choiceRow);
         f.choices->setObjectName(QStringLiteral("choices"));
         f.choices->installEventFilter(this);
-        f.choices->hide();
-        layout->addWidget(f.label);
-        layout->addWidget(f.edit, 1);
+        layout->addWidget(f.choiceLabel);
         layout->addWidget(f.choices, 1);
-        const int index = int(m_fields.size());
-        connect(f.edit, &QLineEdit::editingFinished, this, [this, index] {
-            if (index < m_fieldsUsed && m_fields.at(index).edit->isModified()) {
-                m_fields.at(index).edit->setModified(false);
-                emit fieldChanged(index);
-            }
-        });
+        f.choiceRow->hide();
         connect(f.choices, &QComboBox::activated, this, [this, index] {
             if (index < m_fieldsUsed)
                 emit fieldChanged(index);
@@ -102,23 +168,38 @@ InputPanel::FieldRow &InputPanel::addFieldRow(const QString &label, int varType)
         m_fields << f;
     }
     FieldRow &f = m_fields[m_fieldsUsed++];
-    f.label->setText(label);
-    f.choices->hide();
+    f.varType = varType;
+    f.choiceRow->hide();
     f.choices->clear();
-    f.edit->show();
-    f.edit->clear();
-    f.edit->setToolTip(QString());
-    f.edit->setStyleSheet(QString());
     f.choices->setToolTip(QString());
     f.choices->setStyleSheet(QString());
-    f.varType = varType;
-    f.row->move(kLeft, m_top);
-    f.row->resize(std::max(200, m_client->width() - 2 * kLeft), kFieldHeight - 6);
+    f.choiceLabel->setText(label);
+    m_filling = true;
+    f.field->setCaption(label);
+    f.field->setToolTipText(QString());
+    f.field->setBackColor(vbWindowBackground);
+    f.field->setVarType(typedVarType(varType));
+    resumeNext([&] { f.field->letValue(Variant::null()); });
+    m_filling = false;
+    const QRect place(kLeft, m_top, std::max(200, m_client->width() - 2 * kLeft), kFieldHeight);
+    f.field->setGeometry(place);
+    f.choiceRow->setGeometry(place.adjusted(0, 0, 0, -6));
     m_top += kFieldHeight + 2;
-    f.row->show();
+    if (Extender *e = Extender::of(f.field))
+        e->setVisible(true);
     m_client->resize(m_client->width(), m_top);
     layoutClient();
     return f;
+}
+
+QString InputPanel::fieldCaption(int i) const
+{
+    return m_fields.at(i).field->Caption();
+}
+
+bool InputPanel::offersChoices(int i) const
+{
+    return m_fields.at(i).choiceRow->isVisibleTo(m_client);
 }
 
 int InputPanel::checkValue(const QCheckBox *box)
@@ -145,41 +226,63 @@ void InputPanel::setChoices(int i, const std::vector<std::pair<QString, QString>
         f.choices->lineEdit()->clear();
         f.choices->lineEdit()->installEventFilter(this);
     }
-    f.edit->hide();
-    f.choices->show();
+    if (Extender *e = Extender::of(f.field))
+        e->setVisible(false);
+    f.choiceRow->show();
 }
 
 void InputPanel::setFieldValue(int i, const Variant &value)
 {
     FieldRow &f = m_fields[i];
-    const QString text = value.isNull() || value.isEmpty() ? QString() : CStr(value);
-    if (f.choices->isVisibleTo(f.row)) {
+    if (offersChoices(i)) {
+        const QString text = value.isNull() || value.isEmpty() ? QString() : CStr(value);
         const int at = text.isEmpty() ? -1 : f.choices->findData(text);
         f.choices->setCurrentIndex(at);
         if (at < 0 && f.choices->isEditable())
             f.choices->setEditText(text);
         return;
     }
-    f.edit->setText(text);
+    m_filling = true;
+    // A value the row's type cannot hold leaves the row empty; the error stays recorded.
+    resumeNext([&] { f.field->letValue(value.isEmpty() ? Variant::null() : value); });
+    m_filling = false;
 }
 
 bool InputPanel::fieldValue(int i, Variant &value, QString &error) const
 {
     const FieldRow &f = m_fields.at(i);
-    QString text = f.edit->text();
-    if (f.choices->isVisibleTo(f.row)) {
+    if (offersChoices(i)) {
         const int at = f.choices->currentIndex();
-        text = f.choices->currentText();
+        QString text = f.choices->currentText();
         // A choice gives its value; typed text gives itself.
         if (at >= 0 && f.choices->itemText(at) == text)
             text = f.choices->itemData(at).toString();
+        if (text.isEmpty()) {
+            value = Variant::null();
+            return true;
+        }
+        try {
+            value = changeType(Variant(text), VarType(typedVarType(f.varType)));
+            return true;
+        } catch (const ComError &e) {
+            error = e.description();
+            return false;
+        }
     }
-    if (text.isEmpty()) {
+    // The field reads its own text in its type; an empty row is Null whatever the field last held.
+    if (f.field->Text().isEmpty()) {
         value = Variant::null();
         return true;
     }
     try {
-        value = changeType(Variant(text), VarType(f.varType == 8209 ? vbString : f.varType));
+        value = f.field->ParseText();
+        if (value.isEmpty())
+            value = Variant::null();
+        // The field keeps a number past its type's range for a column to refuse; a parameter takes
+        // only a value of its own type, so the row refuses it here.
+        const int32_t type = typedVarType(f.varType);
+        if (!value.isNull() && type != vbVariant && int32_t(value.vt()) != type)
+            value = changeType(value, VarType(type));
         return true;
     } catch (const ComError &e) {
         error = e.description();
@@ -190,11 +293,19 @@ bool InputPanel::fieldValue(int i, Variant &value, QString &error) const
 void InputPanel::refuse(int i, const QString &error)
 {
     const FieldRow &f = m_fields.at(i);
-    QWidget *w = f.choices->isVisibleTo(f.row) ? static_cast<QWidget *>(f.choices) : f.edit;
-    w->setToolTip(error);
-    w->setStyleSheet(QStringLiteral("background: #ffd0d0"));
-    w->setFocus();
-    f.edit->selectAll();
+    if (offersChoices(i)) {
+        f.choices->setToolTip(error);
+        f.choices->setStyleSheet(QStringLiteral("background: #ffd0d0"));
+        f.choices->setFocus();
+        return;
+    }
+    f.field->setToolTipText(error);
+    f.field->setBackColor(kRefusedBackColor);
+    focusTarget(f)->setFocus();
+    // The caret on the character the text goes wrong at, the rest selected, as the field does itself.
+    const int32_t at = FaultPosition(error);
+    resumeNext([&] { f.field->setSelStart(std::max(0, at)); });
+    resumeNext([&] { f.field->setSelLength(32767); });
 }
 
 void InputPanel::layoutClient()
@@ -208,11 +319,13 @@ void InputPanel::layoutClient()
     const int sw = m_scroll->isVisible() ? m_scroll->sizeHint().width() : 0;
     m_scroll->setGeometry(r.right() - sw + 1, r.top(), sw, r.height());
     m_client->setGeometry(r.left(), r.top() - m_scroll->value(), r.width() - sw, m_client->height());
+    const int width = std::max(200, m_client->width() - 2 * kLeft);
     for (int i = 0; i < m_checksUsed; ++i)
-        m_checks.at(i)->resize(std::max(200, m_client->width() - 2 * kLeft), m_checks.at(i)->height());
-    for (int i = 0; i < m_fieldsUsed; ++i)
-        m_fields.at(i).row->resize(std::max(200, m_client->width() - 2 * kLeft),
-                                   m_fields.at(i).row->height());
+        m_checks.at(i)->resize(width, m_checks.at(i)->height());
+    for (int i = 0; i < m_fieldsUsed; ++i) {
+        m_fields.at(i).field->resize(width, m_fields.at(i).field->height());
+        m_fields.at(i).choiceRow->resize(width, m_fields.at(i).choiceRow->height());
+    }
 }
 
 void InputPanel::focusFirst()
@@ -225,11 +338,9 @@ void InputPanel::focusFirst()
             first = m_checks.at(i);
         }
     for (int i = 0; i < m_fieldsUsed; ++i)
-        if (m_fields.at(i).row->y() < top) {
-            top = m_fields.at(i).row->y();
-            first = m_fields.at(i).choices->isVisibleTo(m_fields.at(i).row)
-                        ? static_cast<QWidget *>(m_fields.at(i).choices)
-                        : m_fields.at(i).edit;
+        if (rowWidget(m_fields.at(i))->y() < top) {
+            top = rowWidget(m_fields.at(i))->y();
+            first = focusTarget(m_fields.at(i));
         }
     if (first)
         first->setFocus();
@@ -246,13 +357,13 @@ bool InputPanel::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::MouseButtonDblClick)
         for (int i = 0; i < m_fieldsUsed; ++i) {
             const FieldRow &f = m_fields.at(i);
-            if (watched == f.edit || watched == f.choices || watched == f.choices->lineEdit()) {
+            if (watched == f.choices || watched == f.choices->lineEdit()) {
                 emit fieldDoubleClicked(i);
                 return true;
             }
         }
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete) {
-        // Delete takes the answer back: a check row is undecided again, a field row empty (Null).
+        // Delete takes the answer back: a check row is undecided again, a choice row empty (Null).
         if (auto *box = qobject_cast<QCheckBox *>(watched)) {
             box->setCheckState(Qt::PartiallyChecked);
             return true;

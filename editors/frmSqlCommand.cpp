@@ -662,7 +662,8 @@ void frmSqlCommand::mnuDOpen_Click()
         return;
     }
     QString t = file.text;
-    if (m_header[3].isEmpty() || !m_design) {
+    // A design window keeps its object after a file was opened in it: the next file's header comes off too.
+    if (m_header[3].isEmpty() || m_state != 1) {
         m_variant = 0;
     } else if (SqlScript::takeOffHeader(t, m_header[3])) {
         m_variant = 1;
@@ -1216,16 +1217,26 @@ int frmSqlCommand::InputCmdParameters(ado::Parameters &prms)
     m_panel->Clear();
     m_parameterRows.clear();
     std::vector<std::shared_ptr<ado::Parameter>> checks;
-    for (const auto &p : prms) {
-        if (p->Direction != 0 && p->Direction != ado::adParamInput && p->Direction != ado::adParamInputOutput)
-            continue;
-        if (p->Type == ado::adBoolean) {
-            m_panel->addCheckRow(p->Name, QString(), 2);
-            checks.push_back(p);
-        } else {
-            m_panel->addFieldRow(p->Name, basAdoSupport::AdoTypeToVarType(p->Type));
-            m_parameterRows.push_back(p);
+    try {
+        for (const auto &p : prms) {
+            if (p->Direction != 0 && p->Direction != ado::adParamInput &&
+                p->Direction != ado::adParamInputOutput)
+                continue;
+            if (p->Type == ado::adBoolean) {
+                m_panel->addCheckRow(p->Name, QString(), 2);
+                checks.push_back(p);
+            } else {
+                m_panel->addFieldRow(p->Name, basAdoSupport::AdoTypeToVarType(p->Type));
+                m_parameterRows.push_back(p);
+            }
         }
+    } catch (const ComError &e) {
+        // Without its rows the window cannot ask: the user is told, and the command does not run.
+        Err().set(e);
+        Global::ShowErrorMessage(QStringLiteral("Input Command Parameters"));
+        m_parameterRows.clear();
+        Unload();
+        return 0;
     }
     // Check rows write their parameters after the field rows' in the list.
     m_parameterRows.insert(m_parameterRows.end(), checks.begin(), checks.end());
@@ -1265,7 +1276,7 @@ void frmSqlCommand::executeParameters()
         if (!m_panel->fieldValue(i, values[i], error)) {
             m_panel->refuse(i, error);
             MsgBox(QStringLiteral("The value of the parameter %1 is refused: %2")
-                       .arg(m_panel->fieldRow(i).label->text(), error),
+                       .arg(m_panel->fieldCaption(i), error),
                    vbExclamation, Caption());
             return;
         }
@@ -1462,7 +1473,8 @@ void frmSqlCommand::cmdBack_Click()
 
 void frmSqlCommand::dataTypeChanged(int fieldRow)
 {
-    if (m_settingDataType || fieldRow >= int(m_fieldRowOf.size()))
+    if (m_settingDataType || fieldRow >= int(m_fieldRowOf.size()) ||
+        std::size_t(m_fieldRowOf[fieldRow]) >= m_wizard->wizard.rows().size())
         return;
     const SqlWizard::Row &row = m_wizard->wizard.rows().at(m_fieldRowOf[fieldRow]);
     if (row.label != QLatin1String("data type"))

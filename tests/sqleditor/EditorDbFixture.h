@@ -24,6 +24,7 @@
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "grd.h"
+#include "txt.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -133,7 +134,7 @@ protected:
                 if (e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
                     // The parameter panel: the first field row gets the value kept for it.
                     if (e->panel()->fieldRowCount() > 0)
-                        e->panel()->fieldRow(0).edit->setText(m_parameterValue);
+                        e->panel()->fieldRow(0).field->setText(m_parameterValue);
                     e->cmdOK_Click();
                     continue;
                 }

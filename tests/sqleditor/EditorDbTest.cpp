@@ -17,6 +17,7 @@
 #include "FileBytes.h"
 #include "Global.h"
 #include "InputPanel.h"
+#include "MenuItem.h"
 #include "OpenCommand.h"
 #include "Presenter.h"
 #include "Recordset.h"
@@ -25,9 +26,11 @@
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
+#include "txt.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,6 +43,8 @@
 using namespace Global;
 
 namespace {
+
+const char *const kNames[] = {"?", "Auto", "Alter", "Create"};
 
 const QChar S(0);
 
@@ -91,6 +96,11 @@ public:
         EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Statement 1: SELEC 1\n")))
             << errors[1].toStdString();
         EXPECT_GT(errors[1].size(), QStringLiteral("Statement 1: SELEC 1\n").size());
+
+        // A text of blanks and comments only runs nothing and comes back saying so.
+        errors = openCommand({QStringLiteral("  -- nothing\n/* at all */\n")});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[1], QStringLiteral("The text holds no statement."));
 
         // A script runs all or nothing and ends with "Command executed".
         m_status.clear();
@@ -247,6 +257,186 @@ TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
     EXPECT_NE(objectNode(c, QStringLiteral("fresh")), nullptr);
 }
 
+TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry)
+{
+    const QString file = m_dir->filePath(QStringLiteral("o.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("v"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    // Saved in Auto with a leading comment block: the header goes after it, where execution puts it.
+    const QString text = QStringLiteral("/* keep\r\n   CREATE */\r\n-- note\r\nVIEW v AS SELECT a FROM t");
+    e->setText(text);
+    const QString saved = m_dir->filePath(QStringLiteral("scripts/v.vw.sql"));
+    script->answerFile(saved);
+    e->mnuDSave_Click();
+    EXPECT_EQ(fileBytes(saved),
+              QByteArray("/* keep\r\n   CREATE */\r\n-- note\r\nCREATE VIEW v AS SELECT a FROM t\r\n"));
+
+    // Opened in the design window, twice: the header comes off again each time and Auto is chosen.
+    for (int i = 0; i < 2; ++i) {
+        e->setText(QStringLiteral("VIEW v AS SELECT 1"));
+        e->setDirty(false);
+        script->answerFile(saved);
+        e->mnuDOpen_Click();
+        EXPECT_EQ(e->text(), text + QStringLiteral("\r\n")) << i;
+        EXPECT_EQ(e->variant(), 1) << i;
+        EXPECT_FALSE(e->Dirty()) << i;
+        EXPECT_EQ(e->Caption(), QStringLiteral("Command ") + saved) << i;
+    }
+    // A file without the header opens as it stands, its variant unknown.
+    const QString other = m_dir->filePath(QStringLiteral("scripts/other.sql"));
+    writeBytes(other, QByteArray("SELECT 1\r\n"));
+    script->answerFile(other);
+    e->mnuDOpen_Click();
+    EXPECT_EQ(e->text(), QStringLiteral("SELECT 1\r\n"));
+    EXPECT_EQ(e->variant(), 0);
+    e->setDirty(false);
+    e->cmdCancel_Click();
+
+    // In command entry the header is part of the text.
+    frmSqlCommand *entry = frmSqlCommand::defaultInstance();
+    QString opened;
+    int variant = -1;
+    QTimer::singleShot(0, entry, [&] {
+        script->answerFile(saved);
+        entry->mnuDOpen_Click();
+        opened = entry->text();
+        variant = entry->variant();
+        entry->cmdCancel_Click();
+    });
+    entry->Pop(QString(), QStringLiteral("Open Command"), QString(), QString(), QString(), QString(), -1);
+    EXPECT_EQ(opened,
+              QStringLiteral("/* keep\r\n   CREATE */\r\n-- note\r\nCREATE VIEW v AS SELECT a FROM t\r\n"));
+    EXPECT_EQ(variant, 0);
+}
+
+TEST_F(DesignTest, SaveScriptWritesTheDatabasesDesignAndLeavesTheFileWhenThereIsNone)
+{
+    const QString file = m_dir->filePath(QStringLiteral("s.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW sv AS SELECT a FROM t"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("sv"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    // A connection without a connection file has no script folder: the name is asked for.
+    const QString base = m_dir->filePath(QStringLiteral("scripts/sv"));
+    const QString saved = base + QStringLiteral(".vw.sql");
+    script->answerFile(base);
+    {
+        CTable table(view);
+        (new frmSqlCommand)->SaveScript(table);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileBytes(saved), QByteArray("CREATE VIEW sv AS SELECT a FROM t\r\n"));
+    EXPECT_EQ(script->pending(), 0u);
+    for (Form *f : Forms())
+        EXPECT_FALSE(qobject_cast<frmSqlCommand *>(f) && f->Visible()); // shown only during the call
+
+    // The object is gone from the database: nothing is written over its script file.
+    m_cnn->Execute(QStringLiteral("DROP VIEW sv"));
+    writeBytes(saved, QByteArray("CREATE VIEW sv AS SELECT 1\r\n"));
+    {
+        CTable table(view);
+        (new frmSqlCommand)->SaveScript(table);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileBytes(saved), QByteArray("CREATE VIEW sv AS SELECT 1\r\n"));
+    EXPECT_TRUE(told(*script, QStringLiteral("The design can't be retrieved from the provider.")));
+}
+
+TEST_F(DesignTest, AccessSavedQueryShowsItsSqlSavesAndCannotBeExecuted)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    if (!QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy))
+        GTEST_SKIP() << "the Access sample file is not there";
+    TreeNode *c = openConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy));
+    DataBases::ExpandNode(nullptr);
+    // The first saved query the tree lists.
+    TreeNode *query = nullptr;
+    for (int i = 0; i < c->item()->childCount() && !query; ++i) {
+        TreeNode *folder = m_tv.nodeOf(c->item()->child(i));
+        if (folder->Text() == QLatin1String("Tables"))
+            continue;
+        folder->setExpanded(true);
+        QCoreApplication::processEvents();
+        for (int k = 0; k < folder->item()->childCount() && !query; ++k) {
+            TreeNode *n = m_tv.nodeOf(folder->item()->child(k));
+            const int type = CTable(n).ObjectType();
+            if (type == otView || type == otProcedure)
+                query = n;
+        }
+    }
+    ASSERT_NE(query, nullptr);
+    const int type = CTable(query).ObjectType();
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(query, type);
+    ASSERT_NE(e, nullptr);
+    // The Jet form: the procedure header with the query's SQL below it.
+    EXPECT_TRUE(e->text().startsWith(QStringLiteral("PROCEDURE "))) << e->text().toStdString();
+    EXPECT_TRUE(e->text().contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << e->text().toStdString();
+
+    const QString base = m_dir->filePath(QStringLiteral("scripts/query"));
+    script->answerFile(base);
+    e->mnuDSave_Click();
+    const QStringList files =
+        QDir(m_dir->filePath(QStringLiteral("scripts"))).entryList({QStringLiteral("query.*")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString end = e->text().endsWith(QStringLiteral("\r\n")) ? QString() : QStringLiteral("\r\n");
+    EXPECT_EQ(fileBytes(m_dir->filePath(QStringLiteral("scripts/") + files.first())),
+              (QStringLiteral("CREATE ") + e->text() + end).toUtf8());
+
+    // The file is read-only: Execute says so and the text stays for the user.
+    const QString before = e->text();
+    e->cmdOK_Click();
+    ASSERT_TRUE(e->txtError()->isVisible());
+    EXPECT_TRUE(e->txtError()->toPlainText().contains(QStringLiteral("read-only")))
+        << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(e->text(), before);
+    e->setDirty(false);
+    e->cmdCancel_Click();
+}
+
+TEST_F(DesignTest, AFailedExecutionShowsTheErrorAndStillRefreshesTheTree)
+{
+    const QString file = m_dir->filePath(QStringLiteral("f.db"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    DataBases::ExpandNode(nullptr);
+    ASSERT_NE(objectNode(c, QStringLiteral("t")), nullptr);
+    // Made behind the tree's back: the tree does not know it yet.
+    m_cnn->Execute(QStringLiteral("CREATE VIEW behind AS SELECT a FROM t"));
+    ASSERT_EQ(objectNode(c, QStringLiteral("behind")), nullptr);
+
+    ScopedScriptedPresenter script;
+    m_tree->SelectNode(c);
+    auto *e = new frmSqlCommand;
+    ASSERT_TRUE(e->PopDesign(otView, QStringLiteral("CREATE VIEW fresh AS\r\nSELEC 1")));
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Create"));
+    e->cmdOK_Click();
+    ASSERT_TRUE(e->txtError()->isVisible());
+    EXPECT_TRUE(e->txtError()->toPlainText().startsWith(QStringLiteral("Statement 1: CREATE VIEW fresh AS")))
+        << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW fresh AS\r\nSELEC 1")); // left for correction
+    // The first execution ends the new object whatever its outcome; the tree is read again anyway.
+    EXPECT_FALSE(e->isNewObject());
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    EXPECT_NE(objectNode(c, QStringLiteral("behind")), nullptr);
+    EXPECT_EQ(objectNode(c, QStringLiteral("fresh")), nullptr);
+    e->setDirty(false);
+    e->cmdCancel_Click();
+}
+
 TEST_F(DesignTest, SqliteTriggerAndAnUnknownObject)
 {
     const QString file = m_dir->filePath(QStringLiteral("t.db"));
@@ -304,6 +494,91 @@ TEST_F(DesignTest, PostgresFunctionIsReplaced)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ed_twice(2)")), QStringLiteral("6"));
     EXPECT_TRUE(e->text().contains(QStringLiteral("x * 3")));
     e->cmdCancel_Click();
+}
+
+TEST_F(DesignTest, VariantsSwapTheHeaderWordsAndNamesAreCompletedWithTheSchema)
+{
+    TreeNode *c = openConnection(postgresConnectionString());
+    m_cnn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS ed_s CASCADE"));
+    m_cnn->Execute(QStringLiteral("DROP VIEW IF EXISTS ed_vv"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW ed_vv AS SELECT 1 AS one"));
+    m_cnn->Execute(QStringLiteral("CREATE SCHEMA ed_s"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW ed_s.ed_sv AS SELECT 2 AS two"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("ed_vv"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    const QString fetched = e->text();
+    ASSERT_TRUE(fetched.startsWith(QStringLiteral("VIEW "))) << fetched.toStdString();
+    const QString rest = fetched.mid(5);
+    e->setText(QStringLiteral("/* c */\r\n") + fetched);
+    struct Step
+    {
+        int variant;
+        const char *text; // the header words, after the leading comment
+        int becomes;
+        const char *execute;
+        bool told;
+    } steps[] = {
+        {2, "CREATE OR REPLACE VIEW ", 2, "E&xecute", false},
+        {3, "CREATE VIEW ", 3, "E&xecute", false},
+        {1, "VIEW ", 1, "E&xecute Alter", false},
+        {3, "CREATE VIEW ", 3, "E&xecute", false},
+        {2, "CREATE OR REPLACE VIEW ", 2, "E&xecute", false},
+    };
+    for (const Step &st : steps) {
+        e->mnuDVX_Click(st.variant);
+        EXPECT_EQ(e->variant(), st.becomes) << st.text;
+        EXPECT_EQ(e->text(), QStringLiteral("/* c */\r\n") + QString::fromLatin1(st.text) + rest) << st.text;
+        EXPECT_EQ(e->cmdOK()->text(), QString::fromLatin1(st.execute)) << st.text;
+        EXPECT_EQ(e->menu(QStringLiteral("mnuDVariant"))->Caption(),
+                  QStringLiteral("Variant: ") + QString::fromLatin1(kNames[st.becomes]))
+            << st.text;
+        EXPECT_EQ(e->txtVariant()->isVisible(), st.becomes == 1) << st.text;
+    }
+    EXPECT_TRUE(script->asked().empty());
+    // Without its header words the text's variant is unknown, and nothing leads out of "?".
+    e->setText(QStringLiteral("SELECT 1"));
+    e->mnuDVX_Click(3);
+    EXPECT_EQ(e->variant(), 0);
+    e->mnuDVX_Click(1);
+    EXPECT_EQ(e->variant(), 0);
+    EXPECT_EQ(e->text(), QStringLiteral("SELECT 1"));
+    ASSERT_EQ(script->asked().size(), 2u);
+    EXPECT_EQ(script->asked()[0].prompt, QStringLiteral("Can't change unknown variant to Create variant."));
+    EXPECT_EQ(script->asked()[1].prompt, QStringLiteral("Can't change unknown variant to Auto variant."));
+    EXPECT_EQ(e->menu(QStringLiteral("mnuDVariant"))->Caption(), QStringLiteral("Variant: ?"));
+    e->setDirty(false);
+    e->cmdCancel_Click();
+
+    // A new object's name gets the schema it is made in, and the caption names it (the user's default
+    // schema is the one named after the user, which neither of these is).
+    struct Completion
+    {
+        const char *near; // an object in the schema the template is made in
+        const char *shown;
+        const char *caption;
+    } completions[] = {
+        {"ed_vv", "VIEW public.fresh AS SELECT 1", "Design View: public.fresh"},
+        {"ed_sv", "VIEW ed_s.fresh AS SELECT 1", "Design View: ed_s.fresh"},
+    };
+    for (const Completion &k : completions) {
+        TreeNode *object = objectNode(c, QString::fromLatin1(k.near));
+        ASSERT_NE(object, nullptr) << k.near;
+        CNode schema = CNode(object).Schema();
+        ASSERT_NE(schema.Node, nullptr) << k.near;
+        m_tree->SelectNode(schema.Node);
+        auto *n = new frmSqlCommand;
+        ASSERT_TRUE(n->PopDesign(otView, QStringLiteral("CREATE VIEW   fresh AS SELECT 1")));
+        EXPECT_EQ(n->text(), QString::fromLatin1(k.shown)) << k.near;
+        EXPECT_EQ(n->Caption(), QString::fromLatin1(k.caption)) << k.near;
+        n->setDirty(false);
+        n->cmdCancel_Click();
+    }
+    m_cnn->Execute(QStringLiteral("DROP SCHEMA ed_s CASCADE"));
+    m_cnn->Execute(QStringLiteral("DROP VIEW ed_vv"));
 }
 
 // Each object kind an engine has: fetched into the design window, saved as its script file, changed,
@@ -505,9 +780,9 @@ protected:
                     e && e->state() == 2 && e->Visible() && !e->isUnloading()) {
                     InputPanel *p = e->panel();
                     for (int i = 0; i < p->fieldRowCount(); ++i)
-                        rows << p->fieldRow(i).label->text();
+                        rows << p->fieldCaption(i);
                     if (p->fieldRowCount() > 0)
-                        p->fieldRow(0).edit->setText(value);
+                        p->fieldRow(0).field->setText(value);
                     e->cmdOK_Click();
                 }
         });

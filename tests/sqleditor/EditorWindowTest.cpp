@@ -2,20 +2,27 @@
 // its result, Dirty and captions, the discard question, script files opened and saved (bytes on disk),
 // the Edit menu, the splitter and the layout around the error pane, and the parameter panel.
 
+#include "ComServer.h"
+#include "Controls.h"
+#include "Extender.h"
 #include "FileBytes.h"
 #include "Form.h"
 #include "InputPanel.h"
+#include "Locale.h"
 #include "MenuItem.h"
 #include "Parameters.h"
 #include "Presenter.h"
 #include "SqlHighlighter.h"
 #include "TestSupport.h"
+#include "basAdoSupport.h"
 #include "frmSqlCommand.h"
 #include "split.h"
+#include "txt.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +40,12 @@ namespace {
 class EditorWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_dir = makeTestFolder(); }
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        // The parameter panel makes its fields by ProgID, as the program does once it registered.
+        com::registerLoadedServers();
+    }
     void TearDown() override
     {
         for (Form *f : Forms())
@@ -354,6 +366,7 @@ TEST_F(EditorWindow, ParameterPanelAsksForInputParametersOnly)
         int result;
     } cases[] = {
         {"cancel", [](frmSqlCommand *e) { e->cmdCancel_Click(); }, 0},
+        {"close box", [](frmSqlCommand *e) { e->close(); }, 0},
         {"run", [](frmSqlCommand *e) { e->cmdOK_Click(); }, 1},
         {"run and report",
          [](frmSqlCommand *e) {
@@ -378,7 +391,7 @@ TEST_F(EditorWindow, ParameterPanelAsksForInputParametersOnly)
             sqlShown = e->txtSql()->isVisible() || e->menu(QStringLiteral("mnuDesign"))->Visible();
             InputPanel *p = e->panel();
             for (int i = 0; i < p->fieldRowCount(); ++i)
-                labels << p->fieldRow(i).label->text();
+                labels << p->fieldCaption(i);
             for (int i = 0; i < p->checkRowCount(); ++i)
                 labels << p->checkRow(i)->text() + QStringLiteral(":") +
                               QString::number(InputPanel::checkValue(p->checkRow(i)));
@@ -415,20 +428,20 @@ TEST_F(EditorWindow, EachRowWritesItsOwnParameterAndARefusedValueStopsTheRun)
     QTimer::singleShot(0, e, [&] {
         InputPanel *p = e->panel();
         ASSERT_EQ(p->fieldRowCount(), 2);
-        p->fieldRow(0).edit->setText(QStringLiteral("twelve"));
-        p->fieldRow(1).edit->setText(QStringLiteral("12"));
+        p->fieldRow(0).field->setText(QStringLiteral("twelve"));
+        p->fieldRow(1).field->setText(QStringLiteral("12"));
         p->checkRow(0)->setCheckState(Qt::Checked);
         p->checkRow(1)->setCheckState(Qt::Unchecked);
         e->cmdOK_Click(); // "twelve" is no integer: refused in its row, nothing written, the window stays
         stayedAfterRefusal = e->Visible();
-        EXPECT_FALSE(p->fieldRow(0).edit->toolTip().isEmpty());
+        EXPECT_FALSE(p->fieldRow(0).field->ToolTipText().isEmpty());
         EXPECT_TRUE(s.prms.Item(1)->Value.isEmpty());
-        p->fieldRow(0).edit->setText(QStringLiteral("7"));
+        p->fieldRow(0).field->setText(QStringLiteral("7"));
         // Delete takes an answer back: the field is Null again, then typed anew.
-        p->fieldRow(1).edit->setFocus();
-        QTest::keyClick(p->fieldRow(1).edit, Qt::Key_Delete);
-        EXPECT_EQ(p->fieldRow(1).edit->text(), QString());
-        p->fieldRow(1).edit->setText(QStringLiteral("seven"));
+        p->fieldRow(1).field->textBox()->setFocus();
+        QTest::keyClick(p->fieldRow(1).field->textBox(), Qt::Key_Delete);
+        EXPECT_EQ(p->fieldRow(1).field->Text(), QString());
+        p->fieldRow(1).field->setText(QStringLiteral("seven"));
         QTest::keyClick(p->checkRow(1), Qt::Key_Delete);
         EXPECT_EQ(InputPanel::checkValue(p->checkRow(1)), 2);
         e->cmdOK_Click();
@@ -442,6 +455,105 @@ TEST_F(EditorWindow, EachRowWritesItsOwnParameterAndARefusedValueStopsTheRun)
     EXPECT_EQ(s.prms.Item(1)->Value, Variant(QStringLiteral("seven")));
     EXPECT_EQ(s.prms.Item(2)->Value, Variant(true));
     EXPECT_EQ(s.prms.Item(3)->Value, Variant(true)); // grey: left as it was
+}
+
+TEST_F(EditorWindow, EachFieldRowReadsItsTextInItsParametersType)
+{
+    ScopedUserLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case
+    {
+        ado::DataTypeEnum type;
+        const char *typed;
+        Variant expected; // Empty: the text is refused
+    } cases[] = {
+        {ado::adInteger, "42", Variant(int32_t(42))},
+        {ado::adSmallInt, "-7", Variant(int16_t(-7))},
+        {ado::adDouble, "2.5", Variant(2.5)},
+        {ado::adVarWChar, "it's", Variant(QStringLiteral("it's"))},
+        {ado::adLongVarWChar, "long text", Variant(QStringLiteral("long text"))},
+        {ado::adDBTimeStamp, "1/2/2024",
+         Variant::date(double(QDate(1899, 12, 30).daysTo(QDate(2024, 1, 2))))},
+        {ado::adInteger, "4x2", Variant()},
+        {ado::adDouble, "two", Variant()},
+        {ado::adDBTimeStamp, "yesterday", Variant()},
+        {ado::adSmallInt, "70000", Variant()},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        ScopedScriptedPresenter script;
+        script->answer(vbOK);
+        ParameterSet s;
+        s.add(QStringLiteral("p"), c.type, ado::adParamInput, Variant(QStringLiteral("before")));
+        auto *e = new frmSqlCommand;
+        bool refused = false;
+        QTimer::singleShot(0, e, [&] {
+            InputPanel *p = e->panel();
+            ASSERT_EQ(p->fieldRowCount(), 1);
+            txt *field = p->fieldRow(0).field;
+            // The row is a field control the form hosts, typed by the parameter.
+            Extender *hosted = Controls::of(e).find(QStringLiteral("txt1_0"));
+            ASSERT_NE(hosted, nullptr);
+            EXPECT_EQ(hosted->object(), field);
+            EXPECT_EQ(field->VarType(), basAdoSupport::AdoTypeToVarType(c.type)) << c.typed;
+            EXPECT_EQ(field->Caption(), QStringLiteral("p"));
+            field->setText(typed);
+            e->cmdOK_Click();
+            refused = e->Visible();
+            if (refused) {
+                // Refused in its row: the window stays with the text as typed and the reason at the row.
+                EXPECT_EQ(field->Text(), typed) << c.typed;
+                EXPECT_FALSE(field->ToolTipText().isEmpty()) << c.typed;
+                EXPECT_EQ(field->BackColor(), int32_t(0x00D0D0FF)) << c.typed;
+                e->cmdCancel_Click();
+            }
+        });
+        const int result = e->InputCmdParameters(s.prms);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(refused) << c.typed;
+            EXPECT_EQ(result, 0) << c.typed;
+            EXPECT_EQ(s.prms.Item(0)->Value, Variant(QStringLiteral("before"))) << c.typed;
+            ASSERT_EQ(script->asked().size(), 1u) << c.typed;
+            EXPECT_TRUE(script->asked()[0].prompt.contains(QStringLiteral("The value of the parameter p")))
+                << script->asked()[0].prompt.toStdString();
+        } else {
+            EXPECT_FALSE(refused) << c.typed;
+            EXPECT_EQ(result, 1) << c.typed;
+            EXPECT_EQ(s.prms.Item(0)->Value.vt(), c.expected.vt()) << c.typed;
+            EXPECT_EQ(s.prms.Item(0)->Value, c.expected) << c.typed;
+            EXPECT_TRUE(script->asked().empty()) << c.typed;
+        }
+    }
+}
+
+TEST_F(EditorWindow, WithoutInputParametersOnlyTheScratchRowAsksAndThePanelFillsTheWindow)
+{
+    for (const bool tick : {false, true}) {
+        ParameterSet s;
+        s.add(QStringLiteral("ret"), ado::adInteger, ado::adParamReturnValue);
+        auto *e = new frmSqlCommand;
+        QTimer::singleShot(0, e, [&] {
+            e->resize(500, 400);
+            QCoreApplication::processEvents();
+            InputPanel *p = e->panel();
+            EXPECT_EQ(p->fieldRowCount(), 0);
+            ASSERT_EQ(p->checkRowCount(), 1);
+            EXPECT_EQ(p->checkRow(0)->text(), QStringLiteral("Write parameters to scribbling-table"));
+            EXPECT_EQ(p->checkRow(0)->property("Tag").toString(), QStringLiteral("DispParams"));
+            EXPECT_EQ(QApplication::focusWidget(), p->checkRow(0));
+            // Neither the text nor the bar: the panel alone, a margin above and below it.
+            EXPECT_FALSE(e->txtSql()->isVisible());
+            EXPECT_FALSE(e->split1()->isVisible());
+            const int h = p->parentWidget()->height();
+            EXPECT_GT(p->y(), 0);
+            EXPECT_EQ(p->y(), h - (p->geometry().bottom() + 1));
+            EXPECT_EQ(p->x(), p->parentWidget()->width() - (p->geometry().right() + 1));
+            if (tick)
+                p->checkRow(0)->setCheckState(Qt::Checked);
+            e->cmdOK_Click();
+        });
+        EXPECT_EQ(e->InputCmdParameters(s.prms), tick ? 2 : 1);
+        EXPECT_TRUE(s.prms.Item(0)->Value.isEmpty());
+    }
 }
 
 TEST_F(EditorWindow, ManyRowsScrollInThePanel)

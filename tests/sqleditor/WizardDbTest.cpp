@@ -9,6 +9,7 @@
 #include "TestEngines.h"
 #include "WizardText.h"
 #include "tbv.h"
+#include "txt.h"
 
 #include <QFile>
 
@@ -75,7 +76,7 @@ protected:
             choose(p, 0, ordRef + QStringLiteral(" AS o"));
             choose(p, 1, cust);
             choose(p, 2, totName);
-            p->fieldRow(3).edit->setText(QStringLiteral("1000"));
+            p->fieldRow(3).field->setText(QStringLiteral("1000"));
             choose(p, 4, QStringLiteral("o.id"));
             choose(p, 5, cust + QStringLiteral(".id"));
             e->cmdNext_Click();

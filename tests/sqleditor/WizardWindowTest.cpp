@@ -10,9 +10,13 @@
 #include "WizardText.h"
 #include "frmSelectTables.h"
 #include "grd.h"
+#include "split.h"
+#include "txt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,7 +58,7 @@ protected:
         for (int i = 0; i < p->checkRowCount(); ++i)
             out << QStringLiteral("C:") + p->checkRow(i)->text();
         for (int i = 0; i < p->fieldRowCount(); ++i)
-            out << QStringLiteral("F:") + p->fieldRow(i).label->text();
+            out << QStringLiteral("F:") + p->fieldCaption(i);
         return out;
     }
 };
@@ -94,9 +98,9 @@ TEST_F(WizardWindow, InsertedTermStepsForwardAndBackWithTheButtons)
         EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<@number>\r\nb")));
         EXPECT_TRUE(e->cmdBack()->isEnabled());
         ASSERT_EQ(p->fieldRowCount(), 1);
-        p->fieldRow(0).edit->setText(QStringLiteral("2.5"));
+        p->fieldRow(0).field->setText(QStringLiteral("2.5"));
         // A double-click in a field row is Next.
-        QTest::mouseDClick(p->fieldRow(0).edit, Qt::LeftButton);
+        QTest::mouseDClick(p->fieldRow(0).field->textBox(), Qt::LeftButton);
         EXPECT_EQ(e->text(), QStringLiteral("SELECT a\r\n2.5\r\nb"));
         EXPECT_FALSE(p->isVisible());
         EXPECT_TRUE(e->cmdOK()->isEnabled() && e->cmdOK()->isDefault());
@@ -106,7 +110,7 @@ TEST_F(WizardWindow, InsertedTermStepsForwardAndBackWithTheButtons)
         // Back returns each step with its answers; at the first step Back is disabled.
         e->cmdBack_Click();
         EXPECT_EQ(e->text(), g(QStringLiteral("SELECT a\r\n<@number>\r\nb")));
-        EXPECT_EQ(p->fieldRow(0).edit->text(), QStringLiteral("2.5"));
+        EXPECT_EQ(p->fieldRow(0).field->Text(), QStringLiteral("2.5"));
         e->cmdBack_Click();
         EXPECT_EQ(p->fieldRow(0).choices->currentText(), QStringLiteral("number"));
         EXPECT_FALSE(e->cmdBack()->isEnabled());
@@ -134,7 +138,7 @@ TEST_F(WizardWindow, RowsOfEachKindAndPlaceholdersWrittenByHand)
         EXPECT_EQ(p->checkRow(0)->checkState(), Qt::PartiallyChecked);
         EXPECT_EQ(choices(p, 2), (QStringList{QStringLiteral("1"), QStringLiteral("two")}));
         p->checkRow(0)->setCheckState(Qt::Unchecked);
-        p->fieldRow(0).edit->setText(QStringLiteral("a"));
+        p->fieldRow(0).field->setText(QStringLiteral("a"));
         p->fieldRow(1).choices->setEditText(QStringLiteral("n1"));
         choose(p, 2, QStringLiteral("two"));
         e->cmdNext_Click();
@@ -245,6 +249,77 @@ TEST_F(WizardWindow, TheConnectionsWindowOffersOnlyThePickersConnection)
     EXPECT_EQ(m_tv.SelectedItem(), m_conn);
 }
 
+// Drags the bar by `dy` pixels with the left button, as the user does.
+void dragBar(split *s, int dy)
+{
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(10, 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 3 + dy), s->mapToGlobal(QPointF(10, 3 + dy)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(10, 3 + dy));
+}
+
+TEST_F(WizardWindow, PanelAndErrorPaneShareTheBarEachWhereTheUserLeftIt)
+{
+    ScopedScriptedPresenter script;
+    auto *e = new frmSqlCommand;
+    entry(e, QStringLiteral("SELECT "), [&] {
+        e->resize(600, 600);
+        QCoreApplication::processEvents();
+        split *s = e->split1();
+        InputPanel *p = e->panel();
+        const int h = s->parentWidget()->height();
+        // Text above the bar, the pane below it down to the window's foot.
+        auto below = [&](QWidget *pane) {
+            EXPECT_TRUE(pane->isVisible());
+            EXPECT_TRUE(s->isVisible());
+            EXPECT_EQ(e->txtSql()->geometry().bottom() + 1, s->y());
+            EXPECT_EQ(pane->y(), s->y() + s->height());
+            EXPECT_GT(pane->height(), 0);
+            EXPECT_LT(pane->geometry().bottom(), h);
+            EXPECT_GE(pane->geometry().bottom(), h - 10);
+        };
+
+        e->showError(QStringLiteral("Statement 1: SELECT\nsyntax error"));
+        below(e->txtError());
+        EXPECT_NEAR(s->Position(), 0.5, 0.01);
+        dragBar(s, 120);
+        below(e->txtError());
+        const double errorAt = s->Position();
+        EXPECT_GT(errorAt, 0.6);
+
+        // The wizard's rows take the error pane's place, at the panel's own proportion.
+        e->txtSql()->moveCursor(QTextCursor::End);
+        e->mnuSInsExpression_Click();
+        EXPECT_FALSE(e->txtError()->isVisible());
+        below(p);
+        EXPECT_NEAR(s->Position(), 0.3, 0.01);
+        dragBar(s, -60);
+        below(p);
+        const double panelAt = s->Position();
+        EXPECT_LT(panelAt, 0.25);
+
+        // No rows and no error: the text fills the window and the bar goes.
+        choose(p, 0, QStringLiteral("number"));
+        e->cmdNext_Click();
+        p->fieldRow(0).field->setText(QStringLiteral("7"));
+        e->cmdNext_Click();
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_FALSE(s->isVisible());
+        EXPECT_GE(e->txtSql()->geometry().bottom(), h - 10);
+
+        // Each pane comes back where the user left the bar for it.
+        e->showError(QStringLiteral("again"));
+        below(e->txtError());
+        EXPECT_NEAR(s->Position(), errorAt, 0.01);
+        e->mnuSInsExpression_Click();
+        below(p);
+        EXPECT_NEAR(s->Position(), panelAt, 0.01);
+        e->setDirty(false);
+        e->cmdCancel_Click();
+    });
+}
+
 TEST_F(WizardWindow, BackAfterAFailedCommandEntry)
 {
     ScopedScriptedPresenter script;
@@ -254,7 +329,7 @@ TEST_F(WizardWindow, BackAfterAFailedCommandEntry)
         e->mnuSInsExpression_Click();
         choose(e->panel(), 0, QStringLiteral("number"));
         e->cmdNext_Click();
-        e->panel()->fieldRow(0).edit->setText(QStringLiteral("7"));
+        e->panel()->fieldRow(0).field->setText(QStringLiteral("7"));
         e->cmdNext_Click();
         e->cmdOK_Click();
     });
