@@ -525,7 +525,7 @@ TEST_P(EngineFixture, ScriptsKeepRoutineAndTriggerBodiesWhole)
          {{"SELECT count(*) FROM notes WHERE body = 'f;21'", "1"}, {"SELECT bt_g(14)", "42"}}},
         {"MariaDB",
          {"DROP EVENT IF EXISTS bt_e", "DROP FUNCTION IF EXISTS bt_f", "DROP PROCEDURE IF EXISTS bt_p",
-          "DROP TABLE IF EXISTS bt"},
+          "DROP PROCEDURE IF EXISTS bt_q", "DROP TABLE IF EXISTS bt"},
          "CREATE TABLE bt (a INT, b INT);\n"
          "CREATE PROCEDURE bt_p(IN x INT)\n"
          "BEGIN\n"
@@ -540,6 +540,7 @@ TEST_P(EngineFixture, ScriptsKeepRoutineAndTriggerBodiesWhole)
          "CREATE TRIGGER bt_trg BEFORE INSERT ON bt FOR EACH ROW\n"
          "BEGIN IF NEW.b IS NULL THEN SET NEW.b = -1; END IF; END;\n"
          "CREATE FUNCTION bt_f(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x * 2; END;\n"
+         "CREATE PROCEDURE bt_q() BEGIN SELECT a FROM bt WHERE a > 0 ORDER BY a; END;\n"
          "CREATE EVENT bt_e ON SCHEDULE EVERY 1 DAY DISABLE DO BEGIN DELETE FROM bt WHERE a < 0; "
          "INSERT INTO notes VALUES ('e;'); END;\n"
          "CALL bt_p(3);\n"
@@ -547,6 +548,8 @@ TEST_P(EngineFixture, ScriptsKeepRoutineAndTriggerBodiesWhole)
          {{"SELECT GROUP_CONCAT(CONCAT(a, ':', b) ORDER BY a) FROM bt", "1:0,3:6,9:-1"},
           {"SELECT count(*) FROM notes WHERE body = 'p;3'", "1"},
           {"SELECT bt_f(21)", "42"},
+          // The engine tells the call's columns only once it ran: Execute still hands out its rows.
+          {"CALL bt_q()", "1"},
           {"SELECT EVENT_DEFINITION LIKE '%INSERT INTO notes%' FROM information_schema.EVENTS "
            "WHERE EVENT_NAME = 'bt_e' AND EVENT_SCHEMA = DATABASE()",
            "1"}}},
