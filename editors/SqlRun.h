@@ -16,8 +16,8 @@ class Connection;
 
 namespace SqlRun {
 
-// The statements of a MariaDB or MySQL script: split at ";" outside literals, names and comments, and
-// outside a BEGIN ... END body, which is one statement with the routine or trigger it belongs to.
+// The statements of a MariaDB or MySQL script, split as the data layer splits them: at ";" outside
+// literals, names, comments and BEGIN ... END bodies, which are one statement with their routine.
 QStringList splitMySql(const QString &text);
 // The statements of a text for the engine of that connection. `mysql` picks the rule above.
 QStringList split(ado::Connection &connection, const QString &text, bool mysql);

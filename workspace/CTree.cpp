@@ -340,7 +340,14 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                     control->setUpdatability(0);
                 const QString name = t.DbTableName();
                 const int type = t.ObjectType();
-                if (type <= otSynonym) {
+                const QString command =
+                    type > otSynonym ? t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false) : QString();
+                // Outside Oracle a sequence the dialect gives no command for is read as the table it is
+                // there (MariaDB's are); Oracle's own are read from its dictionary below.
+                const QString driver = DataBases::DriverName(*cnn);
+                const bool oracle =
+                    driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1");
+                if (type <= otSynonym || (type == otSequence && command.isEmpty() && !oracle)) {
                     const NodeTag tag(c.Node);
                     const QString schemaSep = tag.schemaSeparator();
                     const QString catalogSep = tag.catalogSeparator();
@@ -364,7 +371,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                     control->Refresh();
                     shown = true;
                 } else {
-                    QString text = t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false);
+                    QString text = command;
                     int commandType = ado::adCmdText;
                     CNode schema = t.cnode().Schema();
                     const QString schemaName = schema.Node ? schema.Caption() : QString();

@@ -627,8 +627,21 @@ void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const 
     if (!excluded.isEmpty() && isExcluded(parentKey))
         return;
     const QString key = childKey(parentKey, object);
-    if (tv->node(key))
+    if (TreeNode *known = tv->node(key)) {
+        // The tables' list may have made the node first (PostgreSQL lists its sequences there): the
+        // professional list's row still gives it the kind by which its terms and commands are found,
+        // and its type where the first list only knew a table.
+        if (professional && rs.Fields().Count() > 4 && CNode(known).Kind().isEmpty()) {
+            const QString kind = textOf(field(rs, 4));
+            if (!kind.isEmpty())
+                SetNodeTag(known, TagKind, kind);
+            const int type = ObjectTypeOf(typeText);
+            if (type != otTable && type != otContainer && CTable(known).ObjectType() == otTable)
+                SetNodeTag(known, TagObjectType, int32_t(type));
+            known->setImage(int32_t(CNode(known).Icon()));
+        }
         return;
+    }
     // The catalog gives its rows in name order, perhaps by other rules than the tree's (or, through some
     // drivers, in the order they were made): a name that comes early goes to its place in a sorted folder
     // instead of after the others.

@@ -4,6 +4,7 @@
 #include "CursorData.h"
 #include "Driver.h"
 #include "ProviderError.h"
+#include "ProviderSupport.h"
 #include "Recordset.h"
 #include "SchemaColumns.h"
 
@@ -549,7 +550,12 @@ std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Varia
                            m_provider, QStringLiteral("42000"), 0));
     auto self = shared_from_this();
     const bool returnsRows = guarded([&] { return d.prepare(statements.first(), {})->columnCount() > 0; });
-    if ((opts & adExecuteNoRecords) || !returnsRows) {
+    // Some engines tell a call's columns only once it ran (a MariaDB procedure ending in a SELECT): a
+    // call is opened as a recordset, which runs it once and stays closed when no rows came.
+    const QString first = statements.first().trimmed();
+    const bool call = provider::leadingKeyword(first) == QLatin1String("CALL") ||
+                      first.startsWith(QLatin1String("{call"), Qt::CaseInsensitive);
+    if ((opts & adExecuteNoRecords) || (!returnsRows && !call)) {
         const int64_t affected = run(statements.first(), {});
         if (recordsAffected)
             *recordsAffected = Variant(int32_t(std::min<int64_t>(affected, INT32_MAX)));

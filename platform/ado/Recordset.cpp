@@ -149,6 +149,48 @@ QStringList sortKeys(const QString &sort, std::vector<bool> &descending)
     return names;
 }
 
+// A statement whose first row was read to learn that it returns rows: that row is handed out first.
+class FirstRowKept : public DriverResult
+{
+public:
+    FirstRowKept(std::unique_ptr<DriverResult> inner, bool hasRow)
+        : m_inner(std::move(inner))
+        , m_pending(hasRow)
+        , m_ended(!hasRow)
+    {
+    }
+    int columnCount() const override { return m_inner->columnCount(); }
+    const ColumnInfo &column(int index) const override { return m_inner->column(index); }
+    bool next() override
+    {
+        if (m_pending) {
+            m_pending = false;
+            return true;
+        }
+        if (m_ended)
+            return false;
+        m_ended = !m_inner->next();
+        return !m_ended;
+    }
+    Variant value(int index) const override { return m_inner->value(index); }
+    Variant rawValue(int index) const override { return m_inner->rawValue(index); }
+    int64_t rowsAffected() const override { return m_inner->rowsAffected(); }
+    void storeRow(RowStore::Writer &row, int count) const override { m_inner->storeRow(row, count); }
+    bool integerValue(int index, int64_t &out) const override { return m_inner->integerValue(index, out); }
+    bool rebind(const std::vector<Variant> &params) override
+    {
+        if (!m_inner->rebind(params))
+            return false;
+        m_pending = m_ended = false;
+        return true;
+    }
+
+private:
+    std::unique_ptr<DriverResult> m_inner;
+    bool m_pending;
+    bool m_ended;
+};
+
 } // namespace
 
 // Rows of the base table read by one statement, on a second connection on another thread when there are
@@ -553,10 +595,16 @@ void Recordset::openCursor(const QString &sql, int options)
     // The statement itself: its columns describe the fields, and a client cursor steps through it.
     auto statement = driver.prepare(sql, params);
     if (statement->columnCount() == 0) {
-        // Not a row-returning statement: run it and stay closed, as Execute expects.
-        while (statement->next()) {
+        // Some engines tell a call's columns only once it has run (a procedure ending in a SELECT):
+        // run it, and only when it still has none is it no row-returning statement, which stays
+        // closed, as Execute expects.
+        bool row = statement->next();
+        if (statement->columnCount() == 0) {
+            while (row)
+                row = statement->next();
+            return;
         }
-        return;
+        statement = std::make_unique<FirstRowKept>(std::move(statement), row);
     }
     data->columns.reserve(size_t(statement->columnCount()));
     for (int i = 0; i < statement->columnCount(); ++i)

@@ -492,3 +492,79 @@ TEST_P(EngineFixture, ARecordSourceIsOneStatementAsItsEngineReadsIt)
         }
     }
 }
+
+TEST_P(EngineFixture, ScriptsKeepRoutineAndTriggerBodiesWhole)
+{
+    // A script run through Execute creates objects whose bodies hold ";" (in statements, literals and
+    // comments); each object must then work, which it only does when its body reached the engine whole.
+    const struct
+    {
+        const char *engine; // the engines whose name starts so
+        QStringList cleanup;
+        const char *script;
+        QList<std::pair<QString, QString>> checks; // a query and the text of its first value afterwards
+    } cases[] = {
+        {"SQLite",
+         {"DROP TABLE IF EXISTS bt"},
+         "CREATE TABLE bt (a INT, b INT);\n"
+         "CREATE TRIGGER bt_double AFTER INSERT ON bt WHEN NEW.a > 0 BEGIN\n"
+         "  UPDATE bt SET b = CASE WHEN NEW.a > 1 THEN NEW.a * 2 END WHERE a = NEW.a; -- twice; END\n"
+         "  INSERT INTO notes VALUES ('bt;' || NEW.a);\n"
+         "END;\n"
+         "INSERT INTO bt (a) VALUES (21)",
+         {{"SELECT b FROM bt", "42"}, {"SELECT count(*) FROM notes WHERE body = 'bt;21'", "1"}}},
+        {"PostgreSQL",
+         {"DROP PROCEDURE IF EXISTS bt_p(int)", "DROP FUNCTION IF EXISTS bt_f(int)",
+          "DROP FUNCTION IF EXISTS bt_g(int)"},
+         "CREATE FUNCTION bt_f(x int) RETURNS int LANGUAGE plpgsql AS $body$\n"
+         "BEGIN INSERT INTO notes VALUES ('f;' || x); RETURN x * 2; END; $body$;\n"
+         "CREATE FUNCTION bt_g(x int) RETURNS int LANGUAGE sql\n"
+         "BEGIN ATOMIC SELECT CASE WHEN x > 0 THEN x * 3 END; END;\n"
+         "CREATE PROCEDURE bt_p(x int) LANGUAGE plpgsql AS $$ BEGIN PERFORM bt_f(x); END $$;\n"
+         "CALL bt_p(21)",
+         {{"SELECT count(*) FROM notes WHERE body = 'f;21'", "1"}, {"SELECT bt_g(14)", "42"}}},
+        {"MariaDB",
+         {"DROP EVENT IF EXISTS bt_e", "DROP FUNCTION IF EXISTS bt_f", "DROP PROCEDURE IF EXISTS bt_p",
+          "DROP PROCEDURE IF EXISTS bt_q", "DROP TABLE IF EXISTS bt"},
+         "CREATE TABLE bt (a INT, b INT);\n"
+         "CREATE PROCEDURE bt_p(IN x INT)\n"
+         "BEGIN\n"
+         "  DECLARE i INT DEFAULT 0;\n"
+         "  lbl: WHILE i < x DO\n"
+         "    SET i = i + 1;\n"
+         "    IF i = 2 THEN ITERATE lbl; END IF;\n"
+         "    INSERT INTO bt VALUES (i, CASE WHEN i > 1 THEN i * 2 ELSE 0 END); # a; comment\n"
+         "  END WHILE lbl;\n"
+         "  CASE x WHEN 3 THEN INSERT INTO notes VALUES ('p;3'); ELSE BEGIN END; END CASE;\n"
+         "END;\n"
+         "CREATE TRIGGER bt_trg BEFORE INSERT ON bt FOR EACH ROW\n"
+         "BEGIN IF NEW.b IS NULL THEN SET NEW.b = -1; END IF; END;\n"
+         "CREATE FUNCTION bt_f(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x * 2; END;\n"
+         "CREATE PROCEDURE bt_q() BEGIN SELECT a FROM bt WHERE a > 0 ORDER BY a; END;\n"
+         "CREATE EVENT bt_e ON SCHEDULE EVERY 1 DAY DISABLE DO BEGIN DELETE FROM bt WHERE a < 0; "
+         "INSERT INTO notes VALUES ('e;'); END;\n"
+         "CALL bt_p(3);\n"
+         "INSERT INTO bt (a) VALUES (9)",
+         {{"SELECT GROUP_CONCAT(CONCAT(a, ':', b) ORDER BY a) FROM bt", "1:0,3:6,9:-1"},
+          {"SELECT count(*) FROM notes WHERE body = 'p;3'", "1"},
+          {"SELECT bt_f(21)", "42"},
+          // The engine tells the call's columns only once it ran: Execute still hands out its rows.
+          {"CALL bt_q()", "1"},
+          {"SELECT EVENT_DEFINITION LIKE '%INSERT INTO notes%' FROM information_schema.EVENTS "
+           "WHERE EVENT_NAME = 'bt_e' AND EVENT_SCHEMA = DATABASE()",
+           "1"}}},
+    };
+    const QLatin1String name(GetParam().name);
+    const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                [&](const auto &k) { return name.startsWith(QLatin1String(k.engine)); });
+    if (c == std::end(cases))
+        GTEST_SKIP() << "no routines or triggers on this engine";
+    makeFixture(m_cnn);
+    for (const QString &sql : c->cleanup)
+        run(m_cnn, sql);
+    m_cnn->Execute(QString::fromUtf8(c->script));
+    for (const auto &[query, expected] : c->checks)
+        EXPECT_EQ(CStr(scalar(query)), expected) << query.toStdString();
+    for (const QString &sql : c->cleanup)
+        run(m_cnn, sql);
+}

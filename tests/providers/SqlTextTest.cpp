@@ -80,6 +80,97 @@ TEST(SqlText, StatementsAreCountedAsEachEngineReadsComments)
     }
 }
 
+TEST(SqlText, BodiesStayOneStatement)
+{
+    // A routine's, trigger's or event's body holds ";" that end no statement; words that only look like
+    // block openers (IF(), REPEAT(), DROP ... IF EXISTS, a column named end) must not swallow the rest.
+    const provider::SqlLexis mysql = provider::mysqlLexis();
+    const provider::SqlLexis pg{.dollarQuotes = true, .compoundBodies = true};
+    const provider::SqlLexis sqlite{.compoundBodies = true};
+    const struct
+    {
+        const char *sql;
+        const provider::SqlLexis &lexis;
+        QStringList statements;
+    } cases[] = {
+        {"CREATE PROCEDURE p(x INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n  outer_loop: LOOP\n"
+         "    SET i = i + 1;\n    IF i > x THEN LEAVE outer_loop; ELSEIF i = 2 THEN ITERATE outer_loop;\n"
+         "    ELSE BEGIN SELECT 'END;'; END; END IF;\n  END LOOP outer_loop;\n"
+         "  WHILE i > 0 DO SET i = i - 1; END WHILE;\n  REPEAT SET i = i + 1; UNTIL i > 3 END REPEAT;\n"
+         "  CASE x WHEN 1 THEN SELECT 1; ELSE SELECT CASE WHEN x > 2 THEN 'a' END; END CASE;\n"
+         "  -- a comment; END\n  /* another; END; */ SELECT \"q;\", `n;`;\nEND;\nCALL p(3)",
+         mysql,
+         {"CREATE PROCEDURE p(x INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n  outer_loop: LOOP\n"
+          "    SET i = i + 1;\n    IF i > x THEN LEAVE outer_loop; ELSEIF i = 2 THEN ITERATE outer_loop;\n"
+          "    ELSE BEGIN SELECT 'END;'; END; END IF;\n  END LOOP outer_loop;\n"
+          "  WHILE i > 0 DO SET i = i - 1; END WHILE;\n  REPEAT SET i = i + 1; UNTIL i > 3 END REPEAT;\n"
+          "  CASE x WHEN 1 THEN SELECT 1; ELSE SELECT CASE WHEN x > 2 THEN 'a' END; END CASE;\n"
+          "  -- a comment; END\n  /* another; END; */ SELECT \"q;\", `n;`;\nEND",
+          "CALL p(3)"}},
+        {"CREATE FUNCTION f(a INT) RETURNS INT DETERMINISTIC BEGIN DECLARE r INT; SET r = IF(a > 0, 1, 2); "
+         "RETURN CASE WHEN a THEN IF(a, 1, 2) ELSE 0 END; END; SELECT f(1)",
+         mysql,
+         {"CREATE FUNCTION f(a INT) RETURNS INT DETERMINISTIC BEGIN DECLARE r INT; SET r = IF(a > 0, 1, 2); "
+          "RETURN CASE WHEN a THEN IF(a, 1, 2) ELSE 0 END; END",
+          "SELECT f(1)"}},
+        {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 1; SET NEW.b = 2; END;\n"
+         "INSERT INTO x (c) VALUES (1)",
+         mysql,
+         {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 1; SET NEW.b = 2; END",
+          "INSERT INTO x (c) VALUES (1)"}},
+        {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; INSERT INTO t VALUES (1); END; "
+         "SELECT 1",
+         mysql,
+         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; INSERT INTO t VALUES (1); END",
+          "SELECT 1"}},
+        {"CREATE PROCEDURE p() lbl: BEGIN SELECT start, end FROM t; LEAVE lbl; END lbl; SELECT 2",
+         mysql,
+         {"CREATE PROCEDURE p() lbl: BEGIN SELECT start, end FROM t; LEAVE lbl; END lbl", "SELECT 2"}},
+        {"BEGIN NOT ATOMIC DECLARE a INT; SET a = 1; END; IF 1 > 0 THEN SELECT 1; ELSE SELECT 2; END IF; "
+         "SELECT 3",
+         mysql,
+         {"BEGIN NOT ATOMIC DECLARE a INT; SET a = 1; END", "IF 1 > 0 THEN SELECT 1; ELSE SELECT 2; END IF",
+          "SELECT 3"}},
+        {"BEGIN; INSERT INTO t VALUES (1); COMMIT; BEGIN WORK; ROLLBACK; XA BEGIN 'x'; XA END 'x'",
+         mysql,
+         {"BEGIN", "INSERT INTO t VALUES (1)", "COMMIT", "BEGIN WORK", "ROLLBACK", "XA BEGIN 'x'",
+          "XA END 'x'"}},
+        {"SELECT IF(a, 1, 2), REPEAT('x', 2) FROM t; DROP TABLE IF EXISTS t; CREATE TABLE IF NOT EXISTS t (a "
+         "INT); "
+         "SET @v := 1; SELECT \"a\\\";b\"",
+         mysql,
+         {"SELECT IF(a, 1, 2), REPEAT('x', 2) FROM t", "DROP TABLE IF EXISTS t",
+          "CREATE TABLE IF NOT EXISTS t (a INT)", "SET @v := 1", "SELECT \"a\\\";b\""}},
+        {"CREATE FUNCTION f() RETURNS int AS $body$ BEGIN RETURN 1; END; $body$ LANGUAGE plpgsql; "
+         "DO $$ BEGIN PERFORM 1; END $$; SELECT f()",
+         pg,
+         {"CREATE FUNCTION f() RETURNS int AS $body$ BEGIN RETURN 1; END; $body$ LANGUAGE plpgsql",
+          "DO $$ BEGIN PERFORM 1; END $$", "SELECT f()"}},
+        {"CREATE FUNCTION g() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT 1; SELECT CASE WHEN true THEN 2 "
+         "END; "
+         "END; SELECT g()",
+         pg,
+         {"CREATE FUNCTION g() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT 1; SELECT CASE WHEN true THEN 2 "
+          "END; "
+          "END",
+          "SELECT g()"}},
+        {"CREATE TRIGGER t AFTER INSERT ON x WHEN NEW.a > 0 BEGIN UPDATE x SET b = CASE WHEN NEW.a > 1 THEN "
+         "2 END; "
+         "INSERT INTO y VALUES ('z;'); END; BEGIN IMMEDIATE TRANSACTION; INSERT INTO x (a) VALUES (1); "
+         "END TRANSACTION",
+         sqlite,
+         {"CREATE TRIGGER t AFTER INSERT ON x WHEN NEW.a > 0 BEGIN UPDATE x SET b = CASE WHEN NEW.a > 1 THEN "
+          "2 END; "
+          "INSERT INTO y VALUES ('z;'); END",
+          "BEGIN IMMEDIATE TRANSACTION", "INSERT INTO x (a) VALUES (1)", "END TRANSACTION"}},
+        {"BEGIN; INSERT INTO t VALUES (1); END; SELECT CASE WHEN a THEN 1 END FROM t",
+         pg,
+         {"BEGIN", "INSERT INTO t VALUES (1)", "END", "SELECT CASE WHEN a THEN 1 END FROM t"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(provider::splitStatements(QString::fromUtf8(c.sql), c.lexis), c.statements) << c.sql;
+}
+
 TEST(SchemaIni, SectionsAsTheEditorWritesThem)
 {
     const QString ini =

@@ -800,7 +800,6 @@ TEST_F(ParameterTest, MariaDbProcedureRunsWithTheValueTyped)
     m_cnn->Execute(QStringLiteral("DROP PROCEDURE IF EXISTS ed_keep"));
     m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_kept"));
     m_cnn->Execute(QStringLiteral("CREATE TABLE ed_kept (n INT)"));
-    // One statement with its body: the data layer's own script splitter would cut it at the ";".
     m_cnn->run(
         QStringLiteral("CREATE PROCEDURE ed_keep(IN n INT) BEGIN INSERT INTO ed_kept VALUES (n * 2); END"),
         {});
@@ -814,6 +813,51 @@ TEST_F(ParameterTest, MariaDbProcedureRunsWithTheValueTyped)
     EXPECT_TRUE(told(*script, QStringLiteral("Command executed")));
     EXPECT_FALSE(told(*script, QStringLiteral("Could not open")));
     EXPECT_TRUE(frmTab::windows().empty());
+}
+
+TEST_F(ParameterTest, MariaDbProcedureThatSelectsOpensItsRows)
+{
+    // The engine tells a CALL's columns only once it has run: the rows must still reach a table window.
+    TreeNode *c = openConnection(mariadbConnectionString());
+    m_cnn->Execute(QStringLiteral(
+        "DROP PROCEDURE IF EXISTS ed_rows; DROP PROCEDURE IF EXISTS ed_rows_all;\n"
+        "DROP PROCEDURE IF EXISTS ed_rows_none; DROP TABLE IF EXISTS ed_rowsrc;\n"
+        "CREATE TABLE ed_rowsrc (n INT, t VARCHAR(10));\n"
+        "INSERT INTO ed_rowsrc VALUES (1, 'a;b'), (2, 'c'), (3, 'd');\n"
+        "CREATE PROCEDURE ed_rows(IN k INT) BEGIN SELECT n * k AS m, t FROM ed_rowsrc WHERE n <= k ORDER BY "
+        "n; END;\n"
+        "CREATE PROCEDURE ed_rows_all() BEGIN SELECT n, t FROM ed_rowsrc ORDER BY n; END;\n"
+        "CREATE PROCEDURE ed_rows_none(IN k INT) BEGIN SELECT n FROM ed_rowsrc WHERE n > k; END"));
+    DataBases::ExpandNode(nullptr);
+    const struct
+    {
+        const char *name;
+        const char *value;
+        QStringList rows; // each row's values joined by "|"
+    } cases[] = {
+        {"ed_rows", "2", {"2|a;b", "4|c"}},
+        {"ed_rows_all", "", {"1|a;b", "2|c", "3|d"}},
+        {"ed_rows_none", "9", {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        TreeNode *proc = objectNode(c, QString::fromUtf8(k.name));
+        ASSERT_NE(proc, nullptr);
+        ScopedScriptedPresenter script;
+        openWith(proc, QString::fromUtf8(k.value));
+        EXPECT_FALSE(told(*script, QStringLiteral("Command executed")));
+        CTable table(proc);
+        ASSERT_NE(table.Form(), nullptr);
+        auto rs = table.Form()->tbv1()->Recordset();
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+        QStringList got;
+        if (!rs->BOF() || !rs->EOF_())
+            rs->MoveFirst();
+        for (; !rs->EOF_(); rs->MoveNext())
+            got << CStr(rs->Fields().Item(0)->Value()) + u'|' + CStr(rs->Fields().Item(1)->Value());
+        EXPECT_EQ(got, k.rows);
+        frmTab::unloadAll();
+    }
 }
 
 TEST_F(ParameterTest, PostgresFunctionOpensItsRowsWithTheValueTyped)

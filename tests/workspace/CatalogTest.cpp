@@ -696,6 +696,24 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
     ASSERT_NE(touch, nullptr);
     EXPECT_EQ(GetNodeTag(touch, TagKind), Variant("PROCEDURE"));
     EXPECT_EQ(touch->Image(), Variant(int32_t(7)));
+    // The tables' list names the sequence before the professional list does: the node still gets its
+    // kind, and the sequence's own command opens its row.
+    TreeNode *sequence = node({c->Key(), db, "ws_sales", "Sequences", "counter"});
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(GetNodeTag(sequence, TagKind), Variant("SEQUENCE"));
+    EXPECT_EQ(GetNodeTag(sequence, TagObjectType), Variant(int32_t(otSequence)));
+    EXPECT_EQ(sequence->Image(), Variant(int32_t(12)));
+    {
+        ScopedScriptedPresenter script;
+        CTable t(sequence);
+        m_tree->OpenTbl(&t, false, nullptr, {});
+        ASSERT_NE(t.Form(), nullptr);
+        auto rs = t.Form()->tbv1()->Recordset();
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+        EXPECT_EQ(rs->RecordCount(), 1);
+        EXPECT_NO_THROW(rs->Fields().Item(QStringLiteral("last_value")));
+        t.Form()->Unload();
+    }
 
     // A procedure is never run without its parameters: cancelling the input leaves no window.
     int asked = 0;
@@ -793,7 +811,8 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
 {
     run(mariadbConnectionString(),
         {QStringLiteral("DROP TABLE IF EXISTS `ws order`"), QStringLiteral("DROP VIEW IF EXISTS ws_v"),
-         QStringLiteral("DROP PROCEDURE IF EXISTS ws_p"),
+         QStringLiteral("DROP PROCEDURE IF EXISTS ws_p"), QStringLiteral("DROP SEQUENCE IF EXISTS ws_seq"),
+         QStringLiteral("CREATE SEQUENCE ws_seq"),
          QStringLiteral("CREATE TABLE `ws order` (id INT PRIMARY KEY, `back``tick` INT)"),
          QStringLiteral("INSERT INTO `ws order` VALUES (1, 1), (2, 2)"),
          QStringLiteral("CREATE VIEW ws_v AS SELECT id FROM `ws order`"),
@@ -824,6 +843,22 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
     catalog->setExpanded(true);
     EXPECT_NE(node({c->Key(), db, "Procedures", "ws_p"}), nullptr)
         << childTexts(catalog).join(',').toStdString();
+    // MariaDB lists its sequences with the tables; one opens its row as a table does.
+    TreeNode *sequence = node({c->Key(), db, "Sequences", "ws_seq"});
+    ASSERT_NE(sequence, nullptr) << childTexts(catalog).join(',').toStdString();
+    EXPECT_EQ(GetNodeTag(sequence, TagObjectType), Variant(int32_t(otSequence)));
+    EXPECT_EQ(sequence->Image(), Variant(int32_t(12)));
+    {
+        ScopedScriptedPresenter script;
+        CTable st(sequence);
+        m_tree->OpenTbl(&st, false, nullptr, {});
+        ASSERT_NE(st.Form(), nullptr) << script->lastMessage().prompt.toStdString();
+        auto srs = st.Form()->tbv1()->Recordset();
+        ASSERT_TRUE(srs && (srs->State() & ado::adStateOpen));
+        EXPECT_EQ(srs->RecordCount(), 1);
+        EXPECT_NO_THROW(srs->Fields().Item(QStringLiteral("next_not_cached_value")));
+        st.Form()->Unload();
+    }
     for (auto [term, object] :
          {std::pair{"SV_ObjectsPro", ""}, std::pair{"SV_ObjectArgumentsPROCEDURE", "ws_p"},
           std::pair{"SV_ObjectSource", "ws_v"}, std::pair{"SV_ObjectSourcePROCEDURE", "ws_p"},

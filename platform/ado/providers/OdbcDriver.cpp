@@ -843,10 +843,12 @@ void OdbcDriver::exec(const QString &sql)
 
 provider::SqlLexis OdbcDriver::lexis() const
 {
-    const bool mysql = isDbms("MySQL") || isDbms("MariaDB");
-    return provider::SqlLexis{.backslashEscapes = mysql,
-                              .backtickNames = m_dialect.quotePrefix == QLatin1String("`"),
-                              .mysqlComments = mysql};
+    if (isDbms("MySQL") || isDbms("MariaDB"))
+        return provider::mysqlLexis();
+    if (isDbms("PostgreSQL"))
+        return provider::SqlLexis{.dollarQuotes = true, .compoundBodies = true};
+    return provider::SqlLexis{.backtickNames = m_dialect.quotePrefix == QLatin1String("`"),
+                              .compoundBodies = isDbms("SQLite")};
 }
 
 int OdbcDriver::parameterCount(const QString &sql)

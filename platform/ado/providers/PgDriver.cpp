@@ -23,7 +23,7 @@ namespace pg {
 namespace {
 
 const QString kPgSource = QStringLiteral("PostgreSQL");
-const provider::SqlLexis kLexis{true, false, false};
+const provider::SqlLexis kLexis{.dollarQuotes = true, .compoundBodies = true};
 
 struct ResultDeleter
 {

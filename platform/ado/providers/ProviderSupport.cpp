@@ -44,7 +44,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
         return closeQuote(c, escaped);
     }
     if (c == u'"')
-        return closeQuote(c, false);
+        return closeQuote(c, lexis.backslashEscapes);
     if (c == u'`' && lexis.backtickNames)
         return closeQuote(c, false);
     if (c == u'[' && !lexis.dollarQuotes && !lexis.backtickNames) {
@@ -150,11 +150,191 @@ int countPlaceholders(const QString &sql, const SqlLexis &lexis)
     return count;
 }
 
+SqlLexis mysqlLexis()
+{
+    return SqlLexis{
+        .backslashEscapes = true, .backtickNames = true, .mysqlComments = true, .compoundBodies = true};
+}
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+bool isComment(const QString &s, int i, int next)
+{
+    return next != i && (s.at(i) == u'-' || s.at(i) == u'/' || s.at(i) == u'#');
+}
+
+// Past blanks and comments from i.
+int skipBlank(const QString &s, int i, const SqlLexis &lexis)
+{
+    const int n = int(s.size());
+    while (i < n) {
+        if (s.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        const int next = skipOpaque(s, i, lexis);
+        if (!isComment(s, i, next))
+            break;
+        i = next;
+    }
+    return i;
+}
+
+// The word at i (empty when none starts there).
+QStringView wordAt(const QString &s, int i)
+{
+    int j = i;
+    while (j < int(s.size()) && isWordChar(s.at(j)))
+        ++j;
+    return QStringView(s).mid(i, j - i);
+}
+
+bool is(QStringView word, const char *keyword)
+{
+    return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+// The blocks a statement has opened so far, read word by word: a ";" inside one ends no statement.
+// Engines only say where a block ends by the words around it, so a word that merely looks like an
+// opener (a function IF(...), a column named end) must not swallow the rest of the script: blocks
+// are only opened where a statement can start, and an END closes the nearest block it can close.
+class Blocks
+{
+public:
+    explicit Blocks(const SqlLexis &lexis)
+        : m_lexis(lexis)
+    {
+    }
+
+    bool open() const { return !m_stack.empty(); }
+    void reset()
+    {
+        m_stack.clear();
+        m_start = true;
+        m_previous = {};
+    }
+    // A ";" inside a block starts the block's next statement.
+    void semicolon() { m_start = true; }
+    // Any other character outside words, literals and comments.
+    void mark(const QString &s, int i)
+    {
+        // "label:" (not ":=") puts a statement after it.
+        m_start = s.at(i) == u':' && !(i + 1 < int(s.size()) && s.at(i + 1) == u'=');
+        m_previous = {};
+    }
+    // The word at [i, j); returns where reading goes on (past a word that belongs to this one).
+    int word(const QString &s, int i, int j)
+    {
+        const QStringView w = QStringView(s).mid(i, j - i);
+        const bool start = m_start;
+        const QStringView previous = m_previous;
+        m_start = false;
+        m_previous = w;
+        if (w.size() < 2 || w.size() > 6)
+            return j;
+        const bool pg = m_lexis.dollarQuotes;
+        // MySQL's routines hold IF, LOOP, WHILE and REPEAT blocks; SQLite's triggers only BEGIN ... END.
+        const bool mysql = m_lexis.mysqlComments;
+        if (is(w, "BEGIN")) {
+            const int k = skipBlank(s, j, m_lexis);
+            const QStringView after = wordAt(s, k);
+            bool body;
+            if (pg)
+                body = is(after, "ATOMIC");
+            else
+                // "BEGIN;", "BEGIN WORK", "BEGIN TRANSACTION", "BEGIN IMMEDIATE" and "XA BEGIN 'x'" are
+                // transactions.
+                body = k < int(s.size()) && s.at(k) != u';' && !is(after, "WORK") &&
+                       !is(after, "TRANSACTION") && !is(after, "DEFERRED") && !is(after, "IMMEDIATE") &&
+                       !is(after, "EXCLUSIVE") && !is(previous, "XA");
+            if (body) {
+                m_stack.push_back(Begin);
+                m_start = true;
+            }
+            return j;
+        }
+        if (pg && !open())
+            return j;
+        if (is(w, "CASE")) {
+            m_stack.push_back(Case);
+            return j;
+        }
+        if (is(w, "END")) {
+            const int k = skipBlank(s, j, m_lexis);
+            const QStringView after = wordAt(s, k);
+            static const std::pair<const char *, Kind> closers[] = {
+                {"IF", If}, {"LOOP", Loop}, {"WHILE", While}, {"REPEAT", Repeat}, {"CASE", Case}};
+            for (const auto &[name, kind] : closers)
+                if (is(after, name)) {
+                    popTo([kind](Kind k) { return k == kind; });
+                    m_previous = {};
+                    return k + int(after.size());
+                }
+            const auto nearest = std::find_if(m_stack.rbegin(), m_stack.rend(),
+                                              [](Kind k) { return k == Begin || k == Case; });
+            if (nearest == m_stack.rend())
+                return j;
+            // A body's END stands before ";", the text's end or its label; "end" elsewhere is a name.
+            if (*nearest == Begin && !endsStatement(s, k) &&
+                !(!after.isEmpty() && endsStatement(s, skipBlank(s, k + int(after.size()), m_lexis))))
+                return j;
+            popTo([](Kind k) { return k == Begin || k == Case; });
+            return j;
+        }
+        if (!mysql)
+            return j;
+        if (is(w, "THEN") || is(w, "ELSE") || is(w, "ATOMIC") || (is(w, "DO") && open())) {
+            m_start = true;
+            return j;
+        }
+        if (start) {
+            static const std::pair<const char *, Kind> openers[] = {
+                {"IF", If}, {"LOOP", Loop}, {"WHILE", While}, {"REPEAT", Repeat}};
+            for (const auto &[name, kind] : openers)
+                if (is(w, name)) {
+                    m_stack.push_back(kind);
+                    m_start = kind == Loop || kind == Repeat;
+                    return j;
+                }
+        }
+        return j;
+    }
+
+private:
+    enum Kind { Begin, Case, If, Loop, While, Repeat };
+
+    static bool endsStatement(const QString &s, int k) { return k >= int(s.size()) || s.at(k) == u';'; }
+
+    // Closes the nearest block that `closes` accepts and every block opened after it; nothing when
+    // no open block is of that kind.
+    template<typename F> void popTo(F closes)
+    {
+        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+            if (closes(*it)) {
+                m_stack.erase(std::prev(it.base()), m_stack.end());
+                return;
+            }
+    }
+
+    const SqlLexis &m_lexis;
+    std::vector<Kind> m_stack;
+    bool m_start = true;
+    QStringView m_previous;
+};
+
+} // namespace
+
 QStringList splitStatements(const QString &sql, const SqlLexis &lexis)
 {
     QStringList out;
     int start = 0;
     const int n = int(sql.size());
+    Blocks blocks(lexis);
     auto flush = [&](int end) {
         const QString part = sql.mid(start, end - start).trimmed();
         // Comment-only pieces are no statement.
@@ -162,7 +342,7 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis)
         QString bare = part;
         for (int i = 0; i < bare.size();) {
             const int next = skipOpaque(bare, i, lexis);
-            if (next != i && (bare.at(i) == u'-' || bare.at(i) == u'/' || bare.at(i) == u'#')) {
+            if (isComment(bare, i, next)) {
                 i = next;
                 continue;
             }
@@ -172,26 +352,44 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis)
         }
         if (count)
             out << part;
+        blocks.reset();
     };
     for (int i = 0; i < n;) {
         const int next = skipOpaque(sql, i, lexis);
         if (next != i) {
+            if (!isComment(sql, i, next))
+                blocks.mark(sql, i);
             i = next;
             continue;
         }
-        if (sql.at(i) == u';') {
-            flush(i);
-            start = i + 1;
+        const QChar c = sql.at(i);
+        if (c == u';') {
+            if (blocks.open()) {
+                blocks.semicolon();
+            } else {
+                flush(i);
+                start = i + 1;
+            }
+            ++i;
+            continue;
         }
+        if (lexis.compoundBodies && isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(sql.at(j)))
+                ++j;
+            i = blocks.word(sql, i, j);
+            continue;
+        }
+        if (!c.isSpace())
+            blocks.mark(sql, i);
         ++i;
     }
     flush(n);
     return out;
 }
 
-QString leadingKeyword(const QString &sql)
+QString leadingKeyword(const QString &sql, const SqlLexis &lexis)
 {
-    const SqlLexis lexis;
     const int n = int(sql.size());
     int i = 0;
     while (i < n) {
@@ -200,8 +398,8 @@ QString leadingKeyword(const QString &sql)
             ++i;
             continue;
         }
-        if ((c == u'-' || c == u'/') && skipOpaque(sql, i, lexis) != i) {
-            i = skipOpaque(sql, i, lexis);
+        if (const int next = skipOpaque(sql, i, lexis); isComment(sql, i, next)) {
+            i = next;
             continue;
         }
         break;

@@ -27,19 +27,28 @@ struct SqlLexis
     // MySQL: "--" opens a comment only before a blank or control character, "#" comments to the line's
     // end, and "/*!" ... "*/" holds statement text that the server runs.
     bool mysqlComments = false;
+    // Bodies whose ";" ends no statement: MySQL's BEGIN ... END of a routine, trigger or event (and
+    // the IF, CASE, LOOP, WHILE and REPEAT blocks it may hold, also outside a routine), SQLite's
+    // trigger body, PostgreSQL's BEGIN ATOMIC ... END of a function or procedure.
+    bool compoundBodies = false;
 };
+
+// How MySQL and MariaDB write SQL, bodies included.
+SqlLexis mysqlLexis();
 
 // Replaces each ? placeholder outside literals, names and comments by what `mark(n)` gives for the
 // n-th one (1-based); the count is returned through `count`.
 QString rewritePlaceholders(const QString &sql, const SqlLexis &lexis,
                             const std::function<QString(int)> &mark, int *count = nullptr);
 int countPlaceholders(const QString &sql, const SqlLexis &lexis);
-// The statements of a script, split at ";" outside literals and comments, blank ones left out.
+// The statements of a script, split at ";" outside literals, comments and (with `compoundBodies`)
+// bodies, blank ones left out. Every piece of the program that splits a script for a server engine
+// comes here, so that the editor and the data layer cut a text at the same places.
 QStringList splitStatements(const QString &sql, const SqlLexis &lexis);
 // The text of a schema rowset's i-th restriction; "" when it is missing or not a text.
 QString restrictionOf(const std::vector<Variant> &restrictions, size_t i);
 // The first keyword of a statement, upper-cased, after comments and opening parentheses.
-QString leadingKeyword(const QString &sql);
+QString leadingKeyword(const QString &sql, const SqlLexis &lexis = {});
 // True when a word appears outside literals and comments (case-insensitive).
 bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &words);
 
