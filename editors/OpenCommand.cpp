@@ -9,6 +9,7 @@
 #include "Global.h"
 #include "Parameters.h"
 #include "Presenter.h"
+#include "ProviderSupport.h"
 #include "Recordset.h"
 #include "SqlRun.h"
 #include "frmSqlCommand.h"
@@ -37,11 +38,15 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
         return QStringLiteral("The text holds no statement.");
     if (statements.size() == 1) {
         bool rows = false;
+        bool call = false;
         int markers = 0;
         try {
             // A statement with parameter markers is prepared only once their values are known.
             markers = cn->guarded([&] { return cn->openDriver().parameterCount(statements.first()); });
-            rows = markers > 0 || cn->guarded([&] {
+            // Some engines tell a call's columns only once it has run (a MariaDB procedure ending in a
+            // SELECT): a call is opened as a recordset, which stays closed when no rows came.
+            call = ado::provider::leadingKeyword(statements.first()) == QLatin1String("CALL");
+            rows = markers > 0 || call || cn->guarded([&] {
                 return cn->openDriver().prepare(statements.first(), {})->columnCount() > 0;
             });
         } catch (const ComError &e) {
@@ -76,6 +81,11 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
                 setStatusText(QString());
                 return SqlRun::errorText(SqlRun::Outcome{false, 0, 1, statements.first(), e.description(), 0},
                                          1);
+            }
+            if (call && !(rs->State() & ado::adStateOpen)) {
+                setStatusText(QString());
+                MsgBox(QStringLiteral("Command executed"), vbInformation, caption);
+                return {};
             }
             CNode node = connection.NewTblCommand(*rs);
             if (node.Node) {

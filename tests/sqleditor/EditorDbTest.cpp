@@ -164,6 +164,22 @@ TEST_F(OpenCommandTest, MariaDbThroughOdbc)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
                                     "DATABASE() AND ROUTINE_NAME = 'ed_p'")),
               QStringLiteral("1"));
+
+    // A call opens the rows of the procedure's first SELECT; a call without rows says it ran.
+    m_cnn->Execute(QStringLiteral("DROP PROCEDURE IF EXISTS ed_none"));
+    m_cnn->Execute(QStringLiteral("CREATE PROCEDURE ed_none() BEGIN DO 1; END"));
+    ScopedScriptedPresenter calls;
+    EXPECT_EQ(openCommand({QStringLiteral("CALL ed_p(4)")}), QStringList{QString()});
+    ASSERT_EQ(frmTab::windows().size(), 1u);
+    auto rs = frmTab::windows().front()->tbv1()->Recordset();
+    ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+    EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("4"));
+    frmTab::unloadAll();
+    m_tree->SelectNode(m_tv.node(connectionKey(1)));
+    EXPECT_FALSE(told(*calls, QStringLiteral("Command executed")));
+    EXPECT_EQ(openCommand({QStringLiteral("CALL ed_none()")}), QStringList{QString()});
+    EXPECT_TRUE(told(*calls, QStringLiteral("Command executed")));
+    EXPECT_TRUE(frmTab::windows().empty());
 }
 
 class DesignTest : public EditorDb
