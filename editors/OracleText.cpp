@@ -1,7 +1,16 @@
 #include "OracleText.h"
 
+#include "ComError.h"
+#include "Connection.h"
 #include "Conversions.h"
+#include "Field.h"
+#include "Fields.h"
 #include "Global.h"
+#include "Recordset.h"
+
+#include <QStringList>
+
+#include <vector>
 
 namespace OracleText {
 
@@ -77,7 +86,8 @@ QString sequenceQuery(const QString &owner, const QString &name)
 QString triggerQuery(const QString &owner, const QString &name)
 {
     return QStringLiteral(
-               "SELECT DESCRIPTION, TRIGGER_BODY FROM ALL_TRIGGERS WHERE OWNER = %1 AND TRIGGER_NAME = %2")
+               "SELECT DESCRIPTION, WHEN_CLAUSE, TRIGGER_BODY FROM ALL_TRIGGERS WHERE OWNER = %1 AND "
+               "TRIGGER_NAME = %2")
         .arg(literal(owner), literal(name));
 }
 
@@ -121,6 +131,110 @@ QString sequenceText(const QString &qualifiedName, const SequenceRow &row)
     if (number(row.orderFlag) != QLatin1String("N"))
         t += QStringLiteral("ORDER") + crlf;
     return t;
+}
+
+namespace {
+// Every row of a query: how many there are, counted by reading (a provider may not know the count
+// beforehand), the text of their first field joined (Null adds nothing), and the named fields of the first.
+struct Rows
+{
+    int count = 0;
+    QString text;
+    std::vector<Variant> first;
+};
+
+Rows readRows(ado::Connection &cn, const QString &sql, std::initializer_list<const char *> keep = {})
+{
+    Rows r;
+    auto rs = cn.Execute(sql);
+    if (!rs || rs->State() != ado::adStateOpen)
+        return r;
+    for (; !rs->EOF_(); rs->MoveNext(), ++r.count) {
+        if (const Variant v = rs->Fields().Item(0)->Value(); !v.isNull())
+            r.text += CStr(v);
+        if (r.count == 0)
+            for (const char *name : keep)
+                r.first.push_back(rs->Fields().Item(QString::fromLatin1(name))->Value());
+    }
+    return r;
+}
+
+QString text(const Variant &v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+}
+
+QStringList columnNames(ado::Connection &cn, const QString &sql,
+                        const std::function<QString(const QString &)> &decorate)
+{
+    QStringList names;
+    auto rs = cn.Execute(sql);
+    for (int i = 0; rs && i < rs->Fields().Count(); ++i)
+        names << decorate(rs->Fields().Item(i)->Name());
+    return names;
+}
+} // namespace
+
+QString objectSource(ado::Connection &cn, int objectType, const QString &owner, const QString &name,
+                     const std::function<QString(const QString &)> &decorate)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString qualified =
+        owner.isEmpty() ? decorate(name) : decorate(owner) + QLatin1Char('.') + decorate(name);
+    switch (objectType) {
+    case Global::otView: {
+        const Rows view = readRows(cn, viewQuery(owner, name));
+        if (view.count != 1)
+            return {};
+        // The dictionary keeps the query alone; where the view names its columns otherwise than its
+        // query does, only a column list makes the same view again.
+        const QStringList own = columnNames(
+            cn, QStringLiteral("SELECT * FROM ") + qualified + QStringLiteral(" WHERE 1=0"), decorate);
+        QStringList query;
+        // Where the query cannot run here (a grant missing), the list is written: it is never wrong.
+        resumeNext([&] { query = columnNames(cn, view.text, decorate); });
+        const QString list =
+            own == query ? QString() : QLatin1Char('(') + own.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QStringLiteral("CREATE VIEW ") + qualified + list + QStringLiteral(" AS") + crlf + view.text;
+    }
+    case Global::otSynonym: {
+        const Rows synonym =
+            readRows(cn, synonymQuery(owner, name), {"TABLE_OWNER", "TABLE_NAME", "DB_LINK"});
+        if (synonym.count != 1)
+            return {};
+        QString t = QStringLiteral("CREATE SYNONYM ") + qualified + QStringLiteral(" FOR") + crlf;
+        if (const QString o = text(synonym.first[0]); !o.isEmpty())
+            t += decorate(o) + QLatin1Char('.');
+        t += decorate(text(synonym.first[1]));
+        if (const QString link = text(synonym.first[2]); !link.isEmpty())
+            t += QLatin1Char('@') + decorate(link);
+        return t;
+    }
+    case Global::otSequence: {
+        const Rows sequence =
+            readRows(cn, sequenceQuery(owner, name),
+                     {"INCREMENT_BY", "MAX_VALUE", "MIN_VALUE", "CYCLE_FLAG", "CACHE_SIZE", "ORDER_FLAG"});
+        if (sequence.count != 1)
+            return {};
+        const std::vector<Variant> &f = sequence.first;
+        return sequenceText(qualified, {f[0], f[1], f[2], f[3], f[4], f[5]});
+    }
+    case Global::otTrigger: {
+        const Rows trigger =
+            readRows(cn, triggerQuery(owner, name), {"DESCRIPTION", "WHEN_CLAUSE", "TRIGGER_BODY"});
+        if (trigger.count != 1)
+            return {};
+        // The description ends before a WHEN condition, which the dictionary keeps apart.
+        QString t = QStringLiteral("CREATE TRIGGER ") + text(trigger.first[0]);
+        if (const QString when = text(trigger.first[1]).trimmed(); !when.isEmpty())
+            t += QStringLiteral("WHEN (") + when + QLatin1Char(')') + crlf;
+        return t + text(trigger.first[2]);
+    }
+    default: {
+        const Rows source = readRows(cn, sourceQuery(owner, name, typeWord(objectType)));
+        return source.count == 0 ? QString() : QStringLiteral("CREATE OR REPLACE ") + source.text;
+    }
+    }
 }
 
 QString plsqlBlock(const QString &commandText)

@@ -7,6 +7,12 @@
 
 #include <QString>
 
+#include <functional>
+
+namespace ado {
+class Connection;
+}
+
 namespace OracleText {
 
 // The Oracle providers by their driver name.
@@ -32,6 +38,13 @@ struct SequenceRow
 };
 // "CREATE SEQUENCE name" and a line per option that differs from Oracle's default, each ending in CR LF.
 QString sequenceText(const QString &qualifiedName, const SequenceRow &row);
+
+// The statement that makes an Oracle object of that type again, read from the data dictionary: the
+// script text of the object and the design the SQL editor opens. Empty when the dictionary does not
+// describe the object exactly once (rows are counted by reading them). `decorate` quotes a name as the
+// connection writes it. A failed query raises its error.
+QString objectSource(ado::Connection &cn, int objectType, const QString &owner, const QString &name,
+                     const std::function<QString(const QString &)> &decorate);
 
 // The block that runs a statement through dbms_sql, the statement's text escaped for it.
 QString plsqlBlock(const QString &commandText);

@@ -924,16 +924,13 @@ bool frmSqlCommand::PopDesign(int eType, const QString &strSource)
 
 namespace {
 // The first field of every row, joined; Null rows add nothing.
-QString joinedRows(ado::Connection &cn, const QString &sql, int *count = nullptr)
+QString joinedRows(ado::Connection &cn, const QString &sql)
 {
     QString t;
-    int rows = 0;
     auto rs = cn.Execute(sql);
-    for (; rs && rs->State() == ado::adStateOpen && !rs->EOF_(); rs->MoveNext(), ++rows)
+    for (; rs && rs->State() == ado::adStateOpen && !rs->EOF_(); rs->MoveNext())
         if (const Variant v = rs->Fields().Item(0)->Value(); !v.isNull())
             t += CStr(v);
-    if (count)
-        *count = rows;
     return t;
 }
 
@@ -946,47 +943,11 @@ Variant field(ado::Recordset &rs, const char *name)
 
 QString frmSqlCommand::oracleSource(ado::Connection &cn, int eType, const QString &owner)
 {
-    const QString name = m_objectName;
-    const QString qualified =
-        m_connection.DecorateName(owner) + QLatin1Char('.') + m_connection.DecorateName(name);
-    switch (eType) {
-    case otView: {
-        int rows = 0;
-        const QString query = joinedRows(cn, OracleText::viewQuery(owner, name), &rows);
-        return QStringLiteral("CREATE VIEW ") + qualified + QStringLiteral(" AS\r\n") + query;
-    }
-    case 2: {
-        auto rs = cn.Execute(OracleText::synonymQuery(owner, name));
-        if (!rs || rs->EOF_())
-            return {};
-        QString t = QStringLiteral("SYNONYM ") + qualified + QStringLiteral(" FOR\r\n");
-        if (const QString o = CStrOrEmpty(field(*rs, "TABLE_OWNER")); !o.isEmpty())
-            t += m_connection.DecorateName(o) + QLatin1Char('.');
-        t += m_connection.DecorateName(CStrOrEmpty(field(*rs, "TABLE_NAME")));
-        if (const QString link = CStrOrEmpty(field(*rs, "DB_LINK")); !link.isEmpty())
-            t += QLatin1Char('@') + m_connection.DecorateName(link);
-        return t;
-    }
-    case otSequence: {
-        auto rs = cn.Execute(OracleText::sequenceQuery(owner, name));
-        if (!rs || rs->EOF_())
-            return {};
+    const QString t = OracleText::objectSource(
+        cn, eType, owner, m_objectName, [this](const QString &n) { return m_connection.DecorateName(n); });
+    if (eType == otSequence && !t.isEmpty())
         menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->setVisible(true);
-        return OracleText::sequenceText(qualified, {field(*rs, "INCREMENT_BY"), field(*rs, "MAX_VALUE"),
-                                                    field(*rs, "MIN_VALUE"), field(*rs, "CYCLE_FLAG"),
-                                                    field(*rs, "CACHE_SIZE"), field(*rs, "ORDER_FLAG")});
-    }
-    case otTrigger: {
-        auto rs = cn.Execute(OracleText::triggerQuery(owner, name));
-        if (!rs || rs->EOF_())
-            return {};
-        return QStringLiteral("CREATE TRIGGER ") + CStrOrEmpty(field(*rs, "DESCRIPTION")) +
-               CStrOrEmpty(field(*rs, "TRIGGER_BODY"));
-    }
-    default:
-        return QStringLiteral("CREATE OR REPLACE ") +
-               joinedRows(cn, OracleText::sourceQuery(owner, name, OracleText::typeWord(eType)));
-    }
+    return t;
 }
 
 bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)

@@ -28,6 +28,9 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QTimer>
+
+#include <utility>
 
 using namespace Global;
 
@@ -71,7 +74,18 @@ frmTab::frmTab()
     m_tbv->setRight(0);
     m_tbv->setBottom(0);
     e->setVisible(true);
-    connect(m_tbv, &tbv::AfterRequery, this, [this](bool &) { LoadRelations(); });
+    connect(m_tbv, &tbv::AfterRequery, this, [this](bool &) {
+        if (!m_relationsDeferred) {
+            LoadRelations();
+            return;
+        }
+        if (std::exchange(m_relationsQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_relationsQueued = false;
+            LoadRelations();
+        });
+    });
 }
 
 frmTab *frmTab::create()

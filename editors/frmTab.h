@@ -51,6 +51,10 @@ public:
     const std::vector<ChildRelation> &childRelations() const { return m_childRelations; }
     // Loads the lookups and child relations again, as after each requery.
     void LoadRelations();
+    // A window opened unseen, for another window's lookup column, reads its own relations a turn of the
+    // event loop after each requery: the window that asked for it reaches its first screen without
+    // waiting for the engine's foreign keys of a table it does not show.
+    void setRelationsDeferred(bool deferred) { m_relationsDeferred = deferred; }
 
 protected:
     void Form_Activate() override;
@@ -66,5 +70,7 @@ private:
     tbv *m_tbv = nullptr;
     int m_iconImage = 0;
     bool m_noQuestions = false;
+    bool m_relationsDeferred = false;
+    bool m_relationsQueued = false;
     std::vector<ChildRelation> m_childRelations;
 };

@@ -10,6 +10,7 @@
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "OracleText.h"
 #include "Recordset.h"
 #include "TreeView.h"
 #include "Util.h"
@@ -158,8 +159,12 @@ QString CTable::ScriptText() const
             }
             return;
         }
-        if (driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1"))
+        if (OracleText::isOracle(driver)) {
+            CConnection c = Connection();
+            text = OracleText::objectSource(*cnn, type, owner, name,
+                                            [&c](const QString &n) { return c.DecorateName(n); });
             return;
+        }
         const bool view = type == otView;
         auto orEmpty = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
         auto rs =

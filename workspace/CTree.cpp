@@ -310,6 +310,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
         if (!form) {
             form = frmTab::create();
             form->NodeKey = t.Node->Key();
+            form->setRelationsDeferred(fDontShow);
             setStatusText(QStringLiteral("Opening Table..."));
             CConnection c = t.Connection();
             std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
@@ -472,6 +473,8 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
             done();
             return;
         }
+        // Shown, it reads its relations with each requery again.
+        form->setRelationsDeferred(false);
         if (!hooks().mainVisible || hooks().mainVisible()) {
             form->Show();
             form->SetFocus();

@@ -260,6 +260,32 @@ TEST_F(TableWindowTest, RelationEntriesAndForeignKeysGiveLookupsAndChildren)
     EXPECT_EQ(script->unanswered(), 0);
 }
 
+// A window opened unseen, as the list of another window's lookup column, reads its own relations once
+// the event loop turns: the window that asked for it does not wait for them, and they are not lost. Shown
+// later, it reads them with each requery at once again.
+TEST_F(TableWindowTest, AWindowOpenedUnseenReadsItsRelationsOnTheNextTurn)
+{
+    writeRelations(QStringLiteral("main..orders"), {QStringLiteral("id-<lines.order_id")});
+    ScopedScriptedPresenter script;
+    CTable t(select(QStringLiteral("orders")));
+    CTree::instance().OpenTbl(&t, true, nullptr, {});
+    frmTab *orders = t.Form();
+    ASSERT_NE(orders, nullptr);
+    EXPECT_FALSE(orders->Visible());
+    Column *customer = orders->tbv1()->Columns()->Item(Variant(QStringLiteral("customer_id")));
+    EXPECT_TRUE(customer->ForeignFormName().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customer->ForeignFormName(), QStringLiteral("customers"));
+    EXPECT_EQ(orders->childRelations().size(), 1u);
+
+    CTree::instance().OpenTbl(&t, false, nullptr, {});
+    EXPECT_EQ(t.Form(), orders);
+    customer->setForeignFormName(QString());
+    orders->tbv1()->Refresh();
+    EXPECT_EQ(customer->ForeignFormName(), QStringLiteral("customers"));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
 TEST_F(TableWindowTest, AnIllegalEntryIsReportedAndEndsTheEntriesButNotTheKeys)
 {
     writeRelations(QStringLiteral("main..orders"),

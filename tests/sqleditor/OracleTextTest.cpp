@@ -26,10 +26,10 @@ TEST(OracleText, ProvidersAndDictionaryQueriesWithEscapedNames)
               QStringLiteral(
                   "SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE OWNER = 'S' AND NAME = 'P' ORDER BY "
                   "SEQUENCE"));
-    EXPECT_EQ(
-        OracleText::triggerQuery(QStringLiteral("S"), QStringLiteral("T")),
-        QStringLiteral(
-            "SELECT DESCRIPTION, TRIGGER_BODY FROM ALL_TRIGGERS WHERE OWNER = 'S' AND TRIGGER_NAME = 'T'"));
+    EXPECT_EQ(OracleText::triggerQuery(QStringLiteral("S"), QStringLiteral("T")),
+              QStringLiteral(
+                  "SELECT DESCRIPTION, WHEN_CLAUSE, TRIGGER_BODY FROM ALL_TRIGGERS WHERE OWNER = 'S' AND "
+                  "TRIGGER_NAME = 'T'"));
     struct Case
     {
         int type;

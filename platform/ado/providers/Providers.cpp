@@ -4,15 +4,97 @@
 #include "OdbcDriver.h"
 #include "PgDriver.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace ado {
+
+namespace {
+bool namesProvider(const QString &provider, const QString &name)
+{
+    return provider.compare(name, Qt::CaseInsensitive) == 0 ||
+           provider.startsWith(name + u'.', Qt::CaseInsensitive);
+}
+
+struct Registered
+{
+    int id;
+    QString name;
+    DriverFactory factory;
+};
+
+// Connections may be opened on pool threads (a second connection of a long operation).
+std::mutex &registryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<Registered> &registry()
+{
+    static std::vector<Registered> entries;
+    return entries;
+}
+
+DriverFactory registeredFactory(const QString &provider)
+{
+    std::lock_guard<std::mutex> guard(registryLock());
+    const auto &entries = registry();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (namesProvider(provider, it->name))
+            return it->factory;
+    return {};
+}
+} // namespace
+
+ProviderRegistration registerProviderDriver(const QString &provider, DriverFactory factory)
+{
+    static int lastId = 0;
+    std::lock_guard<std::mutex> guard(registryLock());
+    const int id = ++lastId;
+    registry().push_back({id, provider.trimmed(), std::move(factory)});
+    return ProviderRegistration(id);
+}
+
+ProviderRegistration::ProviderRegistration(ProviderRegistration &&other) noexcept
+    : m_id(std::exchange(other.m_id, 0))
+{
+}
+
+ProviderRegistration &ProviderRegistration::operator=(ProviderRegistration &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+ProviderRegistration::~ProviderRegistration()
+{
+    reset();
+}
+
+void ProviderRegistration::reset()
+{
+    if (!m_id)
+        return;
+    std::lock_guard<std::mutex> guard(registryLock());
+    auto &entries = registry();
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [this](const Registered &r) { return r.id == m_id; }),
+        entries.end());
+    m_id = 0;
+}
 
 std::unique_ptr<Driver> createProviderDriver(const QString &provider)
 {
     const QString p = provider.trimmed();
-    auto is = [&p](const char *name) {
-        return p.compare(QLatin1String(name), Qt::CaseInsensitive) == 0 ||
-               p.startsWith(QLatin1String(name) + u'.', Qt::CaseInsensitive);
-    };
+    if (DriverFactory factory = registeredFactory(p))
+        return factory();
+    auto is = [&p](const char *name) { return namesProvider(p, QLatin1String(name)); };
     if (is("PostgreSQL"))
         return std::make_unique<PgDriver>();
     if (is("MSDASQL"))
