@@ -2,6 +2,8 @@
 // takes and loses the focus, and lets go of everything at its end.
 #include "tbv.h"
 
+#include "LongWork.h"
+
 #include "ColumnArrays.h"
 #include "Columns.h"
 #include "ComError.h"
@@ -118,6 +120,7 @@ void fillToolImages(ImageList *list)
 
 tbv::tbv(QWidget *parent)
     : QWidget(parent)
+    , m_longWork(new LongWork(this))
 {
     Initialize();
 }

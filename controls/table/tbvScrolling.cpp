@@ -8,6 +8,7 @@
 #include "Conversions.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "basPimGridError.h"
@@ -87,6 +88,15 @@ void tbv::onScrollerChange()
 {
     if (m_fSettingScroller || !m_mrec || !m_recPaint)
         return;
+    // The scroller moved from inside the wait of the control's long work: it goes back, nothing moves.
+    if (!m_longWork->admit()) {
+        resumeNext([&] {
+            setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
+                                                             : CLng(AbsolutePositionOf(bound())));
+        });
+        Err().Clear();
+        return;
+    }
     if (m_cnnConnection)
         resumeNext([&] { m_cnnConnection->Errors().Clear(); });
     resumeNext([&] { ClosePositionBox(false); });

@@ -10,6 +10,7 @@
 #include "Extender.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "Toolbar.h"
@@ -302,6 +303,8 @@ void tbv::onToolbarClick(ToolbarButton *button)
 
 void tbv::RefreshOrCancel(ToolbarButton *button)
 {
+    if (!m_longWork->admit())
+        return;
     bool fetching = false;
     resumeNext([&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
     Err().Clear();
