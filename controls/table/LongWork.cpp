@@ -131,7 +131,11 @@ bool LongWork::eventFilter(QObject *watched, QEvent *event)
     // During the control's own long work nothing of the program's is entered; during another wait
     // (whose caller may be the control all the same) the control's window is not.
     const bool ownWork = running() && waits > m_waitsAtStart;
-    const bool refused = watched->isWidgetType() && (ownWork || inControlWindow(watched));
+    // The stop button takes the mouse during the control's own work: stopping it is what it is for.
+    const bool stop = ownWork && m_stopButton && watched == m_stopButton.data() &&
+                      (event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove);
+    const bool refused = !stop && watched->isWidgetType() && (ownWork || inControlWindow(watched));
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:

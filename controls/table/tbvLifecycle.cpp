@@ -2,8 +2,6 @@
 // takes and loses the focus, and lets go of everything at its end.
 #include "tbv.h"
 
-#include "LongWork.h"
-
 #include "ColumnArrays.h"
 #include "Columns.h"
 #include "ComError.h"
@@ -13,6 +11,7 @@
 #include "FlexGrid.h"
 #include "Form.h"
 #include "ImageList.h"
+#include "LongWork.h"
 #include "PropertyBag.h"
 #include "Recordset.h"
 #include "Screen.h"
@@ -123,6 +122,8 @@ tbv::tbv(QWidget *parent)
     , m_longWork(new LongWork(this))
 {
     Initialize();
+    if (ToolbarButton *refresh = tbr1 ? tbr1->button(QStringLiteral("Refresh")) : nullptr)
+        m_longWork->setStopButton(tbr1->widgetForAction(refresh->action()));
 }
 
 tbv::~tbv()

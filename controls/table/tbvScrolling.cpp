@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 void tbv::initScroller()
 {
@@ -94,9 +95,15 @@ void tbv::onScrollerChange()
             setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
                                                              : CLng(AbsolutePositionOf(bound())));
         });
+        // A position that cannot be read now leaves the scroller where it was dragged; the next move
+        // after the wait puts it right.
         Err().Clear();
         return;
     }
+    // The last record is reached by reading every key first.
+    std::optional<LongWork::Scope> work;
+    if (m_vsc->Value() == m_vsc->Max())
+        work.emplace(*m_longWork, LongWork::FetchAll);
     if (m_cnnConnection)
         resumeNext([&] { m_cnnConnection->Errors().Clear(); });
     resumeNext([&] { ClosePositionBox(false); });
