@@ -29,6 +29,11 @@ LongWork::~LongWork()
         qApp->removeEventFilter(this);
 }
 
+void LongWork::setStopButton(QWidget *button)
+{
+    m_stopButton = button;
+}
+
 bool LongWork::reentered() const
 {
     return running() && ado::LongOperation::eventsRunInWaits() > m_waitsAtStart;

@@ -38,7 +38,7 @@ public:
     // Work put off until the long work ends; runs at once when none waits.
     void afterWait(Due due, std::function<void()> work);
     // The button that stops long work (the toolbar's Refresh): the mouse reaches it during the wait.
-    void setStopButton(QWidget *button) { m_stopButton = button; }
+    void setStopButton(QWidget *button);
 
     // The control's long work from construction to destruction: the pointer shows the hourglass, input
     // to the program that arrives from inside the wait is refused, a close of the window that holds the
