@@ -26,6 +26,30 @@
 //   tbvPaint.cpp            the first paint
 //   tbvDialogHost.cpp       what the dialogs and popups ask of their owner (DialogHost)
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
+// LongWork.h guards the long work the control starts (below).
+//
+// Long work and what can reach the control while it waits. A requery (Refresh with the record source:
+// a new order or filter from the filter dialog, the toolbar's Refresh, F5), Find, Ctrl+End and the
+// fetch of every row wait for the engine with the event loop running (the data layer's LongOperation,
+// the SQLite step aside, the PostgreSQL answer awaited). The user's requests go through
+// LongWork::admit, the work runs in a LongWork::Scope (hourglass; LongWork::finished at the end); the
+// late-bound Refresh keeps its wait and raises 3711 when called from inside another's wait. During a
+// wait, what the event loop delivers is met so:
+//   paint          the grid draws the texts of its last fill (no read of a recordset); the first-paint
+//                  work (tbvPaint.cpp) is put off to the end
+//   key            refused with a beep by LongWork's input guard (the grid, the cell editor, the
+//                  scroller, the toolbar, menus and dialogs of the window); HandleKeyDown refuses too
+//   mouse, wheel   clicks refused with a beep, wheel, drags and moves dropped; so the toolbar's
+//                  buttons, the record mark, the cell buttons and the scroll bars are not reached
+//   shortcuts      a menu's or action's shortcut (the sort command, Close) refused with a beep
+//   timer          the first-paint work put off; the bound recordset's fetch steps wait for the
+//                  data layer's long operation to end (ado::Recordset::fetchStep)
+//   close          the window that holds the control stays; it is closed again once the work ends
+//   resize         the geometry follows; the inner layout (tbvLayout.cpp) is put off to the end
+//   recordset      a requery's new recordset is connected only once it is open; the old one is
+//   events         disconnected before; Find's and Ctrl+End's moves are the work's own
+//   host's code    Refresh raises 3711; the dialogs' requests (ApplyFilterAndOrder, FindRecord) are
+//                  refused with a beep
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
@@ -71,6 +95,7 @@ class ToolbarButton;
 class tbt;
 class frmLstPopup;
 class frmTxtZoom;
+class LongWork;
 class txt;
 class vsc;
 
@@ -339,6 +364,8 @@ public:
     void ShowFetchProgress(int mode);
     // The clock the fetch picture reads, in seconds since midnight; tests set their own.
     void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
+    // The guard of the long work the control starts (LongWork.h).
+    LongWork *LongWorkGuard() const { return m_longWork; }
 
     QObject *ConnectionObject() const;
     void setConnectionObject(QObject *connection);
@@ -643,4 +670,7 @@ private:
     QPointer<frmFilterOrder> m_frmFilterOrder;
     bool m_fPlainScrollerChange = false;
     bool m_fPagesFlag = false;
+
+    // ---- long work (LongWork.h) ----
+    LongWork *m_longWork = nullptr;
 };

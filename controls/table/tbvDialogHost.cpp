@@ -5,6 +5,7 @@
 #include "ComError.h"
 #include "FlexGrid.h"
 #include "Form.h"
+#include "LongWork.h"
 #include "Screen.h"
 #include "tbt.h"
 
@@ -26,6 +27,9 @@ QString tbv::HostCaption() const
 
 void tbv::ApplyFilterAndOrder(const QString &filter, const QString &order)
 {
+    if (!m_longWork->admit())
+        return;
+    LongWork::Scope work(*m_longWork, LongWork::Requery);
     setFilter(filter);
     setOrderBy(order);
     Refresh(WithRecordSource);

@@ -8,6 +8,7 @@
 #include "Extender.h"
 #include "FlexGrid.h"
 #include "KeyCodes.h"
+#include "LongWork.h"
 #include "Screen.h"
 #include "basLocale.h"
 #include "tbt.h"
@@ -18,6 +19,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int32_t firstColumn = -32768;
@@ -89,6 +91,15 @@ int32_t tbv::ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWr
 
 void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
 {
+    // A key that reaches the control from inside the wait of its long work is refused (LongWork.h);
+    // Ctrl+End is long work of its own.
+    if (!m_longWork->admit()) {
+        KeyCode = 0;
+        return;
+    }
+    std::optional<LongWork::Scope> work;
+    if (KeyCode == vk::End && Shift == vbCtrlMask)
+        work.emplace(*m_longWork, LongWork::MoveToEnd);
     if (PositionBoxOpen())
         return;
     const int32_t key = int32_t(Shift) * tbvKeyShift + KeyCode;

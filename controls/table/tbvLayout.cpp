@@ -9,6 +9,7 @@
 #include "Extender.h"
 #include "FlexGrid.h"
 #include "Form.h"
+#include "LongWork.h"
 #include "Screen.h"
 #include "Toolbar.h"
 #include "tbt.h"
@@ -54,7 +55,11 @@ bool isCheckBoxControl(const QObject *object)
 void tbv::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutInner();
+    // The layout fits the grid's rows to the height, which reads records: not inside a wait.
+    if (m_longWork->reentered())
+        m_longWork->afterWait(LongWork::Layout, [this] { layoutInner(); });
+    else
+        layoutInner();
 }
 
 bool tbv::HostMaximized() const

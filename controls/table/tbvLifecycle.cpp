@@ -11,6 +11,7 @@
 #include "FlexGrid.h"
 #include "Form.h"
 #include "ImageList.h"
+#include "LongWork.h"
 #include "PropertyBag.h"
 #include "Recordset.h"
 #include "Screen.h"
@@ -118,8 +119,11 @@ void fillToolImages(ImageList *list)
 
 tbv::tbv(QWidget *parent)
     : QWidget(parent)
+    , m_longWork(new LongWork(this))
 {
     Initialize();
+    if (ToolbarButton *refresh = tbr1 ? tbr1->button(QStringLiteral("Refresh")) : nullptr)
+        m_longWork->setStopButton(tbr1->widgetForAction(refresh->action()));
 }
 
 tbv::~tbv()

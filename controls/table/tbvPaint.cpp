@@ -6,6 +6,7 @@
 #include "ComError.h"
 #include "Conversions.h"
 #include "FlexGrid.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "Toolbar.h"
@@ -35,6 +36,11 @@ void tbv::firstPaint()
 {
     if (m_fPaintGuard)
         return;
+    // Its work lays out and fills the grid: not in the middle of a requery, Find or move to the end.
+    if (m_longWork->reentered()) {
+        m_longWork->afterWait(LongWork::FirstPaint, [this] { firstPaint(); });
+        return;
+    }
     // The cell editor with its buttons is open: nothing here may move it.
     if (cmdEtc->isVisible())
         return;

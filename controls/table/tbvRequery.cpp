@@ -7,10 +7,13 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
+
+#include <optional>
 
 namespace {
 
@@ -44,6 +47,10 @@ void discard(const std::shared_ptr<ado::Recordset> &rs)
 
 void tbv::Refresh(int mode)
 {
+    // A requery is long work: refused (3711) when called from inside another one's wait.
+    std::optional<LongWork::Scope> work;
+    if (mode == WithRecordSource)
+        work.emplace(*m_longWork, LongWork::Requery);
     const bool editorOnEntry = IsCellEditing();
     if (mode != Redraw)
         resumeNext([&] { CancelRecordUpdate(); });

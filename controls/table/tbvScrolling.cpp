@@ -8,6 +8,7 @@
 #include "Conversions.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "basPimGridError.h"
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 void tbv::initScroller()
 {
@@ -87,6 +89,21 @@ void tbv::onScrollerChange()
 {
     if (m_fSettingScroller || !m_mrec || !m_recPaint)
         return;
+    // The scroller moved from inside the wait of the control's long work: it goes back, nothing moves.
+    if (!m_longWork->admit()) {
+        resumeNext([&] {
+            setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
+                                                             : CLng(AbsolutePositionOf(bound())));
+        });
+        // A position that cannot be read now leaves the scroller where it was dragged; the next move
+        // after the wait puts it right.
+        Err().Clear();
+        return;
+    }
+    // The last record is reached by reading every key first.
+    std::optional<LongWork::Scope> work;
+    if (m_vsc->Value() == m_vsc->Max())
+        work.emplace(*m_longWork, LongWork::FetchAll);
     if (m_cnnConnection)
         resumeNext([&] { m_cnnConnection->Errors().Clear(); });
     resumeNext([&] { ClosePositionBox(false); });

@@ -10,6 +10,7 @@
 #include "FlexGrid.h"
 #include "Form.h"
 #include "LateBinding.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "basAdoSupport.h"
@@ -39,6 +40,9 @@ void tbv::Sync(const Variant &Id, const QString &strColumn)
 
 bool tbv::FindRecord(const QString &criteria, int32_t direction)
 {
+    if (!m_longWork->admit())
+        return false;
+    LongWork::Scope work(*m_longWork, LongWork::Find);
     bool found = false;
     resumeNext([&] {
         if (!m_mrec)

@@ -10,6 +10,7 @@
 #include "Extender.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "Toolbar.h"
@@ -302,6 +303,19 @@ void tbv::onToolbarClick(ToolbarButton *button)
 
 void tbv::RefreshOrCancel(ToolbarButton *button)
 {
+    if (m_longWork->reentered()) {
+        // Pressed while the control's long work waits: the button stops the work that runs on the bound
+        // recordset (the data layer's long operation takes Cancel as a request); a requery's open cannot
+        // be stopped and the press is refused.
+        const LongWork::Kind kind = m_longWork->kind();
+        if (m_mrec && (kind == LongWork::MoveToEnd || kind == LongWork::Find || kind == LongWork::FetchAll))
+            resumeNext([&] { m_mrec->Cancel(); });
+        else
+            Beep();
+        // A Cancel that fails leaves the work running to its end, which the user sees.
+        Err().Clear();
+        return;
+    }
     bool fetching = false;
     resumeNext([&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
     Err().Clear();

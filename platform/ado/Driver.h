@@ -359,6 +359,15 @@ public:
     {
         return prepare(sql, params);
     }
+    // A statement whose first row may come only after the engine has done most of its work (keys in an
+    // order of the user's, which the engine sorts first): where the engine can, its rows are awaited
+    // with the thread's event loop running, so the window does not freeze meanwhile. Whatever runs
+    // meanwhile and reaches the connection waits for it. By default a plain prepare.
+    virtual std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
+                                                           const std::vector<Variant> &params)
+    {
+        return prepare(sql, params);
+    }
     // The number of "?" markers outside literals, names and comments, for Parameters.Refresh.
     virtual int parameterCount(const QString &sql) = 0;
     // A script's statements, split where the engine would split them.
@@ -520,6 +529,11 @@ public:
                                                   const std::vector<Variant> &params) override
     {
         return m_inner->prepareReusable(sql, params);
+    }
+    std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
+                                                   const std::vector<Variant> &params) override
+    {
+        return m_inner->prepareSlowStart(sql, params);
     }
     int parameterCount(const QString &sql) override { return m_inner->parameterCount(sql); }
     QStringList splitStatements(const QString &sql) override { return m_inner->splitStatements(sql); }

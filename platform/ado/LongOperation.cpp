@@ -11,6 +11,25 @@ bool LongOperation::canRunEvents()
     return QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
 }
 
+namespace {
+thread_local int g_eventsRunInWaits = 0;
+}
+
+void LongOperation::runEvents(QEventLoop::ProcessEventsFlags flags)
+{
+    struct Depth
+    {
+        Depth() { ++g_eventsRunInWaits; }
+        ~Depth() { --g_eventsRunInWaits; }
+    } depth;
+    QCoreApplication::processEvents(flags, int(stepMilliseconds));
+}
+
+int LongOperation::eventsRunInWaits()
+{
+    return g_eventsRunInWaits;
+}
+
 void LongOperation::waitLettingEventsRun(const std::function<bool(int milliseconds)> &arrived)
 {
     const bool pumps = canRunEvents();
@@ -18,7 +37,7 @@ void LongOperation::waitLettingEventsRun(const std::function<bool(int millisecon
     clock.start();
     for (;;) {
         if (pumps && clock.elapsed() >= quietMilliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(stepMilliseconds));
+            runEvents();
         if (arrived(int(stepMilliseconds)))
             return;
     }
@@ -47,7 +66,7 @@ void LongOperation::step()
     const qint64 now = m_clock.elapsed();
     if (now < quietMilliseconds || (m_lastPump && now - m_lastPump < stepMilliseconds))
         return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, int(stepMilliseconds));
+    runEvents();
     m_lastPump = std::max<qint64>(m_clock.elapsed(), 1);
 }
 

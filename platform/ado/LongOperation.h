@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThreadPool>
 
 #include <chrono>
@@ -29,6 +30,12 @@ public:
 
     // Whether this thread has an event loop that can run while something waits.
     static bool canRunEvents();
+    // One turn of this thread's event loop (at most stepMilliseconds), as every wait of the data layer
+    // takes it: what runs meanwhile can tell by `eventsRunInWaits` that a wait is beneath it.
+    static void runEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // How many waits of this thread are turning its event loop now: a handler that finds more than when
+    // its own long work began has been reached from inside that work's wait.
+    static int eventsRunInWaits();
     // Waits until `arrived(milliseconds)`, which may itself wait up to that long for what it looks for,
     // says it is there, letting the event loop run between its looks once the wait has lasted the quiet
     // time (at once when it is 0). For a wait on the engine that cannot be cut into steps.
@@ -68,7 +75,7 @@ public:
             }
         });
         while (result.wait_for(std::chrono::milliseconds(stepMilliseconds)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(stepMilliseconds));
+            runEvents();
         return result.get();
     }
 

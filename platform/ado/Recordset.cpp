@@ -669,7 +669,10 @@ void Recordset::openCursor(const QString &sql, int options)
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
         try {
-            data->fetch = driver.prepare(keySql, params);
+            // The engine gives the first key of an order of the user's only once it has sorted them
+            // all: a caller who asked for an asynchronous fetch gets its events run meanwhile.
+            data->fetch = parts.ordered && (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
+                                                                    : driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
             const DataTypeEnum keyType = data->fetch->column(0).type;

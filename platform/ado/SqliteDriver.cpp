@@ -396,11 +396,14 @@ public:
     int columnCount() const override { return int(m_columns.size()); }
     const ColumnInfo &column(int index) const override { return m_columns.at(index); }
 
+    // The step that gives the first row runs aside (SqliteDriver::step): a sort happens there.
+    void stepFirstAside() { m_firstStepAside = true; }
+
     bool next() override
     {
         if (m_done)
             return false;
-        const int rc = m_driver->step(m_stmt.get());
+        const int rc = m_driver->step(m_stmt.get(), m_firstStepAside && !m_firstRowSeen);
         if (rc == SQLITE_ROW) {
             if (!m_firstRowSeen) {
                 m_firstRowSeen = true;
@@ -550,6 +553,7 @@ private:
     std::vector<ColumnInfo> m_columns;
     std::vector<bool> m_typed;
     bool m_firstRowSeen = false;
+    bool m_firstStepAside = false;
     bool m_done = false;
     int64_t m_changes = 0;
 };
@@ -795,10 +799,10 @@ struct SqliteDriver::StepAside
     int rc = SQLITE_OK;
 };
 
-int SqliteDriver::step(sqlite3_stmt *stmt) const
+int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
 {
     waitForStepAside();
-    if (!m_stepsAside || !LongOperation::canRunEvents())
+    if (!(m_stepsAside || thisStepAside) || !LongOperation::canRunEvents())
         return sqlite3_step(stmt);
     auto aside = std::make_shared<StepAside>();
     QThreadPool::globalInstance()->start([aside, stmt] {
@@ -820,8 +824,7 @@ int SqliteDriver::step(sqlite3_stmt *stmt) const
         }
         // A click meanwhile could start another change of the same table: input waits for the end.
         if (clock.elapsed() >= LongOperation::quietMilliseconds)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
-                                            int(LongOperation::stepMilliseconds));
+            LongOperation::runEvents(QEventLoop::ExcludeUserInputEvents);
     }
     if (m_aside == aside)
         m_aside.reset();
@@ -876,6 +879,14 @@ std::unique_ptr<DriverResult> SqliteDriver::prepare(const QString &sql, const st
             raise(brc);
     }
     return std::make_unique<SqliteResult>(this, std::move(stmt));
+}
+
+std::unique_ptr<DriverResult> SqliteDriver::prepareSlowStart(const QString &sql,
+                                                             const std::vector<Variant> &params)
+{
+    auto result = prepare(sql, params);
+    static_cast<SqliteResult &>(*result).stepFirstAside();
+    return result;
 }
 
 int SqliteDriver::parameterCount(const QString &sql)

@@ -24,6 +24,9 @@ public:
     bool isOpen() const override { return m_db != nullptr; }
 
     std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    // Its first step, where a sort is done, runs aside; the steps after it are short.
+    std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
+                                                   const std::vector<Variant> &params) override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
@@ -75,8 +78,9 @@ public:
     // into parts, such as a table built anew. Whatever reaches the connection meanwhile waits until the
     // step is done, as the engine allows one thread at a time on a connection.
     void setStepsAside(bool on) { m_stepsAside = on; }
-    // One step of `stmt` on this connection (aside when asked for); for the result objects.
-    int step(sqlite3_stmt *stmt) const;
+    // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
+    // objects.
+    int step(sqlite3_stmt *stmt, bool aside = false) const;
     // Returns once no step runs aside: every use of the connection on its own thread passes here.
     void waitForStepAside() const;
 

@@ -1073,6 +1073,12 @@ std::unique_ptr<DriverResult> PgDriver::prepareReusable(const QString &sql,
     return prepareStatement(sql, params, true);
 }
 
+std::unique_ptr<DriverResult> PgDriver::prepareSlowStart(const QString &sql,
+                                                         const std::vector<Variant> &params)
+{
+    return prepareStatement(sql, params, false, true);
+}
+
 Variant PgDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
 {
     if (slot.type == SlotType::Utf8)

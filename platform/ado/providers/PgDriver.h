@@ -27,6 +27,9 @@ public:
     std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
     std::unique_ptr<DriverResult> prepareReusable(const QString &sql,
                                                   const std::vector<Variant> &params) override;
+    // Sent without waiting; its answers are awaited with the event loop running.
+    std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
+                                                   const std::vector<Variant> &params) override;
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;

@@ -1,0 +1,186 @@
+#include "LongWork.h"
+
+#include "AdoEnums.h"
+#include "LongOperation.h"
+#include "ProviderError.h"
+#include "Screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <utility>
+
+LongWork::LongWork(QWidget *control)
+    : QObject(control)
+    , m_control(control)
+{
+    // Always watching: a wait can also lie beneath a call that is not long work of the control's (a
+    // property whose schema lookup waits), and what arrives then must not close or enter the control.
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+LongWork::~LongWork()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void LongWork::setStopButton(QWidget *button)
+{
+    m_stopButton = button;
+}
+
+bool LongWork::reentered() const
+{
+    return running() && ado::LongOperation::eventsRunInWaits() > m_waitsAtStart;
+}
+
+bool LongWork::admit()
+{
+    if (!reentered())
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+void LongWork::afterWait(Due due, std::function<void()> work)
+{
+    if (!running()) {
+        work();
+        return;
+    }
+    m_due[due] = std::move(work);
+}
+
+LongWork::Scope::Scope(LongWork &work, Kind kind)
+    : m_work(work)
+    , m_exceptions(std::uncaught_exceptions())
+{
+    if (work.reentered())
+        ado::raiseAdo(ado::err::StillExecuting, QStringLiteral("tbv"));
+    work.begin(kind);
+}
+
+LongWork::Scope::~Scope()
+{
+    m_work.end(std::uncaught_exceptions() == m_exceptions);
+}
+
+void LongWork::begin(Kind kind)
+{
+    if (m_depth++ > 0)
+        return;
+    m_kind = kind;
+    m_waitsAtStart = ado::LongOperation::eventsRunInWaits();
+    m_pointer = Screen::MousePointer();
+    Screen::setMousePointer(Screen::vbHourglass);
+}
+
+void LongWork::end(bool ok)
+{
+    if (--m_depth > 0)
+        return;
+    Screen::setMousePointer(m_pointer);
+    const Kind kind = m_kind;
+    m_kind = NoWork;
+    // What was put off runs from the event loop, as it would have, and sees the state the work left;
+    // not here, where the caller's error may still be on its way.
+    for (auto &[which, work] : std::exchange(m_due, {}))
+        QTimer::singleShot(0, m_control, std::move(work));
+    m_control->update();
+    emit finished(int(kind), ok);
+    closeWhenNoWait(0);
+}
+
+void LongWork::closeWhenNoWait(int milliseconds)
+{
+    if (m_closesDue.empty() || m_closeScheduled)
+        return;
+    m_closeScheduled = true;
+    QTimer::singleShot(milliseconds, this, [this] {
+        m_closeScheduled = false;
+        if (ado::LongOperation::eventsRunInWaits() > 0) {
+            closeWhenNoWait(ado::LongOperation::stepMilliseconds);
+            return;
+        }
+        // A close asked for meanwhile is asked for again, now that the control is in a state to answer
+        // it (an edit to save, a question to ask).
+        for (const QPointer<QWidget> &window : std::exchange(m_closesDue, {}))
+            if (window)
+                window->close();
+    });
+}
+
+bool LongWork::holdsControl(QObject *watched) const
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    return w && (w == m_control || w->isAncestorOf(m_control));
+}
+
+bool LongWork::inControlWindow(QObject *watched) const
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    return w && w->window() == m_control->window();
+}
+
+bool LongWork::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only what the event loop delivers from inside a wait; what the work itself sends passes.
+    const int waits = ado::LongOperation::eventsRunInWaits();
+    if (waits == 0)
+        return false;
+    // During the control's own long work nothing of the program's is entered; during another wait
+    // (whose caller may be the control all the same) the control's window is not.
+    const bool ownWork = running() && waits > m_waitsAtStart;
+    // The stop button takes the mouse during the control's own work: stopping it is what it is for.
+    const bool stop = ownWork && m_stopButton && watched == m_stopButton.data() &&
+                      (event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove);
+    const bool refused = !stop && watched->isWidgetType() && (ownWork || inControlWindow(watched));
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A key or click would move, edit or ask for more work in the middle of this one: refused, and
+        // the user hears it.
+        if (!refused)
+            return false;
+        QApplication::beep();
+        return true;
+    case QEvent::Shortcut:
+        // A menu's or an action's shortcut (the sort command, Close) is refused the same way.
+        if (!ownWork)
+            return false;
+        QApplication::beep();
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return refused;
+    case QEvent::Close:
+        if (!holdsControl(watched))
+            return false;
+        // The window (and with it the control) would go while a call of the control may wait beneath:
+        // it waits for the end of the wait, then closes as it would have.
+        event->ignore();
+        m_closesDue.emplace_back(static_cast<QWidget *>(watched));
+        if (!ownWork)
+            closeWhenNoWait(ado::LongOperation::stepMilliseconds);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// A user who keeps pressing keys and clicking while a sort of a large table waits for the engine: Down,
+// PageDown, typing into a cell, a click on another row, the sort command again (the toolbar's Refresh,
+// the filter dialog's request, a host's Refresh), closing the window. The control must come out of the
+// sort as if none of it had happened: the first record of the new order current, nothing typed taken,
+// no error dialog, one requery; the close follows once the sort is done.
+// The fixtures hold a table `big` (id, label 'row <id>') of many rows in m_cnn.
+
+#include "Conversions.h"
+#include "FlexGrid.h"
+#include "LongOperation.h"
+#include "LongWork.h"
+#include "TableHarness.h"
+#include "Toolbar.h"
+#include "txt.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <optional>
+
+class LongSortScenario : public TableHarnessBase
+{
+protected:
+    // How the sort is asked for.
+    enum Ask { FromFilterDialog, ByHostCode };
+
+    void runScenario(Ask ask)
+    {
+        // The wait lets events run at once, as it does once a sort has lasted a moment.
+        struct PumpAtOnce
+        {
+            PumpAtOnce() { ado::LongOperation::quietMilliseconds = 0; }
+            ~PumpAtOnce() { ado::LongOperation::quietMilliseconds = 50; }
+        } pumpAtOnce;
+        m_tbv->setDisplayAll(true);
+        openTable(m_tbv, QStringLiteral("big"));
+        waitForFetch(m_tbv);
+        int requeries = 0;
+        int finished = 0;
+        // Both go with this scope: the counters live here.
+        QObject counting;
+        QObject::connect(m_tbv, &tbv::BeforeRequery, &counting, [&](bool &) { ++requeries; });
+        QObject::connect(m_tbv->LongWorkGuard(), &LongWork::finished, &counting, [&] { ++finished; });
+        ErrorDialogWatcher errors;
+
+        std::optional<bool> inside;
+        bool hostRefreshRefused = false;
+        bool closedAtOnce = true;
+        // The user's hands, once the sort waits.
+        const auto hands = [&] {
+            inside = m_tbv->LongWorkGuard()->reentered();
+            FlexGrid *grid = m_tbv->GridControl();
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::keyClick(focus, Qt::Key_Down);
+            QTest::keyClick(focus, Qt::Key_PageDown);
+            QTest::keyClicks(focus, QStringLiteral("zz"));
+            QTest::keyClick(focus, Qt::Key_Return);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(m_tbv, 4, 2));
+            QTest::keyClick(focus, Qt::Key_F5);
+            QTest::mouseClick(m_tbv->ToolbarControl(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("label"));
+            hostRefreshRefused = !resumeNext([&] { m_tbv->Refresh(); });
+            Err().Clear();
+            closedAtOnce = m_form->close();
+        };
+
+        if (ask == FromFilterDialog) {
+            QTimer::singleShot(0, &counting, hands);
+            m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("label DESC"));
+        } else {
+            m_tbv->setOrderBy(QStringLiteral("label DESC"));
+            QTimer::singleShot(0, &counting, hands);
+            m_tbv->Refresh();
+        }
+
+        // What the sort itself shows, before the event loop runs what was put off.
+        ASSERT_TRUE(inside.has_value()) << "the sort never let events run";
+        ASSERT_TRUE(*inside) << "the input came after the sort, not during it";
+        EXPECT_EQ(requeries, 1);
+        EXPECT_EQ(finished, 1);
+        EXPECT_TRUE(hostRefreshRefused);
+        EXPECT_FALSE(closedAtOnce);
+        EXPECT_FALSE(m_tbv->LongWorkGuard()->running());
+        // The highest label first: 'row 99999' of the 200,000 rows, current, on the first grid row.
+        EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), QStringLiteral("99999"));
+        EXPECT_EQ(m_tbv->GridControl()->TextMatrix(m_tbv->GridControl()->FixedRows(), 1),
+                  QStringLiteral("99999"));
+        EXPECT_EQ(m_tbv->OrderBy(), QStringLiteral("label DESC"));
+        EXPECT_FALSE(m_tbv->Dirty());
+        EXPECT_FALSE(m_tbv->IsCellEditing() && m_tbv->CellEditorVisible() &&
+                     m_tbv->CellEditorField()->Text().contains(QStringLiteral("zz")));
+        EXPECT_EQ(CLng(m_cnn->Execute(QStringLiteral("SELECT count(*) FROM big WHERE label LIKE '%zz%'"))
+                           ->Fields()
+                           .Item(0)
+                           ->Value()),
+                  0);
+        processEvents();
+        EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
+        // The close asked for meanwhile follows the sort.
+        EXPECT_TRUE(!m_form || !m_form->isVisible());
+    }
+};
