@@ -30,6 +30,7 @@
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
 
+#include "CellEditSession.h"
 #include "DialogHost.h"
 #include "FieldHost.h"
 #include "RecordNavigation.h"
@@ -129,7 +130,7 @@ public:
     void ReadProperties(const PropertyBag &bag);
     void WriteProperties(PropertyBag &bag);
     // Called by the lookup list and the zoom box when they close: the next focus entry is skipped.
-    void PopupClosed() override { m_fPopupClosed = true; }
+    void PopupClosed() override { m_cellEdit.NotePopupClosed(); }
 
     // ---- record source ----
     QString SqlSelect() const { return m_strSqlSelect; }
@@ -282,11 +283,11 @@ public:
     // the cell.
     void HandleKeyDown(int16_t &KeyCode, int16_t &Shift);
     // The cell editor ("txtEdi", made on the first cell edit) through its extender, or nullptr.
-    Extender *CellEditor() const { return m_txtEdi; }
-    txt *CellEditorField() const;
-    bool CellEditorVisible() const;
+    Extender *CellEditor() const { return m_cellEdit.Editor(); }
+    txt *CellEditorField() const { return m_cellEdit.EditorField(); }
+    bool CellEditorVisible() const { return m_cellEdit.EditorVisible(); }
     // The active cell is a check-box cell the user may toggle.
-    bool CheckCellEditable() const { return m_fCheckCellEditable; }
+    bool CheckCellEditable() const { return m_cellEdit.CheckCellEditable(); }
     tbt *ComboButtonControl() const { return cmdButton; }
     tbt *ZoomButtonControl() const { return cmdZoom; }
     // The control's own window, which carries the "tbv" window property: a field control keeps it to
@@ -328,7 +329,7 @@ public:
     int ActiveGridRow() const { return m_intActiveRow; }
     // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
     const std::vector<Variant> &RowKeys() const { return m_avarRowBookmark; }
-    bool IsCellEditing() const { return m_fCellEditing; }
+    bool IsCellEditing() const { return m_cellEdit.Editing(); }
     void SetCellEditorActive(bool active);
     // After the grid's rows moved by code: the open cell edit follows its record or closes.
     void FollowCellEditor(const Variant &keyBefore);
@@ -439,8 +440,6 @@ private:
     void ShowZoomBox();
     void OpenListPopup(Column *col);
     void OpenZoomBox(const Variant &value);
-    bool ListPopupOpen() const;
-    bool ZoomBoxOpen() const;
     void CloseListPopup();
     void CloseZoomBox();
     // views and form view
@@ -498,7 +497,7 @@ private:
     void onGridEnterCell();
     void onGridLeaveCell();
     void onGridSelChange();
-    // Click and space step an editable check-box cell (m_fCheckCellEditable).
+    // Click and space step an editable check-box cell (CellEditSession::CheckCellEditable).
     void StepCheckBoxValue();
 
     // ---- inner controls ----
@@ -577,27 +576,12 @@ private:
     int16_t m_intActiveCol = 1;
     int16_t m_intEditedRow = -1;
     bool m_fNewRecordStarted = false;
-    bool m_fEditsDisplayValue = false;
-    bool m_fCellEditing = false;
     bool m_fAddingRecord = false;
     bool m_fDeleteMarked = false;
-    const void *m_readOnlyTold = nullptr;
-
-    // ---- cell editor, keyboard and popups ----
-    QPointer<Extender> m_txtEdi;
-    bool m_fExitEventDue = false;
-    // The active cell is a check-box cell whose column may be written: the grid steps it on a click or
-    // the space bar.
-    bool m_fCheckCellEditable = false;
-    bool m_fWritingFromEditor = false;
     bool m_fPullingData = false;
-    // What the cell held when its edit began: the record goes back to it while the typed text does not
-    // read whole or the field refuses it.
-    Variant m_varCellEntryValue;
-    QString m_strLastTyped;
-    // Made on first use and kept; they go with the control.
-    QPointer<frmLstPopup> m_lstPopup;
-    QPointer<frmTxtZoom> m_txtZoom;
+
+    // ---- the cell edit: its editor, popups and flags ----
+    CellEditSession m_cellEdit;
 
     // ---- views and sizes ----
     int m_intStartView = GridView;
@@ -613,7 +597,6 @@ private:
 
     // ---- focus and the first paint ----
     bool m_fFocus = false;
-    bool m_fPopupClosed = false;
     QPointer<QObject> m_activeControlOnEntry;
     bool m_fPaintGuard = false;
     bool m_fStartupDone = false;

@@ -363,7 +363,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     const int rowBefore = m_intActiveRow;
     Variant keyBefore;
-    if (m_fCellEditing)
+    if (m_cellEdit.Editing())
         resumeNext([&] { keyBefore = BookmarkOf(bound()); });
     Err().Clear();
     m_intActiveRow = -1;
@@ -448,7 +448,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     SizeNewColumnsFromContent();
     fgd1->setRedraw(true);
-    if (m_fCellEditing && m_intActiveRow != rowBefore)
+    if (m_cellEdit.Editing() && m_intActiveRow != rowBefore)
         FollowCellEditor(keyBefore);
 }
 

@@ -366,10 +366,8 @@ void tbv::showEvent(QShowEvent *event)
 void tbv::EnterFocus()
 {
     m_fFocus = true;
-    if (m_fPopupClosed) {
-        m_fPopupClosed = false;
+    if (m_cellEdit.TakePopupClosed())
         return;
-    }
     resumeNext([&] {
         Controls *host = UserControl::ParentControls(this);
         m_activeControlOnEntry = host ? host->ActiveControl() : nullptr;
