@@ -22,15 +22,21 @@
 //   tbvGridEvents.cpp       the grid's cell, click, key and selection events
 //   tbvValues.cpp           column values and their display
 //   tbvRecords.cpp          saving, adding, deleting and undoing records
-//   tbvCellEditor.cpp       the cell edit's state
+//   tbvCellEditor.cpp       opening and closing a cell edit, the cell editor
+//   tbvKeys.cpp             the keyboard: moves between cells and records, the control's commands
+//   tbvPopups.cpp           the lookup list, the zoom box and type-ahead in lookup columns
 //   tbvPaint.cpp            the first paint
 //   tbvDialogHost.cpp       what the dialogs and popups ask of their owner (DialogHost)
+// Parts of the state live in objects of their own, which hold no widget:
+//   CellEditSession.h       the cell edit: its editor, popups and flags
+//   ControlLayout.h         sizes, anchoring, the size grip and the fitting of the grid's lines
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
 
 #include "CellEditSession.h"
+#include "ControlLayout.h"
 #include "DialogHost.h"
 #include "FieldHost.h"
 #include "RecordNavigation.h"
@@ -234,7 +240,7 @@ public:
     void setVisibleLines(int lines);
     int AllowCellResizing() const { return m_lngAllowCellResizing; }
     void setAllowCellResizing(int value);
-    int AutoResize() const { return m_lngAutoResize; }
+    int AutoResize() const { return m_layout.AutoResize(); }
     void setAutoResize(int axes);
     double Right();
     void setRight(double twips);
@@ -559,7 +565,6 @@ private:
     bool m_fDataStale = false;
     bool m_fGridMovedByCode = false;
     bool m_fSettingScroller = false;
-    bool m_fFittingLines = false;
     bool m_fGridReady = false;
     int m_intLastGridCol = 0;
     int32_t m_lngLastGridRow = 0;
@@ -583,16 +588,15 @@ private:
     // ---- the cell edit: its editor, popups and flags ----
     CellEditSession m_cellEdit;
 
+    // ---- sizes, anchoring, the grip and the fitting of the grid's lines ----
+    ControlLayout m_layout;
+
     // ---- views and sizes ----
     int m_intStartView = GridView;
     int m_intViewsAllowed = Both;
     int m_lngFormLayout = 0;
     bool m_fShown = false;
     int m_lngAllowCellResizing = 1;
-    int m_lngAutoResize = 0;
-    double m_sngRight = 0, m_sngBottom = 0;
-    Variant m_varParentWidth, m_varParentHeight;
-    double m_sngDpiFactorX = 1, m_sngDpiFactorY = 1;
     std::vector<QPointer<Extender>> m_colFormControls;
 
     // ---- focus and the first paint ----
@@ -602,9 +606,6 @@ private:
     bool m_fStartupDone = false;
     bool m_fStartViewApplied = false;
     bool m_fFirstPaintQueued = false;
-    double m_lastGridHeight = -1;
-    int m_gripMode = 0;
-    Hwnd m_hostWindow = 0;
     bool m_fTerminated = false;
 
     // ---- grid and views ----
@@ -613,9 +614,7 @@ private:
     // Set while the control reads the current cell's place or scrolls the grid itself: the grid's scroll
     // handling, which closes and reopens the cell edit, stays out of it.
     bool m_fGridEventsOff = false;
-    int m_formAreaWidth = 0, m_formAreaHeight = 0;
     QWidget *m_deleteMark = nullptr;
-    int m_intSavedCellLeftCol = 1;
     bool m_fThumbDragged = false;
     // Wheel movement short of a whole notch, kept for the next event.
     int m_wheelRemainder = 0;

@@ -19,7 +19,6 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -299,14 +298,10 @@ void tbv::setVisibleLines(int lines)
 
 void tbv::FitVisibleLines()
 {
-    m_fFittingLines = true;
-    const double rowHeight = fgd1->RowHeight(0);
-    if (rowHeight > 0) {
-        const double heightTwips = pixelsToTwipsY(fgd1->height());
-        // Halves round to even, as the run time rounds.
-        setVisibleLines(int(std::nearbyint(heightTwips / rowHeight - 1)));
-    }
-    m_fFittingLines = false;
+    const ControlLayout::Fitting fitting(m_layout);
+    if (const std::optional<int> lines =
+            ControlLayout::LinesFitting(pixelsToTwipsY(fgd1->height()), fgd1->RowHeight(0)))
+        setVisibleLines(*lines);
 }
 
 void tbv::FillGrid(const Variant &fSyncToCurrent)

@@ -82,7 +82,7 @@ void tbv::initGridAndViews()
 void tbv::onGridEnterCell()
 {
     m_fBetweenCells = false;
-    if (m_fSettingGridCell || m_fGridMovedByCode || m_fFittingLines)
+    if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
     if (fgd1->Col() == m_intLastGridCol && fgd1->Row() == m_lngLastGridRow)
         return;
