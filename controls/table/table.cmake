@@ -29,6 +29,7 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tbvScrolling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvKeys.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPopups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvDialogHost.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TbvFinding.cpp ${CMAKE_CURRENT_LIST_DIR}/TbvFinding.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basPimGridTbv.cpp

@@ -30,6 +30,7 @@
 // Parts of the state live in objects of their own, which hold no widget:
 //   CellEditSession.h       the cell edit: its editor, popups and flags
 //   ControlLayout.h         sizes, anchoring, the size grip and the fitting of the grid's lines
+// TbvFinding.h finds a table control as a `tbv` (from a control, its extender or its window).
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
@@ -297,7 +298,7 @@ public:
     tbt *ComboButtonControl() const { return cmdButton; }
     tbt *ZoomButtonControl() const { return cmdZoom; }
     // The control's own window, which carries the "tbv" window property: a field control keeps it to
-    // find its table control again (basWeakReference::TbvFromHwnd).
+    // find its table control again (basWeakReference::TbvFromHwnd, TbvFinding.h).
     Hwnd UserControlHwnd() const { return hwndOf(this); }
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
     void ComboButtonClick();
