@@ -7,7 +7,6 @@
 #include "Form.h"
 #include "LateBinding.h"
 #include "LibraryApp.h"
-#include "tbv.h"
 
 #include <QWidget>
 
@@ -31,7 +30,7 @@ bool isEmptySource(const Variant &source)
 
 bool isTableControl(QObject *object)
 {
-    return object && (qobject_cast<tbv *>(object) || qobject_cast<FieldHost *>(object));
+    return object && qobject_cast<FieldHost *>(object);
 }
 
 } // namespace
@@ -63,11 +62,6 @@ QObject *AsTableControl(QObject *object)
     return isTableControl(inner) ? inner : nullptr;
 }
 
-tbv *AsTbv(QObject *object)
-{
-    return qobject_cast<tbv *>(AsTableControl(object));
-}
-
 QObject *FindParentTableControl(const QObject *objExtender, bool fContainerOnly)
 {
     Extender *e = extenderOf(objExtender);
@@ -85,11 +79,6 @@ QObject *FindParentTableControl(const QObject *objExtender, bool fContainerOnly)
         if (QObject *t = AsTableControl(c))
             return t;
     return nullptr;
-}
-
-tbv *FindParentTbv(const QObject *objExtender, bool fContainerOnly)
-{
-    return qobject_cast<tbv *>(FindParentTableControl(objExtender, fContainerOnly));
 }
 
 void ApplyHelpIds(const QObject *objExtender, const QList<QObject *> &colControls)

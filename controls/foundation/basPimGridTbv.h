@@ -8,21 +8,17 @@
 class Extender;
 class QObject;
 class QWidget;
-class tbv;
 
 namespace basPimGrid {
 
-// The object as a table control (a `tbv`, or any control offering the `FieldHost` side), or the one
-// behind it (an extender's `object`); nullptr.
+// The object as a table control (any control offering the `FieldHost` side, as `tbv` does), or the
+// one behind it (an extender's `object`); nullptr. TbvFinding.h (controls/table) gives it as a `tbv`.
 QObject *AsTableControl(QObject *object);
-// The same, as a `tbv`.
-tbv *AsTbv(QObject *object);
 // The table control of a field control, given the control or its extender: the one its DataMember
 // names on the same form when it has no data source (unless `fContainerOnly`), else the first table
 // control among its containers. A control no host placed (one a table control made for itself) finds
 // the table control among the windows it sits in. nullptr when there is none.
 QObject *FindParentTableControl(const QObject *objExtender, bool fContainerOnly);
-tbv *FindParentTbv(const QObject *objExtender, bool fContainerOnly);
 // Gives every control of `colControls` the control's help ids; a control without a topic of its own
 // takes its form's, and the library's help file becomes the form's.
 void ApplyHelpIds(const QObject *objExtender, const QList<QObject *> &colControls);

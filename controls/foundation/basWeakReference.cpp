@@ -1,7 +1,6 @@
 #include "basWeakReference.h"
 
 #include "WindowProps.h"
-#include "tbv.h"
 
 namespace basWeakReference {
 
@@ -9,7 +8,7 @@ namespace {
 const QString propertyName = QStringLiteral("tbv");
 }
 
-void SetTbvWindowProp(tbv *control, Hwnd hwnd)
+void SetTbvWindowProp(QObject *control, Hwnd hwnd)
 {
     SetProp(hwnd, propertyName, control);
 }
@@ -19,11 +18,11 @@ void RemoveTbvWindowProp(Hwnd hwnd)
     RemoveProp(hwnd, propertyName);
 }
 
-tbv *TbvFromHwnd(Hwnd hwnd)
+QObject *TableControlFromHwnd(Hwnd hwnd)
 {
     if (hwnd == 0)
         return nullptr;
-    return qobject_cast<tbv *>(GetProp(hwnd, propertyName));
+    return GetProp(hwnd, propertyName);
 }
 
 } // namespace basWeakReference

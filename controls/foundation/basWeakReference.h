@@ -5,13 +5,14 @@
 
 #include "WindowHandle.h"
 
-class tbv;
+class QObject;
 
 namespace basWeakReference {
 
-void SetTbvWindowProp(tbv *control, Hwnd hwnd);
+void SetTbvWindowProp(QObject *control, Hwnd hwnd);
 void RemoveTbvWindowProp(Hwnd hwnd);
-// The table control of the window; nullptr for handle 0 or a window without the property.
-tbv *TbvFromHwnd(Hwnd hwnd);
+// The control that set the property on the window; nullptr for handle 0 or a window without it.
+// TbvFinding.h (controls/table) gives it as a `tbv`.
+QObject *TableControlFromHwnd(Hwnd hwnd);
 
 } // namespace basWeakReference

@@ -4,7 +4,7 @@
 // table control that offers them:
 //   - FieldHost: the table control. `tbv` implements it beside RecordNavigation (whose UndoEdit has the
 //     same signature, so one member serves both) and lists it in Q_INTERFACES; a field control finds it
-//     with qobject_cast<FieldHost *> on the control basPimGrid::FindParentTbv returns.
+//     with qobject_cast<FieldHost *> on the control basPimGrid::FindParentTableControl returns.
 //   - FieldColumn: one column of its column model. `Column` implements it; its members are the
 //     column's own members of the same names.
 

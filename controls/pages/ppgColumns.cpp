@@ -15,6 +15,7 @@
 #include "Runtime.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
+#include "TbvFinding.h"
 #include "basPimGridError.h"
 #include "basPimGridTbv.h"
 #include "chk.h"

@@ -10,6 +10,7 @@
 #include "PageSupport.h"
 #include "Presenter.h"
 #include "Screen.h"
+#include "TbvFinding.h"
 #include "TreeView.h"
 #include "basPimGridError.h"
 #include "basPimGridTbv.h"

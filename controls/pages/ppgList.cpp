@@ -12,6 +12,7 @@
 #include "LateBinding.h"
 #include "OleColor.h"
 #include "PageSupport.h"
+#include "TbvFinding.h"
 #include "basPimGridTbv.h"
 #include "cbo.h"
 #include "tbv.h"

@@ -2,6 +2,7 @@
 
 #include "ComError.h"
 #include "PageSupport.h"
+#include "TbvFinding.h"
 #include "basPimGridTbv.h"
 #include "frmAbout.h"
 #include "tbv.h"

@@ -14,6 +14,7 @@
 #include "LateBinding.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "TbvFinding.h"
 #include "Util.h"
 #include "basAdoSupport.h"
 #include "basLocale.h"

@@ -23,11 +23,14 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tbvFormView.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvSizing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvValues.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvRecords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvCellEditor.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPaint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CellEditSession.cpp ${CMAKE_CURRENT_LIST_DIR}/CellEditSession.h
+    ${CMAKE_CURRENT_LIST_DIR}/ControlLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlLayout.h
     ${CMAKE_CURRENT_LIST_DIR}/tbvGridEvents.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvScrolling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvKeys.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPopups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvDialogHost.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LongWork.cpp ${CMAKE_CURRENT_LIST_DIR}/LongWork.h
+    ${CMAKE_CURRENT_LIST_DIR}/TbvFinding.cpp ${CMAKE_CURRENT_LIST_DIR}/TbvFinding.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.cpp
     ${CMAKE_SOURCE_DIR}/controls/foundation/basWeakReference.h
     ${CMAKE_SOURCE_DIR}/controls/foundation/basPimGridTbv.cpp

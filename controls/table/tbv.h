@@ -22,9 +22,15 @@
 //   tbvGridEvents.cpp       the grid's cell, click, key and selection events
 //   tbvValues.cpp           column values and their display
 //   tbvRecords.cpp          saving, adding, deleting and undoing records
-//   tbvCellEditor.cpp       the cell edit's state
+//   tbvCellEditor.cpp       opening and closing a cell edit, the cell editor
+//   tbvKeys.cpp             the keyboard: moves between cells and records, the control's commands
+//   tbvPopups.cpp           the lookup list, the zoom box and type-ahead in lookup columns
 //   tbvPaint.cpp            the first paint
 //   tbvDialogHost.cpp       what the dialogs and popups ask of their owner (DialogHost)
+// Parts of the state live in objects of their own, which hold no widget:
+//   CellEditSession.h       the cell edit: its editor, popups and flags
+//   ControlLayout.h         sizes, anchoring, the size grip and the fitting of the grid's lines
+// TbvFinding.h finds a table control as a `tbv` (from a control, its extender or its window).
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 // LongWork.h guards the long work the control starts (below).
 //
@@ -54,6 +60,8 @@
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
 
+#include "CellEditSession.h"
+#include "ControlLayout.h"
 #include "DialogHost.h"
 #include "FieldHost.h"
 #include "RecordNavigation.h"
@@ -154,7 +162,7 @@ public:
     void ReadProperties(const PropertyBag &bag);
     void WriteProperties(PropertyBag &bag);
     // Called by the lookup list and the zoom box when they close: the next focus entry is skipped.
-    void PopupClosed() override { m_fPopupClosed = true; }
+    void PopupClosed() override { m_cellEdit.NotePopupClosed(); }
 
     // ---- record source ----
     QString SqlSelect() const { return m_strSqlSelect; }
@@ -258,7 +266,7 @@ public:
     void setVisibleLines(int lines);
     int AllowCellResizing() const { return m_lngAllowCellResizing; }
     void setAllowCellResizing(int value);
-    int AutoResize() const { return m_lngAutoResize; }
+    int AutoResize() const { return m_layout.AutoResize(); }
     void setAutoResize(int axes);
     double Right();
     void setRight(double twips);
@@ -307,15 +315,15 @@ public:
     // the cell.
     void HandleKeyDown(int16_t &KeyCode, int16_t &Shift);
     // The cell editor ("txtEdi", made on the first cell edit) through its extender, or nullptr.
-    Extender *CellEditor() const { return m_txtEdi; }
-    txt *CellEditorField() const;
-    bool CellEditorVisible() const;
+    Extender *CellEditor() const { return m_cellEdit.Editor(); }
+    txt *CellEditorField() const { return m_cellEdit.EditorField(); }
+    bool CellEditorVisible() const { return m_cellEdit.EditorVisible(); }
     // The active cell is a check-box cell the user may toggle.
-    bool CheckCellEditable() const { return m_fCheckCellEditable; }
+    bool CheckCellEditable() const { return m_cellEdit.CheckCellEditable(); }
     tbt *ComboButtonControl() const { return cmdButton; }
     tbt *ZoomButtonControl() const { return cmdZoom; }
     // The control's own window, which carries the "tbv" window property: a field control keeps it to
-    // find its table control again (basWeakReference::TbvFromHwnd).
+    // find its table control again (basWeakReference::TbvFromHwnd, TbvFinding.h).
     Hwnd UserControlHwnd() const { return hwndOf(this); }
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
     void ComboButtonClick();
@@ -353,7 +361,7 @@ public:
     int ActiveGridRow() const { return m_intActiveRow; }
     // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
     const std::vector<Variant> &RowKeys() const { return m_avarRowBookmark; }
-    bool IsCellEditing() const { return m_fCellEditing; }
+    bool IsCellEditing() const { return m_cellEdit.Editing(); }
     void SetCellEditorActive(bool active);
     // After the grid's rows moved by code: the open cell edit follows its record or closes.
     void FollowCellEditor(const Variant &keyBefore);
@@ -466,8 +474,6 @@ private:
     void ShowZoomBox();
     void OpenListPopup(Column *col);
     void OpenZoomBox(const Variant &value);
-    bool ListPopupOpen() const;
-    bool ZoomBoxOpen() const;
     void CloseListPopup();
     void CloseZoomBox();
     // views and form view
@@ -525,7 +531,7 @@ private:
     void onGridEnterCell();
     void onGridLeaveCell();
     void onGridSelChange();
-    // Click and space step an editable check-box cell (m_fCheckCellEditable).
+    // Click and space step an editable check-box cell (CellEditSession::CheckCellEditable).
     void StepCheckBoxValue();
 
     // ---- inner controls ----
@@ -587,7 +593,6 @@ private:
     bool m_fDataStale = false;
     bool m_fGridMovedByCode = false;
     bool m_fSettingScroller = false;
-    bool m_fFittingLines = false;
     bool m_fGridReady = false;
     int m_intLastGridCol = 0;
     int32_t m_lngLastGridRow = 0;
@@ -604,27 +609,15 @@ private:
     int16_t m_intActiveCol = 1;
     int16_t m_intEditedRow = -1;
     bool m_fNewRecordStarted = false;
-    bool m_fEditsDisplayValue = false;
-    bool m_fCellEditing = false;
     bool m_fAddingRecord = false;
     bool m_fDeleteMarked = false;
-    const void *m_readOnlyTold = nullptr;
-
-    // ---- cell editor, keyboard and popups ----
-    QPointer<Extender> m_txtEdi;
-    bool m_fExitEventDue = false;
-    // The active cell is a check-box cell whose column may be written: the grid steps it on a click or
-    // the space bar.
-    bool m_fCheckCellEditable = false;
-    bool m_fWritingFromEditor = false;
     bool m_fPullingData = false;
-    // What the cell held when its edit began: the record goes back to it while the typed text does not
-    // read whole or the field refuses it.
-    Variant m_varCellEntryValue;
-    QString m_strLastTyped;
-    // Made on first use and kept; they go with the control.
-    QPointer<frmLstPopup> m_lstPopup;
-    QPointer<frmTxtZoom> m_txtZoom;
+
+    // ---- the cell edit: its editor, popups and flags ----
+    CellEditSession m_cellEdit;
+
+    // ---- sizes, anchoring, the grip and the fitting of the grid's lines ----
+    ControlLayout m_layout;
 
     // ---- views and sizes ----
     int m_intStartView = GridView;
@@ -632,23 +625,15 @@ private:
     int m_lngFormLayout = 0;
     bool m_fShown = false;
     int m_lngAllowCellResizing = 1;
-    int m_lngAutoResize = 0;
-    double m_sngRight = 0, m_sngBottom = 0;
-    Variant m_varParentWidth, m_varParentHeight;
-    double m_sngDpiFactorX = 1, m_sngDpiFactorY = 1;
     std::vector<QPointer<Extender>> m_colFormControls;
 
     // ---- focus and the first paint ----
     bool m_fFocus = false;
-    bool m_fPopupClosed = false;
     QPointer<QObject> m_activeControlOnEntry;
     bool m_fPaintGuard = false;
     bool m_fStartupDone = false;
     bool m_fStartViewApplied = false;
     bool m_fFirstPaintQueued = false;
-    double m_lastGridHeight = -1;
-    int m_gripMode = 0;
-    Hwnd m_hostWindow = 0;
     bool m_fTerminated = false;
 
     // ---- grid and views ----
@@ -657,9 +642,7 @@ private:
     // Set while the control reads the current cell's place or scrolls the grid itself: the grid's scroll
     // handling, which closes and reopens the cell edit, stays out of it.
     bool m_fGridEventsOff = false;
-    int m_formAreaWidth = 0, m_formAreaHeight = 0;
     QWidget *m_deleteMark = nullptr;
-    int m_intSavedCellLeftCol = 1;
     bool m_fThumbDragged = false;
     // Wheel movement short of a whole notch, kept for the next event.
     int m_wheelRemainder = 0;

@@ -50,9 +50,9 @@ Variant tbv::Aux(const Variant &v)
         break;
     case 5:
         resumeNext([&] {
-            m_gripMode = CLng(arg(1));
+            m_layout.setGrip(CLng(arg(1)));
             if (a.count() >= 3)
-                m_hostWindow = Hwnd(CLng(arg(2)));
+                m_layout.setHostWindow(Hwnd(CLng(arg(2))));
         });
         resumeNext([&] { layoutInner(); });
         break;

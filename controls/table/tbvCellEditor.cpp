@@ -29,16 +29,6 @@ namespace {
 constexpr int alignRightTop = 6;
 } // namespace
 
-txt *tbv::CellEditorField() const
-{
-    return m_txtEdi ? qobject_cast<txt *>(m_txtEdi->object()) : nullptr;
-}
-
-bool tbv::CellEditorVisible() const
-{
-    return m_txtEdi && m_txtEdi->Visible();
-}
-
 Column *tbv::GridColumn() const
 {
     Column *c = nullptr;
@@ -76,7 +66,7 @@ void tbv::CreateCellEditor()
     editor->setBorderStyle(0);
     editor->setAppearance(0);
     editor->setStandardSize(false);
-    m_txtEdi = e;
+    m_cellEdit.setEditor(e);
     // Every typed character goes into the record at once; keys go to the control's key handling.
     connect(editor, &txt::InputChange, this, &tbv::CellEditorChange);
     connect(editor, &txt::KeyDown, this, [this](int16_t &KeyCode, int16_t &Shift) {
@@ -95,13 +85,13 @@ void tbv::CreateCellEditor()
     // A press on a button whose popup is open takes the focus from the popup: the popup must leave its
     // closing to the button's click, or the click would find it closed and open it again.
     new popupSupport::EventHook(cmdButton, [this](QEvent *e) {
-        if (e->type() == QEvent::MouseButtonPress && ListPopupOpen())
-            m_lstPopup->SetClosing();
+        if (e->type() == QEvent::MouseButtonPress && m_cellEdit.ListPopupOpen())
+            m_cellEdit.ListPopup()->SetClosing();
         return false;
     });
     new popupSupport::EventHook(cmdZoom, [this](QEvent *e) {
-        if (e->type() == QEvent::MouseButtonPress && ZoomBoxOpen())
-            m_txtZoom->SetClosing();
+        if (e->type() == QEvent::MouseButtonPress && m_cellEdit.ZoomBoxOpen())
+            m_cellEdit.ZoomBox()->SetClosing();
         return false;
     });
 }
@@ -122,23 +112,22 @@ void tbv::EnterCellEditor()
     m_fGridEventsOff = false;
     Err().Clear();
 
-    m_fExitEventDue = true;
+    m_cellEdit.AnnounceEntry();
     bool cancel = false;
     emit BeforeCellEditorEnter(cancel);
     if (cancel) {
-        m_fCellEditing = true;
+        m_cellEdit.Open(false);
         return;
     }
     if (active->IsCheckBoxColumn()) {
         Column *gridColumn = GridColumn();
-        m_fCheckCellEditable = gridColumn && !gridColumn->ReadOnly();
-        m_fCellEditing = true;
+        m_cellEdit.Open(gridColumn && !gridColumn->ReadOnly());
         return;
     }
-    if (!m_txtEdi)
+    if (!m_cellEdit.Editor())
         CreateCellEditor();
     txt *editor = CellEditorField();
-    Extender *e = m_txtEdi;
+    Extender *e = m_cellEdit.Editor();
     // The cell's place is the grid's; the editor lies in the grid's container, the buttons in the
     // control itself.
     const QPoint inContainer = fgd1->mapTo(picMain, QPoint(0, 0));
@@ -154,6 +143,7 @@ void tbv::EnterCellEditor()
     editor->letValue(Variant());
 
     Variant value;
+    bool editsDisplayValue = false;
     if (!active->GetForeignTbv()) {
         const std::shared_ptr<ado::Field> shown = active->DisplayField();
         int32_t varType = shown ? basAdoSupport::FieldVarType(*shown) : int32_t(vbVariant);
@@ -162,7 +152,6 @@ void tbv::EnterCellEditor()
         editor->setVarType(varType);
         editor->setNullAllowed(active->NullAllowed());
         value = active->Value();
-        m_fEditsDisplayValue = false;
     } else {
         int32_t varType = vbVariant;
         resumeNext([&] {
@@ -174,7 +163,7 @@ void tbv::EnterCellEditor()
         editor->setVarType(varType);
         editor->setNullAllowed(true);
         value = active->DisplayValue();
-        m_fEditsDisplayValue = true;
+        editsDisplayValue = true;
     }
 
     auto format = std::make_shared<StdDataFormat>();
@@ -196,7 +185,7 @@ void tbv::EnterCellEditor()
     Column *gridColumn = GridColumn();
     editor->setLocked(gridColumn && gridColumn->ReadOnly());
     editor->setToolTipText(active->ToolTipText());
-    m_varCellEntryValue = value;
+    m_cellEdit.BeginValue(value, editsDisplayValue);
     editor->SetOriginalValue(value);
     editor->letValue(value);
     editor->setAlignment(fgd1->ColAlignment(fgd1->Col()) == alignRightTop ? 1 : 0);
@@ -220,7 +209,7 @@ void tbv::EnterCellEditor()
         cmdZoom->raise();
         cmdZoom->setVisible(true);
     }
-    m_fCellEditing = true;
+    m_cellEdit.Open(false);
 }
 
 void tbv::ExitCellEditor(bool &fCancel)
@@ -240,8 +229,9 @@ void tbv::ExitCellEditor(bool &fCancel)
             // record's Null left as it was) only goes again, as before.
             bool typed = true;
             resumeNext([&] {
-                typed = !basPimGrid::VariantEquals(
-                    value, m_fEditsDisplayValue ? m_activeColumn->DisplayValue() : m_activeColumn->Value());
+                typed = !basPimGrid::VariantEquals(value, m_cellEdit.EditsDisplayValue()
+                                                              ? m_activeColumn->DisplayValue()
+                                                              : m_activeColumn->Value());
             });
             Err().Clear();
             try {
@@ -254,25 +244,21 @@ void tbv::ExitCellEditor(bool &fCancel)
                 }
             }
         }
-        resumeNext([&] { m_txtEdi->setVisible(false); });
+        resumeNext([&] { m_cellEdit.Editor()->setVisible(false); });
         Err().Clear();
     }
     for (tbt *button : {cmdButton, cmdZoom, cmdEtc})
         if (button)
             button->setVisible(false);
     CloseListPopup();
-    m_fCheckCellEditable = false;
-    m_fCellEditing = false;
-    if (m_fExitEventDue) {
-        m_fExitEventDue = false;
+    if (m_cellEdit.Close())
         emit AfterCellEditorExit();
-    }
     Err().Clear();
 }
 
 void tbv::SetCellEditorActive(bool active)
 {
-    if (active != m_fCellEditing) {
+    if (active != m_cellEdit.Editing()) {
         if (active) {
             // No cell edit while the shown data is stale, in form view or over a row marked for
             // deletion.
@@ -285,9 +271,9 @@ void tbv::SetCellEditorActive(bool active)
     }
     resumeNext([&] {
         if (CellEditorVisible()) {
-            QWidget *w = m_txtEdi->widget();
+            QWidget *w = m_cellEdit.Editor()->widget();
             if (HasFocus() && w && !w->isAncestorOf(QApplication::focusWidget()))
-                m_txtEdi->SetFocus();
+                m_cellEdit.Editor()->SetFocus();
         } else if (HasFocus() && !fgd1->hasFocus()) {
             fgd1->setFocus();
         }
@@ -297,7 +283,7 @@ void tbv::SetCellEditorActive(bool active)
 
 void tbv::CellEditorChange()
 {
-    if (!CellEditorVisible() || m_fWritingFromEditor)
+    if (!CellEditorVisible() || m_cellEdit.WritingFromEditor())
         return;
     txt *editor = CellEditorField();
     Column *active = m_activeColumn;
@@ -308,7 +294,7 @@ void tbv::CellEditorChange()
     try {
         WriteEditorValue(editor->ParseText());
     } catch (const ComError &) {
-        resumeNext([&] { WriteEditorValue(m_varCellEntryValue); });
+        resumeNext([&] { WriteEditorValue(m_cellEdit.EntryValue()); });
     }
     Err().Clear();
 }
@@ -318,16 +304,9 @@ void tbv::WriteEditorValue(const Variant &value)
     Column *active = m_activeColumn;
     if (!active)
         raiseError(vbErr::ObjectVariableNotSet);
-    const bool writing = m_fWritingFromEditor;
-    m_fWritingFromEditor = true;
-    try {
-        if (m_fEditsDisplayValue)
-            active->setDisplayValue(value);
-        else
-            active->setValue(value);
-    } catch (const ComError &) {
-        m_fWritingFromEditor = writing;
-        throw;
-    }
-    m_fWritingFromEditor = writing;
+    const CellEditSession::EditorWrite writing(m_cellEdit);
+    if (m_cellEdit.EditsDisplayValue())
+        active->setDisplayValue(value);
+    else
+        active->setValue(value);
 }

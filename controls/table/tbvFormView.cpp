@@ -12,6 +12,7 @@
 #include "IFtbControl.h"
 #include "LateBinding.h"
 #include "Presenter.h"
+#include "TbvFinding.h"
 #include "Toolbar.h"
 #include "basPimGridTbv.h"
 

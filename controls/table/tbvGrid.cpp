@@ -19,7 +19,6 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -299,14 +298,10 @@ void tbv::setVisibleLines(int lines)
 
 void tbv::FitVisibleLines()
 {
-    m_fFittingLines = true;
-    const double rowHeight = fgd1->RowHeight(0);
-    if (rowHeight > 0) {
-        const double heightTwips = pixelsToTwipsY(fgd1->height());
-        // Halves round to even, as the run time rounds.
-        setVisibleLines(int(std::nearbyint(heightTwips / rowHeight - 1)));
-    }
-    m_fFittingLines = false;
+    const ControlLayout::Fitting fitting(m_layout);
+    if (const std::optional<int> lines =
+            ControlLayout::LinesFitting(pixelsToTwipsY(fgd1->height()), fgd1->RowHeight(0)))
+        setVisibleLines(*lines);
 }
 
 void tbv::FillGrid(const Variant &fSyncToCurrent)
@@ -363,7 +358,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     const int rowBefore = m_intActiveRow;
     Variant keyBefore;
-    if (m_fCellEditing)
+    if (m_cellEdit.Editing())
         resumeNext([&] { keyBefore = BookmarkOf(bound()); });
     Err().Clear();
     m_intActiveRow = -1;
@@ -448,7 +443,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     SizeNewColumnsFromContent();
     fgd1->setRedraw(true);
-    if (m_fCellEditing && m_intActiveRow != rowBefore)
+    if (m_cellEdit.Editing() && m_intActiveRow != rowBefore)
         FollowCellEditor(keyBefore);
 }
 

@@ -34,12 +34,12 @@ void tbv::initGridAndViews()
             onGridEnterCell();
     });
     connect(fgd1, &FlexGrid::Click, this, [this] {
-        if (m_fCheckCellEditable)
+        if (m_cellEdit.CheckCellEditable())
             StepCheckBoxValue();
     });
     connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
         // Space steps an editable check-box cell; the other keys go on to the control's key handling.
-        if (m_fCheckCellEditable && keyCode == 32 && shift == 0) {
+        if (m_cellEdit.CheckCellEditable() && keyCode == 32 && shift == 0) {
             StepCheckBoxValue();
             keyCode = 0;
         }
@@ -82,7 +82,7 @@ void tbv::initGridAndViews()
 void tbv::onGridEnterCell()
 {
     m_fBetweenCells = false;
-    if (m_fSettingGridCell || m_fGridMovedByCode || m_fFittingLines)
+    if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
     if (fgd1->Col() == m_intLastGridCol && fgd1->Row() == m_lngLastGridRow)
         return;
@@ -130,7 +130,7 @@ void tbv::onGridLeaveCell()
     m_fBetweenCells = true;
     if (m_fSettingGridCell || m_fGridMovedByCode)
         return;
-    if (!m_fCellEditing)
+    if (!m_cellEdit.Editing())
         return;
     // Closing the editor writes its text into the column; a value the field refuses is a failed leave.
     const bool valid = resumeNext([&] { SetCellEditorActive(false); }) && !ErrorPending();

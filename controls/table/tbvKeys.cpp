@@ -167,14 +167,14 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     case vbShiftMask *tbvKeyShift + vk::Return:
         // A locked cell has nothing to edit: the caret does not keep the user in it.
         if (editor ? editor->AllSelected() || editor->CaretAtStart() || CellEditorField()->Locked()
-                   : m_fCheckCellEditable)
+                   : m_cellEdit.CheckCellEditable())
             intColMove = -1;
         fWrap = key != vk::Left;
         break;
     case vk::Right:
     case vk::Return:
         if (editor ? editor->AllSelected() || editor->CaretAtEnd() || CellEditorField()->Locked()
-                   : m_fCheckCellEditable)
+                   : m_cellEdit.CheckCellEditable())
             intColMove = 1;
         fWrap = key == vk::Return;
         break;
@@ -229,7 +229,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
             return;
         }
         // A text too long for its cell opens in the zoom box, as its button does.
-        if (m_fCellEditing && CellEditorField() &&
+        if (m_cellEdit.Editing() && CellEditorField() &&
             (CellEditorField()->IsDateMode() || cmdZoom->isVisible())) {
             consume(true);
             resumeNext([&] { ZoomButtonClick(); });
@@ -245,7 +245,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
 
     if ((intColMove != 0 || lngRowMove != 0) && fgd1->isEnabled()) {
         consume(false);
-        if (m_fCellEditing) {
+        if (m_cellEdit.Editing()) {
             // An entry the editor cannot read keeps the user in the cell.
             SetCellEditorActive(false);
             Column *active = m_activeColumn;
@@ -316,10 +316,10 @@ void tbv::TellReadOnly()
 {
     // Once for each source: a user who types into a cell that takes nothing learns why, and is not told
     // again at every key.
-    if (!m_mrec || m_readOnlyTold == m_mrec.get())
+    if (!m_cellEdit.FirstReadOnlyNotice(m_mrec.get()))
         return;
-    m_readOnlyTold = m_mrec.get();
-    QWidget *anchor = m_txtEdi && m_txtEdi->widget() ? m_txtEdi->widget() : static_cast<QWidget *>(fgd1);
+    Extender *editor = m_cellEdit.Editor();
+    QWidget *anchor = editor && editor->widget() ? editor->widget() : static_cast<QWidget *>(fgd1);
     const int code = ReadOnly() ? 2712 : 2713;
     QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), basLocale::LoadLocaleString(code),
                        anchor, QRect(), 5000);

@@ -64,8 +64,8 @@ void tbv::resizeEvent(QResizeEvent *event)
 
 bool tbv::HostMaximized() const
 {
-    if (m_hostWindow)
-        if (const QWidget *w = widgetOf(m_hostWindow))
+    if (const Hwnd window = m_layout.HostWindow())
+        if (const QWidget *w = widgetOf(window))
             return w->window()->isMaximized();
     const QWidget *host = qobject_cast<const QWidget *>(UserControl::Parent(this));
     return host && host->window()->isMaximized();
@@ -75,18 +75,10 @@ bool tbv::GripShown()
 {
     if (HostMaximized())
         return false;
-    switch (m_gripMode) {
-    case 1:
-        return false;
-    case 2:
-        return true;
-    default: {
-        bool shown = false;
-        resumeNext([&] { shown = m_lngAutoResize == BothAxes && Bottom() <= 0 && Right() <= 0; });
-        Err().Clear();
-        return shown;
-    }
-    }
+    bool shown = false;
+    resumeNext([&] { shown = m_layout.GripShown([this] { return Right(); }, [this] { return Bottom(); }); });
+    Err().Clear();
+    return shown;
 }
 
 void tbv::layoutInner()
@@ -121,17 +113,14 @@ void tbv::layoutInner()
         // What the developer sees now is what the program keeps.
         const Extender *e = UserControl::extenderOf(this);
         const Form *form = UserControl::Parent(this);
-        if (e && form) {
-            m_sngBottom = form->ScaleHeight() - e->Height() - e->Top();
-            m_sngRight = form->ScaleWidth() - e->Width() - e->Left();
-        }
+        if (e && form)
+            m_layout.KeepDesignDistances(form->ScaleWidth(), form->ScaleHeight(), e->Left(), e->Top(),
+                                         e->Width(), e->Height());
     }
 }
 
 void tbv::FitFormArea(int width, int height)
 {
-    m_formAreaWidth = width;
-    m_formAreaHeight = height;
     picForm->setGeometry(markWidth + (hsc->isVisible() ? hsc->value() : 0), 0, picForm->width(), height);
     ArrangeFormView(width, height);
 }

@@ -230,8 +230,9 @@ void tbv::Initialize()
     basWeakReference::SetTbvWindowProp(this, hwndOf(this));
     // Twips per pixel times the screen's pixels per inch over 1440: 1 where the two agree.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        m_sngDpiFactorX = Screen::TwipsPerPixelX() * screen->logicalDotsPerInchX() / 1440.0;
-        m_sngDpiFactorY = Screen::TwipsPerPixelY() * screen->logicalDotsPerInchY() / 1440.0;
+        m_layout.setDpiFactors(
+            ControlLayout::DpiFactor(Screen::TwipsPerPixelX(), screen->logicalDotsPerInchX()),
+            ControlLayout::DpiFactor(Screen::TwipsPerPixelY(), screen->logicalDotsPerInchY()));
     }
     initGridAndViews();
     initEditing();
@@ -300,13 +301,17 @@ void tbv::ReadProperties(const PropertyBag &bag)
     step([&] {
         m_lngAllowCellResizing = CLng(bag.ReadProperty(QStringLiteral("AllowCellResizing"), Variant(1)));
     });
-    step([&] { m_varParentHeight = bag.ReadProperty(QStringLiteral("ParentHeight"), Variant()); });
-    step([&] { m_varParentWidth = bag.ReadProperty(QStringLiteral("ParentWidth"), Variant()); });
-    step([&] { m_lngAutoResize = CLng(bag.ReadProperty(QStringLiteral("AutoResize"), Variant(0))); });
-    if (m_lngAutoResize & Horizontal)
-        step([&] { m_sngRight = CDbl(bag.ReadProperty(QStringLiteral("Right"), Variant(int16_t(0)))); });
-    if (m_lngAutoResize & Vertical)
-        step([&] { m_sngBottom = CDbl(bag.ReadProperty(QStringLiteral("Bottom"), Variant(int16_t(0)))); });
+    step([&] { m_layout.setParentHeight(bag.ReadProperty(QStringLiteral("ParentHeight"), Variant())); });
+    step([&] { m_layout.setParentWidth(bag.ReadProperty(QStringLiteral("ParentWidth"), Variant())); });
+    step([&] { m_layout.setAutoResize(CLng(bag.ReadProperty(QStringLiteral("AutoResize"), Variant(0)))); });
+    if (m_layout.KeepsRight())
+        step([&] {
+            m_layout.setKeptRight(CDbl(bag.ReadProperty(QStringLiteral("Right"), Variant(int16_t(0)))));
+        });
+    if (m_layout.KeepsBottom())
+        step([&] {
+            m_layout.setKeptBottom(CDbl(bag.ReadProperty(QStringLiteral("Bottom"), Variant(int16_t(0)))));
+        });
     step([&] { setViewsAllowed(CLng(bag.ReadProperty(QStringLiteral("ModesAllowed"), Variant(3)))); });
     step([&] {
         m_intStartView =
@@ -329,15 +334,17 @@ void tbv::WriteProperties(PropertyBag &bag)
         step([&] { ColumnArrays::WriteColumnArray(*m_mColumns, bag, ColumnArrays::keyOf(kind), kind); });
     step([&] { bag.WriteProperty(QStringLiteral("DisplayAll"), Variant(m_fDisplayAll), Variant(false)); });
     step([&] {
-        bag.WriteProperty(QStringLiteral("AutoResize"), Variant(int32_t(m_lngAutoResize)), Variant(0));
+        bag.WriteProperty(QStringLiteral("AutoResize"), Variant(int32_t(m_layout.AutoResize())), Variant(0));
     });
-    if (m_lngAutoResize & Horizontal)
+    if (m_layout.KeepsRight())
         step([&] {
-            bag.WriteProperty(QStringLiteral("Right"), Variant(float(m_sngRight)), Variant(int16_t(0)));
+            bag.WriteProperty(QStringLiteral("Right"), Variant(float(m_layout.KeptRight())),
+                              Variant(int16_t(0)));
         });
-    if (m_lngAutoResize & Vertical)
+    if (m_layout.KeepsBottom())
         step([&] {
-            bag.WriteProperty(QStringLiteral("Bottom"), Variant(float(m_sngBottom)), Variant(int16_t(0)));
+            bag.WriteProperty(QStringLiteral("Bottom"), Variant(float(m_layout.KeptBottom())),
+                              Variant(int16_t(0)));
         });
     step([&] {
         bag.WriteProperty(QStringLiteral("ModeAtStartup"), Variant(int32_t(m_intStartView)), Variant(1));
@@ -347,8 +354,8 @@ void tbv::WriteProperties(PropertyBag &bag)
     });
     // The sizes saved are the host's at saving time, for each axis that is kept.
     step([&] { setSizeParent(SizeParent(false)); });
-    step([&] { bag.WriteProperty(QStringLiteral("ParentWidth"), m_varParentWidth, Variant()); });
-    step([&] { bag.WriteProperty(QStringLiteral("ParentHeight"), m_varParentHeight, Variant()); });
+    step([&] { bag.WriteProperty(QStringLiteral("ParentWidth"), m_layout.ParentWidth(), Variant()); });
+    step([&] { bag.WriteProperty(QStringLiteral("ParentHeight"), m_layout.ParentHeight(), Variant()); });
     step([&] {
         bag.WriteProperty(QStringLiteral("AllowCellResizing"), Variant(int32_t(m_lngAllowCellResizing)),
                           Variant(1));
@@ -370,10 +377,8 @@ void tbv::showEvent(QShowEvent *event)
 void tbv::EnterFocus()
 {
     m_fFocus = true;
-    if (m_fPopupClosed) {
-        m_fPopupClosed = false;
+    if (m_cellEdit.TakePopupClosed())
         return;
-    }
     resumeNext([&] {
         Controls *host = UserControl::ParentControls(this);
         m_activeControlOnEntry = host ? host->ActiveControl() : nullptr;

@@ -156,7 +156,7 @@ void tbv::setRecordCount(const Variant &count)
 
 void tbv::ActivateRecord()
 {
-    if (!m_recPaint || m_fFittingLines || m_fInternalMove)
+    if (!m_recPaint || m_layout.FittingLines() || m_fInternalMove)
         return;
     if (IsGridViewShown() == FormView) {
         resumeNext([&] { PushData(); });

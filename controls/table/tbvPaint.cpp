@@ -54,9 +54,9 @@ void tbv::firstPaint()
         resumeNext([&] { SizeParent(true); });
         m_fPaintGuard = false;
     }
-    if (m_lngAutoResize & Horizontal)
+    if (m_layout.KeepsRight())
         resumeNext([&] { setRight(Right()); });
-    if (m_lngAutoResize & Vertical)
+    if (m_layout.KeepsBottom())
         resumeNext([&] { setBottom(Bottom()); });
     if (!m_fStartupDone) {
         resumeNext([&] { PushData(); });
@@ -78,10 +78,8 @@ void tbv::firstPaint()
     Err().Clear();
     if (userMode()) {
         if (IsGridViewShown() == GridView) {
-            if (SafeEditMode() == 0 && height() != m_lastGridHeight) {
-                m_lastGridHeight = height();
+            if (SafeEditMode() == 0 && m_layout.HeightChanged(height()))
                 FitVisibleLines();
-            }
         } else {
             m_deleteMark->setVisible(m_fDeleteMarked);
             if (m_fDeleteMarked)

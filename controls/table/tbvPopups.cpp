@@ -53,7 +53,7 @@ void tbv::CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift)
     if (!editor || !active)
         return;
     const QString typed = editor->Text();
-    if (!typed.isEmpty() && typed != m_strLastTyped) {
+    if (m_cellEdit.TypedAnew(typed)) {
         resumeNext([&] {
             const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset();
             if (!lookup)
@@ -67,7 +67,7 @@ void tbv::CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift)
             }
             const Variant display = lookup->Fields().Item(active->ForeignDisplayFieldName())->Value();
             editor->letValue(display);
-            if (m_fEditsDisplayValue)
+            if (m_cellEdit.EditsDisplayValue())
                 active->setDisplayValue(display);
             else
                 active->setValue(display);
@@ -76,12 +76,11 @@ void tbv::CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift)
         });
         Err().Clear();
     }
-    m_strLastTyped = typed;
 }
 
 void tbv::ComboButtonClick()
 {
-    if (ListPopupOpen()) {
+    if (m_cellEdit.ListPopupOpen()) {
         CloseListPopup();
         return;
     }
@@ -90,7 +89,7 @@ void tbv::ComboButtonClick()
 
 void tbv::ZoomButtonClick()
 {
-    if (ZoomBoxOpen()) {
+    if (m_cellEdit.ZoomBoxOpen()) {
         CloseZoomBox();
         return;
     }
@@ -122,27 +121,17 @@ void tbv::ShowZoomBox()
     OpenZoomBox(value);
 }
 
-bool tbv::ListPopupOpen() const
-{
-    return m_lstPopup && m_lstPopup->isVisible();
-}
-
-bool tbv::ZoomBoxOpen() const
-{
-    return m_txtZoom && m_txtZoom->isVisible();
-}
-
 void tbv::CloseListPopup()
 {
-    if (m_lstPopup)
-        resumeNext([&] { m_lstPopup->Done(); });
+    if (frmLstPopup *popup = m_cellEdit.ListPopup())
+        resumeNext([&] { popup->Done(); });
     Err().Clear();
 }
 
 void tbv::CloseZoomBox()
 {
-    if (m_txtZoom)
-        resumeNext([&] { m_txtZoom->Done(); });
+    if (frmTxtZoom *box = m_cellEdit.ZoomBox())
+        resumeNext([&] { box->Done(); });
     Err().Clear();
 }
 
@@ -174,25 +163,27 @@ void tbv::OpenListPopup(Column *col)
     ::tbv *foreign = col->GetForeignTbv();
     openingSteps(QStringLiteral("fTb Popup"),
                  {[&] {
-                      if (!m_lstPopup) {
-                          m_lstPopup = new frmLstPopup;
-                          connect(this, &QObject::destroyed, m_lstPopup, &QObject::deleteLater);
+                      if (!m_cellEdit.ListPopup()) {
+                          auto *popup = new frmLstPopup;
+                          connect(this, &QObject::destroyed, popup, &QObject::deleteLater);
+                          m_cellEdit.setListPopup(popup);
                       }
                   },
                   [&] {
-                      m_lstPopup->Init(this, foreign->Recordset(), col->Value(),
-                                       col->ForeignDisplayFieldName(), col->ForeignFieldName());
+                      m_cellEdit.ListPopup()->Init(this, foreign->Recordset(), col->Value(),
+                                                   col->ForeignDisplayFieldName(), col->ForeignFieldName());
                   }});
 }
 
 void tbv::OpenZoomBox(const Variant &value)
 {
     openingSteps(QStringLiteral("fTb Text Zoom"), {[&] {
-                                                       if (!m_txtZoom) {
-                                                           m_txtZoom = new frmTxtZoom;
-                                                           connect(this, &QObject::destroyed, m_txtZoom,
+                                                       if (!m_cellEdit.ZoomBox()) {
+                                                           auto *box = new frmTxtZoom;
+                                                           connect(this, &QObject::destroyed, box,
                                                                    &QObject::deleteLater);
+                                                           m_cellEdit.setZoomBox(box);
                                                        }
                                                    },
-                                                   [&] { m_txtZoom->Init(this, value); }});
+                                                   [&] { m_cellEdit.ZoomBox()->Init(this, value); }});
 }

@@ -150,9 +150,8 @@ void tbv::SaveRecord(bool &fOk)
     fOk = !failure;
     if (!fOk) {
         if (m_intActiveRow >= 0) {
-            m_fFittingLines = true;
+            const ControlLayout::Fitting settingRow(m_layout);
             resumeNext([&] { fgd1->setRow(m_intActiveRow); });
-            m_fFittingLines = false;
         }
         Err().set(*failure);
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());

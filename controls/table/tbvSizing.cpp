@@ -21,26 +21,26 @@ void tbv::setAllowCellResizing(int value)
 
 void tbv::setAutoResize(int axes)
 {
-    m_lngAutoResize = axes;
+    m_layout.setAutoResize(axes);
     announce(QStringLiteral("AutoResize"));
 }
 
 double tbv::Right()
 {
-    if (m_lngAutoResize & Horizontal)
-        return m_sngRight;
+    if (m_layout.KeepsRight())
+        return m_layout.KeptRight();
     const Extender *e = UserControl::extenderOf(this);
     const Form *form = UserControl::Parent(this);
-    return e && form ? form->ScaleWidth() - (e->Left() + e->Width()) : 0;
+    return e && form ? ControlLayout::Distance(form->ScaleWidth(), e->Left(), e->Width()) : 0;
 }
 
 void tbv::setRight(double twips)
 {
-    m_sngRight = twips;
+    m_layout.setKeptRight(twips);
     Extender *e = UserControl::extenderOf(this);
     const Form *form = UserControl::Parent(this);
     if (e && form)
-        resumeNext([&] { e->setWidth(std::max(0.0, form->ScaleWidth() - e->Left() - twips)); });
+        resumeNext([&] { e->setWidth(ControlLayout::ExtentFor(form->ScaleWidth(), e->Left(), twips)); });
     Err().Clear();
     announce(QStringLiteral("Width"));
     announce(QStringLiteral("Right"));
@@ -50,20 +50,20 @@ void tbv::setRight(double twips)
 
 double tbv::Bottom()
 {
-    if (m_lngAutoResize & Vertical)
-        return m_sngBottom;
+    if (m_layout.KeepsBottom())
+        return m_layout.KeptBottom();
     const Extender *e = UserControl::extenderOf(this);
     const Form *form = UserControl::Parent(this);
-    return e && form ? form->ScaleHeight() - (e->Top() + e->Height()) : 0;
+    return e && form ? ControlLayout::Distance(form->ScaleHeight(), e->Top(), e->Height()) : 0;
 }
 
 void tbv::setBottom(double twips)
 {
-    m_sngBottom = twips;
+    m_layout.setKeptBottom(twips);
     Extender *e = UserControl::extenderOf(this);
     const Form *form = UserControl::Parent(this);
     if (e && form)
-        resumeNext([&] { e->setHeight(std::max(0.0, form->ScaleHeight() - e->Top() - twips)); });
+        resumeNext([&] { e->setHeight(ControlLayout::ExtentFor(form->ScaleHeight(), e->Top(), twips)); });
     Err().Clear();
     announce(QStringLiteral("Height"));
     announce(QStringLiteral("Bottom"));
@@ -72,13 +72,13 @@ void tbv::setBottom(double twips)
 
 int tbv::SizeParent(bool fSizeNow)
 {
-    const int axes =
-        (m_varParentWidth.isEmpty() ? 0 : Horizontal) | (m_varParentHeight.isEmpty() ? 0 : Vertical);
+    const int axes = m_layout.KeptParentAxes();
     if (fSizeNow) {
         if (Form *form = UserControl::Parent(this)) {
             resumeNext([&] {
-                const double w = m_varParentWidth.isEmpty() ? form->Width() : CDbl(m_varParentWidth);
-                const double h = m_varParentHeight.isEmpty() ? form->Height() : CDbl(m_varParentHeight);
+                const Variant &width = m_layout.ParentWidth(), &height = m_layout.ParentHeight();
+                const double w = width.isEmpty() ? form->Width() : CDbl(width);
+                const double h = height.isEmpty() ? form->Height() : CDbl(height);
                 if (axes)
                     form->Move(form->Left(), form->Top(), w, h);
             });
@@ -91,8 +91,11 @@ int tbv::SizeParent(bool fSizeNow)
 void tbv::setSizeParent(int axes)
 {
     const Form *form = UserControl::Parent(this);
-    m_varParentWidth = (axes & Horizontal) && form ? Variant(float(form->Width())) : Variant();
-    m_varParentHeight = (axes & Vertical) && form ? Variant(float(form->Height())) : Variant();
+    // Without a host form there is no size to keep.
+    if (form)
+        m_layout.KeepParentSize(axes, form->Width(), form->Height());
+    else
+        m_layout.KeepParentSize(0, 0, 0);
     announce(QStringLiteral("SizeParent"));
 }
 
@@ -100,10 +103,10 @@ double tbv::cellGeometry(const std::function<double()> &read)
 {
     // Reading a cell's place scrolls the grid to it; the user's view stays as it was.
     double value = 0;
-    m_intSavedCellLeftCol = fgd1->LeftCol();
+    const int savedLeftCol = fgd1->LeftCol();
     m_fGridEventsOff = true;
     resumeNext([&] { value = read(); });
-    fgd1->setLeftCol(m_intSavedCellLeftCol);
+    fgd1->setLeftCol(savedLeftCol);
     m_fGridEventsOff = false;
     Err().Clear();
     return value;
@@ -112,7 +115,7 @@ double tbv::cellGeometry(const std::function<double()> &read)
 double tbv::CellLeft()
 {
     return cellGeometry([&] {
-        return (pixelsToTwipsX(2) + fgd1->CellLeft()) * m_sngDpiFactorX +
+        return (pixelsToTwipsX(2) + fgd1->CellLeft()) * m_layout.DpiFactorX() +
                pixelsToTwipsX(fgd1->mapTo(this, QPoint(0, 0)).x());
     });
 }
@@ -120,7 +123,7 @@ double tbv::CellLeft()
 double tbv::CellTop()
 {
     return cellGeometry([&] {
-        return fgd1->CellTop() * m_sngDpiFactorY + pixelsToTwipsY(fgd1->mapTo(this, QPoint(0, 0)).y());
+        return fgd1->CellTop() * m_layout.DpiFactorY() + pixelsToTwipsY(fgd1->mapTo(this, QPoint(0, 0)).y());
     });
 }
 

@@ -129,7 +129,7 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     const auto step = [&](const std::function<void()> &f) {
         while (!aborted) {
             // The cell editor reports a refusal at the cell itself.
-            if (m_fWritingFromEditor)
+            if (m_cellEdit.WritingFromEditor())
                 return f();
             if (resumeNext(f))
                 return;
@@ -205,8 +205,8 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     if (aborted)
         return;
     // The editor shows what was written, unless the value came from its own typing.
-    if (!m_fWritingFromEditor && col == m_activeColumn && CellEditorVisible())
-        step([&] { CellEditorField()->letValue(m_fEditsDisplayValue ? display : varValue); });
+    if (!m_cellEdit.WritingFromEditor() && col == m_activeColumn && CellEditorVisible())
+        step([&] { CellEditorField()->letValue(m_cellEdit.EditsDisplayValue() ? display : varValue); });
     step([&] {
         col->SetDisplayValue(display);
         SetBooleanCellPicture(m_intActiveRow, col->Index(), display);
@@ -229,12 +229,10 @@ void tbv::WriteFieldValue(Column *col, const Variant &value)
     Err().Clear();
     if (same)
         return;
-    const bool writing = m_fWritingFromEditor;
-    m_fWritingFromEditor = true;
     try {
+        const CellEditSession::EditorWrite writing(m_cellEdit);
         col->setValue(value);
     } catch (const ComError &error) {
-        m_fWritingFromEditor = writing;
         if (!m_fPullingData && !m_fTerminated) {
             Err().set(error);
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
@@ -242,7 +240,6 @@ void tbv::WriteFieldValue(Column *col, const Variant &value)
         Err().Clear();
         throw ComError(error.number(), error.description(), error.source());
     }
-    m_fWritingFromEditor = writing;
 }
 
 FieldColumn *tbv::ColumnsItem(const Variant &vntIndexKey)

@@ -90,7 +90,7 @@ QList<Extender *> tbv::FieldControlsInside() const
     QList<Extender *> controls = UserControl::ContainedControls(this);
     // The cell editor is a constituent of the grid: laid out, shown or hidden as a field it would
     // leave the grid with an edit open in a window nobody sees.
-    controls.removeAll(m_txtEdi.data());
+    controls.removeAll(m_cellEdit.Editor());
     return controls;
 }
 

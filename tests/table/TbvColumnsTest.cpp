@@ -15,9 +15,9 @@
 #include "PropertyBag.h"
 #include "StdDataFormat.h"
 #include "TableHarness.h"
+#include "TbvFinding.h"
 #include "Toolbar.h"
 #include "basPimGridTbv.h"
-#include "basWeakReference.h"
 #include "vsc.h"
 
 namespace {
