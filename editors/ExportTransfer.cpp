@@ -202,10 +202,21 @@ void Transfer::flushPending()
     const bool sent = m_bulk ? flushBulk() : insert(m_pendingRows, m_pending);
     if (sent) {
         m_copied += m_pendingRows;
+        if (m_goodRows > 0) {
+            m_goodRows = std::max(0, m_goodRows - m_pendingRows);
+            if (m_goodRows == 0)
+                m_oneByOne = 1;
+        }
     } else {
-        // Refused: the same records one by one, to tell which one.
+        // Refused: the same records one by one, to tell which one; where the engine named the record,
+        // those before it go again as a batch.
         m_source->setBookmark(m_pendingStart);
-        m_oneByOne = m_pendingRows;
+        const int refused = m_bulk ? m_bulk->refusedRow() : 0;
+        m_goodRows = 0;
+        if (refused > 1 && refused <= m_pendingRows)
+            m_goodRows = refused - 1;
+        else
+            m_oneByOne = refused == 1 ? 1 : m_pendingRows;
     }
     m_pending.clear();
     m_pendingRows = 0;
@@ -260,8 +271,15 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
             m_source->MoveNext();
             if (!m_bulk && m_pendingRows >= m_statementRows)
                 break;
+            if (m_goodRows > 0 && m_pendingRows >= m_goodRows)
+                break;
         }
-        if (alone || !m_bulk || m_pendingRows >= kBulkRows || m_pendingSince.elapsed() >= kBulkMilliseconds)
+        // A record the bulk path cannot take among those before a refused one: the refused one is found
+        // again in a later batch.
+        if (alone)
+            m_goodRows = 0;
+        if (alone || !m_bulk || (m_goodRows > 0 && m_pendingRows >= m_goodRows) ||
+            m_pendingRows >= kBulkRows || m_pendingSince.elapsed() >= kBulkMilliseconds)
             flushPending();
         if (alone && m_oneByOne == 0)
             m_oneByOne = 1;

@@ -108,6 +108,9 @@ private:
     QElapsedTimer m_pendingSince;
     // Records still to go one a statement: those of a refused batch, or one the bulk path cannot take.
     int m_oneByOne = 0;
+    // After a bulk batch refused at a known record: the records before it, sent again as a batch, after
+    // which the refused one goes on its own.
+    int m_goodRows = 0;
     bool m_inTransaction = false;
     bool m_savepoints = false;
     bool m_skipAll = false;

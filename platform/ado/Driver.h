@@ -342,6 +342,8 @@ public:
     // afterwards either way.
     virtual void flush() = 0;
     virtual void discard() = 0;
+    // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
+    virtual int refusedRow() const { return 0; }
 };
 
 class Driver

@@ -589,6 +589,21 @@ TEST(ExportTransferPostgres, ALargeBatchRefusedInsideAndInterruptedWhileGathered
     EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(1)))->Value()), 3000);
     EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(2)))->Value()), 3000 * 3001 / 2);
     EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(3)))->Value()), 2999);
+
+    // The bulk path names the record its batch was refused at, so the records before it go again as a
+    // batch rather than one by one.
+    auto bulk =
+        dst->openDriver().bulkAppender(QStringLiteral("dst"), {QStringLiteral("id"), QStringLiteral("note")});
+    ASSERT_TRUE(bulk);
+    for (int id : {5001, 5002, 1700, 5003}) {
+        const Variant row[] = {Variant(int32_t(id)), Variant(QStringLiteral("again"))};
+        ASSERT_TRUE(bulk->add(row));
+    }
+    dst->BeginTrans();
+    EXPECT_THROW(bulk->flush(), ComError);
+    dst->RollbackTrans();
+    EXPECT_EQ(bulk->refusedRow(), 3);
+    EXPECT_EQ(bulk->pending(), 0);
 }
 
 } // namespace

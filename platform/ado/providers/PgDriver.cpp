@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <charconv>
@@ -1960,6 +1961,8 @@ public:
 
     bool add(const Variant *values) override
     {
+        if (m_rows == 0)
+            m_refusedRow = 0; // a new batch
         const qsizetype mark = m_data.size();
         try {
             for (size_t i = 0; i < m_types.size(); ++i) {
@@ -1988,8 +1991,11 @@ public:
         m_rows = 0;
     }
 
+    int refusedRow() const override { return m_refusedRow; }
+
     void flush() override
     {
+        m_refusedRow = 0;
         if (m_rows == 0)
             return;
         const QByteArray data = std::exchange(m_data, {});
@@ -2011,8 +2017,17 @@ public:
         ResultPtr outcome(PQgetResult(c));
         while (PGresult *more = PQgetResult(c))
             PQclear(more);
-        if (!outcome || PQresultStatus(outcome.get()) != PGRES_COMMAND_OK)
+        if (!outcome || PQresultStatus(outcome.get()) != PGRES_COMMAND_OK) {
+            // The server names the line of the row it refused ("COPY t, line 17, column c: ...").
+            static const QRegularExpression line(QStringLiteral(", line (\\d+)(?:,|:|$)"));
+            const char *context = outcome ? PQresultErrorField(outcome.get(), PG_DIAG_CONTEXT) : nullptr;
+            if (context) {
+                QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(context));
+                while (it.hasNext())
+                    m_refusedRow = it.next().captured(1).toInt();
+            }
             s.raise(outcome.get());
+        }
     }
 
 private:
@@ -2021,6 +2036,7 @@ private:
     std::vector<unsigned> m_types;
     QByteArray m_data;
     int m_rows = 0;
+    int m_refusedRow = 0;
 };
 
 } // namespace
