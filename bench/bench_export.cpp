@@ -133,8 +133,9 @@ int64_t countOf(ado::Connection &cnn, const QString &name)
 // The transfer from a keyset cursor over the SQLite table, as the table window has it, into PostgreSQL,
 // committed. Between batches the event loop turns and the progress moves, as in the export window;
 // counters: the longest wait of the event loop (wall and CPU) and the longest time between two progress
-// points. The argument is the number of records a batch: 201 is the export window's (it moves its progress
-// bar by as many); a larger one shows what the number of statements costs.
+// points. The argument is the number of records between two turns of the event loop: 201 is the export
+// window's (it moves its progress bar by as many); a larger one shows what the turns cost. The transfer
+// sends its own batches (COPY into PostgreSQL) whatever the argument.
 void BM_ExportSqliteToPostgres(benchmark::State &state)
 {
     const int kBatch = int(state.range(0));

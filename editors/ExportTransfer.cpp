@@ -6,7 +6,21 @@
 #include "Field.h"
 #include "Recordset.h"
 
+#include <algorithm>
+
 namespace ExportCore {
+
+namespace {
+
+// A bulk batch is sent once it holds this many records or its records took this long to read: large
+// enough that the statements around it cost little, small enough that the engine takes it in a few tens
+// of milliseconds, which is how long the event loop then waits.
+constexpr int kBulkRows = 5000;
+constexpr int kBulkMilliseconds = 25;
+// Values an INSERT binds at most: every engine takes this many.
+constexpr int kMostParameters = 30000;
+
+} // namespace
 
 Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
                    const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize)
@@ -92,8 +106,14 @@ void Transfer::Start()
     }
     // Without savepoints a refused batch could leave part of itself behind, which the record-by-record
     // retry would then write twice: such a destination gets one record a statement.
-    if (!m_savepoints)
-        m_batchSize = 1;
+    m_statementRows = m_savepoints ? std::clamp(kMostParameters / int(m_map.size()), 1, m_batchSize) : 1;
+    if (m_savepoints) {
+        const ado::DialectFacts &dialect = d.dialect();
+        QStringList columns;
+        for (const ColumnPair &p : m_map)
+            columns << ado::quoteIdentifier(dialect, p.destination);
+        m_bulk = d.bulkAppender(DestinationName(), columns);
+    }
     if (!m_source->BOF() || !m_source->EOF_())
         m_source->MoveFirst();
 }
@@ -115,22 +135,23 @@ bool Transfer::addRecord(const std::vector<Variant> &values)
     }
 }
 
-bool Transfer::insert(int rows, const std::vector<Variant> &values)
+bool Transfer::undoable(const std::function<void()> &work)
 {
-    if (m_records)
-        return addRecord(values);
     ado::Driver &d = m_destination->openDriver();
-    const QString savepoint = QStringLiteral("export_record");
+    const QString savepoint = QStringLiteral("export_batch");
+    bool opened = false;
     try {
-        if (m_savepoints)
+        if (m_savepoints) {
             d.savepoint(savepoint);
-        m_destination->run(insertStatement(rows), values);
-        if (m_savepoints)
+            opened = true;
+        }
+        work();
+        if (opened)
             d.releaseSavepoint(savepoint);
         return true;
     } catch (const ComError &e) {
         m_lastError = e.description();
-        if (m_savepoints) {
+        if (opened) {
             try {
                 d.rollbackToSavepoint(savepoint);
                 d.releaseSavepoint(savepoint);
@@ -143,37 +164,126 @@ bool Transfer::insert(int rows, const std::vector<Variant> &values)
     }
 }
 
+bool Transfer::insert(int rows, const std::vector<Variant> &values)
+{
+    if (m_records)
+        return addRecord(values);
+    return undoable([&] { m_destination->run(insertStatement(rows), values); });
+}
+
+bool Transfer::addPending(const std::vector<Variant> &values)
+{
+    if (m_pendingRows == 0) {
+        m_pendingStart = m_source->Bookmark();
+        m_pendingSince.start();
+    }
+    if (m_bulk) {
+        if (!m_bulk->add(values.data()))
+            return false;
+    } else {
+        m_pending.insert(m_pending.end(), values.begin(), values.end());
+    }
+    ++m_pendingRows;
+    return true;
+}
+
+bool Transfer::flushBulk()
+{
+    if (undoable([&] { m_bulk->flush(); }))
+        return true;
+    m_bulk->discard(); // when the savepoint was refused, the batch was never sent
+    return false;
+}
+
+void Transfer::flushPending()
+{
+    if (m_pendingRows == 0)
+        return;
+    const bool sent = m_bulk ? flushBulk() : insert(m_pendingRows, m_pending);
+    if (sent) {
+        m_copied += m_pendingRows;
+        if (m_goodRows > 0) {
+            m_goodRows = std::max(0, m_goodRows - m_pendingRows);
+            if (m_goodRows == 0)
+                m_oneByOne = 1;
+        }
+    } else {
+        // Refused: the same records one by one, to tell which one; where the engine named the record,
+        // those before it go again as a batch.
+        m_source->setBookmark(m_pendingStart);
+        const int refused = m_bulk ? m_bulk->refusedRow() : 0;
+        m_goodRows = 0;
+        if (refused > 1 && refused <= m_pendingRows)
+            m_goodRows = refused - 1;
+        else
+            m_oneByOne = refused == 1 ? 1 : m_pendingRows;
+    }
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
+void Transfer::dropPending()
+{
+    if (m_pendingRows == 0)
+        return;
+    m_source->setBookmark(m_pendingStart);
+    if (m_bulk)
+        m_bulk->discard();
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
 Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
 {
-    while (!m_source->EOF_()) {
-        if (interrupted && interrupted())
-            return Outcome::Interrupted;
-        // A batch: the next records' values, the source moved past them.
-        const Variant start = m_source->Bookmark();
-        std::vector<Variant> values;
-        int rows = 0;
-        for (; rows < m_batchSize && !m_source->EOF_(); ++rows, m_source->MoveNext()) {
-            const std::vector<Variant> row = currentValues();
-            values.insert(values.end(), row.begin(), row.end());
-        }
-        if (insert(rows, values)) {
-            m_copied += rows;
+    for (;;) {
+        if (m_source->EOF_()) {
+            if (m_pendingRows == 0)
+                return Outcome::Done;
+            flushPending();
             continue;
         }
-        // Refused: the same records one by one, to tell which one.
-        m_source->setBookmark(start);
-        for (int i = 0; i < rows; ++i) {
-            if (insert(1, currentValues())) {
-                ++m_copied;
-            } else {
-                ++m_bad;
-                if (!m_skipAll)
-                    return Outcome::BadRecord; // the source stands on the refused record
+        // Nothing is in flight here, so what the caller runs may use the destination; a Stop rolls back
+        // there, after which the gathered records must not be sent.
+        if (interrupted && interrupted()) {
+            dropPending();
+            return Outcome::Interrupted;
+        }
+        if (m_oneByOne > 0) {
+            for (int n = 0; n < m_batchSize && m_oneByOne > 0 && !m_source->EOF_(); ++n) {
+                if (insert(1, currentValues())) {
+                    ++m_copied;
+                } else {
+                    ++m_bad;
+                    if (!m_skipAll)
+                        return Outcome::BadRecord; // the source stands on the refused record
+                }
+                --m_oneByOne;
+                m_source->MoveNext();
+            }
+            continue;
+        }
+        bool alone = false;
+        for (int n = 0; n < m_batchSize && !m_source->EOF_(); ++n) {
+            if (!addPending(currentValues())) {
+                alone = true;
+                break;
             }
             m_source->MoveNext();
+            if (!m_bulk && m_pendingRows >= m_statementRows)
+                break;
+            if (m_goodRows > 0 && m_pendingRows >= m_goodRows)
+                break;
         }
+        // A record the bulk path cannot take among those before a refused one: the refused one is found
+        // again in a later batch.
+        if (alone)
+            m_goodRows = 0;
+        if (alone || !m_bulk || (m_goodRows > 0 && m_pendingRows >= m_goodRows) ||
+            m_pendingRows >= kBulkRows || m_pendingSince.elapsed() >= kBulkMilliseconds)
+            flushPending();
+        if (alone && m_oneByOne == 0)
+            m_oneByOne = 1;
     }
-    return Outcome::Done;
 }
 
 void Transfer::Resolve(ErrorAction action)
@@ -187,6 +297,8 @@ void Transfer::Resolve(ErrorAction action)
         [[fallthrough]];
     case SkipRecord:
         m_source->MoveNext();
+        if (m_oneByOne > 0)
+            --m_oneByOne;
         break;
     }
 }

@@ -1,16 +1,18 @@
 #pragma once
 // The export's transfer, apart from its window: the records of a source recordset are appended to a
 // table of a destination connection through a column map (destination column names and source field
-// indexes), in one transaction that ends in commit or rollback. Records go in batches; a refused batch
-// is done again record by record, so a refused record is reported at that record and never undoes the
-// ones before it (each batch or record stands in a savepoint where the engine has them: a failed
-// statement in PostgreSQL would otherwise doom the whole transaction). A destination without
-// transactions (a text folder) is written without one. A table held in memory (a scratch table of the
-// scribbling-block) takes the records as new rows of its recordset, one at a time and without a
-// transaction.
+// indexes), in one transaction that ends in commit or rollback. Records go in batches: through the
+// engine's bulk path where it has one (PostgreSQL's COPY; a batch grows until it holds enough rows or
+// its records took long enough to read), else as multi-row INSERTs. A refused batch is done again record
+// by record, so a refused record is reported at that record and never undoes the ones before it (each
+// batch or record stands in a savepoint where the engine has them: a failed statement in PostgreSQL would
+// otherwise doom the whole transaction). A destination without transactions (a text folder) is written
+// without one, a record a statement. A table held in memory (a scratch table of the scribbling-block)
+// takes the records as new rows of its recordset, one at a time and without a transaction.
 
 #include "Variant.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 namespace ado {
+class BulkAppender;
 class Connection;
 class Recordset;
 } // namespace ado
@@ -37,8 +40,8 @@ enum ErrorAction { Retry = 0, SkipRecord = 1, SkipAll = 2 };
 class Transfer
 {
 public:
-    // `schema` may be empty (the connection's default). `batchSize`: records per statement where the
-    // destination has savepoints, else one.
+    // `schema` may be empty (the connection's default). `batchSize`: the records between two questions
+    // to Run's `interrupted`, and at most as many a statement where a batch is an INSERT.
     Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
              const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize = 200);
     // Into the records of a table that has no connection; `table` names it in messages.
@@ -55,7 +58,9 @@ public:
 
     enum class Outcome { Done, BadRecord, Interrupted };
     // Copies records until the source ends, a record is refused (unless every bad record is skipped) or
-    // `interrupted` answers true; it is asked between batches.
+    // `interrupted` answers true; it is asked every `batchSize` records, with nothing sent and unanswered,
+    // so what it runs may use the destination. Records read but not yet sent when it answers true are read
+    // again by the next Run.
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.
     void Resolve(ErrorAction action);
@@ -75,9 +80,17 @@ public:
 private:
     QString insertStatement(int rows) const;
     std::vector<Variant> currentValues() const;
-    // Runs one insert in a savepoint of its own where the engine has them; false when refused.
+    // Runs `work` in a savepoint of its own where the engine has them; false when refused, with nothing
+    // of it left.
+    bool undoable(const std::function<void()> &work);
     bool insert(int rows, const std::vector<Variant> &values);
     bool addRecord(const std::vector<Variant> &values);
+    // The batch being gathered: false when the current record must go on its own.
+    bool addPending(const std::vector<Variant> &values);
+    // Sends the batch; a refused one is read again, record by record.
+    void flushPending();
+    bool flushBulk();
+    void dropPending();
 
     std::shared_ptr<ado::Recordset> m_source;
     std::shared_ptr<ado::Connection> m_destination;
@@ -86,6 +99,18 @@ private:
     QString m_table;
     std::vector<ColumnPair> m_map;
     int m_batchSize;
+    int m_statementRows = 1; // records an INSERT
+    std::unique_ptr<ado::BulkAppender> m_bulk;
+    // The batch gathered and not yet sent: its first record and how long it has been gathered.
+    std::vector<Variant> m_pending;
+    int m_pendingRows = 0;
+    Variant m_pendingStart;
+    QElapsedTimer m_pendingSince;
+    // Records still to go one a statement: those of a refused batch, or one the bulk path cannot take.
+    int m_oneByOne = 0;
+    // After a bulk batch refused at a known record: the records before it, sent again as a batch, after
+    // which the refused one goes on its own.
+    int m_goodRows = 0;
     bool m_inTransaction = false;
     bool m_savepoints = false;
     bool m_skipAll = false;

@@ -208,6 +208,11 @@ int TypeCatalog::TypeParamCount(int32_t code, const QString &label) const
         const auto found = typeParams.find(label.mid(1));
         return found == typeParams.end() ? 0 : found->second;
     }
+    // Another system's type (an "ad" name) takes the parameters of the type it is made as, so an exact
+    // number keeps its precision and scale.
+    if (label.startsWith(QLatin1String("ad")))
+        if (const auto best = bestMatchName(code, true); best && typeParams.count(*best))
+            return typeParams.at(*best);
     return (code == 129 || code == 130 || code == 200 || code == 202) ? 1 : 0;
 }
 
@@ -237,11 +242,23 @@ QString TypeCatalog::labelOf(int32_t code) const
     return QString();
 }
 
-std::optional<QString> TypeCatalog::bestMatchName(int32_t code) const
+std::optional<QString> TypeCatalog::bestMatchName(int32_t code, bool anotherSystems) const
 {
     const uint16_t wanted = uint16_t(code);
     for (const ProviderType &t : types)
         if (t.bestMatch && uint16_t(t.dataType) == wanted && !t.autoUnique)
+            return stripParens(t.name);
+    // Some engines (MariaDB) mark their plain big integer and decimal as able to number themselves: for
+    // another system's big integer or exact number, with no other type of the kind, that one serves, as
+    // long as its name does not make it a numbered one. (Their floating types stay with the plain names:
+    // the first type listed of that kind may be a single-precision one.)
+    if (!anotherSystems || (wanted != 20 && wanted != 131 && wanted != 14))
+        return std::nullopt;
+    for (const ProviderType &t : types)
+        if (t.bestMatch && uint16_t(t.dataType) == wanted && t.autoUnique &&
+            !t.name.contains(QLatin1String("auto"), Qt::CaseInsensitive) &&
+            !t.name.contains(QLatin1String("serial"), Qt::CaseInsensitive) &&
+            !t.name.contains(QLatin1String("identity"), Qt::CaseInsensitive))
             return stripParens(t.name);
     return std::nullopt;
 }
@@ -253,7 +270,7 @@ QString TypeCatalog::SqlTypeName(const DesignRow &row) const
         return label.mid(1);
     static const QRegularExpression adoName(QStringLiteral("^ad[A-Z]"));
     if (adoName.match(label).hasMatch()) {
-        if (const auto best = bestMatchName(row.typeCode))
+        if (const auto best = bestMatchName(row.typeCode, true))
             return *best;
         const int32_t g = GenericType(row.typeCode);
         if (g != row.typeCode)

@@ -91,7 +91,8 @@ public:
     QString QuoteName(const QString &name) const;
 
 private:
-    std::optional<QString> bestMatchName(int32_t code) const;
+    // `anotherSystems`: for a type named by its ADO name (a column of another system's table).
+    std::optional<QString> bestMatchName(int32_t code, bool anotherSystems = false) const;
 };
 
 // What the Type column's Change does to Size and Scale: a type without parameters keeps the row's size

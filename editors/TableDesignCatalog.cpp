@@ -113,7 +113,7 @@ std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &c
 
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
                      const QString &name, const std::vector<DesignRow> &rows,
-                     const std::function<void(const QString &)> &runDdl)
+                     const std::function<void(const QString &)> &runDdl, const QString &schema)
 {
     const QString fault = DesignFault(rows);
     if (!fault.isEmpty())
@@ -127,6 +127,7 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
             types.ColumnTypeText(row);
     auto table = std::make_shared<adox::Table>();
     table->setName(name);
+    table->setSchemaName(schema);
     table->setParentCatalog(catalog);
     for (const DesignRow &row : rows) {
         auto column = MakeColumn(catalog, types, row);
@@ -146,6 +147,9 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
         catalog->Tables().Append(table);
     } catch (const ComError &e) {
         if (e.number() != 3251)
+            throw;
+        // The statement names no schema: the table would land in another place than asked for.
+        if (!schema.isEmpty())
             throw;
         const QString statement = CreateTableStatement(types, name, rows);
         if (runDdl)

@@ -30,10 +30,11 @@ std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &c
 // Creates `name` with a column per row and a "PK_" or "UK_" index per marked row. A design fault
 // (DesignFault) or a type the provider cannot translate is refused before anything is sent. Where the
 // catalog cannot create tables, the CREATE TABLE statement goes to `runDdl` (run as it stands when none
-// is given).
+// is given). `schema`: where the engine has schemas, the one the table goes to (empty: the connection's
+// default).
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
                      const QString &name, const std::vector<DesignRow> &rows,
-                     const std::function<void(const QString &)> &runDdl = {});
+                     const std::function<void(const QString &)> &runDdl = {}, const QString &schema = {});
 
 // The Foreign column's choices: every single-column index of the catalog and schema (either may be
 // empty), as ReferenceList gives them.

@@ -493,9 +493,13 @@ void frmExport::defineInDesigner(std::optional<CTable> table, const QString &nam
     frmStruct *designer = frmStruct::sharedInstance();
     dropDesignerLinks();
     // The grid is read while the designer still holds it: it hands over before it unloads.
+    const bool newTable = !table;
     m_designerLinks.push_back(
-        connect(designer, &frmStruct::StartExport, this, [this, designer](const QString &n) {
+        connect(designer, &frmStruct::StartExport, this, [this, designer, newTable](const QString &n) {
             dropDesignerLinks();
+            // The records go where the designer made the table, whatever schema was selected at Start.
+            if (newTable)
+                setTextOf(txtSchema, designer->exportSchema());
             StartExport(n, designerMapping(*designer->grd1()));
         }));
     m_designerLinks.push_back(connect(designer, &frmStruct::CancelExportDefineDest, this, [this] {

@@ -421,6 +421,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
         m_cmdAlterTable->setVisible(false);
 
     mstrTableName = strH;
+    mstrExportSchema.clear();
     mrecSource = rec;
     mtbl = table;
     if (m_grd->Rows() >= 1)
@@ -766,8 +767,19 @@ void frmStruct::cmdCreateTable_Click()
             createScratchTable(name);
             if (tree.ActiveTable() && tree.ActiveTable()->DbTableName().isEmpty())
                 return;
-        } else if (!createInDatabase(name)) {
-            return;
+        } else {
+            // An export's new table goes to the schema selected with the connection, and the export
+            // writes there (exportSchema).
+            QString schema;
+            if (mrecSource)
+                resumeNext([&] {
+                    const CNode s = tree.ActiveCNode().Schema();
+                    schema = s.Node ? s.Caption() : QString();
+                });
+            Err().Clear();
+            mstrExportSchema = schema;
+            if (!createInDatabase(name, schema))
+                return;
         }
     }
     if (mrecSource) {
@@ -805,13 +817,14 @@ void frmStruct::createScratchTable(const QString &name)
     }
 }
 
-bool frmStruct::createInDatabase(const QString &name)
+bool frmStruct::createInDatabase(const QString &name, const QString &schema)
 {
     auto catalog = std::make_shared<adox::Catalog>();
     bool created = false;
     try {
         catalog->setActiveConnection(mcnn);
-        CreateByCatalog(catalog, m_types, name, designRows(), [this](const QString &sql) { RunDdl(sql); });
+        CreateByCatalog(
+            catalog, m_types, name, designRows(), [this](const QString &sql) { RunDdl(sql); }, schema);
         created = true;
     } catch (const ComError &e) {
         MsgBox(e.description(), vbInformation, QStringLiteral("Creating table - Table ") + name);

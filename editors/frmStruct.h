@@ -66,6 +66,9 @@ public:
     bool readOnlyDesign() const { return m_readOnly; }
     // The name the name prompt proposes for a new table.
     QString proposedName() const { return mstrTableName; }
+    // The schema of the export's new table, read during StartExport: the selected node's, where it was
+    // created (empty: the connection's default, or no new table).
+    QString exportSchema() const { return mstrExportSchema; }
 
 public slots:
     void cmdCreateTable_Click();
@@ -103,7 +106,7 @@ private:
     // refusal the user leaves stands (raised again).
     void OfferManualEdit(const QString &sql, const ComError &error);
     void createScratchTable(const QString &name);
-    bool createInDatabase(const QString &name);
+    bool createInDatabase(const QString &name, const QString &schema = {});
     void refreshTree(const QString &name);
     // The alter's steps on `tbl`, in the plan's order; `done` gets a line per change made.
     void runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vector<TableDesign::AlterStep> &plan,
@@ -130,6 +133,7 @@ private:
     TableDesign::TypeCatalog m_types;
     std::optional<CTable> mtbl;
     QString mstrTableName;
+    QString mstrExportSchema;
     std::shared_ptr<ado::Recordset> mrecSource;
     bool mfAppend = false;
     bool mfAlterable = false;

@@ -164,6 +164,11 @@ void Driver::compactInto(const QString &)
     lacks(QStringLiteral("compacting into a file"));
 }
 
+std::unique_ptr<BulkAppender> Driver::bulkAppender(const QString &, const QStringList &)
+{
+    return nullptr;
+}
+
 std::vector<CatalogEntry> Driver::catalogs(const std::vector<Variant> &)
 {
     lacksSchema(adSchemaCatalogs);

@@ -328,6 +328,24 @@ enum DriverFeature : unsigned {
 // The hooks of a new engine. The public objects do the checks, the bookkeeping, the events, the
 // restrictions of schema rowsets and the OLE DB columns; a driver runs statements and answers what it
 // is asked. The pure hooks every engine must give; the others have defaults for what an engine lacks.
+// A batch of rows for one table, sent together. A row goes in only where the bulk path stores exactly
+// what an INSERT with the same values bound would (same conversions, same refusals); any other row is
+// left to the caller to insert on its own.
+class BulkAppender
+{
+public:
+    virtual ~BulkAppender() = default;
+    // Adds a row (one value per column); false, adding nothing, when the row must be inserted instead.
+    virtual bool add(const Variant *values) = 0;
+    virtual int pending() const = 0;
+    // Sends the pending rows; raises the engine's refusal, which stores none of them. Nothing is pending
+    // afterwards either way.
+    virtual void flush() = 0;
+    virtual void discard() = 0;
+    // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
+    virtual int refusedRow() const { return 0; }
+};
+
 class Driver
 {
 public:
@@ -432,6 +450,11 @@ public:
     // FeatureAnotherConnection: a second connection to the same database, for a long read on another
     // thread while this one stays free. The default gives none.
     virtual std::unique_ptr<Driver> openAnother() const { return nullptr; }
+
+    // Rows appended to a table through the engine's bulk path (PostgreSQL's COPY) rather than one
+    // INSERT each. `table` and `columns` are written as a statement names them (quoted). None by default,
+    // nor when the table cannot be described: the caller then inserts, which reports why.
+    virtual std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns);
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.

@@ -118,7 +118,7 @@ TEST(TableDesign, GenericTypesAndTheTypeListPerDriver)
     } counts[] = {
         {202, "Text", 1},     {203, "Memo", 0},      {0, "AutoNumber", 0},
         {131, "_decimal", 2}, {200, "_varchar", 1},  {3, "_int", 0},
-        {129, "adChar", 1},   {131, "adNumeric", 0}, {5, "_missing", 0},
+        {129, "adChar", 1},   {131, "adNumeric", 2}, {5, "_missing", 0},
     };
     for (const auto &c : counts)
         EXPECT_EQ(types.TypeParamCount(c.code, c.label), c.count) << c.label;
@@ -131,6 +131,12 @@ TEST(TableDesign, TypeTextsPerDriver)
         {"numeric", 131, false, QStringLiteral("precision,scale"), true},
         {"varchar", 202, false, QStringLiteral("length"), true},
         {"timestamp", 135, false, Variant::null(), true}};
+    // MariaDB marks its plain big integer and decimal as able to number themselves.
+    const std::vector<ProviderType> mariaTypes = {
+        {"bigint", 20, true, Variant::null(), true},
+        {"decimal", 131, true, QStringLiteral("precision,scale"), true},
+        {"int auto_increment", 3, true, Variant::null(), true}};
+    const std::vector<ProviderType> serialOnly = {{"bigserial", 20, true, Variant::null(), true}};
     const struct
     {
         const char *what;
@@ -139,6 +145,12 @@ TEST(TableDesign, TypeTextsPerDriver)
         DesignRow r;
         QString expected; // empty: error 5
     } cases[] = {
+        {"ADO big integer, only an auto-unique match", myOdbc, mariaTypes, row("a", 20, "adBigInt"),
+         "bigint"},
+        {"ADO exact number keeps its digits", myOdbc, mariaTypes, row("a", 131, "adNumeric", 12, 2),
+         "decimal(12,2)"},
+        {"ADO integer, only a numbering type", myOdbc, mariaTypes, row("a", 3, "adInteger"), ""},
+        {"ADO big integer, only a serial", "PostgreSQL", serialOnly, row("a", 20, "adBigInt"), ""},
         {"best match", "PostgreSQL", pgTypes, row("a", 3, "Long"), "int4"},
         {"provider label", "PostgreSQL", pgTypes, row("a", 131, "_numeric", 10, 2), "numeric(10,2)"},
         {"scale Null", "PostgreSQL", pgTypes, row("a", 131, "_numeric", 10), "numeric(10)"},

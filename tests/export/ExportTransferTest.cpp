@@ -6,6 +6,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "Driver.h"
 #include "Field.h"
 #include "Recordset.h"
 #include "TestEngines.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <optional>
 
 #include <functional>
 
@@ -265,7 +267,10 @@ TEST_P(ExportTransferTest, AnInterruptionStopsBetweenBatchesAndTheExportGoesOnAf
     t.Start();
     int asked = 0;
     EXPECT_EQ(t.Run([&] { return ++asked == 2; }), Transfer::Outcome::Interrupted);
-    EXPECT_EQ(t.Copied(), 2);
+    // Records gathered for a batch that was not sent yet are read again: the source stands on the first
+    // record not copied, whatever the destination's batches.
+    EXPECT_LE(t.Copied(), 2);
+    EXPECT_EQ(rs->AbsolutePosition(), t.Copied() + 1);
     EXPECT_EQ(t.Run(), Transfer::Outcome::Done);
     t.Commit();
     EXPECT_EQ(destinationRows(), allRows());
@@ -419,6 +424,186 @@ TEST(ExportTransferPostgres, QuotedSchemaAndTableAndARefusedCommit)
     auto check = connectSide(kPostgres, dir->path());
     auto count = check->Execute(QStringLiteral("SELECT count(*) FROM \"my \"\"s\"\"\".\"we\"\"ird\""));
     EXPECT_EQ(CLng(count->Fields().Item(Variant(int32_t(0)))->Value()), 1);
+}
+
+// A PostgreSQL destination takes its batches through COPY. Each value there must be stored as an INSERT
+// with the value bound stores it, or be refused where the INSERT refuses it: every case's value goes into
+// a reference table by INSERT, and through the transfer between two Null records into the destination.
+TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
+{
+    auto dir = makeTestFolder();
+    auto src = connectSide(kSqlite, dir->path());
+    auto dst = connectSide(kPostgres, dir->path());
+    struct Case
+    {
+        const char *declared; // the SQLite column
+        const char *literal;  // its value in record 2
+        const char *column;   // the PostgreSQL column
+        const char *stored;   // what record 2 reads as (v::text), or nullptr when refused; "*": as the INSERT
+    } cases[] = {
+        {"TEXT", "'a' || char(9) || 'b' || char(10) || 'c' || char(13) || '\\N \\. \\\\ \"q\" it''s'", "text",
+         "a\tb\nc\r\\N \\. \\\\ \"q\" it's"},
+        {"TEXT", "''", "text", ""},
+        {"TEXT", "'Gr\u00fc\u00dfe \u65e5\u672c'", "varchar(10)", "Gr\u00fc\u00dfe \u65e5\u672c"},
+        {"TEXT", "'abcdef'", "varchar(5)", nullptr},
+        {"TEXT", "'x'", "integer", nullptr},
+        {"TEXT", "'1'", "boolean", "true"},
+        {"TEXT", "'{\"a\": [1, \"\\\\\"]}'", "jsonb", "*"},
+        {"TEXT", "'a' || char(0) || 'b'", "text", "*"},
+        {"INTEGER", "7", "text", "7"},
+        {"INTEGER", "7", "jsonb", "*"},
+        {"INTEGER", "7", "real", "7"},
+        {"INTEGER", "4611686018427387907", "bigint", "4611686018427387907"},
+        {"INTEGER", "-4611686018427387907", "numeric(30,0)", "-4611686018427387907"},
+        {"INTEGER", "4611686018427387907", "text", "*"},
+        {"INTEGER", "70000", "smallint", nullptr},
+        {"INTEGER", "1", "boolean", "*"},
+        {"REAL", "0.1", "double precision", "0.1"},
+        {"REAL", "0.1", "real", "*"},
+        {"REAL", "2.5", "integer", "*"},
+        {"REAL", "1234.5678", "numeric(8,2)", "*"},
+        {"REAL", "1e300", "numeric(12,2)", nullptr},
+        {"BLOB", "x'005C0A0D09FF'", "bytea", "\\x005c0a0d09ff"},
+        {"BLOB", "x'41'", "text", "*"},
+        {"DATETIME", "'2024-02-29 13:14:15.25'", "timestamp", "2024-02-29 13:14:15.25"},
+        {"DATETIME", "'2024-02-29 13:14:15'", "date", "2024-02-29"},
+        {"DATETIME", "'2024-02-29 00:00:00'", "text", "*"},
+        {"BOOLEAN", "1", "boolean", "true"},
+        {"BOOLEAN", "0", "integer", "*"},
+        {"NUMERIC(12,3)", "12.345", "numeric(12,2)", "*"},
+        {"NUMERIC(12,3)", "12.5", "integer", "*"},
+        {"NUMERIC(12,3)", "12.25", "text", "*"},
+    };
+    auto storedOf = [&](const QString &table) -> std::optional<QString> {
+        auto rs = dst->Execute(QStringLiteral("SELECT v::text FROM %1 WHERE id = 2").arg(table));
+        if (rs->EOF_())
+            return std::nullopt;
+        const Variant v = rs->Fields().Item(Variant(int32_t(0)))->Value();
+        return v.isNull() ? QStringLiteral("Null") : CStr(v);
+    };
+    int bulkTakes = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.declared) + " " + c.literal + " into " + c.column);
+        src->Execute(QStringLiteral("DROP TABLE IF EXISTS src"));
+        src->Execute(QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, v %1)").arg(c.declared));
+        src->Execute(QStringLiteral("INSERT INTO src VALUES (1, NULL), (2, %1), (3, NULL)").arg(c.literal));
+        for (const char *table : {"ref", "dst", "bulk"}) {
+            dst->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+            dst->Execute(
+                QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, v %2)").arg(table, c.column));
+        }
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT id, v FROM src ORDER BY id")), src, ado::adOpenKeyset,
+                 ado::adLockOptimistic);
+        rs->Move(1);
+        const Variant value = rs->Fields().Item(Variant(int32_t(1)))->Value();
+        bool insertTakesIt = true;
+        try {
+            dst->run(QStringLiteral("INSERT INTO ref (id, v) VALUES (2, ?)"), {value});
+        } catch (const ComError &) {
+            insertTakesIt = false;
+        }
+        // The bulk path alone, where the transfer's fallback to inserts cannot hide a refusal.
+        auto bulk = dst->openDriver().bulkAppender(QStringLiteral("bulk"),
+                                                   {QStringLiteral("id"), QStringLiteral("v")});
+        ASSERT_TRUE(bulk);
+        const Variant row[] = {Variant(int32_t(2)), value};
+        if (bulk->add(row)) {
+            ++bulkTakes;
+            bool flushed = true;
+            try {
+                dst->BeginTrans();
+                bulk->flush();
+                dst->CommitTrans();
+            } catch (const ComError &e) {
+                flushed = false;
+                dst->RollbackTrans();
+                EXPECT_FALSE(insertTakesIt) << qPrintable(e.description());
+            }
+            EXPECT_EQ(flushed, insertTakesIt);
+            EXPECT_EQ(storedOf(QStringLiteral("bulk")), storedOf(QStringLiteral("ref")));
+        }
+        rs->MoveFirst();
+        Transfer t(rs, dst, QString(), QStringLiteral("dst"),
+                   {{QStringLiteral("id"), 0}, {QStringLiteral("v"), 1}});
+        t.Start();
+        Transfer::Outcome outcome = t.Run();
+        if (outcome == Transfer::Outcome::BadRecord) {
+            EXPECT_EQ(CLng(rs->Fields().Item(Variant(int32_t(0)))->Value()), 2) << "reported at the record";
+            t.Resolve(SkipRecord);
+            outcome = t.Run();
+        }
+        EXPECT_EQ(outcome, Transfer::Outcome::Done) << qPrintable(t.LastError());
+        EXPECT_EQ(t.BadRecords(), insertTakesIt ? 0 : 1) << qPrintable(t.LastError());
+        t.Commit();
+        const std::optional<QString> stored = storedOf(QStringLiteral("dst"));
+        EXPECT_EQ(stored, storedOf(QStringLiteral("ref")));
+        if (!c.stored) {
+            EXPECT_EQ(stored, std::nullopt);
+        } else if (std::string(c.stored) != "*") {
+            EXPECT_EQ(stored, std::optional<QString>(QString::fromUtf8(c.stored)));
+        }
+        auto others =
+            dst->Execute(QStringLiteral("SELECT count(*)::int4 FROM dst WHERE id <> 2 AND v IS NULL"));
+        EXPECT_EQ(CLng(others->Fields().Item(Variant(int32_t(0)))->Value()), 2);
+        rs->Close();
+    }
+    // The ordinary values go the bulk way; only a few need an insert of their own.
+    EXPECT_GE(bulkTakes, 20);
+}
+
+// Large batches: a record refused deep inside one is reported at that record, with every record before
+// and after it copied once; an interruption while a batch is gathered loses and repeats nothing.
+TEST(ExportTransferPostgres, ALargeBatchRefusedInsideAndInterruptedWhileGathered)
+{
+    auto dir = makeTestFolder();
+    auto src = connectSide(kSqlite, dir->path());
+    src->Execute(QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, note TEXT)"));
+    src->Execute(
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) "
+                       "INSERT INTO src SELECT x, 'r' || x FROM n"));
+    auto dst = connectSide(kPostgres, dir->path());
+    dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dst"));
+    dst->Execute(QStringLiteral("CREATE TABLE dst (id integer PRIMARY KEY, note text NOT NULL)"));
+    dst->Execute(QStringLiteral("INSERT INTO dst VALUES (1700, 'taken')"));
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, note FROM src ORDER BY id")), src, ado::adOpenKeyset,
+             ado::adLockOptimistic);
+    Transfer t(rs, dst, QString(), QStringLiteral("dst"),
+               {{QStringLiteral("id"), 0}, {QStringLiteral("note"), 1}}, 201);
+    t.Start();
+    int asked = 0;
+    ASSERT_EQ(t.Run([&] { return ++asked == 4; }), Transfer::Outcome::Interrupted);
+    EXPECT_EQ(rs->AbsolutePosition(), t.Copied() + 1);
+    ASSERT_EQ(t.Run(), Transfer::Outcome::BadRecord);
+    EXPECT_EQ(CLng(rs->Fields().Item(Variant(int32_t(0)))->Value()), 1700);
+    EXPECT_EQ(t.Copied(), 1699);
+    t.Resolve(SkipRecord);
+    ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << qPrintable(t.LastError());
+    EXPECT_EQ(t.Copied(), 2999);
+    t.Commit();
+    auto check =
+        dst->Execute(QStringLiteral("SELECT count(*)::int4, count(DISTINCT id)::int4, sum(id)::int4, "
+                                    "count(*) FILTER (WHERE note = 'r' || id)::int4 FROM dst"));
+    EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(0)))->Value()), 3000);
+    EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(1)))->Value()), 3000);
+    EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(2)))->Value()), 3000 * 3001 / 2);
+    EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(3)))->Value()), 2999);
+
+    // The bulk path names the record its batch was refused at, so the records before it go again as a
+    // batch rather than one by one.
+    auto bulk =
+        dst->openDriver().bulkAppender(QStringLiteral("dst"), {QStringLiteral("id"), QStringLiteral("note")});
+    ASSERT_TRUE(bulk);
+    for (int id : {5001, 5002, 1700, 5003}) {
+        const Variant row[] = {Variant(int32_t(id)), Variant(QStringLiteral("again"))};
+        ASSERT_TRUE(bulk->add(row));
+    }
+    dst->BeginTrans();
+    EXPECT_THROW(bulk->flush(), ComError);
+    dst->RollbackTrans();
+    EXPECT_EQ(bulk->refusedRow(), 3);
+    EXPECT_EQ(bulk->pending(), 0);
 }
 
 } // namespace

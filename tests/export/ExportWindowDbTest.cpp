@@ -18,6 +18,7 @@
 #include "tbv.h"
 #include "txt.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -235,14 +236,8 @@ TEST_P(ExportWindowDb, ANewTableIsDesignedOnTheOtherConnectionAndFilled)
     g->letValue(3, 1, QStringLiteral("label"));
     EXPECT_EQ(g->Text(4, 3), QStringLiteral("12"));
     EXPECT_EQ(g->Text(4, 4), QStringLiteral("2"));
-    // MariaDB lists its BIGINT and DECIMAL among the types that can number themselves, which the designer
-    // does not offer for another system's big integer and exact number: the user picks them.
-    if (GetParam().to == MariaDB) {
-        g->setText(2, 2, QStringLiteral("_BIGINT"));
-        g->setText(4, 2, QStringLiteral("_DECIMAL"));
-        g->letValue(4, 3, int32_t(12));
-        g->letValue(4, 4, int32_t(2));
-    }
+    // MariaDB lists its BIGINT and DECIMAL among the types that can number themselves; they still serve
+    // another system's big integer and exact number, with nothing for the user to pick.
     d->cmdCreateTable()->click();
     ASSERT_EQ(x->state(), frmExport::Transferred)
         << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
@@ -252,6 +247,70 @@ TEST_P(ExportWindowDb, ANewTableIsDesignedOnTheOtherConnectionAndFilled)
     EXPECT_EQ(rows(to, QStringLiteral("SELECT id, big, label, amount, ratio FROM nnew ORDER BY id")),
               (QStringList{QStringLiteral("1|4611686018427387907|%1|12345678.91|-1.25E-07").arg(text),
                            "2|-9223372036854775807||-0.01|0.5", "3|Null|Null|Null|Null"}));
+}
+
+// The schema node of that name below a catalog, expanded as the search goes.
+TreeNode *schemaNode(TreeNode *catalog, const QString &name)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        catalog->setExpanded(true);
+        for (TreeNode *c = catalog->Child(); c; c = c->Next())
+            if (levelOf(c) == LevelSchema && c->Text() == name)
+                return c;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return nullptr;
+}
+
+using ExportWindowDbSchema = ExportWindowDb;
+
+// A new table goes to the schema selected when the designer creates it, and the records go into that
+// table: neither the connection's default schema nor the schema shown when Start was pressed.
+TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaSelected)
+{
+    const QString from = connectionString(SQLite);
+    const QString to = connectionString(PostgreSQL);
+    run(from, {QStringLiteral("DROP TABLE IF EXISTS ssrc"),
+               QStringLiteral("CREATE TABLE ssrc (id INTEGER PRIMARY KEY, name VARCHAR(50))"),
+               QStringLiteral("INSERT INTO ssrc VALUES (1, 'one'), (2, 'two')")});
+    run(to, {QStringLiteral("DROP SCHEMA IF EXISTS exp_side CASCADE"),
+             QStringLiteral("DROP SCHEMA IF EXISTS exp_other CASCADE"),
+             QStringLiteral("DROP TABLE IF EXISTS public.snew"), QStringLiteral("CREATE SCHEMA exp_side"),
+             QStringLiteral("CREATE SCHEMA exp_other")});
+    start(QString());
+    TreeNode *source = openInMain(from);
+    TreeNode *destination = openInMain(to);
+    ASSERT_TRUE(source && destination && source != destination);
+    frmExport *x = exportFrom(source, QStringLiteral("ssrc"));
+    ASSERT_NE(x, nullptr);
+    TreeNode *catalog = ownCatalog(destination);
+    TreeNode *other = schemaNode(catalog, QStringLiteral("exp_other"));
+    TreeNode *side = schemaNode(catalog, QStringLiteral("exp_side"));
+    ASSERT_TRUE(other && side);
+
+    // Start with one schema selected, then the user picks another in the tree before OK.
+    select(other);
+    EXPECT_EQ(x->txtSchema->Value(), Variant(QStringLiteral("exp_other")));
+    x->txtTbl->letValue(Variant(QStringLiteral("snew")));
+    ScopedScriptedPresenter script;
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::DefiningDestination) << qPrintable(script->lastMessage().prompt);
+    select(side);
+    frmStruct::sharedInstance()->cmdCreateTable()->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred)
+        << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
+    EXPECT_EQ(x->txtSchema->Value(), Variant(QStringLiteral("exp_side")));
+    script->answer(vbNo);
+    x->optStart->click();
+    EXPECT_EQ(rows(to, QStringLiteral("SELECT table_schema FROM information_schema.tables "
+                                      "WHERE table_name = 'snew' ORDER BY 1")),
+              QStringList{QStringLiteral("exp_side")});
+    EXPECT_EQ(rows(to, QStringLiteral("SELECT id, name FROM exp_side.snew ORDER BY id")),
+              (QStringList{QStringLiteral("1|one"), QStringLiteral("2|two")}));
+    run(to,
+        {QStringLiteral("DROP SCHEMA exp_side CASCADE"), QStringLiteral("DROP SCHEMA exp_other CASCADE")});
 }
 
 std::string pairName(const ::testing::TestParamInfo<Pair> &info)

@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <charconv>
@@ -1860,6 +1861,229 @@ std::unique_ptr<Driver> PgDriver::openAnother() const
     other->m_timeout = m_timeout;
     other->open(m_args);
     return other;
+}
+
+namespace pg {
+
+namespace {
+
+// COPY's text form of a value, written the way the INSERT path binds it (bind above), into a column of
+// type `oid`. A value that bind sends as an untyped text is parsed by the column's input function either
+// way, so any column takes it. A value bind types (a number, a Boolean, bytes) would be cast to the column
+// on insert; COPY only parses, so it goes by COPY only where the parse gives what the cast gives, and is
+// otherwise left to an insert of its own (false).
+bool copyText(const Variant &v, unsigned oid, QByteArray &out)
+{
+    auto escaped = [&out](const QByteArray &text) {
+        for (const char ch : text) {
+            switch (ch) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += ch;
+            }
+        }
+    };
+    const bool number = oid == INT2OID || oid == INT4OID || oid == INT8OID || oid == NUMERICOID ||
+                        oid == FLOAT4OID || oid == FLOAT8OID;
+    const bool text = oid == TEXTOID || oid == VARCHAROID || oid == BPCHAROID;
+    if (v.isByteArray()) {
+        if (oid != BYTEAOID)
+            return false;
+        out += "\\\\x";
+        out += v.arrayValue().bytes().toHex();
+        return true;
+    }
+    switch (v.vt()) {
+    case vbEmpty:
+    case vbNull:
+        out += "\\N";
+        return true;
+    case vbBoolean:
+        if (oid != BOOLOID)
+            return false;
+        out += v.boolValue() ? 't' : 'f';
+        return true;
+    case vbInteger:
+    case vbLong:
+    case vbByte:
+        if (!number && !text)
+            return false;
+        out += provider::textOfValue(v).toLatin1();
+        return true;
+    case vbSingle:
+        if (oid != FLOAT4OID)
+            return false;
+        out += provider::textOfValue(v).toLatin1();
+        return true;
+    case vbDouble:
+        if (oid != FLOAT8OID)
+            return false;
+        out += provider::textOfValue(v).toLatin1();
+        return true;
+    case vbCurrency:
+    case vbDecimal: {
+        // Cast to an integer an exact number is rounded; parsed, a fraction is refused.
+        const QByteArray digits = provider::textOfValue(v).toLatin1();
+        const bool integer = oid == INT2OID || oid == INT4OID || oid == INT8OID;
+        if (!(number || text) || (integer && digits.contains('.')))
+            return false;
+        out += digits;
+        return true;
+    }
+    case vbDate:
+        out += provider::isoDateText(v.dateValue(), adDBTimeStamp).toLatin1();
+        return true;
+    default: {
+        const QString value = provider::textOfValue(v);
+        // The INSERT refuses a NUL with its own message; the row goes that way.
+        if (value.contains(QChar(u'\0')))
+            return false;
+        escaped(value.toUtf8());
+        return true;
+    }
+    }
+}
+
+class CopyAppender : public BulkAppender
+{
+public:
+    CopyAppender(std::shared_ptr<Session> session, QByteArray statement, std::vector<unsigned> types)
+        : m_session(std::move(session))
+        , m_statement(std::move(statement))
+        , m_types(std::move(types))
+    {
+    }
+
+    bool add(const Variant *values) override
+    {
+        if (m_rows == 0)
+            m_refusedRow = 0; // a new batch
+        const qsizetype mark = m_data.size();
+        try {
+            for (size_t i = 0; i < m_types.size(); ++i) {
+                if (i)
+                    m_data += '\t';
+                if (!copyText(values[i], m_types[i], m_data)) {
+                    m_data.truncate(mark);
+                    return false;
+                }
+            }
+        } catch (const ComError &) {
+            // A value with no text (a date out of range): its own insert reports it.
+            m_data.truncate(mark);
+            return false;
+        }
+        m_data += '\n';
+        ++m_rows;
+        return true;
+    }
+
+    int pending() const override { return m_rows; }
+
+    void discard() override
+    {
+        m_data.clear();
+        m_rows = 0;
+    }
+
+    int refusedRow() const override { return m_refusedRow; }
+
+    void flush() override
+    {
+        m_refusedRow = 0;
+        if (m_rows == 0)
+            return;
+        const QByteArray data = std::exchange(m_data, {});
+        m_rows = 0;
+        Session &s = *m_session;
+        if (s.lost)
+            s.raiseLost();
+        PGconn *c = s.handle();
+        s.drain();
+        s.deallocateUnused();
+        if (!s.explicitTransaction())
+            s.endOwnTransaction();
+        ResultPtr started(PQexec(c, m_statement.constData()));
+        if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+            s.raise(started.get());
+        // A failed send leaves the copy to be ended: the server then refuses it with the reason.
+        const bool sent = PQputCopyData(c, data.constData(), int(data.size())) == 1;
+        PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
+        ResultPtr outcome(PQgetResult(c));
+        while (PGresult *more = PQgetResult(c))
+            PQclear(more);
+        if (!outcome || PQresultStatus(outcome.get()) != PGRES_COMMAND_OK) {
+            // The server names the line of the row it refused ("COPY t, line 17, column c: ...").
+            static const QRegularExpression line(QStringLiteral(", line (\\d+)(?:,|:|$)"));
+            const char *context = outcome ? PQresultErrorField(outcome.get(), PG_DIAG_CONTEXT) : nullptr;
+            if (context) {
+                QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(context));
+                while (it.hasNext())
+                    m_refusedRow = it.next().captured(1).toInt();
+            }
+            s.raise(outcome.get());
+        }
+    }
+
+private:
+    std::shared_ptr<Session> m_session;
+    QByteArray m_statement;
+    std::vector<unsigned> m_types;
+    QByteArray m_data;
+    int m_rows = 0;
+    int m_refusedRow = 0;
+};
+
+} // namespace
+
+} // namespace pg
+
+std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    if (columns.isEmpty())
+        return nullptr;
+    Session &s = session();
+    if (s.lost)
+        return nullptr;
+    // The columns' types decide which values COPY can take as an insert would. The table is described
+    // without running anything; inside a transaction in a savepoint, since a failure would doom it. A
+    // table that cannot be described gets no bulk path: the inserts that follow then give the reason.
+    const QString list = columns.join(u',');
+    const QByteArray describe = QStringLiteral("SELECT %1 FROM %2").arg(list, table).toUtf8();
+    const bool guard = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
+    s.drain();
+    s.deallocateUnused();
+    if (guard)
+        s.exec(QStringLiteral("SAVEPOINT sondrel_describe"));
+    pg::ResultPtr prepared(PQprepare(s.handle(), "", describe.constData(), 0, nullptr));
+    pg::ResultPtr description;
+    if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+        description.reset(PQdescribePrepared(s.handle(), ""));
+    const bool described = description && PQresultStatus(description.get()) == PGRES_COMMAND_OK &&
+                           PQnfields(description.get()) == columns.size();
+    if (!described)
+        s.noticeLost(description ? description.get() : prepared.get());
+    if (guard)
+        s.exec(described ? QStringLiteral("RELEASE SAVEPOINT sondrel_describe")
+                         : QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_describe"));
+    if (!described)
+        return nullptr;
+    std::vector<unsigned> types;
+    for (int i = 0; i < columns.size(); ++i)
+        types.push_back(PQftype(description.get(), i));
+    return std::make_unique<pg::CopyAppender>(
+        m_session, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, list).toUtf8(), std::move(types));
 }
 
 void PgDriver::compactInto(const QString &)
