@@ -188,6 +188,9 @@ public:
     void MoveToGridRow(int row) override;
     void MovePaintCloneNext() override;
     void MovePaintCloneBy(int32_t &delta) override;
+    // While the records still arrive: the count of the whole source, read with the last records from
+    // its end, so that the scroller reaches the last record at once.
+    void CountToLastRecord();
     void ActivateRecord() override;
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
