@@ -323,6 +323,7 @@ public:
     // The control itself moves the grid's current cell: the grid's cell events let it pass.
     bool SettingGridCell() const { return m_fSettingGridCell; }
     void AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created, bool &fCreated);
+    void FitMadeFieldLabels(const std::vector<Extender *> &made);
     void UpdateToolbar(bool fStale);
     bool DataStale() const { return m_fDataStale; }
     void FillGrid(const Variant &fSyncToCurrent = Variant::missing());
