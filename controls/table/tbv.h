@@ -221,6 +221,9 @@ public:
     void MoveToGridRow(int row) override;
     void MovePaintCloneNext() override;
     void MovePaintCloneBy(int32_t &delta) override;
+    // While the records still arrive: the count of the whole source, read with the last records from
+    // its end, so that the scroller reaches the last record at once.
+    void CountToLastRecord();
     void ActivateRecord() override;
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
@@ -353,6 +356,7 @@ public:
     // The control itself moves the grid's current cell: the grid's cell events let it pass.
     bool SettingGridCell() const { return m_fSettingGridCell; }
     void AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created, bool &fCreated);
+    void FitMadeFieldLabels(const std::vector<Extender *> &made);
     void UpdateToolbar(bool fStale);
     bool DataStale() const { return m_fDataStale; }
     void FillGrid(const Variant &fSyncToCurrent = Variant::missing());

@@ -12,9 +12,12 @@
 #include "IFtbControl.h"
 #include "LateBinding.h"
 #include "Presenter.h"
+#include "Screen.h"
 #include "TbvFinding.h"
 #include "Toolbar.h"
 #include "basPimGridTbv.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -70,6 +73,7 @@ void tbv::LayoutFormView()
             }
         }
         if (m_lngFormLayout & 4) {
+            std::vector<Extender *> made;
             int tab = 0;
             if (Extender *self = UserControl::extenderOf(this))
                 tab = self->TabIndex();
@@ -80,6 +84,7 @@ void tbv::LayoutFormView()
                     AutoCreateFieldControls(c.get(), false, created, ok);
                     if (ok && created) {
                         laid.push_back(created);
+                        made.push_back(created);
                         ++tab;
                         resumeNext([&] { created->setTabIndex(tab); });
                     }
@@ -87,6 +92,7 @@ void tbv::LayoutFormView()
                     tab = std::max(tab, bound->TabIndex());
                 }
             }
+            FitMadeFieldLabels(made);
             if (IsGridViewShown() == FormView)
                 picForm->show();
         } else {
@@ -103,6 +109,29 @@ void tbv::LayoutFormView()
     m_fFormLaidOut = true;
     Err().Clear();
     PushData();
+}
+
+void tbv::FitMadeFieldLabels(const std::vector<Extender *> &made)
+{
+    // Every label the control made holds its whole caption, and the boxes line up under the widest.
+    int32_t widest = 0;
+    for (Extender *e : made) {
+        QWidget *w = e->widget();
+        if (!w)
+            continue;
+        QString caption;
+        if (resumeNext([&] { caption = CStr(::getProperty(e->object(), QStringLiteral("Caption"))); }))
+            widest = std::max(
+                widest, int32_t(pixelsToTwipsX(QFontMetrics(w->font()).horizontalAdvance(caption) + 8)));
+    }
+    for (Extender *e : made) {
+        resumeNext([&] {
+            if (CLng(::getProperty(e->object(), QStringLiteral("LabelWidth"))) < widest)
+                ::setProperty(e->object(), QStringLiteral("LabelWidth"), Variant(widest));
+        });
+    }
+    // A field without a caption of its own keeps the width it has.
+    Err().Clear();
 }
 
 void tbv::AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created, bool &fCreated)

@@ -260,6 +260,8 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         }
         if (intColMove != 0)
             intColMove = ColumnMoveTarget(intColMove, lngRowMove, fWrap);
+        if (fToLast)
+            CountToLastRecord();
         const int r = fgd1->Row();
         // 64 bits: the first-record sentinel plus a row must not wrap.
         const int64_t target = int64_t(r) + lngRowMove;

@@ -331,6 +331,38 @@ void tbv::MovePaintCloneNext()
     }
 }
 
+void tbv::CountToLastRecord()
+{
+    if (!m_mrec || !m_recPaint)
+        return;
+    bool fetching = false;
+    resumeNext([&] { fetching = (m_mrec->State() & ado::adStateFetching) != 0; });
+    Err().Clear();
+    if (!fetching)
+        return;
+    ado::Recordset &rs = *m_recPaint;
+    Variant mark;
+    resumeNext([&] {
+        if (!rs.BOF() && !rs.EOF_())
+            mark = rs.Bookmark();
+    });
+    Err().Clear();
+    if (resumeNext([&] { rs.MoveLast(); })) {
+        resumeNext([&] {
+            const int32_t last = CLng(AbsolutePositionOf(rs));
+            if (last > CLng(RecordCount()))
+                setRecordCount(Variant(last));
+        });
+    }
+    // The count stays as it was; the user learns why the end was not reached.
+    if (Err())
+        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+    Err().Clear();
+    if (!mark.isEmpty())
+        resumeNext([&] { rs.setBookmark(mark); });
+    Err().Clear();
+}
+
 void tbv::MovePaintCloneBy(int32_t &delta)
 {
     if (!m_recPaint)

@@ -278,16 +278,27 @@ size_t CursorData::fetchMore(size_t n)
     if (!fetch)
         return 0;
     size_t got = 0;
+    int64_t id = 0;
     try {
         const int columnCount = int(columns.size());
         while (got < n) {
             if (!fetch->next()) {
-                fetch.reset();
+                endFetch();
                 break;
+            }
+            if (keyset && tail) {
+                const TailStep step = placeBeforeTail();
+                if (step == TailStep::Met) {
+                    endFetch();
+                    break;
+                }
+                if (step == TailStep::Placed)
+                    ++got;
+                if (step != TailStep::Past)
+                    continue;
             }
             if (keyset) {
                 if (key.usesRowId) {
-                    int64_t id = 0;
                     if (!fetch->integerValue(0, id))
                         continue; // a row without identity cannot be found again
                     keys.appendInteger(id);
@@ -303,13 +314,152 @@ size_t CursorData::fetchMore(size_t n)
             ++got;
         }
     } catch (const ComError &e) {
-        fetch.reset();
+        endFetch();
         fetchError = e;
         throw;
     }
     if (deleted.size() < size())
         deleted.resize(size(), false);
     return got;
+}
+
+CursorData::TailStep CursorData::placeBeforeTail()
+{
+    int64_t id = 0;
+    std::vector<Variant> k;
+    const bool integer = keys.integer() && fetch->integerValue(0, id);
+    if (!integer && !currentKey(*fetch, k))
+        return TailStep::Skipped;
+    if (!tail->refilling &&
+        (integer ? keys.integer() && id == keys.integerAt(tail->start) : keys.at(tail->start) == k))
+        return TailStep::Met;
+    if (tail->front == tail->start) {
+        if (tail->refilling) {
+            // Every row read again: the keys go on as a fetch without keys from the end.
+            tail.reset();
+            return TailStep::Past;
+        }
+        // The fetch brings more rows than were counted (another user's changes between the two
+        // statements): its own order holds, so it reads the keys from the end again rather than leave
+        // a row out or show one twice.
+        tail->refilling = true;
+        tail->start = tail->end;
+        ++cacheGeneration;
+    }
+    if (tail->refilling)
+        cache.forget(tail->front);
+    if (integer)
+        keys.setInteger(tail->front, id);
+    else
+        keys.set(tail->front, k);
+    ++tail->front;
+    return TailStep::Placed;
+}
+
+void CursorData::endFetch()
+{
+    fetch.reset();
+    if (tail)
+        joinTail();
+}
+
+bool CursorData::currentKey(const DriverResult &result, std::vector<Variant> &key) const
+{
+    key.clear();
+    if (key.capacity() == 0)
+        key.reserve(size_t(keys.columns()));
+    int64_t id = 0;
+    if (this->key.usesRowId) {
+        if (!result.integerValue(0, id))
+            return false;
+        key.push_back(int64Variant(id));
+        return true;
+    }
+    for (int i = 0; i < keys.columns(); ++i) {
+        Variant v = result.rawValue(i);
+        // Compared and kept as the fetch keeps them: an integer as one.
+        if (keys.integer() && KeyStore::integerOf(v, id))
+            v = int64Variant(id);
+        key.push_back(std::move(v));
+    }
+    return true;
+}
+
+bool CursorData::readTail(size_t n)
+{
+    if (!keyset || !fetch || tail || live || countSql.isEmpty() || tailSql.isEmpty() || n == 0)
+        return false;
+    int64_t total = 0;
+    {
+        auto counted = driver->prepare(countSql, params);
+        if (!counted->next() || !counted->integerValue(0, total))
+            return false;
+        while (counted->next()) {
+        }
+    }
+    const size_t front = keys.size();
+    // Few keys left to come: the fetch brings them as soon.
+    if (total <= int64_t(front + 2 * n) || total >= int64_t(UINT32_MAX))
+        return false;
+    std::vector<std::vector<Variant>> last;
+    last.reserve(n);
+    {
+        auto result = driver->prepare(tailSql + QStringLiteral(" LIMIT ") + QString::number(n), params);
+        std::vector<Variant> k;
+        while (last.size() < n && result->next()) {
+            if (currentKey(*result, k))
+                last.push_back(k);
+        }
+        while (result->next()) {
+        }
+    }
+    if (last.size() < n)
+        return false; // rows went since they were counted: the fetch brings what there is
+    const size_t start = size_t(total) - last.size();
+    keys.grow(size_t(total));
+    for (size_t i = 0; i < last.size(); ++i)
+        keys.set(uint32_t(start + i), last[last.size() - 1 - i]);
+    tail = Tail{uint32_t(front), uint32_t(start), uint32_t(total)};
+    if (deleted.size() < size())
+        deleted.resize(size(), false);
+    return true;
+}
+
+void CursorData::fetchKeyOf(uint32_t rowNumber)
+{
+    while (fetch && !keyKnown(rowNumber))
+        fetchMore(std::clamp<size_t>(size_t(rowNumber) + 1 - arrived(), 1000, 16384));
+}
+
+void CursorData::joinTail()
+{
+    const uint32_t from = tail->front, to = tail->start;
+    tail.reset();
+    if (from == to)
+        return;
+    // Rows counted that the fetch never brought: gone since they were counted, or the fetch was cut
+    // short. They are deleted rows now, which moves those after them up, in every clone too.
+    if (deleted.size() < size())
+        deleted.resize(size(), false);
+    for (uint32_t r = from; r < to; ++r)
+        deleted[r] = true;
+    if (!live) {
+        std::vector<uint32_t> order;
+        order.reserve(size() - (to - from));
+        for (uint32_t r = 0; r < size(); ++r)
+            if (r < from || r >= to)
+                order.push_back(r);
+        live = std::move(order);
+    } else {
+        auto first = std::lower_bound(live->begin(), live->end(), from);
+        auto past = std::lower_bound(first, live->end(), to);
+        live->erase(first, past);
+    }
+    const int64_t position = int64_t(std::lower_bound(live->begin(), live->end(), to) - live->begin());
+    deletedPositions.insert(deletedPositions.end(), to - from, position);
+    for (uint32_t r = from; r < to; ++r)
+        cache.forget(r);
+    ++cacheGeneration;
 }
 
 void CursorData::restoreReleased(uint32_t rowNumber)
@@ -404,8 +554,10 @@ void CursorData::loadNullKeys(const std::vector<uint32_t> &rowNumbers)
 
 std::vector<Variant> CursorData::keyOf(uint32_t rowNumber)
 {
-    if (keyset)
+    if (keyset) {
+        fetchKeyOf(rowNumber);
         return keys.at(rowNumber);
+    }
     std::vector<Variant> out;
     for (int f : keyFields)
         out.push_back(rows.value(rowNumber, f));
@@ -647,6 +799,7 @@ void CursorData::prefetch(const std::vector<uint32_t> &rowNumbers)
         return;
     std::vector<uint32_t> wanted;
     for (uint32_t r : rowNumbers) {
+        fetchKeyOf(r);
         if ((r < deleted.size() && deleted[r]) || cache.contains(r))
             continue;
         wanted.push_back(r);
@@ -667,6 +820,9 @@ RowRef CursorData::row(uint32_t rowNumber, const std::vector<uint32_t> *order, i
     }
     if (auto hit = cache.find(rowNumber))
         return *hit;
+    fetchKeyOf(rowNumber);
+    if (rowNumber < deleted.size() && deleted[rowNumber])
+        return RowRef{};
     std::vector<uint32_t> wanted{rowNumber};
     // Read ahead in the order the recordset shows, since that is where the next look usually goes;
     // the further reading goes on forward, the more is read at once.
@@ -678,6 +834,8 @@ RowRef CursorData::row(uint32_t rowNumber, const std::vector<uint32_t> *order, i
         int64_t p = orderPosition + 1;
         for (; p < total && int(wanted.size()) < m_readAhead; ++p) {
             const uint32_t r = order ? (*order)[size_t(p)] : liveAt(size_t(p));
+            if (!keyKnown(r))
+                break;
             if (!deleted[r] && !cache.contains(r))
                 wanted.push_back(r);
         }

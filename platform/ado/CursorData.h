@@ -108,6 +108,21 @@ struct CursorData
     // The live-order position of every deletion, in order, so that clones can keep their place.
     std::vector<int64_t> deletedPositions;
 
+    // MoveLast while the keys still arrive: the last keys are read from the end (`tailSql`, the source's
+    // order turned round, without its LIMIT) and take the last row numbers of the count `countSql` gives;
+    // the keys from the start fill the rows before them until the two meet. Empty where the engine or the
+    // source does not allow it.
+    QString countSql;
+    QString tailSql;
+    struct Tail
+    {
+        uint32_t front = 0;     // the next row number the fetch from the start fills
+        uint32_t start = 0;     // the first row number of the keys read from the end
+        uint32_t end = 0;       // past the last of them (rows added after them follow)
+        bool refilling = false; // the two did not meet: the fetch reads the rows from `front` on again
+    };
+    std::optional<Tail> tail;
+
     // Keyset row cache.
     RowCache cache;
     uint64_t cacheGeneration = 0; // changes whenever a cached row may have moved or gone
@@ -139,6 +154,21 @@ struct CursorData
 
     // Reads up to n more keys or rows; returns how many arrived. Raises on an engine error.
     size_t fetchMore(size_t n);
+    // Stops the statement still delivering keys or rows; what has arrived stays.
+    void endFetch();
+    // Whether the key of a row has arrived (it has, but between the keys from the start and those read
+    // from the end).
+    bool keyKnown(uint32_t rowNumber) const
+    {
+        return !tail || rowNumber < tail->front || rowNumber >= tail->start;
+    }
+    // How many keys or rows the fetch from the start has delivered.
+    size_t arrived() const { return tail ? tail->front : size(); }
+    // Reads the last `n` keys from the end while the fetch goes on; false where that cannot be done or
+    // gains nothing (few keys left), and the caller fetches the rest instead. Raises on an engine error.
+    bool readTail(size_t n);
+    // Fetches until the key of a row has arrived (or the fetch ends).
+    void fetchKeyOf(uint32_t rowNumber);
     // The stored values of a row; loads it, and the rows after it in `order`, when not cached.
     RowRef row(uint32_t rowNumber, const std::vector<uint32_t> *order = nullptr, int64_t orderPosition = -1);
     // Makes sure the given rows are cached, reading those that are not in as few statements as it can.
@@ -186,6 +216,14 @@ private:
     QString keyMarker(int keyColumn) const;
     QString keyListSql() const;
     bool rerun(const std::unique_ptr<DriverResult> &statement, const std::vector<Variant> &params);
+    // The key the fetch statement (or another key statement) stands on; false for a row without one.
+    bool currentKey(const DriverResult &result, std::vector<Variant> &key) const;
+    // The fetch from the start met the keys read from the end: one run of row numbers from here on.
+    void joinTail();
+    enum class TailStep { Placed, Skipped, Met, Past };
+    // The fetch statement's current key while keys from the end are there: placed before them, met
+    // them, skipped (no key), or past them (appended as usual).
+    TailStep placeBeforeTail();
 
     // Statements prepared once per cursor and run again with other values.
     std::unique_ptr<DriverResult> m_rangeStatement;

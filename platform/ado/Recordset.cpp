@@ -25,6 +25,8 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 
 // Rows fetched at Open with adAsyncFetch before the rest goes to the event loop.
 constexpr size_t kFirstChunk = 100;
+// MoveLast during the fetch reads this many keys from the end: the last screens, and a few pages up.
+constexpr size_t kKeysFromTheEnd = 1000;
 // Longest time one asynchronous fetch step keeps the event loop waiting.
 constexpr qint64 kStepMilliseconds = 15;
 // From this many rows, a statement or sort that cannot be cut into steps runs on another thread.
@@ -372,15 +374,23 @@ std::optional<int64_t> Recordset::positionOf(uint32_t row) const
 
 bool Recordset::ensureRows(int64_t positions) const
 {
-    if (count() >= positions || m_data->fetchDone() || m_view)
+    // Wanted: rows past those fetched so far, or a row between them and the last keys read from the end.
+    const auto wanting = [&] {
+        if (m_data->fetchDone() || m_view)
+            return false;
+        if (count() < positions)
+            return true;
+        return positions > 0 && !m_data->keyKnown(rowAt(positions - 1));
+    };
+    if (!wanting())
         return count() >= positions;
     LongOperation op(*m_data, weak_from_this().lock());
-    while (count() < positions && !m_data->fetchDone() && !m_view) {
+    while (wanting()) {
         if (op.cancelled()) {
             stopFetch();
             break;
         }
-        const size_t n = size_t(std::clamp<int64_t>(positions - count(), 1000, 16384));
+        const size_t n = size_t(std::clamp<int64_t>(positions - int64_t(m_data->arrived()), 1000, 16384));
         if (m_connection)
             m_connection->guarded([&] { return m_data->fetchMore(n); });
         else
@@ -411,7 +421,7 @@ void Recordset::fetchAll() const
 void Recordset::stopFetch() const
 {
     // Cancel during a long fetch: the rows so far stay, as after an asynchronous fetch's Cancel.
-    m_data->fetch.reset();
+    m_data->endFetch();
     m_data->fetchCancelled = true;
 }
 
@@ -493,7 +503,7 @@ void Recordset::Cancel()
     }
     if (!m_data || !m_data->asyncFetch)
         return;
-    m_data->fetch.reset();
+    m_data->endFetch();
     m_data->fetchCancelled = true;
     if (m_connection && m_connection->driver())
         m_connection->driver()->interrupt();
@@ -658,6 +668,13 @@ void Recordset::openCursor(const QString &sql, int options)
         // whichever index answered the scan (a secondary index covers the key as well), and changes with
         // the data and the plan.
         QString tail = parts.rest;
+        // MoveLast during the fetch reads the last keys in the order turned round; rows that tie in the
+        // user's order are told apart by their key, so that both ways see them in the same order.
+        const bool fromTheEnd = driver.dialect().limitClause && parts.limit.isEmpty() &&
+                                (!parts.ordered || !parts.reversedOrder.isEmpty());
+        QStringList keysDescending;
+        for (const QString &k : keyList)
+            keysDescending << k + QStringLiteral(" DESC");
         if (!parts.ordered) {
             tail.chop(parts.limit.size());
             tail = tail.trimmed();
@@ -665,6 +682,17 @@ void Recordset::openCursor(const QString &sql, int options)
                     keyList.join(u',');
             if (!parts.limit.isEmpty())
                 tail += u' ' + parts.limit;
+        } else if (fromTheEnd) {
+            tail += QStringLiteral(", ") + keyList.join(u',');
+        }
+        if (fromTheEnd) {
+            const QString where =
+                parts.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.condition;
+            data->countSql = QStringLiteral("SELECT COUNT(*) FROM ") + parts.from + where;
+            data->tailSql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
+                            parts.from + where + QStringLiteral(" ORDER BY ") +
+                            (parts.ordered ? parts.reversedOrder + QStringLiteral(", ") : QString()) +
+                            keysDescending.join(QStringLiteral(", "));
         }
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
@@ -684,6 +712,8 @@ void Recordset::openCursor(const QString &sql, int options)
         } catch (const ComError &) {
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
+            data->countSql.clear();
+            data->tailSql.clear();
         }
     }
     if (!keysetMade) {
@@ -1060,7 +1090,13 @@ void Recordset::MoveLast()
         throw ProviderError(int(0x80040E24u),
                             QStringLiteral("The rowset does not support fetching backward."), kSource,
                             QStringLiteral("HY106"), 0);
-    fetchAll();
+    // While the keys still arrive, the last ones are read from the end, so that the last record is
+    // there at once; the fetch meets them later.
+    bool fromTheEnd = false;
+    if (!m_view && m_data->keyset && !m_data->fetchDone() && m_connection)
+        fromTheEnd = m_connection->guarded([&] { return m_data->readTail(kKeysFromTheEnd); });
+    if (!fromTheEnd)
+        fetchAll();
     const int64_t n = count();
     moveTo(n - 1 < 0 ? 0 : n - 1, adRsnMoveLast);
 }

@@ -123,10 +123,11 @@ public:
               const Variant &start = Variant::missing());
 
     void Move(int numRecords, const Variant &start = Variant::missing());
-    void MoveFirst();
-    void MoveLast();
-    void MoveNext();
-    void MovePrevious();
+    // Also called by name, by hosts that bind late.
+    Q_INVOKABLE void MoveFirst();
+    Q_INVOKABLE void MoveLast();
+    Q_INVOKABLE void MoveNext();
+    Q_INVOKABLE void MovePrevious();
 
     std::shared_ptr<Recordset> Clone(int lockType = adLockUnspecified);
     bool Supports(int cursorOptions) const;

@@ -565,6 +565,21 @@ void KeyStore::set(uint32_t row, const std::vector<Variant> &key)
     m_tuples.setRow(row, key);
 }
 
+void KeyStore::setIntegerAsTuple(uint32_t row, int64_t key)
+{
+    set(row, {int64Variant(key)});
+}
+
+void KeyStore::grow(size_t rows)
+{
+    while (m_size < rows) {
+        if (m_integer)
+            appendInteger(0);
+        else
+            append(std::vector<Variant>(size_t(m_columns)));
+    }
+}
+
 void KeyStore::toTuples()
 {
     // A key column of an integer type that holds something else (SQLite lets it): every key from here on

@@ -296,12 +296,22 @@ public:
     int64_t integerAt(uint32_t row) const { return m_blocks[row >> kBlockShift][row & (kBlockSize - 1)]; }
     std::vector<Variant> at(uint32_t row) const;
     void set(uint32_t row, const std::vector<Variant> &key);
+    void setInteger(uint32_t row, int64_t key)
+    {
+        if (m_integer)
+            m_blocks[row >> kBlockShift][row & (kBlockSize - 1)] = key;
+        else
+            setIntegerAsTuple(row, key);
+    }
+    // Makes room for keys up to `rows`, to be set later; the rows meanwhile hold placeholders.
+    void grow(size_t rows);
     // A value as an integer key, when it is one.
     static bool integerOf(const Variant &v, int64_t &out);
     size_t bytes() const;
 
 private:
     void appendIntegerInNewBlock(int64_t key);
+    void setIntegerAsTuple(uint32_t row, int64_t key);
     void toTuples();
 
     struct Unmap

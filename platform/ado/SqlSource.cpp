@@ -105,6 +105,45 @@ bool isNameToken(const Token &t)
 
 } // namespace
 
+namespace {
+
+// The items of "ORDER BY a, b DESC" between tokens `order` and `end`, each turned the other way.
+QString reversedOrderItems(const QString &text, const std::vector<Token> &tokens, size_t order, size_t end)
+{
+    if (order + 1 >= end || tokens[order + 1].text != QLatin1String("BY"))
+        return QString();
+    QStringList items;
+    size_t first = order + 2;
+    for (size_t m = first; m <= end; ++m) {
+        if (m < end && !(tokens[m].depth == 0 && tokens[m].text == QLatin1String(",")))
+            continue;
+        if (m == first)
+            return QString();
+        size_t last = m - 1; // the item's last token
+        QString nulls;
+        if (last > first && tokens[last].word && tokens[last - 1].text == QLatin1String("NULLS") &&
+            (tokens[last].text == QLatin1String("FIRST") || tokens[last].text == QLatin1String("LAST"))) {
+            nulls = tokens[last].text == QLatin1String("FIRST") ? QStringLiteral(" NULLS LAST")
+                                                                : QStringLiteral(" NULLS FIRST");
+            last -= 2;
+        }
+        QString direction = QStringLiteral(" DESC");
+        if (last > first && tokens[last].word &&
+            (tokens[last].text == QLatin1String("ASC") || tokens[last].text == QLatin1String("DESC"))) {
+            if (tokens[last].text == QLatin1String("DESC"))
+                direction = QStringLiteral(" ASC");
+            --last;
+        }
+        if (last < first)
+            return QString();
+        items << text.mid(tokens[first].start, tokens[last].end - tokens[first].start) + direction + nulls;
+        first = m + 1;
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 SelectParts splitSelect(const QString &sql)
 {
     SelectParts parts;
@@ -198,17 +237,22 @@ SelectParts splitSelect(const QString &sql)
         const int to = end < tokens.size() ? tokens[end].start : int(text.size());
         parts.condition = text.mid(from, to - from).trimmed();
     }
+    size_t orderIndex = 0, orderEnd = tokens.size();
     for (size_t m = k; m < tokens.size(); ++m) {
         if (tokens[m].depth != 0 || !tokens[m].word)
             continue;
         if (tokens[m].text == QLatin1String("ORDER")) {
             parts.ordered = true;
+            orderIndex = m;
         } else if (tokens[m].text == QLatin1String("LIMIT") || tokens[m].text == QLatin1String("OFFSET") ||
                    tokens[m].text == QLatin1String("FETCH")) {
             parts.limit = text.mid(tokens[m].start);
+            orderEnd = m;
             break;
         }
     }
+    if (orderIndex)
+        parts.reversedOrder = reversedOrderItems(text, tokens, orderIndex, orderEnd);
     parts.simple = true;
     return parts;
 }

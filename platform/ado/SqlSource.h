@@ -17,6 +17,9 @@ struct SelectParts
     QString condition;    // what follows WHERE, up to ORDER BY or LIMIT; empty without WHERE
     bool ordered = false; // the statement has an ORDER BY of its own
     QString limit;        // from LIMIT (or OFFSET, FETCH) on, or empty
+    // The statement's ORDER BY items, each turned the other way (ASC and DESC, NULLS FIRST and LAST
+    // swapped), so that the last rows come first; empty without an order or where one cannot be turned.
+    QString reversedOrder;
 };
 
 SelectParts splitSelect(const QString &sql);

@@ -581,6 +581,7 @@ const DialectFacts &sqliteDialect()
         f.caseFreeCompare = QStringLiteral("%1 %2 ? COLLATE sondrel_nocase");
         f.qualifiedIndexNames = true;
         f.autoNumberKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        f.limitClause = true;
         return f;
     }();
     return d;

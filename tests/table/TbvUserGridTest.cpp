@@ -5,6 +5,7 @@
 #include "Columns.h"
 #include "Conversions.h"
 #include "Extender.h"
+#include "FieldFrame.h"
 #include "FlexGrid.h"
 #include "KeyCodes.h"
 #include "Presenter.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -303,6 +305,26 @@ TEST_F(TbvUserGridTest, AReadOnlySourceOffersNoEditsAndStillMovesBetweenColumns)
     QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("bc"));
     processEvents();
     EXPECT_FALSE(QToolTip::isVisible()) << "the refusal is said once";
+}
+
+TEST_F(TbvUserGridTest, FormViewLabelsShowTheirWholeCaptions)
+{
+    open(QStringLiteral("orders"));
+    m_tbv->ApplyView(tbv::FormView);
+    processEvents();
+    int checked = 0;
+    for (const std::shared_ptr<Column> &c : m_tbv->Columns()->items()) {
+        Extender *bound = c->BoundControl();
+        auto *field = bound ? qobject_cast<FieldFrame *>(bound->object()) : nullptr;
+        if (!field || !field->label())
+            continue;
+        SCOPED_TRACE(c->Caption().toStdString());
+        QLabel *label = field->label();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        ++checked;
+    }
+    // customer_id is the widest caption, the one that was cut.
+    EXPECT_GE(checked, 3);
 }
 
 // Not a check: pictures of the grid and the form view for a person to look at, written only where

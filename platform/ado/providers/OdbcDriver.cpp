@@ -792,6 +792,7 @@ void OdbcDriver::open(const OpenArguments &args)
     m_dialect.invalidStartingChars = QStringLiteral("0123456789");
     m_dialect.namesCaseSensitive = !isDbms("SQLite");
     m_dialect.qualifiedIndexNames = isDbms("SQLite");
+    m_dialect.limitClause = isDbms("MySQL") || isDbms("MariaDB") || isDbms("SQLite") || isDbms("PostgreSQL");
     if (isDbms("MySQL") || isDbms("MariaDB"))
         m_dialect.autoNumberKey = QStringLiteral("INTEGER AUTO_INCREMENT PRIMARY KEY");
     else if (isDbms("SQLite"))
