@@ -34,8 +34,5 @@ void CFald::View(const Variant &v)
         return;
     }
     ViewerForm *window = basFald::newViewer(kind);
-    resumeNext([&] { window->setObject(v); });
-    resumeNext([&] { window->Draw(); });
-    resumeNext([&] { window->Show(); });
-    Err().Clear();
+    basFald::OpenViewer(window, v);
 }

@@ -28,11 +28,10 @@ template<typename Collection> void fillNames(FlexGrid *grid, Collection &collect
     grid->setCols(1);
     grid->setFixedCols(0);
     grid->setColWidth(0, 2200);
-    resumeNext([&] {
+    goPastAndClear("a collection that fails part way lists the members read so far", [&] {
         for (const auto &member : collection)
             grid->AddItem(member->Name());
     });
-    Err().Clear();
     if (grid->Rows() > 0) {
         grid->setCol(0);
         grid->setColSel(0);
@@ -106,22 +105,20 @@ void frmViewCat::Draw()
 
 void frmViewCat::chkTblView_Click()
 {
-    resumeNext([this] {
+    goPastAndClear("a table viewer that cannot be made leaves the catalog's window as it is", [this] {
         runToggle<frmViewTbl>(chkTblView, tableViewer, [this](frmViewTbl *w) {
             w->Table = catalog()->Tables().Item(currentName(fgdTables));
         });
     });
-    Err().Clear();
 }
 
 void frmViewCat::chkPrcView_Click()
 {
-    resumeNext([this] {
+    goPastAndClear("a procedure viewer that cannot be made leaves the catalog's window as it is", [this] {
         runToggle<frmViewPrc>(chkPrcView, procedureViewer, [this](frmViewPrc *w) {
             w->Procedure = catalog()->Procedures().Item(currentName(fgdProcedures));
         });
     });
-    Err().Clear();
 }
 
 // ---- Table viewer ----
@@ -154,18 +151,17 @@ void frmViewTbl::Draw()
     drawBoxes([this](const QString &name) { return need(Table).property(name); });
 
     grids::begin(fgdColumns, {2100, 1200}, QStringLiteral("Name\tType"));
-    resumeNext([this] {
+    goPastAndClear("a column list that fails part way shows the columns read so far", [this] {
         for (const auto &column : need(Table).Columns()) {
             Variant type(int32_t(column->Type()));
             basFald::TypeMap(type);
             fgdColumns->AddItem(column->Name() + u'\t' + PropertyBox::textOf(type));
         }
     });
-    Err().Clear();
     grids::endSorted(fgdColumns);
 
     grids::begin(fgdIndexes, {2100, 1200}, QStringLiteral("Name\t"));
-    resumeNext([this] {
+    goPastAndClear("an index list that fails part way shows the indexes read so far", [this] {
         for (const auto &index : need(Table).Indexes()) {
             QStringList columns;
             for (const auto &column : index->Columns())
@@ -173,15 +169,13 @@ void frmViewTbl::Draw()
             fgdIndexes->AddItem(indexLine(index->Name(), index->PrimaryKey(), index->Unique(), columns));
         }
     });
-    Err().Clear();
     grids::fixHeader(fgdIndexes);
 
     grids::begin(fgdKeys, {2100, 1200}, QStringLiteral("Name\t"));
-    resumeNext([this] {
+    goPastAndClear("a key list that fails part way shows the keys read so far", [this] {
         for (const auto &key : need(Table).Keys())
             fgdKeys->AddItem(key->Name() + u'\t');
     });
-    Err().Clear();
     grids::fixHeader(fgdKeys);
 
     grids::fillProperties(fgdProperties, [this]() -> ado::Properties & { return need(Table).Properties(); });
@@ -190,32 +184,29 @@ void frmViewTbl::Draw()
 
 void frmViewTbl::chkClmView_Click()
 {
-    resumeNext([this] {
+    goPastAndClear("a column viewer that cannot be made leaves the table's window as it is", [this] {
         runToggle<frmViewClm>(chkClmView, columnViewer, [this](frmViewClm *w) {
             w->Column = need(Table).Columns().Item(currentName(fgdColumns));
         });
     });
-    Err().Clear();
 }
 
 void frmViewTbl::chkIdxView_Click()
 {
-    resumeNext([this] {
+    goPastAndClear("an index viewer that cannot be made leaves the table's window as it is", [this] {
         runToggle<frmViewIdx>(chkIdxView, indexViewer, [this](frmViewIdx *w) {
             w->Index = need(Table).Indexes().Item(currentName(fgdIndexes));
         });
     });
-    Err().Clear();
 }
 
 void frmViewTbl::chkKeyView_Click()
 {
-    resumeNext([this] {
+    goPastAndClear("a key viewer that cannot be made leaves the table's window as it is", [this] {
         runToggle<frmViewKey>(chkKeyView, keyViewer, [this](frmViewKey *w) {
             w->Key = need(Table).Keys().Item(fgdKeys->Row() - 1);
         });
     });
-    Err().Clear();
 }
 
 // ---- Column viewer ----
@@ -249,7 +240,7 @@ void frmViewClm::fgdProperties_DblClick()
 {
     ado::Property *property = nullptr;
     QString name;
-    if (!resumeNext([&] {
+    if (!goPast("no property is selected, so there is nothing to edit", [&] {
             name = currentName(fgdProperties);
             property = &need(Column).Properties().Item(name);
         })) {
@@ -257,12 +248,13 @@ void frmViewClm::fgdProperties_DblClick()
         return;
     }
     QString proposed;
-    resumeNext([&] { proposed = Convert::instance().strBasicCvar(property->Value()); });
-    Err().Clear();
+    goPastAndClear("a value without a literal is offered as an empty text to type",
+                   [&] { proposed = Convert::instance().strBasicCvar(property->Value()); });
     const QString answer = InputBox(name, QStringLiteral("Edit Property"), proposed);
     if (answer.isEmpty())
         return;
-    if (!resumeNext([&] { property->setValue(editedValue(answer)); })) {
+    if (!goPast("the failure is shown in the message just below",
+                [&] { property->setValue(editedValue(answer)); })) {
         const ErrObject failed = Err();
         Err().Clear();
         MsgBox(failed.Description, vbCritical + (failed.HelpFile.isEmpty() ? 0 : vbMsgBoxHelpButton),
@@ -270,6 +262,7 @@ void frmViewClm::fgdProperties_DblClick()
         return;
     }
     const int row = fgdProperties->Row();
-    resumeNext([&] { fgdProperties->setTextMatrix(row, 1, PropertyBox::textOf(property->Value())); });
-    Err().Clear();
+    goPastAndClear(
+        "a value that cannot be read again leaves the cell's former text; the property itself was set",
+        [&] { fgdProperties->setTextMatrix(row, 1, PropertyBox::textOf(property->Value())); });
 }

@@ -100,16 +100,15 @@ void frmViewCon::Draw()
     };
     drawBoxes([this](const QString &name) { return getProperty(Connection.get(), name); }, enums);
 
-    resumeNext([this] { Frame1->setAttributes(basFald::need(Connection).Attributes()); });
-    Err().Clear();
+    goPastAndClear("a connection that cannot give its attributes shows none ticked",
+                   [this] { Frame1->setAttributes(basFald::need(Connection).Attributes()); });
 
     grids::begin(fgdErrors, {2100, 1200}, QStringLiteral("Name\tNumber"));
-    resumeNext([this] {
+    goPastAndClear("an error list that fails part way shows the errors read so far", [this] {
         const ado::Errors &errors = basFald::need(Connection).Errors();
         for (int i = 0; i < errors.Count(); ++i)
             fgdErrors->AddItem(errors.Item(i).Description + u'\t' + QString::number(errors.Item(i).Number));
     });
-    Err().Clear();
     grids::endSorted(fgdErrors);
 
     grids::fillProperties(fgdProperties,
@@ -178,11 +177,10 @@ void frmViewCmd::Draw()
     drawBoxes([this](const QString &name) { return getProperty(Command.get(), name); }, enums);
 
     grids::begin(fgdParameters, {2100, 1200}, QStringLiteral("Name\tValue"));
-    resumeNext([this] {
+    goPastAndClear("a parameter list that fails part way shows the parameters read so far", [this] {
         for (const auto &p : basFald::need(Command).Parameters())
             fgdParameters->AddItem(p->Name + u'\t' + PropertyBox::textOf(p->Value));
     });
-    Err().Clear();
     grids::fixHeader(fgdParameters);
 
     grids::fillProperties(fgdProperties,
@@ -289,7 +287,9 @@ void frmViewSchema::cboSchema_Click()
     std::shared_ptr<ado::Recordset> rowset;
     auto open = [&] { rowset = basFald::need(Connection).OpenSchema(schema); };
     Err().Clear();
-    if (!resumeNext(open) && Err().Number == ado::err::ObjectClosed) {
+    if (!goPast("the failure is shown in the message below, or the user is asked to open the connection",
+                open) &&
+        Err().Number == ado::err::ObjectClosed) {
         const ErrObject closed = Err();
         const int answer =
             MsgBox(closed.Description + u'\n' + QStringLiteral("Do you want to open the connection?"),
@@ -298,8 +298,9 @@ void frmViewSchema::cboSchema_Click()
         Err().Clear();
         if (answer != vbYes)
             return;
-        if (resumeNext([&] { Connection->Open(QString(), QString(), QString(), -1); }))
-            resumeNext(open);
+        if (goPast("the failure is shown in the message below",
+                   [&] { Connection->Open(QString(), QString(), QString(), -1); }))
+            goPast("the failure is shown in the message below", open);
     }
     if (Err().Number != 0) {
         const ErrObject failed = Err();
@@ -314,8 +315,7 @@ void frmViewSchema::cboSchema_Click()
 void frmViewSchema::fill(const std::shared_ptr<ado::Recordset> &rowset)
 {
     mfg1->setRedraw(false);
-    // A failure while filling leaves the cells filled so far.
-    resumeNext([&] {
+    goPastAndClear("a failure while filling leaves the cells filled so far", [&] {
         ado::Fields &fields = rowset->Fields();
         mfg1->setCols(fields.Count());
         mfg1->setRows(1);
@@ -327,6 +327,5 @@ void frmViewSchema::fill(const std::shared_ptr<ado::Recordset> &rowset)
                 mfg1->setTextMatrix(mfg1->Rows() - 1, i, PropertyBox::textOf(fields.Item(i)->Value()));
         }
     });
-    Err().Clear();
     mfg1->setRedraw(true);
 }

@@ -24,7 +24,7 @@ bool drawStep(const std::function<void()> &step)
 {
     for (;;) {
         Err().Clear();
-        if (resumeNext(step))
+        if (goPast("the failure is shown in the error message just below, which asks what to do", step))
             return true;
         const int answer = basFald::DefaultError(QStringLiteral("Draw"));
         Err().Clear();
@@ -133,15 +133,15 @@ void frmViewDe::Draw()
     Variant collections[3];
     const char *const names[] = {"Connections", "Commands", "Recordsets"};
     for (int i = 0; i < 3; ++i)
-        resumeNext(
-            [&] { collections[i] = getProperty(DataEnvironment.object(), QString::fromLatin1(names[i])); });
-    Err().Clear();
+        goPastAndClear("an environment without the collection shows it as empty", [&] {
+            collections[i] = getProperty(DataEnvironment.object(), QString::fromLatin1(names[i]));
+        });
 
     auto count = [](const Variant &collection) {
         int n = 0;
         if (collection.object())
-            resumeNext([&] { n = CLng(invoke(collection.object(), QStringLiteral("Count"))); });
-        Err().Clear();
+            goPastAndClear("a collection that cannot count shows as empty",
+                           [&] { n = CLng(invoke(collection.object(), QStringLiteral("Count"))); });
         return n;
     };
     QListWidget *lists[] = {lstCon, lstCmd, lstRec};
@@ -187,18 +187,17 @@ void frmViewDe::click(QListWidget *list, const char *collection, bool byName, QP
                       QPointer<ViewerForm> &ref, int kind)
 {
     Variant object;
-    resumeNext([&] { object = selectedObject(list, collection, byName); });
-    Err().Clear();
+    goPastAndClear("an entry that is not there leaves the toggle disabled",
+                   [&] { object = selectedObject(list, collection, byName); });
     const bool found = basFald::ViewType(object) == kind;
     toggleButton->setEnabled(found);
     if (!found || !ref)
         return;
-    resumeNext([&] {
+    goPastAndClear("a sub-viewer that cannot draw shows the reads it made, each failure in its box", [&] {
         ref->setObject(object);
         ref->Draw();
         ref->Show();
     });
-    Err().Clear();
 }
 
 void frmViewDe::toggle(QListWidget *list, const char *collection, bool byName, QPushButton *toggleButton,
@@ -208,7 +207,7 @@ void frmViewDe::toggle(QListWidget *list, const char *collection, bool byName, Q
         ref = nullptr;
         return;
     }
-    resumeNext([&] {
+    goPastAndClear("a sub-viewer that cannot draw shows the reads it made, each failure in its box", [&] {
         const Variant object = selectedObject(list, collection, byName);
         if (!ref || ref->isUnloading())
             ref = basFald::newViewer(kind);
@@ -216,7 +215,6 @@ void frmViewDe::toggle(QListWidget *list, const char *collection, bool byName, Q
         ref->Draw();
         ref->Show();
     });
-    Err().Clear();
 }
 
 void frmViewDe::lstCon_Click()
@@ -334,7 +332,7 @@ void frmViewFrms::Draw()
     const QSignalBlocker quiet(cboFrm);
     cboFrm->clear();
     m_forms.clear();
-    resumeNext([this] {
+    goPastAndClear("a forms collection that fails part way lists the forms read so far", [this] {
         QObject *forms = Forms.object();
         const int n = CLng(invoke(forms, QStringLiteral("Count")));
         for (int i = 0; i < n; ++i) {
@@ -346,7 +344,6 @@ void frmViewFrms::Draw()
             m_forms.emplace_back(form);
         }
     });
-    Err().Clear();
 }
 
 void frmViewFrms::cboFrm_Click()
@@ -357,11 +354,10 @@ void frmViewFrms::cboFrm_Click()
     {
         const QSignalBlocker quiet(cboCtl);
         cboCtl->clear();
-        resumeNext([this] {
+        goPastAndClear("a form that fails part way lists the controls read so far", [this] {
             for (QObject *control : formControls(m_form))
                 cboCtl->addItem(nameOf(control));
         });
-        Err().Clear();
     }
     const QSignalBlocker quiet(cboPrp);
     cboPrp->clear();
@@ -387,16 +383,15 @@ void frmViewFrms::cboCtl_Click()
     std::shared_ptr<ado::Recordset> recordset;
     Variant dataSource;
     if (m_control) {
-        resumeNext([&] {
+        goPast("a control without a recordset shows none", [&] {
             recordset =
                 basFald::objectAs<ado::Recordset>(controlMember(m_control, QStringLiteral("Recordset")));
         });
-        resumeNext([&] {
+        goPastAndClear("a control without a data source shows none", [&] {
             const Variant v = controlMember(m_control, QStringLiteral("DataSource"));
             if (v.isObject())
                 dataSource = v;
         });
-        Err().Clear();
     }
     chkRecView->setEnabled(false);
     const QSignalBlocker quiet(cboPrp);
@@ -407,12 +402,11 @@ void frmViewFrms::cboCtl_Click()
         return;
     cboPrp->addItem(QStringLiteral("Recordset"));
     for (const char *member : {"BoundColumn", "DataField"}) {
-        resumeNext([&] {
+        goPastAndClear("a member the control lacks, or a field the recordset lacks, is not shown", [&] {
             const QString field = CStr(controlMember(m_control, QString::fromLatin1(member)));
             recordset->Fields().Item(field);
             cboPrp->addItem(QStringLiteral("Recordset=>") + QString::fromLatin1(member));
         });
-        Err().Clear();
     }
 }
 
@@ -463,8 +457,8 @@ void frmViewFrms::showSelectedEntry()
                 object = invoke(object.object(), QStringLiteral("Item"), {value});
         } catch (const ComError &e) {
             QString text;
-            resumeNext([&] { text = CStr(value); });
-            Err().Clear();
+            goPastAndClear("a value without a text shows an empty one in the message's title",
+                           [&] { text = CStr(value); });
             MsgBox(e.description(), vbOKOnly,
                    parts.at(0) + QStringLiteral("(\"") + text + QStringLiteral("\")"));
             return;

@@ -37,14 +37,13 @@ void frmViewIdx::Draw()
 
     static const basFald::EnumTable sortOrders = {{1, "adSortAscending"}, {2, "adSortDescending"}};
     grids::begin(fgdColumns, {2000, 1300}, QStringLiteral("Name\tSortOrder"));
-    resumeNext([this] {
+    goPastAndClear("a column list that fails part way shows the columns read so far", [this] {
         for (const auto &column : need(Index).Columns()) {
             Variant order(int32_t(column->SortOrder()));
             basFald::NameEnum(order, sortOrders);
             fgdColumns->AddItem(column->Name() + u'\t' + PropertyBox::textOf(order));
         }
     });
-    Err().Clear();
     grids::endSorted(fgdColumns);
 
     grids::fillProperties(fgdProperties, [this]() -> ado::Properties & { return need(Index).Properties(); });
@@ -73,11 +72,10 @@ void frmViewKey::Draw()
                {QStringLiteral("DeleteRule"), rules}});
 
     grids::begin(fgdColumns, {2000, 1300}, QStringLiteral("Name\tRelatedColumn"));
-    resumeNext([this] {
+    goPastAndClear("a column list that fails part way shows the columns read so far", [this] {
         for (const auto &column : need(Key).Columns())
             fgdColumns->AddItem(column->Name() + u'\t' + column->RelatedColumn());
     });
-    Err().Clear();
     grids::endSorted(fgdColumns);
 }
 
@@ -104,8 +102,8 @@ void frmViewPrc::Draw()
             return getProperty(value.object(), QStringLiteral("CommandText"));
         return value;
     });
-    resumeNext([this] { chkCmdView_Click(); });
-    Err().Clear();
+    goPastAndClear("a command viewer that cannot be made leaves the procedure's window as it is",
+                   [this] { chkCmdView_Click(); });
 }
 
 void frmViewPrc::chkCmdView_Click()

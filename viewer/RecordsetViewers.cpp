@@ -94,8 +94,8 @@ void frmViewRec::setObject(const Variant &object)
 void frmViewRec::Draw()
 {
     std::shared_ptr<ado::Command> command;
-    resumeNext([&] { command = basFald::need(Recordset).ActiveCommand(); });
-    Err().Clear();
+    goPastAndClear("a recordset opened without a command has none to show; the box says Nothing",
+                   [&] { command = basFald::need(Recordset).ActiveCommand(); });
     txtActiveCommand->setValue(command ? Variant(command->Name()) : Variant(QStringLiteral("Nothing")));
 
     static const EnumTables enums = {
@@ -127,10 +127,11 @@ void frmViewRec::Draw()
     drawBoxes([this](const QString &name) { return getProperty(Recordset.get(), name); }, enums);
 
     grids::begin(fgdFields, {1100, 2200}, QStringLiteral("Name\tValue"));
-    resumeNext([this] {
+    goPastAndClear("a field list that fails part way shows the fields read so far", [this] {
         for (const auto &field : basFald::need(Recordset).Fields()) {
             bool key = false;
-            resumeNext([&] { key = CBool(field->Properties().Item(QStringLiteral("KEYCOLUMN")).Value()); });
+            goPast("a provider without the key column property shows every field as a value",
+                   [&] { key = CBool(field->Properties().Item(QStringLiteral("KEYCOLUMN")).Value()); });
             if (!key) {
                 fgdFields->AddItem(field->Name() + u'\t' + valueText(field));
                 continue;
@@ -142,7 +143,6 @@ void frmViewRec::Draw()
             fgdFields->setCellPicture(keyPicture);
         }
     });
-    Err().Clear();
     grids::fixHeader(fgdFields);
 
     grids::fillProperties(fgdProperties,
@@ -150,15 +150,16 @@ void frmViewRec::Draw()
     grids::endSorted(fgdProperties);
 
     if (chkCmdView->isChecked()) {
-        resumeNext([&] {
-            auto *w = subViewer<frmViewCmd>(commandViewer);
-            w->Command = command;
-            w->Draw();
-        });
-        Err().Clear();
+        goPastAndClear("a command viewer that cannot be made leaves its box unticked in effect; the "
+                       "recordset is still shown",
+                       [&] {
+                           auto *w = subViewer<frmViewCmd>(commandViewer);
+                           w->Command = command;
+                           w->Draw();
+                       });
     }
-    resumeNext([this] { chkFldView_Click(); });
-    Err().Clear();
+    goPastAndClear("a field viewer that cannot be made leaves the recordset's own window as it is",
+                   [this] { chkFldView_Click(); });
 }
 
 void frmViewRec::chkConView_Click()
@@ -186,8 +187,8 @@ void frmViewRec::fgdFields_Click()
 {
     if (!chkFldView->isChecked())
         return;
-    resumeNext([this] { chkFldView_Click(); });
-    Err().Clear();
+    goPastAndClear("a field viewer that cannot be made leaves the recordset's own window as it is",
+                   [this] { chkFldView_Click(); });
 }
 
 // ---- Field viewer ----
@@ -256,6 +257,6 @@ void frmViewFld::Draw()
                           [this]() -> ado::Properties & { return basFald::need(Field).Properties(); });
     grids::endSorted(fgdProperties);
 
-    resumeNext([this] { Frame1->setAttributes(basFald::need(Field).Attributes()); });
-    Err().Clear();
+    goPastAndClear("a field that cannot give its attributes shows none ticked",
+                   [this] { Frame1->setAttributes(basFald::need(Field).Attributes()); });
 }

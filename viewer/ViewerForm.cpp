@@ -116,9 +116,7 @@ QPushButton *ViewerForm::addToggle(const QString &name, const QString &caption, 
     toggle->setCheckable(true);
     place(toggle, left, top, width, 255);
     connect(toggle, &QPushButton::clicked, this, [clicked] {
-        // A step that fails leaves the sub-viewer as far as it got.
-        resumeNext(clicked);
-        Err().Clear();
+        goPastAndClear("a step that fails leaves the sub-viewer as far as it got", clicked);
     });
     return toggle;
 }
@@ -139,7 +137,8 @@ void ViewerForm::drawBoxes(const std::function<Variant(const QString &)> &read, 
         const QString caption = box->Caption();
         Err().Clear();
         Variant value;
-        if (resumeNext([&] { value = read(caption); })) {
+        if (goPast("the failure is written into the box just below, where the viewer shows it",
+                   [&] { value = read(caption); })) {
             if (const auto table = enums.find(caption); table != enums.end())
                 basFald::NameEnum(value, table->second);
         } else {
@@ -259,12 +258,11 @@ void endSorted(FlexGrid *grid)
 void fillProperties(FlexGrid *grid, const std::function<ado::Properties &()> &properties)
 {
     begin(grid, {2100, 1200}, QStringLiteral("Name\tValue"));
-    resumeNext([&] {
+    goPastAndClear("a property list that fails part way shows the properties read so far", [&] {
         ado::Properties &collection = properties();
         for (int i = 0; i < collection.Count(); ++i)
             grid->AddItem(basFald::PrpLine(collection.Item(i)));
     });
-    Err().Clear();
 }
 
 } // namespace grids

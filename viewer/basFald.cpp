@@ -138,9 +138,16 @@ void View(const Variant &obj, QPointer<ViewerForm> &frmV)
     }
     if (!frmV || frmV->isUnloading() || frmV->objectName() != QLatin1String(className(kind)))
         ReplaceForm(frmV, newViewer(kind));
-    resumeNext([&] { frmV->setObject(obj); });
-    resumeNext([&] { frmV->Draw(); });
-    resumeNext([&] { frmV->Show(); });
+    OpenViewer(frmV, obj);
+}
+
+void OpenViewer(ViewerForm *window, const Variant &obj)
+{
+    goPastAndClear("an object the window cannot take is drawn as far as it goes, each failed read in its box",
+                   [&] { window->setObject(obj); });
+    goPastAndClear("a window drawn in part shows each failed read in its box", [&] { window->Draw(); });
+    if (!goPast("the failure is shown in the message just below", [&] { window->Show(); }))
+        MsgBox(Err().Description, vbExclamation, appTitle());
     Err().Clear();
 }
 
@@ -171,7 +178,8 @@ Variant readOrError(const std::function<Variant()> &read)
 {
     Err().Clear();
     Variant value;
-    if (!resumeNext([&] { value = read(); }))
+    if (!goPast("the failure is written into the value just below, where the viewer shows it",
+                [&] { value = read(); }))
         WriteError(value);
     Err().Clear();
     return value;
@@ -287,8 +295,8 @@ void closeAll()
     if (!QCoreApplication::instance())
         return;
     for (ViewerForm *w : windows())
-        resumeNext([w] { w->Unload(); });
-    Err().Clear();
+        goPastAndClear("a window already unloading needs no second unload; the list is emptied all the same",
+                       [w] { w->Unload(); });
     windowList().clear();
 }
 

@@ -45,6 +45,9 @@ int ViewType(const Variant &obj);
 ViewerForm *newViewer(int kind);
 // Shows obj in the window frmV holds, replaced by a window of obj's kind where it is of another class.
 void View(const Variant &obj, QPointer<ViewerForm> &frmV);
+// Gives a viewer its object, draws and shows it. A window that cannot be shown says why: the user who
+// asked for it is never left with nothing and no word.
+void OpenViewer(ViewerForm *window, const Variant &obj);
 // Closes the window in frm, if any, and puts frmNew in its place.
 void ReplaceForm(QPointer<ViewerForm> &frm, ViewerForm *frmNew);
 

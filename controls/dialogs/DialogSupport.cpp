@@ -124,7 +124,7 @@ txt *textField(QWidget *parent, const QString &name, const QString &caption)
 
 void takeHostCaption(Form *dialog, DialogHost *host)
 {
-    resumeNext([&] {
+    goPast("a host without a caption leaves the dialog's own", [&] {
         const QString caption = host ? host->HostCaption() : QString();
         if (!caption.isNull())
             dialog->setCaption(caption);
@@ -134,7 +134,7 @@ void takeHostCaption(Form *dialog, DialogHost *host)
 QString providerName(DialogHost *host)
 {
     QString name;
-    resumeNext([&] {
+    goPast("a host without a connection has no provider, and the words of every engine are offered", [&] {
         if (host && host->Connection())
             name = host->Connection()->Provider();
     });
@@ -143,7 +143,7 @@ QString providerName(DialogHost *host)
 
 void insertWord(txt *field, const wordMenus::WordEntry &word, const QString &separator)
 {
-    resumeNext([&] {
+    goPast("a word the field cannot take leaves the text as the user typed it", [&] {
         const wordMenus::Insertion in =
             wordMenus::InsertWord(field->Text(), field->SelStart(), field->SelLength(), word, separator);
         // The field's value, not only its text: the field shows its value again when it loses the focus.

@@ -90,7 +90,7 @@ void PopupForm::watchInner(QAbstractScrollArea *inner, bool f4Closes)
 
 void PopupForm::showOwned(QWidget *focus)
 {
-    resumeNext([&] {
+    goPast("a popup that cannot take its owner or the focus is still shown and closes as usual", [&] {
         QWidget *owner = host() ? host()->DialogOwner() : nullptr;
         Show(vbModeless, owner ? owner->window() : nullptr);
         ShowWindow(hWnd(), SW_SHOW);

@@ -50,7 +50,7 @@ QList<WordField> wordFieldsOf(const ado::Recordset *recordset)
     QList<WordField> fields;
     if (!recordset)
         return fields;
-    resumeNext([&] {
+    goPast("a recordset whose fields cannot be read offers the fields read so far", [&] {
         for (const auto &f : const_cast<ado::Recordset *>(recordset)->Fields())
             fields.append({f->Name(), int(f->Type())});
     });
@@ -85,7 +85,9 @@ void WordBar::Init(const QList<WordField> &fields, const QString &providerName)
     m_provider = providerName;
     m_lists.Reset();
     if (m_bar)
-        resumeNext([&] { m_bar->Create(); });
+        goPast(
+            "a toolbar the desktop cannot make leaves the dialog without words; its texts are typed instead",
+            [&] { m_bar->Create(); });
 }
 
 void WordBar::CreateBegin()
@@ -95,13 +97,14 @@ void WordBar::CreateBegin()
 
 void WordBar::CreateEnd()
 {
-    resumeNext([&] { m_bar->TbSetExtendedStyle(int32_t(TBSTYLE_EX_DRAWDDARROWS)); });
-    resumeNext([&] {
+    goPast("a toolbar without a window takes no style; its buttons work all the same",
+           [&] { m_bar->TbSetExtendedStyle(int32_t(TBSTYLE_EX_DRAWDDARROWS)); });
+    goPast("a toolbar without a window takes no style; its buttons work all the same", [&] {
         m_bar->TbModifyStyle(int32_t(TBSTYLE_LIST | TBSTYLE_WRAPABLE), true);
         m_bar->TbModifyStyle(int32_t(TBSTYLE_TRANSPARENT), false);
     });
     const int w = m_bar->width();
-    resumeNext([&] { m_bar->TbSetImageList(m_images); });
+    goPast("a toolbar without pictures shows its buttons' texts", [&] { m_bar->TbSetImageList(m_images); });
 
     struct ButtonDef
     {
@@ -120,7 +123,7 @@ void WordBar::CreateEnd()
     for (const ButtonDef &b : buttons) {
         if (menuOf(b.id) >= m_lists.listCount())
             continue;
-        resumeNext([&] {
+        goPast("a button the toolbar refuses leaves its words out; the other buttons stay", [&] {
             m_bar->TbAddButton(b.id, b.state, b.style, QString::fromLatin1(b.text), b.image);
             m_bar->TbModifyButton(b.id, -1, -1, nulText, -1097, w);
         });
@@ -144,7 +147,7 @@ void WordBar::AddWord(int menu, const WordEntry &entry, const QString &imageKey)
     const int n = m_lists.AddWord(menu, entry);
     if (n < 0)
         return;
-    resumeNext([&] {
+    goPast("a menu item the toolbar refuses leaves that word out; the others stay", [&] {
         if (imageKey.isEmpty())
             m_bar->TbAddButtonMenuItem(commandId(menu, 0), commandId(menu, n), entry.word);
         else
@@ -160,12 +163,12 @@ int WordBar::imageIndex(const QString &kind) const
 
 void WordBar::SelectField(const WordEntry &field)
 {
-    resumeNext([&] {
+    goPast("a button that keeps its former caption still inserts the chosen field", [&] {
         m_bar->TbModifyButton(commandId(menuFields, 0), -1, -1, field.word, imageIndex(field.kind), -1);
     });
     m_lists.setCurrentField(field);
     const QString t = TemplateKind(field.kind, m_provider);
-    resumeNext([&] {
+    goPast("a menu the toolbar refuses to refill keeps the former field's operators", [&] {
         m_bar->TbDeleteButtonMenu(commandId(menuRelOps, 0));
         for (const int i : m_lists.RelOpItems(t))
             m_bar->TbAddButtonMenuItem(commandId(menuRelOps, 0), commandId(menuRelOps, i),
@@ -189,5 +192,7 @@ void WordBar::FocusChanged(bool orderField, bool gotFocus)
     if (!m_bar)
         return;
     for (const ButtonState &s : FocusStates(orderField, gotFocus))
-        resumeNext([&] { m_bar->TbModifyButton(s.id, s.state, -1, nulText, -1097, -1); });
+        goPast("a button that keeps its state only offers a word the field may not take, refused when the "
+               "text is used",
+               [&] { m_bar->TbModifyButton(s.id, s.state, -1, nulText, -1097, -1); });
 }

@@ -47,7 +47,7 @@ QStringList frmDump::DumpLines(const QString &text)
         QString chars;
         for (const QChar c : group) {
             int code = '?';
-            resumeNext([&] { code = Asc(QString(c)); });
+            goPast("a character without a code is dumped as ?", [&] { code = Asc(QString(c)); });
             codes += QStringLiteral(" %1").arg(code, 3, 10, QLatin1Char('0'));
             chars += QLatin1Char(' ') + printable(c);
         }

@@ -97,9 +97,12 @@ frmFilterOrder::~frmFilterOrder() = default;
 
 void frmFilterOrder::Form_Load()
 {
-    resumeNext([&] { cmdCancel->setText(basLocale::LoadLocaleString(2302)); });
-    resumeNext([&] { tbtFilter->setToolTip(basLocale::LoadLocaleString(2601)); });
-    resumeNext([&] { tbtOrder->setToolTip(basLocale::LoadLocaleString(2602)); });
+    goPast("a language without the text keeps the built-in caption",
+           [&] { cmdCancel->setText(basLocale::LoadLocaleString(2302)); });
+    goPast("a language without the text keeps the button without a tip",
+           [&] { tbtFilter->setToolTip(basLocale::LoadLocaleString(2601)); });
+    goPast("a language without the text keeps the button without a tip",
+           [&] { tbtOrder->setToolTip(basLocale::LoadLocaleString(2602)); });
 }
 
 void frmFilterOrder::Init(QObject *owner)
@@ -108,12 +111,12 @@ void frmFilterOrder::Init(QObject *owner)
     DialogHost *h = host();
     auto *r = qobject_cast<RecordNavigation *>(owner);
     takeHostCaption(this, h);
-    resumeNext([&] {
+    goPast("without a host there is no filter to show; the field stays empty for a new one", [&] {
         if (!h)
             raiseError(vbErr::ObjectVariableNotSet);
         txtFilter->letValue(Variant(h->Filter()));
     });
-    resumeNext([&] {
+    goPast("without a host there is no order to show; the field stays empty for a new one", [&] {
         if (!h)
             raiseError(vbErr::ObjectVariableNotSet);
         txtOrder->letValue(Variant(h->OrderBy()));
@@ -123,7 +126,7 @@ void frmFilterOrder::Init(QObject *owner)
     cmdOk->setEnabled(false);
     words->Init(wordFieldsOf(r && r->Recordset() ? r->Recordset().get() : nullptr), providerName(h));
     m_lastField = txtFilter;
-    resumeNext([&] { txtFilter->setFocus(); });
+    goPast("a dialog not shown yet takes the focus when it is", [&] { txtFilter->setFocus(); });
     Show(vbModal);
 }
 
@@ -148,7 +151,8 @@ void frmFilterOrder::Form_Resize()
     setTop(txtOrder, topOf(txtFilter) + heightOf(txtFilter));
     setHeight(txtOrder, heightOf(txtFilter));
     for (txt *field : {txtFilter, txtOrder})
-        resumeNext([&] { field->setLabelWidth(int32_t(widthOf(field))); });
+        goPast("a label width the field refuses keeps its former one",
+               [&] { field->setLabelWidth(int32_t(widthOf(field))); });
     setLeft(tbtFilter, leftOf(txtFilter) + widthOf(txtFilter) - widthOf(tbtFilter));
     setLeft(tbtOrder, leftOf(tbtFilter));
     setTop(tbtOrder, topOf(txtOrder) - 120);
@@ -165,7 +169,8 @@ void frmFilterOrder::cmdOk_Click()
         return;
     Err().Clear();
     // Both texts first, then one requery with the record source composed from them.
-    const bool ok = resumeNext([&] { h->ApplyFilterAndOrder(txtFilter->Text(), txtOrder->Text()); });
+    const bool ok = goPast("the failure is shown in the error dialog just below, with the dialog kept open",
+                           [&] { h->ApplyFilterAndOrder(txtFilter->Text(), txtOrder->Text()); });
     if (!ok || Err()) {
         // The dialog stays open with the user's texts, for correction.
         basPimGrid::ShowError(h->Connection(), basPimGrid::errorModeOk, QString());
@@ -176,28 +181,32 @@ void frmFilterOrder::cmdOk_Click()
 
 void frmFilterOrder::cmdCancel_Click()
 {
-    resumeNext([&] { txtFilter->setFocus(); });
+    goPast("a hidden field cannot take the focus; the dialog is hidden all the same",
+           [&] { txtFilter->setFocus(); });
     m_owner = nullptr;
     Hide();
 }
 
 void frmFilterOrder::tbtFilter_Click()
 {
-    resumeNext([&] { txtFilter->letValue(Variant(QString())); });
-    resumeNext([&] { txtFilter->setFocus(); });
+    goPast("an empty text is always taken; only a field already gone could refuse it",
+           [&] { txtFilter->letValue(Variant(QString())); });
+    goPast("a hidden field cannot take the focus; the user clicks into it", [&] { txtFilter->setFocus(); });
     cmdOk->setEnabled(true);
 }
 
 void frmFilterOrder::tbtOrder_Click()
 {
-    resumeNext([&] { txtOrder->letValue(Variant(QString())); });
-    resumeNext([&] { txtOrder->setFocus(); });
+    goPast("an empty text is always taken; only a field already gone could refuse it",
+           [&] { txtOrder->letValue(Variant(QString())); });
+    goPast("a hidden field cannot take the focus; the user clicks into it", [&] { txtOrder->setFocus(); });
     cmdOk->setEnabled(true);
 }
 
 void frmFilterOrder::Form_QueryUnload(int &cancel, int unloadMode)
 {
-    resumeNext([&] { txtFilter->setFocus(); });
+    goPast("a hidden field cannot take the focus; the dialog is hidden all the same",
+           [&] { txtFilter->setFocus(); });
     m_owner = nullptr;
     // The close box writes nothing and only hides the dialog; every opening loads the texts afresh.
     if (unloadMode == vbFormControlMenu) {

@@ -70,11 +70,15 @@ frmFind::~frmFind() = default;
 
 void frmFind::Form_Load()
 {
-    resumeNext([&] { txtFind->setCaption(basLocale::LoadLocaleString(2209)); });
-    resumeNext([&] { cmdClose->setText(basLocale::LoadLocaleString(2303)); });
-    resumeNext([&] { tbtDelete->setToolTip(basLocale::LoadLocaleString(2603)); });
+    goPast("a language without the text keeps the built-in caption",
+           [&] { txtFind->setCaption(basLocale::LoadLocaleString(2209)); });
+    goPast("a language without the text keeps the built-in caption",
+           [&] { cmdClose->setText(basLocale::LoadLocaleString(2303)); });
+    goPast("a language without the text keeps the button without a tip",
+           [&] { tbtDelete->setToolTip(basLocale::LoadLocaleString(2603)); });
     for (int i = 0; i < 4; ++i)
-        resumeNext([&] { cmdFind[size_t(i)]->setToolTip(basLocale::LoadLocaleString(2604 + i)); });
+        goPast("a language without the text keeps the button without a tip",
+               [&] { cmdFind[size_t(i)]->setToolTip(basLocale::LoadLocaleString(2604 + i)); });
     // Esc closes the dialog as its Close button does.
     setKeyPreview(true);
 }
@@ -107,7 +111,8 @@ DialogHost *frmFind::host() const
 
 void frmFind::ClearText()
 {
-    resumeNext([&] { txtFind->letValue(Variant(QString())); });
+    goPast("an empty text is always taken; only a field already gone could refuse it",
+           [&] { txtFind->letValue(Variant(QString())); });
 }
 
 void frmFind::cmdFind_Click(int index)
@@ -116,15 +121,22 @@ void frmFind::cmdFind_Click(int index)
     if (!r)
         return;
     // A search would move the recordset off a record whose changes are not saved yet.
+    // A record that cannot say whether it changed is never taken for clean: the user is shown why
+    // and stays on it.
     bool dirty = false;
-    resumeNext([&] { dirty = r->Dirty(); });
+    if (!goPast("the failure is shown in the error dialog just below", [&] { dirty = r->Dirty(); })) {
+        DialogHost *h = host();
+        basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+        return;
+    }
     if (dirty) {
         Beep();
         return;
     }
     Err().Clear();
     bool found = false;
-    resumeNext([&] { found = r->FindRecord(txtFind->Text(), index); });
+    goPast("the failure is shown in the error dialog just below",
+           [&] { found = r->FindRecord(txtFind->Text(), index); });
     const ErrObject pending = Err();
     if (!found)
         MsgBox(QStringLiteral("Not found"), vbOKOnly, Caption());
@@ -144,8 +156,9 @@ void frmFind::cmdFind_Click(int index)
 
 void frmFind::tbtDelete_Click()
 {
-    resumeNext([&] { txtFind->letValue(Variant(QString())); });
-    resumeNext([&] { txtFind->setFocus(); });
+    goPast("an empty text is always taken; only a field already gone could refuse it",
+           [&] { txtFind->letValue(Variant(QString())); });
+    goPast("a hidden field cannot take the focus; the user clicks into it", [&] { txtFind->setFocus(); });
 }
 
 void frmFind::cmdClose_Click()
@@ -169,7 +182,8 @@ void frmFind::Form_Resize()
     pic1->setGeometry(twipsToPixelsX(pic1Left), 0, pic1->width(), twipsToPixelsY(h));
     setWidth(txtFind, pic1Left - 2 * leftOf(txtFind));
     setHeight(txtFind, h - topOf(txtFind) - leftOf(txtFind));
-    resumeNext([&] { txtFind->setLabelWidth(int32_t(widthOf(txtFind))); });
+    goPast("a label width the field refuses keeps its former one",
+           [&] { txtFind->setLabelWidth(int32_t(widthOf(txtFind))); });
     setLeft(tbtDelete, leftOf(txtFind) + widthOf(txtFind) - widthOf(tbtDelete));
     setTop(cmdClose, h - heightOf(cmdClose) - 150);
     setTop(cmdFind[3], h - heightOf(cmdFind[3]) - 150);

@@ -11,6 +11,7 @@
 #include "Recordset.h"
 #include "Screen.h"
 #include "WindowApi.h"
+#include "basPimGridError.h"
 #include "basSqlSupport.h"
 #include "basSubclassing.h"
 
@@ -72,7 +73,8 @@ void frmLstPopup::Form_Unload(int &cancel)
     m_fldDisplay.reset();
     m_fldBound.reset();
     if (m_recList)
-        resumeNext([&] { m_recList->Close(); });
+        goPast("a list recordset that will not close is dropped with the popup all the same",
+               [&] { m_recList->Close(); });
     m_recList.reset();
 }
 
@@ -84,7 +86,8 @@ void frmLstPopup::Init(QObject *owner, const std::shared_ptr<ado::Recordset> &re
     const auto abort = [this] { m_fFilling = false; };
     if (!popupSupport::askedStep(source, [&] {
             if (m_recList)
-                resumeNext([&] { m_recList->Close(); });
+                goPast("a list recordset that will not close is dropped all the same for the new one",
+                       [&] { m_recList->Close(); });
             m_recList.reset();
             if (!rec)
                 raiseError(vbErr::ObjectVariableNotSet);
@@ -244,7 +247,7 @@ void frmLstPopup::vsc_Change()
         const QSignalBlocker block(vsc);
         vsc->setValue(value);
     };
-    resumeNext([&] {
+    goPast("a row that cannot be read ends the scroll; the rows shown so far stay", [&] {
         const int step = vsc->value() - m_lngTopPosition;
         const size_t last = size_t(m_intVisibleLines) - 1;
         for (int k = 0; k < -step; ++k) {
@@ -312,9 +315,11 @@ void frmLstPopup::lst1_Click()
     const int index = lst1->currentRow();
     if (index < 0 || size_t(index) >= m_avarRowKey.size())
         return;
-    resumeNext([&] {
-        if (FieldColumn *col = h->ActiveFieldColumn())
-            col->setValue(m_avarRowKey[size_t(index)]);
-    });
+    // The user's pick is a value written: a refusal is shown, never dropped on the way.
+    if (!goPast("the failure is shown in the error dialog just below", [&] {
+            if (FieldColumn *col = h->ActiveFieldColumn())
+                col->setValue(m_avarRowKey[size_t(index)]);
+        }))
+        basPimGrid::ShowError(h->Connection(), basPimGrid::errorModeOk, QString());
     Done();
 }

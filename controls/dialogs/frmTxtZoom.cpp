@@ -84,7 +84,7 @@ void frmTxtZoom::txt1_Change()
     DialogHost *h = host();
     if (m_fFilling || !h)
         return;
-    resumeNext([&] {
+    goPast("the column checks its value again when its cell is left, where a refusal is shown", [&] {
         if (FieldColumn *col = h->ActiveFieldColumn())
             col->setDisplayValue(Variant(txt1->toPlainText()));
     });

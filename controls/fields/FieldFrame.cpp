@@ -215,8 +215,8 @@ void FieldFrame::AmbientChanged(const QString &PropertyName)
 {
     if (PropertyName != QLatin1String("DisplayName"))
         return;
-    resumeNext([&] { UpdateDesignMarking(); });
-    Err().Clear();
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     Relayout();
 }
 
@@ -229,7 +229,9 @@ void FieldFrame::EnterFocusFrame(const QList<QWidget *> &constituents)
 {
     if (fJoined) {
         if (FieldHost *table = ParentTable())
-            resumeNext([&] { table->FocusColumn(QString(), int16_t(intColumnIndex - 10000)); });
+            goPast("a table control that cannot take the focus to the column leaves it where it is; help is "
+                   "shown all the same",
+                   [&] { table->FocusColumn(QString(), int16_t(intColumnIndex - 10000)); });
     }
     basPimGrid::ShowControlHelp(this, constituents);
     Err().Clear();

@@ -73,8 +73,7 @@ protected:
 QString valueText(const Variant &v)
 {
     QString text;
-    ignoreErrors([&] { text = CStr(v); });
-    Err().Clear();
+    goPastAndClear("a value without a text shows as the empty text", [&] { text = CStr(v); });
     return text;
 }
 
@@ -98,12 +97,14 @@ cbo::cbo(QWidget *parent)
     setMnemonicTarget(cbo1);
     connect(cbo1, &QComboBox::currentIndexChanged, this, [this] { InnerClick(); });
     connect(cbo1, &QComboBox::editTextChanged, this, [this] {
-        ignoreErrors([&] { SyncSelection(); });
-        Err().Clear();
+        goPastAndClear("a list row that cannot be read is shown inside SyncSelection; a failure must not "
+                       "escape a Qt signal",
+                       [&] { SyncSelection(); });
     });
     static_cast<ComboBox *>(cbo1)->dropDown = [this] {
-        ignoreErrors([&] { ReloadIfPending(); });
-        Err().Clear();
+        goPastAndClear(
+            "a list that cannot be reloaded keeps the rows it had; a failure must not escape the drop-down",
+            [&] { ReloadIfPending(); });
     };
     connect(cmdEtc, &tbt::Click, this, &cbo::LookupButtonClick);
     cbo1->installEventFilter(this);
@@ -122,10 +123,12 @@ cbo::~cbo()
 
 void cbo::InitProperties()
 {
-    ignoreErrors([&] { setLabelAlign(ComboLayout::labelLeft); });
-    ignoreErrors([&] { setLabelWidth(1000); });
-    ignoreErrors([&] { setAppearance(ComboLayout::appearance3D); });
-    ignoreErrors([&] { setVarType(8); });
+    goPastAndClear("a default the control refuses keeps its built-in one",
+                   [&] { setLabelAlign(ComboLayout::labelLeft); });
+    goPastAndClear("a default the control refuses keeps its built-in one", [&] { setLabelWidth(1000); });
+    goPastAndClear("a default the control refuses keeps its built-in one",
+                   [&] { setAppearance(ComboLayout::appearance3D); });
+    goPastAndClear("a default the control refuses keeps its built-in one", [&] { setVarType(8); });
     Err().Clear();
 }
 
@@ -182,8 +185,7 @@ void cbo::setRecordsetObject(QObject *rs)
 void cbo::setRecordset(const std::shared_ptr<ado::Recordset> &rs)
 {
     Variant previous;
-    ignoreErrors([&] { previous = Value(); });
-    Err().Clear();
+    goPastAndClear("a control without a value has none to select again", [&] { previous = Value(); });
     try {
         std::shared_ptr<ado::Recordset> chosen;
         if (!rs) {
@@ -217,7 +219,8 @@ void cbo::setRecordset(const std::shared_ptr<ado::Recordset> &rs)
     // Selecting the value again is no change of the joined column.
     const bool joined = fJoined;
     fJoined = false;
-    ignoreErrors([&] { letValue(previous); });
+    goPastAndClear("a value the new list lacks shows no choice, as a pushed value the list lacks does",
+                   [&] { letValue(previous); });
     fJoined = joined;
     Err().Clear();
     update();
@@ -248,12 +251,11 @@ void cbo::fillItems()
 void cbo::Refresh()
 {
     QString source;
-    ignoreErrors([&] {
+    goPastAndClear("a control without a list has no record source to give", [&] {
         if (!m_list)
             raiseError(vbErr::ObjectVariableNotSet);
         source = m_list->Source();
     });
-    Err().Clear();
     if (m_recordSource != source) {
         if (!m_listConnection)
             throw ComError(noActiveConnection, basLocale::LoadLocaleString(2707), basPimGrid::ProductName());
@@ -327,8 +329,8 @@ void cbo::setDataSource(QObject *source)
 {
     if (source != m_dataSource)
         m_dataSource = source;
-    ignoreErrors([&] { UpdateDesignMarking(); });
-    Err().Clear();
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     announce(QStringLiteral("DataSource"));
 }
 
@@ -338,8 +340,8 @@ void cbo::setDataField(const QString &field)
     // The table control finds its field controls, and they their column, by the extender's binding.
     if (Extender *e = GetExtender())
         e->setDataField(field);
-    ignoreErrors([&] { UpdateDesignMarking(); });
-    Err().Clear();
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     announce(QStringLiteral("DataField"));
 }
 
@@ -348,8 +350,8 @@ void cbo::setDataMember(const QString &member)
     m_dataMember = member;
     if (Extender *e = GetExtender())
         e->setDataMember(member);
-    ignoreErrors([&] { UpdateDesignMarking(); });
-    Err().Clear();
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     announce(QStringLiteral("DataMember"));
 }
 
@@ -384,33 +386,36 @@ QObject *cbo::GetListSource(bool fList) const
 void cbo::ResolveList()
 {
     m_listResolved = true;
-    ignoreErrors([&] {
-        std::shared_ptr<ado::Recordset> records;
-        if (m_listDataMember.isEmpty()) {
-            auto *table = qobject_cast<FieldHost *>(m_joinedTable.data());
-            if (!table)
+    goPastAndClear(
+        "a list source that cannot be resolved leaves the list empty, which the user sees on dropping it "
+        "down",
+        [&] {
+            std::shared_ptr<ado::Recordset> records;
+            if (m_listDataMember.isEmpty()) {
+                auto *table = qobject_cast<FieldHost *>(m_joinedTable.data());
+                if (!table)
+                    return;
+                records = table->ColumnsItem(Variant(intColumnIndex))->ForeignListRecords();
+            } else {
+                const auto [formName, controlName] = splitMember(m_listDataMember);
+                Controls *controls = nullptr;
+                if (formName.isEmpty())
+                    controls = UserControl::ParentControls(this);
+                else
+                    controls = Controls::findOf(FormLocator::instance().FormByName(nullptr, formName));
+                Extender *named = controls ? controls->find(controlName) : nullptr;
+                auto *source =
+                    named ? qobject_cast<RecordNavigation *>(basPimGrid::AsTableControl(named)) : nullptr;
+                if (source)
+                    records = source->Recordset();
+                else
+                    return;
+            }
+            if (!records)
                 return;
-            records = table->ColumnsItem(Variant(intColumnIndex))->ForeignListRecords();
-        } else {
-            const auto [formName, controlName] = splitMember(m_listDataMember);
-            Controls *controls = nullptr;
-            if (formName.isEmpty())
-                controls = UserControl::ParentControls(this);
-            else
-                controls = Controls::findOf(FormLocator::instance().FormByName(nullptr, formName));
-            Extender *named = controls ? controls->find(controlName) : nullptr;
-            auto *source =
-                named ? qobject_cast<RecordNavigation *>(basPimGrid::AsTableControl(named)) : nullptr;
-            if (source)
-                records = source->Recordset();
-            else
-                return;
-        }
-        if (!records)
-            return;
-        setRecordset(records);
-        letValue(m_value);
-    });
+            setRecordset(records);
+            letValue(m_value);
+        });
     Err().Clear();
 }
 
@@ -453,8 +458,8 @@ void cbo::letValue(const Variant &v)
             index = m_list->AbsolutePosition() - 1;
         } else {
             Err().Clear();
-            ignoreErrors([&] { PositionList(ado::adPosBOF); });
-            Err().Clear();
+            goPastAndClear("a list that cannot go to its start shows its first rows as they are",
+                           [&] { PositionList(ado::adPosBOF); });
             if (m_pushing) {
                 // The record holds a value the list lacks: it shows as no choice, never as the choice
                 // of the record before.
@@ -505,8 +510,9 @@ void cbo::setDisplayValue(const Variant &v)
         if (!basAdoSupport::RecordsetFind(*m_list, basSqlSupport::AppendEquals(m_listFieldName, v, QString()),
                                           basAdoSupport::findFirst)) {
             Err().Clear();
-            ignoreErrors([&] { PositionList(before); });
-            Err().Clear();
+            goPastAndClear("a list that cannot go back to its row is positioned anew by the next search; the "
+                           "search's own failure follows",
+                           [&] { PositionList(before); });
             throw ComError(valueNotFound,
                            QStringLiteral("DisplayValue %1(%2) could not be found in Recordset.")
                                .arg(valueText(v), QString::fromLatin1(varTypeName(v.vt()))),
@@ -521,7 +527,7 @@ void cbo::setDisplayValue(const Variant &v)
 QString cbo::BoundText() const
 {
     QString text;
-    ignoreErrors([&] {
+    goPastAndClear("a list off any row, or without the bound field, gives the empty text", [&] {
         if (m_boundField && m_list && !m_list->BOF() && !m_list->EOF_())
             text = CStr(m_boundField->Value());
     });
@@ -611,8 +617,9 @@ void cbo::InnerClick()
 {
     int16_t area = -1;
     emit Click(area);
-    ignoreErrors([&] { SyncSelection(); });
-    Err().Clear();
+    goPastAndClear(
+        "a list row that cannot be read is shown inside SyncSelection; a failure must not escape a Qt signal",
+        [&] { SyncSelection(); });
 }
 
 void cbo::SyncSelection()
@@ -620,25 +627,30 @@ void cbo::SyncSelection()
     const int index = selectedIndex();
     if (m_list) {
         if (index < 0) {
-            ignoreErrors([&] {
+            goPastAndClear("a list that cannot leave its row keeps it; no choice is shown all the same", [&] {
                 if (m_list->AbsolutePosition() > 0) {
                     PositionList(ado::adPosEOF);
                     m_value = Variant::null();
                 }
             });
-        } else {
-            ignoreErrors([&] {
-                m_list->setAbsolutePosition(index + 1);
-                m_value = m_boundField->Value();
-            });
+        } else if (!goPast("the failure is shown in the error dialog just below", [&] {
+                       m_list->setAbsolutePosition(index + 1);
+                       m_value = m_boundField->Value();
+                   })) {
+            // The row picked cannot be read: the user is told, and the field's value is not marked
+            // changed with the value it had before.
+            basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
+            return;
         }
     }
     // A record's value that the table control pushes is shown, not written back as an edit.
     if (!Locked() && fJoined && !m_pushing) {
-        ignoreErrors([&] {
-            if (FieldColumn *column = joinedColumn())
-                column->setDirty(true);
-        });
+        // The user's pick is an edit of the record: a column that refuses to take it says why.
+        if (!goPast("the failure is shown in the error dialog just below", [&] {
+                if (FieldColumn *column = joinedColumn())
+                    column->setDirty(true);
+            }))
+            basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
     }
     Err().Clear();
     if (m_internalSet || m_pushing) {
@@ -695,15 +707,16 @@ void cbo::Register(QObject *hgd, int16_t &intCol)
         return;
     }
     auto *host = qobject_cast<FieldHost *>(basPimGrid::AsTableControl(hgd));
-    ignoreErrors([&] {
+    goPastAndClear("a host without a data source leaves the list to the column's own", [&] {
         if (host)
             m_tbvDataSource = host->DataSourceObject();
     });
     intCol = intColumnIndex;
     m_fNullAllowed = column->NullAllowed();
-    ignoreErrors([&] { setLocked(column->ReadOnly()); });
+    goPastAndClear("a column that cannot say whether it is read-only leaves the control as it was",
+                   [&] { setLocked(column->ReadOnly()); });
     if (!DesignTime()) {
-        ignoreErrors([&] {
+        goPastAndClear("a column without a lookup leaves the list to the control's own source", [&] {
             if (m_listDataMember.isEmpty()) {
                 if (m_listFieldName.isEmpty())
                     setListField(column->ForeignDisplayFieldName());
@@ -711,7 +724,8 @@ void cbo::Register(QObject *hgd, int16_t &intCol)
                     setBoundColumn(column->ForeignFieldName());
             }
         });
-        ignoreErrors([&] { ApplyToolTipText(column->ToolTipText()); });
+        goPastAndClear("a column without a tip leaves the control's own",
+                       [&] { ApplyToolTipText(column->ToolTipText()); });
     } else {
         MarkConnected(true);
     }
@@ -732,35 +746,42 @@ void cbo::ApplyToolTipText(const QString &text)
 void cbo::LookupButtonClick()
 {
     if (fJoined) {
-        ignoreErrors([&] {
-            auto *table = qobject_cast<FieldHost *>(GetTbv());
-            if (!table)
-                return;
-            table->ColumnsItem(Variant(intColumnIndex))->ShowForeignForm();
-            m_reloadPending = true;
-        });
+        // The user asked for the lookup form: one that does not open says why.
+        if (!goPast("the failure is shown in the error dialog just below", [&] {
+                auto *table = qobject_cast<FieldHost *>(GetTbv());
+                if (!table)
+                    return;
+                table->ColumnsItem(Variant(intColumnIndex))->ShowForeignForm();
+                m_reloadPending = true;
+            }))
+            basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
         Err().Clear();
         return;
     }
     const QStringList parts = m_listDataMember.split(u'.');
     if (parts.size() < 2 || parts.at(0).isEmpty() || parts.at(1).isEmpty())
         return;
-    ignoreErrors([&] {
-        QObject *found = FormLocator::instance().FormByName(nullptr, parts.at(0));
-        Controls *controls = Controls::findOf(found);
-        Extender *named = controls ? controls->find(parts.at(1)) : nullptr;
-        auto *table = named ? qobject_cast<RecordNavigation *>(basPimGrid::AsTableControl(named)) : nullptr;
-        auto *form = qobject_cast<Form *>(found);
-        if (form && form->WindowState() == vbMinimized)
-            form->setWindowState(vbNormal);
-        if (table)
-            ignoreErrors([&] { table->Sync(m_value, m_boundColumn); });
-        if (form) {
-            form->Show();
-            form->activateWindow();
-            form->setFocus();
-        }
-    });
+    // The user asked for the list's form: one that does not open says why.
+    if (!goPast("the failure is shown in the error dialog just below", [&] {
+            QObject *found = FormLocator::instance().FormByName(nullptr, parts.at(0));
+            Controls *controls = Controls::findOf(found);
+            Extender *named = controls ? controls->find(parts.at(1)) : nullptr;
+            auto *table =
+                named ? qobject_cast<RecordNavigation *>(basPimGrid::AsTableControl(named)) : nullptr;
+            auto *form = qobject_cast<Form *>(found);
+            if (form && form->WindowState() == vbMinimized)
+                form->setWindowState(vbNormal);
+            if (table)
+                goPastAndClear("a form's table control without the value stays on its record; the form is "
+                               "shown all the same",
+                               [&] { table->Sync(m_value, m_boundColumn); });
+            if (form) {
+                form->Show();
+                form->activateWindow();
+                form->setFocus();
+            }
+        }))
+        basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
     Err().Clear();
 }
 
@@ -825,8 +846,9 @@ bool cbo::eventFilter(QObject *watched, QEvent *e)
         return !goOn;
     }
     if (e->type() == QEvent::KeyRelease) {
-        ignoreErrors([&] { SyncSelection(); });
-        Err().Clear();
+        goPastAndClear("a list row that cannot be read is shown inside SyncSelection; a failure must not "
+                       "escape a Qt signal",
+                       [&] { SyncSelection(); });
     }
     return false;
 }
@@ -856,9 +878,11 @@ void cbo::showEvent(QShowEvent *e)
     FieldFrame::showEvent(e);
     if (e->spontaneous())
         return;
-    ignoreErrors([&] { UpdateDesignMarking(); });
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     if (Extender *ext = GetExtender())
-        ignoreErrors([&] { ApplyToolTipText(ext->ToolTipText()); });
+        goPastAndClear("a host that refuses the tip keeps the control's own",
+                       [&] { ApplyToolTipText(ext->ToolTipText()); });
     Err().Clear();
 }
 
@@ -866,6 +890,6 @@ void cbo::AmbientChanged(const QString &PropertyName)
 {
     if (PropertyName != QLatin1String("DisplayName"))
         return;
-    ignoreErrors([&] { UpdateDesignMarking(); });
-    Err().Clear();
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
 }

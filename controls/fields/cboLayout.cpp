@@ -74,7 +74,7 @@ void cbo::ResizeContents()
     const bool flat = ComboLayout::isFlat(m_appearance, m_labelAlign);
     const int boxHeightPixels = twipsToPixelsY(ComboLayout::boxHeightTwips);
     int32_t b = 0;
-    ignoreErrors([&] {
+    goPastAndClear("a button without a style keeps its size; the box is laid out around it", [&] {
         cmdEtc->setSpecialBorder(2);
         if (flat) {
             b = cmdEtc->StandardSizeButton(boxHeightPixels);
@@ -83,7 +83,7 @@ void cbo::ResizeContents()
     });
     int32_t room = 0;
     if (m_foreignFormButton) {
-        ignoreErrors([&] {
+        goPastAndClear("a button without a style keeps its size; the box is laid out around it", [&] {
             const int32_t r = cmdEtc->StandardSizeButton(boxHeightPixels - 2 * b);
             room = cmdEtc->width() - r;
         });
@@ -176,7 +176,7 @@ void cbo::ReadProperties(const PropertyBag &bag)
 
 void cbo::WriteProperties(PropertyBag &bag) const
 {
-    ignoreErrors([&] {
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("DataMember"), DataMember(), QString());
         bag.WriteProperty(QStringLiteral("ListDataMember"), ListDataMember(), QString());
         bag.WriteProperty(QStringLiteral("ConnAppName"), m_connAppName, QString());

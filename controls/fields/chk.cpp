@@ -132,23 +132,29 @@ void chk::setBoxState(int32_t state)
 
 void chk::BoxClick()
 {
-    ignoreErrors([&] {
-        if (fNullable) {
-            // Setting the box runs this handling once more, nested, before the rest of this run.
-            if (!fSettingValue) {
-                const int32_t corrected = CheckBoxValue::CycleCorrection(lngLastState);
-                if (corrected >= 0)
-                    setBoxState(corrected);
-            }
-            lngLastState = boxState();
-        }
-        varValue = CheckBoxValue::ValueOf(boxState(), varFalseValue, varTrueValue, varNullValue);
-    });
+    goPastAndClear("a failure must not escape the box's signal; the state shown is corrected by the nested "
+                   "run or the next value",
+                   [&] {
+                       if (fNullable) {
+                           // Setting the box runs this handling once more, nested, before the rest of this
+                           // run.
+                           if (!fSettingValue) {
+                               const int32_t corrected = CheckBoxValue::CycleCorrection(lngLastState);
+                               if (corrected >= 0)
+                                   setBoxState(corrected);
+                           }
+                           lngLastState = boxState();
+                       }
+                       varValue =
+                           CheckBoxValue::ValueOf(boxState(), varFalseValue, varTrueValue, varNullValue);
+                   });
     if (!fPushing && !fSettingValue)
         m_fValueChanged = true;
     // A record's value the table control pushes in is no edit of that record.
     if (chk1->isEnabled() && fJoined && !fPushing) {
-        ignoreErrors([&] {
+        // A column that refuses the mark keeps its value as the table control last read it; the record's
+        // own state is the table control's to show.
+        goPastAndClear("the table control keeps the record's changed state and shows its own refusals", [&] {
             if (FieldHost *table = ParentTable())
                 table->ColumnsItem(Variant(intColumnIndex))->setDirty(true);
         });
@@ -188,7 +194,9 @@ void chk::setTrueValue(const Variant &v)
 void chk::setValue(const Variant &value)
 {
     fPushing = true;
-    ignoreErrors([&] { letValue(value); });
+    goPastAndClear(
+        "a pushed value the box cannot show leaves it as it was; the record's value is not changed by it",
+        [&] { letValue(value); });
     fPushing = false;
     Err().Clear();
 }
@@ -196,8 +204,8 @@ void chk::setValue(const Variant &value)
 void chk::setVarType(int32_t varType)
 {
     m_varType = varType;
-    ignoreErrors([&] { setValue(GivenValue(varValue, m_varType, true, m_varOriginal)); });
-    Err().Clear();
+    goPastAndClear("a value the new type cannot hold keeps the former one shown",
+                   [&] { setValue(GivenValue(varValue, m_varType, true, m_varOriginal)); });
 }
 
 void chk::SetValue(const Variant &v)
@@ -237,8 +245,9 @@ void chk::Register(QObject *hgd, int16_t &intCol)
     const std::shared_ptr<ado::Field> fld = column->Field();
     m_varType = column->VarType();
     if (fld) {
-        ignoreErrors([&] { fNullable = column->NullAllowed(); });
-        ignoreErrors([&] {
+        goPastAndClear("a column that cannot say whether it takes Null leaves the box two-state",
+                       [&] { fNullable = column->NullAllowed(); });
+        goPastAndClear("a field whose type cannot be read keeps the box's stored true and false values", [&] {
             if (fld->Type() == adBooleanType) {
                 setFalseValue(Variant(false));
                 setTrueValue(Variant(true));
@@ -246,7 +255,7 @@ void chk::Register(QObject *hgd, int16_t &intCol)
             }
         });
     }
-    ignoreErrors([&] {
+    goPastAndClear("a column without a format keeps the box's own true and false values", [&] {
         const std::shared_ptr<StdDataFormat> format = column->DataFormat();
         if (format && format->Type() == StdDataFormat::fmtBoolean) {
             fNullable = !basPimGrid::VariantEquals(format->FalseValue(), format->NullValue());
@@ -255,9 +264,11 @@ void chk::Register(QObject *hgd, int16_t &intCol)
             varNullValue = format->NullValue();
         }
     });
-    ignoreErrors([&] { setEnabledState(!column->ReadOnly()); });
+    goPastAndClear("a column that cannot say whether it is read-only leaves the box as it was",
+                   [&] { setEnabledState(!column->ReadOnly()); });
     if (!DesignTime())
-        ignoreErrors([&] { setToolTipText(column->ToolTipText()); });
+        goPastAndClear("a column without a tip leaves the box's own",
+                       [&] { setToolTipText(column->ToolTipText()); });
     else
         MarkConnected(true);
     Err().Clear();
@@ -428,9 +439,11 @@ void chk::showEvent(QShowEvent *e)
     FieldFrame::showEvent(e);
     if (e->spontaneous())
         return;
-    ignoreErrors([&] { UpdateDesignMarking(); });
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     if (Extender *ext = GetExtender())
-        ignoreErrors([&] { setToolTipText(ext->ToolTipText()); });
+        goPastAndClear("a host that refuses the tip keeps the control's own",
+                       [&] { setToolTipText(ext->ToolTipText()); });
     Err().Clear();
 }
 
@@ -438,8 +451,8 @@ void chk::AmbientChanged(const QString &PropertyName)
 {
     if (PropertyName != QLatin1String("DisplayName"))
         return;
-    ignoreErrors([&] { UpdateDesignMarking(); });
-    Err().Clear();
+    goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
 }
 
 void chk::focusChanged(QWidget *old, QWidget *now)
@@ -452,7 +465,9 @@ void chk::focusChanged(QWidget *old, QWidget *now)
     basPimGrid::ShowControlHelp(this, {chk1});
     if (fJoined) {
         if (FieldHost *table = ParentTable())
-            ignoreErrors([&] { table->FocusColumn(QString(), int16_t(intColumnIndex - 10000)); });
+            goPastAndClear("a table control that cannot take the focus to the column leaves it where it is; "
+                           "help is shown all the same",
+                           [&] { table->FocusColumn(QString(), int16_t(intColumnIndex - 10000)); });
     }
     Err().Clear();
 }
@@ -511,38 +526,53 @@ bool chk::mouseEvent(QEvent *e)
 void chk::ReadProperties(const PropertyBag &bag)
 {
     const QFont ambient = UserControl::Ambient(this).Font;
-    ignoreErrors([&] { setBackColor(CLng(bag.ReadProperty(QStringLiteral("BackColor"), vbButtonFace))); });
-    ignoreErrors([&] { setForeColor(CLng(bag.ReadProperty(QStringLiteral("ForeColor"), vbWindowText))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setBackColor(CLng(bag.ReadProperty(QStringLiteral("BackColor"), vbButtonFace))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setForeColor(CLng(bag.ReadProperty(QStringLiteral("ForeColor"), vbWindowText))); });
     // The box only: the host keeps the tab order it stored.
-    ignoreErrors([&] { chk1->setEnabled(CBool(bag.ReadProperty(QStringLiteral("Enabled"), true))); });
-    ignoreErrors(
-        [&] { setFieldFont(fontOf(bag.ReadProperty(QStringLiteral("Font"), ambient.toString()), ambient)); });
-    ignoreErrors([&] { setBackStyle(CInt(bag.ReadProperty(QStringLiteral("BackStyle"), int16_t(1)))); });
-    ignoreErrors([&] { applyUseMnemonic(CBool(bag.ReadProperty(QStringLiteral("UseMnemonic"), true))); });
-    ignoreErrors(
-        [&] { lbl1->setText(CStr(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Caption")))); });
-    ignoreErrors([&] {
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { chk1->setEnabled(CBool(bag.ReadProperty(QStringLiteral("Enabled"), true))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setFieldFont(fontOf(bag.ReadProperty(QStringLiteral("Font"), ambient.toString()), ambient));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setBackStyle(CInt(bag.ReadProperty(QStringLiteral("BackStyle"), int16_t(1)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { applyUseMnemonic(CBool(bag.ReadProperty(QStringLiteral("UseMnemonic"), true))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        lbl1->setText(CStr(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Caption"))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
         // The label alone: the box stays where it is.
         const int32_t width = CLng(bag.ReadProperty(QStringLiteral("LabelWidth"), int32_t(1000)));
         placeTwips(lbl1, 0, pixelsToTwipsY(lbl1->y()), width, pixelsToTwipsY(lbl1->height()));
         m_labelWidth = m_appliedLabelWidth = float(width);
     });
-    ignoreErrors([&] { chk1->setToolTip(CStr(bag.ReadProperty(QStringLiteral("ToolTipText"), QString()))); });
-    ignoreErrors(
-        [&] { setWhatsThisHelpID(CLng(bag.ReadProperty(QStringLiteral("WhatsThisHelpID"), int32_t(0)))); });
-    ignoreErrors([&] { setWordWrap(CBool(bag.ReadProperty(QStringLiteral("WordWrap"), false))); });
-    ignoreErrors([&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(3)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        chk1->setToolTip(CStr(bag.ReadProperty(QStringLiteral("ToolTipText"), QString())));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setWhatsThisHelpID(CLng(bag.ReadProperty(QStringLiteral("WhatsThisHelpID"), int32_t(0))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setWordWrap(CBool(bag.ReadProperty(QStringLiteral("WordWrap"), false))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(3)))); });
     // The box's state, before the values it stands for are known.
-    ignoreErrors([&] { setBoxState(CInt(bag.ReadProperty(QStringLiteral("Value"), int16_t(0)))); });
-    ignoreErrors([&] { setFalseValue(bag.ReadProperty(QStringLiteral("FalseValue"), int16_t(0))); });
-    ignoreErrors([&] { setTrueValue(bag.ReadProperty(QStringLiteral("TrueValue"), int16_t(1))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setBoxState(CInt(bag.ReadProperty(QStringLiteral("Value"), int16_t(0)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setFalseValue(bag.ReadProperty(QStringLiteral("FalseValue"), int16_t(0))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setTrueValue(bag.ReadProperty(QStringLiteral("TrueValue"), int16_t(1))); });
     Err().Clear();
 }
 
 void chk::WriteProperties(PropertyBag &bag) const
 {
     const QFont ambient = UserControl::Ambient(this).Font;
-    ignoreErrors([&] {
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("BackColor"), m_backColor, vbButtonFace);
         bag.WriteProperty(QStringLiteral("ForeColor"), m_foreColor, vbWindowText);
         bag.WriteProperty(QStringLiteral("Enabled"), chk1->isEnabled(), true);

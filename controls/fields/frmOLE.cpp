@@ -162,13 +162,15 @@ frmOLE::~frmOLE() = default;
 
 void frmOLE::Form_Load()
 {
-    resumeNext([&] { CheckSizeMenu(); });
+    goPast("a size menu that cannot be ticked leaves the default mode unmarked", [&] { CheckSizeMenu(); });
 }
 
 void frmOLE::Pop(txt *owner)
 {
-    resumeNext([&] { emit WantsValue(); });
-    resumeNext([&] { OLE1->setHostName(owner->Caption()); });
+    goPast("a field that cannot give its value leaves the window empty, which the user sees",
+           [&] { emit WantsValue(); });
+    goPast("a container without a host name shows the object all the same",
+           [&] { OLE1->setHostName(owner->Caption()); });
     const auto place = [&] {
         const QPoint origin = owner->mapToGlobal(QPoint(0, 0));
         const double x = origin.x() * Screen::TwipsPerPixelX();
@@ -188,12 +190,13 @@ void frmOLE::Pop(txt *owner)
             left = Screen::Width() - Width();
         Move(left, top);
     };
-    resumeNext(place);
-    resumeNext([&] { Show(vbModeless, owner); });
+    goPast("a window that cannot be placed beside the field opens where the desktop puts it", place);
+    goPast("the field opens the window again if it is not shown; a failure must not leave it half made",
+           [&] { Show(vbModeless, owner); });
     // The window's frame is known once it is shown, and taking an owner may have placed it afresh.
-    resumeNext(place);
+    goPast("a window that cannot be placed beside the field opens where the desktop puts it", place);
     DoEvents();
-    resumeNext([&] { setChanged(false); });
+    goPast("a caption that cannot be set keeps the former one", [&] { setChanged(false); });
 }
 
 Variant frmOLE::Value() const
@@ -243,22 +246,30 @@ void frmOLE::setChanged(bool changed)
 
 void frmOLE::mnuO_Opening()
 {
-    resumeNext(
-        [&] { menu(QStringLiteral("mnuOx"), 1)->setEnabled(OLE1->OLEType() != OleContainer::oleNone); });
+    goPast("a menu that cannot be enabled only keeps its former state until it opens again",
+           [&] { menu(QStringLiteral("mnuOx"), 1)->setEnabled(OLE1->OLEType() != OleContainer::oleNone); });
 }
 
 void frmOLE::mnuE_Opening()
 {
-    resumeNext([&] { menu(QStringLiteral("mnuEUndo"))->setEnabled(fChanged); });
-    resumeNext([&] { menu(QStringLiteral("mnuEPaste"))->setEnabled(OleContainer::PasteOK()); });
-    resumeNext([&] { menu(QStringLiteral("mnuECopy"))->setEnabled(true); });
+    goPast("a menu that cannot be enabled only keeps its former state until it opens again",
+           [&] { menu(QStringLiteral("mnuEUndo"))->setEnabled(fChanged); });
+    goPast("a menu that cannot be enabled only keeps its former state until it opens again",
+           [&] { menu(QStringLiteral("mnuEPaste"))->setEnabled(OleContainer::PasteOK()); });
+    goPast("a menu that cannot be enabled only keeps its former state until it opens again",
+           [&] { menu(QStringLiteral("mnuECopy"))->setEnabled(true); });
 }
 
 void frmOLE::mnuOx_Click(int index)
 {
-    if (resumeNext([&] { OLE1->DoVerb(index); }))
-        return;
-    // The user asked for the object and nothing opened: say why, without the dialog closing the window.
+    // The user asked for the object and nothing opened: say why.
+    if (!goPast("the failure is shown in the error dialog just below", [&] { OLE1->DoVerb(index); }))
+        showFailure();
+}
+
+void frmOLE::showFailure()
+{
+    // The dialog takes the activation: the window must not take that for its end.
     fInDialog = true;
     basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, oleSource);
     fInDialog = false;
@@ -268,38 +279,46 @@ void frmOLE::mnuEUndo_Click()
 {
     // The field's value again; one that holds no object empties the window rather than keeping the
     // object that Undo was asked to take back.
-    resumeNext([&] {
-        OLE1->clear();
-        m_loaded.clear();
-        strTypeName.clear();
-    });
-    resumeNext([&] { emit WantsValue(); });
+    goPast("a container that cannot be emptied keeps its object until the field's value comes back below",
+           [&] {
+               OLE1->clear();
+               m_loaded.clear();
+               strTypeName.clear();
+           });
+    goPast("a field that cannot give its value leaves the window empty, which the user sees",
+           [&] { emit WantsValue(); });
 }
 
 void frmOLE::mnuECopy_Click()
 {
-    resumeNext([&] { OleContainer::Copy(Value().arrayValue().bytes()); });
+    if (!goPast("the failure is shown in the error dialog just below",
+                [&] { OleContainer::Copy(Value().arrayValue().bytes()); }))
+        showFailure();
 }
 
 void frmOLE::mnuEPaste_Click()
 {
-    resumeNext([&] {
-        const QByteArray value = OleContainer::clipboardValue();
-        const auto parts = StoredOleObject::Parse(value);
-        if (!parts)
-            raiseError(errNothingToPaste, tr("The clipboard holds no object."), oleSource);
-        OLE1->load(StoredOleObject::readHeader(value).objectType - 1, parts->className, parts->stream);
-        m_loaded = value;
-        strTypeName = parts->typeName;
-    });
-    resumeNext([&] { zsGetTypeName(); });
-    resumeNext([&] { setChanged(true); });
+    // A paste that brings no object says why and changes nothing.
+    if (!goPast("the failure is shown in the error dialog just below", [&] {
+            const QByteArray value = OleContainer::clipboardValue();
+            const auto parts = StoredOleObject::Parse(value);
+            if (!parts)
+                raiseError(errNothingToPaste, tr("The clipboard holds no object."), oleSource);
+            OLE1->load(StoredOleObject::readHeader(value).objectType - 1, parts->className, parts->stream);
+            m_loaded = value;
+            strTypeName = parts->typeName;
+        })) {
+        showFailure();
+        return;
+    }
+    goPast("a class without a description keeps the type name the object carries", [&] { zsGetTypeName(); });
+    setChanged(true);
 }
 
 void frmOLE::mnuVSize_Click(int index)
 {
-    resumeNext([&] { OLE1->setSizeMode(index); });
-    resumeNext([&] { CheckSizeMenu(); });
+    goPast("a size mode the container refuses keeps the former one", [&] { OLE1->setSizeMode(index); });
+    goPast("a size menu that cannot be ticked leaves the former mark", [&] { CheckSizeMenu(); });
 }
 
 void frmOLE::CheckSizeMenu()
@@ -336,10 +355,12 @@ void frmOLE::Form_QueryUnload(int &cancel, int)
         return;
     }
     if (fChanged)
-        resumeNext([&] { emit HasNewValue(); });
+        goPast("the field's handler shows a refusal of the object itself; the window closes all the same",
+               [&] { emit HasNewValue(); });
 }
 
 void frmOLE::Form_Unload(int &)
 {
-    resumeNext([&] { emit UnloadEvent(); });
+    goPast("the field forgets the window with this signal; the window is gone all the same",
+           [&] { emit UnloadEvent(); });
 }

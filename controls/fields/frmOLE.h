@@ -123,6 +123,8 @@ protected:
     void Form_Unload(int &cancel) override;
 
 private:
+    // Shows the error of a step the user asked for, in the library's error dialog.
+    void showFailure();
     void setChanged(bool changed);
     void mnuE_Opening();
     void mnuO_Opening();

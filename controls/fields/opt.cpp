@@ -133,7 +133,9 @@ opt::opt(QWidget *parent)
 
     connect(lst1, &QListWidget::currentRowChanged, this, [this] {
         if (!fFilling)
-            ignoreErrors([&] { ListClick(); });
+            goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value "
+                           "shows its own refusals",
+                           [&] { ListClick(); });
     });
     connect(lst1, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
     lst1->installEventFilter(this);
@@ -196,14 +198,15 @@ void opt::Arrange()
     in.comboHeight = cbo1 ? cbo1->height() : 0;
     OptionLayout::Placement p = OptionLayout::arrange(in);
     if (p.mode == OptionLayout::ComboMode && !cbo1) {
-        ignoreErrors([&] { makeCombo(); });
+        goPastAndClear("a combo box that cannot be made leaves the list presentation", [&] { makeCombo(); });
         in.comboHeight = cbo1 ? cbo1->height() : 0;
         p = OptionLayout::arrange(in);
     }
     const bool designing = !UserControl::Ambient(this).UserMode && fStandardSize;
     const auto setOwnHeight = [&](int32_t pixels) {
         if (Extender *e = UserControl::extenderOf(this))
-            ignoreErrors([&] { e->setHeight(pixelsToTwipsY(pixels)); });
+            goPastAndClear("a host that refuses the height keeps the group in the height it has",
+                           [&] { e->setHeight(pixelsToTwipsY(pixels)); });
     };
 
     if (p.labelWidth >= 0)
@@ -214,10 +217,13 @@ void opt::Arrange()
     case OptionLayout::ButtonMode: {
         if (lngMode != OptionLayout::ButtonMode) {
             lngMode = OptionLayout::ButtonMode;
-            ignoreErrors([&] { setListCount(intListCount); });
+            goPastAndClear("buttons that cannot be made leave the ones already there",
+                           [&] { setListCount(intListCount); });
             for (int32_t i = 0; i < intListCount && i < int32_t(aopt.size()); ++i)
-                ignoreErrors([&] { aopt[size_t(i)]->setText(CStr(varList[size_t(i)])); });
-            ignoreErrors([&] { setValue(m_value); });
+                goPastAndClear("a caption that does not read as text leaves the button without one",
+                               [&] { aopt[size_t(i)]->setText(CStr(varList[size_t(i)])); });
+            goPastAndClear("a value the buttons cannot show leaves none of them on; the value itself is kept",
+                           [&] { setValue(m_value); });
         }
         if (designing)
             setOwnHeight(p.standardHeight);
@@ -246,7 +252,8 @@ void opt::Arrange()
         if (lngMode != OptionLayout::ListMode) {
             lngMode = OptionLayout::ListMode;
             fillRows(false);
-            ignoreErrors([&] { setValue(m_value); });
+            goPastAndClear("a value the list cannot show leaves no row selected; the value itself is kept",
+                           [&] { setValue(m_value); });
         }
         place(lst1, p.list);
         if (designing)
@@ -267,7 +274,8 @@ void opt::Arrange()
         if (lngMode != OptionLayout::ComboMode && cbo1) {
             lngMode = OptionLayout::ComboMode;
             fillRows(true);
-            ignoreErrors([&] { setValue(m_value); });
+            goPastAndClear("a value the combo box cannot show leaves it empty; the value itself is kept",
+                           [&] { setValue(m_value); });
         }
         if (cbo1) {
             cbo1->setGeometry(p.combo.left, p.combo.top, std::max(p.combo.width, 0), cbo1->height());
@@ -275,7 +283,7 @@ void opt::Arrange()
                 edit->deselect();
         }
         if (p.markerVisible) {
-            ignoreErrors([&] {
+            goPastAndClear("a marker that cannot be made leaves the combo box unmarked", [&] {
                 if (!ppt1) {
                     ppt1 = new ppt(this);
                     ppt1->setObjectName(QStringLiteral("ppt1"));
@@ -356,7 +364,8 @@ void opt::showEvent(QShowEvent *e)
         return;
     Extender *ext = UserControl::extenderOf(this);
     const QString tip = ext ? ext->ToolTipText() : strToolTipText;
-    ignoreErrors([&] { setToolTipText(tip.isEmpty() ? strToolTipText : tip); });
+    goPastAndClear("a tip the control cannot take keeps its former one",
+                   [&] { setToolTipText(tip.isEmpty() ? strToolTipText : tip); });
     Arrange();
 }
 
@@ -381,11 +390,15 @@ void opt::makeCombo()
     edit->installEventFilter(this);
     connect(combo, qOverload<int>(&QComboBox::activated), this, [this] {
         if (!fFilling)
-            ignoreErrors([&] { ComboClick(); });
+            goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value "
+                           "shows its own refusals",
+                           [&] { ComboClick(); });
     });
     connect(edit, &QLineEdit::textEdited, this, [this] {
         if (!fFilling)
-            ignoreErrors([&] { ComboTextChange(); });
+            goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value "
+                           "shows its own refusals",
+                           [&] { ComboTextChange(); });
     });
     // As a new combo box takes them from the control.
     combo->locked = fLocked;
@@ -417,7 +430,8 @@ void opt::LoadButtons(int32_t n)
     const int32_t buttonHeight = aopt[0]->height();
     for (int32_t i = lngHighestButton + 1; i < n; ++i) {
         QRadioButton *b = i < int32_t(aopt.size()) ? aopt[size_t(i)] : makeButton(i);
-        ignoreErrors([&] { setToolTipText(strToolTipText); });
+        goPastAndClear("a tip the control cannot take keeps its former one",
+                       [&] { setToolTipText(strToolTipText); });
         b->setGeometry(aopt[0]->x(), i * buttonHeight + aopt[0]->y(), aopt[0]->width(), buttonHeight);
         setColor(b, QPalette::Window, lngLabelBackColor);
         b->show();
@@ -451,7 +465,7 @@ void opt::setListCount(int32_t n)
     varItemData.resize(size_t(n));
     switch (lngMode) {
     case OptionLayout::ButtonMode:
-        ignoreErrors([&] { LoadButtons(n); });
+        goPastAndClear("buttons that cannot be made leave the ones already there", [&] { LoadButtons(n); });
         break;
     case OptionLayout::ListMode:
         fFilling = true;
@@ -508,14 +522,13 @@ void opt::letList(int32_t Index, const Variant &v)
             cbo1->setItemText(i, strDisplay[size_t(i)]);
     };
     if (Index >= 0) {
-        ignoreErrors([&] {
+        goPastAndClear("a caption that does not read as text keeps the former one", [&] {
             store(Index, v);
             announce(QStringLiteral("List"));
         });
         return;
     }
-    // The captions that fit are kept, and the host hears of them.
-    ignoreErrors([&] {
+    goPastAndClear("the captions that fit are kept, and the host hears of them", [&] {
         if (!v.isArray())
             raiseError(vbErr::TypeMismatch);
         const SafeArray &a = v.arrayValue();
@@ -538,7 +551,7 @@ Variant opt::ItemData(int32_t Index) const
 
 void opt::letItemData(int32_t Index, const Variant &v)
 {
-    ignoreErrors([&] {
+    goPastAndClear("an item value out of the list's range is not kept", [&] {
         if (Index >= 0) {
             if (Index >= int32_t(varItemData.size()))
                 raiseError(vbErr::SubscriptOutOfRange);
@@ -621,8 +634,8 @@ void opt::selectComboRow(int32_t i)
 void opt::setVarType(int32_t varType)
 {
     m_varType = varType;
-    ignoreErrors([&] { setValue(GivenValue(m_value, m_varType, true, m_varOriginal)); });
-    Err().Clear();
+    goPastAndClear("a value the new type cannot hold keeps the former one shown",
+                   [&] { setValue(GivenValue(m_value, m_varType, true, m_varOriginal)); });
 }
 
 void opt::CommitValue()
@@ -640,22 +653,26 @@ void opt::setValue(const Variant &v)
     switch (lngMode) {
     case OptionLayout::ButtonMode:
         if (hit >= 0)
-            ignoreErrors([&] { turnButtonOn(hit); });
+            goPastAndClear("a button that cannot be turned on leaves none on; the value itself is kept",
+                           [&] { turnButtonOn(hit); });
         else
             allButtonsOff();
         break;
     case OptionLayout::ListMode:
         if (hit >= 0 || !fFreeEditable)
-            ignoreErrors([&] { selectListRow(hit); });
+            goPastAndClear("a row that cannot be selected leaves none selected; the value itself is kept",
+                           [&] { selectListRow(hit); });
         break;
     case OptionLayout::ComboMode:
         if (hit >= 0 || !fFreeEditable) {
-            ignoreErrors([&] { selectComboRow(hit); });
+            goPastAndClear("a row that cannot be selected leaves none selected; the value itself is kept",
+                           [&] { selectComboRow(hit); });
         } else if (cbo1) {
             // A value of its own shows as its text, not as the choice the record before had.
             fFilling = true;
             cbo1->setCurrentIndex(-1);
-            ignoreErrors([&] { cbo1->setEditText(v.isNull() || v.isEmpty() ? QString() : CStr(v)); });
+            goPastAndClear("a value without a text shows an empty combo box; the value itself is kept",
+                           [&] { cbo1->setEditText(v.isNull() || v.isEmpty() ? QString() : CStr(v)); });
             fFilling = false;
         }
         break;
@@ -691,7 +708,7 @@ void opt::setListIndex(int32_t i)
     switch (lngMode) {
     case OptionLayout::ButtonMode:
         if (i >= 0) {
-            ignoreErrors([&] {
+            goPastAndClear("an index out of the list leaves the buttons as they are", [&] {
                 if (i >= intListCount)
                     raiseError(vbErr::SubscriptOutOfRange);
                 m_value = varItemData[size_t(i)];
@@ -704,13 +721,15 @@ void opt::setListIndex(int32_t i)
         }
         break;
     case OptionLayout::ListMode:
-        ignoreErrors([&] { selectListRow(i < intListCount ? i : -1); });
+        goPastAndClear("an index out of the list leaves the rows as they are",
+                       [&] { selectListRow(i < intListCount ? i : -1); });
         break;
     case OptionLayout::ComboMode:
-        ignoreErrors([&] { selectComboRow(i < intListCount ? i : -1); });
+        goPastAndClear("an index out of the list leaves the rows as they are",
+                       [&] { selectComboRow(i < intListCount ? i : -1); });
         break;
     default:
-        ignoreErrors([&] {
+        goPastAndClear("an index out of the list leaves the value as it is", [&] {
             setValue(i >= 0 && i < intListCount ? varItemData[size_t(i)] : Variant());
             emit Change();
         });
@@ -760,16 +779,18 @@ void opt::ButtonClick(int32_t i)
     if (fClickGuard)
         return;
     fClickGuard = true;
-    ignoreErrors([&] {
-        if (!fHasFocus || fLocked) {
-            // Undoes the click: the stored value's button comes back on.
-            setValue(m_value);
-        } else {
-            m_value = varItemData.at(size_t(i));
-            m_fValueChanged = true;
-            emit Change();
-        }
-    });
+    goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value shows "
+                   "its own refusals",
+                   [&] {
+                       if (!fHasFocus || fLocked) {
+                           // Undoes the click: the stored value's button comes back on.
+                           setValue(m_value);
+                       } else {
+                           m_value = varItemData.at(size_t(i));
+                           m_fValueChanged = true;
+                           emit Change();
+                       }
+                   });
     fClickGuard = false;
 }
 
@@ -850,7 +871,9 @@ bool opt::ComboKeyDown(int16_t &KeyCode)
         fFilling = true;
         cbo1->setEditText(edit->text().left(start - 1));
         fFilling = false;
-        ignoreErrors([&] { ComboTextChange(); });
+        goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value "
+                       "shows its own refusals",
+                       [&] { ComboTextChange(); });
     }
     // The completed rest and the last typed character go in one stroke.
     KeyCode = 0;
@@ -861,7 +884,9 @@ bool opt::ComboValidate()
 {
     if (!fUserChanged || ListIndex() != -1)
         return false;
-    ignoreErrors([&] { ComboTextChange(); });
+    goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value shows "
+                   "its own refusals",
+                   [&] { ComboTextChange(); });
     if (fFreeEditable || ListIndex() != -1)
         return false;
     ++intInvalidLeaves;
@@ -870,7 +895,8 @@ bool opt::ComboValidate()
         return true;
     }
     intInvalidLeaves = 0;
-    ignoreErrors([&] { setValue(m_value); });
+    goPastAndClear("a value the presentation cannot show leaves it empty; the value itself is kept",
+                   [&] { setValue(m_value); });
     return false;
 }
 
@@ -903,8 +929,10 @@ void opt::focusChanged(QWidget *old, QWidget *now)
     const bool in = inside(now);
     if (in && !fHasFocus) {
         fHasFocus = true;
-        ignoreErrors([&] { setSelStart(lngSelStart); });
-        ignoreErrors([&] { setSelLength(lngSelLength); });
+        goPastAndClear("a presentation without text has no selection to put back",
+                       [&] { setSelStart(lngSelStart); });
+        goPastAndClear("a presentation without text has no selection to put back",
+                       [&] { setSelLength(lngSelLength); });
     } else if (!in) {
         fHasFocus = false;
     }
@@ -1003,7 +1031,9 @@ bool opt::eventFilter(QObject *watched, QEvent *e)
         if (isCombo && e->type() == QEvent::KeyPress) {
             int16_t keyCode = int16_t(vkFromKeyEvent(static_cast<QKeyEvent *>(e)));
             bool swallowed = false;
-            ignoreErrors([&] { swallowed = ComboKeyDown(keyCode); });
+            goPastAndClear("a key the combo box fails on goes to it unhandled; a failure must not escape the "
+                           "event filter",
+                           [&] { swallowed = ComboKeyDown(keyCode); });
             return swallowed;
         }
         return false;
@@ -1073,9 +1103,11 @@ void opt::setBackColor(int32_t color)
 {
     lngBackColor = color;
     const int32_t shown = fLocked ? lngLabelBackColor : color;
-    ignoreErrors([&] { setColor(lst1, QPalette::Base, shown); });
+    goPastAndClear("a widget that takes no colour keeps its own",
+                   [&] { setColor(lst1, QPalette::Base, shown); });
     if (cbo1) {
-        ignoreErrors([&] { setColor(cbo1, QPalette::Base, shown); });
+        goPastAndClear("a widget that takes no colour keeps its own",
+                       [&] { setColor(cbo1, QPalette::Base, shown); });
         if (cbo1->lineEdit())
             setColor(cbo1->lineEdit(), QPalette::Base, shown);
     }
@@ -1098,7 +1130,8 @@ void opt::setLabelBackColor(int32_t color)
     lngLabelBackColor = color;
     for (QWidget *w : {static_cast<QWidget *>(lbl1), static_cast<QWidget *>(this),
                        static_cast<QWidget *>(WLFrame1), shpCoverBottom, shpCoverLeft})
-        ignoreErrors([&] { setColor(w, QPalette::Window, color); });
+        goPastAndClear("a widget that takes no colour keeps its own",
+                       [&] { setColor(w, QPalette::Window, color); });
     setAutoFillBackground(true);
     for (QRadioButton *b : aopt)
         setColor(b, QPalette::Window, color);
@@ -1202,7 +1235,8 @@ void opt::setToolTipText(const QString &text)
 {
     strToolTipText = text;
     if (Extender *e = UserControl::extenderOf(this))
-        ignoreErrors([&] { e->setToolTipText(text); });
+        goPastAndClear("a host that refuses the tip keeps its former one; the control's own is set below",
+                       [&] { e->setToolTipText(text); });
     QString general = text;
     if (!ApplyItemToolTips(general))
         for (QRadioButton *b : aopt)
@@ -1233,10 +1267,14 @@ void opt::InitProperties()
 
 void opt::ReadProperties(const PropertyBag &bag)
 {
-    ignoreErrors([&] { setLabelWidth(CLng(bag.ReadProperty(QStringLiteral("LabelWidth"), int32_t(600)))); });
-    ignoreErrors([&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(1)))); });
-    ignoreErrors([&] { setCaption(CStr(bag.ReadProperty(QStringLiteral("Caption"), QString()))); });
-    ignoreErrors([&] {
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setLabelWidth(CLng(bag.ReadProperty(QStringLiteral("LabelWidth"), int32_t(600))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(1)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setCaption(CStr(bag.ReadProperty(QStringLiteral("Caption"), QString()))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
         const int32_t n = CInt(bag.ReadProperty(QStringLiteral("ListCount"), int16_t(1)));
         if (n < 0)
             raiseError(vbErr::InvalidPropertyValue);
@@ -1246,7 +1284,7 @@ void opt::ReadProperties(const PropertyBag &bag)
         varItemData.resize(size_t(n));
     });
     for (const QString &key : {QStringLiteral("List"), QStringLiteral("ItemData")}) {
-        ignoreErrors([&] {
+        goPastAndClear("a stored value that does not read keeps the property's default", [&] {
             const Variant saved = bag.ReadProperty(key, Variant::null());
             if (saved.isNull())
                 return;
@@ -1257,28 +1295,38 @@ void opt::ReadProperties(const PropertyBag &bag)
                 letItemData(-1, list);
         });
     }
-    ignoreErrors([&] { fStandardSize = CBool(bag.ReadProperty(QStringLiteral("StandardSize"), true)); });
-    ignoreErrors([&] { setLocked(CBool(bag.ReadProperty(QStringLiteral("Locked"), false))); });
-    ignoreErrors([&] { fFreeEditable = CBool(bag.ReadProperty(QStringLiteral("FreeEditable"), false)); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { fStandardSize = CBool(bag.ReadProperty(QStringLiteral("StandardSize"), true)); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setLocked(CBool(bag.ReadProperty(QStringLiteral("Locked"), false))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { fFreeEditable = CBool(bag.ReadProperty(QStringLiteral("FreeEditable"), false)); });
     Err().Clear();
 }
 
 void opt::WriteProperties(PropertyBag &bag) const
 {
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("Caption"), Caption(), QString()); });
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("ListCount"), intListCount, int16_t(1)); });
-    ignoreErrors([&] {
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("Caption"), Caption(), QString()); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("ListCount"), intListCount, int16_t(1)); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("List"), Convert::instance().varAbytSavCvar(List(-1)),
                           Variant::null());
     });
-    ignoreErrors([&] {
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("ItemData"), Convert::instance().varAbytSavCvar(ItemData(-1)),
                           Variant::null());
     });
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("StandardSize"), fStandardSize, true); });
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("Locked"), fLocked, false); });
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("LabelWidth"), lngLabelWidth, int32_t(600)); });
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("LabelAlign"), lngLabelAlign, int32_t(1)); });
-    ignoreErrors([&] { bag.WriteProperty(QStringLiteral("FreeEditable"), fFreeEditable, false); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("StandardSize"), fStandardSize, true); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("Locked"), fLocked, false); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("LabelWidth"), lngLabelWidth, int32_t(600)); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("LabelAlign"), lngLabelAlign, int32_t(1)); });
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved",
+                   [&] { bag.WriteProperty(QStringLiteral("FreeEditable"), fFreeEditable, false); });
     Err().Clear();
 }

@@ -48,12 +48,13 @@ txt::~txt()
 
 void txt::InitProperties()
 {
-    ignoreErrors([&] { setLabelAlign(3); });
-    ignoreErrors([&] { setLabelWidth(1000); });
-    ignoreErrors([&] { setVarType(varTypeString); });
-    ignoreErrors([&] { setBackColor(vbWindowBackground); });
-    ignoreErrors([&] { setForeColor(vbWindowText); });
-    ignoreErrors([&] { setStandardSize(true); });
+    goPastAndClear("a default the field refuses keeps its built-in one", [&] { setLabelAlign(3); });
+    goPastAndClear("a default the field refuses keeps its built-in one", [&] { setLabelWidth(1000); });
+    goPastAndClear("a default the field refuses keeps its built-in one", [&] { setVarType(varTypeString); });
+    goPastAndClear("a default the field refuses keeps its built-in one",
+                   [&] { setBackColor(vbWindowBackground); });
+    goPastAndClear("a default the field refuses keeps its built-in one", [&] { setForeColor(vbWindowText); });
+    goPastAndClear("a default the field refuses keeps its built-in one", [&] { setStandardSize(true); });
     m_backStyle = 1;
     m_enabled = true;
     m_borderStyle = 1;
@@ -65,10 +66,13 @@ void txt::showEvent(QShowEvent *e)
     FieldFrame::showEvent(e);
     if (e->spontaneous())
         return;
-    ignoreErrors([&] { UpdateDesignMarking(); });
+    goPastAndClear("a field that cannot mark itself keeps its former design mark",
+                   [&] { UpdateDesignMarking(); });
     if (Extender *ext = GetExtender())
-        ignoreErrors([&] { setToolTipText(ext->ToolTipText()); });
-    ignoreErrors([&] { FullLayout(); });
+        goPastAndClear("a host that refuses the tip keeps the field's own",
+                       [&] { setToolTipText(ext->ToolTipText()); });
+    goPastAndClear("a field that cannot lay itself out keeps its former places until the next resize",
+                   [&] { FullLayout(); });
 }
 
 void txt::ResizeContents()
@@ -95,18 +99,20 @@ void txt::Refresh()
 
 void txt::setAppearance(int32_t appearance)
 {
-    ignoreErrors([&] {
-        m_appearance = appearance;
-        applyInputProperties();
-        setBorderStyle(m_borderStyle);
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_appearance = appearance;
+                       applyInputProperties();
+                       setBorderStyle(m_borderStyle);
+                   });
     announce(QStringLiteral("Appearance"));
 }
 
 void txt::setBackColor(int32_t color)
 {
     m_backColor = color;
-    ignoreErrors([&] { applyBackColor(); });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] { applyBackColor(); });
     announce(QStringLiteral("BackColor"));
 }
 
@@ -157,63 +163,67 @@ void txt::setFieldFont(const QFont &font)
 
 void txt::setBackStyle(int32_t style)
 {
-    ignoreErrors([&] {
-        m_backStyle = style;
-        QColor back;
-        if (style != 0) {
-            back = colorFromOle(vbButtonFace);
-        } else {
-            const Form *form = UserControl::Parent(this);
-            back = (form ? static_cast<const QWidget *>(form) : static_cast<const QWidget *>(window()))
-                       ->palette()
-                       .color(QPalette::Window);
-        }
-        QPalette p = lbl1->palette();
-        p.setColor(QPalette::Window, back);
-        lbl1->setPalette(p);
-        QPalette own = palette();
-        own.setColor(QPalette::Window, back);
-        setPalette(own);
-        setAutoFillBackground(true);
-        applyBackColor();
-    });
+    goPastAndClear(
+        "the property keeps the value asked for, and an input made later takes it from there", [&] {
+            m_backStyle = style;
+            QColor back;
+            if (style != 0) {
+                back = colorFromOle(vbButtonFace);
+            } else {
+                const Form *form = UserControl::Parent(this);
+                back = (form ? static_cast<const QWidget *>(form) : static_cast<const QWidget *>(window()))
+                           ->palette()
+                           .color(QPalette::Window);
+            }
+            QPalette p = lbl1->palette();
+            p.setColor(QPalette::Window, back);
+            lbl1->setPalette(p);
+            QPalette own = palette();
+            own.setColor(QPalette::Window, back);
+            setPalette(own);
+            setAutoFillBackground(true);
+            applyBackColor();
+        });
     announce(QStringLiteral("BackStyle"));
 }
 
 void txt::setBorderStyle(int32_t style)
 {
-    ignoreErrors([&] {
-        m_borderStyle = style;
-        intBorderKind = style == 0 ? 0 : m_appearance != 0 ? 2 : 1;
-        applyInputProperties();
-        if (tbtDtp)
-            tbtDtp->setSpecialBorder(intBorderKind);
-        Relayout();
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_borderStyle = style;
+                       intBorderKind = style == 0 ? 0 : m_appearance != 0 ? 2 : 1;
+                       applyInputProperties();
+                       if (tbtDtp)
+                           tbtDtp->setSpecialBorder(intBorderKind);
+                       Relayout();
+                   });
     announce(QStringLiteral("BorderStyle"));
 }
 
 void txt::setLocked(bool locked)
 {
-    ignoreErrors([&] {
-        m_locked = locked;
-        if (m_line)
-            m_line->setReadOnly(locked || IsBinaryType());
-        else if (MultiLineTextBox *box = m_multi ? m_multi->TextBox() : nullptr)
-            box->setLocked(locked || IsBinaryType());
-        applyBackColor();
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_locked = locked;
+                       if (m_line)
+                           m_line->setReadOnly(locked || IsBinaryType());
+                       else if (MultiLineTextBox *box = m_multi ? m_multi->TextBox() : nullptr)
+                           box->setLocked(locked || IsBinaryType());
+                       applyBackColor();
+                   });
     Err().Clear();
     announce(QStringLiteral("Locked"));
 }
 
 void txt::setPasswordChar(const QString &character)
 {
-    ignoreErrors([&] {
-        m_passwordChar = character;
-        if (m_line)
-            m_line->setEchoMode(character.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_passwordChar = character;
+                       if (m_line)
+                           m_line->setEchoMode(character.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+                   });
     announce(QStringLiteral("PasswordChar"));
 }
 
@@ -227,27 +237,29 @@ void txt::setStandardSize(bool standard)
 
 void txt::setToolTipText(const QString &text)
 {
-    ignoreErrors([&] {
-        m_toolTipText = text;
-        if (Extender *e = GetExtender())
-            e->setToolTipText(text);
-        if (QWidget *box = textBox())
-            box->setToolTip(text);
-        lbl1->setToolTip(text);
-        // The option group reads its per-choice tips out of the text.
-        if (opt1)
-            opt1->setToolTipText(text);
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_toolTipText = text;
+                       if (Extender *e = GetExtender())
+                           e->setToolTipText(text);
+                       if (QWidget *box = textBox())
+                           box->setToolTip(text);
+                       lbl1->setToolTip(text);
+                       // The option group reads its per-choice tips out of the text.
+                       if (opt1)
+                           opt1->setToolTipText(text);
+                   });
     announce(QStringLiteral("ToolTipText"));
 }
 
 void txt::setWhatsThisHelpID(int32_t id)
 {
-    ignoreErrors([&] {
-        m_whatsThisHelpId = id;
-        if (QWidget *box = textBox())
-            box->setProperty("WhatsThisHelpID", id);
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_whatsThisHelpId = id;
+                       if (QWidget *box = textBox())
+                           box->setProperty("WhatsThisHelpID", id);
+                   });
     announce(QStringLiteral("WhatsThisHelpID"));
 }
 
@@ -260,24 +272,27 @@ void txt::setMultiLine(bool multiLine)
 
 void txt::setAlignment(int32_t alignment)
 {
-    ignoreErrors([&] {
-        m_alignment = alignment;
-        applyInputProperties();
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       m_alignment = alignment;
+                       applyInputProperties();
+                   });
 }
 
 void txt::setVarType(int32_t varType)
 {
-    ignoreErrors([&] {
-        const bool wasDate = IsDateType();
-        const bool wasBinary = IsBinaryType();
-        m_value.lngVarType = varType;
-        const Variant value = std::exchange(m_value.varValue, Variant());
-        letValue(value);
-        // A binary value's box takes no typing and has the OLE window's button: both follow the type.
-        if (wasDate != IsDateType() || wasBinary != IsBinaryType())
-            Relayout();
-    });
+    goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",
+                   [&] {
+                       const bool wasDate = IsDateType();
+                       const bool wasBinary = IsBinaryType();
+                       m_value.lngVarType = varType;
+                       const Variant value = std::exchange(m_value.varValue, Variant());
+                       letValue(value);
+                       // A binary value's box takes no typing and has the OLE window's button: both follow
+                       // the type.
+                       if (wasDate != IsDateType() || wasBinary != IsBinaryType())
+                           Relayout();
+                   });
 }
 
 Variant txt::Aux(const Variant &v)
@@ -330,38 +345,61 @@ bool txt::IsDateMode() const
 void txt::ReadProperties(const PropertyBag &bag)
 {
     const QFont ambient = UserControl::Ambient(this).Font;
-    ignoreErrors([&] { setMultiLine(CBool(bag.ReadProperty(QStringLiteral("MultiLine"), false))); });
-    ignoreErrors([&] { setAlignment(CLng(bag.ReadProperty(QStringLiteral("Alignment"), int32_t(0)))); });
-    ignoreErrors([&] { setBorderStyle(CLng(bag.ReadProperty(QStringLiteral("BorderStyle"), int32_t(1)))); });
-    ignoreErrors([&] { setAppearance(CInt(bag.ReadProperty(QStringLiteral("Appearance"), int16_t(1)))); });
-    ignoreErrors([&] { setStandardSize(CBool(bag.ReadProperty(QStringLiteral("Standard"), true))); });
-    ignoreErrors(
-        [&] { setVarType(CLng(bag.ReadProperty(QStringLiteral("VarType"), int32_t(varTypeString)))); });
-    ignoreErrors(
-        [&] { setBackColor(CLng(bag.ReadProperty(QStringLiteral("BackColor"), vbWindowBackground))); });
-    ignoreErrors([&] { setForeColor(CLng(bag.ReadProperty(QStringLiteral("ForeColor"), vbWindowText))); });
-    ignoreErrors([&] { setEnabledState(CBool(bag.ReadProperty(QStringLiteral("Enabled"), true))); });
-    ignoreErrors(
-        [&] { setFieldFont(fontOf(bag.ReadProperty(QStringLiteral("Font"), ambient.toString()), ambient)); });
-    ignoreErrors([&] { setBackStyle(CLng(bag.ReadProperty(QStringLiteral("BackStyle"), int32_t(1)))); });
-    ignoreErrors([&] { setLocked(CBool(bag.ReadProperty(QStringLiteral("Locked"), false))); });
-    ignoreErrors([&] { setPasswordChar(CStr(bag.ReadProperty(QStringLiteral("PasswordChar"), QString()))); });
-    ignoreErrors([&] { applyUseMnemonic(CBool(bag.ReadProperty(QStringLiteral("UseMnemonic"), true))); });
-    ignoreErrors(
-        [&] { setCaption(CStr(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Caption")))); });
-    ignoreErrors([&] { setLabelWidth(CLng(bag.ReadProperty(QStringLiteral("LabelWidth"), int16_t(1000)))); });
-    ignoreErrors([&] { setText(CStr(bag.ReadProperty(QStringLiteral("Text"), QString()))); });
-    ignoreErrors(
-        [&] { setWhatsThisHelpID(CLng(bag.ReadProperty(QStringLiteral("WhatsThisHelpID"), int16_t(0)))); });
-    ignoreErrors([&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(3)))); });
-    ignoreErrors([&] { setNullAllowed(CBool(bag.ReadProperty(QStringLiteral("NullAllowed"), true))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setMultiLine(CBool(bag.ReadProperty(QStringLiteral("MultiLine"), false))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setAlignment(CLng(bag.ReadProperty(QStringLiteral("Alignment"), int32_t(0)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setBorderStyle(CLng(bag.ReadProperty(QStringLiteral("BorderStyle"), int32_t(1))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setAppearance(CInt(bag.ReadProperty(QStringLiteral("Appearance"), int16_t(1)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setStandardSize(CBool(bag.ReadProperty(QStringLiteral("Standard"), true))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setVarType(CLng(bag.ReadProperty(QStringLiteral("VarType"), int32_t(varTypeString))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setBackColor(CLng(bag.ReadProperty(QStringLiteral("BackColor"), vbWindowBackground)));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setForeColor(CLng(bag.ReadProperty(QStringLiteral("ForeColor"), vbWindowText))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setEnabledState(CBool(bag.ReadProperty(QStringLiteral("Enabled"), true))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setFieldFont(fontOf(bag.ReadProperty(QStringLiteral("Font"), ambient.toString()), ambient));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setBackStyle(CLng(bag.ReadProperty(QStringLiteral("BackStyle"), int32_t(1)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setLocked(CBool(bag.ReadProperty(QStringLiteral("Locked"), false))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setPasswordChar(CStr(bag.ReadProperty(QStringLiteral("PasswordChar"), QString())));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { applyUseMnemonic(CBool(bag.ReadProperty(QStringLiteral("UseMnemonic"), true))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setCaption(CStr(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Caption"))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setLabelWidth(CLng(bag.ReadProperty(QStringLiteral("LabelWidth"), int16_t(1000))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setText(CStr(bag.ReadProperty(QStringLiteral("Text"), QString()))); });
+    goPastAndClear("a stored value that does not read keeps the property's default", [&] {
+        setWhatsThisHelpID(CLng(bag.ReadProperty(QStringLiteral("WhatsThisHelpID"), int16_t(0))));
+    });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setLabelAlign(CLng(bag.ReadProperty(QStringLiteral("LabelAlign"), int32_t(3)))); });
+    goPastAndClear("a stored value that does not read keeps the property's default",
+                   [&] { setNullAllowed(CBool(bag.ReadProperty(QStringLiteral("NullAllowed"), true))); });
     Err().Clear();
 }
 
 void txt::WriteProperties(PropertyBag &bag) const
 {
     const QFont ambient = UserControl::Ambient(this).Font;
-    ignoreErrors([&] {
+    goPastAndClear("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("MultiLine"), fMultiLine, false);
         bag.WriteProperty(QStringLiteral("Alignment"), m_alignment, int32_t(0));
         bag.WriteProperty(QStringLiteral("BorderStyle"), m_borderStyle, int32_t(1));

@@ -4,6 +4,7 @@
 
 #include "ComError.h"
 #include "KeyCodes.h"
+#include "basPimGridError.h"
 #include "frmOLE.h"
 
 namespace {
@@ -22,12 +23,14 @@ void txt::OleButtonClick()
         // even when it stays open.
         QPointer<frmOLE> window = mfrmOle;
         mfrmOle = nullptr;
-        resumeNext([&] { window->Unload(vbFormCode); });
+        goPast("a window already unloading needs no second unload; the field forgets it all the same",
+               [&] { window->Unload(vbFormCode); });
         if (window)
             window->disconnect(this);
         return;
     }
-    resumeNext([&] { focusInput(); });
+    goPast("a field without an input keeps the focus where it is; the window opens all the same",
+           [&] { focusInput(); });
     auto *window = new frmOLE;
     mfrmOle = window;
     connect(window, &frmOLE::WantsValue, this, &txt::mfrmOle_WantsValue);
@@ -36,9 +39,11 @@ void txt::OleButtonClick()
         if (mfrmOle == window)
             mfrmOle = nullptr;
     });
-    resumeNext([&] { window->Pop(this); });
+    goPast("a window that cannot place itself or take the value still opens, and shows what it could take",
+           [&] { window->Pop(this); });
     if (mfrmOle)
-        resumeNext([&] { mfrmOle->show(); });
+        goPast("a window that cannot be shown leaves the field as it was; the button opens it again",
+               [&] { mfrmOle->show(); });
 }
 
 bool txt::BinaryKeyDown(int32_t key)
@@ -53,7 +58,8 @@ void txt::mfrmOle_WantsValue()
 {
     auto *window = qobject_cast<frmOLE *>(sender());
     if (window)
-        resumeNext([&] { window->setValue(m_value.varValue); });
+        goPast("a value the window cannot take shows it empty; the field's value is unchanged",
+               [&] { window->setValue(m_value.varValue); });
 }
 
 void txt::mfrmOle_HasNewValue()
@@ -63,6 +69,8 @@ void txt::mfrmOle_HasNewValue()
         return;
     // The focus is in the window, yet the object is the user's change: a joined column takes it.
     fFromOleWindow = true;
-    resumeNext([&] { letValue(window->Value()); });
+    // The user's object is a value written: a refusal is shown, never dropped on the way.
+    if (!goPast("the failure is shown in the error dialog just below", [&] { letValue(window->Value()); }))
+        basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
     fFromOleWindow = false;
 }

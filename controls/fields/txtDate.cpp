@@ -105,11 +105,13 @@ void txt::ShowDatePicker(bool fShow)
             connect(DTPicker1.get(), &dtp::CloseUp, this, &txt::pickerCloseUp);
             // After the picker's own filter, so this field sees the keys first.
             DTPicker1->picker()->editor()->installEventFilter(this);
-            ignoreErrors([&] { DTPicker1->setCalendarBackColor(m_locked ? vbButtonFace : white); });
+            goPastAndClear("a picker that takes no colour keeps its own",
+                           [&] { DTPicker1->setCalendarBackColor(m_locked ? vbButtonFace : white); });
             const StdDataFormat *format = ownDataFormat();
             const QString fmt = format->Type() == StdDataFormat::fmtCustom ? format->Format()
                                                                            : QStringLiteral("General Date");
-            ignoreErrors([&] { ApplyDateFormat(*DTPicker1, fmt); });
+            goPastAndClear("a format the picker cannot show leaves its general date format",
+                           [&] { ApplyDateFormat(*DTPicker1, fmt); });
             lngInputKind = 3;
         }
     } else {
@@ -119,8 +121,10 @@ void txt::ShowDatePicker(bool fShow)
             QWidget *input = inputWidget();
             if (input)
                 input->setVisible(true);
-            if (!m_locked)
-                ignoreErrors([&] { SetValue(picker->Value()); });
+            // The picked date is a value written: a refusal is shown, never dropped on the way.
+            if (!m_locked && !goPast("the failure is shown in the error dialog just below",
+                                     [&] { SetValue(picker->Value()); }))
+                basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
             // The focus stays in the field when the picker had it.
             QWidget *pickerWindow = picker->picker();
             bool pickerHasFocus = false;
@@ -137,7 +141,8 @@ void txt::ShowDatePicker(bool fShow)
                 pickerWindow->hide();
             // Its own handlers may be running: the picker and its window go once they have returned.
             picker.release()->deleteLater();
-            ignoreErrors([&] { setText(DisplayText(m_value.varValue)); });
+            goPastAndClear("a value without a text leaves the text the field had",
+                           [&] { setText(DisplayText(m_value.varValue)); });
         }
         lngInputKind = 1;
     }
@@ -151,7 +156,8 @@ void txt::ShowDatePicker(bool fShow)
     if (fShow) {
         RemoveDateButton();
     } else {
-        ignoreErrors([&] { FullLayout(); });
+        goPastAndClear("a field that cannot lay itself out keeps its former places until the next resize",
+                       [&] { FullLayout(); });
     }
 }
 
@@ -194,9 +200,11 @@ void txt::pickerKeyDown(int &KeyCode, int &Shift)
     case vk::Escape: {
         // The pick is cancelled: the value from before comes back, shown and committed.
         const Variant kept = m_value.varValue;
-        ignoreErrors([&] { ShowDatePicker(false); });
-        ignoreErrors([&] { letValue(kept); });
-        ignoreErrors([&] { ShowDatePicker(false); });
+        goPastAndClear("a picker already gone has nothing to close", [&] { ShowDatePicker(false); });
+        goPastAndClear("a value the field refuses now was refused before the pick as well; the picker is "
+                       "closed all the same",
+                       [&] { letValue(kept); });
+        goPastAndClear("a picker already gone has nothing to close", [&] { ShowDatePicker(false); });
         break;
     }
     case vk::End:
@@ -210,5 +218,7 @@ void txt::pickerKeyDown(int &KeyCode, int &Shift)
 
 void txt::pickerCloseUp()
 {
-    ignoreErrors([&] { ShowDatePicker(false); });
+    goPastAndClear("a failure must not escape the picker's signal; the pick itself is shown or refused when "
+                   "the picker closes",
+                   [&] { ShowDatePicker(false); });
 }

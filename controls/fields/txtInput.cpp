@@ -179,8 +179,8 @@ void txt::CreateInputControl(bool multiLine)
     // The events are connected after the box was filled: filling it is not an edit.
     m_programmaticText = true;
     setBoxText(strText);
-    ignoreErrors([&] { setBoxSelStart(lngSelStart); });
-    ignoreErrors([&] { setBoxSelLength(lngSelLength); });
+    goPastAndClear("an input without text has no selection to set", [&] { setBoxSelStart(lngSelStart); });
+    goPastAndClear("an input without text has no selection to set", [&] { setBoxSelLength(lngSelLength); });
     m_programmaticText = false;
     fMultiLine = multiLine;
     QWidget *input = multiLine ? static_cast<QWidget *>(m_multi) : box;
@@ -273,10 +273,11 @@ void txt::ShowValue()
 {
     if (IsDateType()) {
         if (m_value.varValue.isNull()) {
-            ignoreErrors([&] { ShowDatePicker(false); });
+            goPastAndClear("a picker already gone has nothing to close", [&] { ShowDatePicker(false); });
             m_value.varValue = Variant::null();
         } else if (fPickerShown && DTPicker1) {
-            ignoreErrors([&] { DTPicker1->setValue(m_value.varValue); });
+            goPastAndClear("a value the picker cannot show leaves its former date until the user picks one",
+                           [&] { DTPicker1->setValue(m_value.varValue); });
             return;
         }
     }
@@ -284,7 +285,8 @@ void txt::ShowValue()
         ShowOptionValue();
         return;
     }
-    ignoreErrors([&] { setText(DisplayText(m_value.varValue)); });
+    goPastAndClear("a value without a text leaves the text the field had",
+                   [&] { setText(DisplayText(m_value.varValue)); });
     fTextDirty = false;
 }
 

@@ -86,8 +86,9 @@ void txt::EnterFocus()
 
 void txt::ExitFocus()
 {
-    ignoreErrors([&] { CommitValue(); });
-    Err().Clear();
+    goPastAndClear(
+        "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
+        [&] { CommitValue(); });
     // The commit may have taken the focus back (a column that refused the value).
     if (!m_focusInside)
         fHasFocus = false;
@@ -103,15 +104,15 @@ void txt::focusInput()
 void txt::inputGotFocus()
 {
     if (boxSelLength() == 0 && !fMouseDown) {
-        ignoreErrors([&] { setBoxSelStart(0); });
-        ignoreErrors([&] { setBoxSelLength(32767); });
+        goPastAndClear("an input without text has no selection to set", [&] { setBoxSelStart(0); });
+        goPastAndClear("an input without text has no selection to set", [&] { setBoxSelLength(32767); });
     }
     // The start of the selection in view, the selection kept.
     const int32_t length = boxSelLength();
     const int32_t start = boxSelStart();
-    ignoreErrors([&] { setBoxSelStart(start); });
+    goPastAndClear("an input without text has no selection to set", [&] { setBoxSelStart(start); });
     update();
-    ignoreErrors([&] { setBoxSelLength(length); });
+    goPastAndClear("an input without text has no selection to set", [&] { setBoxSelLength(length); });
 }
 
 // ---- events of the inner windows ----
@@ -213,9 +214,13 @@ bool txt::inputKeyPressEvent(QObject *input, QKeyEvent *k)
     int16_t shift = int16_t(shiftFromModifiers(k->modifiers()));
     const int16_t original = keyCode;
     if (keyCode != 0) {
-        ignoreErrors([&] { ControlKeyDown(keyCode, shift); });
+        goPastAndClear(
+            "a failure must not escape the key handling; the key then goes on to the input unhandled",
+            [&] { ControlKeyDown(keyCode, shift); });
         fSwallowKey = true;
-        ignoreErrors([&] { InputKeyDown(keyCode, shift); });
+        goPastAndClear(
+            "a failure must not escape the key handling; the key then goes on to the input unhandled",
+            [&] { InputKeyDown(keyCode, shift); });
         if (keyCode == 0) {
             // The key's character and its release go with it.
             m_swallowedKey = k->key();
@@ -232,7 +237,8 @@ bool txt::inputKeyPressEvent(QObject *input, QKeyEvent *k)
     if (keyAscii == 0)
         return false;
     const int16_t typed = keyAscii;
-    ignoreErrors([&] { ControlKeyPress(keyAscii); });
+    goPastAndClear("a failure must not escape the key handling; the key then goes on to the input unhandled",
+                   [&] { ControlKeyPress(keyAscii); });
     if (keyAscii != 0 && !fSwallowKey)
         emit KeyPress(keyAscii);
     if (keyAscii == 0)
@@ -266,7 +272,8 @@ bool txt::pickerKeyPressEvent(QKeyEvent *k)
     if (keyCode == 0)
         return false;
     const int16_t original = keyCode;
-    ignoreErrors([&] { ControlKeyDown(keyCode, shift); });
+    goPastAndClear("a failure must not escape the key handling; the key then goes on to the input unhandled",
+                   [&] { ControlKeyDown(keyCode, shift); });
     if (keyCode == 0)
         return true;
     if (keyCode == vk::Tab && original != vk::Tab) {
@@ -335,11 +342,13 @@ void txt::InputKeyDown(int16_t &KeyCode, int16_t &Shift)
 void txt::LabelClick()
 {
     if (HasDatePicker())
-        ignoreErrors([&] { ShowDatePicker(false); });
-    ignoreErrors([&] { CommitValue(); });
+        goPastAndClear("a picker already gone has nothing to close", [&] { ShowDatePicker(false); });
+    goPastAndClear(
+        "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
+        [&] { CommitValue(); });
     if (textBox()) {
-        ignoreErrors([&] { setBoxSelStart(0); });
-        ignoreErrors([&] { setBoxSelLength(32767); });
+        goPastAndClear("an input without text has no selection to set", [&] { setBoxSelStart(0); });
+        goPastAndClear("an input without text has no selection to set", [&] { setBoxSelLength(32767); });
     }
     Err().Clear();
 }
@@ -357,18 +366,19 @@ void txt::setText(const QString &text)
 {
     if (!UserControl::CanPropertyChange(this, QStringLiteral("Text")))
         return;
-    ignoreErrors([&] {
-        strText = text;
-        if (BuildOptions()) {
-            opt1->setText(text);
-            return;
-        }
-        if (textBox()) {
-            SetTextQuiet(text);
-            if (!IsBinaryType())
-                fTextDirty = true;
-        }
-    });
+    goPastAndClear("a text the field cannot show stays in Text and is read again when the field is left",
+                   [&] {
+                       strText = text;
+                       if (BuildOptions()) {
+                           opt1->setText(text);
+                           return;
+                       }
+                       if (textBox()) {
+                           SetTextQuiet(text);
+                           if (!IsBinaryType())
+                               fTextDirty = true;
+                       }
+                   });
     announce(QStringLiteral("Text"));
 }
 
@@ -383,9 +393,9 @@ void txt::setSelStart(int32_t start)
 {
     lngSelStart = start;
     if (lngInputKind == 1 && textBox())
-        ignoreErrors([&] { setBoxSelStart(start); });
+        goPastAndClear("an input without text has no selection to set", [&] { setBoxSelStart(start); });
     else if (lngInputKind == 2 && opt1)
-        ignoreErrors([&] { opt1->setSelStart(start); });
+        goPastAndClear("an input without text has no selection to set", [&] { opt1->setSelStart(start); });
 }
 
 int32_t txt::SelLength() const
@@ -399,9 +409,9 @@ void txt::setSelLength(int32_t length)
 {
     lngSelLength = length;
     if (lngInputKind == 1 && textBox())
-        ignoreErrors([&] { setBoxSelLength(length); });
+        goPastAndClear("an input without text has no selection to set", [&] { setBoxSelLength(length); });
     else if (lngInputKind == 2 && opt1)
-        ignoreErrors([&] { opt1->setSelLength(length); });
+        goPastAndClear("an input without text has no selection to set", [&] { opt1->setSelLength(length); });
     announce(QStringLiteral("SelLength"));
 }
 

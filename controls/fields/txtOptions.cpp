@@ -75,7 +75,8 @@ bool txt::BuildOptions()
             QString shown;
             // As "" & value: Null and Empty give the empty text.
             if (!m_value.varValue.isNull() && !m_value.varValue.isEmpty())
-                ignoreErrors([&] { shown = CStr(m_value.varValue); });
+                goPastAndClear("a value without a text shows the empty text",
+                               [&] { shown = CStr(m_value.varValue); });
             SetTextQuiet(shown);
             return false;
         }
@@ -83,7 +84,7 @@ bool txt::BuildOptions()
     const OptionChoices::OptionList list =
         OptionChoices::ParseOptionList(format->Type(), format->Format(), format->TrueValue());
     opt1->setFreeEditable(false);
-    ignoreErrors([&] {
+    goPastAndClear("a list the group cannot take leaves the choices it had", [&] {
         opt1->setListCount(int32_t(list.captions.size()));
         for (size_t i = 0; i < list.captions.size(); ++i) {
             opt1->letList(int32_t(i), list.captions[i]);
@@ -93,11 +94,13 @@ bool txt::BuildOptions()
     opt1->setFreeEditable(list.freeEditable);
     fOptionPush = true;
     fOptionValuePushed = true;
-    ignoreErrors([&] { opt1->setValue(m_value.varValue); });
+    goPastAndClear("a value the group cannot show leaves no choice marked; the field keeps the value",
+                   [&] { opt1->setValue(m_value.varValue); });
     fOptionPush = false;
     passToOptions();
-    ignoreErrors([&] { opt1->setSelStart(lngSelStart); });
-    ignoreErrors([&] { opt1->setSelLength(lngSelLength); });
+    goPastAndClear("a group without text has no selection to take", [&] { opt1->setSelStart(lngSelStart); });
+    goPastAndClear("a group without text has no selection to take",
+                   [&] { opt1->setSelLength(lngSelLength); });
     Err().Clear();
     fOptionsBuilt = true;
     lngInputKind = inputOptions;
@@ -108,15 +111,24 @@ void txt::passToOptions()
 {
     if (!opt1 || !fOptionsBuilt)
         return;
-    ignoreErrors([&] { opt1->setCaption(Caption()); });
-    ignoreErrors([&] { opt1->setToolTipText(m_toolTipText); });
-    ignoreErrors([&] { opt1->setLabelBackColor(oleOf(labelBackground())); });
-    ignoreErrors([&] { opt1->setLabelWidth(int32_t(std::lround(m_labelWidth))); });
-    ignoreErrors([&] { opt1->setLabelAlign(m_labelAlign); });
-    ignoreErrors([&] { opt1->setAppearance(m_appearance); });
-    ignoreErrors([&] { opt1->setBorderStyle(m_borderStyle); });
-    ignoreErrors([&] { opt1->setBackColor(m_backColor); });
-    ignoreErrors([&] { opt1->setLocked(m_locked); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setCaption(Caption()); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setToolTipText(m_toolTipText); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setLabelBackColor(oleOf(labelBackground())); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setLabelWidth(int32_t(std::lround(m_labelWidth))); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setLabelAlign(m_labelAlign); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setAppearance(m_appearance); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setBorderStyle(m_borderStyle); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setBackColor(m_backColor); });
+    goPastAndClear("a part the group cannot take keeps its own look; the value is unaffected",
+                   [&] { opt1->setLocked(m_locked); });
     Err().Clear();
 }
 
@@ -139,7 +151,8 @@ void txt::LayoutOptions()
     opt1->setStandardSize(m_standardSize);
     opt1->NoRefresh();
     opt1->setGeometry(0, 0, width(), height());
-    ignoreErrors([&] { opt1->setLabelWidth(int32_t(std::lround(m_labelWidth))); });
+    goPastAndClear("a label width the group refuses keeps its former one",
+                   [&] { opt1->setLabelWidth(int32_t(std::lround(m_labelWidth))); });
     opt1->show();
     opt1->raise();
     opt1->Refresh();
@@ -166,7 +179,8 @@ void txt::ShowOptionValue()
     try {
         opt1->setValue(m_value.varValue);
     } catch (const ComError &) {
-        ignoreErrors([&] { opt1->setValue(Variant()); });
+        goPastAndClear("a group that cannot be emptied shows what it showed; the field keeps the value",
+                       [&] { opt1->setValue(Variant()); });
         fOptionPush = false;
         raiseError(vbErr::InvalidProcedureCall);
     }
@@ -186,15 +200,18 @@ void txt::optionChange()
     if (fOptionPush)
         return;
     fOptionValuePushed = false;
-    ignoreErrors([&] {
-        SetValue(opt1->Value());
-        CommitValue();
-    });
+    // The user's choice is a value written: a refusal is shown, never dropped on the way.
+    if (!goPast("the failure is shown in the error dialog just below", [&] {
+            SetValue(opt1->Value());
+            CommitValue();
+        }))
+        basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
 }
 
 void txt::optionKeyDown(int16_t &KeyCode, int16_t &Shift)
 {
-    ignoreErrors([&] { ControlKeyDown(KeyCode, Shift); });
+    goPastAndClear("a key the field fails on goes on to the group unhandled",
+                   [&] { ControlKeyDown(KeyCode, Shift); });
     if (KeyCode != 0)
         emit KeyDown(KeyCode, Shift);
 }
@@ -207,7 +224,7 @@ void txt::focusOptions()
     if (!now || (now != opt1 && !opt1->isAncestorOf(now)))
         opt1->setFocus(Qt::OtherFocusReason);
     if (opt1->SelLength() == 0 && !fMouseDown) {
-        ignoreErrors([&] { opt1->setSelStart(0); });
-        ignoreErrors([&] { opt1->setSelLength(32767); });
+        goPastAndClear("a group without text has no selection to take", [&] { opt1->setSelStart(0); });
+        goPastAndClear("a group without text has no selection to take", [&] { opt1->setSelLength(32767); });
     }
 }

@@ -9,15 +9,6 @@
 
 #include <cstdint>
 
-// Runs a step whose failure the caller goes past: the step's own state stays as the failure left it.
-template<typename F> void ignoreErrors(F &&step)
-{
-    try {
-        step();
-    } catch (const ComError &) {
-    }
-}
-
 // The character code a key press gives the KeyPress event: control characters for Enter, Escape, Tab,
 // Backspace and Ctrl with a letter; 0 for a key without a character.
 inline int16_t keyAsciiOf(const QKeyEvent *k)

@@ -26,21 +26,22 @@ void txt::Register(QObject *hgd, int16_t &intCol)
 
     intCol = intColumnIndex;
     // Each step on its own: a column without a bound field still lends its format and state.
-    ignoreErrors([&] {
+    goPastAndClear("a column without a bound field still lends its format and state", [&] {
         if (!column->Field())
             raiseError(vbErr::ObjectVariableNotSet);
         m_value.varValue = column->Field()->Value();
     });
-    ignoreErrors([&] {
+    goPastAndClear("a column without a bound field still lends its format and state", [&] {
         if (column->Field())
             setVarType(column->VarType());
     });
-    ignoreErrors([&] {
+    goPastAndClear("a column without a bound field still lends its format and state", [&] {
         if (column->Field())
             m_value.fNullAllowed = column->NullAllowed();
     });
     if (!DesignTime())
-        ignoreErrors([&] { setToolTipText(column->ToolTipText()); });
+        goPastAndClear("a column without a tip leaves the field's own",
+                       [&] { setToolTipText(column->ToolTipText()); });
     else
         MarkConnected(true);
 
@@ -53,7 +54,7 @@ void txt::Register(QObject *hgd, int16_t &intCol)
         }
         Relayout();
     }
-    ignoreErrors([&] {
+    goPastAndClear("a column without a numeric scale keeps the field's own format", [&] {
         const int scale = column->Field() ? column->Field()->NumericScale() : 0;
         const int32_t varType = m_value.lngVarType;
         if (own->Type() == StdDataFormat::fmtGeneral && varType != varTypeCurrency &&
@@ -62,7 +63,7 @@ void txt::Register(QObject *hgd, int16_t &intCol)
             own->setFormat(QStringLiteral("0.") + QString(scale, u'0'));
         }
     });
-    ignoreErrors([&] {
+    goPastAndClear("a column that cannot say whether it is read-only leaves the field as it was", [&] {
         setLocked(column->ReadOnly());
         // Out of the tab order for good: a later writable column does not bring it back.
         if (Extender *e = GetExtender(); m_locked && e)
@@ -130,8 +131,12 @@ Variant txt::Value()
         if (fTextDirty) {
             if (m_value.fNullAllowed) {
                 Variant result = Variant::null();
-                ignoreErrors([&] { result = ParseText(); });
-                ignoreErrors([&] { SetValue(result); });
+                goPastAndClear("a field that is not being edited reads a text that does not parse as Null, "
+                               "as it may hold",
+                               [&] { result = ParseText(); });
+                goPastAndClear("a field that is not being edited reads a text that does not parse as Null, "
+                               "as it may hold",
+                               [&] { SetValue(result); });
                 Err().Clear();
             } else {
                 SetValue(ParseText());
@@ -156,12 +161,13 @@ void txt::letValue(const Variant &v)
         return;
     fValueLetBusy = true;
     if (fJoined && (fHasFocus || fFromOleWindow))
-        ignoreErrors([&] {
-            FieldHost *table = ParentTable();
-            if (!table)
-                raiseError(vbErr::ObjectVariableNotSet);
-            table->ColumnsItem(Variant(intColumnIndex))->setDirty(true);
-        });
+        goPastAndClear("a field outside a table control has no column to mark; the value stays in the field",
+                       [&] {
+                           FieldHost *table = ParentTable();
+                           if (!table)
+                               raiseError(vbErr::ObjectVariableNotSet);
+                           table->ColumnsItem(Variant(intColumnIndex))->setDirty(true);
+                       });
     fValueLetBusy = false;
     Err().Clear();
 }
@@ -190,13 +196,16 @@ void txt::Validate(bool &Cancel)
     ++intValidateFailures;
     // The caret on the faulty character and the rest selected; a text box refuses a start before
     // the text and keeps its caret.
-    ignoreErrors([&] { setBoxSelStart(FaultPosition(m_validateError.description())); });
-    ignoreErrors([&] { setBoxSelLength(32767); });
+    goPastAndClear("a text box refuses a start before the text and keeps its caret",
+                   [&] { setBoxSelStart(FaultPosition(m_validateError.description())); });
+    goPastAndClear("a text box refuses a start before the text and keeps its caret",
+                   [&] { setBoxSelLength(32767); });
     Cancel = true;
     if (intValidateFailures < 3)
         return;
     QString title;
-    resumeNext([&] { title = basLocale::LoadLocaleString(2709); });
+    goPast("a language without the text shows the prompt with an empty title",
+           [&] { title = basLocale::LoadLocaleString(2709); });
     const int answer = MsgBox(RevertPrompt(m_validateError.description(), strText),
                               vbYesNo + vbExclamation + vbDefaultButton2, title);
     if (answer == vbYes) {
@@ -223,7 +232,7 @@ void txt::CommitValue()
             fCommitBusy = false;
             return;
         }
-        ignoreErrors([&] { ShowDatePicker(false); });
+        goPastAndClear("a picker already gone has nothing to close", [&] { ShowDatePicker(false); });
         if (!m_value.fValueChanged && !fTextDirty && !fCommitPending) {
             fCommitBusy = false;
             return;

@@ -69,15 +69,15 @@ bool FieldTakesNull(const ado::Field &field)
 bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t direction)
 {
     Variant saved;
-    resumeNext([&] {
+    goPastAndClear("a recordset off any record has no position to keep", [&] {
         if (!rec.BOF() && !rec.EOF_())
             saved = rec.Bookmark();
     });
-    Err().Clear();
 
     const auto restore = [&] {
         if (!saved.isEmpty())
-            resumeNext([&] { rec.setBookmark(saved); });
+            goPast("a record deleted meanwhile cannot be gone back to; the caller is told nothing was found",
+                   [&] { rec.setBookmark(saved); });
     };
 
     int32_t start = ado::adBookmarkFirst;
@@ -92,7 +92,7 @@ bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t directi
         } else {
             start = ado::adBookmarkCurrent;
             bool atBof = false;
-            resumeNext([&] {
+            goPast("a failed move is read as the start: nothing before it is found", [&] {
                 rec.MovePrevious();
                 atBof = rec.BOF();
             });
@@ -106,7 +106,7 @@ bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t directi
         if (!saved.isEmpty()) {
             start = ado::adBookmarkCurrent;
             bool atEof = false;
-            resumeNext([&] {
+            goPast("a failed move is read as the end: nothing after it is found", [&] {
                 rec.MoveNext();
                 atEof = rec.EOF_();
             });
@@ -127,14 +127,17 @@ bool RecordsetFind(ado::Recordset &rec, const QString &criteria, int32_t directi
         return false;
     }
 
-    resumeNext([&] { rec.Move(0, Variant(start)); });
+    goPast("the caller reads the failure in Err; false says nothing was found",
+           [&] { rec.Move(0, Variant(start)); });
     if (!Err())
-        resumeNext([&] { rec.Find(criteria, 0, searchDirection, Variant(start)); });
+        goPast("the caller reads the failure in Err; false says nothing was found",
+               [&] { rec.Find(criteria, 0, searchDirection, Variant(start)); });
     if (Err())
         return false;
 
     bool found = false;
-    resumeNext([&] { found = !rec.BOF() && !rec.EOF_(); });
+    goPast("a recordset that cannot say where it is has found nothing",
+           [&] { found = !rec.BOF() && !rec.EOF_(); });
     if (found)
         return true;
     restore();

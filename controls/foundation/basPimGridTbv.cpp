@@ -54,11 +54,10 @@ QObject *AsTableControl(QObject *object)
     if (auto *e = qobject_cast<Extender *>(object))
         return isTableControl(e->object()) ? e->object() : nullptr;
     QObject *inner = nullptr;
-    resumeNext([&] {
+    goPastAndClear("an object without an inner object is no table control", [&] {
         const Variant v = getProperty(object, QStringLiteral("object"));
         inner = v.isObject() ? v.object() : nullptr;
     });
-    Err().Clear();
     return isTableControl(inner) ? inner : nullptr;
 }
 

@@ -49,11 +49,8 @@ void AppendJoined(QString &a, const QString &joiner, const QString &b)
 QString AppendCondition(const QString &field, const QString &op, const Variant &value, const QString &joiner,
                         const QString &existing)
 {
-    QString condition;
-    resumeNext([&] {
-        condition = BracketName(field) + QLatin1Char(' ') + op + QLatin1Char(' ') +
-                    Convert::instance().strSqlCvar(value);
-    });
+    QString condition =
+        BracketName(field) + QLatin1Char(' ') + op + QLatin1Char(' ') + Convert::instance().strSqlCvar(value);
     AppendJoined(condition, QLatin1Char(' ') + joiner + QLatin1Char(' '), existing);
     return condition;
 }

@@ -110,8 +110,8 @@ frmAbout::frmAbout(const QString &module, const QString &captionPrefix, QWidget 
 frmAbout *frmAbout::forLibrary(QWidget *parent)
 {
     QString prefix;
-    resumeNext([&] { prefix = basLocale::LoadLocaleString(2503); });
-    Err().Clear();
+    goPastAndClear("a language without the text shows the box without its prefix",
+                   [&] { prefix = basLocale::LoadLocaleString(2503); });
     return new frmAbout(QStringLiteral("fTb2"), prefix, parent);
 }
 

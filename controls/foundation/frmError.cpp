@@ -180,7 +180,7 @@ int frmError::ShowErrors(int32_t mode, const QString &title, const ErrObject *er
     dialogOpen = true;
     for (int i = 0; errors && i < errors->Count() && next < form.m_entries.size(); ++i) {
         Entry &e = form.m_entries[next++];
-        resumeNext([&] {
+        goPast("an entry the provider cannot describe is shown with what it has; the others follow", [&] {
             const ado::Error &a = errors->Item(i);
             e.Description = a.Description;
             e.HelpContext = a.HelpContext;

@@ -90,7 +90,7 @@ void tbt::chooseThemeClass()
 void tbt::setButtonPicture(int32_t code)
 {
     m_buttonPicture = code;
-    resumeNext([&] { chooseThemeClass(); });
+    goPast("a picture no theme draws keeps the plain look, drawn all the same", [&] { chooseThemeClass(); });
     update();
 }
 
@@ -146,7 +146,7 @@ void tbt::setSpecialBorder(int32_t border)
 int32_t tbt::StandardSizeButton(int32_t height)
 {
     int32_t border = 0;
-    resumeNext([&] {
+    goPast("a button without a style keeps its size; the border asked for is still answered", [&] {
         if (m_specialBorder == 0)
             border = 0;
         else if (m_editThemeOpen)
@@ -331,7 +331,7 @@ void tbt::paintEvent(QPaintEvent *)
         m_state = Disabled;
     else if (m_state == Disabled)
         m_state = Normal;
-    resumeNext([&] {
+    goPast("a picture that cannot be drawn leaves the button's face as it was until the next paint", [&] {
         QPainter p(this);
         QRect r = rect();
         const bool themed = !m_themeClass.isEmpty() && !m_themeless;
@@ -421,14 +421,14 @@ namespace basTbt {
 
 void AttachButton(tbt *button)
 {
-    resumeNext([&] {
+    goPast("a button without a window has no messages to take; it still works as a widget", [&] {
         button->setPrevWndProc(tbtRegistry().attach(button->hwnd(), button, makeWndProc(&WindowProc)));
     });
 }
 
 void DetachButton(tbt *button)
 {
-    resumeNext([&] {
+    goPast("a button whose window is gone has nothing left to detach", [&] {
         tbtRegistry().detach(button->hwnd(), button->PrevWndProc());
         button->setPrevWndProc({});
     });

@@ -125,12 +125,14 @@ void vsc::ApplyRange(double scale)
 {
     Repositioning guard(m_repositioning);
     m_scale = scale;
-    resumeNext([&] {
+    goPast("a scale the bar cannot show keeps the bar's range; the value stays exact", [&] {
         const int16_t barMax = roundTo<int16_t>(scale > 1 ? divide(m_max, scale) + 1 : divide(m_max, scale));
         setBarRange(VScroll1->minimum(), barMax);
     });
-    resumeNext([&] { setBarRange(roundTo<int16_t>(divide(m_min, scale)), VScroll1->maximum()); });
-    resumeNext([&] { setBarValue(roundTo<int16_t>(divide(m_value, scale))); });
+    goPast("a scale the bar cannot show keeps the bar's range; the value stays exact",
+           [&] { setBarRange(roundTo<int16_t>(divide(m_min, scale)), VScroll1->maximum()); });
+    goPast("a scale the bar cannot show keeps the bar's place; the value stays exact",
+           [&] { setBarValue(roundTo<int16_t>(divide(m_value, scale))); });
 }
 
 void vsc::setValue(int32_t v)
@@ -142,7 +144,9 @@ void vsc::setValue(int32_t v)
         if (v >= m_max)
             v = m_max;
         m_value = v;
-        resumeNext([&] { setBarValue(roundTo<int16_t>(divide(v, m_scale))); });
+        goPast(
+            "a value the bar cannot show leaves the thumb where it was; Value and Change hold the new value",
+            [&] { setBarValue(roundTo<int16_t>(divide(v, m_scale))); });
         emit Change();
     }
     emit PropertyChanged(QStringLiteral("Value"));
@@ -176,15 +180,17 @@ void vsc::barChanged()
     if (a <= VScroll1->pageStep()) {
         if (a <= 1 && barValue != VScroll1->minimum() && barValue != VScroll1->maximum()) {
             Repositioning guard(m_repositioning);
-            resumeNext([&] { setBarValue(m_lastBarPosition); });
+            goPast("a thumb that cannot go back stays where the user put it",
+                   [&] { setBarValue(m_lastBarPosition); });
             return;
         }
         if (d == -2)
             d = -1;
         else if (d == 2)
             d = 1;
-        resumeNext([&] { m_value = roundTo<int32_t>(double(m_value) - d); });
-        resumeNext([&] {
+        goPast("a step past the long range leaves the value as it was",
+               [&] { m_value = roundTo<int32_t>(double(m_value) - d); });
+        goPast("a value the bar cannot show leaves the thumb where it was", [&] {
             const int16_t p = roundTo<int16_t>(divide(m_value, m_scale));
             m_lastBarPosition = p;
             Repositioning guard(m_repositioning);
@@ -192,7 +198,8 @@ void vsc::barChanged()
         });
     } else {
         m_lastBarPosition = int16_t(barValue);
-        resumeNext([&] { m_value = scaledBarPosition(m_lastBarPosition); });
+        goPast("a thumb position outside the scale leaves the value as it was",
+               [&] { m_value = scaledBarPosition(m_lastBarPosition); });
     }
     clampValue();
     emit Change();
@@ -200,50 +207,53 @@ void vsc::barChanged()
 
 void vsc::barScrolled()
 {
-    resumeNext([&] { m_value = scaledBarPosition(VScroll1->value()); });
+    goPast("a thumb position outside the scale leaves the value as it was",
+           [&] { m_value = scaledBarPosition(VScroll1->value()); });
     clampValue();
     emit Scroll();
 }
 
 void vsc::ReadProperties(const PropertyBag &bag)
 {
-    resumeNext([&] {
+    goPast("a stored value that does not read keeps the property's default", [&] {
         setSmallChange(
             changeType(bag.ReadProperty(QStringLiteral("SmallChange"), Variant(int16_t(1))), vbInteger)
                 .integerValue());
     });
-    resumeNext([&] {
+    goPast("a stored value that does not read keeps the property's default", [&] {
         setValue(
             changeType(bag.ReadProperty(QStringLiteral("Value"), Variant(int32_t(0))), vbLong).longValue());
     });
-    resumeNext([&] {
+    goPast("a stored value that does not read keeps the property's default", [&] {
         VScroll1->setPageStep(
             changeType(bag.ReadProperty(QStringLiteral("LargeChange"), Variant(int16_t(1))), vbInteger)
                 .integerValue());
     });
-    resumeNext([&] {
+    goPast("a stored value that does not read keeps the property's default", [&] {
         setMax(changeType(bag.ReadProperty(QStringLiteral("Max"), Variant(int32_t(2147483647))), vbLong)
                    .longValue());
     });
-    resumeNext([&] {
+    goPast("a stored value that does not read keeps the property's default", [&] {
         setMin(changeType(bag.ReadProperty(QStringLiteral("Min"), Variant(int32_t(0))), vbLong).longValue());
     });
 }
 
 void vsc::WriteProperties(PropertyBag &bag) const
 {
-    resumeNext([&] {
+    goPast("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("SmallChange"), Variant(m_smallChange), Variant(int16_t(1)));
     });
-    resumeNext([&] {
+    goPast("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("Value"), Variant(int16_t(VScroll1->value())), Variant(int16_t(0)));
     });
-    resumeNext([&] {
+    goPast("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("LargeChange"), Variant(int16_t(VScroll1->pageStep())),
                           Variant(int16_t(1)));
     });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Max"), Variant(m_max), Variant(int32_t(32767))); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Min"), Variant(m_min), Variant(int32_t(0))); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("Max"), Variant(m_max), Variant(int32_t(32767))); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("Min"), Variant(m_min), Variant(int32_t(0))); });
 }
 
 void vsc::paintEvent(QPaintEvent *)

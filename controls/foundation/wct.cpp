@@ -58,11 +58,12 @@ void wct::setClassName(const QString &className)
     m_className = className;
     emit PropertyChanged(QStringLiteral("ClassName"));
     // While running, a control that was never shown makes its child when it is shown.
-    resumeNext([&] {
-        if (hWndChild() || !AmbientUserMode())
-            Create();
-    });
-    Err().Clear();
+    goPastAndClear("a class the desktop cannot make leaves the control empty until it is shown, where the "
+                   "failure is met again",
+                   [&] {
+                       if (hWndChild() || !AmbientUserMode())
+                           Create();
+                   });
 }
 
 void wct::setStyle(int32_t style)
@@ -132,11 +133,12 @@ void wct::Create()
 void wct::Destroy()
 {
     if (m_window) {
-        resumeNext([&] {
+        goPast("a child already gone has no host to detach from", [&] {
             if (m_window->hwnd())
                 basWct::DetachHost(this);
         });
-        resumeNext([&] { m_window->Destroy(); });
+        goPast("a child window already gone has nothing left to destroy; the menus are freed all the same",
+               [&] { m_window->Destroy(); });
         for (const QPointer<QMenu> &menu : std::as_const(m_menus))
             if (ownedBy(menu, this))
                 delete menu.data();
@@ -165,7 +167,7 @@ Variant wct::TbDeleteButtonMenu(int32_t id)
 bool wct::TbAddButtonMenuItem(int32_t buttonId, int32_t itemId, const QString &text, const Variant &image)
 {
     bool added = false;
-    resumeNext([&] {
+    goPast("a menu item that cannot be made is reported as not added", [&] {
         const QString key = QString::number(buttonId);
         QPointer<QMenu> &menu = m_menus[key];
         if (!menu) {
@@ -288,27 +290,34 @@ void wct::setSbSimple(bool simple)
 
 void wct::ReadProperties(const PropertyBag &bag)
 {
-    resumeNext(
-        [&] { m_className = CStr(bag.ReadProperty(QStringLiteral("ClassName"), Variant(quoteText))); });
-    resumeNext([&] { m_style = CLng(bag.ReadProperty(QStringLiteral("Style"), Variant(defaultStyle))); });
-    resumeNext([&] { m_exStyle = CLng(bag.ReadProperty(QStringLiteral("ExStyle"), Variant(int32_t(0)))); });
-    resumeNext([&] { m_text = CStr(bag.ReadProperty(QStringLiteral("Text"), Variant(quoteText))); });
-    resumeNext([&] { m_class = CLng(bag.ReadProperty(QStringLiteral("Class"), Variant(int32_t(0)))); });
-    resumeNext([&] {
+    goPast("a stored value that does not read keeps the property's default",
+           [&] { m_className = CStr(bag.ReadProperty(QStringLiteral("ClassName"), Variant(quoteText))); });
+    goPast("a stored value that does not read keeps the property's default",
+           [&] { m_style = CLng(bag.ReadProperty(QStringLiteral("Style"), Variant(defaultStyle))); });
+    goPast("a stored value that does not read keeps the property's default",
+           [&] { m_exStyle = CLng(bag.ReadProperty(QStringLiteral("ExStyle"), Variant(int32_t(0)))); });
+    goPast("a stored value that does not read keeps the property's default",
+           [&] { m_text = CStr(bag.ReadProperty(QStringLiteral("Text"), Variant(quoteText))); });
+    goPast("a stored value that does not read keeps the property's default",
+           [&] { m_class = CLng(bag.ReadProperty(QStringLiteral("Class"), Variant(int32_t(0)))); });
+    goPast("a stored value that does not read keeps the property's default", [&] {
         m_savedChildHandle = CLng(bag.ReadProperty(QStringLiteral("hWndChild"), Variant(int32_t(0))));
     });
 }
 
 void wct::WriteProperties(PropertyBag &bag) const
 {
-    resumeNext(
-        [&] { bag.WriteProperty(QStringLiteral("ClassName"), Variant(m_className), Variant(quoteText)); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Style"), Variant(m_style), Variant(defaultStyle)); });
-    resumeNext(
-        [&] { bag.WriteProperty(QStringLiteral("ExStyle"), Variant(m_exStyle), Variant(int32_t(0))); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Text"), Variant(m_text), Variant(quoteText)); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Class"), Variant(m_class), Variant(int32_t(0))); });
-    resumeNext([&] {
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("ClassName"), Variant(m_className), Variant(quoteText)); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("Style"), Variant(m_style), Variant(defaultStyle)); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("ExStyle"), Variant(m_exStyle), Variant(int32_t(0))); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("Text"), Variant(m_text), Variant(quoteText)); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved",
+           [&] { bag.WriteProperty(QStringLiteral("Class"), Variant(m_class), Variant(int32_t(0))); });
+    goPast("a value the bag cannot take keeps its default; the rest is saved", [&] {
         bag.WriteProperty(QStringLiteral("hWndChild"), Variant(m_savedChildHandle), Variant(int32_t(0)));
     });
 }
@@ -333,13 +342,15 @@ void wct::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (!hWndChild())
-        resumeNext([&] { Create(); });
+        goPast("a class the desktop cannot make leaves the control empty; a host reads hWndChild as 0",
+               [&] { Create(); });
 }
 
 void wct::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    resumeNext([&] { MoveWindow(hWndChild(), 0, 0, width(), height(), true); });
+    goPast("a control without a child has nothing to move",
+           [&] { MoveWindow(hWndChild(), 0, 0, width(), height(), true); });
 }
 
 void wct::focusInEvent(QFocusEvent *e)
@@ -373,7 +384,8 @@ intptr_t WindowProc(Hwnd hWnd, uint32_t uMsg, intptr_t wParam, intptr_t lParam)
         return 0;
     int handled = 0;
     const WndProc previous = w->PrevWndProc(); // a handler may destroy the control
-    resumeNext([&] { w->HandleNotify(handled, uMsg, wParam, lParam); });
+    goPast("a message its handler fails on still goes to the window's own procedure",
+           [&] { w->HandleNotify(handled, uMsg, wParam, lParam); });
     if (handled)
         return 0;
     return CallWindowProc(previous, hWnd, uMsg, wParam, lParam);

@@ -145,10 +145,12 @@ int GridCore::Cols() const
 
 void GridCore::setRows(int rows)
 {
-    resumeNext([&] { m_surface.setRows(rows + (m_captionRow ? 1 : 0)); });
+    goPast("a row count the grid refuses leaves the rows it has, and the caller reads the failure in Err",
+           [&] { m_surface.setRows(rows + (m_captionRow ? 1 : 0)); });
     // Writing every cell again gives new cells their picture or formatted text; with no data rows
     // there is nothing to read and the step is passed over.
-    resumeNext([&] { letValue(-1, -1, Value(-1, -1)); });
+    goPast("with no data rows there is no value to read, and nothing to write again",
+           [&] { letValue(-1, -1, Value(-1, -1)); });
 }
 
 void GridCore::setCols(int cols)
@@ -316,8 +318,7 @@ void GridCore::letCell(int row, int col, const Variant &v)
         return;
     }
     if (isBooleanCol(col)) {
-        // A cell the grid lacks keeps no picture; the caller's array write goes on with the rest.
-        resumeNext([&] {
+        goPast("a cell the grid lacks keeps no picture; the caller's array write goes on with the rest", [&] {
             m_surface.setCheck(gridRow(row), gridCol(col),
                                v.vt() != vbBoolean ? GridSurface::Grey
                                : v.boolValue()     ? GridSurface::Ticked
@@ -380,8 +381,7 @@ void GridCore::setColWidths(const Variant &widths)
     if (!widths.isArray() || widths.arrayValue().dims() != 1)
         return;
     const SafeArray &a = widths.arrayValue();
-    // A width the grid refuses ends the walk: the widths before it stand.
-    resumeNext([&] {
+    goPast("a width the grid refuses ends the walk; the widths before it stand", [&] {
         for (int32_t c = a.lbound(); c <= a.ubound(); ++c)
             m_surface.setColWidth(gridCol(c), CDbl(a.at(c)));
     });
@@ -400,7 +400,7 @@ void GridCore::setRowWidths(const Variant &heights)
     if (!heights.isArray() || heights.arrayValue().dims() != 1)
         return;
     const SafeArray &a = heights.arrayValue();
-    resumeNext([&] {
+    goPast("a height the grid refuses ends the walk; the heights before it stand", [&] {
         for (int32_t r = a.lbound(); r <= a.ubound(); ++r)
             m_surface.setRowHeight(gridRow(r), CDbl(a.at(r)));
     });
@@ -419,52 +419,59 @@ GridCore::Look GridCore::defaultLook(const QString &ambientFont)
 
 void GridCore::WriteProperties(PropertyBag &bag, const Look &look, const Look &defaults) const
 {
+    // A property the bag cannot take stays at its default; the others are saved all the same.
+    static constexpr char kUnsaved[] = "a property the bag cannot take stays at its default";
     Convert &convert = Convert::instance();
     const auto saved = [&](const std::function<Variant()> &read) {
         Variant v = Variant::null();
-        // A grid with no data rows has no Value array; the bag then keeps none.
-        resumeNext([&] { v = convert.varAbytSavCvar(read()); });
+        goPast("a grid with no data rows has no Value array; the bag then keeps none",
+               [&] { v = convert.varAbytSavCvar(read()); });
         return v;
     };
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("BackColor"), look.BackColor, defaults.BackColor); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("ForeColor"), look.ForeColor, defaults.ForeColor); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Enabled"), look.Enabled, defaults.Enabled); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Font"), look.Font, defaults.Font); });
-    resumeNext(
-        [&] { bag.WriteProperty(QStringLiteral("BorderStyle"), look.BorderStyle, defaults.BorderStyle); });
-    resumeNext([&] {
+    goPast(kUnsaved,
+           [&] { bag.WriteProperty(QStringLiteral("BackColor"), look.BackColor, defaults.BackColor); });
+    goPast(kUnsaved,
+           [&] { bag.WriteProperty(QStringLiteral("ForeColor"), look.ForeColor, defaults.ForeColor); });
+    goPast(kUnsaved, [&] { bag.WriteProperty(QStringLiteral("Enabled"), look.Enabled, defaults.Enabled); });
+    goPast(kUnsaved, [&] { bag.WriteProperty(QStringLiteral("Font"), look.Font, defaults.Font); });
+    goPast(kUnsaved,
+           [&] { bag.WriteProperty(QStringLiteral("BorderStyle"), look.BorderStyle, defaults.BorderStyle); });
+    goPast(kUnsaved, [&] {
         bag.WriteProperty(QStringLiteral("ColWidths"), saved([&] { return ColWidths(); }), Variant::null());
     });
-    resumeNext([&] {
+    goPast(kUnsaved, [&] {
         bag.WriteProperty(QStringLiteral("RowWidths"), saved([&] { return RowWidths(); }), Variant::null());
     });
-    resumeNext([&] {
+    goPast(kUnsaved, [&] {
         bag.WriteProperty(QStringLiteral("Value"), saved([&] { return Value(-2, -2); }), Variant::null());
     });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Rows"), int32_t(Rows()), int32_t(2)); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("Cols"), int32_t(Cols()), int32_t(1)); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("CaptionRow"), m_captionRow, true); });
-    resumeNext([&] { bag.WriteProperty(QStringLiteral("CaptionCol"), m_captionCol, false); });
+    goPast(kUnsaved, [&] { bag.WriteProperty(QStringLiteral("Rows"), int32_t(Rows()), int32_t(2)); });
+    goPast(kUnsaved, [&] { bag.WriteProperty(QStringLiteral("Cols"), int32_t(Cols()), int32_t(1)); });
+    goPast(kUnsaved, [&] { bag.WriteProperty(QStringLiteral("CaptionRow"), m_captionRow, true); });
+    goPast(kUnsaved, [&] { bag.WriteProperty(QStringLiteral("CaptionCol"), m_captionCol, false); });
 }
 
 void GridCore::ReadProperties(const PropertyBag &bag,
                               const std::function<void(const QString &, const Variant &)> &applyLook)
 {
+    static constexpr char kUnread[] =
+        "a stored value the grid refuses leaves its default; the rest of the bag is read";
     for (const char *key : {"BackColor", "ForeColor", "Enabled", "Font", "BorderStyle"}) {
         const QString name = QString::fromLatin1(key);
         if (bag.contains(name))
-            resumeNext([&] { applyLook(name, bag.ReadProperty(name)); });
+            goPast("a stored look the grid refuses leaves its default look; the rest of the bag is read",
+                   [&] { applyLook(name, bag.ReadProperty(name)); });
     }
-    resumeNext([&] { setCaptionRow(CBool(bag.ReadProperty(QStringLiteral("CaptionRow"), true))); });
-    resumeNext([&] { setCaptionCol(CBool(bag.ReadProperty(QStringLiteral("CaptionCol"), false))); });
-    resumeNext([&] { setRows(CLng(bag.ReadProperty(QStringLiteral("Rows"), int32_t(2)))); });
-    resumeNext([&] { setCols(CLng(bag.ReadProperty(QStringLiteral("Cols"), int32_t(1)))); });
+    goPast(kUnread, [&] { setCaptionRow(CBool(bag.ReadProperty(QStringLiteral("CaptionRow"), true))); });
+    goPast(kUnread, [&] { setCaptionCol(CBool(bag.ReadProperty(QStringLiteral("CaptionCol"), false))); });
+    goPast(kUnread, [&] { setRows(CLng(bag.ReadProperty(QStringLiteral("Rows"), int32_t(2)))); });
+    goPast(kUnread, [&] { setCols(CLng(bag.ReadProperty(QStringLiteral("Cols"), int32_t(1)))); });
     Convert &convert = Convert::instance();
     const auto restore = [&](const char *key, const std::function<void(const Variant &)> &assign) {
         const QString name = QString::fromLatin1(key);
         if (!bag.contains(name))
             return;
-        resumeNext([&] {
+        goPast("a stored array that no longer fits the grid's shape leaves the cells as they are", [&] {
             const Variant stored = bag.ReadProperty(name);
             if (!stored.isNull())
                 assign(convert.varCabytSav(stored));

@@ -322,10 +322,14 @@ template<typename F> void grd::writeCell(int row, int col, F &&write)
     const bool onEditor = m_editOpen && !m_checkArmed && !m_commitBusy && row >= 0 && col >= 0 &&
                           m_core.gridRow(row) == m_editRow && m_core.gridCol(col) == m_editCol;
     if (onEditor)
-        resumeNext([&] { CloseEditor(); });
+        goPast("the editor's text is written inside CloseEditor; what may fail after it is a Change handler, "
+               "and the cell is written all the same",
+               [&] { CloseEditor(); });
     write();
     if (onEditor)
-        resumeNext([&] { ShowEditor(); });
+        goPast("an editor that cannot open on the written cell leaves the grid without one until the next "
+               "cell move",
+               [&] { ShowEditor(); });
 }
 
 void grd::letValue(int row, int col, const Variant &v)
@@ -345,7 +349,9 @@ void grd::setText(int row, int col, const QString &text)
 
 void grd::setRows(int rows)
 {
-    resumeNext([&] { CloseEditor(); });
+    goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not keep the "
+           "row count",
+           [&] { CloseEditor(); });
     m_core.setRows(rows);
 }
 
@@ -418,7 +424,9 @@ void grd::DeleteRow()
     const int gridRow = MSFlexGrid1->Row();
     if (gridRow < (CaptionRow() ? 1 : 0) || gridRow >= MSFlexGrid1->Rows())
         return;
-    resumeNext([&] { CloseEditor(); });
+    goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not keep the "
+           "row in place",
+           [&] { CloseEditor(); });
     m_editOpen = false;
     MSFlexGrid1->RemoveItem(gridRow);
     ShowEditor();
@@ -426,9 +434,12 @@ void grd::DeleteRow()
 
 void grd::AppendRow()
 {
-    resumeNext([&] { CloseEditor(); });
-    resumeNext([&] { setRows(Rows() + 1); });
-    resumeNext([&] {
+    goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not stop the "
+           "new row",
+           [&] { CloseEditor(); });
+    goPast("a row count the grid refuses leaves no new row to go to, and AfterAddNew still tells the host",
+           [&] { setRows(Rows() + 1); });
+    goPast("a hidden column or row cannot be made current; the new row is there all the same", [&] {
         setRow(Rows());
         setCol(1);
     });
@@ -441,19 +452,23 @@ void grd::InsertRow()
         AppendRow();
         return;
     }
-    resumeNext([&] { CloseEditor(); });
+    goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not stop the "
+           "inserted row",
+           [&] { CloseEditor(); });
     const int row = Row();
-    resumeNext([&] {
-        MSFlexGrid1->AddItem(QString(), m_core.gridRow(row));
-        // A new row's Boolean cells show their empty picture like the rest.
-        for (int c = 1; c <= Cols(); ++c)
-            if (m_core.isBooleanCol(c))
-                m_core.letValue(row, c, m_core.NullAllowed(c) ? Variant::null() : Variant(false));
-        m_temporaryMove = true;
-        setRow(row);
-        setCol(1);
-        m_temporaryMove = false;
-    });
+    goPast("a row the grid refuses to insert leaves the rows as they were, and the caller reads the failure "
+           "in Err",
+           [&] {
+               MSFlexGrid1->AddItem(QString(), m_core.gridRow(row));
+               // A new row's Boolean cells show their empty picture like the rest.
+               for (int c = 1; c <= Cols(); ++c)
+                   if (m_core.isBooleanCol(c))
+                       m_core.letValue(row, c, m_core.NullAllowed(c) ? Variant::null() : Variant(false));
+               m_temporaryMove = true;
+               setRow(row);
+               setCol(1);
+               m_temporaryMove = false;
+           });
     m_temporaryMove = false;
     emit AfterAddNew();
     ShowEditor();
@@ -476,13 +491,17 @@ void grd::ShowEditor()
     const int gc = g.Col();
     const int gr = g.Row();
     if (gr < 0 || gr >= g.Rows() || gc < 0 || gc >= g.Cols() || !g.ColIsVisible(gc) || !g.RowIsVisible(gr)) {
-        resumeNext([&] { CloseEditor(); });
+        goPast(
+            "the editor's text is written inside CloseEditor; with no visible cell there is none to open on",
+            [&] { CloseEditor(); });
         return;
     }
     if (m_editOpen && m_editCol == gc && m_editRow == gr && m_editLeftCol == g.LeftCol() &&
         m_editTopRow == g.TopRow())
         return;
-    resumeNext([&] { CloseEditor(); });
+    goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not keep the "
+           "next cell's editor closed",
+           [&] { CloseEditor(); });
     bool fCancel = false;
     emit BeforeCellEditorEnter(fCancel);
     if (fCancel)
@@ -507,12 +526,14 @@ void grd::ShowEditor()
         // The field builds its input when it is first shown: shown first, it takes the text below.
         txtEdi->show();
         txtEdi->raise();
-        resumeNext([&] {
-            txtEdi->setVarType(8);
-            txtEdi->letValue(QString());
-        });
+        goPast("a cleared editor that refuses a text type only keeps its former type until the column's is "
+               "set below",
+               [&] {
+                   txtEdi->setVarType(8);
+                   txtEdi->letValue(QString());
+               });
         const bool known = logicalCol >= 1 && logicalCol <= Cols();
-        resumeNext([&] {
+        goPast("a column the editor cannot take the type of is edited as text", [&] {
             if (!known)
                 return;
             txtEdi->setVarType(m_core.VarType(logicalCol));
@@ -525,11 +546,13 @@ void grd::ShowEditor()
         m_editorTextBusy = true;
         // The cell's text becomes the editor's starting value, shown in the column's format; a text
         // the type cannot read stays as it is for the user to correct.
-        resumeNext([&] {
-            txtEdi->setText(g.TextMatrix(gr, gc));
-            txtEdi->setSelLength(32767);
-            txtEdi->letValue(txtEdi->Value());
-        });
+        goPast(
+            "a cell text the column's type cannot read stays in the editor as it is, for the user to correct",
+            [&] {
+                txtEdi->setText(g.TextMatrix(gr, gc));
+                txtEdi->setSelLength(32767);
+                txtEdi->letValue(txtEdi->Value());
+            });
         m_editorTextBusy = false;
         txtEdi->setFocus();
     } else {
@@ -561,18 +584,20 @@ void grd::CloseEditor()
     m_temporaryMove = true;
     bool changed = false;
     // Change is raised with the edited cell current, so that its handler finds the cell it is about.
-    resumeNext([&] {
-        if (m_editRow < g.Rows() && m_editCol < g.Cols()) {
-            g.setRow(m_editRow);
-            g.setCol(m_editCol);
-            const QString text = editorText();
-            if (g.TextMatrix(m_editRow, m_editCol) != text) {
-                g.setTextMatrix(m_editRow, m_editCol, text);
-                m_core.valueChanged = true;
-                changed = true;
-            }
-        }
-    });
+    goPast("a cell gone with a shrunk grid has nowhere to take the editor's text; the editor is hidden all "
+           "the same",
+           [&] {
+               if (m_editRow < g.Rows() && m_editCol < g.Cols()) {
+                   g.setRow(m_editRow);
+                   g.setCol(m_editCol);
+                   const QString text = editorText();
+                   if (g.TextMatrix(m_editRow, m_editCol) != text) {
+                       g.setTextMatrix(m_editRow, m_editCol, text);
+                       m_core.valueChanged = true;
+                       changed = true;
+                   }
+               }
+           });
     if (txtEdi)
         txtEdi->hide();
     if (m_plainEditor)
@@ -614,7 +639,9 @@ void grd::moveBy(int rows, int cols)
     if (rows != 0 && (targetRow >= g.Rows() || targetRow <= 0))
         return;
     g.setFocus();
-    resumeNext([&] { CloseEditor(); });
+    goPast(
+        "the editor's text is written inside CloseEditor; a Change handler's failure must not stop the move",
+        [&] { CloseEditor(); });
     if (cols != 0)
         g.setCol(targetCol);
     if (rows != 0)
@@ -681,7 +708,7 @@ void grd::gridClick()
         return;
     const int row = Row();
     const int c = col();
-    resumeNext([&] {
+    goPast("a check value the cell refuses leaves the box as it was, which the user sees at once", [&] {
         const Variant next = GridCore::nextCheckValue(m_core.Value(row, c), m_core.NullAllowed(c));
         m_core.letValue(row, c, next);
         emit Change();
@@ -699,7 +726,9 @@ void grd::focusChanged(QWidget *old, QWidget *now)
     // A popup the editor opened (a date picker, an option list) is still the editor.
     if (now && now->window() != window())
         return;
-    resumeNext([&] { CloseEditor(); });
+    goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not keep the "
+           "editor open once the focus has left",
+           [&] { CloseEditor(); });
 }
 
 void grd::applyDesignSelection()

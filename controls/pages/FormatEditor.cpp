@@ -220,12 +220,11 @@ void FormatEditor::optionGridChanged()
 {
     if (grdOptList->col() == 2) {
         // A value is kept as its literal: what was typed is read as one and written back as one.
-        resumeNext([&] {
+        goPastAndClear("a text that is no literal stays as typed, for the user to correct", [&] {
             const int row = grdOptList->Row();
             Convert &convert = Convert::instance();
             grdOptList->setText(row, 2, convert.strBasicCvar(convert.varCstrBasic(grdOptList->Text(row, 2))));
         });
-        Err().Clear();
     }
     pageEdit();
 }
@@ -234,13 +233,12 @@ void FormatEditor::listCountChanged()
 {
     if (m_loading)
         return;
-    resumeNext([&] {
+    goPastAndClear("a count that does not read or is negative leaves the list as long as it was", [&] {
         const int32_t count = CLng(txtListCount->Value());
         if (count < 0)
             raiseError(vbErr::InvalidPropertyValue);
         grdOptList->setRows(count);
     });
-    Err().Clear();
     emit markChanged();
 }
 
@@ -358,29 +356,35 @@ void FormatEditor::writeBackColumns(StdDataFormat &format)
     if (!kind)
         return;
     const int type = cboFType->currentData().toInt();
-    resumeNext([&] { format.setType(CLng(TrackChange(Variant(format.Type()), Variant(type)))); });
+    goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+           [&] { format.setType(CLng(TrackChange(Variant(format.Type()), Variant(type)))); });
     Convert &convert = Convert::instance();
     switch (*kind) {
     case KindCustom:
-        resumeNext(
-            [&] { format.setFormat(CStr(TrackChange(Variant(format.Format()), txtFormat->Value()))); });
+        goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+               [&] { format.setFormat(CStr(TrackChange(Variant(format.Format()), txtFormat->Value()))); });
         break;
     case KindCheckbox:
-        resumeNext([&] { format.setTrueValue(TrackChange(format.TrueValue(), txtBool[1]->Value())); });
-        resumeNext([&] { format.setFalseValue(TrackChange(format.FalseValue(), txtBool[0]->Value())); });
-        resumeNext([&] { format.setNullValue(TrackChange(format.NullValue(), txtBool[2]->Value())); });
+        goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+               [&] { format.setTrueValue(TrackChange(format.TrueValue(), txtBool[1]->Value())); });
+        goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+               [&] { format.setFalseValue(TrackChange(format.FalseValue(), txtBool[0]->Value())); });
+        goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+               [&] { format.setNullValue(TrackChange(format.NullValue(), txtBool[2]->Value())); });
         break;
     case KindDateTime:
-        resumeNext([&] {
-            format.setFormat(
-                CStr(TrackChange(Variant(format.Format()), Variant(cboDateTimeFormat->currentText()))));
-        });
+        goPast(
+            "a field its editor refuses keeps the format's former value; the field shows the refusal", [&] {
+                format.setFormat(
+                    CStr(TrackChange(Variant(format.Format()), Variant(cboDateTimeFormat->currentText()))));
+            });
         break;
     case KindOptions:
-        resumeNext([&] {
-            format.setFormat(CStr(TrackChange(Variant(format.Format()), Variant(savedOptionsFormat))));
-        });
-        resumeNext([&] {
+        goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+               [&] {
+                   format.setFormat(CStr(TrackChange(Variant(format.Format()), Variant(savedOptionsFormat))));
+               });
+        goPast("a list the grid cannot give keeps the format's former list", [&] {
             // An emptied grid stores an empty list rather than keeping the entries it had.
             SafeArray rows;
             if (grdOptList->Rows() > 0) {
@@ -418,22 +422,26 @@ void FormatEditor::writeBackFormatPage(StdDataFormat &format)
     if (!kind)
         return;
     const int type = cboFType->currentData().toInt();
-    resumeNext([&] { format.setType(CLng(TrackChange(Variant(format.Type()), Variant(type)))); });
+    goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+           [&] { format.setType(CLng(TrackChange(Variant(format.Type()), Variant(type)))); });
     switch (*kind) {
     case KindCustom:
-        resumeNext(
-            [&] { format.setFormat(CStr(TrackChange(Variant(format.Format()), txtFormat->Value()))); });
+        goPast("a field its editor refuses keeps the format's former value; the field shows the refusal",
+               [&] { format.setFormat(CStr(TrackChange(Variant(format.Format()), txtFormat->Value()))); });
         break;
     case KindDateTime:
-        resumeNext([&] { format.setFormat(cboDateTimeFormat->currentText()); });
+        goPast("a format the date picker refuses keeps the former one",
+               [&] { format.setFormat(cboDateTimeFormat->currentText()); });
         break;
     case KindOptions:
         // The grid finishes a cell edit when it loses the focus.
         cboFType->setFocus();
         DoEvents();
         if (grdOptList->editorOpen())
-            resumeNext([&] { grdOptList->setRows(grdOptList->Rows()); });
-        resumeNext([&] { format.setFormat(LiteralOptionList()); });
+            goPast("a cell edit the grid cannot finish keeps the text typed so far",
+                   [&] { grdOptList->setRows(grdOptList->Rows()); });
+        goPast("a list the grid cannot give keeps the format's former list",
+               [&] { format.setFormat(LiteralOptionList()); });
         break;
     default:
         break;

@@ -226,8 +226,8 @@ void PageHost::readBag(Extender *extender, const PropertyBag &bag)
     }
     if (qobject_cast<txt *>(control) && bag.contains(dataFormatKey)) {
         // A format that does not read leaves the field with the one it had.
-        resumeNext([&] { extender->setDataFormat(dataFormatOfSaved(bag.ReadProperty(dataFormatKey))); });
-        Err().Clear();
+        goPastAndClear("a saved format that does not read leaves the field with the one it had",
+                       [&] { extender->setDataFormat(dataFormatOfSaved(bag.ReadProperty(dataFormatKey))); });
     }
     if (auto *t = qobject_cast<tbv *>(control))
         t->ReadProperties(bag);

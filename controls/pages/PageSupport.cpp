@@ -32,7 +32,7 @@ bool askedStep(const std::shared_ptr<ado::Connection> &connection, const QString
                const std::function<void()> &step)
 {
     for (;;) {
-        if (resumeNext(step))
+        if (goPast("the failure is shown in the error dialog just below, which asks what to do", step))
             return true;
         const int32_t answer =
             basPimGrid::ShowError(connection, basPimGrid::errorModeAbortRetryIgnore, source);
@@ -40,6 +40,15 @@ bool askedStep(const std::shared_ptr<ado::Connection> &connection, const QString
             continue;
         return answer != 3;
     }
+}
+
+bool shownStep(const std::shared_ptr<ado::Connection> &connection, const QString &source,
+               const std::function<void()> &step)
+{
+    if (goPast("the failure is shown in the error dialog just below", step))
+        return true;
+    basPimGrid::ShowError(connection, basPimGrid::errorModeOk, source);
+    return false;
 }
 
 std::optional<GridCell> editorMoveTarget(const FlexGrid &grid, int key, bool inCombo)

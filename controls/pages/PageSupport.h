@@ -30,6 +30,11 @@ class Connection;
 bool askedStep(const std::shared_ptr<ado::Connection> &connection, const QString &source,
                const std::function<void()> &step);
 
+// A write of a value the user set on a page (its Apply): a refusal is shown in the library's error
+// dialog and the page goes on with its other values. False when the step failed.
+bool shownStep(const std::shared_ptr<ado::Connection> &connection, const QString &source,
+               const std::function<void()> &step);
+
 // The cell a key pressed in a grid's cell editor moves to: Tab and Right one column on, Shift+Tab and
 // Left one back, Up and Down a row except in a combo box, which keeps them for its list. A move that
 // would leave the editable cells (from row and column 1) is dropped in that direction. Nullopt for a

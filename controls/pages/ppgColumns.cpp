@@ -163,7 +163,8 @@ void ppgColumns::SelectionChanged()
         return;
     if (m_tbv) {
         ShowCellEditor(false);
-        resumeNext([&] { m_tbv->ApplyView(tbv::FormView); });
+        goPast("the former table control keeps the view it has; the page goes on with the new one",
+               [&] { m_tbv->ApplyView(tbv::FormView); });
     }
     m_tbv = first;
     const auto cnn = connection();
@@ -212,15 +213,13 @@ void ppgColumns::SelectionChanged()
     }
     grd->setRow(count > 0 ? 1 : 0);
     setChanged(false);
-    // What follows only prepares the editors; a failure leaves them closed.
-    resumeNext([&] {
+    goPastAndClear("what follows only prepares the editors; a failure leaves them closed", [&] {
         cboFieldName->hide();
         FillFieldList();
         if (grd->Row() != 0)
             ShowCellEditor(true);
         QApplication::restoreOverrideCursor();
     });
-    Err().Clear();
 }
 
 void ppgColumns::Paint()
@@ -248,7 +247,7 @@ void ppgColumns::FillFieldList()
         return;
     }
     std::shared_ptr<QObject> info;
-    const bool made = resumeNext([&] {
+    const bool made = goPast("the failure is shown in the error dialog just below", [&] {
         info = CreateObject(QStringLiteral("Probix.ColumnsInfo"));
         ::setProperty(info.get(), QStringLiteral("DataMember"), Variant(member));
     });
@@ -258,10 +257,12 @@ void ppgColumns::FillFieldList()
     }
     // A source that cannot deliver the member leaves the list empty; the names end at the first
     // position the object does not serve.
-    resumeNext([&] { ::setProperty(info.get(), QStringLiteral("DataSource"), m_tbv->DataSource()); });
+    goPast("a source that cannot deliver the member leaves the field list empty",
+           [&] { ::setProperty(info.get(), QStringLiteral("DataSource"), m_tbv->DataSource()); });
     for (int16_t i = 1; i > 0; ++i) {
         Variant name;
-        if (!resumeNext([&] { name = invoke(info.get(), QStringLiteral("String"), {Variant(i)}); }))
+        if (!goPast("the names end at the first position the object does not serve",
+                    [&] { name = invoke(info.get(), QStringLiteral("String"), {Variant(i)}); }))
             break;
         cboFieldName->addItem(CStr(name));
     }
@@ -306,8 +307,7 @@ void ppgColumns::ShowCellEditor(bool entering, bool forgetting)
         return;
     if (!endEdit())
         return;
-    // Placing an editor is a convenience: a step that fails leaves the cell without one.
-    resumeNext([&] {
+    goPastAndClear("placing an editor is a convenience; a step that fails leaves the cell without one", [&] {
         m_editRow = row;
         m_editCol = col;
         m_editLeftCol = grd->LeftCol();
@@ -345,7 +345,6 @@ void ppgColumns::ShowCellEditor(bool entering, bool forgetting)
             break;
         }
     });
-    Err().Clear();
 }
 
 bool ppgColumns::endEdit()
@@ -414,7 +413,7 @@ void ppgColumns::EditFormat(bool show, int row)
         // being edited, so leaving it writes back what the panel holds.
         bool complete = true;
         picFormat->ShowFormat(*format, [&](const std::function<void()> &step) {
-            complete = resumeNext(step);
+            complete = goPast("the format editor stops at the failed step and the panel stays closed", step);
             return complete;
         });
         Err().Clear();
@@ -427,8 +426,8 @@ void ppgColumns::EditFormat(bool show, int row)
     }
     picFormat->WriteBack(*format);
     picFormat->hide();
-    resumeNext([&] { grd->setTextMatrix(row, ColFormat, FormatSummary(*format)); });
-    Err().Clear();
+    goPastAndClear("a summary the grid cannot show leaves the cell's former text; the format itself is kept",
+                   [&] { grd->setTextMatrix(row, ColFormat, FormatSummary(*format)); });
     grd->setFocusRect(2);
 }
 
@@ -506,8 +505,7 @@ void ppgColumns::markWholeRow()
 
 void ppgColumns::InsertColumnRow(int position)
 {
-    // Inserting goes as far as it can: a failed step leaves the row as far as it got.
-    resumeNext([&] {
+    goPastAndClear("inserting goes as far as it can; a failed step leaves the row as far as it got", [&] {
         position = std::clamp(position, 1, grd->Rows());
         grd->AddItem(QString::number(position), position);
         m_formats.insert(m_formats.begin() + (position - 1), std::make_shared<StdDataFormat>());
@@ -520,7 +518,6 @@ void ppgColumns::InsertColumnRow(int position)
         grd->setTextMatrix(position, ColField, NextMissingField());
         markWholeRow();
     });
-    Err().Clear();
     setChanged(true);
 }
 
@@ -636,8 +633,8 @@ void ppgColumns::ApplyChanges()
     for (int r = 1; r < grd->Rows(); ++r) {
         Column *col = nullptr;
         // Rows go into the columns by position; a row beyond them gets a new column.
-        resumeNext([&] { col = columns->Item(Variant(int16_t(r))); });
-        Err().Clear();
+        goPastAndClear("a row beyond the columns gets a new column below",
+                       [&] { col = columns->Item(Variant(int16_t(r))); });
         if (!col && !step([&] { col = columns->Add(std::make_shared<Column>()); }))
             return;
         if (!col)
@@ -672,6 +669,6 @@ void ppgColumns::ApplyChanges()
 void ppgColumns::Terminate()
 {
     if (m_tbv)
-        resumeNext([&] { m_tbv->ApplyView(tbv::FormView); });
-    Err().Clear();
+        goPastAndClear("the table control keeps the view it has when the page closes",
+                       [&] { m_tbv->ApplyView(tbv::FormView); });
 }

@@ -163,7 +163,7 @@ void ppgForeigns::FillFieldNames()
         return;
     const int position = cboFieldName->currentIndex();
     cboFieldName->clear();
-    const bool filled = resumeNext([&] {
+    const bool filled = goPast("the failure is shown in the error dialog just below", [&] {
         if (Columns *columns = m_tbv->Columns()) {
             for (const std::shared_ptr<Column> &col : columns->items())
                 cboFieldName->addItem(col->FieldName());
@@ -288,9 +288,10 @@ void ppgForeigns::ApplyChanges()
     if (!columns)
         return;
     // Every lookup is cleared, so a column whose row went away loses its lookup; a column that cannot
-    // be written is passed over.
+    // be written is shown and passed over.
+    const auto cnn = m_tbv->Connection();
     for (const std::shared_ptr<Column> &col : columns->items()) {
-        resumeNext([&] {
+        shownStep(cnn, foreignsPageSource, [&] {
             col->setForeignFormName(QString());
             col->setForeignTbvName(QString());
             col->setForeignDisplayFieldName(QString());
@@ -308,7 +309,7 @@ void ppgForeigns::ApplyChanges()
         const int16_t i = CInt(Variant(*number));
         if (i < 1 || i > columns->Count())
             continue;
-        resumeNext([&] {
+        shownStep(cnn, foreignsPageSource, [&] {
             Column *col = columns->Item(Variant(i));
             col->setForeignFormName(grd->TextMatrix(r, ColForm));
             col->setForeignTbvName(grd->TextMatrix(r, ColTbv));

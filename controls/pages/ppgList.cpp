@@ -53,7 +53,7 @@ void setLabelColours(QLabel *label, int32_t back, int32_t text)
 QStringList itemsOf(const Variant &collection)
 {
     QStringList out;
-    resumeNext([&] {
+    goPast("a collection that cannot be walked offers what was read so far", [&] {
         if (collection.isArray()) {
             const SafeArray &array = collection.arrayValue();
             for (int32_t i = array.lbound(); i <= array.ubound(); ++i)
@@ -112,10 +112,10 @@ ppgList::ppgList(QWidget *parent)
             return;
         m_combo[5]->clear();
         Variant tbvs;
-        // The add-in is outside the program: whatever it fails to give, the list goes without.
-        if (resumeNext([&] { tbvs = invoke(master, QStringLiteral("GetTbvs")); }))
+        if (goPastAndClear(
+                "the add-in is outside the program; whatever it fails to give, the list goes without",
+                [&] { tbvs = invoke(master, QStringLiteral("GetTbvs")); }))
             m_combo[5]->addItems(itemsOf(tbvs));
-        Err().Clear();
     });
 }
 
@@ -135,8 +135,8 @@ QObject *ppgList::services() const
 QString ppgList::extenderText(const char *name) const
 {
     QString value;
-    // A control without the property reads as empty, as the page shows an empty binding.
-    resumeNext([&] { value = CStr(getProperty(m_extender, QString::fromLatin1(name))); });
+    goPast("a control without the property reads as empty, as the page shows an empty binding",
+           [&] { value = CStr(getProperty(m_extender, QString::fromLatin1(name))); });
     return value;
 }
 
@@ -194,8 +194,8 @@ bool ppgList::broken(int slot) const
 void ppgList::terminateKept()
 {
     if (m_control)
-        resumeNext([&] { m_control->UpdateDesignMarking(); });
-    Err().Clear();
+        goPastAndClear("a control that cannot mark itself keeps its former design mark",
+                       [&] { m_control->UpdateDesignMarking(); });
 }
 
 void ppgList::SelectionChanged()
@@ -252,15 +252,14 @@ void ppgList::fillSource(int slot)
     QLineEdit *box = m_text[std::size_t(slot)];
     box->clear();
     QString name;
-    // A data source the host cannot name counts as none: the side is bound through a table control.
-    resumeNext([&] {
-        QObject *binding =
-            invoke(m_extender, QStringLiteral("DataBindings"),
-                   {Variant(slot == 0 ? QStringLiteral("DataSource") : QStringLiteral("ListDataSource"))})
-                .object();
-        name = CStr(getProperty(binding, QStringLiteral("DataSourceName")));
-    });
-    Err().Clear();
+    goPastAndClear(
+        "a data source the host cannot name counts as none; the side is bound through a table control", [&] {
+            QObject *binding =
+                invoke(m_extender, QStringLiteral("DataBindings"),
+                       {Variant(slot == 0 ? QStringLiteral("DataSource") : QStringLiteral("ListDataSource"))})
+                    .object();
+            name = CStr(getProperty(binding, QStringLiteral("DataSourceName")));
+        });
     const bool set = !name.isEmpty();
     box->setText(set ? name : tbvModeText);
     setGrey(slot, !set);
@@ -275,7 +274,7 @@ tbv *ppgList::FindBindingTbv(int slot, QString &reason)
     if (m_filled[std::size_t(member)]) {
         const QString name = m_combo[std::size_t(member)]->currentText();
         reason = QStringLiteral("an tbv control named \"%1\"  cannot be found.").arg(name);
-        resumeNext([&] {
+        goPast("a host that cannot find the name has no such table control, which the page says below", [&] {
             if (Controls *controls = m_extender->host())
                 if (Extender *named = controls->find(name))
                     found = basPimGrid::AsTbv(named->object());
@@ -284,7 +283,8 @@ tbv *ppgList::FindBindingTbv(int slot, QString &reason)
         reason =
             QStringLiteral("there is no parent tbv control. Place your control onto an tbv control or try to "
                            "select an tbv control from the list.");
-        resumeNext([&] { found = basPimGrid::FindParentTbv(m_extender, true); });
+        goPast("a control outside every table control has none, which the page says below",
+               [&] { found = basPimGrid::FindParentTbv(m_extender, true); });
     } else {
         return FindBindingTbv(1, reason);
     }
@@ -299,11 +299,10 @@ Column *ppgList::boundColumnOf(tbv *t, QString &reason) const
     const QString f = Unparenthesize(m_combo[2]->currentText());
     Column *column = nullptr;
     // A key the collection does not hold is the reason below, not an error.
-    resumeNext([&] {
+    goPastAndClear("a key the collection does not hold is the reason given below, not an error", [&] {
         if (t->Columns()->Exists(Variant(f)))
             column = t->Columns()->Item(Variant(f));
     });
-    Err().Clear();
     if (!column)
         reason = QStringLiteral("the column \"%1.%2\" could not be found.").arg(t->ControlName(), f);
     return column;
@@ -322,8 +321,7 @@ void ppgList::fillMember(int slot)
     QStringList items;
     if (m_filled[std::size_t(slot & 4)]) {
         items << QString();
-        // A source that cannot list its members leaves the list with its empty entry.
-        resumeNext([&] {
+        goPast("a source that cannot list its members leaves the list with its empty entry", [&] {
             const Variant source = getProperty(m_extender, slot == 1 ? QStringLiteral("DataSource")
                                                                      : QStringLiteral("ListDataSource"));
             auto *members = qobject_cast<IDataSource *>(source.object());
@@ -376,7 +374,7 @@ void ppgList::fillMember(int slot)
             }
         }
         items << first;
-        resumeNext([&] {
+        goPast("a host that cannot list its controls offers no table controls of its own", [&] {
             if (Controls *controls = m_extender->host()) {
                 for (Extender *e : *controls) {
                     if (tbv *other = basPimGrid::AsTbv(e->object()))
@@ -386,7 +384,8 @@ void ppgList::fillMember(int slot)
         });
         if (QObject *master = services()) {
             Variant tbvs;
-            if (resumeNext([&] { tbvs = invoke(master, QStringLiteral("GetTbvs")); }))
+            if (goPast("the add-in is outside the program; whatever it fails to give, the list goes without",
+                       [&] { tbvs = invoke(master, QStringLiteral("GetTbvs")); }))
                 items << itemsOf(tbvs);
         }
         Err().Clear();
@@ -415,20 +414,21 @@ void ppgList::fillField(int slot)
         items << QString();
         std::shared_ptr<QObject> info;
         // Errors here leave the list with what it got: a member the source lacks has no fields to offer.
-        resumeNext([&] {
+        goPast("a member the source lacks has no fields to offer", [&] {
             info = CreateObject(QStringLiteral("Probix.ColumnsInfo"));
             ::setProperty(info.get(), QStringLiteral("DataMember"),
                           Variant(m_combo[std::size_t(member)]->currentText()));
         });
         if (info) {
-            resumeNext([&] {
+            goPast("a member the source lacks has no fields to offer", [&] {
                 ::setProperty(info.get(), QStringLiteral("DataSource"),
                               getProperty(m_extender, slot == 2 ? QStringLiteral("DataSource")
                                                                 : QStringLiteral("ListDataSource")));
             });
             for (int16_t i = 1; i > 0; ++i) {
                 Variant name;
-                if (!resumeNext([&] { name = invoke(info.get(), QStringLiteral("String"), {Variant(i)}); }))
+                if (!goPast("the names end at the first position the object does not serve",
+                            [&] { name = invoke(info.get(), QStringLiteral("String"), {Variant(i)}); }))
                     break;
                 items << CStr(name);
             }
@@ -441,10 +441,12 @@ void ppgList::fillField(int slot)
             if (m_isCombo) {
                 if (QObject *master = services()) {
                     Variant columns;
-                    if (resumeNext([&] {
-                            columns = invoke(master, QStringLiteral("GetColumns"),
-                                             {Variant(m_combo[std::size_t(member)]->currentText())});
-                        }))
+                    if (goPast("the add-in is outside the program; whatever it fails to give, the list goes "
+                               "without",
+                               [&] {
+                                   columns = invoke(master, QStringLiteral("GetColumns"),
+                                                    {Variant(m_combo[std::size_t(member)]->currentText())});
+                               }))
                         items << itemsOf(columns);
                     Err().Clear();
                 }
@@ -456,10 +458,11 @@ void ppgList::fillField(int slot)
         } else if (slot == 2) {
             const QString own = m_extender->Name();
             QString first;
-            resumeNext([&] {
-                if (t->Columns()->Exists(Variant(own)))
-                    first = u'(' + t->Columns()->Item(Variant(own))->Name() + u')';
-            });
+            goPast("a table control without the column leaves the default empty, which the page says below",
+                   [&] {
+                       if (t->Columns()->Exists(Variant(own)))
+                           first = u'(' + t->Columns()->Item(Variant(own))->Name() + u')';
+                   });
             if (first.isEmpty())
                 error = QStringLiteral("The empty DataField property forces the control to use its Name as "
                                        "DataField, but the Column \"%1.%2\" cannot be found.")
@@ -575,9 +578,9 @@ void ppgList::MarkBindingLabel(int slot)
             return;
     }
     lblErrorHelp->hide();
-    // No component of the program answers this; a host whose extender does hears that all is bound.
-    resumeNext([&] { invoke(m_extender, QStringLiteral("ysSetConnectedMark"), {Variant(true)}); });
-    Err().Clear();
+    goPastAndClear(
+        "no component of the program answers this; a host whose extender does hears that all is bound",
+        [&] { invoke(m_extender, QStringLiteral("ysSetConnectedMark"), {Variant(true)}); });
     if (m_control)
         m_control->MarkConnected(true);
 }
@@ -589,13 +592,17 @@ void ppgList::ApplyChanges()
     const auto value = [&](int slot) {
         return m_filled[std::size_t(slot)] ? m_combo[std::size_t(slot)]->currentText() : QString();
     };
-    // Each property is written on its own: one the control refuses leaves the others written.
-    resumeNext([&] { ::setProperty(m_extender, QStringLiteral("DataMember"), Variant(value(1))); });
-    resumeNext([&] { ::setProperty(m_extender, QStringLiteral("DataField"), Variant(value(2))); });
+    // Each property is written on its own: one the control refuses is shown, and the others are written.
+    const auto write = [&](const QString &name, int slot) {
+        shownStep(nullptr, QStringLiteral("ppgList"),
+                  [&] { ::setProperty(m_extender, name, Variant(value(slot))); });
+    };
+    write(QStringLiteral("DataMember"), 1);
+    write(QStringLiteral("DataField"), 2);
     if (m_isCombo) {
-        resumeNext([&] { ::setProperty(m_extender, QStringLiteral("ListDataMember"), Variant(value(5))); });
-        resumeNext([&] { ::setProperty(m_extender, QStringLiteral("ListField"), Variant(value(7))); });
-        resumeNext([&] { ::setProperty(m_extender, QStringLiteral("BoundColumn"), Variant(value(6))); });
+        write(QStringLiteral("ListDataMember"), 5);
+        write(QStringLiteral("ListField"), 7);
+        write(QStringLiteral("BoundColumn"), 6);
     }
     Err().Clear();
 }

@@ -22,8 +22,8 @@ namespace {
 void applyBit(QCheckBox *box, int bit, const std::function<int()> &read,
               const std::function<void(int)> &write)
 {
-    // A property the control refuses keeps its value; the other settings are still applied.
-    resumeNext([&] {
+    // A property the control refuses keeps its value and is shown; the other settings are still applied.
+    shownStep(nullptr, QStringLiteral("ppgStyle"), [&] {
         const int value = read();
         write(box->isChecked() ? (value | bit) : (value & ~bit));
     });
@@ -94,8 +94,10 @@ ppgStyle::ppgStyle(QWidget *parent)
     placeTwips(lblFormLayoutTip, 1200, 0, 1635, 1335);
     cmdAbout = new QPushButton(QStringLiteral("About..."), this);
     placeTwips(cmdAbout, 9600, 3000, 975, 375);
-    connect(cmdAbout, &QPushButton::clicked, this,
-            [this] { resumeNext([&] { frmAbout::forLibrary()->ShowAbout(this); }); });
+    connect(cmdAbout, &QPushButton::clicked, this, [this] {
+        goPast("an about box that cannot be made leaves the page as it is",
+               [&] { frmAbout::forLibrary()->ShowAbout(this); });
+    });
 }
 
 QString ppgStyle::FormLayoutTip(int index)
@@ -135,7 +137,7 @@ void ppgStyle::SelectionChanged()
         return;
     // Each setting is shown on its own: one the control cannot give leaves its boxes as they were.
     const auto show = [](std::map<int, QCheckBox *> &boxes, const std::function<int()> &read) {
-        resumeNext([&] {
+        goPast("a setting the control cannot give leaves its boxes as they were", [&] {
             const int value = read();
             for (auto &[bit, box] : boxes)
                 box->setChecked(value & bit);
@@ -145,7 +147,7 @@ void ppgStyle::SelectionChanged()
     show(chkAutoResize, [t] { return t->AutoResize(); });
     show(chkSizeParent, [t] { return t->SizeParent(false); });
     show(chkUpdatability, [t] { return int(t->Updatability()); });
-    resumeNext([&] {
+    goPast("a layout the control cannot give leaves the buttons as they were", [&] {
         const int layout = t->FormLayout();
         auto it = optFormLayout.find(layout);
         if (it == optFormLayout.end()) {
@@ -184,6 +186,6 @@ void ppgStyle::ApplyChanges()
         if (box->isChecked())
             updatability |= bit;
     }
-    resumeNext([&] { t->setUpdatability(updatability); });
-    resumeNext([&] { t->setFormLayout(m_formLayout); });
+    shownStep(t->Connection(), QStringLiteral("ppgStyle"), [&] { t->setUpdatability(updatability); });
+    shownStep(t->Connection(), QStringLiteral("ppgStyle"), [&] { t->setFormLayout(m_formLayout); });
 }

@@ -55,7 +55,7 @@ void ppgTxtFormat::ApplyChanges()
     // field leaves it as it is, and the field still shows its value anew.
     if (format)
         m_editor->WriteBack(*format);
-    resumeNext([&] { field->Refresh(); });
-    Err().Clear();
+    goPastAndClear("the format is written back; a field that cannot show it yet shows it at its next paint",
+                   [&] { field->Refresh(); });
     setChanged(false);
 }

@@ -291,8 +291,10 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
     const auto restore = [&] {
         if (sqlite)
             sqlite->setStepsAside(false);
-        resumeNext([&] { cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy)); });
-        resumeNext([&] { cnn.Execute(QStringLiteral("PRAGMA foreign_keys = %1").arg(foreignKeys)); });
+        goPast("setting a pragma back fails only on a lost connection, which the next statement reports",
+               [&] { cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy)); });
+        goPast("setting a pragma back fails only on a lost connection, which the next statement reports",
+               [&] { cnn.Execute(QStringLiteral("PRAGMA foreign_keys = %1").arg(foreignKeys)); });
     };
     if (setting(QStringLiteral("foreign_keys")) != 0) {
         restore();
@@ -390,7 +392,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         else
             driver.releaseSavepoint(savepoint);
     } catch (const ComError &e) {
-        resumeNext([&] {
+        goPast("the change's own failure is raised below; a rollback that fails too adds nothing to it", [&] {
             if (own)
                 driver.rollbackTransaction();
             else

@@ -1,5 +1,17 @@
 #include "ComError.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcGonePast, "sondrel.errors.gonePast", QtInfoMsg)
+} // namespace
+
+void noteGonePast(const char *reason, const ComError &error)
+{
+    qCDebug(lcGonePast).noquote() << "went past error" << error.number() << error.description() << "-"
+                                  << reason;
+}
+
 ComError::ComError(int number, QString description, QString source, QString helpFile, int helpContext)
     : m_number(number)
     , m_description(description.isEmpty() ? standardDescription(number) : std::move(description))

@@ -3,8 +3,10 @@
 // last error in the per-thread Err state, as the callers' "on error resume" style expects.
 
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <utility>
 
 // Run-time error numbers the program raises and tests for.
 namespace vbErr {
@@ -73,7 +75,40 @@ public:
 
 ErrObject &Err();
 
+// Notes a failure gone past with its reason in the log category "sondrel.errors.gonePast", for a
+// developer only: turn it on with QT_LOGGING_RULES="sondrel.errors.gonePast.debug=true". Nothing of it
+// is ever shown to the user.
+void noteGonePast(const char *reason, const ComError &error);
+
+// The idiom for going on after a step that may fail. `reason` says why the caller may go past a failure
+// there ("a control without a window has no colour to set"); a failure the user must know of (a save, a
+// value written, an open that leaves nothing) is never gone past but shown or recorded. Runs `step`; a
+// ComError is recorded in Err and noted with its reason; returns whether the step succeeded.
+template<std::size_t N, typename F> bool goPast(const char (&reason)[N], F &&step)
+{
+    static_assert(N > 1, "say why the failure may be gone past");
+    try {
+        step();
+        return true;
+    } catch (const ComError &e) {
+        Err().set(e);
+        noteGonePast(reason, e);
+        return false;
+    }
+}
+
+// The same for a caller that reads nothing of the failure: it is noted with its reason and Err is left
+// clean, failed or not, so no later reader of Err takes it for its own step's failure.
+template<std::size_t N, typename F> bool goPastAndClear(const char (&reason)[N], F &&step)
+{
+    static_assert(N > 1, "say why the failure may be gone past");
+    const bool done = goPast(reason, std::forward<F>(step));
+    Err().Clear();
+    return done;
+}
+
 // Runs `step` and records a ComError in Err instead of letting it escape; returns false on failure.
+// Kept for the code not yet moved to goPast, which says why.
 template<typename F> bool resumeNext(F &&step)
 {
     try {

@@ -3,6 +3,8 @@
 #include "Locale.h"
 #include "TestSupport.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,4 +232,75 @@ TEST(ErrState, ResumeNextRecordsTheErrorAndGoesOn)
     EXPECT_TRUE(resumeNext([] {}));
     Err().Clear();
     EXPECT_FALSE(Err());
+}
+
+namespace {
+QStringList g_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    g_logged << QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category), text);
+}
+
+// Collects what is written to the log while it lives, with the given filter rules.
+struct LogCapture
+{
+    explicit LogCapture(const QString &rules)
+    {
+        g_logged.clear();
+        QLoggingCategory::setFilterRules(rules);
+        previous = qInstallMessageHandler(keepMessage);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QtMessageHandler previous = nullptr;
+};
+} // namespace
+
+TEST(ErrState, GoPastRecordsTheErrorAndKeepsItsReasonForTheDeveloper)
+{
+    Err().Clear();
+    {
+        LogCapture log(QStringLiteral("sondrel.errors.gonePast.debug=true"));
+        EXPECT_FALSE(goPast("a text that is no number is read as none", [] { CLng(Variant("x")); }));
+        EXPECT_TRUE(goPast("nothing here can fail", [] {}));
+        ASSERT_EQ(g_logged.size(), 1);
+        EXPECT_TRUE(g_logged[0].startsWith("sondrel.errors.gonePast: "));
+        EXPECT_TRUE(g_logged[0].contains("13"));
+        EXPECT_TRUE(g_logged[0].contains("Type mismatch"));
+        EXPECT_TRUE(g_logged[0].contains("a text that is no number is read as none"));
+    }
+    EXPECT_EQ(Err().Number, vbErr::TypeMismatch);
+    Err().Clear();
+    {
+        // Off unless a developer turns it on.
+        LogCapture log{QString()};
+        EXPECT_FALSE(goPast("a text that is no number is read as none", [] { CLng(Variant("x")); }));
+        EXPECT_TRUE(g_logged.isEmpty());
+    }
+    Err().Clear();
+}
+
+TEST(ErrState, GoPastAndClearLeavesErrCleanFailedOrNot)
+{
+    struct Case
+    {
+        bool earlierError;
+        bool fails;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "earlier " << c.earlierError << " fails " << c.fails);
+        Err().Clear();
+        if (c.earlierError)
+            Err().set(ComError(vbErr::Overflow));
+        const bool done = goPastAndClear("the step's failure is of no use to anyone here", [&] {
+            if (c.fails)
+                raiseError(vbErr::InvalidPropertyValue);
+        });
+        EXPECT_EQ(done, !c.fails);
+        EXPECT_FALSE(Err());
+    }
 }

@@ -47,11 +47,17 @@ public:
     bool ReadOnly() const override { return false; }
     QString ToolTipText() const override { return QString(); }
     void setDirty(bool) override {}
-    void setValue(const Variant &v) override { Field()->setValue(v); }
+    void setValue(const Variant &v) override
+    {
+        if (refuses)
+            raiseError(vbErr::InvalidPropertyValue, QStringLiteral("The column refuses the value."));
+        Field()->setValue(v);
+    }
     void setDisplayValue(const Variant &v) override { Field()->setValue(v); }
 
     std::shared_ptr<ado::Recordset> m_rs;
     QString m_name;
+    bool refuses = false;
 };
 
 // A grid over one table: the records are the recordset's, the active column is fixed, and every record
@@ -84,7 +90,12 @@ public:
     bool IsNewRowMark(const Variant &) const override { return false; }
     int32_t EditModeOf() override { return m_rs->EditMode(); }
     bool IsRecordsetEmpty(ado::Recordset &rs) override { return rs.BOF() && rs.EOF_(); }
-    bool Dirty() override { return m_rs->EditMode() != ado::adEditNone; }
+    bool Dirty() override
+    {
+        if (dirtyFails)
+            raiseError(3021, QStringLiteral("The record cannot be read."));
+        return m_rs->EditMode() != ado::adEditNone;
+    }
     void setDirty(bool dirty) override
     {
         if (!dirty)
@@ -169,6 +180,9 @@ public:
         return m_rs->Fields().Item(QString::fromLatin1(field))->Value();
     }
 
+    RecordsetColumn &column() { return *m_column; }
+
+    bool dirtyFails = false;
     int activations = 0;
     int popupsClosed = 0;
     QStringList finds;
@@ -275,6 +289,30 @@ TEST_F(OtherOwner, FindAsksTheNavigationAndKeepsTheRecordWhenNothingMatches)
     EXPECT_EQ(find->Owner(), nullptr);
 }
 
+// A record that cannot say whether it holds unsaved changes is never taken for clean: the user is shown
+// why and no search moves away from it.
+TEST_F(OtherOwner, FindShowsAFailedDirtyReadAndDoesNotSearch)
+{
+    RecordsetGrid *g = grid(QStringLiteral("customers"), QStringLiteral("city"));
+    auto *find = dialog<frmFind>();
+    ErrorDialogWatcher errors;
+    whenShown(find, [&] {
+        g->dirtyFails = true;
+        find->txtFind->letValue(Variant("city = 'Oslo'"));
+        QTest::mouseClick(find->cmdFind[0], Qt::LeftButton);
+        processEvents();
+        g->dirtyFails = false;
+        QTest::mouseClick(find->cmdClose, Qt::LeftButton);
+    });
+    const Variant before = g->current("id");
+    find->Init(g);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.descriptions.value(0), QStringLiteral("The record cannot be read."));
+    EXPECT_TRUE(g->finds.isEmpty());
+    EXPECT_EQ(g->current("id"), before);
+    EXPECT_FALSE(Err()) << "the dialog took the failure";
+}
+
 TEST_F(OtherOwner, FilterAndOrderAreTheOwnersAndOneRequeryAppliesBoth)
 {
     RecordsetGrid *g = grid(QStringLiteral("customers"), QStringLiteral("city"));
@@ -327,6 +365,28 @@ TEST_F(OtherOwner, TheLookupListWritesTheChosenKeyIntoTheOwnersActiveColumn)
     EXPECT_EQ(CLng(g->current("customer_id")), 3);
     EXPECT_EQ(g->EditModeOf(), ado::adEditInProgress);
     g->CancelRecordUpdate();
+}
+
+TEST_F(OtherOwner, TheLookupListShowsAValueTheColumnRefuses)
+{
+    RecordsetGrid *g = grid(QStringLiteral("orders"), QStringLiteral("customer_id"));
+    g->column().refuses = true;
+    auto list = std::make_shared<ado::Recordset>();
+    list->Open(Variant("SELECT id, name FROM customers ORDER BY id"), m_cnn, ado::adOpenStatic,
+               ado::adLockReadOnly);
+    const Variant before = g->current("customer_id");
+    auto *popup = dialog<frmLstPopup>();
+    ErrorDialogWatcher errors;
+    popup->Init(g, list, Variant(int32_t(2)), QStringLiteral("name"), QStringLiteral("id"));
+    processEvents();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup->lst1, Qt::Key_Down);
+    processEvents();
+    ASSERT_EQ(errors.count(), 1) << "the pick is not dropped without a word";
+    EXPECT_EQ(errors.descriptions.value(0), QStringLiteral("The column refuses the value."));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(g->current("customer_id"), before) << "the record keeps its value";
+    EXPECT_EQ(g->EditModeOf(), ado::adEditNone);
 }
 
 TEST_F(OtherOwner, TheZoomBoxWritesEachChangeIntoTheOwnersActiveColumn)
