@@ -58,7 +58,9 @@ protected:
 TEST_F(LongOperationFixture, MoveLastLetsEventsRunRefusesChangesAndStopsOnCancel)
 {
     PumpAtOnce pump;
-    auto rs = openTable(m_cnn, QStringLiteral("large"), adOpenKeyset, adLockOptimistic, adAsyncFetch);
+    // A source with a LIMIT of its own cannot be read from its end: MoveLast waits for the keys.
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT id, name, n FROM large LIMIT 1000000"), adOpenKeyset,
+                        adLockOptimistic, adAsyncFetch);
     QStringList events;
     int fetchStatus = -1;
     QObject::connect(rs.get(), &Recordset::MoveComplete,
