@@ -1,5 +1,7 @@
 #include "AdoFixture.h"
 
+#include "SqliteFiles.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -13,17 +15,8 @@ void AdoFixture::SetUp()
 
 QString AdoFixture::makeDatabase(const QString &name, const QStringList &statements)
 {
-    // Made with the engine directly, so that the fixture does not depend on the code under test.
     const QString path = m_dir->filePath(name);
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    for (const QString &s : statements) {
-        char *message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
-            << s.toStdString() << ": " << (message ? message : "");
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
+    runOnSqliteFile(path, statements);
     return path;
 }
 

@@ -21,6 +21,7 @@
 #include "NodeRename.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "SqliteFiles.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
@@ -75,17 +76,8 @@ protected:
 
     QString sqliteFile(const QStringList &statements)
     {
-        // Made with the engine directly, so the fixture does not depend on the code under test.
         const QString path = m_dir->filePath(QStringLiteral("test.db"));
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        for (const QString &s : statements) {
-            char *message = nullptr;
-            EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
-                << s.toStdString() << ": " << (message ? message : "");
-            sqlite3_free(message);
-        }
-        sqlite3_close(db);
+        runOnSqliteFile(path, statements);
         return path;
     }
 

@@ -12,6 +12,7 @@
 #include "Global.h"
 #include "Providers.h"
 #include "SqliteDriver.h"
+#include "SqliteFiles.h"
 #include "TestSupport.h"
 #include "TreeView.h"
 
@@ -75,21 +76,6 @@ private:
     QStringList m_owners;
 };
 
-// Runs statements on an SQLite file with the engine itself, so that the fixture does not depend on the
-// code under test.
-inline void runOn(const QString &file, const QStringList &statements)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    for (const QString &s : statements) {
-        char *message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
-            << s.toStdString() << ": " << (message ? message : "");
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-}
-
 // The dictionary's tables, their columns named as Oracle names them. Numbers that exceed 64 bits (a
 // sequence's default maximum) are kept as the digits Oracle's NUMBER shows.
 inline QStringList dictionaryTables()
@@ -121,11 +107,12 @@ public:
         : m_sent(std::make_shared<QStringList>())
         , m_file(QDir(folder).filePath(QStringLiteral("dictionary.db")))
     {
-        runOn(m_file, dictionaryTables() + rows);
+        runOnSqliteFile(m_file, dictionaryTables() + rows);
         for (const auto &[owner, statements] : ownerObjects)
-            runOn(QDir(folder).filePath(QString(owner).replace(QLatin1Char('\''), QLatin1Char('_')) +
-                                        QStringLiteral(".db")),
-                  statements);
+            runOnSqliteFile(
+                QDir(folder).filePath(QString(owner).replace(QLatin1Char('\''), QLatin1Char('_')) +
+                                      QStringLiteral(".db")),
+                statements);
         m_registration = ado::registerProviderDriver(
             kProvider, [sent = m_sent, owners] { return std::make_unique<Driver>(sent, owners); });
     }
