@@ -476,12 +476,7 @@ void Connection::setDefaultDatabase(const QString &catalog)
 int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
 {
     Driver &d = openDriver();
-    return guarded([&] {
-        auto r = d.prepare(sql, params);
-        while (r->next()) {
-        }
-        return r->rowsAffected();
-    });
+    return guarded([&] { return d.runStatement(sql, params); });
 }
 
 int64_t Connection::runScript(const QStringList &statements)
@@ -502,12 +497,8 @@ int64_t Connection::runScript(const QStringList &statements)
         else
             d.savepoint(savepoint);
         try {
-            for (const QString &s : statements) {
-                auto r = d.prepare(s, {});
-                while (r->next()) {
-                }
-                affected += r->rowsAffected();
-            }
+            for (const QString &s : statements)
+                affected += d.runStatement(s, {});
             if (own)
                 d.commitTransaction();
             else

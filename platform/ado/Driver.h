@@ -388,6 +388,16 @@ public:
     {
         return prepare(sql, params);
     }
+    // Runs one statement whose rows, if it gives any, nobody reads, and gives the records it changed. An
+    // engine may skip what a prepare does for reading (describing the statement first). By default a
+    // prepare stepped to its end.
+    virtual int64_t runStatement(const QString &sql, const std::vector<Variant> &params)
+    {
+        auto r = prepare(sql, params);
+        while (r->next()) {
+        }
+        return r->rowsAffected();
+    }
     // The number of "?" markers outside literals, names and comments, for Parameters.Refresh.
     virtual int parameterCount(const QString &sql) = 0;
     // A script's statements, split where the engine would split them.
@@ -559,6 +569,10 @@ public:
                                                    const std::vector<Variant> &params) override
     {
         return m_inner->prepareSlowStart(sql, params);
+    }
+    int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override
+    {
+        return m_inner->runStatement(sql, params);
     }
     int parameterCount(const QString &sql) override { return m_inner->parameterCount(sql); }
     QStringList splitStatements(const QString &sql) override { return m_inner->splitStatements(sql); }

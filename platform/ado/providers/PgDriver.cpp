@@ -1156,6 +1156,28 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
     return result;
 }
 
+int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &params)
+{
+    const QString keyword = provider::leadingKeyword(sql);
+    // Queries are read through a cursor and scripts run as one unit: both go the prepared way.
+    if (keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
+        keyword == QLatin1String("TABLE") || keyword == QLatin1String("WITH") ||
+        provider::splitStatements(sql, pg::kLexis).size() > 1)
+        return Driver::runStatement(sql, params);
+    Session &s = session();
+    if (keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER") ||
+        keyword == QLatin1String("DROP")) {
+        s.baseColumns.clear();
+        s.describedTables.clear();
+    }
+    // As a prepared statement that gives no rows runs: after the driver's own transaction, so that
+    // autocommit holds as the user expects.
+    s.endOwnTransaction();
+    const pg::ResultPtr r = s.exec(sql, params);
+    const char *affected = PQcmdTuples(r.get());
+    return affected && *affected ? strtoll(affected, nullptr, 10) : 0;
+}
+
 int PgDriver::parameterCount(const QString &sql)
 {
     return provider::countPlaceholders(sql, pg::kLexis);

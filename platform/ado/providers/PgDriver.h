@@ -31,6 +31,8 @@ public:
     std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
                                                    const std::vector<Variant> &params) override;
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
+    // A statement that gives no rows goes to the server once, not described first.
+    int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;

@@ -269,9 +269,10 @@ public:
             const QStringView after = wordAt(s, k);
             static const std::pair<const char *, Kind> closers[] = {
                 {"IF", If}, {"LOOP", Loop}, {"WHILE", While}, {"REPEAT", Repeat}, {"CASE", Case}};
-            for (const auto &[name, kind] : closers)
-                if (is(after, name)) {
-                    popTo([kind](Kind k) { return k == kind; });
+            for (const auto &closer : closers)
+                if (is(after, closer.first)) {
+                    const Kind kind = closer.second;
+                    popTo([kind](Kind open) { return open == kind; });
                     m_previous = {};
                     return k + int(after.size());
                 }
