@@ -70,6 +70,11 @@ public:
         m_sent->append(sql);
         return DriverWrapper::prepareReusable(sql, params);
     }
+    int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override
+    {
+        m_sent->append(sql);
+        return DriverWrapper::runStatement(sql, params);
+    }
 
 private:
     std::shared_ptr<QStringList> m_sent;
