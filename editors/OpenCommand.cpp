@@ -45,7 +45,7 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
             markers = cn->guarded([&] { return cn->openDriver().parameterCount(statements.first()); });
             // Some engines tell a call's columns only once it has run (a MariaDB procedure ending in a
             // SELECT): a call is opened as a recordset, which stays closed when no rows came.
-            call = ado::provider::leadingKeyword(statements.first()) == QLatin1String("CALL");
+            call = ado::provider::isProcedureCall(statements.first());
             rows = markers > 0 || call || cn->guarded([&] {
                 return cn->openDriver().prepare(statements.first(), {})->columnCount() > 0;
             });

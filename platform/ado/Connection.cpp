@@ -543,9 +543,7 @@ std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Varia
     const bool returnsRows = guarded([&] { return d.prepare(statements.first(), {})->columnCount() > 0; });
     // Some engines tell a call's columns only once it ran (a MariaDB procedure ending in a SELECT): a
     // call is opened as a recordset, which runs it once and stays closed when no rows came.
-    const QString first = statements.first().trimmed();
-    const bool call = provider::leadingKeyword(first) == QLatin1String("CALL") ||
-                      first.startsWith(QLatin1String("{call"), Qt::CaseInsensitive);
+    const bool call = provider::isProcedureCall(statements.first());
     if ((opts & adExecuteNoRecords) || (!returnsRows && !call)) {
         const int64_t affected = run(statements.first(), {});
         if (recordsAffected)

@@ -560,6 +560,30 @@ void Session::describe(const std::vector<unsigned> &tables)
 
 namespace {
 
+// A statement that only reads rows, by its leading keyword.
+bool readsRows(const QString &keyword)
+{
+    return keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
+           keyword == QLatin1String("TABLE") || keyword == QLatin1String("WITH");
+}
+
+// A change of structure makes the session's descriptions of tables and their base columns stale.
+void forgetDescriptionsAfter(Session &s, const QString &keyword)
+{
+    if (keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER") ||
+        keyword == QLatin1String("DROP")) {
+        s.baseColumns.clear();
+        s.describedTables.clear();
+    }
+}
+
+// The records a command changed, as the server tells them (none for a command that does not say).
+int64_t recordsChanged(PGresult *r)
+{
+    const char *affected = PQcmdTuples(r);
+    return affected && *affected ? strtoll(affected, nullptr, 10) : 0;
+}
+
 class PgResult : public DriverResult
 {
 public:
@@ -797,8 +821,7 @@ private:
             } else {
                 m_result = s.exec(m_sql, m_params);
             }
-            const char *affected = PQcmdTuples(m_result.get());
-            m_affected = affected && *affected ? strtoll(affected, nullptr, 10) : 0;
+            m_affected = recordsChanged(m_result.get());
             return;
         }
         // Rows are read through a cursor, a chunk at a time, so the first rows come before the last are
@@ -1094,19 +1117,14 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
 {
     Session &s = session();
     const QString keyword = provider::leadingKeyword(sql);
-    const bool rowsOnly = keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
-                          keyword == QLatin1String("TABLE") || keyword == QLatin1String("WITH");
+    const bool rowsOnly = pg::readsRows(keyword);
     const bool script = provider::splitStatements(sql, pg::kLexis).size() > 1;
     const bool viaCursor =
         rowsOnly && !script &&
         !provider::containsWord(sql, pg::kLexis,
                                 {QStringLiteral("INTO"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                                  QStringLiteral("DELETE"), QStringLiteral("FOR"), QStringLiteral("MERGE")});
-    if (keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER") ||
-        keyword == QLatin1String("DROP")) {
-        s.baseColumns.clear();
-        s.describedTables.clear();
-    }
+    pg::forgetDescriptionsAfter(s, keyword);
     if (script && params.empty())
         return std::make_unique<pg::PgResult>(m_session, m_database, sql, params, false, nullptr);
     // The server describes the statement without running it; errors in the text show up here.
@@ -1160,22 +1178,14 @@ int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &p
 {
     const QString keyword = provider::leadingKeyword(sql);
     // Queries are read through a cursor and scripts run as one unit: both go the prepared way.
-    if (keyword == QLatin1String("SELECT") || keyword == QLatin1String("VALUES") ||
-        keyword == QLatin1String("TABLE") || keyword == QLatin1String("WITH") ||
-        provider::splitStatements(sql, pg::kLexis).size() > 1)
+    if (pg::readsRows(keyword) || provider::splitStatements(sql, pg::kLexis).size() > 1)
         return Driver::runStatement(sql, params);
     Session &s = session();
-    if (keyword == QLatin1String("CREATE") || keyword == QLatin1String("ALTER") ||
-        keyword == QLatin1String("DROP")) {
-        s.baseColumns.clear();
-        s.describedTables.clear();
-    }
+    pg::forgetDescriptionsAfter(s, keyword);
     // As a prepared statement that gives no rows runs: after the driver's own transaction, so that
     // autocommit holds as the user expects.
     s.endOwnTransaction();
-    const pg::ResultPtr r = s.exec(sql, params);
-    const char *affected = PQcmdTuples(r.get());
-    return affected && *affected ? strtoll(affected, nullptr, 10) : 0;
+    return pg::recordsChanged(s.exec(sql, params).get());
 }
 
 int PgDriver::parameterCount(const QString &sql)

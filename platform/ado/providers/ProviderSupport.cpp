@@ -389,6 +389,12 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis)
     return out;
 }
 
+bool isProcedureCall(const QString &sql)
+{
+    return leadingKeyword(sql) == QLatin1String("CALL") ||
+           sql.trimmed().startsWith(QLatin1String("{call"), Qt::CaseInsensitive);
+}
+
 QString leadingKeyword(const QString &sql, const SqlLexis &lexis)
 {
     const int n = int(sql.size());

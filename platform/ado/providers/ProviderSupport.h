@@ -49,6 +49,9 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis);
 QString restrictionOf(const std::vector<Variant> &restrictions, size_t i);
 // The first keyword of a statement, upper-cased, after comments and opening parentheses.
 QString leadingKeyword(const QString &sql, const SqlLexis &lexis = {});
+// True for a procedure call, "CALL ..." or the ODBC escape "{call ...}". Some engines tell a call's
+// columns only once it has run (a MariaDB procedure ending in a SELECT).
+bool isProcedureCall(const QString &sql);
 // True when a word appears outside literals and comments (case-insensitive).
 bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &words);
 
