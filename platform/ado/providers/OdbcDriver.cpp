@@ -28,6 +28,36 @@ namespace {
 const QString kOdbcSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
 }
 
+// A statement of a connection that runs on a worker thread while the connection's own thread turns its
+// event loop (OdbcResult::startAside). Drivers allow a statement handle on another thread only while no
+// other thread uses the connection: every other use of it on its own thread passes `waitForEnd` first.
+struct WorkAside
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool running = false;
+
+    void waitForEnd()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return !running; });
+    }
+    // Waits at most `milliseconds`; true once nothing runs aside.
+    bool endedWithin(int milliseconds)
+    {
+        std::unique_lock lock(mutex);
+        return ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !running; });
+    }
+    void setRunning(bool on)
+    {
+        {
+            std::lock_guard lock(mutex);
+            running = on;
+        }
+        ended.notify_all();
+    }
+};
+
 struct Handle
 {
     Handle(SQLSMALLINT type, SQLHANDLE parent)
@@ -52,6 +82,8 @@ struct Handle
     bool connected = false;
     // A connection is freed only after its statements: they hold the connection's handle alive.
     std::shared_ptr<Handle> parent;
+    // A connection's statement running aside, while one does.
+    WorkAside aside;
 };
 
 struct Environment
@@ -340,7 +372,7 @@ public:
 
     OdbcResult(std::shared_ptr<Handle> dbc, int timeout, Executor executor, const QString &prepareSql,
                std::vector<Variant> params, std::mutex *runningMutex, void **running)
-        : m_stmt(std::make_unique<Handle>(SQL_HANDLE_STMT, dbc->h))
+        : m_stmt((dbc->aside.waitForEnd(), std::make_unique<Handle>(SQL_HANDLE_STMT, dbc->h)))
         , m_executor(std::move(executor))
         , m_params(std::move(params))
         , m_runningMutex(runningMutex)
@@ -366,6 +398,10 @@ public:
 
     ~OdbcResult() override
     {
+        // The handle is freed only once the worker has left it.
+        m_stmt->parent->aside.waitForEnd();
+        if (m_asideRun)
+            m_asideRun->resultGone = true;
         if (m_runningMutex) {
             std::lock_guard lock(*m_runningMutex);
             if (*m_running == m_stmt->h)
@@ -376,24 +412,23 @@ public:
     int columnCount() const override { return int(m_columns.size()); }
     const ColumnInfo &column(int index) const override { return m_columns.at(size_t(index)); }
 
+    // The execute and the first fetch run on a worker thread while this thread's event loop turns: the
+    // engine may give the first row only after it sorted every row.
+    void startAside() { m_startAside = true; }
+
     bool next() override
     {
-        if (!m_started)
+        if (m_asideRun)
+            raiseAdo(err::StillExecuting, kOdbcSource);
+        m_stmt->parent->aside.waitForEnd();
+        if (!m_started) {
+            if (m_startAside && LongOperation::canRunEvents())
+                return startAndFetchAside();
             start();
+        }
         if (m_done)
             return false;
-        const SQLRETURN rc = SQLFetch(m_stmt->h);
-        if (rc == SQL_NO_DATA) {
-            m_done = true;
-            SQLCloseCursor(m_stmt->h);
-            return false;
-        }
-        if (!ok(rc)) {
-            m_done = true;
-            raise(SQL_HANDLE_STMT, m_stmt->h);
-        }
-        readRow();
-        return true;
+        return fetched(SQLFetch(m_stmt->h));
     }
 
     Variant value(int index) const override
@@ -410,6 +445,9 @@ public:
     {
         if (!m_prepared)
             return false;
+        if (m_asideRun)
+            raiseAdo(err::StillExecuting, kOdbcSource);
+        m_stmt->parent->aside.waitForEnd();
         SQLFreeStmt(m_stmt->h, SQL_CLOSE);
         SQLFreeStmt(m_stmt->h, SQL_RESET_PARAMS);
         m_params = params;
@@ -422,6 +460,66 @@ public:
     }
 
 private:
+    // What the worker did, kept apart from the result: a result destroyed by what ran meanwhile (it
+    // waits for the worker first) leaves it here for the waiting call to find.
+    struct AsideRun
+    {
+        SQLRETURN executed = SQL_ERROR;
+        std::optional<SQLRETURN> fetched;
+        bool resultGone = false;
+    };
+
+    bool startAndFetchAside()
+    {
+        m_started = true;
+        auto run = std::make_shared<AsideRun>();
+        const std::shared_ptr<Handle> dbc = m_stmt->parent;
+        const SQLHSTMT stmt = m_stmt->h;
+        // A statement described when it was prepared has rows to fetch; one that is not learns its columns
+        // only once it ran.
+        const bool fetch = !m_columns.empty();
+        setRunning(true);
+        m_asideRun = run;
+        dbc->aside.setRunning(true);
+        QThreadPool::globalInstance()->start([dbc, stmt, fetch, run, executor = m_executor] {
+            run->executed = executor(stmt);
+            if (fetch && ok(run->executed))
+                run->fetched = SQLFetch(stmt);
+            dbc->aside.setRunning(false);
+        });
+        LongOperation::waitLettingEventsRun(
+            [&dbc](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+        if (run->resultGone)
+            raiseAdo(err::ObjectClosed, kOdbcSource);
+        m_asideRun.reset();
+        setRunning(false);
+        // Every call on the handle clears what the driver said about the one before: a failed fetch is
+        // reported before anything else is asked of the statement.
+        if (run->fetched && *run->fetched != SQL_NO_DATA && !ok(*run->fetched)) {
+            m_done = true;
+            raise(SQL_HANDLE_STMT, stmt);
+        }
+        executed(run->executed);
+        if (m_done)
+            return false;
+        return fetched(run->fetched ? *run->fetched : SQLFetch(stmt));
+    }
+
+    bool fetched(SQLRETURN rc)
+    {
+        if (rc == SQL_NO_DATA) {
+            m_done = true;
+            SQLCloseCursor(m_stmt->h);
+            return false;
+        }
+        if (!ok(rc)) {
+            m_done = true;
+            raise(SQL_HANDLE_STMT, m_stmt->h);
+        }
+        readRow();
+        return true;
+    }
+
     void describe()
     {
         SQLSMALLINT count = 0;
@@ -466,18 +564,26 @@ private:
                                   std::min<int>(length / int(sizeof(SQLWCHAR)), 511));
     }
 
+    // What Cancel stops (OdbcDriver::interrupt).
+    void setRunning(bool on)
+    {
+        if (!m_runningMutex)
+            return;
+        std::lock_guard lock(*m_runningMutex);
+        *m_running = on ? m_stmt->h : nullptr;
+    }
+
     void start()
     {
         m_started = true;
-        if (m_runningMutex) {
-            std::lock_guard lock(*m_runningMutex);
-            *m_running = m_stmt->h;
-        }
+        setRunning(true);
         const SQLRETURN rc = m_executor(m_stmt->h);
-        if (m_runningMutex) {
-            std::lock_guard lock(*m_runningMutex);
-            *m_running = nullptr;
-        }
+        setRunning(false);
+        executed(rc);
+    }
+
+    void executed(SQLRETURN rc)
+    {
         if (rc == SQL_NO_DATA) {
             m_done = true;
             return;
@@ -590,6 +696,8 @@ private:
     std::vector<SQLSMALLINT> m_sqlTypes;
     std::vector<Variant> m_row;
     bool m_prepared = false;
+    bool m_startAside = false;
+    std::shared_ptr<AsideRun> m_asideRun; // while the execute runs aside
     bool m_started = false;
     bool m_done = false;
     int64_t m_affected = 0;
@@ -802,8 +910,15 @@ void OdbcDriver::open(const OpenArguments &args)
     m_dialect.defaultCatalog = databaseName();
 }
 
+void OdbcDriver::waitForWorkAside() const
+{
+    if (m_dbc)
+        m_dbc->aside.waitForEnd();
+}
+
 void OdbcDriver::close()
 {
+    waitForWorkAside();
     if (m_dbc && m_inTransaction) {
         SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
         m_inTransaction = false;
@@ -820,6 +935,7 @@ QString OdbcDriver::info(unsigned short item) const
 {
     if (!m_dbc)
         return {};
+    waitForWorkAside();
     SQLWCHAR text[512] = {};
     SQLSMALLINT length = 0;
     if (!odbc::ok(SQLGetInfoW(m_dbc->h, item, text, sizeof text - sizeof(SQLWCHAR), &length)))
@@ -833,6 +949,14 @@ std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std:
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     return std::make_unique<OdbcResult>(
         m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
+}
+
+std::unique_ptr<DriverResult> OdbcDriver::prepareSlowStart(const QString &sql,
+                                                           const std::vector<Variant> &params)
+{
+    auto result = prepare(sql, params);
+    static_cast<OdbcResult &>(*result).startAside();
+    return result;
 }
 
 void OdbcDriver::exec(const QString &sql)
@@ -904,6 +1028,7 @@ void OdbcDriver::beginTransaction(int isolationLevel)
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
+    waitForWorkAside();
     SQLULEN level = SQL_TXN_READ_COMMITTED;
     if (isolationLevel == adXactReadUncommitted)
         level = SQL_TXN_READ_UNCOMMITTED;
@@ -923,6 +1048,7 @@ void OdbcDriver::commitTransaction()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
+    waitForWorkAside();
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_COMMIT);
     m_inTransaction = false;
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -934,6 +1060,7 @@ void OdbcDriver::rollbackTransaction()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
+    waitForWorkAside();
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
     m_inTransaction = false;
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -1649,6 +1776,7 @@ QString OdbcDriver::databaseName() const
 {
     if (!m_dbc)
         return {};
+    waitForWorkAside();
     SQLWCHAR text[512] = {};
     SQLINTEGER length = 0;
     if (!odbc::ok(SQLGetConnectAttrW(m_dbc->h, SQL_ATTR_CURRENT_CATALOG, text, sizeof text - sizeof(SQLWCHAR),
@@ -1663,6 +1791,7 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     if (catalog.isEmpty() || catalog == databaseName())
         return;
+    waitForWorkAside();
     // Drivers disagree on whether a wide attribute's length counts bytes or characters; a terminated
     // text means the same to all of them.
     if (!odbc::ok(SQLSetConnectAttrW(m_dbc->h, SQL_ATTR_CURRENT_CATALOG,

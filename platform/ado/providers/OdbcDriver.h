@@ -32,6 +32,10 @@ public:
     bool isOpen() const override;
 
     std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
+    // Its execute and first fetch run on a worker thread while the event loop turns here; whatever
+    // reaches the connection meanwhile waits until they are done.
+    std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
+                                                   const std::vector<Variant> &params) override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
@@ -84,6 +88,8 @@ private:
     static std::unique_ptr<TableLister> listTablesOn(const std::shared_ptr<odbc::Handle> &dbc, int timeout,
                                                      const std::vector<Variant> &restrictions);
     void exec(const QString &sql);
+    // Returns once no statement of the connection runs aside: every use of the connection passes here.
+    void waitForWorkAside() const;
     std::vector<std::vector<Variant>> catalogCall(const std::function<short(void *)> &call, int columns);
     std::vector<std::vector<Variant>> tablesOf(const QString &catalog, const QString &schema,
                                                const QString &name, const QString &types);
