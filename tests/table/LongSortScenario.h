@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 class LongSortScenario : public TableHarnessBase
@@ -25,7 +26,10 @@ protected:
     // How the sort is asked for.
     enum Ask { FromFilterDialog, ByHostCode };
 
-    void runScenario(Ask ask)
+    // `sortStatementWaits`, where given, tells when the wait for the sort's own statement goes on: the
+    // hands hold back until then (or until the sort has ended), so that they meet that wait and not an
+    // earlier one of the same work.
+    void runScenario(Ask ask, std::function<bool()> sortStatementWaits = {})
     {
         // The wait lets events run at once, as it does once a sort has lasted a moment.
         struct PumpAtOnce
@@ -65,12 +69,20 @@ protected:
             closedAtOnce = m_form->close();
         };
 
+        std::function<void()> handsWhenDue = [&] {
+            if (sortStatementWaits && !sortStatementWaits() && m_tbv->LongWorkGuard()->running()) {
+                QTimer::singleShot(1, &counting, handsWhenDue);
+                return;
+            }
+            hands();
+        };
+
         if (ask == FromFilterDialog) {
-            QTimer::singleShot(0, &counting, hands);
+            QTimer::singleShot(0, &counting, handsWhenDue);
             m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("label DESC"));
         } else {
             m_tbv->setOrderBy(QStringLiteral("label DESC"));
-            QTimer::singleShot(0, &counting, hands);
+            QTimer::singleShot(0, &counting, handsWhenDue);
             m_tbv->Refresh();
         }
 

@@ -1,7 +1,9 @@
-// Keys and clicks while a sort of 200,000 rows waits for a server's answer. The engines whose sorted
-// open waits with the event loop running: PostgreSQL (SQLite's case is in TbvLongWorkTest).
+// Keys and clicks while a sort of 200,000 rows waits for the engine's answer: on PostgreSQL, and through
+// ODBC on MariaDB and SQLite (SQLite's own driver's case is in TbvLongWorkTest).
 #include "LongSortScenario.h"
 #include "TestEngines.h"
+
+#include <QThreadPool>
 
 namespace {
 
@@ -14,13 +16,18 @@ protected:
         const QString name = QString::fromLatin1(GetParam().name);
         if (name == QLatin1String("SQLite"))
             GTEST_SKIP() << "SQLite's case is TbvLongWorkTest in test_table_gui";
-        if (name != QLatin1String("PostgreSQL"))
-            GTEST_SKIP() << "this engine's sorted open waits without running events";
         m_cnn = connectEngine(GetParam(), m_dir->path());
         m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS big"));
         m_cnn->Execute(QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, label VARCHAR(20))"));
-        m_cnn->Execute(
-            QStringLiteral("INSERT INTO big SELECT i, 'row ' || i FROM generate_series(1, 200000) AS g(i)"));
+        if (name == QLatin1String("PostgreSQL"))
+            m_cnn->Execute(QStringLiteral(
+                "INSERT INTO big SELECT i, 'row ' || i FROM generate_series(1, 200000) AS g(i)"));
+        else if (name == QLatin1String("MariaDB_ODBC"))
+            m_cnn->Execute(
+                QStringLiteral("INSERT INTO big SELECT seq, CONCAT('row ', seq) FROM seq_1_to_200000"));
+        else
+            m_cnn->Execute(QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g "
+                                          "WHERE i < 200000) INSERT INTO big SELECT i, 'row ' || i FROM g"));
         m_form = newForm();
         m_tbv = addTable(m_form);
     }
@@ -31,7 +38,12 @@ protected:
 
 TEST_P(TbvLongWorkEnginesTest, InputDuringALongSortLeavesTheControlAsTheSortMadeIt)
 {
-    runScenario(FromFilterDialog);
+    // Through ODBC the sort's statement runs on a thread of the pool while the event loop turns.
+    const bool overOdbc = GetParam().driverFile != nullptr;
+    runScenario(FromFilterDialog, overOdbc ? std::function<bool()>([] {
+                    return QThreadPool::globalInstance()->activeThreadCount() > 0;
+                })
+                                           : std::function<bool()>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvLongWorkEnginesTest, ::testing::ValuesIn(engines()),
