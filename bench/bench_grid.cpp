@@ -1,13 +1,13 @@
 // The table control as a user feels it, in a 900 x 600 window on an offscreen form, over tables of 1,000
 // and 1,000,000 rows (integer key, integer, real, two texts, a date, a Boolean) in SQLite and, when the
-// test servers' env is sourced, PostgreSQL:
+// test servers' env is sourced, PostgreSQL (and 200,000 rows in MariaDB through ODBC):
 //   - open: Refresh until the grid has painted its first screen of rows;
 //   - Ctrl+End right after the first screen, while the keys still arrive, until the last record is the
 //     current one and its row is on the screen;
 //   - the longest wait of the event loop through open, Ctrl+End and a sort by a text column;
 //   - the CPU a shown control takes while nobody touches it.
 // The SQLite files are made once in $SONDREL_BENCH_DATA (default: the system's temporary folder), the
-// PostgreSQL tables once per server.
+// server tables once per server.
 
 #include "BenchCommon.h"
 #include "ComError.h"
@@ -32,16 +32,16 @@
 
 namespace {
 
-enum Engine { sqlite, postgres };
+enum Engine { sqlite, postgres, mariadb };
 
 QString sqliteFile(int64_t rows)
 {
     return sevenColumnSqliteFile(QStringLiteral("grid_%1.db").arg(rows), QStringLiteral("grid"), rows);
 }
 
-bool haveServer()
+bool haveServer(Engine engine)
 {
-    return !qEnvironmentVariable("SONDREL_PG_PORT").isEmpty();
+    return !qEnvironmentVariable(engine == mariadb ? "SONDREL_MARIADB_PORT" : "SONDREL_PG_PORT").isEmpty();
 }
 
 QString postgresTable(const std::shared_ptr<ado::Connection> &cnn, int64_t rows)
@@ -66,6 +66,30 @@ QString postgresTable(const std::shared_ptr<ado::Connection> &cnn, int64_t rows)
     return name;
 }
 
+QString mariadbTable(const std::shared_ptr<ado::Connection> &cnn, int64_t rows)
+{
+    const QString name = QStringLiteral("bench_grid_%1").arg(rows);
+    const Variant have = cnn->Execute(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                                     "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
+                                          .arg(name))
+                             ->Fields()
+                             .Item(0)
+                             ->Value();
+    if (CLng(have) == 0) {
+        cnn->Execute(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, a INT, c DOUBLE, e VARCHAR(20), "
+                                    "g VARCHAR(20), h DATETIME, i BOOLEAN)")
+                         .arg(name));
+        cnn->Execute(
+            QStringLiteral("INSERT INTO %1 SELECT seq, seq * 7 % 1000, seq * 0.5, CONCAT('name ', seq), "
+                           "SUBSTR('abcdefghijklmnopqrst', 1 + seq % 20), '2024-01-01 10:00:00', "
+                           "seq % 2 = 0 FROM seq_1_to_%2")
+                .arg(name)
+                .arg(rows));
+        cnn->Execute(QStringLiteral("ANALYZE TABLE %1").arg(name));
+    }
+    return name;
+}
+
 // One connection per engine and size for the whole run, as a user's window keeps its connection.
 std::pair<std::shared_ptr<ado::Connection>, QString> source(Engine engine, int64_t rows)
 {
@@ -77,6 +101,16 @@ std::pair<std::shared_ptr<ado::Connection>, QString> source(Engine engine, int64
     if (engine == sqlite) {
         cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(rows)));
         entry = {cnn, QStringLiteral("grid")};
+    } else if (engine == mariadb) {
+        const auto env = [](const char *name) { return qEnvironmentVariable(name); };
+        cnn->Open(QStringLiteral(
+                      "Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};SERVER=%1;PORT=%2;"
+                      "DATABASE=%3;UID=%4;PWD=%5\"")
+                      .arg(env("SONDREL_MARIADB_HOST"), env("SONDREL_MARIADB_PORT"),
+                           env("SONDREL_MARIADB_DATABASE"), env("SONDREL_MARIADB_USER"),
+                           env("SONDREL_MARIADB_PASSWORD")));
+        cnn->setCommandTimeout(0);
+        entry = {cnn, mariadbTable(cnn, rows)};
     } else {
         const auto env = [](const char *name) { return qEnvironmentVariable(name); };
         cnn->Open(
@@ -182,8 +216,8 @@ struct Host
 
 bool skipWithoutServer(benchmark::State &state, Engine engine)
 {
-    if (engine == postgres && !haveServer()) {
-        state.SkipWithError("no PostgreSQL server: source the env of scripts/test-servers");
+    if (engine != sqlite && !haveServer(engine)) {
+        state.SkipWithError("no server: source the env of scripts/test-servers");
         return true;
     }
     return false;
@@ -217,6 +251,15 @@ BENCHMARK_CAPTURE(BM_OpenToFirstPaint, postgres, postgres)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+
+// The key whose 'name <key>' comes last in the order of texts, of the keys 1 to `rows`: the most nines.
+int64_t highestName(int64_t rows)
+{
+    int64_t nines = 9;
+    while (nines * 10 + 9 <= rows)
+        nines = nines * 10 + 9;
+    return nines;
+}
 
 // Ctrl+End pressed as soon as the first screen is painted; timed until the last record is current and
 // shown. The longest waits of the event loop through open, Ctrl+End and a sort by a text column (a new
@@ -254,8 +297,8 @@ void BM_CtrlEndAfterOpen(benchmark::State &state, Engine engine)
                 host->table->Refresh();
             },
             [&] { return host->watch->painted; }));
-        // The highest text first: 'name 999999' of the million rows.
-        if (host->currentId() != rows - 1) {
+        // The highest text first: 'name 999999' of the million rows, 'name 99999' of 200,000.
+        if (host->currentId() != highestName(rows)) {
             state.SkipWithError("the sorted grid does not start with the highest name");
             break;
         }
@@ -277,6 +320,11 @@ BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, sqlite, sqlite)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, postgres, postgres)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, mariadb, mariadb)
+    ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
