@@ -231,7 +231,8 @@ void BackupCompact(TreeNode *selected)
 {
     const int n = selected ? Global::connectionNumber(selected->Key()) : 0;
     std::shared_ptr<ado::Connection> connection;
-    resumeNext([&] { connection = Global::Connections().at(n); });
+    goPast("no open connection selected: the command has no target",
+           [&] { connection = Global::Connections().at(n); });
     if (!connection || connection->State() != ado::adStateOpen) {
         Err().Clear(); // no open connection selected: the command has no target
         return;
