@@ -307,7 +307,7 @@ void DropOnTree(DataObject &data, int &effect)
         Err().Clear();
     }
     if (!pasted && data.GetFormat(vbCFText)) {
-        goPastAndClear("a drop that holds no table says so",
+        goPastAndClear("a text that holds no table is refused as a drop",
                        [&] { pasted = block.PasteTableFromText(CStr(data.GetData(vbCFText))); });
     }
     if (pasted) {
