@@ -129,8 +129,9 @@ bool Transfer::addRecord(const std::vector<Variant> &values)
     } catch (const ComError &e) {
         m_lastError = e.description();
         // The refused row must not stay half made; with nothing pending there is nothing to cancel.
-        resumeNext([&] { m_records->CancelUpdate(); });
-        Err().Clear();
+        goPastAndClear(
+            "with nothing pending there is nothing to cancel; the refused record is reported either way",
+            [&] { m_records->CancelUpdate(); });
         return false;
     }
 }

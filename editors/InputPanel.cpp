@@ -136,7 +136,8 @@ txt *InputPanel::makeField(int index)
         if (keyCode != kDeleteKey || shift != 0)
             return;
         m_filling = true;
-        resumeNext([&] { t->letValue(Variant::null()); });
+        goPast("a row whose type refuses Null keeps its answer, which the user still sees",
+               [&] { t->letValue(Variant::null()); });
         m_filling = false;
         keyCode = 0;
     });
@@ -179,7 +180,8 @@ InputPanel::FieldRow &InputPanel::addFieldRow(const QString &label, int varType)
     f.field->setToolTipText(QString());
     f.field->setBackColor(vbWindowBackground);
     f.field->setVarType(typedVarType(varType));
-    resumeNext([&] { f.field->letValue(Variant::null()); });
+    goPast("a row whose type refuses Null starts with its type's empty value",
+           [&] { f.field->letValue(Variant::null()); });
     m_filling = false;
     const QRect place(kLeft, m_top, std::max(200, m_client->width() - 2 * kLeft), kFieldHeight);
     f.field->setGeometry(place);
@@ -244,7 +246,8 @@ void InputPanel::setFieldValue(int i, const Variant &value)
     }
     m_filling = true;
     // A value the row's type cannot hold leaves the row empty; the error stays recorded.
-    resumeNext([&] { f.field->letValue(value.isEmpty() ? Variant::null() : value); });
+    goPast("a value the row's type cannot hold leaves the row empty; the error stays recorded for the caller",
+           [&] { f.field->letValue(value.isEmpty() ? Variant::null() : value); });
     m_filling = false;
 }
 
@@ -304,8 +307,10 @@ void InputPanel::refuse(int i, const QString &error)
     focusTarget(f)->setFocus();
     // The caret on the character the text goes wrong at, the rest selected, as the field does itself.
     const int32_t at = FaultPosition(error);
-    resumeNext([&] { f.field->setSelStart(std::max(0, at)); });
-    resumeNext([&] { f.field->setSelLength(32767); });
+    goPast("the caret stays where it was; the row is marked and its tip says what is wrong",
+           [&] { f.field->setSelStart(std::max(0, at)); });
+    goPast("the text stays unselected; the row is marked and its tip says what is wrong",
+           [&] { f.field->setSelLength(32767); });
 }
 
 void InputPanel::layoutClient()

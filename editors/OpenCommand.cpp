@@ -127,7 +127,7 @@ void run()
     QString text = QStringLiteral("SELECT * FROM TheTable");
     QString caption = QStringLiteral("Untitled");
     if (auto table = tree.ActiveTable()) {
-        resumeNext([&] {
+        goPast("without the table's text the command starts from the sample statement", [&] {
             const Variant sql = table->Sql();
             if (!sql.isEmpty() && !sql.isNull())
                 text = CStr(sql);

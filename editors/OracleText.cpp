@@ -192,7 +192,9 @@ QString objectSource(ado::Connection &cn, int objectType, const QString &owner, 
             cn, QStringLiteral("SELECT * FROM ") + qualified + QStringLiteral(" WHERE 1=0"), decorate);
         QStringList query;
         // Where the query cannot run here (a grant missing), the list is written: it is never wrong.
-        resumeNext([&] { query = columnNames(cn, view.text, decorate); });
+        goPast(
+            "where the query cannot run here (a grant missing) the column list is written: it is never wrong",
+            [&] { query = columnNames(cn, view.text, decorate); });
         const QString list =
             own == query ? QString() : QLatin1Char('(') + own.join(QStringLiteral(", ")) + QLatin1Char(')');
         return QStringLiteral("CREATE VIEW ") + qualified + list + QStringLiteral(" AS") + crlf + view.text;

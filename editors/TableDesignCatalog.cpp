@@ -61,7 +61,7 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
 {
     QString quote, suffix;
     // A provider without the literals rowset writes names unquoted.
-    resumeNext([&] {
+    goPast("a provider without the literals rowset writes names unquoted", [&] {
         auto rs = cnn.OpenSchema(ado::adSchemaDBInfoLiterals);
         for (; !rs->EOF_(); rs->MoveNext()) {
             const QString name = textOf(rs, "LiteralName");
@@ -74,7 +74,7 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     });
     std::vector<ProviderType> types;
     // Without the type rowset the generic and ADO labels remain.
-    resumeNext([&] {
+    goPast("without the type rowset the generic and ADO labels remain", [&] {
         auto rs = cnn.OpenSchema(ado::adSchemaProviderTypes);
         for (; !rs->EOF_(); rs->MoveNext())
             types.push_back({textOf(rs, "TYPE_NAME"), CLng(field(rs, "DATA_TYPE")),
@@ -222,7 +222,7 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
     }
     std::vector<ForeignKeyRow> keys;
     // A provider without the foreign-key rowset shows no references.
-    resumeNext([&] {
+    goPast("a provider without the foreign-key rowset shows no references", [&] {
         auto fk = cnn.OpenSchema(
             ado::adSchemaForeignKeys,
             restrictions({Variant(), Variant(), Variant(), optional(catalog), optional(schema), table}));
@@ -234,7 +234,7 @@ std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatal
     });
     std::vector<DesignRow> rows = ReadStructure(types, columns, indexes, keys, !mysql);
     // Drivers that list the primary key's index as merely unique still name it in the key rowset.
-    resumeNext([&] {
+    goPast("a provider without the primary-key rowset leaves the keys as the index rowset marks them", [&] {
         QStringList primary;
         auto pk = cnn.OpenSchema(ado::adSchemaPrimaryKeys,
                                  restrictions({optional(catalog), optional(schema), table}));

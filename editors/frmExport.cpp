@@ -80,17 +80,17 @@ void setTextOf(txt *field, const QString &text)
 std::pair<QString, QString> placeOf(const CNode &node)
 {
     QString connection, catalog;
-    resumeNext([&] {
-        const CConnection c = node.Connection();
-        connection = c.Caption();
-        const CNode cat = node.Catalog(false);
-        if (cat.Node) {
-            catalog = cat.Caption();
-        } else if (auto cnn = c.AdoConnection()) {
-            catalog = cnn->DefaultDatabase();
-        }
-    });
-    Err().Clear();
+    goPastAndClear("a place that cannot be read compares as no place, and the source's name is proposed",
+                   [&] {
+                       const CConnection c = node.Connection();
+                       connection = c.Caption();
+                       const CNode cat = node.Catalog(false);
+                       if (cat.Node) {
+                           catalog = cat.Caption();
+                       } else if (auto cnn = c.AdoConnection()) {
+                           catalog = cnn->DefaultDatabase();
+                       }
+                   });
     return {connection, catalog};
 }
 
@@ -337,18 +337,18 @@ void frmExport::NewNode()
     const CTree &tree = CTree::instance();
     std::optional<CTable> table;
     CNode active;
-    resumeNext([&] {
+    goPast("without the active connection the destination fields stay empty for the user to fill", [&] {
         active = tree.ActiveCNode();
         auto c = tree.ActiveConnection();
         setTextOf(txtCon, c ? c->Caption() : QString());
     });
-    resumeNext([&] { setTextOf(txtCat, tree.ActiveCatalogCaption()); });
-    resumeNext([&] {
+    goPast("without the active catalog its field stays empty for the user to fill",
+           [&] { setTextOf(txtCat, tree.ActiveCatalogCaption()); });
+    goPast("without the active schema its field stays empty for the user to fill", [&] {
         const CNode schema = active.Node ? active.Schema() : CNode();
         setTextOf(txtSchema, schema.Node ? schema.Caption() : QString());
     });
-    resumeNext([&] { table = tree.ActiveTable(); });
-    Err().Clear();
+    goPastAndClear("with no table selected the export makes a new one", [&] { table = tree.ActiveTable(); });
     if (table && table->Node) {
         setTextOf(txtTbl, table->Caption());
         txtTbl->setLocked(true);
@@ -375,18 +375,19 @@ void frmExport::NewNode()
 void frmExport::Pop(frmTab *source)
 {
     // The connections window is where the destination is chosen: one that is off comes back.
-    resumeNext([&] {
-        if (auto *main = qobject_cast<MDIForm1 *>(frmTab::host()); main && main->treeMode() == Placement::Off)
-            main->mnuVCMode_Click(Placement::Off);
-    });
-    Err().Clear();
+    goPastAndClear("a connections window that cannot be shown again is opened by the user from the View menu",
+                   [&] {
+                       if (auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
+                           main && main->treeMode() == Placement::Off)
+                           main->mnuVCMode_Click(Placement::Off);
+                   });
     Move(-1, -1, 6105, -1);
     m_source = source;
     setCaption(QStringLiteral("Export from ") + (source ? source->Caption() : QString()));
     setState(Ready);
     Show();
     // Beside a fenced connections window, where the main window has the room.
-    resumeNext([&] {
+    goPastAndClear("the window stays where it opened when it cannot go beside the connections window", [&] {
         auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
         QMdiSubWindow *fenced = main && main->treeMode() == Placement::Fenced && main->treeHosts()
                                     ? main->treeHosts()->fenced()
@@ -395,7 +396,6 @@ void frmExport::Pop(frmTab *source)
             main->mdiArea()->width() > fenced->geometry().right() + 1 + subWindow()->width())
             subWindow()->move(fenced->geometry().right() + 1, subWindow()->y());
     });
-    Err().Clear();
     activateWindow();
     setFocus();
 }
@@ -542,8 +542,8 @@ void frmExport::optStart_Click()
         pbr1->setValue(0);
         setState(DefiningDestination);
         std::optional<CTable> table;
-        resumeNext([&] { table = CTree::instance().ActiveTable(); });
-        Err().Clear();
+        goPastAndClear("with no table selected the export defines a new one",
+                       [&] { table = CTree::instance().ActiveTable(); });
         if (table && !table->Node)
             table.reset();
         std::shared_ptr<ado::Recordset> source = m_source ? m_source->tbv1()->Recordset() : nullptr;
@@ -632,10 +632,13 @@ void frmExport::cmdOpenDest_Click()
     txtTbl->setFocus();
     if (m_destinationKey.isEmpty())
         return;
-    resumeNext([&] {
+    try {
         if (TreeNode *node = tree() ? tree()->node(m_destinationKey) : nullptr)
             CTable(node).OpenNode();
-    });
+    } catch (const ComError &e) {
+        Err().set(e);
+    }
+    // Opening may also report its failure through Err without throwing.
     if (Err().Number)
         ShowError(Caption());
     Err().Clear();
@@ -661,14 +664,13 @@ void frmExport::followSource()
 {
     if (!m_source || !m_sourceRecords || m_sourceRecords->EOF_())
         return;
-    resumeNext([&] {
+    goPastAndClear("following the source is for the eye; the export reads its own records", [&] {
         tbv *view = m_source->tbv1();
         if (auto rs = view->Recordset()) {
             rs->setBookmark(m_sourceRecords->Bookmark());
             view->Sync();
         }
     });
-    Err().Clear();
     m_lastFollow.restart();
 }
 
@@ -746,11 +748,10 @@ void frmExport::runTransfer()
         setState(Transferred);
         activateWindow();
         setFocus();
-        resumeNext([&] {
+        goPastAndClear("the destination stays unselected in the tree; the export is done", [&] {
             if (!m_destinationKey.isEmpty())
                 CTree::instance().SelectNode(m_destinationKey);
         });
-        Err().Clear();
         break;
     case ExportCore::Transfer::Outcome::BadRecord:
         onBadRecord();
@@ -768,18 +769,18 @@ void frmExport::onBadRecord()
     Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(true);
     setState(PausedOnError);
     MsgBox(m_transfer->LastError(), vbCritical, Caption());
-    resumeNext([&] {
-        if (!m_source)
-            return;
-        tbv *view = m_source->tbv1();
-        if (auto rs = view->Recordset()) {
-            rs->setBookmark(m_sourceRecords->Bookmark());
-            if (view->Columns() && view->Columns()->Count() > 0)
-                view->setActiveColumn(view->Columns()->Item(Variant(int32_t(1))));
-            view->Sync();
-        }
-    });
-    Err().Clear();
+    goPastAndClear(
+        "the source window shows the failed record where it can; the message has named the failure", [&] {
+            if (!m_source)
+                return;
+            tbv *view = m_source->tbv1();
+            if (auto rs = view->Recordset()) {
+                rs->setBookmark(m_sourceRecords->Bookmark());
+                if (view->Columns() && view->Columns()->Count() > 0)
+                    view->setActiveColumn(view->Columns()->Item(Variant(int32_t(1))));
+                view->Sync();
+            }
+        });
     activateWindow();
     setFocus();
 }

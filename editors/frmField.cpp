@@ -72,7 +72,7 @@ frmField::frmField(QWidget *parent)
 void frmField::Form_Load()
 {
     // Every step goes on after a failure: a table the catalog does not know leaves the list empty.
-    resumeNext([&] {
+    goPastAndClear("a table the catalog does not know leaves the list of fields empty", [&] {
         CNode selected = CTree::instance().ActiveCNode();
         TreeNode *connectionNode = FindNodeOfKind(selected.Node, LevelConnection);
         const int n = connectionNode ? CConnection(connectionNode).Index() : 0;
@@ -82,7 +82,6 @@ void frmField::Form_Load()
         for (const auto &column : table->Columns())
             m_combo->addItem(column->Name());
     });
-    Err().Clear();
 }
 
 // ---- frmCreateField ----

@@ -811,12 +811,13 @@ void frmSqlCommand::mnuDOpenBody_Click()
 
 void frmSqlCommand::mnuDOpenStructure_Click()
 {
-    // The designer reads the tree's selection: the view this editor designs.
-    resumeNext([&] { CTree::instance().SelectNode(m_nodeKey); });
-    Err().Clear();
-    auto table = CTree::instance().ActiveTable();
-    if (!table)
+    // The designer reads the tree's selection: the view this editor designs, and no other one.
+    const std::optional<CTable> table = CTree::instance().SelectTable(m_nodeKey);
+    if (!table) {
+        MsgBox(QStringLiteral("The view is no longer in the connections window."), vbExclamation,
+               QStringLiteral("Open Structure"));
         return;
+    }
     auto *designer = frmStruct::create();
     if (!designer->Pop(table, QString(), nullptr))
         designer->Unload();
@@ -999,7 +1000,7 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
             t = m_oracle ? oracleSource(*cn, eType, owner) : table.ScriptText();
             if (m_oracle) {
                 // The last change and the state of the object, as the dictionary has them.
-                resumeNext([&] {
+                goPast("the status line without the dictionary's date and state still shows the source", [&] {
                     auto rs = cn->Execute(
                         OracleText::statusQuery(owner, m_objectName, OracleText::typeWord(eType)));
                     if (rs && !rs->EOF_())

@@ -73,8 +73,11 @@ template<typename F> void attempt(ado::Connection &cnn, F &&f)
         f();
     } catch (...) {
         // The step's own failure is what the caller hears of; the savepoint goes with it.
-        resumeNext([&] { d.rollbackToSavepoint(name); });
-        resumeNext([&] { d.releaseSavepoint(name); });
+        goPastAndClear(
+            "the step's own failure is what the user is shown; the transaction it lies in ends the savepoint",
+            [&] { d.rollbackToSavepoint(name); });
+        goPastAndClear("a savepoint that cannot be released goes when its transaction ends",
+                       [&] { d.releaseSavepoint(name); });
         throw;
     }
     d.releaseSavepoint(name);
@@ -167,8 +170,7 @@ frmStruct::frmStruct(QWidget *parent)
     SafeArray widths(vbVariant, 1, 9);
     for (int c = 1; c <= 9; ++c)
         widths.set(c, int32_t(kWidths[c - 1]));
-    resumeNext([&] { m_grd->setColWidths(Variant(widths)); });
-    Err().Clear();
+    goPastAndClear("the grid keeps its default widths", [&] { m_grd->setColWidths(Variant(widths)); });
 }
 
 frmStruct::~frmStruct() = default;
@@ -199,24 +201,26 @@ void frmStruct::Form_Load()
 
 void frmStruct::setColumnSettings()
 {
-    resumeNext([&] {
-        m_grd->setVarType(ColType, vbLong);
-        m_grd->setVarType(ColSize, vbLong);
-        m_grd->setNullAllowed(ColSize, true);
-        m_grd->setColAlignment(ColSize, 6);
-        m_grd->setVarType(ColScale, vbLong);
-        m_grd->setNullAllowed(ColScale, true);
-        m_grd->setColAlignment(ColScale, 6);
-        m_grd->setVarType(ColNullable, vbBoolean);
-        m_grd->setColAlignment(ColNullable, 1);
-        m_grd->setDataFormat(ColNullable,
-                             optionFormat(QStringLiteral("Options(\"-\",False,\"Nullable\",True)")));
-        m_grd->setVarType(ColUnique, vbVariant);
-        m_grd->setColAlignment(ColUnique, 1);
-        m_grd->setDataFormat(
-            ColUnique, optionFormat(QStringLiteral("Options(\"-\",False,\"Unique\",True,\"Primary\",1)")));
-    });
-    Err().Clear();
+    goPastAndClear(
+        "a setting the grid refuses leaves that column as plain text, still editable and checked before it "
+        "is used",
+        [&] {
+            m_grd->setVarType(ColType, vbLong);
+            m_grd->setVarType(ColSize, vbLong);
+            m_grd->setNullAllowed(ColSize, true);
+            m_grd->setColAlignment(ColSize, 6);
+            m_grd->setVarType(ColScale, vbLong);
+            m_grd->setNullAllowed(ColScale, true);
+            m_grd->setColAlignment(ColScale, 6);
+            m_grd->setVarType(ColNullable, vbBoolean);
+            m_grd->setColAlignment(ColNullable, 1);
+            m_grd->setDataFormat(ColNullable,
+                                 optionFormat(QStringLiteral("Options(\"-\",False,\"Nullable\",True)")));
+            m_grd->setVarType(ColUnique, vbVariant);
+            m_grd->setColAlignment(ColUnique, 1);
+            m_grd->setDataFormat(ColUnique, optionFormat(QStringLiteral(
+                                                "Options(\"-\",False,\"Unique\",True,\"Primary\",1)")));
+        });
 }
 
 void frmStruct::Form_Unload(int &cancel)
@@ -234,22 +238,23 @@ void frmStruct::BuildTypeList()
 {
     QString driver;
     if (mcnn) {
-        resumeNext([&] {
-            QString section;
-            if (auto c = CTree::instance().ActiveConnection())
-                c->SqlTerm(QStringLiteral("SF_ReservedNames"), section);
-            if (section.startsWith(QLatin1String("SQL_")))
-                section = section.mid(4);
-            driver = designDriver(DataBases::DriverName(*mcnn), section);
-        });
-        Err().Clear();
+        goPastAndClear("without the connection's dialect section the types are named by the driver alone",
+                       [&] {
+                           QString section;
+                           if (auto c = CTree::instance().ActiveConnection())
+                               c->SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+                           if (section.startsWith(QLatin1String("SQL_")))
+                               section = section.mid(4);
+                           driver = designDriver(DataBases::DriverName(*mcnn), section);
+                       });
         m_types = TableDesign::BuildTypeList(*mcnn, driver);
     } else {
         m_types = TypeCatalog();
         m_types.Build(QString(), QString(), QString(), {});
     }
-    resumeNext([&] { m_grd->setDataFormat(ColType, optionFormat(m_types.optionFormat())); });
-    Err().Clear();
+    goPastAndClear(
+        "without the type list the type column takes typed text, which the design check refuses if unknown",
+        [&] { m_grd->setDataFormat(ColType, optionFormat(m_types.optionFormat())); });
 }
 
 bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
@@ -268,11 +273,10 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
     m_cmdCreateTable->setText(QStringLiteral("Create Table"));
     m_cmdCreateTable->setToolTip(QStringLiteral("Create a new table using this structure"));
     mcnn.reset();
-    resumeNext([&] {
+    goPastAndClear("with no active connection the design is a scratch table's", [&] {
         if (auto c = CTree::instance().ActiveConnection())
             mcnn = c->AdoConnection();
     });
-    Err().Clear();
     m_grd->setRows(0);
     m_grd->setRows(1);
     if (m_grd->Cols() < 9)
@@ -300,28 +304,29 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
         m_cmdAlterTable->setVisible(true);
         m_cmdAlterTable->setEnabled(false);
         mfAlterable = false;
-        resumeNext([&] {
-            auto active = CTree::instance().ActiveTable();
-            mfAlterable = active && active->IsOriginalTable();
-            mstrNodeKey = CTree::instance().ActiveCNode().Node->Key();
-            setCaption(QStringLiteral("Design: ") + (active ? active->Caption() : table->Caption()));
-        });
-        Err().Clear();
+        goPastAndClear("the caption and the right to alter come from the tree; without them the design is "
+                       "shown and not altered",
+                       [&] {
+                           auto active = CTree::instance().ActiveTable();
+                           mfAlterable = active && active->IsOriginalTable();
+                           mstrNodeKey = CTree::instance().ActiveCNode().Node->Key();
+                           setCaption(QStringLiteral("Design: ") +
+                                      (active ? active->Caption() : table->Caption()));
+                       });
         mfAppend = bool(rec);
         if (!mcnn) {
             // A scratch table of the scribbling-block: its recordset is its structure.
             std::shared_ptr<ado::Recordset> scratch;
-            resumeNext([&] { scratch = table->Recordset(); });
-            Err().Clear();
+            goPastAndClear("a scratch table without a recordset shows an empty design",
+                           [&] { scratch = table->Recordset(); });
             if (scratch)
                 ReadRecordsetStructure(*scratch);
         } else {
             if (mcnn->Provider() == QLatin1String("MSDAORA.1")) {
                 QString name;
-                resumeNext([&] {
+                goPastAndClear("the message names the provider where it can and is shown either way", [&] {
                     name = CStr(mcnn->Properties().Item(QStringLiteral("Provider Friendly Name")).Value());
                 });
-                Err().Clear();
                 MsgBox(
                     QStringLiteral("\"%1\" doesn't support this.\n\nPlease use Oracle's provider (\"Oracle "
                                    "Provider for OLE DB\") if you want to design a table.")
@@ -329,16 +334,16 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     vbCritical);
                 return false;
             }
-            resumeNext([&] { m_readOnly = table->Connection().IsAccess(); });
-            Err().Clear();
+            goPastAndClear("a connection that cannot say whether it is an Access file is taken as writable; "
+                           "the engine refuses what it cannot do",
+                           [&] { m_readOnly = table->Connection().IsAccess(); });
             QString catalog, schema, name;
-            resumeNext([&] {
+            goPastAndClear("a table without identifiers is read by the parts it has", [&] {
                 const Variant ids = table->IdentifierArray();
                 catalog = CStrOrEmpty(ids.arrayValue().at(0));
                 schema = CStrOrEmpty(ids.arrayValue().at(1));
                 name = CStrOrEmpty(ids.arrayValue().at(2));
             });
-            Err().Clear();
             setStatusText(QStringLiteral("Retrieving table structure..."));
             {
                 WaitCursor wait;
@@ -349,7 +354,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     ShowError(QStringLiteral("Table Structure"));
                 }
                 // A provider without an indexes rowset offers no references.
-                resumeNext([&] {
+                goPastAndClear("a provider without a foreign-key rowset offers no references", [&] {
                     const auto list = ReadReferenceList(*mcnn, catalog, schema);
                     auto format = std::make_shared<StdDataFormat>();
                     format->setType(StdDataFormat::fmtCustom);
@@ -360,7 +365,6 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     for (int r = 1; r <= m_grd->Rows(); ++r)
                         m_grd->letValue(r, ColForeign, m_grd->Text(r, ColForeign));
                 });
-                Err().Clear();
             }
             setStatusText(QString());
         }
@@ -385,7 +389,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
         m_grd->setDataFormat(ColImport, optionFormat(list));
         for (int i = 1; i <= m_grd->Rows(); ++i) {
             // By name first, by position second.
-            resumeNext([&] {
+            goPast("a source field that cannot be matched is left for the user to choose", [&] {
                 const int byName = rec->Fields().indexOf(m_grd->Text(i, ColName));
                 if (byName >= 0)
                     m_grd->letValue(i, ColImport, int32_t(byName));
@@ -404,13 +408,12 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
     for (int i = 1; i <= m_grd->Rows(); ++i)
         m_grd->letValue(i, ColPosition, int32_t(i));
     m_loaded = designRows();
-    resumeNext([&] {
+    goPastAndClear("the position column stays visible when the widths cannot be read", [&] {
         const Variant widths = m_grd->ColWidths();
         SafeArray w = widths.arrayValue();
         w.set(ColPosition, int32_t(0));
         m_grd->setColWidths(Variant(w));
     });
-    Err().Clear();
 
     // An Access file is only read: its structure is shown, nothing is created or altered.
     for (int c = 1; c <= m_grd->Cols(); ++c)
@@ -425,7 +428,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
     mrecSource = rec;
     mtbl = table;
     if (m_grd->Rows() >= 1)
-        resumeNext([&] {
+        goPastAndClear("the cursor stays where the grid put it", [&] {
             m_grd->setRow(1);
             m_grd->setCol(1);
         });
@@ -440,16 +443,18 @@ void frmStruct::loadRows(const std::vector<DesignRow> &rows)
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
         const DesignRow &row = rows[i];
-        resumeNext([&] {
-            m_grd->letValue(r, ColName, row.name);
-            // By its label: several labels share a code, and the label decides the type's name.
-            m_grd->setText(r, ColType, row.typeLabel);
-            m_grd->letValue(r, ColSize, row.size);
-            m_grd->letValue(r, ColScale, row.scale);
-            m_grd->letValue(r, ColNullable, row.nullable);
-            m_grd->letValue(r, ColUnique, markerValue(row.unique));
-            m_grd->letValue(r, ColForeign, row.foreign);
-        });
+        goPast("a value the grid refuses leaves its cell empty, and the design check refuses an empty name "
+               "or type",
+               [&] {
+                   m_grd->letValue(r, ColName, row.name);
+                   // By its label: several labels share a code, and the label decides the type's name.
+                   m_grd->setText(r, ColType, row.typeLabel);
+                   m_grd->letValue(r, ColSize, row.size);
+                   m_grd->letValue(r, ColScale, row.scale);
+                   m_grd->letValue(r, ColNullable, row.nullable);
+                   m_grd->letValue(r, ColUnique, markerValue(row.unique));
+                   m_grd->letValue(r, ColForeign, row.foreign);
+               });
     }
     Err().Clear();
 }
@@ -462,11 +467,10 @@ void frmStruct::ReadRecordsetStructure(ado::Recordset &rec)
         DesignRow row;
         row.name = f->Name();
         bool numbered = false;
-        resumeNext([&] {
+        goPastAndClear("a field without the autoincrement property is not numbered", [&] {
             numbered = f->Type() == ado::adInteger &&
                        CBool(f->Properties().Item(QStringLiteral("ISAUTOINCREMENT")).Value());
         });
-        Err().Clear();
         row.typeCode = numbered ? 0 : int32_t(f->Type());
         row.typeLabel = m_types.labelOf(row.typeCode);
         if (row.typeLabel.startsWith(QLatin1String("ad"))) {
@@ -495,25 +499,29 @@ DesignRow frmStruct::RowSnapshot(int r) const
     DesignRow row;
     row.name = m_grd->Text(r, ColName);
     row.typeLabel = m_grd->Text(r, ColType);
-    resumeNext([&] { row.typeCode = CLng(m_grd->Value(r, ColType)); });
+    goPast("an unreadable type code is refused by the design check, which pairs it with the type's label",
+           [&] { row.typeCode = CLng(m_grd->Value(r, ColType)); });
     const auto number = [&](int c) {
         const QString text = m_grd->Text(r, c).trimmed();
         if (text.isEmpty())
             return Variant::null();
         Variant v = text;
-        resumeNext([&] { v = m_grd->Value(r, c); });
+        goPast("a size that is not a number stays as typed and the design check refuses it",
+               [&] { v = m_grd->Value(r, c); });
         return v;
     };
     row.size = number(ColSize);
     row.scale = number(ColScale);
-    resumeNext([&] { row.nullable = CBool(m_grd->Value(r, ColNullable)); });
-    resumeNext([&] { row.unique = markerOf(m_grd->Value(r, ColUnique)); });
-    resumeNext([&] { row.foreign = CStrOrEmpty(m_grd->Value(r, ColForeign)); });
-    resumeNext([&] {
+    goPast("a nullable mark that cannot be read leaves the column nullable",
+           [&] { row.nullable = CBool(m_grd->Value(r, ColNullable)); });
+    goPast("a key mark that cannot be read means no key on the column",
+           [&] { row.unique = markerOf(m_grd->Value(r, ColUnique)); });
+    goPast("a reference that cannot be read means none",
+           [&] { row.foreign = CStrOrEmpty(m_grd->Value(r, ColForeign)); });
+    goPastAndClear("a row the user added has no place in the loaded structure", [&] {
         const Variant p = m_grd->Value(r, ColPosition);
         row.position = p.isNull() || p.isEmpty() ? 0 : std::max(0, int(CLng(p)));
     });
-    Err().Clear();
     return row;
 }
 
@@ -579,29 +587,28 @@ void frmStruct::grd1_Change()
     if (row < 1)
         return;
     int count = 0;
-    resumeNext(
-        [&] { count = m_types.TypeParamCount(CLng(m_grd->Value(row, ColType)), m_grd->Text(row, ColType)); });
-    Err().Clear();
+    goPastAndClear("a type whose parameters cannot be counted keeps the size and scale as they are", [&] {
+        count = m_types.TypeParamCount(CLng(m_grd->Value(row, ColType)), m_grd->Text(row, ColType));
+    });
     Variant size = RowSnapshot(row).size;
     Variant scale = RowSnapshot(row).scale;
     m_sizeMemory.TypeChanged(row, count, size, scale);
-    resumeNext([&] {
-        m_grd->letValue(row, ColSize, size);
-        m_grd->letValue(row, ColScale, scale);
-    });
-    Err().Clear();
+    goPastAndClear(
+        "a size or scale the grid refuses keeps the cell's old value, checked again before it is used", [&] {
+            m_grd->letValue(row, ColSize, size);
+            m_grd->letValue(row, ColScale, scale);
+        });
 }
 
 void frmStruct::grd1_AfterAddNew()
 {
     const int row = m_grd->Row();
-    resumeNext([&] {
+    goPastAndClear("a new row's defaults the grid refuses leave those cells empty for the user to fill", [&] {
         m_grd->letValue(row, ColScale, Variant::null());
         m_grd->letValue(row, ColNullable, false);
         m_grd->letValue(row, ColUnique, false);
         m_grd->letValue(row, ColPosition, true);
     });
-    Err().Clear();
 }
 
 void frmStruct::cmdAppend_Click()
@@ -703,33 +710,36 @@ void frmStruct::cmdCreateTable_Click()
     CTree &tree = CTree::instance();
     if (mrecSource) {
         if (mtbl)
-            resumeNext([&] { tree.SelectNode(mtbl->cnode().Node); });
+            goPastAndClear("the tree keeps its selection; the export goes to the name the user gave",
+                           [&] { tree.SelectNode(mtbl->cnode().Node); });
         Err().Clear();
         name = mstrTableName;
     } else {
         QString place;
-        resumeNext([&] {
-            auto c = tree.ActiveConnection();
-            if (!c)
-                return;
-            place = c->Caption();
-            if (auto cnn = c->AdoConnection(); cnn && !cnn->DefaultDatabase().isEmpty())
-                place += QStringLiteral("\nin Catalog ") + cnn->DefaultDatabase();
-        });
-        Err().Clear();
+        goPastAndClear(
+            "the prompt names the place where it can; the table goes to the active connection either way",
+            [&] {
+                auto c = tree.ActiveConnection();
+                if (!c)
+                    return;
+                place = c->Caption();
+                if (auto cnn = c->AdoConnection(); cnn && !cnn->DefaultDatabase().isEmpty())
+                    place += QStringLiteral("\nin Catalog ") + cnn->DefaultDatabase();
+            });
         if (mtbl) {
             bool samePlace = false;
-            resumeNext([&] {
-                const CNode selected = tree.ActiveCNode();
-                const CNode loaded = mtbl->cnode();
-                samePlace = selected.Catalog(false).Node == loaded.Catalog(false).Node &&
-                            selected.Connection().Node == loaded.Connection().Node;
-            });
-            Err().Clear();
+            goPastAndClear(
+                "a place that cannot be compared is taken as another place and its name is proposed", [&] {
+                    const CNode selected = tree.ActiveCNode();
+                    const CNode loaded = mtbl->cnode();
+                    samePlace = selected.Catalog(false).Node == loaded.Catalog(false).Node &&
+                                selected.Connection().Node == loaded.Connection().Node;
+                });
             if (samePlace && mstrTableName == mtbl->DbTableName())
                 mstrTableName.clear();
             else if (!samePlace && mstrTableName.isEmpty())
-                resumeNext([&] { mstrTableName = mtbl->DbTableName(); });
+                goPastAndClear("without the loaded table's name the user types one",
+                               [&] { mstrTableName = mtbl->DbTableName(); });
             Err().Clear();
         }
         name = InputBox(QStringLiteral("The table will be created at \n") + place +
@@ -744,11 +754,10 @@ void frmStruct::cmdCreateTable_Click()
 
     if (!mfAppend) {
         mcnn.reset();
-        resumeNext([&] {
+        goPastAndClear("with no active connection the user is told to select one", [&] {
             if (auto c = tree.ActiveConnection())
                 mcnn = c->AdoConnection();
         });
-        Err().Clear();
         BuildTypeList();
         const QString fault = designFault(designRows());
         if (!fault.isEmpty()) {
@@ -757,8 +766,9 @@ void frmStruct::cmdCreateTable_Click()
         }
         if (!mcnn) {
             bool scratch = false;
-            resumeNext([&] { scratch = tree.ActiveConnection() && tree.ActiveConnection()->IsScribble(); });
-            Err().Clear();
+            goPastAndClear("with no active connection the user is told to select one", [&] {
+                scratch = tree.ActiveConnection() && tree.ActiveConnection()->IsScribble();
+            });
             if (!scratch) {
                 MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
                        QStringLiteral("Create Table"));
@@ -772,10 +782,12 @@ void frmStruct::cmdCreateTable_Click()
             // writes there (exportSchema).
             QString schema;
             if (mrecSource)
-                resumeNext([&] {
-                    const CNode s = tree.ActiveCNode().Schema();
-                    schema = s.Node ? s.Caption() : QString();
-                });
+                goPastAndClear("without a selected schema the table goes to the connection's default one, "
+                               "where the export writes",
+                               [&] {
+                                   const CNode s = tree.ActiveCNode().Schema();
+                                   schema = s.Node ? s.Caption() : QString();
+                               });
             Err().Clear();
             mstrExportSchema = schema;
             if (!createInDatabase(name, schema))
@@ -796,8 +808,8 @@ void frmStruct::createScratchTable(const QString &name)
     for (int i = 1; i <= m_grd->Rows(); ++i) {
         const DesignRow row = RowSnapshot(i);
         int size = 0;
-        resumeNext([&] { size = row.size.isNull() ? 0 : CLng(row.size); });
-        Err().Clear();
+        goPastAndClear("a size that is not a number gives the field the provider's default size",
+                       [&] { size = row.size.isNull() ? 0 : CLng(row.size); });
         try {
             // A numbered field of a table in memory is a Long: nothing numbers it there.
             rs->Fields().Append(row.name,
@@ -835,14 +847,13 @@ bool frmStruct::createInDatabase(const QString &name, const QString &schema)
 
 void frmStruct::refreshTree(const QString &name)
 {
-    resumeNext([&] {
+    goPastAndClear("the table is made; a tree that cannot be reloaded shows it after the next refresh", [&] {
         const int level = CTree::instance().ActiveCNode().typ();
         if (level == LevelRoot || level == LevelConnection)
             DataBases::ExpandNode(nullptr);
         else
             DataBases::LoadObjects(nullptr, name);
     });
-    Err().Clear();
 }
 
 // ---- alter ----
@@ -868,9 +879,8 @@ bool frmStruct::ownColumnChange() const
 void frmStruct::cmdAlterTable_Click()
 {
     CTree &tree = CTree::instance();
-    resumeNext([&] { tree.SelectNode(mstrNodeKey); });
-    Err().Clear();
-    std::optional<CTable> active = tree.ActiveTable();
+    // The changes go to the designed table or nowhere.
+    const std::optional<CTable> active = tree.SelectTable(mstrNodeKey);
     if (!active) {
         MsgBox(QStringLiteral("The table is no longer in the connections window."), vbExclamation,
                QStringLiteral("Alter Table"));
@@ -904,10 +914,23 @@ void frmStruct::cmdAlterTable_Click()
         if (transaction)
             mcnn->CommitTrans();
     } catch (const ComError &e) {
-        if (transaction)
-            resumeNext([&] { mcnn->RollbackTrans(); });
+        // A rollback that fails leaves the changes made so far in doubt: the user is told, and the design
+        // is read again from what the database holds.
+        QString notUndone;
+        if (transaction) {
+            try {
+                mcnn->RollbackTrans();
+            } catch (const ComError &r) {
+                notUndone = r.description();
+            }
+        }
         ComError shown = e;
-        if (!transaction && !done.isEmpty()) {
+        if (!notUndone.isEmpty()) {
+            shown = ComError(e.number(),
+                             e.description() + QStringLiteral("\n\nThe changes could not be undone: ") +
+                                 notUndone + QStringLiteral("\nThe design shows the table as it is now."),
+                             e.source(), e.helpFile(), e.helpContext());
+        } else if (!transaction && !done.isEmpty()) {
             shown =
                 ComError(e.number(),
                          e.description() + QStringLiteral("\n\nThese changes were made before and stay:\n") +
@@ -916,12 +939,12 @@ void frmStruct::cmdAlterTable_Click()
         }
         Err().set(shown);
         ShowError(QStringLiteral("Alter Table"));
-        if (!transaction && !done.isEmpty()) {
+        if (!notUndone.isEmpty() || (!transaction && !done.isEmpty())) {
             // What the database kept is what the design starts from: a second try repeats nothing.
             Pop(tree.ActiveTable(), QString(), nullptr);
         } else if (gridRow > 0) {
-            resumeNext([&] { m_grd->setRow(gridRow); });
-            Err().Clear();
+            goPastAndClear("the cursor stays where the grid put it; the error is shown",
+                           [&] { m_grd->setRow(gridRow); });
         }
         return;
     }
@@ -1084,8 +1107,8 @@ void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
             throw withPrefix(e, QStringLiteral("Can't add column"));
         }
     }
-    resumeNext([&] { tbl->Columns().Refresh(); });
-    Err().Clear();
+    goPastAndClear("the table is altered; its column list is read again when next used",
+                   [&] { tbl->Columns().Refresh(); });
 }
 
 void frmStruct::addKey(const std::shared_ptr<adox::Table> &tbl, const QString &column, bool primary)
@@ -1110,13 +1133,13 @@ void frmStruct::dropKeys(const std::shared_ptr<adox::Table> &tbl, const DesignRo
     if (m_types.driver == QLatin1String("~myodbc3.dll")) {
         // The index of a column's unique key bears the column's name unless the designer named it.
         QString indexName = oldRow.name;
-        resumeNext([&] {
-            for (const auto &ix : tbl->Indexes())
-                if (ix->Unique() && !ix->PrimaryKey() && ix->Columns().Count() == 1 &&
-                    ix->Columns().Item(0)->Name() == oldRow.name)
-                    indexName = ix->Name();
-        });
-        Err().Clear();
+        goPastAndClear("without the index list the unique key's index is taken to bear the column's name",
+                       [&] {
+                           for (const auto &ix : tbl->Indexes())
+                               if (ix->Unique() && !ix->PrimaryKey() && ix->Columns().Count() == 1 &&
+                                   ix->Columns().Item(0)->Name() == oldRow.name)
+                                   indexName = ix->Name();
+                       });
         RunDdl(DropColumnIndexStatement(m_types, tbl->Name(), oldRow, indexName));
         return;
     }

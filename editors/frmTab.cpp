@@ -158,11 +158,10 @@ void frmTab::SetFocus()
 QString frmTab::ProgramHelpFile() const
 {
     QString file;
-    resumeNext([&] {
+    goPastAndClear("without the main window's help file the table window has none of its own", [&] {
         if (MdiForm *h = hostPtr())
             file = h->HelpFile();
     });
-    Err().Clear();
     return file;
 }
 
@@ -171,18 +170,17 @@ QString frmTab::ProgramHelpFile() const
 void frmTab::applyLookup(const QString &column, const QString &table, const QString &field)
 {
     Column *c = nullptr;
-    // A column the entry names that the table lacks is passed over.
-    if (!resumeNext([&] { c = m_tbv->Columns()->Item(Variant(column)); }) || !c) {
-        Err().Clear();
+    if (!goPastAndClear("a column the entry names that the table lacks is passed over",
+                        [&] { c = m_tbv->Columns()->Item(Variant(column)); }) ||
+        !c)
         return;
-    }
     c->setForeignFormName(table);
     c->setForeignTbvName(QStringLiteral("tbv1"));
     c->setForeignFieldName(field);
     c->setForeignDisplayFieldName(field);
     if (table.isEmpty())
         return;
-    resumeNext([&] {
+    goPastAndClear("the lookup shows the key column when the target's order cannot be read", [&] {
         TreeNode *node = NodeOfTableForm(this);
         if (!node)
             return;
@@ -192,28 +190,26 @@ void frmTab::applyLookup(const QString &column, const QString &table, const QStr
         if (!order.isEmpty() && !order.contains(QLatin1Char(',')))
             c->setForeignDisplayFieldName(order);
     });
-    Err().Clear();
 }
 
 void frmTab::LoadRelations()
 {
     m_childRelations.clear();
     TreeNode *node = nullptr;
-    resumeNext([&] { node = NodeOfTableForm(this); });
-    Err().Clear();
+    goPastAndClear("a window without its node has no relations to load",
+                   [&] { node = NodeOfTableForm(this); });
     if (!node || !m_tbv)
         return;
     CTable table(node);
     QString catalog, schema, name, file;
     bool isTable = false;
-    resumeNext([&] {
+    goPastAndClear("a node that cannot say what it is loads no relations", [&] {
         isTable = table.ObjectType() == otTable && table.IsOriginalTable();
         catalog = captionOf(table.cnode().Catalog(false));
         schema = captionOf(table.cnode().Schema());
         name = table.DbTableName();
         file = table.Connection().FileName();
     });
-    Err().Clear();
     if (!isTable)
         return;
 
@@ -241,37 +237,38 @@ void frmTab::LoadRelations()
 
     // The engine's foreign keys come last and so win over an entry for the same column.
     std::shared_ptr<ado::Recordset> keys;
-    const bool opened = resumeNext([&] {
-        auto cnn = m_tbv->Connection();
-        if (!cnn)
-            raiseError(vbErr::ObjectVariableNotSet);
-        keys =
-            cnn->OpenSchema(ado::adSchemaForeignKeys,
-                            Variant(SafeArray::fromList({orEmpty(catalog), orEmpty(schema), Variant(),
-                                                         orEmpty(catalog), orEmpty(schema), Variant(name)})));
-    });
-    Err().Clear();
+    const bool opened =
+        goPastAndClear("a provider without the foreign-key rowset gives no lookups from the engine", [&] {
+            auto cnn = m_tbv->Connection();
+            if (!cnn)
+                raiseError(vbErr::ObjectVariableNotSet);
+            keys = cnn->OpenSchema(
+                ado::adSchemaForeignKeys,
+                Variant(SafeArray::fromList({orEmpty(catalog), orEmpty(schema), Variant(), orEmpty(catalog),
+                                             orEmpty(schema), Variant(name)})));
+        });
     if (!opened || !keys)
         return;
-    resumeNext([&] {
-        auto text = [&](const char *field) {
-            const Variant v = keys->Fields().Item(QString::fromLatin1(field))->Value();
-            return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
-        };
-        for (; !keys->EOF_(); keys->MoveNext()) {
-            const QString column = text("FK_COLUMN_NAME");
-            const Variant ordinal = keys->Fields().Item(QStringLiteral("ORDINAL"))->Value();
-            if (!ordinal.isNull() && !ordinal.isEmpty() && CLng(ordinal) == 1) {
-                // The table is named as the connection finds it: with its schema where the engine has them.
-                const QString pkSchema = text("PK_TABLE_SCHEMA");
-                const QString pkTable = text("PK_TABLE_NAME");
-                applyLookup(column, pkSchema.isEmpty() ? pkTable : pkSchema + QLatin1Char('.') + pkTable,
-                            text("PK_COLUMN_NAME"));
-            } else
-                applyLookup(column, QString(), QString());
-        }
-    });
-    Err().Clear();
+    goPastAndClear(
+        "a key row that cannot be read ends the engine's lookups; the entries read before stay", [&] {
+            auto text = [&](const char *field) {
+                const Variant v = keys->Fields().Item(QString::fromLatin1(field))->Value();
+                return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
+            };
+            for (; !keys->EOF_(); keys->MoveNext()) {
+                const QString column = text("FK_COLUMN_NAME");
+                const Variant ordinal = keys->Fields().Item(QStringLiteral("ORDINAL"))->Value();
+                if (!ordinal.isNull() && !ordinal.isEmpty() && CLng(ordinal) == 1) {
+                    // The table is named as the connection finds it: with its schema where the engine has
+                    // them.
+                    const QString pkSchema = text("PK_TABLE_SCHEMA");
+                    const QString pkTable = text("PK_TABLE_NAME");
+                    applyLookup(column, pkSchema.isEmpty() ? pkTable : pkSchema + QLatin1Char('.') + pkTable,
+                                text("PK_COLUMN_NAME"));
+                } else
+                    applyLookup(column, QString(), QString());
+            }
+        });
 }
 
 void frmTab::MakeChildrenMenu()
@@ -306,7 +303,7 @@ void frmTab::MakeChildrenMenu()
 
 void frmTab::Form_Activate()
 {
-    resumeNext([&] {
+    goPastAndClear("the tree's marks of the active window are decoration", [&] {
         TreeNode *node = NodeOfTableForm(this);
         if (!node) {
             if (MdiForm *h = hostPtr())
@@ -321,12 +318,11 @@ void frmTab::Form_Activate()
             node->setImage(int32_t(OpenImage(CLng(node->Image()))));
         CNode(node).setBold(true);
     });
-    Err().Clear();
 }
 
 void frmTab::Form_Deactivate()
 {
-    resumeNext([&] {
+    goPastAndClear("the tree's marks of the active window are decoration", [&] {
         TreeNode *node = NodeOfTableForm(this);
         if (!node) {
             if (MdiForm *h = hostPtr())
@@ -336,13 +332,13 @@ void frmTab::Form_Deactivate()
         }
         CNode(node).setBold(false);
     });
-    Err().Clear();
 }
 
 void frmTab::Form_Resize()
 {
     if (m_tbv)
-        resumeNext([&] { m_tbv->Refresh(tbv::Redraw); });
+        goPastAndClear("the grid is painted again on its next change of size",
+                       [&] { m_tbv->Refresh(tbv::Redraw); });
     Err().Clear();
 }
 
@@ -355,20 +351,34 @@ void frmTab::Form_QueryUnload(int &cancel, int)
     }
     if (!m_tbv)
         return;
-    bool dirty = false;
-    resumeNext([&] { dirty = m_tbv->Dirty(); });
-    Err().Clear();
-    if (!dirty)
-        return;
     if (m_noQuestions) {
-        resumeNext([&] { m_tbv->CancelRecordUpdate(); });
-        Err().Clear();
+        goPastAndClear("closing without questions drops the edit by design", [&] {
+            if (m_tbv->Dirty())
+                m_tbv->CancelRecordUpdate();
+        });
         return;
     }
+    // A changed state that cannot be read is no answer: the window stays open with its record, and the
+    // user is told why. The control leaves such a failure in Err.
+    Err().Clear();
+    const bool dirty = m_tbv->Dirty();
+    if (Err()) {
+        ShowError(Caption());
+        Err().Clear();
+        cancel = 1;
+        return;
+    }
+    if (!dirty)
+        return;
     // As when the user leaves the record: it is saved, and a save the engine refuses has shown its
-    // message and keeps the window open with the record.
+    // message and keeps the window open with the record. A save that fails past that is shown here.
     bool ok = false;
-    resumeNext([&] { m_tbv->SaveRecord(ok); });
+    try {
+        m_tbv->SaveRecord(ok);
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(Caption());
+    }
     Err().Clear();
     if (!ok)
         cancel = 1;
@@ -377,16 +387,16 @@ void frmTab::Form_QueryUnload(int &cancel, int)
 void frmTab::Form_Unload(int &)
 {
     Form_Deactivate();
-    resumeNext([&] {
-        TreeNode *node = tree() ? tree()->node(NodeKey) : nullptr;
-        if (!node)
-            return;
-        if (!node->Image().isEmpty())
-            node->setImage(int32_t(ClosedImage(CLng(node->Image()))));
-        if (!NodeTag(node).copyOrigin().isEmpty())
-            tree()->Remove(node);
-    });
-    Err().Clear();
+    goPastAndClear("a tree node that cannot be reset keeps its open picture until the tree is read again",
+                   [&] {
+                       TreeNode *node = tree() ? tree()->node(NodeKey) : nullptr;
+                       if (!node)
+                           return;
+                       if (!node->Image().isEmpty())
+                           node->setImage(int32_t(ClosedImage(CLng(node->Image()))));
+                       if (!NodeTag(node).copyOrigin().isEmpty())
+                           tree()->Remove(node);
+                   });
     // Only this window's own export goes with it, whatever the other windows are called.
     if (frmExport *x = frmExport::existing(); x && x->sourceWindow() == this)
         x->Unload();

@@ -231,11 +231,10 @@ void BackupCompact(TreeNode *selected)
 {
     const int n = selected ? Global::connectionNumber(selected->Key()) : 0;
     std::shared_ptr<ado::Connection> connection;
-    resumeNext([&] { connection = Global::Connections().at(n); });
-    if (!connection || connection->State() != ado::adStateOpen) {
-        Err().Clear(); // no open connection selected: the command has no target
+    goPastAndClear("a node of no connection is no target: the command acts on an open connection only",
+                   [&] { connection = Global::Connections().at(n); });
+    if (!connection || connection->State() != ado::adStateOpen)
         return;
-    }
     const QString old = propertyText(*connection, QStringLiteral("Data Source"));
     const bool sqlite = propertyText(*connection, QStringLiteral("DBMS Name")) == QLatin1String("SQLite");
     const bool access = !sqlite && CConnection(Global::ConnectionNode(n)).IsAccess();

@@ -35,7 +35,8 @@ void appendField(ado::Recordset &rs, const QString &wanted, int index)
     auto tryName = [&](const QString &name) {
         if (name.isEmpty())
             return false;
-        return resumeNext([&] { rs.Fields().Append(name, ado::adVariant, 0, ado::adFldIsNullable); });
+        return goPast("a name the table refuses is tried with a number after it, then as the column's letter",
+                      [&] { rs.Fields().Append(name, ado::adVariant, 0, ado::adFldIsNullable); });
     };
     const QString letter = columnName(index);
     for (const QString &base : {wanted, letter}) {
@@ -54,14 +55,13 @@ void addRows(ado::Recordset &rs, const QList<QList<Cell>> &rows)
 {
     const int fields = int(rs.Fields().end() - rs.Fields().begin());
     for (const QList<Cell> &row : rows) {
-        resumeNext([&] {
+        goPastAndClear("a row the scratch table refuses is left out; the others are pasted", [&] {
             rs.AddNew();
             for (int j = 0; j < std::min<int>(fields, int(row.size())); ++j)
                 if (row[j] && !row[j]->isEmpty())
                     rs.Fields().Item(j)->setValue(Variant(*row[j]));
             rs.Update();
         });
-        Err().Clear();
     }
 }
 

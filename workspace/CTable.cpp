@@ -131,7 +131,7 @@ QString CTable::ScriptText() const
     std::shared_ptr<ado::Connection> cnn;
     QString term, catalog, owner, name, driver;
     int type = otTable;
-    resumeNext([&] {
+    goPastAndClear("an object whose place cannot be read gives no text, as one without a source", [&] {
         CConnection c = Connection();
         cnn = c.AdoConnection();
         name = DbTableName();
@@ -143,41 +143,40 @@ QString CTable::ScriptText() const
         if (cnn)
             driver = DataBases::DriverName(*cnn);
     });
-    Err().Clear();
     term = SqlTermS(QStringLiteral("SV_ObjectSource"), false);
     QString text;
     // Any failure from here means there is no text in the database to compare with.
-    const bool ok = resumeNext([&] {
-        if (!cnn)
-            return;
-        if (!term.isEmpty()) {
-            auto rs = cnn->Execute(term);
-            for (; rs && !rs->EOF_(); rs->MoveNext()) {
-                const Variant v = rs->Fields().Item(0)->Value();
-                if (!v.isNull())
-                    text += CStr(v);
+    const bool ok =
+        goPastAndClear("any failure here means there is no text in the database to compare with", [&] {
+            if (!cnn)
+                return;
+            if (!term.isEmpty()) {
+                auto rs = cnn->Execute(term);
+                for (; rs && !rs->EOF_(); rs->MoveNext()) {
+                    const Variant v = rs->Fields().Item(0)->Value();
+                    if (!v.isNull())
+                        text += CStr(v);
+                }
+                return;
             }
-            return;
-        }
-        if (OracleText::isOracle(driver)) {
-            CConnection c = Connection();
-            text = OracleText::objectSource(*cnn, type, owner, name,
-                                            [&c](const QString &n) { return c.DecorateName(n); });
-            return;
-        }
-        const bool view = type == otView;
-        auto orEmpty = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
-        auto rs =
-            cnn->OpenSchema(view ? ado::adSchemaViews : ado::adSchemaProcedures,
-                            Variant(SafeArray::fromList({orEmpty(catalog), orEmpty(owner), Variant(name)})));
-        if (rs->EOF_())
-            return;
-        const Variant definition = rs->Fields().Item(view ? 3 : 4)->Value();
-        text = Util::instance().format(QStringLiteral("CREATE PROCEDURE {0} AS\r\n"),
-                                       Connection().DecorateName(name)) +
-               (definition.isNull() ? QString() : CStr(definition));
-    });
-    Err().Clear();
+            if (OracleText::isOracle(driver)) {
+                CConnection c = Connection();
+                text = OracleText::objectSource(*cnn, type, owner, name,
+                                                [&c](const QString &n) { return c.DecorateName(n); });
+                return;
+            }
+            const bool view = type == otView;
+            auto orEmpty = [](const QString &t) { return t.isEmpty() ? Variant() : Variant(t); };
+            auto rs = cnn->OpenSchema(
+                view ? ado::adSchemaViews : ado::adSchemaProcedures,
+                Variant(SafeArray::fromList({orEmpty(catalog), orEmpty(owner), Variant(name)})));
+            if (rs->EOF_())
+                return;
+            const Variant definition = rs->Fields().Item(view ? 3 : 4)->Value();
+            text = Util::instance().format(QStringLiteral("CREATE PROCEDURE {0} AS\r\n"),
+                                           Connection().DecorateName(name)) +
+                   (definition.isNull() ? QString() : CStr(definition));
+        });
     return ok ? text : QString();
 }
 

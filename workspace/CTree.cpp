@@ -155,6 +155,15 @@ CNode CTree::ActiveCNode() const
     return CNode(m_tree ? m_tree->SelectedItem() : nullptr);
 }
 
+std::optional<CTable> CTree::SelectTable(const QString &key)
+{
+    goPastAndClear("a node that cannot be selected is found missing below", [&] { SelectNode(key); });
+    const CNode selected = ActiveCNode();
+    if (!selected.Node || selected.Node->Key() != key)
+        return std::nullopt;
+    return ActiveTable();
+}
+
 std::optional<CTable> CTree::ActiveTable() const
 {
     TreeNode *n = FindNodeOfKind(ActiveCNode().Node, LevelObject);

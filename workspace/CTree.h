@@ -44,6 +44,9 @@ public:
     void ReloadNode(TreeNode *node = nullptr);
     CNode ActiveCNode() const;
     std::optional<CTable> ActiveTable() const;
+    // Selects the node of that key and gives its table; none when the node is gone, since another node
+    // then stays selected and must not be taken for it.
+    std::optional<CTable> SelectTable(const QString &key);
     std::optional<CConnection> ActiveConnection() const;
     QString ActiveCatalogCaption() const;
     CNode ActiveCatalog() const;

@@ -820,11 +820,11 @@ void LoadContainerObjects(CNode &node)
 void DropObject(adox::Catalog &catalog, const QString &name, int objectType)
 {
     // Only a table may go through the catalog's tables: a view of the same name is never taken for one.
-    if (objectType == otTable && resumeNext([&] { catalog.Tables().Delete(Variant(name)); })) {
-        Err().Clear();
+    if (objectType == otTable &&
+        goPastAndClear(
+            "a table the catalog cannot delete is dropped by statement, whose failure the caller shows",
+            [&] { catalog.Tables().Delete(Variant(name)); }))
         return;
-    }
-    Err().Clear();
     auto cnn = catalog.ActiveConnection();
     if (!cnn)
         raiseError(vbErr::ObjectVariableNotSet);

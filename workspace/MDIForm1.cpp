@@ -520,8 +520,8 @@ void MDIForm1::mnuFProperties_Click()
         return;
     const int n = connectionNumber(node->Key());
     std::shared_ptr<ado::Connection> connection;
-    resumeNext([&] { connection = Connections().at(n); });
-    Err().Clear();
+    goPastAndClear("a connection slot that is gone shows the viewer with nothing in it",
+                   [&] { connection = Connections().at(n); });
     CFald::instance().View(Variant::fromObject(connection));
 }
 
@@ -577,7 +577,14 @@ void MDIForm1::mnuTDeleteTable_Click()
 
 void MDIForm1::mnuECopy_Click()
 {
-    resumeNext([&] { TableCommands::CopyTable(0); });
+    // A copy that fails leaves the clipboard without the table: the user is told, not left to find out
+    // at the paste.
+    try {
+        TableCommands::CopyTable(0);
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(QStringLiteral("Copy table"));
+    }
     Err().Clear();
 }
 
@@ -705,7 +712,7 @@ void MDIForm1::mnuArrangeIcons_Click()
 
 void MDIForm1::RefreshChildrenMenu()
 {
-    resumeNext([&] {
+    goPastAndClear("the children menu is refreshed again when the user next selects a node", [&] {
         if (auto t = m_ctree ? m_ctree->ActiveTable() : std::nullopt)
             if (frmTab *window = t->Form()) {
                 window->MakeChildrenMenu();
@@ -717,18 +724,21 @@ void MDIForm1::RefreshChildrenMenu()
         menu(QStringLiteral("mnuT_Children"))->setVisible(false);
         menu(QStringLiteral("mnuTChildren"))->setVisible(false);
     });
-    Err().Clear();
 }
 
 void MDIForm1::mnuTChild_Click(int index)
 {
-    resumeNext([&] {
+    // A child table that does not open is told: the menu entry must not seem to do nothing.
+    try {
         auto t = m_ctree ? m_ctree->ActiveTable() : std::nullopt;
         frmTab *window = t ? t->Form() : nullptr;
         MenuItem *m = menu(QStringLiteral("mnuTChild"), index);
         if (window && m && !m->Tag().isEmpty())
             TableCommands::OpenChildRelation(*window, m->Tag().stringValue());
-    });
+    } catch (const ComError &e) {
+        Err().set(e);
+        ShowError(Caption());
+    }
     Err().Clear();
 }
 

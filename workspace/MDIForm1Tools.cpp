@@ -32,8 +32,8 @@ void MDIForm1::BuildExtMenus(const QString &folder)
 void MDIForm1::mnuAbout_Click()
 {
     QString prefix = QStringLiteral("About ");
-    resumeNext([&] { prefix = LoadResString(QStringLiteral("Sondrel"), 2503); });
-    Err().Clear(); // without the program's string table the English text stands
+    goPastAndClear("without the program's string table the English text stands",
+                   [&] { prefix = LoadResString(QStringLiteral("Sondrel"), 2503); });
     auto *about = new frmAbout(QStringLiteral("Sondrel"), prefix);
     about->ShowAbout(this);
 }
@@ -49,13 +49,14 @@ void MDIForm1::mnuFForward_Click()
     if (!node)
         return;
     std::shared_ptr<ado::Connection> connection;
-    resumeNext([&] { connection = Connections().at(connectionNumber(node->Key())); });
-    Err().Clear();
+    goPastAndClear("a connection slot that is gone gives no target and the command does nothing for it",
+                   [&] { connection = Connections().at(connectionNumber(node->Key())); });
     if (!connection || connection->State() != ado::adStateOpen)
         return;
     QString file;
-    resumeNext([&] { file = CStr(connection->Properties().Item(QStringLiteral("Data Source")).Value()); });
-    Err().Clear(); // a provider without a data source gives an empty file, which is no Access file
+    goPastAndClear("a provider without a data source gives an empty file, which is no Access file", [&] {
+        file = CStr(connection->Properties().Item(QStringLiteral("Data Source")).Value());
+    });
     basForward::ForwardToAccess(*connection, file, false, [this, node] { return CloseConNode(node); });
 }
 
@@ -109,13 +110,15 @@ void MDIForm1::mnuTExport_Click()
     // for the purpose when it is not open yet.
     frmTab *source = qobject_cast<frmTab *>(ActiveForm());
     if (!source) {
-        resumeNext([&] {
+        try {
             if (auto t = m_ctree->ActiveTable(); t && t->Node) {
                 if (!t->Form())
                     t->OpenNode();
                 source = t->Form();
             }
-        });
+        } catch (const ComError &e) {
+            Err().set(e);
+        }
         if (Err().Number)
             ShowError(Caption());
         Err().Clear();

@@ -207,8 +207,10 @@ Variant CopyTable(int fmt)
         for (const auto &f : clone->Fields()) {
             const Variant v = f->Value();
             QString text;
-            if (v.isNull() || v.isEmpty() || !resumeNext([&] { text = CStr(v); })) {
-                Err().Clear();
+            if (v.isNull() || v.isEmpty() ||
+                !goPastAndClear(
+                    "a value without a text form (a picture, a byte array) is copied as an empty cell",
+                    [&] { text = CStr(v); })) {
                 cells << std::nullopt;
             } else {
                 cells << text;
@@ -241,10 +243,11 @@ void PasteTable()
 {
     CScribbleBlock &block = CScribbleBlock::instance();
     bool pasted = false;
-    resumeNext([&] { pasted = block.PasteTableFromHtml(Clipboard::GetHtmlFromClipboard()); });
-    Err().Clear();
+    goPastAndClear("a clipboard without a table in HTML is tried as text",
+                   [&] { pasted = block.PasteTableFromHtml(Clipboard::GetHtmlFromClipboard()); });
     if (!pasted)
-        resumeNext([&] { pasted = block.PasteTableFromText(Clipboard::GetText(vbCFText)); });
+        goPastAndClear("a clipboard that holds no table beeps",
+                       [&] { pasted = block.PasteTableFromText(Clipboard::GetText(vbCFText)); });
     Err().Clear();
     if (!pasted)
         QApplication::beep();
@@ -255,13 +258,12 @@ void StartDrag(DataObject &data, int &allowedEffects)
     allowedEffects = vbDropEffectNone;
     TreeNode *node = tree() ? tree()->SelectedItem() : nullptr;
     bool draggable = false;
-    resumeNext([&] {
+    goPastAndClear("a node that cannot say what it is is not dragged, and the user is told", [&] {
         if (!node || levelOf(node) != LevelObject || node->Children() > 0)
             return;
         const bool open = !node->Image().isEmpty() && CLng(node->Image()) == 6;
         draggable = open || CTable(node).Connection().IsScribble();
     });
-    Err().Clear();
     if (!draggable) {
         MsgBox(QStringLiteral("To copy a table using Drag and Drop, please open the table first"), vbOKOnly,
                QStringLiteral("Drag and Drop"));
@@ -276,8 +278,9 @@ void StartDrag(DataObject &data, int &allowedEffects)
 void SetDragData(DataObject &data, int format)
 {
     Variant value;
-    resumeNext([&] { value = CopyTable(format); });
-    Err().Clear();
+    goPastAndClear(
+        "a table that cannot be copied gives the drop nothing in that format, and the drop is refused",
+        [&] { value = CopyTable(format); });
     if (!value.isEmpty())
         data.SetData(value, format);
 }
@@ -297,15 +300,15 @@ void DropOnTree(DataObject &data, int &effect)
     if (data.GetFormat(HtmlClipboardFormat())) {
         const Variant bytes = data.GetData(HtmlClipboardFormat());
         if (bytes.isArray())
-            resumeNext([&] {
+            goPastAndClear("a drop without a table in HTML is tried as text", [&] {
                 pasted =
                     block.PasteTableFromHtml(HtmlFormat::ExtractHtmlFragment(bytes.arrayValue().bytes()));
             });
         Err().Clear();
     }
     if (!pasted && data.GetFormat(vbCFText)) {
-        resumeNext([&] { pasted = block.PasteTableFromText(CStr(data.GetData(vbCFText))); });
-        Err().Clear();
+        goPastAndClear("a text that holds no table is refused as a drop",
+                       [&] { pasted = block.PasteTableFromText(CStr(data.GetData(vbCFText))); });
     }
     if (pasted) {
         effect = vbDropEffectCopy;

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Global;
 
 namespace {
@@ -164,9 +166,10 @@ void frmSchemaIni::Pop(const CTable &table)
         m_section = SchemaIni::SectionName(table.DbTableName());
     } catch (const ComError &) {
         Err().Clear();
-        resumeNext([&] { m_section = SchemaIni::SectionName(table.Caption()); });
+        goPast("a name that cannot be made a section is shown below with the other failures of the place",
+               [&] { m_section = SchemaIni::SectionName(table.Caption()); });
     }
-    resumeNext([&] {
+    goPast("the place of the file that cannot be read is shown to the user below", [&] {
         auto cnn = table.Connection().AdoConnection();
         const QString folder = CStr(cnn->Properties().Item(QStringLiteral("Data Source")).Value());
         m_file = QDir(folder).filePath(QStringLiteral("Schema.ini"));
@@ -176,21 +179,32 @@ void frmSchemaIni::Pop(const CTable &table)
     Err().Clear();
     setCaption(QStringLiteral("Schema.ini [") + m_section + u']');
 
-    resumeNext([&] {
+    // An entry this window cannot show is told: Apply writes the section as the window shows it, so the
+    // user must know what would be lost before choosing Apply or Cancel.
+    QStringList unread;
+    const auto read = [&](const QString &key, const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const ComError &e) {
+            unread << key + QStringLiteral(": ") + e.description();
+        }
+    };
+    read(QStringLiteral("Format"), [&] {
         const SchemaIni::FormatValue f =
             SchemaIni::ParseFormat(readKey(m_section, QStringLiteral("Format"), m_file));
         txtFormat->letValue(orNull(f.format));
         txtCustomDelimiter->letValue(f.delimiter);
     });
-    for (txt *const &t : txt1)
-        resumeNext([&] { t->letValue(orNull(readKey(m_section, m_tags[&t - txt1.data()], m_file))); });
-    resumeNext([&] {
-        for (int n = 1;; ++n) {
-            const QString value = readKey(m_section, QStringLiteral("Col%1").arg(n), m_file);
-            if (value.isEmpty())
-                break;
-            const SchemaIni::ColumnEntry c = SchemaIni::ParseColumn(value);
-            grd1->setRows(n);
+    for (std::size_t i = 0; i < txt1.size(); ++i)
+        read(m_tags[i], [&] { txt1[i]->letValue(orNull(readKey(m_section, m_tags[i], m_file))); });
+    for (int n = 1;; ++n) {
+        const QString key = QStringLiteral("Col%1").arg(n);
+        const QString value = readKey(m_section, key, m_file);
+        if (value.isEmpty())
+            break;
+        const SchemaIni::ColumnEntry c = SchemaIni::ParseColumn(value);
+        grd1->setRows(n);
+        read(key, [&] {
             grd1->letValue(n, 1, Variant(c.name));
             if (!c.type.isEmpty())
                 grd1->letValue(n, 2, Variant(c.type));
@@ -198,8 +212,14 @@ void frmSchemaIni::Pop(const CTable &table)
             const int width = c.width.toInt(&ok);
             if (ok)
                 grd1->letValue(n, 3, Variant(int32_t(width)));
-        }
-    });
+        });
+    }
+    if (!unread.isEmpty())
+        MsgBox(
+            QStringLiteral("These entries of \"%1\" cannot be shown here:\n%2\n\nApply writes the section as "
+                           "this window shows it.")
+                .arg(m_file, unread.join(u'\n')),
+            vbExclamation, Caption());
     Err().Clear();
     Show();
     txtFormat_Change();
@@ -253,14 +273,17 @@ bool frmSchemaIni::cmdApply_Click()
         MsgBox(QStringLiteral("\"%1\" cannot be written.").arg(m_file), vbCritical, Caption());
         return false;
     }
-    resumeNext([&] {
-        if (!m_table.Node)
-            return;
-        CTree::instance().SelectNode(m_table.Node);
-        m_table.OpenNode();
-        if (frmTab *w = m_table.Form())
-            w->tbv1()->Refresh(tbv::WithRecordSource);
-    });
+    // The file is written; a table window that cannot read it again is told.
+    try {
+        if (m_table.Node) {
+            CTree::instance().SelectNode(m_table.Node);
+            m_table.OpenNode();
+            if (frmTab *w = m_table.Form())
+                w->tbv1()->Refresh(tbv::WithRecordSource);
+        }
+    } catch (const ComError &e) {
+        Err().set(e);
+    }
     if (Err().Number)
         ShowError(Caption());
     Err().Clear();

@@ -232,6 +232,31 @@ TEST_F(DesignerWindow, ARejectedStatementIsCorrectedInTheSqlEditor)
         << CStr(rs->Fields().Item(0)->Value()).toStdString();
 }
 
+// A design whose table left the connections window alters nothing, not even the table selected now.
+TEST_F(DesignerWindow, AlterGoesOnlyToTheDesignedTable)
+{
+    frmStruct *f = open(QStringLiteral("t"), nullptr, QString());
+    f->cmdAppend_Click();
+    const int r = f->grd1()->Rows();
+    DesignerHarness::edit(f, r, 1, QStringLiteral("extra"));
+    DesignerHarness::edit(f, r, 2, QStringLiteral("Long"));
+    const QString designed = m_harness->objectNode(QStringLiteral("t"))->Key();
+    TreeNode *other = m_harness->objectNode(QStringLiteral("dest"));
+    m_harness->m_tv.Remove(designed);
+    m_harness->m_tree->SelectNode(other);
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    f->cmdAlterTable_Click();
+    EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("no longer in the connections window")));
+    EXPECT_FALSE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
+    for (const char *table : {"t", "dest"}) {
+        auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') "
+                                                           "WHERE name = 'extra'")
+                                                .arg(QLatin1String(table)));
+        EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 0) << table;
+    }
+}
+
 // SQLite numbers only an INTEGER PRIMARY KEY: an AutoNumber row added to a table without a key becomes
 // that key, the stored rows numbered; a table that has a key says why it cannot, and adds no column that
 // would never be numbered.

@@ -260,6 +260,24 @@ TEST_F(TableWindowTest, RelationEntriesAndForeignKeysGiveLookupsAndChildren)
     EXPECT_EQ(script->unanswered(), 0);
 }
 
+// A child entry that cannot be followed (its column is not in the table) says why instead of seeming to do
+// nothing, and opens no window.
+TEST_F(TableWindowTest, AChildEntryThatCannotBeFollowedSaysWhy)
+{
+    writeRelations(QStringLiteral("main..customers"), {QStringLiteral("nosuch-<orders.customer_id")});
+    ScopedScriptedPresenter script;
+    frmTab *customers = open(QStringLiteral("customers"));
+    ASSERT_NE(customers, nullptr);
+    m_main->RefreshChildrenMenu();
+    ASSERT_EQ(childEntries(), (QStringList{"nosuch-<orders.customer_id"}));
+    script->answer(vbOK);
+    m_main->mnuTChild_Click(0);
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(frmTab::windows().size(), 1u);
+    TreeNode *after = tv()->node(objectKey(QStringLiteral("Tables"), QStringLiteral("orders")))->Next();
+    EXPECT_TRUE(!after || NodeTag(after).copyOrigin().isEmpty()) << "no filtered copy of the orders";
+}
+
 // A window opened unseen, as the list of another window's lookup column, reads its own relations once
 // the event loop turns: the window that asked for it does not wait for them, and they are not lost. Shown
 // later, it reads them with each requery at once again.

@@ -24,6 +24,7 @@
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
+#include "frmStruct.h"
 #include "frmTab.h"
 #include "tbv.h"
 #include "txt.h"
@@ -196,16 +197,56 @@ protected:
         }
         return e;
     }
+    // A SQLite file with the table customers and the view recent on it, its connection open in the tree.
+    TreeNode *openRecentView()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("d.db"));
+        writeBytes(file, QByteArray());
+        TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"));
+        m_cnn->Execute(QStringLiteral("CREATE VIEW recent AS\nSELECT * FROM customers WHERE id > 2"));
+        DataBases::ExpandNode(nullptr);
+        return c;
+    }
 };
+
+// Open Structure shows the view the editor designs; once that view has left the tree it says so and shows
+// no other object, whatever the tree has selected now.
+TEST_F(DesignTest, OpenStructureShowsTheDesignedViewOrNothing)
+{
+    TreeNode *c = openRecentView();
+    TreeNode *view = objectNode(c, QStringLiteral("recent"));
+    ASSERT_NE(view, nullptr);
+    const QString viewKey = view->Key();
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    const auto structures = [] {
+        QStringList captions;
+        for (Form *f : Forms())
+            if (qobject_cast<frmStruct *>(f) && !f->isUnloading())
+                captions << f->Caption();
+        return captions;
+    };
+    e->mnuDOpenStructure_Click();
+    EXPECT_EQ(structures(), QStringList{QStringLiteral("Design: recent")});
+    for (Form *f : Forms())
+        if (qobject_cast<frmStruct *>(f))
+            delete f;
+
+    TreeNode *table = objectNode(c, QStringLiteral("customers"));
+    ASSERT_NE(table, nullptr);
+    m_tv.Remove(viewKey);
+    m_tree->SelectNode(table);
+    script->answer(vbOK);
+    e->mnuDOpenStructure_Click();
+    EXPECT_TRUE(told(*script, QStringLiteral("no longer in the connections window")));
+    EXPECT_TRUE(structures().isEmpty()) << qPrintable(structures().join(u'|'));
+}
 
 TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
 {
-    const QString file = m_dir->filePath(QStringLiteral("d.db"));
-    writeBytes(file, QByteArray());
-    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
-    m_cnn->Execute(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"));
-    m_cnn->Execute(QStringLiteral("CREATE VIEW recent AS\nSELECT * FROM customers WHERE id > 2"));
-    DataBases::ExpandNode(nullptr);
+    TreeNode *c = openRecentView();
     TreeNode *view = objectNode(c, QStringLiteral("recent"));
     ASSERT_NE(view, nullptr);
     ScopedScriptedPresenter script;
