@@ -13,7 +13,7 @@ void tbv::onFetchProgress(int, int MaxProgress, int *, ado::Recordset *pRecordse
 {
     if (pRecordset != m_mrec.get())
         return;
-    resumeNext([&] {
+    goPast("the count keeps its value until the next progress; it only sizes the scroller", [&] {
         if (CLng(RecordCount()) < MaxProgress)
             setRecordCount(Variant(int32_t(MaxProgress)));
     });
@@ -26,10 +26,11 @@ void tbv::onFetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRe
     if (pRecordset != m_mrec.get())
         return;
     if (adStatus && *adStatus != ado::adStatusOK)
-        resumeNext([&] { UpdateToolbar(true); });
+        goPast("the toolbar's buttons follow at the next update; the fetch's own failure is shown below",
+               [&] { UpdateToolbar(true); });
     ShowFetchProgress(0);
-    resumeNext([&] { setRecordCount(RecordCount()); });
-    Err().Clear();
+    goPastAndClear("the count keeps its value until the next one is read; it only sizes the scroller",
+                   [&] { setRecordCount(RecordCount()); });
     // A fetch cut short (a lost server) leaves only the records read so far: the user must not take
     // them for the whole source.
     if (pError || (adStatus && *adStatus == ado::adStatusErrorsOccurred)) {
@@ -44,8 +45,9 @@ void tbv::onWillMove(int, int *, ado::Recordset *pRecordset)
 {
     if (pRecordset != m_mrec.get())
         return;
-    resumeNext([&] { SetCellEditorActive(false); });
-    Err().Clear();
+    goPastAndClear("the editor closes before the record pointer moves; a value it cannot hand over is "
+                   "shown by the editor as it closes",
+                   [&] { SetCellEditorActive(false); });
 }
 
 void tbv::onMoveComplete(int, ado::Error *, int *, ado::Recordset *pRecordset)
@@ -54,6 +56,6 @@ void tbv::onMoveComplete(int, ado::Error *, int *, ado::Recordset *pRecordset)
         return;
     for (const std::shared_ptr<Column> &c : m_mColumns->items())
         c->ClearEmptyValue();
-    resumeNext([&] { PushData(); });
-    Err().Clear();
+    goPastAndClear("each field control marks a value it refuses; the others show the record moved to",
+                   [&] { PushData(); });
 }
