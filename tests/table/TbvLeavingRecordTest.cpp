@@ -215,6 +215,7 @@ TEST_P(TbvLeavingRecordTest, AnEditWhoseValuesCannotBeReadIsNotDropped)
         {"click", 2, [this] { clickCell(m_tbv, 3, 2); }},
         {"Down", 2, [this] { key(Qt::Key_Down); }},
         {"MoveToGridRow", 2, [this] { m_tbv->MoveToGridRow(1); }},
+        {"closing", 2, [this] { EXPECT_FALSE(m_tbv->SaveBeforeClose()); }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(std::string("leaving by ") + r.name);
@@ -248,6 +249,36 @@ TEST_P(TbvLeavingRecordTest, AnEditWhoseValuesCannotBeReadIsNotDropped)
         EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = %1").arg(CLng(id)))),
                   0);
     }
+}
+
+TEST_P(TbvLeavingRecordTest, ARecordGoneFromUnderTheGridIsShownAndNotMovedTo)
+{
+    // A host's code deletes the record of the third row through a clone; the grid still shows the row.
+    // Clicking it cannot make that record current: the user is told, and the row that stays active is
+    // the record the recordset stands on, so what is typed next lands in the record it shows.
+    run(EngineFixture::m_cnn, QStringLiteral("DELETE FROM orders"));
+    focusTable();
+    m_tbv->MoveToGridRow(1);
+    processEvents();
+    const Variant first = current(m_tbv, "id");
+    const std::shared_ptr<ado::Recordset> clone = m_tbv->Recordset()->Clone();
+    clone->MoveFirst();
+    clone->Move(2);
+    const Variant gone = clone->Fields().Item(QStringLiteral("id"))->Value();
+    clone->Delete();
+    const int shown = errors->count();
+    clickCell(m_tbv, 3, 2);
+    processEvents();
+    EXPECT_EQ(errors->count(), shown + 1);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(current(m_tbv, "id"), first);
+    type("name", QStringLiteral("Aina"));
+    EXPECT_EQ(current(m_tbv, "id"), first);
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Aina"));
+    EXPECT_TRUE(m_tbv->SaveBeforeClose());
+    EXPECT_EQ(serverName(CLng(first)), QLatin1String("Aina"));
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = %1").arg(CLng(gone)))),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvLeavingRecordTest, ::testing::ValuesIn(engines()),
