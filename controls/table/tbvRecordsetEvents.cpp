@@ -41,13 +41,30 @@ void tbv::onFetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRe
     }
 }
 
-void tbv::onWillMove(int, int *, ado::Recordset *pRecordset)
+void tbv::onWillMove(int, int *adStatus, ado::Recordset *pRecordset)
 {
     if (pRecordset != m_mrec.get())
         return;
-    goPastAndClear("the editor closes before the record pointer moves; a value it cannot hand over is "
-                   "shown by the editor as it closes",
-                   [&] { SetCellEditorActive(false); });
+    m_fEditorFollowsMove = false;
+    if (!IsCellEditing() || m_fInternalMove) {
+        goPastAndClear("the editor closes before the record pointer moves; a value it cannot hand over is "
+                       "shown by the editor as it closes",
+                       [&] { SetCellEditorActive(false); });
+        return;
+    }
+    // A move the control did not start (a host's code moving the recordset) while the user edits a cell:
+    // the edit belongs to the record being left, and is taken as leaving a record takes it. Left in the
+    // recordset's edit buffer it would be written into the record moved to. A save refused, or an
+    // entry that does not read, keeps the record: the move is cancelled.
+    if (!SaveBeforeClose()) {
+        goPastAndClear("the record stays with its edit, shown to the user; an editor that does not open "
+                       "again leaves the grid's cell to click",
+                       [&] { SetCellEditorActive(true); });
+        if (adStatus)
+            *adStatus = ado::adStatusCancel;
+        return;
+    }
+    m_fEditorFollowsMove = true;
 }
 
 void tbv::onMoveComplete(int, ado::Error *, int *, ado::Recordset *pRecordset)
@@ -58,4 +75,11 @@ void tbv::onMoveComplete(int, ado::Error *, int *, ado::Recordset *pRecordset)
         c->ClearEmptyValue();
     goPastAndClear("each field control marks a value it refuses; the others show the record moved to",
                    [&] { PushData(); });
+    if (m_fEditorFollowsMove) {
+        m_fEditorFollowsMove = false;
+        // The grid's row and the editor open on the record moved to, with its values.
+        goPastAndClear("a record moved to that cannot be shown is shown at the user's next move; no edit "
+                       "is pending",
+                       [&] { ActivateRecord(); });
+    }
 }
