@@ -54,8 +54,17 @@ void tbv::Refresh(int mode)
     if (mode == WithRecordSource)
         work.emplace(*m_longWork, LongWork::Requery);
     const bool editorOnEntry = IsCellEditing();
+    // Reading the records again leaves the record being edited: it is saved first, as closing and every
+    // other way of leaving it save it. A save refused (shown to the user, or cancelled by the host in
+    // BeforeUpdate) or changes that cannot be read keep the record with its edit, and nothing is read
+    // again. Refresh then ends quietly: the user was told why, and what Refresh throws its callers
+    // show once more.
+    if (mode == WithRecordSource && !SaveBeforeClose())
+        return;
     if (mode != Redraw)
-        goPast("an undo the recordset refuses keeps the edit; the requery below lets the record go",
+        goPast("after the save above only a requery of the row finds an edit, which it undoes on purpose; an "
+               "undo "
+               "the recordset refuses keeps the edit",
                [&] { CancelRecordUpdate(); });
 
     // Every way out of an open that failed puts back what the requery changed on the screen.
