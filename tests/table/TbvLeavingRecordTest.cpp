@@ -102,6 +102,38 @@ protected:
         return v.isNull() ? QStringLiteral("<null>") : CStr(v);
     }
     int serverCount() { return CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers"))); }
+    // The user edits the second record's name in its cell: to a name the engine takes, or to one its
+    // unique index refuses. Gives what was typed.
+    QString editSecondName(bool refused)
+    {
+        focusTable();
+        m_tbv->MoveToGridRow(2);
+        processEvents();
+        EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+        const QString typed = refused ? QStringLiteral("Cleo") : QStringLiteral("Bernt");
+        type("name", typed);
+        EXPECT_TRUE(m_tbv->IsCellEditing());
+        events.clear();
+        return typed;
+    }
+    // The user stays on the second record with what was typed; the server has the name it had. The
+    // edit is then undone.
+    void expectEditKept(const QString &typed)
+    {
+        EXPECT_TRUE(m_tbv->Dirty());
+        EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+        EXPECT_EQ(current(m_tbv, "name"), Variant(typed));
+        EXPECT_EQ(serverName(2), QLatin1String("Bert"));
+        m_tbv->setDirty(false);
+    }
+    // The second name back as it was, and a fresh control for the next case.
+    void startAgain()
+    {
+        run(other, QStringLiteral("UPDATE customers SET name = 'Bert' WHERE id = 2"));
+        EXPECT_EQ(serverCount(), 5);
+        m_form->hide();
+        openCustomers();
+    }
 
     std::shared_ptr<ado::Connection> other;
     QStringList events;
@@ -301,14 +333,7 @@ TEST_P(TbvLeavingRecordTest, ARequeryTakesTheEditFirstAndDoesNotRunWhenItIsRefus
         for (const bool refused : {false, true}) {
             SCOPED_TRACE(std::string(r.name) + (refused ? ", save refused" : ", saved"));
             QObject::connect(m_tbv, &tbv::BeforeRequery, m_tbv, [&requeries](bool &) { ++requeries; });
-            focusTable();
-            m_tbv->MoveToGridRow(2);
-            processEvents();
-            ASSERT_EQ(CLng(current(m_tbv, "id")), 2);
-            const QString typed = refused ? QStringLiteral("Cleo") : QStringLiteral("Bernt");
-            type("name", typed);
-            ASSERT_TRUE(m_tbv->Dirty());
-            events.clear();
+            const QString typed = editSecondName(refused);
             requeries = 0;
             const int shown = errors->count();
             r.refresh();
@@ -318,22 +343,15 @@ TEST_P(TbvLeavingRecordTest, ARequeryTakesTheEditFirstAndDoesNotRunWhenItIsRefus
                 EXPECT_EQ(errors->count(), shown + 1) << errors->descriptions.join("|").toStdString();
                 EXPECT_EQ(events, QStringList({"AfterUpdate False"}));
                 EXPECT_EQ(requeries, 0);
-                EXPECT_TRUE(m_tbv->Dirty());
-                EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
-                EXPECT_EQ(current(m_tbv, "name"), Variant(typed));
-                EXPECT_EQ(serverName(2), QLatin1String("Bert"));
-                m_tbv->setDirty(false);
+                expectEditKept(typed);
             } else {
                 EXPECT_EQ(errors->count(), shown) << errors->descriptions.join("|").toStdString();
                 EXPECT_EQ(events, QStringList({"AfterUpdate True"}));
                 EXPECT_EQ(requeries, 1);
                 EXPECT_FALSE(m_tbv->Dirty());
                 EXPECT_EQ(serverName(2), QLatin1String("Bernt"));
-                run(other, QStringLiteral("UPDATE customers SET name = 'Bert' WHERE id = 2"));
             }
-            EXPECT_EQ(serverCount(), 5);
-            m_form->hide();
-            openCustomers();
+            startAgain();
         }
     }
 }
@@ -359,25 +377,14 @@ TEST_P(TbvLeavingRecordTest, AHostMovingTheRecordsetTakesTheEditOfTheRecordItLea
     for (const auto &m : moves) {
         for (const bool refused : {false, true}) {
             SCOPED_TRACE(std::string(m.name) + (refused ? ", save refused" : ", saved"));
-            focusTable();
-            m_tbv->MoveToGridRow(2);
-            processEvents();
-            ASSERT_EQ(CLng(current(m_tbv, "id")), 2);
-            const QString typed = refused ? QStringLiteral("Cleo") : QStringLiteral("Bernt");
-            type("name", typed);
-            ASSERT_TRUE(m_tbv->IsCellEditing());
-            events.clear();
+            const QString typed = editSecondName(refused);
             const int shown = errors->count();
             const int failure = errorOf(m.move);
             processEvents();
             if (refused) {
                 // The host's code learns the engine's reason from its move, which did not happen.
                 EXPECT_NE(failure, 0);
-                EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
-                EXPECT_TRUE(m_tbv->Dirty());
-                EXPECT_EQ(current(m_tbv, "name"), Variant(typed));
-                EXPECT_EQ(serverName(2), QLatin1String("Bert"));
-                m_tbv->setDirty(false);
+                expectEditKept(typed);
             } else {
                 EXPECT_EQ(failure, 0);
                 EXPECT_EQ(errors->count(), shown) << errors->descriptions.join("|").toStdString();
@@ -391,11 +398,8 @@ TEST_P(TbvLeavingRecordTest, AHostMovingTheRecordsetTakesTheEditOfTheRecordItLea
                 EXPECT_EQ(m_tbv->CellEditorField()->Text(), QStringLiteral("Dora"));
                 EXPECT_TRUE(m_tbv->SaveBeforeClose());
                 EXPECT_EQ(serverName(4), QLatin1String("Dora"));
-                run(other, QStringLiteral("UPDATE customers SET name = 'Bert' WHERE id = 2"));
             }
-            EXPECT_EQ(serverCount(), 5);
-            m_form->hide();
-            openCustomers();
+            startAgain();
         }
     }
 }
