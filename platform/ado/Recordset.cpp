@@ -534,6 +534,8 @@ void Recordset::resetState()
     m_position = -1;
     m_bof = m_eof = true;
     m_onDeleted = false;
+    // Deletions seen belong to the rows before: a reopened recordset follows those of its new rows.
+    m_seenDeletions = 0;
     clearEdit();
 }
 
