@@ -383,8 +383,10 @@ bool Recordset::ensureRows(int64_t positions) const
     const auto wanting = [&] {
         if (m_data->fetchDone() || m_view)
             return false;
+        // The keys read from the end end the rows: past them only the fetch from the start can find
+        // rows that were not counted, and it adds them when it gets there.
         if (count() < positions)
-            return true;
+            return !m_data->tail || m_data->tail->refilling;
         return positions > 0 && !m_data->keyKnown(rowAt(positions - 1));
     };
     if (!wanting())
