@@ -303,6 +303,12 @@ TEST_P(TbvEndWhileFetchingTest, PositionsBecomeExactWhenTheCountArrives)
         if (!c.change) {
             EXPECT_TRUE(first == kRows || first == 2 * kRows - 1) << first;
         }
+        // Past the last record is the end at once: no key is fetched for it, so nothing is counted anew.
+        rs->MoveNext();
+        EXPECT_TRUE(rs->EOF_());
+        EXPECT_EQ(rs->RecordCount(), first);
+        rs->MovePrevious();
+        EXPECT_EQ(currentId(), last);
         // Until every key has arrived, the last record stays current; a position once changed is the
         // exact one, which the count gives before the keys from the start get there.
         QList<int> seen{first};
