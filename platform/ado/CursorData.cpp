@@ -4,6 +4,7 @@
 #include "ProviderError.h"
 
 #include <QHash>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <unordered_map>
@@ -16,6 +17,9 @@ namespace {
 constexpr int kLargestWindow = 8192;
 // The most values bound to one statement (the engines' limits lie above it).
 constexpr int kMostParameters = 30000;
+// The widest span of a key that places the keys from the end before the rows are counted: the room it
+// holds costs a key's memory a row.
+constexpr uint64_t kWidestSpan = uint64_t(1) << 24;
 
 // A key's values as one text, to find a row of a composite key among a window's rows.
 QString signature(const std::vector<Variant> &key)
@@ -255,7 +259,10 @@ CursorData::CursorData()
     cache.setLimit(std::max<size_t>(4096, 2 * kLargestWindow));
 }
 
-CursorData::~CursorData() = default;
+CursorData::~CursorData()
+{
+    dropCount();
+}
 
 void CursorData::appendKey(const DriverResult &result)
 {
@@ -333,7 +340,11 @@ CursorData::TailStep CursorData::placeBeforeTail()
     if (!tail->refilling &&
         (integer ? keys.integer() && id == keys.integerAt(tail->start) : keys.at(tail->start) == k))
         return TailStep::Met;
-    if (tail->front == tail->start) {
+    if (tail->front == tail->fillEnd && tail->fillEnd < tail->start) {
+        // More rows before the keys from the end than were counted: the room marked to spare takes them.
+        revive(tail->front);
+        ++tail->fillEnd;
+    } else if (tail->front == tail->start) {
         if (tail->refilling) {
             // Every row read again: the keys go on as a fetch without keys from the end.
             tail.reset();
@@ -344,6 +355,8 @@ CursorData::TailStep CursorData::placeBeforeTail()
         // a row out or show one twice.
         tail->refilling = true;
         tail->start = tail->end;
+        tail->fillEnd = tail->end;
+        dropCount();
         ++cacheGeneration;
     }
     if (tail->refilling)
@@ -385,17 +398,36 @@ bool CursorData::currentKey(const DriverResult &result, std::vector<Variant> &ke
     return true;
 }
 
-bool CursorData::readTail(size_t n)
+bool CursorData::readTail(size_t n, bool countLater)
 {
     if (!keyset || !fetch || tail || live || countSql.isEmpty() || tailSql.isEmpty() || n == 0)
         return false;
     int64_t total = 0;
-    {
-        auto counted = driver->prepare(countSql, params);
-        if (!counted->next() || !counted->integerValue(0, total))
-            return false;
-        while (counted->next()) {
+    const bool fromSpan = countLater && !spanSql.isEmpty() && params.empty() && keys.integer() &&
+                          !driver->inTransaction() && driver->supports(FeatureAnotherConnection);
+    if (fromSpan) {
+        auto span = driver->prepare(spanSql, params);
+        int64_t lo = 0, hi = 0;
+        if (span->next() && span->integerValue(0, lo) && span->integerValue(1, hi) && hi >= lo) {
+            // The exact difference, even where it does not fit a signed number.
+            const uint64_t width = uint64_t(hi) - uint64_t(lo);
+            if (width < kWidestSpan)
+                total = int64_t(width) + 1;
         }
+        while (span->next()) {
+        }
+    }
+    const bool counted = total == 0;
+    if (counted) {
+        // The engine counts every row: the event loop runs meanwhile where the engine lets it, and the
+        // fetch may have ended by then.
+        auto result = driver->prepareSlowStart(countSql, params);
+        if (!result->next() || !result->integerValue(0, total))
+            return false;
+        while (result->next()) {
+        }
+        if (!fetch || tail || live)
+            return false;
     }
     const size_t front = keys.size();
     // Few keys left to come: the fetch brings them as soon.
@@ -419,10 +451,123 @@ bool CursorData::readTail(size_t n)
     keys.grow(size_t(total));
     for (size_t i = 0; i < last.size(); ++i)
         keys.set(uint32_t(start + i), last[last.size() - 1 - i]);
-    tail = Tail{uint32_t(front), uint32_t(start), uint32_t(total)};
+    tail = Tail{uint32_t(front), uint32_t(start), uint32_t(total), uint32_t(start)};
     if (deleted.size() < size())
         deleted.resize(size(), false);
+    if (!counted)
+        startCountAside();
     return true;
+}
+
+struct CursorData::CountAside
+{
+    std::mutex mutex;
+    Driver *other = nullptr; // the connection counting, while it counts
+    bool done = false;
+    bool dropped = false;
+    std::optional<int64_t> total;
+    std::optional<ComError> error;
+};
+
+void CursorData::startCountAside()
+{
+    auto state = std::make_shared<CountAside>();
+    countAside = state;
+    // The connection's driver stays while the other one is opened from it.
+    QThreadPool::globalInstance()->start([state, keep = driverRef, from = driver, sql = countSql,
+                                          values = params] {
+        std::unique_ptr<Driver> other;
+        std::optional<int64_t> total;
+        std::optional<ComError> error;
+        try {
+            other = from->openAnother();
+            if (!other)
+                throw ProviderError(err::FeatureNotAvailable,
+                                    QStringLiteral("No second connection to count the rows on."),
+                                    QStringLiteral("ADODB.Recordset"), QStringLiteral("HY000"), 0);
+            bool go = true;
+            {
+                std::lock_guard lock(state->mutex);
+                go = !state->dropped;
+                if (go)
+                    state->other = other.get();
+            }
+            if (go) {
+                auto result = other->prepare(sql, values);
+                int64_t n = 0;
+                if (result->next() && result->integerValue(0, n))
+                    total = n;
+                while (result->next()) {
+                }
+            }
+        } catch (const ComError &e) {
+            error = e;
+        } catch (const std::exception &e) {
+            error =
+                ComError(int(0x80004005u), QString::fromUtf8(e.what()), QStringLiteral("ADODB.Recordset"));
+        }
+        {
+            std::lock_guard lock(state->mutex);
+            state->other = nullptr;
+            state->total = total;
+            state->error = error;
+            state->done = true;
+        }
+    });
+}
+
+void CursorData::dropCount()
+{
+    if (!countAside)
+        return;
+    {
+        std::lock_guard lock(countAside->mutex);
+        countAside->dropped = true;
+        if (countAside->other)
+            countAside->other->interrupt();
+    }
+    countAside.reset();
+}
+
+bool CursorData::takeCount(std::optional<ComError> &error)
+{
+    if (!countAside)
+        return false;
+    std::optional<int64_t> total;
+    {
+        std::lock_guard lock(countAside->mutex);
+        if (!countAside->done)
+            return false;
+        total = countAside->total;
+        error = countAside->error;
+    }
+    countAside.reset();
+    if (!total || !tail || tail->refilling || tail->fillEnd != tail->start)
+        return true;
+    // The rows counted before the keys from the end: all but those from the end on (new ones included).
+    size_t fromTheEnd = size() - tail->start;
+    if (live)
+        fromTheEnd = size_t(live->end() - std::lower_bound(live->begin(), live->end(), tail->start));
+    const int64_t before = *total - int64_t(fromTheEnd);
+    // More than the span held (rows added since): the fetch reads the keys from the end again when it
+    // gets there. Fewer than the fetch brought already: the two statements saw different rows, and the
+    // positions become exact where the fetch meets the keys from the end.
+    if (before >= int64_t(tail->start) || before < int64_t(tail->front))
+        return true;
+    tail->fillEnd = uint32_t(before);
+    markGone(tail->fillEnd, tail->start);
+    return true;
+}
+
+void CursorData::revive(uint32_t rowNumber)
+{
+    deleted[rowNumber] = false;
+    auto at = std::lower_bound(live->begin(), live->end(), rowNumber);
+    const int64_t position = int64_t(at - live->begin());
+    live->insert(at, rowNumber);
+    deletedPositions.push_back(-1 - position);
+    cache.forget(rowNumber);
+    ++cacheGeneration;
 }
 
 void CursorData::fetchKeyOf(uint32_t rowNumber)
@@ -433,12 +578,19 @@ void CursorData::fetchKeyOf(uint32_t rowNumber)
 
 void CursorData::joinTail()
 {
-    const uint32_t from = tail->front, to = tail->start;
+    // Rows from the room marked to spare on are deleted already.
+    const uint32_t from = tail->front, to = tail->fillEnd;
     tail.reset();
-    if (from == to)
-        return;
+    dropCount();
     // Rows counted that the fetch never brought: gone since they were counted, or the fetch was cut
     // short. They are deleted rows now, which moves those after them up, in every clone too.
+    markGone(from, to);
+}
+
+void CursorData::markGone(uint32_t from, uint32_t to)
+{
+    if (from >= to)
+        return;
     if (deleted.size() < size())
         deleted.resize(size(), false);
     for (uint32_t r = from; r < to; ++r)

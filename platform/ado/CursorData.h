@@ -105,7 +105,8 @@ struct CursorData
     std::vector<bool> deleted;
     // Order of the rows not deleted, once a row was deleted; the identity before that.
     std::optional<std::vector<uint32_t>> live;
-    // The live-order position of every deletion, in order, so that clones can keep their place.
+    // The live-order position of every deletion, in order, so that clones can keep their place; a row
+    // that came back (room the count marked to spare, filled after all) is kept as -1 - its position.
     std::vector<int64_t> deletedPositions;
 
     // MoveLast while the keys still arrive: the last keys are read from the end (`tailSql`, the source's
@@ -114,14 +115,24 @@ struct CursorData
     // source does not allow it.
     QString countSql;
     QString tailSql;
+    // Where the key is one whole number and the source has no condition of its own: the span of the key
+    // (`SELECT (SELECT MIN(k) ...), (SELECT MAX(k) ...)`), which the engine answers from the key's index.
+    // No more rows than the span can be there, so the keys from the end take the last row numbers of the
+    // span at once, and the count follows from another connection (`CountAside`); the rows the span holds
+    // to spare become deleted rows when it arrives. Empty where it does not apply.
+    QString spanSql;
     struct Tail
     {
         uint32_t front = 0;     // the next row number the fetch from the start fills
         uint32_t start = 0;     // the first row number of the keys read from the end
         uint32_t end = 0;       // past the last of them (rows added after them follow)
+        uint32_t fillEnd = 0;   // rows from here to `start` are room the count showed to spare (deleted)
         bool refilling = false; // the two did not meet: the fetch reads the rows from `front` on again
     };
     std::optional<Tail> tail;
+    // The count running on another connection while the rows from the end are shown.
+    struct CountAside;
+    std::shared_ptr<CountAside> countAside;
 
     // Keyset row cache.
     RowCache cache;
@@ -160,13 +171,25 @@ struct CursorData
     // from the end).
     bool keyKnown(uint32_t rowNumber) const
     {
-        return !tail || rowNumber < tail->front || rowNumber >= tail->start;
+        return !tail || rowNumber < tail->front || rowNumber >= tail->fillEnd;
     }
     // How many keys or rows the fetch from the start has delivered.
     size_t arrived() const { return tail ? tail->front : size(); }
     // Reads the last `n` keys from the end while the fetch goes on; false where that cannot be done or
     // gains nothing (few keys left), and the caller fetches the rest instead. Raises on an engine error.
-    bool readTail(size_t n);
+    // `countLater`: where the key's span allows, the rows are counted on another connection meanwhile
+    // and `takeCount` places the count once it is there; otherwise they are counted first, the event
+    // loop running while the engine counts.
+    bool readTail(size_t n, bool countLater = false);
+    // Whether a count runs aside for the keys read from the end.
+    bool countRunning() const { return bool(countAside); }
+    // Once the count from another connection is there: the room the span held to spare becomes deleted
+    // rows, so that every position is exact from now on. Returns whether it arrived (and the count is
+    // no longer running); an error of the other connection goes to `error`, the positions then staying
+    // as the span made them until the fetch meets the keys from the end.
+    bool takeCount(std::optional<ComError> &error);
+    // Stops a count running aside; nobody waits for it.
+    void dropCount();
     // Fetches until the key of a row has arrived (or the fetch ends).
     void fetchKeyOf(uint32_t rowNumber);
     // The stored values of a row; loads it, and the rows after it in `order`, when not cached.
@@ -220,6 +243,12 @@ private:
     bool currentKey(const DriverResult &result, std::vector<Variant> &key) const;
     // The fetch from the start met the keys read from the end: one run of row numbers from here on.
     void joinTail();
+    // Rows from `from` to `to` are deleted rows now, in every clone too.
+    void markGone(uint32_t from, uint32_t to);
+    // Counts on another connection on a thread of the application's pool.
+    void startCountAside();
+    // Rows the fetch from the start brings into room the count had marked to spare: alive again.
+    void revive(uint32_t rowNumber);
     enum class TailStep { Placed, Skipped, Met, Past };
     // The fetch statement's current key while keys from the end are there: placed before them, met
     // them, skipped (no key), or past them (appended as usual).

@@ -263,6 +263,11 @@ void Recordset::followDeletions() const
         if (m_view || m_bof || m_eof)
             continue;
         const int64_t q = m_data->deletedPositions[i];
+        if (q < 0) {
+            if (-1 - q <= m_position)
+                ++m_position;
+            continue;
+        }
         if (q < m_position)
             --m_position;
         else if (q == m_position && !m_onDeleted)
@@ -378,8 +383,10 @@ bool Recordset::ensureRows(int64_t positions) const
     const auto wanting = [&] {
         if (m_data->fetchDone() || m_view)
             return false;
+        // The keys read from the end end the rows: past them only the fetch from the start can find
+        // rows that were not counted, and it adds them when it gets there.
         if (count() < positions)
-            return true;
+            return !m_data->tail || m_data->tail->refilling;
         return positions > 0 && !m_data->keyKnown(rowAt(positions - 1));
     };
     if (!wanting())
@@ -452,6 +459,11 @@ void Recordset::fetchStep()
         QTimer::singleShot(50, this, [this] { fetchStep(); });
         return;
     }
+    // The rows counted aside for MoveLast: the positions are exact from now on, and the progress
+    // below gives the count.
+    std::optional<ComError> countFailed;
+    if (m_data->takeCount(countFailed) && countFailed && m_connection)
+        m_connection->Errors().add(*countFailed);
     if (!m_data->fetchDone()) {
         QElapsedTimer timer;
         timer.start();
@@ -524,6 +536,8 @@ void Recordset::resetState()
     m_position = -1;
     m_bof = m_eof = true;
     m_onDeleted = false;
+    // Deletions seen belong to the rows before: a reopened recordset follows those of its new rows.
+    m_seenDeletions = 0;
     clearEdit();
 }
 
@@ -709,11 +723,15 @@ void Recordset::openCursor(const QString &sql, int options)
                                     keyType == adUnsignedSmallInt || keyType == adUnsignedInt;
             data->keys.reset(int(keyNames.size()),
                              data->key.usesRowId || (keyNames.size() == 1 && integerKey));
+            if (fromTheEnd && keyList.size() == 1 && data->keys.integer() && parts.condition.isEmpty())
+                data->spanSql = QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)")
+                                    .arg(keyList.front(), parts.from);
         } catch (const ComError &) {
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
             data->countSql.clear();
             data->tailSql.clear();
+            data->spanSql.clear();
         }
     }
     if (!keysetMade) {
@@ -1094,7 +1112,8 @@ void Recordset::MoveLast()
     // there at once; the fetch meets them later.
     bool fromTheEnd = false;
     if (!m_view && m_data->keyset && !m_data->fetchDone() && m_connection)
-        fromTheEnd = m_connection->guarded([&] { return m_data->readTail(kKeysFromTheEnd); });
+        fromTheEnd =
+            m_connection->guarded([&] { return m_data->readTail(kKeysFromTheEnd, m_data->asyncFetch); });
     if (!fromTheEnd)
         fetchAll();
     const int64_t n = count();

@@ -28,7 +28,7 @@ protected:
         EngineFixture::SetUp();
         setUpHarness();
         if (GetParam().server)
-            for (const char *t : {"endrows", "end_digits"})
+            for (const char *t : {"endrows", "end_digits", "endgaps"})
                 run(EngineFixture::m_cnn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t)));
         // grp ties many rows, so that an order by it alone leaves their order to the key.
         run(EngineFixture::m_cnn,
@@ -106,6 +106,33 @@ protected:
         EXPECT_EQ(shown, order.mid(at, shown.size()));
         const QStringList active = gridRow(m_tbv, m_tbv->ActiveGridRow());
         EXPECT_EQ(active.value(0).toInt(), currentId());
+    }
+
+    // After the fetch: every row a walk meets is in key order, none twice; every row that stayed is met
+    // (another user's `change` aside); the last position and the control's count are the rows'.
+    void expectEveryRowOnceInKeyOrder(ado::Recordset &rs, const QString &table, const char *change)
+    {
+        const int count = rs.RecordCount();
+        int previous = 0, met = 0;
+        bool ordered = true;
+        for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
+            Variant id;
+            try {
+                id = rs.Fields().Item(0)->Value();
+            } catch (const ComError &) {
+                continue; // a row deleted by the other user after its key was read
+            }
+            ordered = ordered && CLng(id) > previous;
+            previous = CLng(id);
+            ++met;
+        }
+        EXPECT_TRUE(ordered);
+        const int stayed = CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)));
+        EXPECT_GE(met, stayed - (change && QByteArray(change).startsWith("INSERT") ? 1 : 0));
+        EXPECT_LE(count - met, 1);
+        rs.MoveLast();
+        EXPECT_EQ(rs.AbsolutePosition(), count);
+        EXPECT_EQ(CLng(m_tbv->RecordCount()), count);
     }
 
     std::unique_ptr<ErrorDialogWatcher> errors;
@@ -218,30 +245,92 @@ TEST_P(TbvEndWhileFetchingTest, MoveLastByNameMeetsTheFetchWithoutARowTwiceOrMis
         EXPECT_EQ(currentId(), last[1]);
 
         waitForFetch(m_tbv);
-        // Every row the walk meets is in key order, none twice; every row that stayed is met.
-        const int count = rs->RecordCount();
-        int previous = 0, met = 0;
-        bool ordered = true;
-        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-            Variant id;
-            try {
-                id = rs->Fields().Item(0)->Value();
-            } catch (const ComError &) {
-                continue; // a row deleted by the other user after its key was read
-            }
-            ordered = ordered && CLng(id) > previous;
-            previous = CLng(id);
-            ++met;
-        }
-        EXPECT_TRUE(ordered);
-        const int stayed = CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM endrows")));
-        EXPECT_GE(met, stayed - (c.change && QByteArray(c.change).startsWith("INSERT") ? 1 : 0));
-        EXPECT_LE(count - met, 1);
-        rs->MoveLast();
-        EXPECT_EQ(rs->AbsolutePosition(), count);
-        EXPECT_EQ(CLng(m_tbv->RecordCount()), count);
+        expectEveryRowOnceInKeyOrder(*rs, QStringLiteral("endrows"), c.change);
         if (c.change)
             run(other, QStringLiteral("DELETE FROM endrows WHERE id > %1").arg(kRows));
+    }
+    other->Close();
+}
+
+TEST_P(TbvEndWhileFetchingTest, PositionsBecomeExactWhenTheCountArrives)
+{
+    // Keys with gaps: their span (every second number) holds twice the rows there are, so the
+    // last record's first position is the span's until the rows are counted. Another user's change
+    // between the open and MoveLast is seen by the count and the keys from the end but not always by
+    // the keys from the start; the record made current stays current throughout.
+    const struct
+    {
+        const char *name;
+        const char *change;
+    } changes[] = {
+        {"no change", nullptr},
+        {"a row deleted in the middle", "DELETE FROM endgaps WHERE id = 200000"},
+        {"a row deleted near the end", "DELETE FROM endgaps WHERE id = %1 - 4"},
+        {"a row added at the end", "INSERT INTO endgaps (id, grp) VALUES (%1 + 2, 0)"},
+    };
+    auto other = connect();
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        if (c.change && !GetParam().server)
+            continue;
+        if (GetParam().server)
+            run(EngineFixture::m_cnn, QStringLiteral("DROP TABLE IF EXISTS endgaps"));
+        run(EngineFixture::m_cnn, QStringLiteral("CREATE TABLE endgaps (id INT PRIMARY KEY, grp INT)"));
+        run(EngineFixture::m_cnn,
+            QStringLiteral("INSERT INTO endgaps (id, grp) SELECT 2 * id, grp FROM endrows"));
+        m_tbv->setConnection(EngineFixture::m_cnn);
+        m_tbv->setSqlOrderBy(QString());
+        m_tbv->setSqlFrom(QStringLiteral("endgaps"));
+        m_tbv->Refresh();
+        std::shared_ptr<ado::Recordset> rs = m_tbv->Recordset();
+        ASSERT_TRUE(fetching());
+        const int lastBefore = 2 * kRows;
+        if (c.change)
+            run(other,
+                QString::fromLatin1(c.change).replace(QStringLiteral("%1"), QString::number(lastBefore)));
+        const int lastAfter = CLng(scalar(QStringLiteral("SELECT MAX(id) FROM endgaps")));
+        const int rows = CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM endgaps")));
+
+        invoke(rs.get(), QStringLiteral("MoveLast"));
+        const int last = currentId();
+        EXPECT_TRUE(last == lastAfter || last == lastBefore) << last;
+        // Never below the rows there are: the span of the keys (the first keys' span where it was read
+        // before the change), or the count where the engine counted first.
+        const int first = rs->AbsolutePosition();
+        // SQLite through ODBC counts in the snapshot of the open, which an added row comes after.
+        const bool added = c.change && QByteArray(c.change).startsWith("INSERT");
+        EXPECT_GE(first, rows - (added ? 1 : 0));
+        if (!c.change) {
+            EXPECT_TRUE(first == kRows || first == 2 * kRows - 1) << first;
+        }
+        // Past the last record is the end at once: no key is fetched for it, so nothing is counted anew.
+        rs->MoveNext();
+        EXPECT_TRUE(rs->EOF_());
+        EXPECT_EQ(rs->RecordCount(), first);
+        rs->MovePrevious();
+        EXPECT_EQ(currentId(), last);
+        // Until every key has arrived, the last record stays current; a position once changed is the
+        // exact one, which the count gives before the keys from the start get there.
+        QList<int> seen{first};
+        while (fetching()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(currentId(), last);
+            if (seen.back() != rs->AbsolutePosition())
+                seen << rs->AbsolutePosition();
+        }
+        const int exact = rs->RecordCount();
+        EXPECT_EQ(seen.back(), exact);
+        if (!c.change) {
+            EXPECT_LE(seen.size(), 2) << "positions seen: " << seen.size();
+            EXPECT_EQ(exact, kRows);
+            // Positions through a clone once every key is there.
+            auto clone = rs->Clone();
+            clone->setAbsolutePosition(exact - 150);
+            EXPECT_EQ(CLng(clone->Fields().Item(QStringLiteral("id"))->Value()), 2 * (kRows - 150));
+            clone->Close();
+        }
+        expectEveryRowOnceInKeyOrder(*rs, QStringLiteral("endgaps"), c.change);
+        EXPECT_EQ(errors->count(), 0) << errors->descriptions.join(u'|').toStdString();
     }
     other->Close();
 }
