@@ -18,7 +18,8 @@
 
 Column::Column()
 {
-    resumeNext([&] { m_dataFormat = std::make_shared<StdDataFormat>(); });
+    goPastAndClear("a column without a format of its own shows its values as the field gives them",
+                   [&] { m_dataFormat = std::make_shared<StdDataFormat>(); });
 }
 
 Column::~Column()
@@ -141,11 +142,12 @@ void Column::setToolTipText(const QString &text)
 {
     m_toolTipText = text;
     if (Extender *bound = m_boundControl) {
-        resumeNext([&] { bound->setToolTipText(text); });
+        goPastAndClear("a bound control that takes no tool tip shows none; the column keeps its text",
+                       [&] { bound->setToolTipText(text); });
         if (QObject *object = bound->object())
-            resumeNext([&] { ::setProperty(object, QStringLiteral("ToolTipText"), Variant(text)); });
+            goPastAndClear("a field control without a tool tip of its own shows its extender's",
+                           [&] { ::setProperty(object, QStringLiteral("ToolTipText"), Variant(text)); });
     }
-    Err().Clear();
 }
 
 void Column::setDataFormat(std::shared_ptr<StdDataFormat> format)
@@ -167,33 +169,38 @@ bool Column::ReadOnly() const
     if (readOnly || !field)
         return readOnly;
     if (::tbv *t = owner()) {
-        resumeNext([&] {
-            const std::shared_ptr<ado::Recordset> rs = t->Recordset();
-            if (rs && rs->LockType() == ado::adLockReadOnly)
-                readOnly = true;
-        });
-        resumeNext([&] {
-            if (t->ReadOnly())
-                readOnly = true;
-        });
+        goPastAndClear("a lock type that cannot be read leaves the column open to edits; the engine refuses "
+                       "a write it does not allow, and that refusal is shown",
+                       [&] {
+                           const std::shared_ptr<ado::Recordset> rs = t->Recordset();
+                           if (rs && rs->LockType() == ado::adLockReadOnly)
+                               readOnly = true;
+                       });
+        goPastAndClear("a control whose setting cannot be read leaves the column open to edits; a write "
+                       "it refuses is shown",
+                       [&] {
+                           if (t->ReadOnly())
+                               readOnly = true;
+                       });
     }
-    resumeNext([&] {
-        const int attributes = field->Attributes();
-        if (attributes & ado::adFldUpdatable)
-            return;
-        if (!(attributes & ado::adFldUnknownUpdatable)) {
-            readOnly = true;
-            return;
-        }
-        // A provider that cannot tell whether the field may be written: an autoincrement field may
-        // not (and a Null answer counts as one); a field without the property may.
-        if (ado::Property *p = field->Properties().find(QStringLiteral("ISAUTOINCREMENT"))) {
-            const Variant v = p->Value();
-            if (v.isNull() || !(v.vt() == vbBoolean && !v.boolValue()))
-                readOnly = true;
-        }
-    });
-    Err().Clear();
+    goPastAndClear("a field whose attributes cannot be read is taken as writable; the engine's refusal of "
+                   "a write is shown",
+                   [&] {
+                       const int attributes = field->Attributes();
+                       if (attributes & ado::adFldUpdatable)
+                           return;
+                       if (!(attributes & ado::adFldUnknownUpdatable)) {
+                           readOnly = true;
+                           return;
+                       }
+                       // A provider that cannot tell whether the field may be written: an autoincrement field
+                       // may not (and a Null answer counts as one); a field without the property may.
+                       if (ado::Property *p = field->Properties().find(QStringLiteral("ISAUTOINCREMENT"))) {
+                           const Variant v = p->Value();
+                           if (v.isNull() || !(v.vt() == vbBoolean && !v.boolValue()))
+                               readOnly = true;
+                       }
+                   });
     return readOnly;
 }
 
@@ -370,7 +377,8 @@ void Column::PushToContainedControl()
         return;
     m_loading = true;
     m_valueEmpty = false;
-    m_accepted = resumeNext([&] { control->setValue(Value()); });
+    m_accepted = goPastAndClear("a field control that refuses the record's value keeps its own, and takes no "
+                                "edit back into the column",
+                                [&] { control->setValue(Value()); });
     m_loading = false;
-    Err().Clear();
 }

@@ -175,6 +175,10 @@ private:
     ::tbv *owner() const; // nullptr instead of the error
     // The value before it is formatted: the display field's value, or a lookup key's display text.
     Variant displaySourceValue(int source, std::shared_ptr<ado::Field> &shown) const;
+    // The display text of the lookup row that `criteria` (the lookup key's equality) finds first, as
+    // Find would find it; false when there is none.
+    bool lookupDisplayText(ado::Recordset &lookup, const QString &criteria, Variant &text) const;
+    void forgetLookupRows() const;
 
     QString m_name;
     int32_t m_width = 0;
@@ -200,4 +204,7 @@ private:
     mutable bool m_metaRead = false;
     mutable QPointer<::tbv> m_foreignTbv;
     mutable std::shared_ptr<ado::Recordset> m_foreignRecordset;
+    // What the lookup gave during the current turn of the event loop (ColumnLookups.cpp).
+    struct LookupRows;
+    mutable std::shared_ptr<LookupRows> m_lookupRows;
 };

@@ -108,31 +108,28 @@ Variant element(Column &c, int kind)
 void ReadColumnArray(Columns &columns, const PropertyBag &bag, int kind, const QString &key)
 {
     Variant array;
-    if (!resumeNext(
-            [&] { array = Convert::instance().varCabytSav(bag.ReadProperty(key, Variant::null())); })) {
-        Err().Clear();
+    if (!goPastAndClear(
+            "settings stored in a form this version cannot read leave the columns as they are",
+            [&] { array = Convert::instance().varCabytSav(bag.ReadProperty(key, Variant::null())); }))
         return;
-    }
-    if (!array.isArray() || array.arrayValue().dims() != 1) {
-        Err().Clear();
+    if (!array.isArray() || array.arrayValue().dims() != 1)
         return;
-    }
     const SafeArray &a = array.arrayValue();
     for (int32_t i = a.lbound(); i <= a.ubound(); ++i) {
         const int32_t position = i - a.lbound() + 1;
-        resumeNext([&] {
-            const Variant value = a.at(i);
-            Column *c = nullptr;
-            if (position <= columns.Count()) {
-                c = columns.Item(Variant(position));
-            } else {
-                auto created = std::make_shared<Column>();
-                c = columns.Add(created, Variant::missing(), kind == 0 ? CStr(value) : QString());
-            }
-            store(*c, kind, value);
-        });
+        goPastAndClear(
+            "a stored setting a column refuses leaves it at its default; the other columns are read", [&] {
+                const Variant value = a.at(i);
+                Column *c = nullptr;
+                if (position <= columns.Count()) {
+                    c = columns.Item(Variant(position));
+                } else {
+                    auto created = std::make_shared<Column>();
+                    c = columns.Add(created, Variant::missing(), kind == 0 ? CStr(value) : QString());
+                }
+                store(*c, kind, value);
+            });
     }
-    Err().Clear();
 }
 
 void WriteColumnArray(Columns &columns, PropertyBag &bag, const QString &key, int kind)

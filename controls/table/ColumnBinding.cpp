@@ -1,6 +1,7 @@
 // A column's fields in the bound recordset and the painting clone, and its display metadata.
 #include "Column.h"
 
+#include "Columns.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
@@ -28,10 +29,12 @@ void Column::BindFields(const std::shared_ptr<ado::Recordset> &rs,
                         const std::shared_ptr<ado::Recordset> &clone)
 {
     m_metaRead = false;
+    if (const std::shared_ptr<Columns> parent = m_parent.lock())
+        parent->ForgetColumnDescriptions();
     bool failed = false;
     const auto fieldOf = [&](const std::shared_ptr<ado::Recordset> &source, const QString &name) {
         std::shared_ptr<ado::Field> field;
-        if (!resumeNext([&] {
+        if (!goPastAndClear("a column whose field the records lack stays hidden", [&] {
                 if (!source)
                     raiseError(vbErr::ObjectVariableNotSet);
                 field = source->Fields().Item(name);
@@ -56,7 +59,6 @@ void Column::BindFields(const std::shared_ptr<ado::Recordset> &rs,
         m_fields[1][0] = m_fields[0][0];
         m_fields[1][1] = m_fields[0][1];
     }
-    Err().Clear();
     if (failed) {
         ResetFieldRefs();
         setVisible(false);
@@ -101,15 +103,15 @@ void Column::ReadFieldMeta()
     m_metaRead = true;
     ::tbv *t = owner();
     std::shared_ptr<ado::Field> meta;
-    resumeNext([&] {
-        if (GetForeignTbv()) {
-            if (const std::shared_ptr<ado::Recordset> lookup = ForeignRecordset())
-                meta = lookup->Fields().Item(m_foreignDisplayFieldName);
-        } else {
-            meta = m_fields[1][1];
-        }
-    });
-    Err().Clear();
+    goPastAndClear("a column without its field's facts keeps the default alignment and its caption as tip",
+                   [&] {
+                       if (GetForeignTbv()) {
+                           if (const std::shared_ptr<ado::Recordset> lookup = ForeignRecordset())
+                               meta = lookup->Fields().Item(m_foreignDisplayFieldName);
+                       } else {
+                           meta = m_fields[1][1];
+                       }
+                   });
     if (!meta)
         return;
     FlexGrid *grid = nullptr;
@@ -120,7 +122,8 @@ void Column::ReadFieldMeta()
     }
     const std::shared_ptr<ado::Recordset> rs = t ? t->Recordset() : nullptr;
     const std::shared_ptr<ado::Connection> cnn = rs ? rs->ActiveConnection() : nullptr;
-    if (!cnn)
+    const std::shared_ptr<Columns> parent = m_parent.lock();
+    if (!cnn || !parent)
         return;
     const auto base = [&](const char *word) {
         Variant v;
@@ -128,30 +131,25 @@ void Column::ReadFieldMeta()
             v = p->Value();
         return v.isNull() ? Variant() : v;
     };
-    const Variant restrictions =
-        SafeArray::fromList({base("CATALOG"), base("SCHEMA"), base("TABLE"), base("COLUMN")});
     setToolTipText(Caption());
-    resumeNext([&] {
-        // Without a base column there is nothing to describe (an expression), and no restriction at
-        // all would list every column of the catalog.
-        if (restrictions.arrayValue().at(3).isEmpty())
-            return;
-        const std::shared_ptr<ado::Recordset> columns = cnn->OpenSchema(ado::adSchemaColumns, restrictions);
-        if (!columns->EOF_()) {
-            // An engine that keeps no comment may say so with an empty text: the caption stays.
-            const Variant description = columns->Fields().Item(QStringLiteral("DESCRIPTION"))->Value();
-            if (!description.isNull() && !description.isEmpty() && !CStr(description).isEmpty())
-                m_toolTipText = CStr(description);
-        }
-        columns->Close();
+    const Variant column = base("COLUMN");
+    // Without a base column there is nothing to describe (an expression), and no restriction at all
+    // would list every column of the catalog.
+    if (column.isEmpty())
+        return;
+    goPastAndClear("a tool tip without the catalog's description shows the caption", [&] {
+        // An engine that keeps no comment may say so with an empty text: the caption stays.
+        const QString description =
+            parent->ColumnDescription(*cnn, base("CATALOG"), base("SCHEMA"), base("TABLE"), CStr(column));
+        if (!description.isEmpty())
+            m_toolTipText = description;
     });
-    Err().Clear();
 }
 
 bool Column::IsCheckBoxColumn() const
 {
     bool result = false;
-    resumeNext([&] {
+    goPastAndClear("a column whose format or field cannot be read shows its value as text", [&] {
         const int32_t type = m_dataFormat ? m_dataFormat->Type() : 0;
         if (type != 0) {
             result = type == 4 || type == 5;
@@ -160,6 +158,5 @@ bool Column::IsCheckBoxColumn() const
         const std::shared_ptr<ado::Field> field = m_fields[1][0] ? m_fields[1][0] : m_fields[1][1];
         result = field && field->Type() == ado::adBoolean;
     });
-    Err().Clear();
     return result;
 }

@@ -2,8 +2,11 @@
 
 #include "Column.h"
 #include "ComError.h"
+#include "Connection.h"
 #include "Conversions.h"
+#include "Field.h"
 #include "FlexGrid.h"
+#include "Recordset.h"
 #include "tbv.h"
 
 Columns::Columns() = default;
@@ -140,4 +143,44 @@ void Columns::ReleaseAll()
 {
     for (const auto &item : items())
         item->ReleaseRefs();
+}
+
+QString Columns::ColumnDescription(ado::Connection &cnn, const Variant &catalog, const Variant &schema,
+                                   const Variant &table, const QString &column)
+{
+    const auto text = [](const Variant &v) { return v.isNull() || v.isEmpty() ? QString() : CStr(v); };
+    const QString name = text(catalog) + QChar(0) + text(schema) + QChar(0) + text(table);
+    auto found = m_descriptions.find({&cnn, name});
+    if (found == m_descriptions.end()) {
+        TableDescriptions read;
+        try {
+            // Every column of the table in one query: the rowset lists a whole table on every engine.
+            const std::shared_ptr<ado::Recordset> columns = cnn.OpenSchema(
+                ado::adSchemaColumns, Variant(SafeArray::fromList({catalog, schema, table, Variant()})));
+            const std::shared_ptr<ado::Field> columnName =
+                columns->Fields().Item(QStringLiteral("COLUMN_NAME"));
+            const std::shared_ptr<ado::Field> description =
+                columns->Fields().Item(QStringLiteral("DESCRIPTION"));
+            for (; !columns->EOF_(); columns->MoveNext()) {
+                const QString key = text(columnName->Value());
+                // The first row of a name, as a query for that column alone would have given it.
+                if (!read.byColumn.contains(key))
+                    read.byColumn.insert(key, text(description->Value()));
+            }
+            columns->Close();
+        } catch (const ComError &e) {
+            read.failure = std::make_shared<ComError>(e);
+        }
+        found = m_descriptions.emplace(std::make_pair(&cnn, name), std::move(read)).first;
+    }
+    const TableDescriptions &facts = found->second;
+    if (facts.failure)
+        throw *facts.failure;
+    if (const auto exact = facts.byColumn.constFind(column); exact != facts.byColumn.constEnd())
+        return *exact;
+    // An engine whose names ignore case may report the column in another case than the field's base name.
+    for (auto i = facts.byColumn.constBegin(); i != facts.byColumn.constEnd(); ++i)
+        if (i.key().compare(column, Qt::CaseInsensitive) == 0)
+            return i.value();
+    return QString();
 }

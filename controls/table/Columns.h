@@ -9,14 +9,20 @@
 
 #include "Variant.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+namespace ado {
+class Connection;
+}
 class Column;
+class ComError;
 class tbv;
 
 class Columns : public QObject, public std::enable_shared_from_this<Columns>
@@ -52,6 +58,12 @@ public:
                 const QString &key = QString());
     void RebuildLookups();
     void ReleaseAll();
+    // The description the catalog keeps for a base column (empty when it keeps none). A table's columns
+    // rowset is read once for all the columns that show one of its columns, until the next bind
+    // (ForgetColumnDescriptions); a rowset that fails raises its error again for each later column.
+    QString ColumnDescription(ado::Connection &cnn, const Variant &catalog, const Variant &schema,
+                              const Variant &table, const QString &column);
+    void ForgetColumnDescriptions() { m_descriptions.clear(); }
 
 signals:
     // The owner sets `owner` to itself.
@@ -62,4 +74,12 @@ private:
     void setGridCols();
 
     std::vector<std::pair<QString, std::shared_ptr<Column>>> m_items;
+
+    struct TableDescriptions
+    {
+        QHash<QString, QString> byColumn;
+        std::shared_ptr<ComError> failure;
+    };
+    // By connection and the table's catalog, schema and name.
+    std::map<std::pair<const ado::Connection *, QString>, TableDescriptions> m_descriptions;
 };

@@ -142,6 +142,49 @@ TEST_P(TbvEngineTest, ToolTipsComeFromColumnComments)
     EXPECT_EQ(m_tbv->Columns()->Item(Variant("city"))->ToolTipText(), QStringLiteral("city"));
 }
 
+// The columns of one table share one reading of the catalog; each still gets its own column's text, and a
+// column of another table in the same source gets that table's.
+TEST_P(TbvEngineTest, EachColumnOfAJoinGetsTheCommentOfItsOwnTablesColumn)
+{
+    const QString name = QString::fromLatin1(GetParam().name);
+    const bool mariadb = name.startsWith(QLatin1String("MariaDB"));
+    const QString text = GetParam().textType;
+    if (GetParam().server)
+        for (const char *t : {"tip_a", "tip_b"})
+            run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t)));
+    const auto comment = [&](const char *said) {
+        return mariadb ? QStringLiteral(" COMMENT '%1'").arg(QString::fromLatin1(said).replace(u'\'', "''"))
+                       : QString();
+    };
+    run(QStringLiteral("CREATE TABLE tip_a (id INT PRIMARY KEY, x %1%2, y %1%3)")
+            .arg(text, comment("a's x"), comment("a's y")));
+    run(QStringLiteral("CREATE TABLE tip_b (id INT PRIMARY KEY, x %1%2, z %1)").arg(text, comment("b's x")));
+    const bool comments = mariadb || name == QLatin1String("PostgreSQL");
+    if (name == QLatin1String("PostgreSQL")) {
+        run(QStringLiteral("COMMENT ON COLUMN tip_a.x IS 'a''s x'"));
+        run(QStringLiteral("COMMENT ON COLUMN tip_a.y IS 'a''s y'"));
+        run(QStringLiteral("COMMENT ON COLUMN tip_b.x IS 'b''s x'"));
+    }
+    run(QStringLiteral("INSERT INTO tip_a VALUES (1, 'ax', 'ay')"));
+    run(QStringLiteral("INSERT INTO tip_b VALUES (1, 'bx', 'bz')"));
+    m_tbv->setConnection(m_cnn);
+    m_tbv->setRecordSource(
+        QStringLiteral("SELECT a.id, a.x, a.y, b.x AS bx, b.z FROM tip_a a JOIN tip_b b ON b.id = a.id"));
+    m_tbv->Refresh();
+    processEvents();
+    waitForFetch(m_tbv);
+    const struct
+    {
+        const char *column, *tip;
+    } cases[] = {{"id", "id"}, {"x", "a's x"}, {"y", "a's y"}, {"bx", "b's x"}, {"z", "z"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.column);
+        const bool captionOnly = !comments || QLatin1String(k.tip) == QLatin1String(k.column);
+        EXPECT_EQ(m_tbv->Columns()->Item(Variant(k.column))->ToolTipText(),
+                  captionOnly ? QString::fromLatin1(k.column) : QString::fromLatin1(k.tip));
+    }
+}
+
 TEST_P(TbvEngineTest, SourcesThatCannotOpenAreReportedWithTheEnginesWords)
 {
     m_tbv->setConnection(m_cnn);

@@ -1422,6 +1422,14 @@ TEST_F(CatalogFixture, ScriptTextIsTheWholeStatementThatRecreatesTheObject)
           "CREATE PROCEDURE tw_sp(IN a INT, OUT b VARCHAR(10)) SET b = CONCAT('n', a)",
           "CREATE TRIGGER tw_st BEFORE INSERT ON tw_src FOR EACH ROW SET NEW.v = UPPER(NEW.v)"},
          {{"tw_sv", "DROP VIEW tw_sv"}, {"tw_sp", "DROP PROCEDURE tw_sp"}, {"tw_st", "DROP TRIGGER tw_st"}}},
+        // The ODBC driver's file name is given the SQLite terms, for a database shown without a catalog
+        // level.
+        {"SQLite_ODBC",
+         {"CREATE TABLE tw_src (id INT PRIMARY KEY, v VARCHAR(20))",
+          "CREATE VIEW tw_sv AS SELECT id FROM tw_src WHERE v <> 'x'",
+          "CREATE TRIGGER tw_st AFTER INSERT ON tw_src BEGIN UPDATE tw_src SET v = 'y' WHERE id = NEW.id; "
+          "END"},
+         {{"tw_sv", "DROP VIEW tw_sv"}, {"tw_st", "DROP TRIGGER tw_st"}}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.engine);

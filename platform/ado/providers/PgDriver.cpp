@@ -1662,17 +1662,20 @@ std::vector<ForeignKeyColumnEntry> PgDriver::foreignKeys(const std::vector<Varia
     };
 
     std::vector<ForeignKeyColumnEntry> out;
+    // The names of schemas, columns and the key's index are looked up one by one: the same query as one
+    // join of seven catalogs took the server four times as long to plan as to run (a table window reads
+    // its foreign keys while the user waits for it).
     for (auto &r : rows(
-             QStringLiteral("SELECT pn.nspname::text, pt.relname::text, pa.attname::text, fn.nspname::text, "
-                            "ft.relname::text, fa.attname::text, k.ord::int4, co.confupdtype::text, "
-                            "co.confdeltype::text, pi.relname::text, co.conname::text, co.condeferrable, "
-                            "co.condeferred FROM pg_constraint co "
-                            "JOIN pg_class ft ON ft.oid = co.conrelid JOIN pg_namespace fn ON fn.oid = "
-                            "ft.relnamespace JOIN pg_class pt ON pt.oid = co.confrelid JOIN pg_namespace pn "
-                            "ON pn.oid = pt.relnamespace LEFT JOIN pg_class pi ON pi.oid = co.conindid "
+             QStringLiteral("SELECT (SELECT nspname::text FROM pg_namespace WHERE oid = pt.relnamespace), "
+                            "pt.relname::text, (SELECT attname::text FROM pg_attribute WHERE attrelid = "
+                            "co.confrelid AND attnum = k.pk), (SELECT nspname::text FROM pg_namespace WHERE "
+                            "oid = ft.relnamespace), ft.relname::text, (SELECT attname::text FROM "
+                            "pg_attribute WHERE attrelid = co.conrelid AND attnum = k.fk), k.ord::int4, "
+                            "co.confupdtype::text, co.confdeltype::text, (SELECT relname::text FROM pg_class "
+                            "WHERE oid = co.conindid), co.conname::text, co.condeferrable, co.condeferred "
+                            "FROM pg_constraint co JOIN pg_class ft ON ft.oid = co.conrelid "
+                            "JOIN pg_class pt ON pt.oid = co.confrelid "
                             "CROSS JOIN LATERAL unnest(co.conkey, co.confkey) WITH ORDINALITY k(fk, pk, ord) "
-                            "JOIN pg_attribute fa ON fa.attrelid = ft.oid AND fa.attnum = k.fk "
-                            "JOIN pg_attribute pa ON pa.attrelid = pt.oid AND pa.attnum = k.pk "
                             "WHERE co.contype = 'f' AND ($1 = '' OR pt.relname = $1) AND ($2 = '' OR "
                             "ft.relname = $2) ORDER BY 4, 5, 11, 7"),
              {rs(2), rs(5)})) {
