@@ -278,6 +278,30 @@ TEST_F(TbvScrollingTest, TheRecordStatusButtonSavesWhatTheFieldControlHolds)
     EXPECT_EQ(saved->Fields().Item(QStringLiteral("city"))->Value(), Variant("Hamar"));
 }
 
+TEST_F(TbvScrollingTest, TheRecordStatusButtonShowsAValueTheRecordRefusesAndSavesNothing)
+{
+    TestFieldControl *control = addFieldControl(m_form, QStringLiteral("txtName"), QStringLiteral("name"));
+    openTable(m_tbv, QStringLiteral("customers"));
+    waitForFetch(m_tbv);
+    m_tbv->setView(tbv::FormView);
+    processEvents();
+    control->type(Variant("Zed"));
+    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    m_tbv->setActiveColumn(m_tbv->Columns()->Item(Variant("name")));
+    // The field now holds what the column will not take: a name is required.
+    control->setValue(Variant::null());
+    tbt *status = recordStatusButton(m_tbv);
+    ASSERT_NE(status, nullptr);
+    {
+        ErrorDialogWatcher errors;
+        emit status->Click();
+        processEvents();
+        EXPECT_EQ(errors.count(), 1) << "the user learns why nothing was saved";
+    }
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress) << "the edit stays for the user to mend";
+    EXPECT_EQ(fileColumn("SELECT name FROM customers WHERE id = 1"), QStringList{"Anna"});
+}
+
 TEST_F(TbvScrollingTest, BackInGridViewTheScrollerShowsTheFirstRowsNumber)
 {
     openTable(m_tbv, QStringLiteral("big"));

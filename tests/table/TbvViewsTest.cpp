@@ -110,6 +110,32 @@ TEST_F(TbvViewsTest, SwitchingViewsCarriesTheRecordAndARefusedPullKeepsTheFormVi
     EXPECT_FALSE(m_tbv->GridControl()->isVisible());
 }
 
+TEST_F(TbvViewsTest, AScrollInTheFormViewThatTheHostRefusesIsShownAndKeepsTheRecord)
+{
+    addField(QStringLiteral("txtCity"), QStringLiteral("city"));
+    TestAdapter adapter;
+    openTable(m_tbv, QStringLiteral("customers"));
+    m_tbv->setRecordCount(
+        Variant(SafeArray::fromList({Variant("tbvDotnet"), Variant::fromUnownedObject(&adapter)})));
+    click("Form");
+    ASSERT_EQ(m_tbv->RecordScroller()->Value(), 1);
+    adapter.failPull = true;
+    {
+        ErrorDialogWatcher errors;
+        m_tbv->RecordScroller()->setValue(3);
+        processEvents();
+        ASSERT_EQ(errors.count(), 1) << "the user learns why the record stays";
+        EXPECT_EQ(errors.descriptions.at(0), ComError::standardDescription(vbErr::InvalidProcedureCall));
+    }
+    adapter.failPull = false;
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
+    EXPECT_EQ(m_tbv->RecordScroller()->Value(), 1);
+    // Taken again, the values let the record go.
+    m_tbv->RecordScroller()->setValue(3);
+    processEvents();
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Cleo"));
+}
+
 TEST_F(TbvViewsTest, ViewsAllowedEnablesTheViewButtons)
 {
     openTable(m_tbv, QStringLiteral("customers"));
