@@ -255,21 +255,14 @@ TEST_F(TbvScrollingTest, DeleteThenUndoLeavesEveryRecord)
 
 TEST_F(TbvScrollingTest, TheRecordStatusButtonSavesWhatTheFieldControlHolds)
 {
-    auto control = com::makeWidgetObject<TestFieldControl>();
-    Extender *e = Controls::of(m_form).Add(control, QStringLiteral("txtCity"));
-    e->setDataField(QStringLiteral("city"));
-    e->setDataMember(QStringLiteral("tbv1"));
-    e->setVisible(true);
+    TestFieldControl *control = addFieldControl(m_form, QStringLiteral("txtCity"), QStringLiteral("city"));
     openTable(m_tbv, QStringLiteral("customers"));
     waitForFetch(m_tbv);
     m_tbv->setView(tbv::FormView);
     processEvents();
     control->type(Variant("Hamar"));
     ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
-    tbt *status = nullptr;
-    for (tbt *b : m_tbv->findChildren<tbt *>(QString(), Qt::FindDirectChildrenOnly))
-        if (b->isVisible() && b->x() == 0 && b->height() > b->width())
-            status = b;
+    tbt *status = recordStatusButton(m_tbv);
     ASSERT_NE(status, nullptr);
     emit status->Click();
     processEvents();

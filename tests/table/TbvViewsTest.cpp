@@ -54,12 +54,7 @@ protected:
     // A field control on the host form that names its table control by DataMember.
     TestFieldControl *addField(const QString &name, const QString &field, const QString &table = "tbv1")
     {
-        auto control = com::makeWidgetObject<TestFieldControl>();
-        Extender *e = Controls::of(m_form).Add(control, name);
-        e->setDataField(field);
-        e->setDataMember(table);
-        e->setVisible(true);
-        return control.get();
+        return addFieldControl(m_form, name, field, table);
     }
     bool enabled(const char *key) const { return m_tbv->ToolbarControl()->button(key)->Enabled(); }
     void click(const char *key)
