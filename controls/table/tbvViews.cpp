@@ -282,7 +282,8 @@ void tbv::UpdateToolbar(bool fStale)
     if (IsGridViewShown() == FormView)
         for (const QPointer<Extender> &control : m_colFormControls)
             if (control)
-                goPast("a field control the host cannot hide stays shown; its edits are refused while stale",
+                goPast("a field control the host cannot hide or show keeps its state; the toolbar still "
+                       "tells stale data",
                        [&] { control->setVisible(!fStale); });
     cmdRsMark->setEnabled(!fStale);
     Err().Clear();
