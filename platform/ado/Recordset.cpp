@@ -712,9 +712,11 @@ void Recordset::openCursor(const QString &sql, int options)
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
-            // all: a caller who asked for an asynchronous fetch gets its events run meanwhile.
-            data->fetch = parts.ordered && (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
-                                                                    : driver.prepare(keySql, params);
+            // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,
+            // and a large table's keys come in chunks that each take a while: a caller who asked for an
+            // asynchronous fetch gets its events run meanwhile.
+            data->fetch = (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
+                                                   : driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
             const DataTypeEnum keyType = data->fetch->column(0).type;
