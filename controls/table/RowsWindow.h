@@ -30,6 +30,8 @@ public:
     void SizeFor(int lines);
     // The keys: a bookmark, or "*0" / "*1" for a new record (IsNewRowMark).
     const std::vector<Variant> &Keys() const { return m_keys; }
+    // Grid row `row` is one of the window's rows.
+    bool InWindow(int row) const { return row >= m_firstRow && row - m_firstRow < int(m_keys.size()); }
     // The key of grid row `row`; Empty outside the window.
     Variant Key(int row) const;
     // A row outside the window is left alone.

@@ -51,6 +51,8 @@ TEST(RowsWindowTest, TheRowThatShowsARecordIsNeverTheHalfShownLastOne)
     EXPECT_EQ(RowsWindow().RowOf(Variant(int32_t(1))), -1);
 
     EXPECT_EQ(CLng(w.Key(2)), 12);
+    for (const auto &[row, in] : {std::pair{0, false}, {1, true}, {4, true}, {5, false}, {-1, false}})
+        EXPECT_EQ(w.InWindow(row), in) << row;
     // The heading row and rows past the window have no key, and setting one there changes nothing.
     EXPECT_TRUE(w.Key(0).isEmpty());
     EXPECT_TRUE(w.Key(5).isEmpty());
