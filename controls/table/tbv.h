@@ -432,6 +432,9 @@ private:
     void BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource);
     void AfterBind();
     int32_t PromptErrorAction(const QString &strSource);
+    // A step whose failure the user must know of (a value not shown, a command that did nothing): a
+    // failure is shown in the library's error dialog as coming from `source`; returns whether it ran.
+    bool shownStep(const QString &source, const std::function<void()> &step);
     void connectRecordset();
     // The bound recordset and the painting clone; error 91 while there is none.
     ado::Recordset &bound() const;
@@ -442,6 +445,8 @@ private:
     int32_t SafeEditMode();
     // adapters
     void pullStep(const std::function<void()> &step);
+    // The field controls' values into the record; a refusal is shown and false returned.
+    bool pullDataOrShow();
     // column arrays
     // requery
     void failRefresh(bool editorOnEntry);
@@ -573,6 +578,9 @@ private:
     Variant m_varRecordCount;
     bool m_fKeepRecordCount = false;
     bool m_fInternalMove = false;
+    // A move of the bound recordset the control did not start took the open cell edit of the record it
+    // left; the grid's row and the editor follow the record moved to (tbvRecordsetEvents.cpp).
+    bool m_fEditorFollowsMove = false;
     bool m_fBound = false;
     bool m_fPainted = false;
     bool m_fFormLaidOut = false;

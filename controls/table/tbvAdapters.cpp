@@ -8,20 +8,23 @@
 #include "Conversions.h"
 #include "LateBinding.h"
 #include "Recordset.h"
+#include "basPimGridError.h"
 
 void tbv::PushData()
 {
     if (!m_fFormLaidOut) {
         // Laying the form view out pushes the values itself.
-        resumeNext([&] { LayoutFormView(); });
-        Err().Clear();
+        goPastAndClear(
+            "a form view that cannot be laid out whole keeps the controls it placed; the next push lays "
+            "it out again",
+            [&] { LayoutFormView(); });
         return;
     }
     for (const std::shared_ptr<Column> &c : m_mColumns->items())
         c->PushToContainedControl();
     if (QObject *adapter = m_objDataAdapter)
-        resumeNext([&] { invoke(adapter, QStringLiteral("OnPushData")); });
-    Err().Clear();
+        goPastAndClear("the adapter shows its own values; the control's fields have theirs already",
+                       [&] { invoke(adapter, QStringLiteral("OnPushData")); });
 }
 
 void tbv::pullStep(const std::function<void()> &step)
@@ -46,6 +49,17 @@ void tbv::pullStep(const std::function<void()> &step)
     }
 }
 
+bool tbv::pullDataOrShow()
+{
+    if (goPast("a value the record refuses is shown here", [&] { PullData(); }))
+        return true;
+    // From the third refusal in a row the pull asked the user already.
+    if (m_intPullErrors < 3)
+        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+    Err().Clear();
+    return false;
+}
+
 void tbv::PullData()
 {
     if (QObject *adapter = m_objDataAdapter)
@@ -53,8 +67,8 @@ void tbv::PullData()
     const int errorsBefore = m_intPullErrors;
     if (m_mrec) {
         int32_t position = 0;
-        resumeNext([&] { position = CLng(AbsolutePositionOf(bound())); });
-        Err().Clear();
+        goPastAndClear("without a position there is no record to take the values: nothing is pulled",
+                       [&] { position = CLng(AbsolutePositionOf(bound())); });
         if (position > 0) {
             // A refusal goes to this caller, which tells the user once.
             const bool pulling = m_fPullingData;

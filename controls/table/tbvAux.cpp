@@ -21,15 +21,15 @@ Variant tbv::Aux(const Variant &v)
     const int32_t lower = a.lbound();
     const auto arg = [&](int i) { return a.at(lower + i); };
     int32_t selector = 0;
-    if (!resumeNext([&] { selector = CLng(arg(0)); })) {
-        Err().Clear();
+    if (!goPastAndClear("a selector that is no number asks for no service: Empty, as for one unknown",
+                        [&] { selector = CLng(arg(0)); }))
         return result;
-    }
     switch (selector) {
     case 1: {
         // The start-up view, marked on the toolbar.
         int32_t view = GridView;
-        resumeNext([&] { view = CLng(arg(1)); });
+        goPast("a view that is no number marks the grid, the view the control starts in by default",
+               [&] { view = CLng(arg(1)); });
         ToolbarButton *form = tbr1->button(QStringLiteral("Form"));
         ToolbarButton *grid = tbr1->button(QStringLiteral("Grid"));
         if (view == FormView) {
@@ -42,22 +42,23 @@ Variant tbv::Aux(const Variant &v)
         break;
     }
     case 4:
-        resumeNext([&] {
+        goPast("a column that cannot be added gives Empty, which the caller reads as none made", [&] {
             Column *c = m_mColumns->Add(std::make_shared<Column>());
             m_intDesignColumns = m_mColumns->Count();
             result = Variant::fromUnownedObject(c);
         });
         break;
     case 5:
-        resumeNext([&] {
+        goPast("a grip setting that is no number keeps the one there is", [&] {
             m_layout.setGrip(CLng(arg(1)));
             if (a.count() >= 3)
                 m_layout.setHostWindow(Hwnd(CLng(arg(2))));
         });
-        resumeNext([&] { layoutInner(); });
+        goPast("a layout that fails keeps the controls where they are; the next resize lays them out",
+               [&] { layoutInner(); });
         break;
     case 6:
-        resumeNext([&] {
+        goPast("a control without its parts laid out has no data area: Empty", [&] {
             // The data area right of the record-status button, in pixels.
             const QRect mark = cmdRsMark->geometry();
             result = Variant(

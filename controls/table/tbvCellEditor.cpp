@@ -27,13 +27,21 @@
 
 namespace {
 constexpr int alignRightTop = 6;
+// What a key does tells its own failures where the user must know of them (a value refused as the cell
+// is left, a save, a record that cannot be left); a failure that reaches the key's handler is the
+// rest of a command already told, so it is not shown twice.
+constexpr char kKeyFailureShownWhereItHappens[] =
+    "a key's command tells its own failures where they happen; the key is not answered twice";
+constexpr char kPopupTellsItsOwnFailure[] =
+    "a popup that cannot open asks the user as it opens; the button has nothing more to tell";
 } // namespace
 
 Column *tbv::GridColumn() const
 {
     Column *c = nullptr;
-    resumeNext([&] { c = m_mColumns->Item(Variant(int32_t(fgd1->Col()))); });
-    Err().Clear();
+    goPastAndClear(
+        "a grid column without a column of its own (the marker column) has none: nothing is edited there",
+        [&] { c = m_mColumns->Item(Variant(int32_t(fgd1->Col()))); });
     return c;
 }
 
@@ -44,8 +52,7 @@ void tbv::initEditing()
         if (keyCode == 0)
             return;
         int16_t KeyCode = int16_t(keyCode), Shift = int16_t(shift);
-        resumeNext([&] { HandleKeyDown(KeyCode, Shift); });
-        Err().Clear();
+        goPastAndClear(kKeyFailureShownWhereItHappens, [&] { HandleKeyDown(KeyCode, Shift); });
         keyCode = KeyCode;
     });
 }
@@ -70,18 +77,13 @@ void tbv::CreateCellEditor()
     // Every typed character goes into the record at once; keys go to the control's key handling.
     connect(editor, &txt::InputChange, this, &tbv::CellEditorChange);
     connect(editor, &txt::KeyDown, this, [this](int16_t &KeyCode, int16_t &Shift) {
-        resumeNext([&] { HandleKeyDown(KeyCode, Shift); });
-        Err().Clear();
+        goPastAndClear(kKeyFailureShownWhereItHappens, [&] { HandleKeyDown(KeyCode, Shift); });
     });
     connect(editor, &txt::KeyUp, this, &tbv::CellEditorKeyUp);
-    connect(cmdButton, &tbt::Click, this, [this] {
-        resumeNext([&] { ComboButtonClick(); });
-        Err().Clear();
-    });
-    connect(cmdZoom, &tbt::Click, this, [this] {
-        resumeNext([&] { ZoomButtonClick(); });
-        Err().Clear();
-    });
+    connect(cmdButton, &tbt::Click, this,
+            [this] { goPastAndClear(kPopupTellsItsOwnFailure, [&] { ComboButtonClick(); }); });
+    connect(cmdZoom, &tbt::Click, this,
+            [this] { goPastAndClear(kPopupTellsItsOwnFailure, [&] { ZoomButtonClick(); }); });
     // A press on a button whose popup is open takes the focus from the popup: the popup must leave its
     // closing to the button's click, or the click would find it closed and open it again.
     new popupSupport::EventHook(cmdButton, [this](QEvent *e) {
@@ -108,9 +110,9 @@ void tbv::EnterCellEditor()
     Screen::setMousePointer(Screen::vbDefault);
     // The cell into view, without the grid's scroll handling closing the edit.
     m_fGridEventsOff = true;
-    resumeNext([&] { fgd1->CellLeft(); });
+    goPastAndClear("a cell the grid cannot bring into view is edited where it lies",
+                   [&] { fgd1->CellLeft(); });
     m_fGridEventsOff = false;
-    Err().Clear();
 
     m_cellEdit.AnnounceEntry();
     bool cancel = false;
@@ -154,12 +156,13 @@ void tbv::EnterCellEditor()
         value = active->Value();
     } else {
         int32_t varType = vbVariant;
-        resumeNext([&] {
-            if (const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset())
-                varType =
-                    basAdoSupport::FieldVarType(*lookup->Fields().Item(active->ForeignDisplayFieldName()));
-        });
-        Err().Clear();
+        goPastAndClear(
+            "a lookup whose shown field cannot be read edits any type; the value is checked as it is written",
+            [&] {
+                if (const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset())
+                    varType = basAdoSupport::FieldVarType(
+                        *lookup->Fields().Item(active->ForeignDisplayFieldName()));
+            });
         editor->setVarType(varType);
         editor->setNullAllowed(true);
         value = active->DisplayValue();
@@ -215,8 +218,9 @@ void tbv::EnterCellEditor()
 void tbv::ExitCellEditor(bool &fCancel)
 {
     if (QObject *adapter = m_objDataAdapter; adapter && !fCancel)
-        resumeNext([&] { invoke(adapter, QStringLiteral("OnPullData")); });
-    Err().Clear();
+        goPastAndClear(
+            "the adapter's own values are its to tell; the cell's value is written below all the same",
+            [&] { invoke(adapter, QStringLiteral("OnPullData")); });
     if (CellEditorVisible()) {
         txt *editor = CellEditorField();
         Variant value;
@@ -228,12 +232,11 @@ void tbv::ExitCellEditor(bool &fCancel)
             // told as a host's value of the same kind is. What the column holds already (a new
             // record's Null left as it was) only goes again, as before.
             bool typed = true;
-            resumeNext([&] {
+            goPastAndClear("a value that cannot be compared is taken as typed, so a refusal is shown", [&] {
                 typed = !basPimGrid::VariantEquals(value, m_cellEdit.EditsDisplayValue()
                                                               ? m_activeColumn->DisplayValue()
                                                               : m_activeColumn->Value());
             });
-            Err().Clear();
             try {
                 WriteEditorValue(value);
             } catch (const ComError &error) {
@@ -244,8 +247,9 @@ void tbv::ExitCellEditor(bool &fCancel)
                 }
             }
         }
-        resumeNext([&] { m_cellEdit.Editor()->setVisible(false); });
-        Err().Clear();
+        goPastAndClear(
+            "an editor that cannot be hidden is closed all the same; the grid's cell shows the value",
+            [&] { m_cellEdit.Editor()->setVisible(false); });
     }
     for (tbt *button : {cmdButton, cmdZoom, cmdEtc})
         if (button)
@@ -263,13 +267,16 @@ void tbv::SetCellEditorActive(bool active)
             // No cell edit while the shown data is stale, in form view or over a row marked for
             // deletion.
             if (!m_fDataStale && !m_fDeleteMarked && IsGridViewShown() != FormView)
-                resumeNext([&] { EnterCellEditor(); });
+                goPast(
+                    "a cell that cannot be edited leaves the grid without an editor; the next cell entered "
+                    "tries again",
+                    [&] { EnterCellEditor(); });
         } else {
             bool cancel = false;
             ExitCellEditor(cancel);
         }
     }
-    resumeNext([&] {
+    goPastAndClear("focus the editor cannot take stays with the grid; typing there opens the edit", [&] {
         if (CellEditorVisible()) {
             QWidget *w = m_cellEdit.Editor()->widget();
             if (HasFocus() && w && !w->isAncestorOf(QApplication::focusWidget()))
@@ -278,7 +285,6 @@ void tbv::SetCellEditorActive(bool active)
             fgd1->setFocus();
         }
     });
-    Err().Clear();
 }
 
 void tbv::CellEditorChange()
@@ -294,7 +300,10 @@ void tbv::CellEditorChange()
     try {
         WriteEditorValue(editor->ParseText());
     } catch (const ComError &) {
-        resumeNext([&] { WriteEditorValue(m_cellEdit.EntryValue()); });
+        goPastAndClear(
+            "the value from before the edit, refused too, leaves the field as it is; leaving the cell "
+            "refuses the entry and says why",
+            [&] { WriteEditorValue(m_cellEdit.EntryValue()); });
     }
     Err().Clear();
 }

@@ -34,20 +34,20 @@ QObject *tbv::ParentObject() const
 
 void tbv::RegisterFieldControl(Extender *control)
 {
-    resumeNext([&] {
-        QObject *object = control ? control->object() : nullptr;
-        auto *field = qobject_cast<_IFtbControl *>(object);
-        if (!field)
-            return;
-        int16_t column = -1;
-        field->Register(this, column);
-        if (column < 0)
-            return;
-        Column *c = m_mColumns->Item(Variant(int32_t(column)));
-        c->setBoundControl(control);
-        c->setContainedControl(object);
-    });
-    Err().Clear();
+    goPastAndClear("a field control that cannot join a column stays empty; the form view shows the others",
+                   [&] {
+                       QObject *object = control ? control->object() : nullptr;
+                       auto *field = qobject_cast<_IFtbControl *>(object);
+                       if (!field)
+                           return;
+                       int16_t column = -1;
+                       field->Register(this, column);
+                       if (column < 0)
+                           return;
+                       Column *c = m_mColumns->Item(Variant(int32_t(column)));
+                       c->setBoundControl(control);
+                       c->setContainedControl(object);
+                   });
 }
 
 void tbv::LayoutFormView()
@@ -86,7 +86,9 @@ void tbv::LayoutFormView()
                         laid.push_back(created);
                         made.push_back(created);
                         ++tab;
-                        resumeNext([&] { created->setTabIndex(tab); });
+                        goPast(
+                            "a made field that refuses its tab place is reached in the order the host gives",
+                            [&] { created->setTabIndex(tab); });
                     }
                 } else if (Extender *bound = c->BoundControl()) {
                     tab = std::max(tab, bound->TabIndex());
@@ -120,17 +122,17 @@ void tbv::FitMadeFieldLabels(const std::vector<Extender *> &made)
         if (!w)
             continue;
         QString caption;
-        if (resumeNext([&] { caption = CStr(::getProperty(e->object(), QStringLiteral("Caption"))); }))
+        if (goPast("a field without a caption of its own does not widen the labels",
+                   [&] { caption = CStr(::getProperty(e->object(), QStringLiteral("Caption"))); }))
             widest = std::max(
                 widest, int32_t(pixelsToTwipsX(QFontMetrics(w->font()).horizontalAdvance(caption) + 8)));
     }
     for (Extender *e : made) {
-        resumeNext([&] {
+        goPast("a field without a label width keeps the width it has", [&] {
             if (CLng(::getProperty(e->object(), QStringLiteral("LabelWidth"))) < widest)
                 ::setProperty(e->object(), QStringLiteral("LabelWidth"), Variant(widest));
         });
     }
-    // A field without a caption of its own keeps the width it has.
     Err().Clear();
 }
 
@@ -143,14 +145,16 @@ void tbv::AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created
         return;
     int tabIndex = -1;
     if (fReplace) {
-        resumeNext([&] {
-            if (Extender *old = col->BoundControl()) {
-                tabIndex = old->TabIndex();
-                m_colFormControls.erase(std::remove(m_colFormControls.begin(), m_colFormControls.end(), old),
-                                        m_colFormControls.end());
-                host->Remove(Variant(old->Name()));
-            }
-        });
+        goPast("an old field control the host cannot remove stays on the form; the new one takes the column",
+               [&] {
+                   if (Extender *old = col->BoundControl()) {
+                       tabIndex = old->TabIndex();
+                       m_colFormControls.erase(
+                           std::remove(m_colFormControls.begin(), m_colFormControls.end(), old),
+                           m_colFormControls.end());
+                       host->Remove(Variant(old->Name()));
+                   }
+               });
         col->setBoundControl(nullptr);
         col->setContainedControl(nullptr);
     }
@@ -166,26 +170,29 @@ void tbv::AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created
             MsgBox(error.description(), vbOKOnly | vbCritical, applicationTitle());
         return;
     }
-    resumeNext([&] {
-        if (QWidget *w = e->widget())
-            w->setParent(picForm);
-        if (kind == QLatin1String("cbo")) {
-            ::setProperty(e->object(), QStringLiteral("DataField"), Variant(col->Name()));
-            ::setProperty(e->object(), QStringLiteral("ForeignFormButton"), Variant(true));
-        } else {
-            e->setDataField(col->Name());
-            if (kind == QLatin1String("txt"))
-                e->setHeight(315);
-        }
-    });
-    resumeNext([&] { ::setProperty(e->object(), QStringLiteral("Caption"), Variant(col->Caption())); });
+    goPast("a made field that refuses its place or column stays where the host put it, as the user sees",
+           [&] {
+               if (QWidget *w = e->widget())
+                   w->setParent(picForm);
+               if (kind == QLatin1String("cbo")) {
+                   ::setProperty(e->object(), QStringLiteral("DataField"), Variant(col->Name()));
+                   ::setProperty(e->object(), QStringLiteral("ForeignFormButton"), Variant(true));
+               } else {
+                   e->setDataField(col->Name());
+                   if (kind == QLatin1String("txt"))
+                       e->setHeight(315);
+               }
+           });
+    goPast("a made field that refuses a caption shows none; its value is shown all the same",
+           [&] { ::setProperty(e->object(), QStringLiteral("Caption"), Variant(col->Caption())); });
     e->setVisible(true);
     RegisterFieldControl(e);
     col->setAutoCreated(true);
     created = e;
     fCreated = true;
     if (fReplace && tabIndex >= 0) {
-        resumeNext([&] { e->setTabIndex(tabIndex); });
+        goPast("a field that refuses the old one's tab place is reached in the order the host gives",
+               [&] { e->setTabIndex(tabIndex); });
         auto at = std::find_if(m_colFormControls.begin(), m_colFormControls.end(),
                                [&](const QPointer<Extender> &c) { return c && c->TabIndex() >= tabIndex; });
         m_colFormControls.insert(at, e);

@@ -36,8 +36,8 @@ QString cellText(const Variant &v)
     if (v.isNull() || v.isEmpty())
         return QString();
     QString text;
-    if (!resumeNext([&] { text = CStr(v); }))
-        Err().Clear();
+    goPastAndClear("a value without a text (an object, an array) shows an empty cell; the record keeps it",
+                   [&] { text = CStr(v); });
     return text;
 }
 
@@ -46,11 +46,14 @@ QString cellText(const Variant &v)
 void tbv::LoadCurrentValues()
 {
     for (const std::shared_ptr<Column> &c : m_mColumns->items()) {
-        resumeNext([&] {
-            Variant v = c->ReadValue(1);
-            FormatColumnValue(c.get(), v, m_mrec.get());
-            c->SetDisplayValue(v);
-        });
+        // A field that cannot be read shows nothing rather than the record before's value.
+        if (!goPast("a field that cannot be read shows an empty cell; the record itself is not changed", [&] {
+                Variant v = c->ReadValue(1);
+                FormatColumnValue(c.get(), v, m_mrec.get());
+                c->SetDisplayValue(v);
+            }))
+            goPast("a column that takes no display value keeps its old one until the next read",
+                   [&] { c->SetDisplayValue(Variant()); });
     }
     Err().Clear();
     if (ToolbarButton *undo = tbr1->button(QStringLiteral("Undo")))
@@ -87,7 +90,7 @@ void tbv::SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &v
 
 void tbv::SetRowMarker(int row, int32_t picture)
 {
-    resumeNext([&] {
+    goPastAndClear("a marker the grid cannot draw leaves the row's old one; Undo still shows an edit", [&] {
         if (row == m_intActiveRow && picture != m_lngStatusPicture) {
             cmdRsMark->setPicture(picture ? iml1->icon(Variant(picture)).pixmap(16, 16) : QPixmap());
             m_lngStatusPicture = picture;
@@ -116,12 +119,11 @@ void tbv::SetRowMarker(int row, int32_t picture)
         if (i >= 0 && i < int(m_alngRowPicture.size()))
             m_alngRowPicture[size_t(i)] = picture;
     });
-    Err().Clear();
 }
 
 void tbv::PaintRow(int row)
 {
-    resumeNext([&] {
+    goPastAndClear("a row that cannot be painted keeps what it showed; the next fill paints it again", [&] {
         if (row < 0)
             row = m_intActiveRow;
         const bool active = row == m_intActiveRow;
@@ -152,16 +154,19 @@ void tbv::PaintRow(int row)
                 SetBooleanCellPicture(row, c, Variant());
         } else {
             for (const std::shared_ptr<Column> &col : m_mColumns->items()) {
-                resumeNext([&] {
-                    Variant v = col->ReadValue(2);
-                    FormatColumnValue(col.get(), v, m_recPaint.get());
-                    ShowBinaryAsText(v);
-                    SetBooleanCellPicture(row, col->Index(), v);
-                });
+                // A field that cannot be read leaves its cell empty, not with the row's record before.
+                if (!goPast("a field that cannot be read shows an empty cell; the record is not changed",
+                            [&] {
+                                Variant v = col->ReadValue(2);
+                                FormatColumnValue(col.get(), v, m_recPaint.get());
+                                ShowBinaryAsText(v);
+                                SetBooleanCellPicture(row, col->Index(), v);
+                            }))
+                    goPast("a cell the grid cannot empty keeps its text until the next fill",
+                           [&] { SetBooleanCellPicture(row, col->Index(), Variant()); });
             }
         }
     });
-    Err().Clear();
 }
 
 void tbv::InsertGridRow(int row, const Variant &bookmark)
@@ -183,7 +188,7 @@ void tbv::InsertGridRow(int row, const Variant &bookmark)
 void tbv::ShowCurrentRecordInGrid()
 {
     int found = -1;
-    if (!resumeNext([&] {
+    if (!goPastAndClear("a current record without a key is on no row, as a record out of view is", [&] {
             const Variant key = BookmarkOf(bound());
             // The last data row is never matched: a current record there is shown on top instead.
             for (size_t i = 0; i + 1 < m_avarRowBookmark.size(); ++i) {
@@ -194,7 +199,6 @@ void tbv::ShowCurrentRecordInGrid()
             }
         }))
         found = -1;
-    Err().Clear();
     MoveToGridRow(found);
 }
 
@@ -204,14 +208,13 @@ void tbv::SelectGridColumn(int col)
     // new record nobody has typed into yet.
     const bool selecting = m_fSelChanging;
     m_fSelChanging = true;
-    resumeNext([&] {
+    goPastAndClear("a column the grid cannot select keeps the selection it had", [&] {
         m_intLastGridCol = col;
         m_lngLastGridRow = fgd1->Row();
         fgd1->setCol(col);
         fgd1->setColSel(col);
     });
     m_fSelChanging = selecting;
-    Err().Clear();
 }
 
 void tbv::InitGridOnce()
@@ -219,25 +222,28 @@ void tbv::InitGridOnce()
     if (m_fGridReady)
         return;
     if (!m_mrec) {
-        resumeNext([&] { m_vsc->setMax(1); });
+        goPast("without records the scroller has nothing to move; its range does not matter",
+               [&] { m_vsc->setMax(1); });
         m_fGridMovedByCode = true;
         m_fInternalMove = true;
     } else {
         int16_t index = 1;
-        resumeNext([&] {
-            while (index < m_mColumns->Count()) {
-                Column *c = m_mColumns->Item(Variant(int32_t(index)));
-                if (c->Width() >= 1 && !c->ReadOnly())
-                    break;
-                ++index;
-            }
-        });
-        Err().Clear();
+        goPastAndClear("a column that cannot be asked ends the search; the cell goes to the one reached",
+                       [&] {
+                           while (index < m_mColumns->Count()) {
+                               Column *c = m_mColumns->Item(Variant(int32_t(index)));
+                               if (c->Width() >= 1 && !c->ReadOnly())
+                                   break;
+                               ++index;
+                           }
+                       });
         const bool moved = m_fGridMovedByCode;
         m_fGridMovedByCode = true;
-        resumeNext([&] { FocusColumn(QString(), index); });
+        goPast("a column that cannot take the cell leaves it on the first; the user moves it",
+               [&] { FocusColumn(QString(), index); });
         m_fGridMovedByCode = moved;
-        resumeNext([&] { FillGrid(Variant(true)); });
+        goPast("rows that cannot be read stay blank; the next scroll or refresh reads them again",
+               [&] { FillGrid(Variant(true)); });
     }
     fgd1->setAllowUserResizing(userMode() ? m_lngAllowCellResizing : flexResizeBoth);
     m_fGridReady = true;
@@ -246,54 +252,54 @@ void tbv::InitGridOnce()
 
 void tbv::SaveOrRestoreGridPosition(bool fRestore)
 {
-    resumeNext([&] {
-        if (!fRestore) {
-            m_intSavedCol = fgd1->Col();
-            m_intSavedLeftCol = fgd1->LeftCol();
-            m_intSavedActiveRow = m_intActiveRow;
-            m_lngSavedTop = m_vsc->Value();
-            return;
-        }
-        // While records still arrive the saved position must stay reachable.
-        if (m_vsc->Max() <= m_lngSavedTop)
-            setRecordCount(Variant(int32_t(m_lngSavedTop + fgd1->Rows() - fgd1->FixedRows() - 1)));
-        m_vsc->setValue(m_lngSavedTop);
-        fgd1->setCol(m_intSavedCol);
-        fgd1->setLeftCol(m_intSavedLeftCol);
-        MoveToGridRow(m_intSavedActiveRow);
-        if (HasFocus())
-            fgd1->setFocus();
-    });
-    Err().Clear();
+    goPastAndClear(
+        "a position that cannot be kept or put back leaves the grid where the refresh put it", [&] {
+            if (!fRestore) {
+                m_intSavedCol = fgd1->Col();
+                m_intSavedLeftCol = fgd1->LeftCol();
+                m_intSavedActiveRow = m_intActiveRow;
+                m_lngSavedTop = m_vsc->Value();
+                return;
+            }
+            // While records still arrive the saved position must stay reachable.
+            if (m_vsc->Max() <= m_lngSavedTop)
+                setRecordCount(Variant(int32_t(m_lngSavedTop + fgd1->Rows() - fgd1->FixedRows() - 1)));
+            m_vsc->setValue(m_lngSavedTop);
+            fgd1->setCol(m_intSavedCol);
+            fgd1->setLeftCol(m_intSavedLeftCol);
+            MoveToGridRow(m_intSavedActiveRow);
+            if (HasFocus())
+                fgd1->setFocus();
+        });
 }
 
 void tbv::setVisibleLines(int lines)
 {
-    resumeNext([&] {
-        const bool redraw = fgd1->Redraw();
-        fgd1->setRedraw(false);
-        const int rows = fgd1->Rows();
-        const int old = m_intVisibleLines;
-        const int fixed = fgd1->FixedRows();
-        m_intVisibleLines = lines + 2;
-        do {
-            --m_intVisibleLines;
-            fgd1->setRows(fixed + m_intVisibleLines);
-        } while (m_intVisibleLines >= 2 && !fgd1->RowIsVisible(fgd1->Rows() - 1));
-        if (m_intVisibleLines < 1) {
-            m_vsc->hide();
-        } else {
-            m_avarRowBookmark.resize(size_t(m_intVisibleLines));
-            m_alngRowPicture.resize(size_t(m_intVisibleLines), 0);
-            m_vsc->show();
-            setRecordCount(RecordCount());
-        }
-        fgd1->setRows(rows);
-        if (m_intVisibleLines != old)
-            FillGrid(Variant(true));
-        fgd1->setRedraw(redraw);
-    });
-    Err().Clear();
+    goPastAndClear("a grid that cannot take the lines keeps the ones it has; the next resize tries again",
+                   [&] {
+                       const bool redraw = fgd1->Redraw();
+                       fgd1->setRedraw(false);
+                       const int rows = fgd1->Rows();
+                       const int old = m_intVisibleLines;
+                       const int fixed = fgd1->FixedRows();
+                       m_intVisibleLines = lines + 2;
+                       do {
+                           --m_intVisibleLines;
+                           fgd1->setRows(fixed + m_intVisibleLines);
+                       } while (m_intVisibleLines >= 2 && !fgd1->RowIsVisible(fgd1->Rows() - 1));
+                       if (m_intVisibleLines < 1) {
+                           m_vsc->hide();
+                       } else {
+                           m_avarRowBookmark.resize(size_t(m_intVisibleLines));
+                           m_alngRowPicture.resize(size_t(m_intVisibleLines), 0);
+                           m_vsc->show();
+                           setRecordCount(RecordCount());
+                       }
+                       fgd1->setRows(rows);
+                       if (m_intVisibleLines != old)
+                           FillGrid(Variant(true));
+                       fgd1->setRedraw(redraw);
+                   });
 }
 
 void tbv::FitVisibleLines()
@@ -322,8 +328,8 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         if (m_lngUpdatability & 4) {
             fgd1->setRows(fixed + 1);
             setKey(fixed, Variant(QStringLiteral("*1")));
-            resumeNext([&] { AddNewRecord(); });
-            Err().Clear();
+            goPastAndClear("a new record that cannot be started was shown as it failed; the grid stays empty",
+                           [&] { AddNewRecord(); });
             MoveToGridRow(fixed);
             PaintRow(m_intActiveRow);
         } else {
@@ -347,20 +353,24 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     if (sync) {
         if (EditModeOf() == ado::adEditAdd) {
             ScopedHourglass hourglass;
-            resumeNext([&] {
-                if (!IsRecordsetEmpty(paintClone()))
-                    m_recPaint->MoveLast();
-            });
+            goPast("a clone that cannot reach the end fills from where it stands; the new row is added below",
+                   [&] {
+                       if (!IsRecordsetEmpty(paintClone()))
+                           m_recPaint->MoveLast();
+                   });
         } else {
-            resumeNext([&] { m_recPaint->setBookmark(m_mrec->Bookmark()); });
+            goPast("a clone that cannot reach the current record fills from where it stands; the current "
+                   "record is found among the rows or shown on top",
+                   [&] { m_recPaint->setBookmark(m_mrec->Bookmark()); });
         }
         Err().Clear();
     }
     const int rowBefore = m_intActiveRow;
     Variant keyBefore;
     if (m_cellEdit.Editing())
-        resumeNext([&] { keyBefore = BookmarkOf(bound()); });
-    Err().Clear();
+        goPastAndClear(
+            "a key that cannot be read is taken as another record: the open edit is not carried over",
+            [&] { keyBefore = BookmarkOf(bound()); });
     m_intActiveRow = -1;
     Variant start;
     if (!IsRecordsetEmpty(paintClone()))
@@ -420,25 +430,25 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
 
     if (IsGridViewShown() == FormView) {
         m_fSettingScroller = true;
-        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
+        goPastAndClear("a position that cannot be read leaves the scroller where it was; the record is shown",
+                       [&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
         m_fSettingScroller = false;
         ShowCurrentRecordInGrid();
     } else if (!m_avarRowBookmark.empty()) {
-        resumeNext([&] {
+        goPastAndClear("a first row that cannot be found again leaves the scroller where it was", [&] {
             GoToBookmark(paintClone(), m_avarRowBookmark.front());
             m_fSettingScroller = true;
             m_vsc->setValue(CLng(AbsolutePositionOf(paintClone())));
             m_fSettingScroller = false;
         });
         m_fSettingScroller = false;
-        Err().Clear();
         ShowCurrentRecordInGrid();
         if (sync) {
-            resumeNext([&] {
-                m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
-                m_vsc->setValue(m_lngTopPosition);
-            });
-            Err().Clear();
+            goPastAndClear("a position that cannot be read keeps the scroller's top; the rows are shown",
+                           [&] {
+                               m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
+                               m_vsc->setValue(m_lngTopPosition);
+                           });
         }
     }
     SizeNewColumnsFromContent();
@@ -467,11 +477,10 @@ void tbv::SizeNewColumnsFromContent()
         int needed = metrics.horizontalAdvance(fgd1->TextMatrix(0, col));
         for (int row = fgd1->FixedRows(); row < fgd1->Rows(); ++row)
             needed = std::max(needed, metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
-        resumeNext([&] {
+        goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
             column->setWidth(int32_t(pixelsToTwipsX(std::clamp(needed + padding, narrowest, widest))));
         });
     }
-    Err().Clear();
     m_columnsToSize.clear();
 }
 
@@ -483,17 +492,19 @@ void tbv::FollowCellEditor(const Variant &keyBefore)
     // view. Its text is the record's already (every change is written through); what it still holds
     // goes to the record only while that record is the current one.
     bool sameRecord = false;
-    resumeNext([&] { sameRecord = basPimGrid::VariantEquals(BookmarkOf(bound()), keyBefore); });
-    Err().Clear();
+    goPastAndClear(
+        "a key that cannot be read is taken as another record: the editor's text is not written to it",
+        [&] { sameRecord = basPimGrid::VariantEquals(BookmarkOf(bound()), keyBefore); });
     bool cancel = !sameRecord;
-    if (!resumeNext([&] { ExitCellEditor(cancel); })) {
-        // An entry that does not read yet cannot follow; the record keeps its last readable value.
-        Err().Clear();
+    if (!goPastAndClear(
+            "an entry that does not read yet cannot follow; the record keeps its last readable value",
+            [&] { ExitCellEditor(cancel); })) {
         cancel = true;
         ExitCellEditor(cancel);
     }
     if (m_intActiveRow >= 1)
-        resumeNext([&] { SetCellEditorActive(true); });
+        goPast("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+               [&] { SetCellEditorActive(true); });
     else if (HasFocus() && !fgd1->hasFocus())
         fgd1->setFocus();
     Err().Clear();

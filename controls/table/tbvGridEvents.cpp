@@ -45,37 +45,37 @@ void tbv::initGridAndViews()
         }
     });
     connect(fgd1, &FlexGrid::MouseMove, this, [this](int, int, double, double) {
-        resumeNext([&] {
+        goPastAndClear("a tip that cannot be read leaves the one shown before; the cell is unchanged", [&] {
             const int col = fgd1->MouseCol();
             if (col >= 1)
                 fgd1->setToolTipText(m_mColumns->Item(Variant(int32_t(col)))->ToolTipText());
             else
                 fgd1->setToolTipText(basLocale::LoadLocaleString(2107));
         });
-        Err().Clear();
     });
     connect(fgd1, &FlexGrid::Scroll, this, [this] {
         if (m_fBetweenCells || m_fGridEventsOff)
             return;
-        resumeNext([&] {
+        // A refused value was shown as the editor closed.
+        goPastAndClear("an editor that cannot follow the scroll stays closed; a click opens it again", [&] {
             SetCellEditorActive(false);
             if (fgd1->ColIsVisible(fgd1->Col()))
                 SetCellEditorActive(true);
         });
-        Err().Clear();
     });
     connect(fgd1, &FlexGrid::SelChange, this, &tbv::onGridSelChange);
     // "Push to save": an edit still held in the active column's field control reaches the record first.
     connect(cmdRsMark, &tbt::Click, this, [this] {
-        resumeNext([&] {
-            if (m_activeColumn)
-                if (auto *field = qobject_cast<_IFtbControl *>(m_activeColumn->ContainedControlObject()))
-                    m_activeColumn->setValue(field->Value());
-        });
-        Err().Clear();
+        // A value the record will not take is told, and the record is not saved without it.
+        if (!shownStep(QStringLiteral("Value"), [&] {
+                if (m_activeColumn)
+                    if (auto *field = qobject_cast<_IFtbControl *>(m_activeColumn->ContainedControlObject()))
+                        m_activeColumn->setValue(field->Value());
+            }))
+            return;
         bool ok = false;
-        resumeNext([&] { SaveRecord(ok); });
-        Err().Clear();
+        goPastAndClear("a save that fails has shown why; the record stays in its edit",
+                       [&] { SaveRecord(ok); });
     });
 }
 
@@ -86,11 +86,11 @@ void tbv::onGridEnterCell()
         return;
     if (fgd1->Col() == m_intLastGridCol && fgd1->Row() == m_lngLastGridRow)
         return;
-    resumeNext([&] { KeepGridCell(false); });
+    goPast("a cell that cannot be let go stays kept until the next move", [&] { KeepGridCell(false); });
     const int col = fgd1->Col();
     const bool wide = col >= 0 && col < fgd1->Cols() && fgd1->ColWidth(col) > 0;
     if (wide && col >= fgd1->FixedCols()) {
-        resumeNext([&] {
+        goPast("a column that cannot be found keeps the active one; the editor opens over it", [&] {
             m_intActiveCol = int16_t(col);
             m_activeColumn = m_mColumns->Item(Variant(int32_t(col)));
         });
@@ -98,7 +98,7 @@ void tbv::onGridEnterCell()
     fgd1->setRedraw(false);
     // The last grid row scrolls the records by one first, so that the row entered is not the last one
     // (whose record the grid would otherwise show on top).
-    resumeNext([&] {
+    goPast("records that cannot scroll by one leave the row entered last; its record is still reached", [&] {
         if (fgd1->Col() >= 1 && fgd1->Row() == fgd1->Rows() - 1 && m_vsc->Value() < m_vsc->Max()) {
             const int row = fgd1->Row() - 1;
             m_vsc->setValue(m_vsc->Value() + 1);
@@ -109,14 +109,17 @@ void tbv::onGridEnterCell()
     });
     m_fSettingGridCell = false;
     Err().Clear();
-    if (!resumeNext([&] { MoveToGridRow(fgd1->Row()); })) {
+    if (!goPast("a record that cannot be reached leaves the current one; the grid's cell goes back to it",
+                [&] { MoveToGridRow(fgd1->Row()); })) {
         m_fSettingGridCell = true;
-        resumeNext([&] { fgd1->setRow(std::max(m_intActiveRow, fgd1->FixedRows())); });
+        goPast("a row the grid refuses leaves its cell where the user put it; the current record is marked",
+               [&] { fgd1->setRow(std::max(m_intActiveRow, fgd1->FixedRows())); });
         m_fSettingGridCell = false;
     }
     Err().Clear();
     if (wide)
-        resumeNext([&] { SetCellEditorActive(true); });
+        goPast("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+               [&] { SetCellEditorActive(true); });
     fgd1->setFocusRect(flexFocusLight);
     fgd1->setHighLight(flexHighlightNever);
     m_intLastGridCol = fgd1->Col();
@@ -133,7 +136,9 @@ void tbv::onGridLeaveCell()
     if (!m_cellEdit.Editing())
         return;
     // Closing the editor writes its text into the column; a value the field refuses is a failed leave.
-    const bool valid = resumeNext([&] { SetCellEditorActive(false); }) && !ErrorPending();
+    const bool valid = goPast("a refused value was shown as the editor closed; the user stays on its cell",
+                              [&] { SetCellEditorActive(false); }) &&
+                       !ErrorPending();
     bool fOk = true;
     if (valid && m_activeColumn && m_activeColumn->Dirty())
         emit ValidateValue(m_intActiveCol, fOk);
@@ -148,7 +153,7 @@ void tbv::onGridSelChange()
     if (m_fSelChanging || m_fGridMovedByCode || m_fSettingGridCell)
         return;
     m_fSelChanging = true;
-    resumeNext([&] {
+    goPastAndClear("a save that fails has shown why; the row stays selected with its edit", [&] {
         const bool wholeRow = fgd1->Col() == 0 || (fgd1->Cols() > 2 && fgd1->ColSel() == fgd1->Cols() - 1 &&
                                                    fgd1->Col() == fgd1->FixedCols());
         if (!wholeRow)
@@ -164,7 +169,6 @@ void tbv::onGridSelChange()
         }
     });
     m_fSelChanging = false;
-    Err().Clear();
 }
 
 void tbv::StepCheckBoxValue()
@@ -172,7 +176,8 @@ void tbv::StepCheckBoxValue()
     Column *c = m_activeColumn;
     if (!c)
         return;
-    resumeNext([&] {
+    // A value the field refuses is the user's to see, not the grid's to drop.
+    shownStep(QStringLiteral("DisplayValue"), [&] {
         bool nullable = false;
         const std::shared_ptr<StdDataFormat> format = c->DataFormat();
         if (format && format->Type() != 0) {
@@ -190,8 +195,4 @@ void tbv::StepCheckBoxValue()
             next = nullable ? Variant::null() : Variant(false);
         c->setDisplayValue(next);
     });
-    // A value the field refuses is the user's to see, not the grid's to drop.
-    if (Err())
-        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("DisplayValue"));
-    Err().Clear();
 }

@@ -76,8 +76,9 @@ bool tbv::GripShown()
     if (HostMaximized())
         return false;
     bool shown = false;
-    resumeNext([&] { shown = m_layout.GripShown([this] { return Right(); }, [this] { return Bottom(); }); });
-    Err().Clear();
+    goPastAndClear(
+        "a distance that cannot be read shows no grip; the user sizes the form by its border",
+        [&] { shown = m_layout.GripShown([this] { return Right(); }, [this] { return Bottom(); }); });
     return shown;
 }
 

@@ -47,19 +47,24 @@ void tbv::firstPaint()
     if (!m_fPainted) {
         // The binding that waited for a visible control.
         m_fPainted = true;
-        resumeNext([&] { AfterBind(); });
+        goPast("a grid that cannot be set up whole shows what it could; a refresh sets it up again",
+               [&] { AfterBind(); });
     }
     if (!m_fStartupDone) {
         m_fPaintGuard = true;
-        resumeNext([&] { SizeParent(true); });
+        goPast("a host that cannot be sized keeps its size; the control lays itself out inside it",
+               [&] { SizeParent(true); });
         m_fPaintGuard = false;
     }
     if (m_layout.KeepsRight())
-        resumeNext([&] { setRight(Right()); });
+        goPast("a host that refuses the control's right edge keeps it where it is; the control paints",
+               [&] { setRight(Right()); });
     if (m_layout.KeepsBottom())
-        resumeNext([&] { setBottom(Bottom()); });
+        goPast("a host that refuses the control's bottom edge keeps it where it is; the control paints",
+               [&] { setBottom(Bottom()); });
     if (!m_fStartupDone) {
-        resumeNext([&] { PushData(); });
+        goPast("the form view pushes the values again as it is shown and tells a failure there",
+               [&] { PushData(); });
         if (!userMode()) {
             fgd1->hide();
             cmdRsMark->show();
@@ -69,7 +74,8 @@ void tbv::firstPaint()
     if (!m_fStartViewApplied) {
         m_fStartViewApplied = true;
         m_fShown = true;
-        resumeNext([&] { setView(m_intStartView); });
+        goPast("a start view that cannot be applied leaves the buttons alike; the next paint tries again",
+               [&] { setView(m_intStartView); });
         if (tbr1->button(QStringLiteral("Grid"))->Value() == tbr1->button(QStringLiteral("Form"))->Value()) {
             m_fStartViewApplied = false;
             m_fShown = false;
@@ -90,7 +96,8 @@ void tbv::firstPaint()
             // A host that set a connection and a record source but never called Refresh gets its rows;
             // a source that does not open is shown, not left as an empty control.
             if (m_cnnConnection && !m_mrec && !m_strRecordSource.isEmpty()) {
-                if (!resumeNext([&] { Refresh(WithRecordSource); }))
+                if (!goPast("a source that does not open is shown just below",
+                            [&] { Refresh(WithRecordSource); }))
                     basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
                                           QStringLiteral("Refresh"));
             }
@@ -107,7 +114,8 @@ void tbv::firstPaint()
                 hint = 2103;
             else if (m_mColumns->Count() == 0)
                 hint = 2104;
-            resumeNext([&] { lblTip->setText(basLocale::LoadLocaleString(hint)); });
+            goPast("a hint without its text in the user's language stays empty; the control still paints",
+                   [&] { lblTip->setText(basLocale::LoadLocaleString(hint)); });
             lblTip->show();
             lblTip->raise();
         }

@@ -54,27 +54,29 @@ void tbv::CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift)
         return;
     const QString typed = editor->Text();
     if (m_cellEdit.TypedAnew(typed)) {
-        resumeNext([&] {
-            const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset();
-            if (!lookup)
-                raiseError(vbErr::ObjectVariableNotSet);
-            const QString criteria = basSqlSupport::AppendCondition(
-                basSqlSupport::BracketName(active->ForeignDisplayFieldName()), QStringLiteral("LIKE"),
-                Variant(prefixPattern(typed)), QStringLiteral("AND"), QString());
-            if (!basAdoSupport::RecordsetFind(*lookup, criteria, basAdoSupport::findFirst)) {
-                Beep();
-                return;
-            }
-            const Variant display = lookup->Fields().Item(active->ForeignDisplayFieldName())->Value();
-            editor->letValue(display);
-            if (m_cellEdit.EditsDisplayValue())
-                active->setDisplayValue(display);
-            else
-                active->setValue(display);
-            editor->setSelStart(int32_t(typed.size()));
-            editor->setSelLength(32767);
-        });
-        Err().Clear();
+        goPastAndClear(
+            "a lookup that cannot be searched leaves the text as typed; leaving the cell writes it and "
+            "tells a refusal",
+            [&] {
+                const std::shared_ptr<ado::Recordset> lookup = active->ForeignRecordset();
+                if (!lookup)
+                    raiseError(vbErr::ObjectVariableNotSet);
+                const QString criteria = basSqlSupport::AppendCondition(
+                    basSqlSupport::BracketName(active->ForeignDisplayFieldName()), QStringLiteral("LIKE"),
+                    Variant(prefixPattern(typed)), QStringLiteral("AND"), QString());
+                if (!basAdoSupport::RecordsetFind(*lookup, criteria, basAdoSupport::findFirst)) {
+                    Beep();
+                    return;
+                }
+                const Variant display = lookup->Fields().Item(active->ForeignDisplayFieldName())->Value();
+                editor->letValue(display);
+                if (m_cellEdit.EditsDisplayValue())
+                    active->setDisplayValue(display);
+                else
+                    active->setValue(display);
+                editor->setSelStart(int32_t(typed.size()));
+                editor->setSelLength(32767);
+            });
     }
 }
 
@@ -114,25 +116,30 @@ void tbv::ShowZoomBox()
     if (!editor)
         return;
     Variant value;
-    if (!resumeNext([&] { value = editor->Value(); }) || value.vt() != vbString) {
-        Err().Clear();
+    if (!goPastAndClear("an entry that does not read yet has no text to zoom; the beep says so",
+                        [&] { value = editor->Value(); })) {
+        Beep();
         return;
     }
+    if (value.vt() != vbString)
+        return;
     OpenZoomBox(value);
 }
 
 void tbv::CloseListPopup()
 {
     if (frmLstPopup *popup = m_cellEdit.ListPopup())
-        resumeNext([&] { popup->Done(); });
-    Err().Clear();
+        goPastAndClear(
+            "a list that cannot close itself goes with the control's window; the cell keeps its value",
+            [&] { popup->Done(); });
 }
 
 void tbv::CloseZoomBox()
 {
     if (frmTxtZoom *box = m_cellEdit.ZoomBox())
-        resumeNext([&] { box->Done(); });
-    Err().Clear();
+        goPastAndClear(
+            "a zoom box that cannot close itself goes with the control's window; the cell keeps its value",
+            [&] { box->Done(); });
 }
 
 namespace {
@@ -143,7 +150,7 @@ void openingSteps(const QString &title, std::initializer_list<std::function<void
 {
     for (const std::function<void()> &step : steps) {
         for (;;) {
-            if (resumeNext(step))
+            if (goPast("a failed step is put to the user just below, who decides", step))
                 break;
             const int answer = MsgBox(Err().Description, vbAbortRetryIgnore, title);
             Err().Clear();

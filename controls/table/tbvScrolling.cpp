@@ -48,30 +48,32 @@ void tbv::wheelEvent(QWheelEvent *event)
     const int32_t target =
         std::clamp<int64_t>(int64_t(m_vsc->Value()) - int64_t(notches) * lines, m_vsc->Min(), m_vsc->Max());
     if (target != m_vsc->Value())
-        resumeNext([&] { m_vsc->setValue(target); });
-    Err().Clear();
+        goPastAndClear("the scroller's own change tells what failed in the move; the wheel adds nothing",
+                       [&] { m_vsc->setValue(target); });
     event->accept();
 }
 
 void tbv::setScrollerQuietly(int32_t value)
 {
     m_fSettingScroller = true;
-    resumeNext([&] { m_vsc->setValue(value); });
+    goPast("a value the scroller refuses leaves its thumb where it was; the records are as they were",
+           [&] { m_vsc->setValue(value); });
     m_fSettingScroller = false;
 }
 
 void tbv::onScrollerScroll()
 {
     picMain->setFocus();
-    resumeNext([&] { ShowPositionBox(); });
-    Err().Clear();
+    goPastAndClear("the position box is a guide only; without it the drag still moves",
+                   [&] { ShowPositionBox(); });
     m_fThumbDragged = true;
 }
 
 void tbv::onScrollerGotFocus()
 {
     if (m_fPlainScrollerChange) {
-        resumeNext([&] { ClosePositionBox(false); });
+        goPastAndClear("a position box that cannot be closed is hidden by the next one",
+                       [&] { ClosePositionBox(false); });
         if (IsGridViewShown() == FormView) {
             if (QWidget *w = qobject_cast<QWidget *>(m_activeControlOnEntry.data()))
                 w->setFocus();
@@ -79,10 +81,10 @@ void tbv::onScrollerGotFocus()
             fgd1->setFocus();
         }
     } else {
-        resumeNext([&] { ShowPositionBox(); });
+        goPastAndClear("the position box is a guide only; without it the scroller still moves",
+                       [&] { ShowPositionBox(); });
         m_fPlainScrollerChange = true;
     }
-    Err().Clear();
 }
 
 void tbv::onScrollerChange()
@@ -91,13 +93,13 @@ void tbv::onScrollerChange()
         return;
     // The scroller moved from inside the wait of the control's long work: it goes back, nothing moves.
     if (!m_longWork->admit()) {
-        resumeNext([&] {
-            setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
-                                                             : CLng(AbsolutePositionOf(bound())));
-        });
-        // A position that cannot be read now leaves the scroller where it was dragged; the next move
-        // after the wait puts it right.
-        Err().Clear();
+        goPastAndClear(
+            "a position that cannot be read during the wait leaves the scroller where it was dragged; "
+            "the next move after the wait puts it right",
+            [&] {
+                setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
+                                                                 : CLng(AbsolutePositionOf(bound())));
+            });
         return;
     }
     // The last record is reached by reading every key first.
@@ -105,48 +107,51 @@ void tbv::onScrollerChange()
     if (m_vsc->Value() == m_vsc->Max())
         work.emplace(*m_longWork, LongWork::FetchAll);
     if (m_cnnConnection)
-        resumeNext([&] { m_cnnConnection->Errors().Clear(); });
-    resumeNext([&] { ClosePositionBox(false); });
-    Err().Clear();
+        goPastAndClear("errors left from before that cannot be cleared are shown with the move's own, if any",
+                       [&] { m_cnnConnection->Errors().Clear(); });
+    goPastAndClear("a position box that cannot be closed is hidden by the next one",
+                   [&] { ClosePositionBox(false); });
     const int32_t value = m_vsc->Value();
     if (IsGridViewShown() == GridView) {
         if (value != m_lngTopPosition) {
             const int32_t old = m_lngTopPosition;
             m_lngTopPosition = value;
-            resumeNext([&] { m_recPaint->setAbsolutePosition(value); });
+            goPast("a window that cannot move is shown just below",
+                   [&] { m_recPaint->setAbsolutePosition(value); });
             if (ErrorPending()) {
                 // The window stays where it was; the user learns why.
                 m_lngTopPosition = old;
                 setScrollerQuietly(old);
                 basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
             } else {
-                resumeNext([&] { FillGrid(Variant(int16_t(1))); });
+                // Rows that cannot be read would leave the grid out of step with the scroller: told.
+                shownStep(QString(), [&] { FillGrid(Variant(int16_t(1))); });
             }
         }
         if (QObject *adapter = m_objDataAdapter)
-            resumeNext([&] { invoke(adapter, QStringLiteral("OnPullData")); });
+            goPast("the grid's current record is not left by a scroll: the adapter pulls again when it is",
+                   [&] { invoke(adapter, QStringLiteral("OnPullData")); });
     } else if (!scrollFormView(value)) {
         Err().Clear();
         return;
     }
     m_fPlainScrollerChange = !m_fThumbDragged;
     m_fThumbDragged = false;
-    resumeNext([&] { SetCellEditorActive(true); });
-    Err().Clear();
+    goPastAndClear("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+                   [&] { SetCellEditorActive(true); });
 }
 
 bool tbv::scrollFormView(int32_t value)
 {
     const auto backToCurrent = [&] {
         int32_t position = 0;
-        resumeNext([&] { position = CLng(AbsolutePositionOf(bound())); });
+        goPast("a position that cannot be read puts the scroller at its start; the record stays current",
+               [&] { position = CLng(AbsolutePositionOf(bound())); });
         setScrollerQuietly(position);
     };
-    // Values the field controls cannot give back keep the record.
-    if (!resumeNext([&] { PullData(); })) {
-        Err().Clear();
+    // Values the field controls cannot give back keep the record, and the user is told.
+    if (!pullDataOrShow()) {
         backToCurrent();
-        Beep();
         return false;
     }
     bool dirty = false;
@@ -157,38 +162,45 @@ bool tbv::scrollFormView(int32_t value)
     }
     if (dirty) {
         bool ok = false;
-        resumeNext([&] { SaveRecord(ok); });
+        goPast("a save that fails has shown why; the record stays current", [&] { SaveRecord(ok); });
         if (!ok) {
             Err().Clear();
             backToCurrent();
             return true;
         }
     } else {
-        resumeNext([&] {
+        goPast("a record without changes loses nothing when its cancel fails; the move below goes on", [&] {
             if (value != CLng(AbsolutePositionOf(bound())))
                 CancelRecordUpdate();
         });
     }
     Err().Clear();
     if (value == m_vsc->Max())
-        resumeNext([&] { setRecordCount(RecordCount()); });
+        goPastAndClear("a count that cannot be read leaves the scroller's range; the move below still goes",
+                       [&] { setRecordCount(RecordCount()); });
     const bool atEnd = m_vsc->Value() == m_vsc->Max();
-    resumeNext([&] {
-        if (atEnd) {
-            if (m_lngUpdatability & 4)
-                AddNewRecord();
-            else
+    bool moved = true;
+    if (atEnd && (m_lngUpdatability & 4)) {
+        goPast("a new record that cannot be started was shown as it failed; the scroller goes back",
+               [&] { AddNewRecord(); });
+    } else {
+        // A record the user scrolled to that cannot be reached is told; the scroller goes back.
+        moved = shownStep(QString(), [&] {
+            if (atEnd)
                 m_mrec->MoveLast();
-        } else {
-            m_mrec->setAbsolutePosition(m_vsc->Value());
-        }
-    });
-    resumeNext([&] { ActivateRecord(); });
-    if (ErrorPending()) {
+            else
+                m_mrec->setAbsolutePosition(m_vsc->Value());
+        });
+    }
+    goPast("the record is current; a value it cannot show stays blank and the scroller goes back",
+           [&] { ActivateRecord(); });
+    if (!moved || ErrorPending()) {
         Err().Clear();
         int32_t position = 0;
-        resumeNext([&] { position = CLng(AbsolutePositionOf(bound())); });
-        resumeNext([&] { m_vsc->setValue(position); });
+        goPast("a position that cannot be read puts the scroller at its start; the record stays current",
+               [&] { position = CLng(AbsolutePositionOf(bound())); });
+        goPast("a value the scroller refuses leaves its thumb where it was; the record stays current",
+               [&] { m_vsc->setValue(position); });
     }
     Err().Clear();
     return true;
@@ -199,7 +211,8 @@ QWidget *tbv::PositionBoxParent() const
     // An adapter's window holds the box only when it is a window of this program.
     if (QObject *adapter = m_objDataAdapter) {
         Variant handle;
-        if (resumeNext([&] { handle = getProperty(adapter, QStringLiteral("Handle")); }))
+        if (goPast("an adapter without a window handle has the box shown on the control",
+                   [&] { handle = getProperty(adapter, QStringLiteral("Handle")); }))
             if (QWidget *w = widgetOf(Hwnd(CLng(handle))))
                 return w;
         Err().Clear();
@@ -249,41 +262,47 @@ void tbv::ClosePositionBox(bool fApply)
 {
     frmVscPos *box = m_mfrmVscPos;
     if (fApply && box) {
-        resumeNext([&] {
-            const int32_t p = CLng(box->Value());
-            const int32_t min = m_vsc->Min();
-            if (p < min) {
-                m_vsc->setValue(min);
-                Beep();
-            } else if (p > m_vsc->Max()) {
-                // The records up to the position may still be arriving: fetch a page beyond it.
-                const Variant mark = m_recPaint->Bookmark();
-                if (!resumeNext([&] { m_recPaint->setAbsolutePosition(p + m_vsc->LargeChange()); }))
-                    resumeNext([&] { m_recPaint->MoveLast(); });
-                Err().Clear();
-                const int32_t reached = CLng(AbsolutePositionOf(paintClone()));
-                if (reached > CLng(RecordCount()))
-                    setRecordCount(Variant(reached));
-                m_recPaint->setBookmark(mark);
-                m_vsc->setValue(p <= m_vsc->Max() ? p : m_vsc->Max());
-            } else {
-                m_vsc->setValue(p);
-            }
-        });
-        Err().Clear();
+        const bool applied =
+            goPastAndClear("a text that is no position moves nothing, and the beep says so", [&] {
+                const int32_t p = CLng(box->Value());
+                const int32_t min = m_vsc->Min();
+                if (p < min) {
+                    m_vsc->setValue(min);
+                    Beep();
+                } else if (p > m_vsc->Max()) {
+                    // The records up to the position may still be arriving: fetch a page beyond it.
+                    const Variant mark = m_recPaint->Bookmark();
+                    if (!goPast("a page beyond the last record is not there; the last one is read instead",
+                                [&] { m_recPaint->setAbsolutePosition(p + m_vsc->LargeChange()); }))
+                        goPast("records not read yet end the reading at what arrived; the count below "
+                               "follows it",
+                               [&] { m_recPaint->MoveLast(); });
+                    Err().Clear();
+                    const int32_t reached = CLng(AbsolutePositionOf(paintClone()));
+                    if (reached > CLng(RecordCount()))
+                        setRecordCount(Variant(reached));
+                    m_recPaint->setBookmark(mark);
+                    m_vsc->setValue(p <= m_vsc->Max() ? p : m_vsc->Max());
+                } else {
+                    m_vsc->setValue(p);
+                }
+            });
+        if (!applied)
+            Beep();
     }
     m_fPlainScrollerChange = false;
     if (box) {
         m_mfrmVscPos = nullptr;
         box->hide();
         box->setParent(nullptr);
-        resumeNext([&] { box->Done(); });
-        Err().Clear();
+        goPastAndClear("the box is hidden and let go already; its own closing has nothing left to do",
+                       [&] { box->Done(); });
     }
     if (HasFocus()) {
         setFocus();
         if (IsGridViewShown() == GridView)
-            resumeNext([&] { SetCellEditorActive(true); });
-        Err().Clear();
+            goPastAndClear(
+                "a cell that cannot be edited leaves the grid without an editor; a click tries again",
+                [&] { SetCellEditorActive(true); });
     }
 }

@@ -40,8 +40,9 @@ void tbv::setRight(double twips)
     Extender *e = UserControl::extenderOf(this);
     const Form *form = UserControl::Parent(this);
     if (e && form)
-        resumeNext([&] { e->setWidth(ControlLayout::ExtentFor(form->ScaleWidth(), e->Left(), twips)); });
-    Err().Clear();
+        goPastAndClear(
+            "a host that refuses the width keeps the control's; the distance is kept for the next resize",
+            [&] { e->setWidth(ControlLayout::ExtentFor(form->ScaleWidth(), e->Left(), twips)); });
     announce(QStringLiteral("Width"));
     announce(QStringLiteral("Right"));
     // The size grip depends on the distance even when the size stays.
@@ -63,8 +64,9 @@ void tbv::setBottom(double twips)
     Extender *e = UserControl::extenderOf(this);
     const Form *form = UserControl::Parent(this);
     if (e && form)
-        resumeNext([&] { e->setHeight(ControlLayout::ExtentFor(form->ScaleHeight(), e->Top(), twips)); });
-    Err().Clear();
+        goPastAndClear(
+            "a host that refuses the height keeps the control's; the distance is kept for the next resize",
+            [&] { e->setHeight(ControlLayout::ExtentFor(form->ScaleHeight(), e->Top(), twips)); });
     announce(QStringLiteral("Height"));
     announce(QStringLiteral("Bottom"));
     layoutInner();
@@ -75,14 +77,15 @@ int tbv::SizeParent(bool fSizeNow)
     const int axes = m_layout.KeptParentAxes();
     if (fSizeNow) {
         if (Form *form = UserControl::Parent(this)) {
-            resumeNext([&] {
-                const Variant &width = m_layout.ParentWidth(), &height = m_layout.ParentHeight();
-                const double w = width.isEmpty() ? form->Width() : CDbl(width);
-                const double h = height.isEmpty() ? form->Height() : CDbl(height);
-                if (axes)
-                    form->Move(form->Left(), form->Top(), w, h);
-            });
-            Err().Clear();
+            goPastAndClear(
+                "a form that cannot be moved or sized keeps its size; the control lays itself out in it",
+                [&] {
+                    const Variant &width = m_layout.ParentWidth(), &height = m_layout.ParentHeight();
+                    const double w = width.isEmpty() ? form->Width() : CDbl(width);
+                    const double h = height.isEmpty() ? form->Height() : CDbl(height);
+                    if (axes)
+                        form->Move(form->Left(), form->Top(), w, h);
+                });
         }
     }
     return axes;
@@ -105,10 +108,10 @@ double tbv::cellGeometry(const std::function<double()> &read)
     double value = 0;
     const int savedLeftCol = fgd1->LeftCol();
     m_fGridEventsOff = true;
-    resumeNext([&] { value = read(); });
+    goPastAndClear("a cell without a place (no current cell) is at 0, as the property reads then",
+                   [&] { value = read(); });
     fgd1->setLeftCol(savedLeftCol);
     m_fGridEventsOff = false;
-    Err().Clear();
     return value;
 }
 

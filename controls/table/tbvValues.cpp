@@ -57,7 +57,7 @@ void tbv::FocusColumn(const QString &strName, int16_t intCol)
 {
     if (!strName.isEmpty())
         raiseError(vbErr::InvalidProcedureCall);
-    resumeNext([&] {
+    goPastAndClear("a column that cannot take the focus leaves it where it is; the user moves it", [&] {
         bool focused = false;
         int col = intCol;
         if (col < 0) {
@@ -76,7 +76,6 @@ void tbv::FocusColumn(const QString &strName, int16_t intCol)
                 bound->SetFocus();
         }
     });
-    Err().Clear();
 }
 
 void tbv::FormatColumnValue(Column *col, Variant &varValue, ado::Recordset *rec)
@@ -131,7 +130,7 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
             // The cell editor reports a refusal at the cell itself.
             if (m_cellEdit.WritingFromEditor())
                 return f();
-            if (resumeNext(f))
+            if (goPast("a failed step is put to the user just below, who decides", f))
                 return;
             const int32_t answer = PromptErrorAction(QStringLiteral("SetColumnValue"));
             if (answer == 4)
@@ -142,8 +141,9 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
         }
     };
     bool differs = true;
-    resumeNext([&] { differs = !basPimGrid::VariantEquals(col->Value(), varValue); });
-    Err().Clear();
+    goPastAndClear(
+        "a value that cannot be compared is taken as different, so it is written and a refusal asked",
+        [&] { differs = !basPimGrid::VariantEquals(col->Value(), varValue); });
     if (differs) {
         step([&] {
             const int32_t mode = EditModeOf();
@@ -180,8 +180,9 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     // Empty (an entry cleared to nothing) that the field will not take is passed over without asking:
     // the field keeps what it had and the save's own checks apply.
     if (varValue.isEmpty()) {
-        resumeNext(write);
-        Err().Clear();
+        goPastAndClear(
+            "an entry cleared to nothing that the field refuses leaves what it had; the save checks it",
+            write);
     } else {
         step(write);
     }
@@ -221,12 +222,12 @@ void tbv::WriteFieldValue(Column *col, const Variant &value)
     // the engine as an explicit NULL, in place of the key it numbers or the default it gives. Dates
     // are compared exactly, to the microsecond the user may have changed.
     bool same = false;
-    resumeNext([&] {
-        const Variant held = col->Value();
-        same = basPimGrid::VariantEquals(value, held) &&
-               (value.vt() != vbDate || (held.vt() == vbDate && held.dateValue() == value.dateValue()));
-    });
-    Err().Clear();
+    goPastAndClear(
+        "a value that cannot be compared is taken as new, so it is written and a refusal shown", [&] {
+            const Variant held = col->Value();
+            same = basPimGrid::VariantEquals(value, held) &&
+                   (value.vt() != vbDate || (held.vt() == vbDate && held.dateValue() == value.dateValue()));
+        });
     if (same)
         return;
     try {

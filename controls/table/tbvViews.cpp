@@ -25,6 +25,15 @@
 #include <QPalette>
 #include <QScrollBar>
 
+bool tbv::shownStep(const QString &source, const std::function<void()> &step)
+{
+    if (goPast("the failure is shown to the user here", step))
+        return true;
+    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, source);
+    Err().Clear();
+    return false;
+}
+
 int tbv::View()
 {
     if (userMode() && m_fShown)
@@ -96,12 +105,13 @@ QList<Extender *> tbv::FieldControlsInside() const
 
 void tbv::setContainedControlsVisible(bool visible)
 {
+    static constexpr char kKeepsState[] =
+        "a field control the host cannot show or hide keeps its state; the others still follow the view";
     for (Extender *e : FieldControlsInside())
-        resumeNext([&] { e->setVisible(visible); });
+        goPastAndClear(kKeepsState, [&] { e->setVisible(visible); });
     for (const QPointer<Extender> &e : m_colFormControls)
         if (e)
-            resumeNext([&] { e->setVisible(visible); });
-    Err().Clear();
+            goPastAndClear(kKeepsState, [&] { e->setVisible(visible); });
 }
 
 void tbv::ShowFormView()
@@ -112,33 +122,39 @@ void tbv::ShowFormView()
         cmdRsMark->show();
         const double scaleWidth = pixelsToTwipsX(width());
         for (Extender *e : FieldControlsInside()) {
-            resumeNext([&] {
-                if (e->Left() <= 0)
-                    e->setLeft(e->Left() + 10000);
-                if (e->Left() > scaleWidth || e->Left() < 0)
-                    e->setLeft(0);
-            });
+            goPastAndClear(
+                "a field control the host cannot move stays where it is, for the developer to move", [&] {
+                    if (e->Left() <= 0)
+                        e->setLeft(e->Left() + 10000);
+                    if (e->Left() > scaleWidth || e->Left() < 0)
+                        e->setLeft(0);
+                });
         }
-        Err().Clear();
         return;
     }
     // One record per scroller step, the scroller on the current record.
-    resumeNext([&] { setRecordCount(RecordCount()); });
+    goPastAndClear(
+        "a count that cannot be read leaves the scroller's range as it was; the record is still shown",
+        [&] { setRecordCount(RecordCount()); });
     m_fSettingScroller = true;
-    resumeNext([&] {
-        if (m_mrec)
-            m_vsc->setValue(CLng(AbsolutePositionOf(bound())));
-    });
+    goPastAndClear(
+        "a position that cannot be read leaves the scroller where it was; the record is still shown", [&] {
+            if (m_mrec)
+                m_vsc->setValue(CLng(AbsolutePositionOf(bound())));
+        });
     m_fSettingScroller = false;
-    Err().Clear();
-    // Leaving the cell writes its text; a value the field refuses keeps the grid.
-    if (!resumeNext([&] { SetCellEditorActive(false); }) || ErrorPending()) {
+    // Leaving the cell writes its text; a value the field refuses was shown as the cell was left, and
+    // keeps the grid for the user to mend.
+    if (!goPast("the refused value was shown as the cell was left; the grid stays",
+                [&] { SetCellEditorActive(false); }) ||
+        ErrorPending()) {
         Err().Clear();
         Beep();
         pressViewButton(GridView);
         return;
     }
-    resumeNext([&] { PushData(); });
+    // The form view shows the record's values: one that cannot be shown is told, not left stale.
+    shownStep(QStringLiteral("Form"), [&] { PushData(); });
     picMain->show();
     fgd1->hide();
     cmdRsMark->show();
@@ -148,38 +164,37 @@ void tbv::ShowFormView()
         picForm->show();
         layoutInner();
     }
-    resumeNext([&] {
-        if (m_activeColumn)
-            if (Extender *bound = m_activeColumn->BoundControl())
-                if (QWidget *w = bound->widget())
-                    w->setFocus();
-    });
+    goPastAndClear(
+        "a field control that cannot take the focus leaves it where it was; the form view is shown", [&] {
+            if (m_activeColumn)
+                if (Extender *bound = m_activeColumn->BoundControl())
+                    if (QWidget *w = bound->widget())
+                        w->setFocus();
+        });
     if (Extender *self = UserControl::extenderOf(this))
-        resumeNext([&] { self->setTabStop(false); });
-    Err().Clear();
+        goPastAndClear(
+            "a host without tab stops leaves the control's own; the form's fields are reached anyway",
+            [&] { self->setTabStop(false); });
 }
 
 void tbv::ShowGridView()
 {
     if (Extender *self = UserControl::extenderOf(this))
-        resumeNext([&] { self->setTabStop(true); });
-    Err().Clear();
+        goPastAndClear("a host without tab stops leaves the control's own; the grid is reached by a click",
+                       [&] { self->setTabStop(true); });
     if (!userMode()) {
         for (Extender *e : FieldControlsInside())
-            resumeNext([&] {
+            goPastAndClear("a field control the host cannot move stays in sight of the developer", [&] {
                 if (e->Left() >= 0)
                     e->setLeft(e->Left() - 10000);
             });
-        Err().Clear();
         cmdRsMark->hide();
         fgd1->show();
         m_vsc->show();
         return;
     }
-    // The field controls' values go into the record; a value refused keeps the form view.
-    if (!resumeNext([&] { PullData(); })) {
-        Err().Clear();
-        Beep();
+    // The field controls' values go into the record; a value refused is told and keeps the form view.
+    if (!pullDataOrShow()) {
         pressViewButton(FormView);
         return;
     }
@@ -189,25 +204,26 @@ void tbv::ShowGridView()
     m_deleteMark->hide();
     ShowCurrentRecordInGrid();
     if (m_intActiveRow < 1 || m_intActiveRow > m_intVisibleLines - 1) {
-        resumeNext([&] {
-            FillGrid(Variant(true));
-            m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
-        });
-        Err().Clear();
+        goPastAndClear(
+            "rows that cannot be read stay blank and the scroller's top as it was; the record is current",
+            [&] {
+                FillGrid(Variant(true));
+                m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
+            });
     } else if (EditModeOf() != ado::adEditAdd) {
         // The grid followed the form view's current record: its first row is no longer the one the
         // scroller showed before.
-        resumeNext([&] {
-            const int32_t position = CLng(AbsolutePositionOf(bound()));
-            if (position > 0)
-                m_lngTopPosition = position - m_intActiveRow + 1;
-        });
-        Err().Clear();
+        goPastAndClear("a position that cannot be read keeps the scroller's top; the grid shows the record",
+                       [&] {
+                           const int32_t position = CLng(AbsolutePositionOf(bound()));
+                           if (position > 0)
+                               m_lngTopPosition = position - m_intActiveRow + 1;
+                       });
     }
     m_fSettingScroller = true;
-    resumeNext([&] { m_vsc->setValue(m_lngTopPosition); });
+    goPastAndClear("a top the scroller refuses leaves its thumb where it was; the rows are shown",
+                   [&] { m_vsc->setValue(m_lngTopPosition); });
     m_fSettingScroller = false;
-    Err().Clear();
     PaintRow(-1);
     picMain->show();
     fgd1->show();
@@ -215,9 +231,10 @@ void tbv::ShowGridView()
     if (HasFocus())
         fgd1->setFocus();
     setContainedControlsVisible(false);
-    resumeNext([&] { SetCellEditorActive(true); });
-    resumeNext([&] { setRecordCount(RecordCount()); });
-    Err().Clear();
+    goPastAndClear("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+                   [&] { SetCellEditorActive(true); });
+    goPastAndClear("a count that cannot be read leaves the scroller's range as it was; the rows are shown",
+                   [&] { setRecordCount(RecordCount()); });
 }
 
 void tbv::UpdateToolbar(bool fStale)
@@ -234,18 +251,18 @@ void tbv::UpdateToolbar(bool fStale)
         enable("New", false);
         enable("Delete", false);
         enable("Undo", false);
-        resumeNext([&] { SetCellEditorActive(false); });
+        // A value the field refuses was shown as the cell was left; stale data takes no edit.
+        goPast("the refused value was shown as the cell was left", [&] { SetCellEditorActive(false); });
         fgd1->setForeColor(palette.color(QPalette::Disabled, QPalette::Text));
         fgd1->setForeColorFixed(palette.color(QPalette::Disabled, QPalette::Text));
     } else {
         setViewsAllowed(m_intViewsAllowed);
-        resumeNext([&] {
+        goPast("a provider without the updatability property leaves the setting as it was", [&] {
             int32_t allowed = ReadOnly() ? 0 : 5;
             if (m_mrec && m_mrec->Supports(ado::adDelete))
                 allowed |= 2;
             if (m_cnnConnection && m_cnnConnection->Mode() == ado::adModeRead)
                 allowed = 0;
-            // A provider without the property leaves the setting as it was.
             const int32_t provider = CLng(bound().Properties().Item(QStringLiteral("Updatability")).Value());
             setUpdatability(provider & m_lngUpdatability & allowed);
         });
@@ -253,7 +270,9 @@ void tbv::UpdateToolbar(bool fStale)
         enable("New", m_lngUpdatability & 4);
         enable("Delete", m_lngUpdatability & 2);
         bool dirty = false;
-        resumeNext([&] { dirty = Dirty(); });
+        // Undo stays off while the changed state cannot be read; the edit itself is kept.
+        goPast("a changed state that cannot be read offers no Undo; the edit is kept",
+               [&] { dirty = Dirty(); });
         enable("Undo", dirty);
         fgd1->setForeColor(palette.color(QPalette::Active, QPalette::Text));
         fgd1->setForeColorFixed(palette.color(QPalette::Active, QPalette::Text));
@@ -263,7 +282,8 @@ void tbv::UpdateToolbar(bool fStale)
     if (IsGridViewShown() == FormView)
         for (const QPointer<Extender> &control : m_colFormControls)
             if (control)
-                resumeNext([&] { control->setVisible(!fStale); });
+                goPast("a field control the host cannot hide stays shown; its edits are refused while stale",
+                       [&] { control->setVisible(!fStale); });
     cmdRsMark->setEnabled(!fStale);
     Err().Clear();
 }
@@ -276,7 +296,7 @@ void tbv::onToolbarClick(ToolbarButton *button)
         RefreshOrCancel(button);
         return;
     }
-    const bool ok = resumeNext([&] {
+    const bool ok = goPast("a command that failed is shown below", [&] {
         if (key == QLatin1String("New")) {
             AddNewRecord();
         } else if (key == QLatin1String("Delete")) {
@@ -309,18 +329,18 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
         // be stopped and the press is refused.
         const LongWork::Kind kind = m_longWork->kind();
         if (m_mrec && (kind == LongWork::MoveToEnd || kind == LongWork::Find || kind == LongWork::FetchAll))
-            resumeNext([&] { m_mrec->Cancel(); });
+            goPast("a Cancel that fails leaves the work running to its end, which the user sees",
+                   [&] { m_mrec->Cancel(); });
         else
             Beep();
-        // A Cancel that fails leaves the work running to its end, which the user sees.
         Err().Clear();
         return;
     }
     bool fetching = false;
-    resumeNext([&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
-    Err().Clear();
+    goPastAndClear("a state that cannot be read is taken as no fetch: the press refreshes",
+                   [&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
     if (!fetching) {
-        const bool ok = resumeNext([&] { Refresh(WithRecordSource); });
+        const bool ok = goPast("a refresh that failed is shown below", [&] { Refresh(WithRecordSource); });
         Screen::setMousePointer(Screen::vbDefault);
         if (!ok)
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
@@ -329,8 +349,9 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
     }
     // The same button stops a fetch that runs; what arrived so far stays, read-only.
     button->setEnabled(false);
-    resumeNext([&] { m_mrec->Cancel(); });
-    resumeNext([&] { UpdateToolbar(true); });
+    goPast("a Cancel that fails lets the fetch run to its end, which the user sees",
+           [&] { m_mrec->Cancel(); });
+    goPast("a toolbar that cannot be greyed still refuses edits on stale data", [&] { UpdateToolbar(true); });
     QCoreApplication::processEvents();
     button->setEnabled(true);
     Err().Clear();
@@ -344,9 +365,10 @@ void tbv::ShowFilterDialog(ToolbarButton *button)
         m_frmFilterOrder = new frmFilterOrder();
         connect(this, &QObject::destroyed, m_frmFilterOrder.data(), &QObject::deleteLater);
     }
-    resumeNext([&] { m_frmFilterOrder->Init(this); });
+    shownStep(QStringLiteral("Filter"), [&] { m_frmFilterOrder->Init(this); });
     button->setValue(m_strFilter.isEmpty() ? tbrUnpressed : tbrPressed);
-    resumeNext([&] { SetCellEditorActive(true); });
+    goPast("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+           [&] { SetCellEditorActive(true); });
 }
 
 void tbv::ShowFindDialog()
@@ -355,6 +377,7 @@ void tbv::ShowFindDialog()
         m_frmFind = new frmFind();
         connect(this, &QObject::destroyed, m_frmFind.data(), &QObject::deleteLater);
     }
-    resumeNext([&] { m_frmFind->Init(this); });
-    resumeNext([&] { SetCellEditorActive(true); });
+    shownStep(QStringLiteral("Find"), [&] { m_frmFind->Init(this); });
+    goPast("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+           [&] { SetCellEditorActive(true); });
 }

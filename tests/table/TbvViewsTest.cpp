@@ -94,10 +94,15 @@ TEST_F(TbvViewsTest, SwitchingViewsCarriesTheRecordAndARefusedPullKeepsTheFormVi
     EXPECT_EQ(current(m_tbv, "city"), Variant("Narvik"));
     EXPECT_EQ(m_tbv->GridControl()->TextMatrix(m_tbv->ActiveGridRow(), 3), "Narvik");
 
-    // Values the host refuses to take back keep the form view and its button.
+    // Values the host refuses to take back keep the form view and its button, and the user is told why.
     click("Form");
     adapter.failPull = true;
-    click("Grid");
+    {
+        ErrorDialogWatcher errors;
+        click("Grid");
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.descriptions.at(0), ComError::standardDescription(vbErr::InvalidProcedureCall));
+    }
     adapter.failPull = false;
     EXPECT_EQ(m_tbv->View(), int(tbv::FormView));
     EXPECT_EQ(m_tbv->ToolbarControl()->button("Form")->Value(), tbrPressed);
