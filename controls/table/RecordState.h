@@ -100,6 +100,8 @@ public:
     // whether to retry, go on or stop; the first two reach the caller.
     bool PullFailureAsksUser() { return ++m_pullErrors >= 3; }
     int PullErrors() const { return m_pullErrors; }
+    // The last failure was handed to the user, who has been asked already.
+    bool PullAskedUser() const { return m_pullErrors >= 3; }
     // A collection that met no new failure ends the run of failures.
     void EndPull(int errorsBefore)
     {

@@ -30,6 +30,10 @@
 // Parts of the state live in objects of their own, which hold no widget:
 //   CellEditSession.h       the cell edit: its editor, popups and flags
 //   ControlLayout.h         sizes, anchoring, the size grip and the fitting of the grid's lines
+//   RecordState.h           the bound recordset's count and the current record's flags (bound, own
+//                           moves, a new record, the delete mark, collecting the field controls' values)
+//   RowsWindow.h            the grid's window of rows: their keys and pictures, the current record's
+//                           row, the first row's position, a key's move, the position kept over a requery
 // TbvFinding.h finds a table control as a `tbv` (from a control, its extender or its window).
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 // LongWork.h guards the long work the control starts (below).
@@ -65,6 +69,8 @@
 #include "DialogHost.h"
 #include "FieldHost.h"
 #include "RecordNavigation.h"
+#include "RecordState.h"
+#include "RowsWindow.h"
 #include "UserControl.h"
 #include "Variant.h"
 #include "WindowHandle.h"
@@ -211,7 +217,7 @@ public:
     bool IsRecordsetEmpty(ado::Recordset &rs) override;
     bool Dirty() override;
     void setDirty(bool dirty) override;
-    bool DeleteMarked() const override { return m_fDeleteMarked; }
+    bool DeleteMarked() const override { return m_record.DeleteMarked(); }
     Variant RecordCount() override;
     // A number sets the known count and the scroller's range; ("tbvDotnet", object) installs the data
     // adapter, ("ftbConDotnet", object) the connection adapter.
@@ -265,7 +271,7 @@ public:
     int IsGridViewShown() const;
     int FormLayout() const { return m_lngFormLayout; }
     void setFormLayout(int bits) { m_lngFormLayout = bits; }
-    int VisibleLines() const { return m_intVisibleLines; }
+    int VisibleLines() const { return m_rows.Lines(); }
     void setVisibleLines(int lines);
     int AllowCellResizing() const { return m_lngAllowCellResizing; }
     void setAllowCellResizing(int value);
@@ -358,13 +364,13 @@ public:
     void AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created, bool &fCreated);
     void FitMadeFieldLabels(const std::vector<Extender *> &made);
     void UpdateToolbar(bool fStale);
-    bool DataStale() const { return m_fDataStale; }
+    bool DataStale() const { return m_rows.DataStale(); }
     void FillGrid(const Variant &fSyncToCurrent = Variant::missing());
     void LoadCurrentValues();
     void PaintRow(int row);
-    int ActiveGridRow() const { return m_intActiveRow; }
+    int ActiveGridRow() const { return m_rows.ActiveRow(); }
     // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
-    const std::vector<Variant> &RowKeys() const { return m_avarRowBookmark; }
+    const std::vector<Variant> &RowKeys() const { return m_rows.Keys(); }
     bool IsCellEditing() const { return m_cellEdit.Editing(); }
     void SetCellEditorActive(bool active);
     // After the grid's rows moved by code: the open cell edit follows its record or closes.
@@ -575,55 +581,34 @@ private:
     std::shared_ptr<::Columns> m_mColumns;
     int m_intDesignColumns = 0;
     bool m_fDisplayAll = false;
-    Variant m_varRecordCount;
-    bool m_fKeepRecordCount = false;
-    bool m_fInternalMove = false;
     // A move of the bound recordset the control did not start took the open cell edit of the record it
     // left; the grid's row and the editor follow the record moved to (tbvRecordsetEvents.cpp).
     bool m_fEditorFollowsMove = false;
-    bool m_fBound = false;
     bool m_fPainted = false;
     bool m_fFormLaidOut = false;
     int32_t m_lngUpdatability = 7;
     QPointer<QObject> m_objDataAdapter;
     QPointer<QObject> m_objConnectionAdapter;
     std::shared_ptr<QObject> m_dataAdapterRef, m_connectionAdapterRef;
-    int m_intPullErrors = 0;
     bool m_fDataSourceApplied = false;
     double m_sngNextFetchTick = 0;
     std::function<double()> m_clock;
 
     // ---- grid ----
-    std::vector<Variant> m_avarRowBookmark;
-    std::vector<int32_t> m_alngRowPicture;
-    int m_intVisibleLines = 0;
-    int m_intActiveRow = -1;
-    int32_t m_lngTopPosition = 1;
-    bool m_fEndReached = false;
-    // The recordset's fetch ended in an error: the records known are not all there are.
-    bool m_fFetchCutShort = false;
-    bool m_fDataStale = false;
     bool m_fGridMovedByCode = false;
     bool m_fSettingScroller = false;
     bool m_fGridReady = false;
-    int m_intLastGridCol = 0;
-    int32_t m_lngLastGridRow = 0;
-    int m_intSavedCol = 0, m_intSavedLeftCol = 0, m_intSavedActiveRow = -1;
-    int32_t m_lngSavedTop = 1;
-    int32_t m_lngStatusPicture = 0;
-    int16_t m_intLastGridRowLeft = 0;
-    int m_keptGridRow = 0, m_keptGridCol = 0;
-    bool m_fGridCellKept = false;
     bool m_fSettingGridCell = false;
 
     // ---- values and editing ----
     QPointer<Column> m_activeColumn;
     int16_t m_intActiveCol = 1;
-    int16_t m_intEditedRow = -1;
-    bool m_fNewRecordStarted = false;
-    bool m_fAddingRecord = false;
-    bool m_fDeleteMarked = false;
-    bool m_fPullingData = false;
+
+    // ---- the bound recordset's count and the current record's flags ----
+    RecordState m_record;
+
+    // ---- the grid's window of rows ----
+    RowsWindow m_rows;
 
     // ---- the cell edit: its editor, popups and flags ----
     CellEditSession m_cellEdit;

@@ -97,7 +97,7 @@ void tbv::onScrollerChange()
             "a position that cannot be read during the wait leaves the scroller where it was dragged; "
             "the next move after the wait puts it right",
             [&] {
-                setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
+                setScrollerQuietly(IsGridViewShown() == GridView ? m_rows.Top()
                                                                  : CLng(AbsolutePositionOf(bound())));
             });
         return;
@@ -113,14 +113,14 @@ void tbv::onScrollerChange()
                    [&] { ClosePositionBox(false); });
     const int32_t value = m_vsc->Value();
     if (IsGridViewShown() == GridView) {
-        if (value != m_lngTopPosition) {
-            const int32_t old = m_lngTopPosition;
-            m_lngTopPosition = value;
+        if (value != m_rows.Top()) {
+            const int32_t old = m_rows.Top();
+            m_rows.setTop(value);
             goPast("a window that cannot move is shown just below",
                    [&] { m_recPaint->setAbsolutePosition(value); });
             if (ErrorPending()) {
                 // The window stays where it was; the user learns why.
-                m_lngTopPosition = old;
+                m_rows.setTop(old);
                 setScrollerQuietly(old);
                 basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
             } else {
@@ -235,12 +235,8 @@ void tbv::ShowPositionBox()
     const int32_t value = m_vsc->Value(), max = m_vsc->Max();
     if (value < max)
         box->setValue(Variant(value));
-    else if (m_fFetchCutShort)
-        box->setValue(Variant(QStringLiteral("%1 - %2 (incomplete)").arg(value).arg(CLng(RecordCount()))));
-    else if (m_fEndReached)
-        box->setValue(Variant(QStringLiteral("%1 - %2").arg(value).arg(CLng(RecordCount()))));
     else
-        box->setValue(Variant(QStringLiteral("%1 - End").arg(value)));
+        box->setValue(Variant(m_rows.EndText(value, [&] { return CLng(RecordCount()); })));
     // Beside the thumb, in the control's own coordinates.
     const QRect bar = m_vsc->geometry();
     const int span = std::max(1, max + m_vsc->LargeChange());

@@ -117,16 +117,13 @@ bool tbv::IsRecordsetEmpty(ado::Recordset &rs)
 void tbv::KeepGridCell(bool fKeep)
 {
     if (fKeep) {
-        m_keptGridRow = fgd1->Row();
-        m_keptGridCol = fgd1->Col();
-        m_fGridCellKept = true;
+        m_rows.KeepCell(fgd1->Row(), fgd1->Col());
         return;
     }
-    if (m_fGridCellKept) {
+    if (const std::optional<std::pair<int, int>> kept = m_rows.TakeKeptCell()) {
         m_fSettingGridCell = true;
-        fgd1->setRow(m_keptGridRow);
-        fgd1->setCol(m_keptGridCol);
+        fgd1->setRow(kept->first);
+        fgd1->setCol(kept->second);
         m_fSettingGridCell = false;
     }
-    m_fGridCellKept = false;
 }

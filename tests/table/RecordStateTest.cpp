@@ -181,7 +181,9 @@ TEST(RecordStateTest, TheThirdFailureInARowOfCollectingValuesAsksTheUser)
         int before = s.PullErrors();
         for (const char step : c.steps) {
             if (step == 'F') {
-                asked += s.PullFailureAsksUser() ? 'y' : 'n';
+                const bool asks = s.PullFailureAsksUser();
+                asked += asks ? 'y' : 'n';
+                EXPECT_EQ(s.PullAskedUser(), asks) << c.steps;
             } else {
                 s.EndPull(step == 'E' ? s.PullErrors() : before);
                 before = s.PullErrors();
