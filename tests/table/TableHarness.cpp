@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "UserControl.h"
 #include "frmError.h"
+#include "tbt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -189,6 +190,26 @@ QPoint TableHarnessBase::cellCentre(tbv *t, int row, int col)
         if (r < grid->FixedRows() || r >= grid->TopRow())
             y += twipsToPixelsY(grid->RowHeight(r));
     return {x + twipsToPixelsX(grid->ColWidth(col)) / 2, y + twipsToPixelsY(grid->RowHeight(row)) / 2};
+}
+
+tbt *TableHarnessBase::recordStatusButton(tbv *t)
+{
+    tbt *status = nullptr;
+    for (tbt *b : t->findChildren<tbt *>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->isVisible() && b->x() == 0 && b->height() > b->width())
+            status = b;
+    return status;
+}
+
+TestFieldControl *TableHarnessBase::addFieldControl(Form *form, const QString &name, const QString &field,
+                                                    const QString &table)
+{
+    auto control = com::makeWidgetObject<TestFieldControl>();
+    Extender *e = Controls::of(form).Add(control, name);
+    e->setDataField(field);
+    e->setDataMember(table);
+    e->setVisible(true);
+    return control.get();
 }
 
 void TableHarnessBase::clickCell(tbv *t, int row, int col)

@@ -136,6 +136,11 @@ protected:
     static QPoint cellCentre(tbv *t, int row, int col);
     // A user's click on a grid cell.
     static void clickCell(tbv *t, int row, int col);
+    // The record-status button left of the form view's fields ("push to save").
+    static tbt *recordStatusButton(tbv *t);
+    // A test field control on `form` joined to `field` of the table control named `table`, shown.
+    static TestFieldControl *addFieldControl(Form *form, const QString &name, const QString &field,
+                                             const QString &table = QStringLiteral("tbv1"));
     QStringList gridRow(tbv *t, int row);
     // The record current in the bound recordset, as the value of `field`.
     static Variant current(tbv *t, const QString &field);

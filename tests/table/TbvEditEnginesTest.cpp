@@ -12,6 +12,7 @@
 #include "TableHarness.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
+#include "tbt.h"
 #include "txt.h"
 
 #include <QApplication>
@@ -275,6 +276,34 @@ TEST_P(TbvEditEngineTest, ARefusedSaveKeepsTheValuesAndFindsTheMissingOne)
         m_tbv->setDirty(false);
         EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone) << c.what;
     }
+}
+
+TEST_P(TbvEditEngineTest, PushToSaveShowsAFieldValueTheRecordRefusesAndSavesNothing)
+{
+    TestFieldControl *name = addFieldControl(m_form, QStringLiteral("txtName"), QStringLiteral("name"));
+    open(QStringLiteral("customers"));
+    m_tbv->setView(tbv::FormView);
+    processEvents();
+    name->type(Variant("Zed"));
+    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    m_tbv->setActiveColumn(col("name"));
+    // The field now holds what the column will not take: a name is required.
+    name->setValue(Variant::null());
+    tbt *status = recordStatusButton(m_tbv);
+    ASSERT_NE(status, nullptr);
+    errorsExpected = true;
+    emit status->Click();
+    processEvents();
+    EXPECT_EQ(errors->count(), 1) << "the user learns why nothing was saved";
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    EXPECT_EQ(serverName(1), QStringLiteral("Anna"));
+    // Mended, the same press saves what the field shows.
+    name->setValue(Variant("Zoe"));
+    emit status->Click();
+    processEvents();
+    EXPECT_EQ(errors->count(), 1);
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    EXPECT_EQ(serverName(1), QStringLiteral("Zoe"));
 }
 
 TEST_P(TbvEditEngineTest, AKeylessTableIsReadOnly)

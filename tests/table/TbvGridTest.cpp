@@ -96,6 +96,33 @@ TEST_F(TbvGridTest, TheScrollerMovesTheWindowAndNotTheCurrentRecord)
     EXPECT_EQ(activations, 0);
 }
 
+TEST_F(TbvGridTest, AFieldThatCannotBeReadShowsAnEmptyCellNotTheRecordBefores)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    ASSERT_EQ(gridRow(m_tbv, 1), (QStringList{"1", "row 1"}));
+    // The host's formatting fails for one value: that record's label cannot be shown.
+    QObject::connect(m_tbv, &tbv::FormatValue, m_tbv, [](int16_t, Variant &value, ado::Recordset *) {
+        if (value.vt() == vbString && CStr(value) == QLatin1String("row 2"))
+            raiseError(vbErr::TypeMismatch);
+    });
+    // Scrolled by one, the first row shows the second record, not the first one's label.
+    m_tbv->RecordScroller()->setValue(2);
+    processEvents();
+    EXPECT_EQ(gridRow(m_tbv, 1), (QStringList{"2", ""}));
+    EXPECT_EQ(gridRow(m_tbv, 2), (QStringList{"3", "row 3"}));
+    // Made current, the record shows no label either, and nothing is written to it.
+    m_tbv->RecordScroller()->setValue(1);
+    processEvents();
+    m_tbv->MoveToGridRow(2);
+    processEvents();
+    EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(2)));
+    EXPECT_EQ(gridRow(m_tbv, 2), (QStringList{"2", ""}));
+    EXPECT_TRUE(m_tbv->Columns()->Item(Variant("label"))->DisplayValue().isEmpty());
+    EXPECT_FALSE(m_tbv->Dirty());
+    EXPECT_EQ(current(m_tbv, "label"), Variant("row 2"));
+}
+
 TEST_F(TbvGridTest, TheEndOfTheRecordsLeavesTheLastLineEmpty)
 {
     struct Case

@@ -255,27 +255,44 @@ TEST_F(TbvScrollingTest, DeleteThenUndoLeavesEveryRecord)
 
 TEST_F(TbvScrollingTest, TheRecordStatusButtonSavesWhatTheFieldControlHolds)
 {
-    auto control = com::makeWidgetObject<TestFieldControl>();
-    Extender *e = Controls::of(m_form).Add(control, QStringLiteral("txtCity"));
-    e->setDataField(QStringLiteral("city"));
-    e->setDataMember(QStringLiteral("tbv1"));
-    e->setVisible(true);
+    TestFieldControl *control = addFieldControl(m_form, QStringLiteral("txtCity"), QStringLiteral("city"));
     openTable(m_tbv, QStringLiteral("customers"));
     waitForFetch(m_tbv);
     m_tbv->setView(tbv::FormView);
     processEvents();
     control->type(Variant("Hamar"));
     ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
-    tbt *status = nullptr;
-    for (tbt *b : m_tbv->findChildren<tbt *>(QString(), Qt::FindDirectChildrenOnly))
-        if (b->isVisible() && b->x() == 0 && b->height() > b->width())
-            status = b;
+    tbt *status = recordStatusButton(m_tbv);
     ASSERT_NE(status, nullptr);
     emit status->Click();
     processEvents();
     EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
     const auto saved = m_cnn->Execute(QStringLiteral("SELECT city FROM customers WHERE id = 1"));
     EXPECT_EQ(saved->Fields().Item(QStringLiteral("city"))->Value(), Variant("Hamar"));
+}
+
+TEST_F(TbvScrollingTest, TheRecordStatusButtonShowsAValueTheRecordRefusesAndSavesNothing)
+{
+    TestFieldControl *control = addFieldControl(m_form, QStringLiteral("txtName"), QStringLiteral("name"));
+    openTable(m_tbv, QStringLiteral("customers"));
+    waitForFetch(m_tbv);
+    m_tbv->setView(tbv::FormView);
+    processEvents();
+    control->type(Variant("Zed"));
+    ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
+    m_tbv->setActiveColumn(m_tbv->Columns()->Item(Variant("name")));
+    // The field now holds what the column will not take: a name is required.
+    control->setValue(Variant::null());
+    tbt *status = recordStatusButton(m_tbv);
+    ASSERT_NE(status, nullptr);
+    {
+        ErrorDialogWatcher errors;
+        emit status->Click();
+        processEvents();
+        EXPECT_EQ(errors.count(), 1) << "the user learns why nothing was saved";
+    }
+    EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress) << "the edit stays for the user to mend";
+    EXPECT_EQ(fileColumn("SELECT name FROM customers WHERE id = 1"), QStringList{"Anna"});
 }
 
 TEST_F(TbvScrollingTest, BackInGridViewTheScrollerShowsTheFirstRowsNumber)

@@ -54,12 +54,7 @@ protected:
     // A field control on the host form that names its table control by DataMember.
     TestFieldControl *addField(const QString &name, const QString &field, const QString &table = "tbv1")
     {
-        auto control = com::makeWidgetObject<TestFieldControl>();
-        Extender *e = Controls::of(m_form).Add(control, name);
-        e->setDataField(field);
-        e->setDataMember(table);
-        e->setVisible(true);
-        return control.get();
+        return addFieldControl(m_form, name, field, table);
     }
     bool enabled(const char *key) const { return m_tbv->ToolbarControl()->button(key)->Enabled(); }
     void click(const char *key)
@@ -108,6 +103,32 @@ TEST_F(TbvViewsTest, SwitchingViewsCarriesTheRecordAndARefusedPullKeepsTheFormVi
     EXPECT_EQ(m_tbv->ToolbarControl()->button("Form")->Value(), tbrPressed);
     EXPECT_EQ(m_tbv->ToolbarControl()->button("Grid")->Value(), tbrUnpressed);
     EXPECT_FALSE(m_tbv->GridControl()->isVisible());
+}
+
+TEST_F(TbvViewsTest, AScrollInTheFormViewThatTheHostRefusesIsShownAndKeepsTheRecord)
+{
+    addField(QStringLiteral("txtCity"), QStringLiteral("city"));
+    TestAdapter adapter;
+    openTable(m_tbv, QStringLiteral("customers"));
+    m_tbv->setRecordCount(
+        Variant(SafeArray::fromList({Variant("tbvDotnet"), Variant::fromUnownedObject(&adapter)})));
+    click("Form");
+    ASSERT_EQ(m_tbv->RecordScroller()->Value(), 1);
+    adapter.failPull = true;
+    {
+        ErrorDialogWatcher errors;
+        m_tbv->RecordScroller()->setValue(3);
+        processEvents();
+        ASSERT_EQ(errors.count(), 1) << "the user learns why the record stays";
+        EXPECT_EQ(errors.descriptions.at(0), ComError::standardDescription(vbErr::InvalidProcedureCall));
+    }
+    adapter.failPull = false;
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
+    EXPECT_EQ(m_tbv->RecordScroller()->Value(), 1);
+    // Taken again, the values let the record go.
+    m_tbv->RecordScroller()->setValue(3);
+    processEvents();
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Cleo"));
 }
 
 TEST_F(TbvViewsTest, ViewsAllowedEnablesTheViewButtons)
