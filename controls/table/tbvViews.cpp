@@ -320,11 +320,15 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
     resumeNext([&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
     Err().Clear();
     if (!fetching) {
-        const bool ok = resumeNext([&] { Refresh(WithRecordSource); });
-        Screen::setMousePointer(Screen::vbDefault);
-        if (!ok)
-            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
-        Err().Clear();
+        // A requery is long work: the click returns, the requery runs from the event loop.
+        m_longWork->request(
+            LongWork::Requery, [this] { Refresh(WithRecordSource); },
+            [this](bool ok) {
+                Screen::setMousePointer(Screen::vbDefault);
+                if (!ok)
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                          QStringLiteral("Refresh"));
+            });
         return;
     }
     // The same button stops a fetch that runs; what arrived so far stays, read-only.
