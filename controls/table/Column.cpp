@@ -297,7 +297,9 @@ bool Column::Dirty() const
     if (!Field())
         return false;
     bool dirty = false;
-    if (resumeNext([&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); })) {
+    if (goPast("a value that cannot be read is answered below: changed while the record is edited, with the "
+               "failure kept for the caller to show",
+               [&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); })) {
         Err().Clear();
         return dirty;
     }

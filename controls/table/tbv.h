@@ -583,6 +583,9 @@ private:
     Variant m_varRecordCount;
     bool m_fKeepRecordCount = false;
     bool m_fInternalMove = false;
+    // A move of the bound recordset the control did not start took the open cell edit of the record it
+    // left; the grid's row and the editor follow the record moved to (tbvRecordsetEvents.cpp).
+    bool m_fEditorFollowsMove = false;
     bool m_fBound = false;
     bool m_fPainted = false;
     bool m_fFormLaidOut = false;

@@ -72,12 +72,13 @@ void tbv::setDisplayAll(bool on)
 bool tbv::ReadOnly()
 {
     bool readOnly = true;
-    resumeNext([&] {
-        if (m_cnnConnection && m_cnnConnection->Mode() == ado::adModeRead)
-            return;
-        readOnly = !m_mrec || !m_mrec->Supports(ado::adUpdate);
-    });
-    Err().Clear();
+    goPastAndClear("a recordset that cannot tell what it supports is taken as read-only: nothing is "
+                   "written that might not be saved",
+                   [&] {
+                       if (m_cnnConnection && m_cnnConnection->Mode() == ado::adModeRead)
+                           return;
+                       readOnly = !m_mrec || !m_mrec->Supports(ado::adUpdate);
+                   });
     return readOnly;
 }
 
@@ -99,7 +100,8 @@ void tbv::connectRecordset()
 
 void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
 {
-    resumeNext([&] { CancelRecordUpdate(); });
+    goPast("the recordset bound before is let go: an undo it refuses leaves nothing the control shows",
+           [&] { CancelRecordUpdate(); });
     m_fFetchCutShort = false;
     if (!m_fKeepRecordCount)
         m_varRecordCount = Variant();
@@ -108,10 +110,11 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
     m_fInternalMove = true;
 
     if (rs) {
-        resumeNext([&] { rs->setCacheSize(1); });
+        goPast("a recordset that keeps its own cache size reads its records all the same",
+               [&] { rs->setCacheSize(1); });
         if (rs->State() == ado::adStateClosed) {
             std::shared_ptr<ado::Recordset> opened = rs;
-            const bool ok = resumeNext([&] {
+            const bool ok = goPast("a recordset that does not open is told to the caller below", [&] {
                 if (!rs->Source().isEmpty() && !rs->ActiveConnection()) {
                     opened = std::make_shared<ado::Recordset>();
                     opened->Open(Variant(rs->Source()), m_cnnConnection, rs->CursorType(), rs->LockType(),
@@ -131,8 +134,9 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
                 m_mColumns->RebuildLookups();
                 m_cnnConnection = rs->ActiveConnection();
                 if (fTakeSource)
-                    resumeNext([&] { setRecordSource(source); });
-                Err().Clear();
+                    goPastAndClear("the open failure thrown below is what the caller shows; the source "
+                                   "text is only kept for the next try",
+                                   [&] { setRecordSource(source); });
                 throw ComError(int32_t(0x80040209u),
                                basLocale::LoadLocaleString(2701) + QStringLiteral("\r\n") + source,
                                basPimGrid::ProductName());
@@ -148,21 +152,24 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
     if (m_mrec && changed)
         connectRecordset();
     if (m_mrec) {
-        resumeNext([&] {
-            m_mrec->Properties().Item(QStringLiteral("Update Resync")).setValue(Variant(int32_t(15)));
-        });
+        goPast("a provider without the property reads a saved record's engine values back on its own or "
+               "at the next requery",
+               [&] {
+                   m_mrec->Properties().Item(QStringLiteral("Update Resync")).setValue(Variant(int32_t(15)));
+               });
         if (m_mrec->State() != ado::adStateClosed && m_mrec->ActiveConnection())
             m_cnnConnection = m_mrec->ActiveConnection();
         if (fTakeSource) {
             // A source that is no SELECT (a table name) stays as the record source while its split fails.
             const QString source = m_mrec->Source();
-            resumeNext([&] { setRecordSource(source); });
+            goPast("a source that is no SELECT stays the record source whole, its parts left empty",
+                   [&] { setRecordSource(source); });
         }
     }
     // Without a recordset the grid's cell events and the record activation stay off until the next
     // bind; with one, the activation waits for the end of the bind.
     if (!m_mrec)
-        resumeNext([&] { m_vsc->setMax(1); });
+        goPast("the scroller keeps its range; with no recordset it moves nothing", [&] { m_vsc->setMax(1); });
     m_fGridMovedByCode = !m_mrec;
     m_recPaint.reset();
     m_fFormLaidOut = false;
@@ -171,7 +178,7 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
     if (m_fDisplayAll && m_mrec) {
         int i = m_intDesignColumns + 1;
         for (const std::shared_ptr<ado::Field> &field : m_mrec->Fields()) {
-            resumeNext([&] {
+            goPast("a field whose column cannot be made is left out of the grid; the others show", [&] {
                 const QString name = field->Name();
                 Column *keyed = m_mColumns->Exists(Variant(name)) ? m_mColumns->Item(Variant(name)) : nullptr;
                 if (keyed && keyed->Index() <= m_intDesignColumns)
@@ -192,27 +199,32 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
         }
         // Automatic columns of an earlier bind with more fields go.
         for (int k = m_mColumns->Count(); k >= i; --k)
-            resumeNext([&] { m_mColumns->Remove(Variant(int32_t(k))); });
+            goPast("a column of an earlier bind that cannot be removed stays, bound to no field of this "
+                   "recordset",
+                   [&] { m_mColumns->Remove(Variant(int32_t(k))); });
     }
 
     if (m_mrec) {
-        resumeNext([&] {
-            m_recPaint = m_mrec->Clone(ado::adLockReadOnly);
-            m_recPaint->setFilter(m_mrec->Filter());
-            m_recPaint->setSort(m_mrec->Sort());
-        });
+        // The grid paints its rows from the clone: without one it would show none and say nothing.
+        if (!goPast("a recordset the grid cannot paint from is shown as an error", [&] {
+                m_recPaint = m_mrec->Clone(ado::adLockReadOnly);
+                m_recPaint->setFilter(m_mrec->Filter());
+                m_recPaint->setSort(m_mrec->Sort());
+            }))
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
+        Err().Clear();
     }
-    resumeNext([&] { fgd1->Clear(); });
+    goPast("the grid's old cells are written over by the fill after the bind", [&] { fgd1->Clear(); });
     std::fill(m_alngRowPicture.begin(), m_alngRowPicture.end(), 0);
     for (const std::shared_ptr<Column> &c : m_mColumns->items())
         c->BindFields(m_mrec, m_recPaint);
     // While no recordset is bound the record activation stays off.
     m_fInternalMove = !m_mrec;
-    resumeNext([&] {
+    goPast("an empty recordset has no first record; the grid shows the new-record row", [&] {
         if (m_mrec && !m_mrec->BOF())
             m_mrec->MoveFirst();
     });
-    resumeNext([&] { LayoutFormView(); });
+    goPast("the form view is laid out again when it is shown", [&] { LayoutFormView(); });
     Err().Clear();
     bool ok = true;
     emit AfterRequery(ok);
@@ -226,18 +238,22 @@ void tbv::AfterBind()
 {
     for (const std::shared_ptr<Column> &c : m_mColumns->items())
         c->ReadFieldMeta();
-    resumeNext([&] { InitGridOnce(); });
-    resumeNext([&] { FitVisibleLines(); });
+    goPast("a grid already set up keeps its columns", [&] { InitGridOnce(); });
+    goPast("the visible lines are fitted again at the next resize", [&] { FitVisibleLines(); });
     m_lngTopPosition = 1;
     m_fSettingScroller = true;
-    resumeNext([&] { m_vsc->setValue(1); });
+    goPast("the scroller is set again by the record activation below", [&] { m_vsc->setValue(1); });
     m_fSettingScroller = false;
-    resumeNext([&] { setRecordCount(RecordCount()); });
-    resumeNext([&] { UpdateToolbar(false); });
-    resumeNext([&] { LoadCurrentValues(); });
+    goPast("the count keeps its value until the fetch reports the next one; it only sizes the scroller",
+           [&] { setRecordCount(RecordCount()); });
+    goPast("the toolbar's buttons follow at the next update; the commands check for themselves",
+           [&] { UpdateToolbar(false); });
+    goPast("a freshly bound record has no edit; values not loaded are read at the next activation",
+           [&] { LoadCurrentValues(); });
     m_intActiveRow = -1;
-    resumeNext([&] { FillGrid(Variant(true)); });
-    resumeNext([&] { ActivateRecord(); });
+    goPast("rows that cannot be painted now are painted at the next fill", [&] { FillGrid(Variant(true)); });
+    goPast("the first record is activated at the user's first move; no edit is pending",
+           [&] { ActivateRecord(); });
     announce(QStringLiteral("Recordset"));
     Err().Clear();
 }
@@ -276,13 +292,13 @@ void tbv::setDataSource(const Variant &source)
         };
         bool ok = true;
         if (m_strDataMember.isEmpty()) {
-            ok = resumeNext([&] {
+            ok = goPast("a data source without a usable connection is shown below", [&] {
                 setConnection(firstConnection());
                 if (!m_strRecordSource.isEmpty())
                     Refresh(WithRecordSource);
             });
         } else {
-            ok = resumeNext([&] {
+            ok = goPast("a data member that cannot be bound is shown below", [&] {
                 QObject *self = getProperty(object, QStringLiteral("object")).object();
                 QObject *recordsets = getProperty(self, QStringLiteral("Recordsets")).object();
                 QObject *member =
@@ -305,9 +321,10 @@ void tbv::setDataSource(const Variant &source)
     announce(QStringLiteral("DataSource"));
     if (!m_fDataSourceApplied) {
         m_fDataSourceApplied = true;
-        resumeNext([&] { PushData(); });
-        resumeNext([&] { setView(m_intStartView); });
-        Err().Clear();
+        goPastAndClear("each field control marks a value it refuses; the others show the record",
+                       [&] { PushData(); });
+        goPastAndClear("a start view not allowed leaves the view the control shows",
+                       [&] { setView(m_intStartView); });
     }
     Screen::setMousePointer(pointer);
 }

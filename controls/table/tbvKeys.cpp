@@ -34,11 +34,10 @@ bool tbv::ColumnIsEditable(int index) const
     // they stop at every shown column, so that the user can still move along the row and read it.
     const auto stop = [&](int i, bool anyShown) {
         bool yes = false;
-        resumeNext([&] {
+        goPastAndClear("a column that cannot be read is no stop for the keys; the next one is", [&] {
             Column *c = m_mColumns->Item(Variant(int32_t(i)));
             yes = c->Width() >= 1 && (anyShown || !c->ReadOnly());
         });
-        Err().Clear();
         return yes;
     };
     if (stop(index, false))
@@ -213,7 +212,8 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     case vbCtrlMask *tbvKeyShift + vk::OemPlus:
     case vbCtrlMask *tbvKeyShift + vk::Add:
         consume(false);
-        resumeNext([&] { AddNewRecord(); });
+        goPast("AddNewRecord shows what the engine refuses itself; a host's cancel is the host's answer",
+               [&] { AddNewRecord(); });
         break;
     case vbCtrlMask *tbvKeyShift + vk::OemMinus:
     case vbCtrlMask *tbvKeyShift + vk::Subtract: {
@@ -224,37 +224,41 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     }
     case vk::F5:
         consume(false);
-        if (!resumeNext([&] { Refresh(WithRecordSource); }))
+        // A requery that fails is shown, as from the toolbar's button: by the request's completion.
+        if (!goPast("the request's completion shows a requery that fails",
+                    [&] { Refresh(WithRecordSource); }))
             refreshFailed = Err().toComError();
         break;
     case vbCtrlMask *tbvKeyShift + vk::F5:
         consume(false);
-        resumeNext([&] { Refresh(DataOfRow); });
+        if (!goPast("a record that cannot be read again is shown", [&] { Refresh(DataOfRow); }))
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
         break;
     case vk::F12:
         consume(false);
-        resumeNext([&] { SizeParent(true); });
+        goPast("the window keeps its size; nothing of the records changes", [&] { SizeParent(true); });
         break;
     case vbCtrlMask *tbvKeyShift + 'G':
         consume(true);
         // The scroller's focus handling opens the record-position box.
-        resumeNext([&] { m_vsc->setFocus(); });
-        Err().Clear();
+        goPastAndClear("a scroller that takes no focus opens no position box; the record stays as it is",
+                       [&] { m_vsc->setFocus(); });
         return;
     case vk::F4:
     case vbAltMask *tbvKeyShift + vk::Down:
         if (cmdButton->isVisible()) {
             consume(true);
-            resumeNext([&] { ComboButtonClick(); });
-            Err().Clear();
+            goPastAndClear("opening the list asks the user about each step that fails",
+                           [&] { ComboButtonClick(); });
             return;
         }
         // A text too long for its cell opens in the zoom box, as its button does.
         if (m_cellEdit.Editing() && CellEditorField() &&
             (CellEditorField()->IsDateMode() || cmdZoom->isVisible())) {
             consume(true);
-            resumeNext([&] { ZoomButtonClick(); });
-            Err().Clear();
+            goPastAndClear("opening the zoom box asks the user about each step that fails; an entry that "
+                           "does not read keeps the cell",
+                           [&] { ZoomButtonClick(); });
             return;
         }
         break;
@@ -291,12 +295,18 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         if (value + scroll != value) {
             if (value + scroll > m_vsc->Max()) {
                 scroll = m_vsc->Max() - value;
-                resumeNext([&] { m_vsc->setValue(m_vsc->Max()); });
+                goPast("a scroll that cannot be made leaves the window of rows where it was; the row move "
+                       "below still applies",
+                       [&] { m_vsc->setValue(m_vsc->Max()); });
             } else if (value + scroll < m_vsc->Min()) {
                 scroll = m_vsc->Min() - value;
-                resumeNext([&] { m_vsc->setValue(m_vsc->Min()); });
+                goPast("a scroll that cannot be made leaves the window of rows where it was; the row move "
+                       "below still applies",
+                       [&] { m_vsc->setValue(m_vsc->Min()); });
             } else {
-                resumeNext([&] { m_vsc->setValue(int32_t(value + scroll)); });
+                goPast("a scroll that cannot be made leaves the window of rows where it was; the row move "
+                       "below still applies",
+                       [&] { m_vsc->setValue(int32_t(value + scroll)); });
             }
         }
         const int64_t rowMove = int64_t(lngRowMove) - scroll;
@@ -316,16 +326,20 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
                     --row;
             // A move that failed (a refused save) leaves the grid's cell where it was: its cell-entry
             // handling brings the active column and the record back in line with it.
-            if (!resumeNext([&] { MoveToGridRow(row); })) {
+            if (!goPast("a move that failed was shown where it failed; the grid's cell goes back below",
+                        [&] { MoveToGridRow(row); })) {
                 m_lngLastGridRow = -1;
-                resumeNext([&] { onGridEnterCell(); });
+                goPast("the grid's cell-entry handling shows what it cannot do itself",
+                       [&] { onGridEnterCell(); });
             }
         }
     }
     Err().Clear();
     if (m_intActiveRow < 0)
-        resumeNext([&] { FillGrid(Variant(true)); });
-    resumeNext([&] { SetCellEditorActive(true); });
+        goPast("rows that cannot be painted now are painted at the next fill",
+               [&] { FillGrid(Variant(true)); });
+    goPast("a cell editor that does not open leaves the grid's cell to click; the record keeps its values",
+           [&] { SetCellEditorActive(true); });
     Err().Clear();
     if (refreshFailed)
         throw *refreshFailed;
@@ -371,8 +385,8 @@ void tbv::keyPressEvent(QKeyEvent *event)
     int16_t KeyCode = int16_t(vkFromKeyEvent(event));
     int16_t Shift = int16_t(shiftFromModifiers(event->modifiers()));
     if (KeyCode != 0) {
-        resumeNext([&] { HandleKeyDown(KeyCode, Shift); });
-        Err().Clear();
+        goPastAndClear("each command a key runs shows its own failure; the key is gone past either way",
+                       [&] { HandleKeyDown(KeyCode, Shift); });
     }
     if (KeyCode == 0)
         event->accept();

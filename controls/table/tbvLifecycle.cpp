@@ -167,7 +167,8 @@ void tbv::Initialize()
         // Separators get keys of their own, as the toolbar finds every button by key.
         ToolbarButton *button = tbr1->addButton(key.isEmpty() ? QStringLiteral("~%1").arg(position) : key,
                                                 QString(), b.style, key.isEmpty() ? Variant() : Variant(key));
-        resumeNext([&] { button->setToolTipText(basLocale::LoadLocaleString(2200 + position)); });
+        goPast("a language without the text leaves the button without a tip",
+               [&] { button->setToolTipText(basLocale::LoadLocaleString(2200 + position)); });
     }
     tbr1->button(QStringLiteral("Grid"))->setValue(tbrPressed);
     connect(tbr1, &Toolbar::ButtonClick, this, &tbv::onToolbarClick);
@@ -183,11 +184,13 @@ void tbv::Initialize()
     cmdZoom->hide();
     cmdRsMark = new tbt(this);
     cmdRsMark->setButtonStyle(0);
-    resumeNext([&] { cmdRsMark->setToolTip(basLocale::LoadLocaleString(2107)); });
+    goPast("a language without the text leaves the button without a tip",
+           [&] { cmdRsMark->setToolTip(basLocale::LoadLocaleString(2107)); });
 
     txtDesignTime = new QLineEdit(this);
     txtDesignTime->setReadOnly(true);
-    resumeNext([&] { txtDesignTime->setText(basLocale::LoadLocaleString(2106)); });
+    goPast("a language without the text leaves the design-time box empty",
+           [&] { txtDesignTime->setText(basLocale::LoadLocaleString(2106)); });
     txtDesignTime->hide();
 
     picMain = new QWidget(this);
@@ -280,7 +283,8 @@ void tbv::ReadProperties(const PropertyBag &bag)
     bool aborted = false;
     const auto step = [&](const std::function<void()> &f) {
         while (!aborted) {
-            if (resumeNext(f))
+            if (goPast("a property that does not read is shown, and the user gives up, retries or goes on",
+                       f))
                 return;
             const int32_t answer = basPimGrid::ShowError(
                 m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QStringLiteral("ReadProperties"));
@@ -325,7 +329,14 @@ void tbv::ReadProperties(const PropertyBag &bag)
 
 void tbv::WriteProperties(PropertyBag &bag)
 {
-    const auto step = [](const std::function<void()> &f) { resumeNext(f); };
+    // A property not written would be missing from the stored form without a word: it is shown, and
+    // the others are written all the same.
+    const auto step = [&](const std::function<void()> &f) {
+        if (!goPast("a property that cannot be written is shown and the next one written", f))
+            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                  QStringLiteral("WriteProperties"));
+        Err().Clear();
+    };
     step([&] { bag.WriteProperty(QStringLiteral("DataMember"), Variant(DataMember()), Variant(QString())); });
     step([&] {
         bag.WriteProperty(QStringLiteral("RecordSource"), Variant(RecordSource()), Variant(QString()));
@@ -379,20 +390,22 @@ void tbv::EnterFocus()
     m_fFocus = true;
     if (m_cellEdit.TakePopupClosed())
         return;
-    resumeNext([&] {
+    goPast("a host that cannot tell its active control gives no control to go back to", [&] {
         Controls *host = UserControl::ParentControls(this);
         m_activeControlOnEntry = host ? host->ActiveControl() : nullptr;
     });
-    resumeNext([&] {
+    goPast("parts without the host's help ids open the control's general help", [&] {
         QList<QObject *> inner;
         for (QObject *child : children())
             inner << child;
         basPimGrid::ApplyHelpIds(UserControl::extenderOf(this), inner);
     });
     if (View() != FormView)
-        resumeNext([&] { SetCellEditorActive(true); });
+        goPast("a cell editor that does not open leaves the grid's cell to click",
+               [&] { SetCellEditorActive(true); });
     if (!userMode() && (m_intViewsAllowed & GridOnly)) {
-        resumeNext([&] { ApplyView(GridView); });
+        goPast("in design the control shows the view it has; no record is touched",
+               [&] { ApplyView(GridView); });
         fgd1->setAllowUserResizing(flexResizeBoth);
         fgd1->setEnabled(true);
     }
@@ -402,7 +415,8 @@ void tbv::EnterFocus()
 void tbv::ExitFocus()
 {
     if (!userMode())
-        resumeNext([&] { ApplyView(FormView); });
+        goPast("in design the control shows the view it has; no record is touched",
+               [&] { ApplyView(FormView); });
     Err().Clear();
     m_fFocus = false;
 }
@@ -412,8 +426,9 @@ void tbv::Terminate()
     if (m_fTerminated)
         return;
     m_fTerminated = true;
-    resumeNext([&] { CancelRecordUpdate(); });
-    resumeNext([&] { m_mColumns->ReleaseAll(); });
+    goPast("the control is going: an edit not saved by then was offered to the user at closing",
+           [&] { CancelRecordUpdate(); });
+    goPast("columns not released go with the control", [&] { m_mColumns->ReleaseAll(); });
     basWeakReference::RemoveTbvWindowProp(hwndOf(this));
     if (m_mrec)
         disconnect(m_mrec.get(), nullptr, this, nullptr);

@@ -36,8 +36,9 @@ int32_t tbv::EditModeOf()
 {
     int32_t mode = -1;
     if (m_mrec)
-        resumeNext([&] { mode = m_mrec->EditMode(); });
-    Err().Clear();
+        goPastAndClear("a closed or lost recordset has no edit to tell of: -1, and the record's changes are "
+                       "judged by Dirty, which keeps an edit it cannot read",
+                       [&] { mode = m_mrec->EditMode(); });
     return mode;
 }
 
@@ -81,8 +82,9 @@ Variant tbv::BookmarkOf(ado::Recordset &rs)
 {
     if (EditModeOf() == ado::adEditAdd && IsServerCursor()) {
         Variant key(Dirty() ? QStringLiteral("*0") : QStringLiteral("*1"));
-        resumeNext([&] { key = rs.Bookmark(); });
-        Err().Clear();
+        goPastAndClear("a new record the engine has not numbered yet has no bookmark: the new-row mark "
+                       "stands for it",
+                       [&] { key = rs.Bookmark(); });
         if (m_cnnConnection)
             m_cnnConnection->Errors().Clear();
         return key;
@@ -109,7 +111,7 @@ Variant tbv::RecordCount()
         m_varRecordCount = Variant(int32_t(0));
         return m_varRecordCount;
     }
-    resumeNext([&] {
+    goPastAndClear("a count that cannot be read now keeps the one known; it only sizes the scroller", [&] {
         const bool complete = m_mrec->State() == ado::adStateOpen;
         const int32_t exact = complete ? RecordCountOf(bound()) : 0;
         m_varRecordCount =
@@ -117,7 +119,6 @@ Variant tbv::RecordCount()
             RecordCounts::Known(m_varRecordCount, complete, exact,
                                 EditModeOf() == ado::adEditAdd && !m_fNewRecordStarted);
     });
-    Err().Clear();
     return m_varRecordCount;
 }
 
@@ -149,9 +150,10 @@ void tbv::setRecordCount(const Variant &count)
     const RecordCounts::ScrollerRange range =
         RecordCounts::Range(CLng(count), m_intVisibleLines, View() == FormView, m_lngUpdatability,
                             EditModeOf() == ado::adEditAdd);
-    resumeNext([&] { m_vsc->setLargeChange(int16_t(std::clamp(range.largeChange, 0, 32767))); });
-    resumeNext([&] { m_vsc->setMax(range.max); });
-    Err().Clear();
+    goPastAndClear("the scroller keeps its page size; the records are not touched",
+                   [&] { m_vsc->setLargeChange(int16_t(std::clamp(range.largeChange, 0, 32767))); });
+    goPastAndClear("the scroller keeps its range until the next count; the records are not touched",
+                   [&] { m_vsc->setMax(range.max); });
 }
 
 void tbv::ActivateRecord()
@@ -159,15 +161,21 @@ void tbv::ActivateRecord()
     if (!m_recPaint || m_layout.FittingLines() || m_fInternalMove)
         return;
     if (IsGridViewShown() == FormView) {
-        resumeNext([&] { PushData(); });
+        goPast("each field control takes its value on its own and marks a value it refuses, so one "
+               "refusal leaves the others showing the record",
+               [&] { PushData(); });
         m_fSettingScroller = true;
-        resumeNext([&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
+        goPast("a record whose position cannot be read leaves the scroller where it was; the record "
+               "itself is current",
+               [&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
         m_fSettingScroller = false;
     }
     LoadCurrentValues();
     ShowCurrentRecordInGrid();
     if (m_intActiveRow < 0)
-        resumeNext([&] { FillGrid(Variant(true)); });
+        goPast("rows that cannot be painted now are painted at the next fill; the current record is "
+               "already loaded",
+               [&] { FillGrid(Variant(true)); });
     Err().Clear();
     emit NewActiveRecord();
     SetCellEditorActive(true);
@@ -181,8 +189,9 @@ void tbv::MoveToGridRow(int row)
     const int32_t editMode = EditModeOf();
     Variant currentKey;
     if (m_mrec)
-        resumeNext([&] { currentKey = BookmarkOf(bound()); });
-    Err().Clear();
+        goPastAndClear("without the current record's key every row counts as another record, so the edit "
+                       "is checked before leaving",
+                       [&] { currentKey = BookmarkOf(bound()); });
     const int first = int(fgd1->FixedRows());
     const auto keyOf = [&](int r) -> Variant {
         const int i = r - first;
@@ -237,7 +246,10 @@ void tbv::MoveToGridRow(int row)
                     cancelled = true;
                 } else {
                     m_fInternalMove = true;
-                    addOk = resumeNext([&] { m_mrec->AddNew(); }) && !ErrorPending();
+                    addOk = goPast("a new record the engine refuses is put back below and its error "
+                                   "left for the caller to show",
+                                   [&] { m_mrec->AddNew(); }) &&
+                            !ErrorPending();
                     m_fInternalMove = false;
                     addStarted = true;
                     picture = 3;
@@ -265,7 +277,21 @@ void tbv::MoveToGridRow(int row)
                     if (m_intActiveRow >= 0)
                         setKey(m_intActiveRow, Variant(QStringLiteral("*1")));
                 }
-                resumeNext([&] { m_mrec->setBookmark(keyOf(row)); });
+                if (!goPast("a record that cannot be reached is shown, and the record that was current "
+                            "stays current below",
+                            [&] { m_mrec->setBookmark(keyOf(row)); })) {
+                    // Marking the row active while the recordset stands on the record before would put
+                    // what the user types next into that record.
+                    const ComError failure = Err().toComError();
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+                    m_intActiveRow = -1;
+                    ShowCurrentRecordInGrid();
+                    fgd1->setRedraw(true);
+                    if (wasEditing)
+                        SetCellEditorActive(true);
+                    Err().set(failure);
+                    return;
+                }
                 ActivateRecord();
                 moveDone = true;
             }
@@ -281,7 +307,8 @@ void tbv::MoveToGridRow(int row)
             m_intLastGridCol = fgd1->Col();
             const bool moved = m_fGridMovedByCode;
             m_fGridMovedByCode = true;
-            resumeNext([&] { fgd1->setRow(row); });
+            goPastAndClear("the grid's cell stays where the user put it; the record is already current",
+                           [&] { fgd1->setRow(row); });
             m_fGridMovedByCode = moved;
             if (addStarted) {
                 bool ok = addOk;
@@ -336,19 +363,21 @@ void tbv::CountToLastRecord()
     if (!m_mrec || !m_recPaint)
         return;
     bool fetching = false;
-    resumeNext([&] { fetching = (m_mrec->State() & ado::adStateFetching) != 0; });
-    Err().Clear();
+    goPastAndClear("a recordset that cannot tell its state is taken for one fetched whole: its count is "
+                   "final",
+                   [&] { fetching = (m_mrec->State() & ado::adStateFetching) != 0; });
     if (!fetching)
         return;
     ado::Recordset &rs = *m_recPaint;
     Variant mark;
-    resumeNext([&] {
-        if (!rs.BOF() && !rs.EOF_())
-            mark = rs.Bookmark();
-    });
-    Err().Clear();
-    if (resumeNext([&] { rs.MoveLast(); })) {
-        resumeNext([&] {
+    goPastAndClear("the painting clone without a bookmark is left at the last record, where it paints "
+                   "from the next scroll",
+                   [&] {
+                       if (!rs.BOF() && !rs.EOF_())
+                           mark = rs.Bookmark();
+                   });
+    if (goPast("the end not reached is shown below and the count stays", [&] { rs.MoveLast(); })) {
+        goPast("the last record's position not read is shown below and the count stays", [&] {
             const int32_t last = CLng(AbsolutePositionOf(rs));
             if (last > CLng(RecordCount()))
                 setRecordCount(Variant(last));
@@ -359,8 +388,9 @@ void tbv::CountToLastRecord()
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
     Err().Clear();
     if (!mark.isEmpty())
-        resumeNext([&] { rs.setBookmark(mark); });
-    Err().Clear();
+        goPastAndClear("the painting clone left at the last record only paints rows; the next scroll "
+                       "places it again",
+                       [&] { rs.setBookmark(mark); });
 }
 
 void tbv::MovePaintCloneBy(int32_t &delta)
@@ -368,49 +398,52 @@ void tbv::MovePaintCloneBy(int32_t &delta)
     if (!m_recPaint)
         return;
     ado::Recordset &rs = *m_recPaint;
-    resumeNext([&] {
+    goPastAndClear("an empty painting clone stays at BOF or EOF: there is no row to paint", [&] {
         if (rs.BOF())
             rs.MoveFirst();
         else if (rs.EOF_())
             rs.MoveLast();
     });
-    Err().Clear();
     int32_t start = 0;
     Variant startMark;
-    resumeNext([&] { start = CLng(AbsolutePositionOf(rs)); });
-    resumeNext([&] { startMark = rs.Bookmark(); });
-    Err().Clear();
+    goPastAndClear("a start that cannot be read counts from the first record; only painted rows follow it",
+                   [&] { start = CLng(AbsolutePositionOf(rs)); });
+    goPastAndClear("without a start bookmark the step-by-step fallback starts where the clone stands",
+                   [&] { startMark = rs.Bookmark(); });
     const int32_t target = start + delta;
     // The position really reached; a read that fails counts as reaching none.
     const auto reached = [&] {
         int32_t position = 0;
-        resumeNext([&] { position = CLng(AbsolutePositionOf(rs)); });
+        goPast("a position that cannot be read counts as none reached, and the clone is moved again",
+               [&] { position = CLng(AbsolutePositionOf(rs)); });
         return position;
     };
-    if (!resumeNext([&] { rs.setAbsolutePosition(target); })) {
+    if (!goPast("a position out of the records is taken below as the first or the last record",
+                [&] { rs.setAbsolutePosition(target); })) {
         // The data layer refuses a position before the first record or past the last one without
         // moving: the clone stops on the first or the last record, as at BOF or EOF.
         const ComError refused = Err().toComError();
         int32_t count = -1;
         bool bof = false;
         bool eof = false;
-        resumeNext([&] {
+        goPastAndClear("a clone that cannot tell where it stands is moved by the target alone", [&] {
             bof = rs.BOF();
             eof = rs.EOF_();
             count = rs.RecordCount();
         });
-        Err().Clear();
         if (target < 1 || bof) {
-            resumeNext([&] { rs.MoveFirst(); });
+            goPast("an empty clone has no first record to paint from", [&] { rs.MoveFirst(); });
         } else if (eof || (count >= 0 && target > count)) {
-            resumeNext([&] { rs.MoveLast(); });
+            goPast("an empty clone has no last record to paint from", [&] { rs.MoveLast(); });
         } else {
             Err().set(refused);
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QString());
         }
     } else if (reached() != target) {
         for (int32_t t = target; t <= target + 10; ++t) {
-            if (resumeNext([&] { rs.setAbsolutePosition(t); }) && reached() == t) {
+            if (goPast("a position the clone cannot take is passed for the next one",
+                       [&] { rs.setAbsolutePosition(t); }) &&
+                reached() == t) {
                 Err().Clear();
                 return;
             }
@@ -418,18 +451,19 @@ void tbv::MovePaintCloneBy(int32_t &delta)
         // Positions cannot be trusted here: back to the start record by its bookmark, then exactly
         // |delta| records, stopping at BOF or EOF.
         if (!startMark.isEmpty())
-            resumeNext([&] { rs.setBookmark(startMark); });
+            goPast("a start record gone counts the steps from where the clone stands",
+                   [&] { rs.setBookmark(startMark); });
         const int32_t steps = std::abs(delta);
         for (int32_t i = 0; i < steps; ++i) {
-            if (!resumeNext([&] { delta < 1 ? rs.MovePrevious() : rs.MoveNext(); }))
+            if (!goPast("the clone stops at the first or the last record it can reach",
+                        [&] { delta < 1 ? rs.MovePrevious() : rs.MoveNext(); }))
                 break;
         }
     }
     Err().Clear();
-    resumeNext([&] {
+    goPastAndClear("the count stays as it was when the position reached cannot be read", [&] {
         const int32_t position = CLng(AbsolutePositionOf(rs));
         if (position > CLng(RecordCount()))
             setRecordCount(Variant(position));
     });
-    Err().Clear();
 }

@@ -18,18 +18,18 @@ Variant tbv::SchemaLookup(int lngSchema, const QString &strKey, const QString &s
     if (!m_cnnConnection)
         return result;
     std::shared_ptr<ado::Recordset> rows;
-    if (!resumeNext([&] { rows = m_cnnConnection->OpenSchema(lngSchema); }) || !rows) {
-        Err().Clear();
+    if (!goPastAndClear("a provider without the schema has no answer: the caller takes the default",
+                        [&] { rows = m_cnnConnection->OpenSchema(lngSchema); }) ||
+        !rows)
         return result;
-    }
-    resumeNext([&] {
+    goPast("a key the schema lacks has no value: the caller takes the default", [&] {
         const QString criteria =
             basSqlSupport::AppendEquals(rows->Fields().Item(0)->Name(), Variant(strKey), {});
         rows->Find(criteria, 0, ado::adSearchForward);
         if (!rows->EOF_())
             result = rows->Fields().Item(strValueField)->Value();
     });
-    resumeNext([&] { rows->Close(); });
+    goPast("the schema's rows go with their last reference", [&] { rows->Close(); });
     Err().Clear();
     return result;
 }
@@ -107,8 +107,8 @@ void tbv::setFilter(const QString &text)
         if (m_recPaint) {
             m_recPaint->setFilter(Variant(m_strFilter));
             m_intActiveRow = -1;
-            resumeNext([&] { FillGrid(Variant(true)); });
-            Err().Clear();
+            goPastAndClear("rows that cannot be painted now are painted at the next fill; the filter is set",
+                           [&] { FillGrid(Variant(true)); });
         }
     }
     announce(QStringLiteral("Filter"));

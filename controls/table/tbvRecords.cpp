@@ -24,18 +24,22 @@
 
 void tbv::CancelRecordUpdate()
 {
-    resumeNext([&] { SetCellEditorActive(false); });
+    goPast("the edit is being undone: what the editor holds goes with it",
+           [&] { SetCellEditorActive(false); });
     if (m_mrec)
-        resumeNext([&] {
-            if (m_mrec->EditMode() != ado::adEditNone)
-                m_mrec->CancelUpdate();
-        });
+        goPast("an undo the recordset refuses (busy, or cancelled by the host) keeps the edit: nothing is "
+               "lost and the record still reads as changed",
+               [&] {
+                   if (m_mrec->EditMode() != ado::adEditNone)
+                       m_mrec->CancelUpdate();
+               });
     Err().Clear();
 }
 
 void tbv::ResyncRecord()
 {
-    resumeNext([&] { SetCellEditorActive(false); });
+    goPast("the record is read again from the engine: what the editor holds is being undone",
+           [&] { SetCellEditorActive(false); });
     const int32_t mode = EditModeOf();
     if (mode == ado::adEditInProgress) {
         CancelRecordUpdate();
@@ -43,11 +47,13 @@ void tbv::ResyncRecord()
         CancelRecordUpdate();
         m_fNewRecordStarted = false;
         PushData();
-        resumeNext([&] { FillGrid(Variant(true)); });
+        goPast("rows that cannot be painted now are painted at the next fill; the new record is undone "
+               "already",
+               [&] { FillGrid(Variant(true)); });
     }
     const auto step = [&](const std::function<void()> &f) {
         for (;;) {
-            if (resumeNext(f))
+            if (goPast("a record that cannot be read again is told below, where the user may retry", f))
                 return;
             const int32_t number = Err().Number;
             if (number == int32_t(0x80004005u) || number == int32_t(0x80040E20u)) {
@@ -80,36 +86,43 @@ bool tbv::SaveBeforeClose()
     if (!m_mrec)
         return true;
     if (m_cnnConnection)
-        resumeNext([&] { m_cnnConnection->Errors().Clear(); });
-    Err().Clear();
+        goPastAndClear("errors of an earlier step that cannot be cleared only add to what a failure below "
+                       "shows",
+                       [&] { m_cnnConnection->Errors().Clear(); });
     // What the user typed last is still in the editor or a field control: it goes into the record
     // first, and an entry that does not read keeps the window, as it keeps the cell.
     // An entry that does not read is told here; a value the field refuses is told by the cell editor
     // as it closes, and only once.
     bool told = false;
-    const bool read = resumeNext([&] {
-                          if (IsGridViewShown() == FormView) {
-                              PullData();
-                              return;
-                          }
-                          if (CellEditorVisible())
-                              CellEditorField()->Value();
-                          told = true;
-                          SetCellEditorActive(false);
-                      }) &&
+    const bool read = goPast("an entry that does not read is shown below and keeps the window",
+                             [&] {
+                                 if (IsGridViewShown() == FormView) {
+                                     PullData();
+                                     return;
+                                 }
+                                 if (CellEditorVisible())
+                                     CellEditorField()->Value();
+                                 told = true;
+                                 SetCellEditorActive(false);
+                             }) &&
                       !ErrorPending();
     if (!read) {
         if (!told)
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
                                   QStringLiteral("SaveBeforeClose"));
         Err().Clear();
-        resumeNext([&] { SetCellEditorActive(true); });
+        goPastAndClear("the failure is shown already; an editor that does not open again leaves the user "
+                       "on the record with its value",
+                       [&] { SetCellEditorActive(true); });
+        return false;
+    }
+    // A record whose changes cannot be read is neither saved nor undone: the window stays, and the
+    // user is told why.
+    bool dirty = false;
+    if (!ReadDirtyBeforeLeaving(dirty)) {
         Err().Clear();
         return false;
     }
-    bool dirty = false;
-    resumeNext([&] { dirty = Dirty(); });
-    Err().Clear();
     if (!dirty) {
         // A new record the user never typed into is no edit to keep.
         CancelRecordUpdate();
@@ -123,25 +136,32 @@ bool tbv::SaveBeforeClose()
 
 void tbv::SaveRecord(bool &fOk)
 {
+    // The failure is kept apart from Err(): putting the grid's row back runs the grid's own handlers,
+    // which clear it, and the user must still be told what the engine said.
+    std::optional<ComError> failure;
+    // Values the host's adapter did not hand over would be missing from the record saved: it is not
+    // saved, and the user is told why.
     if (QObject *adapter = m_objDataAdapter)
-        resumeNext([&] { invoke(adapter, QStringLiteral("OnPullData")); });
+        if (!goPast("a pull the host's adapter refuses is shown and nothing is saved",
+                    [&] { invoke(adapter, QStringLiteral("OnPullData")); }))
+            failure = Err().toComError();
     Err().Clear();
-    bool cancel = false;
-    emit BeforeUpdate(cancel);
-    if (cancel) {
-        fOk = false;
-        return;
+    if (!failure) {
+        bool cancel = false;
+        emit BeforeUpdate(cancel);
+        if (cancel) {
+            fOk = false;
+            return;
+        }
     }
     const bool wasNew = EditModeOf() == ado::adEditAdd;
     if (m_cnnConnection)
         m_cnnConnection->Errors().Clear();
     Err().Clear();
     Screen::setMousePointer(Screen::vbHourglass);
-    // The failure is kept apart from Err(): putting the grid's row back runs the grid's own handlers,
-    // which clear it, and the user must still be told what the engine said.
-    std::optional<ComError> failure;
-    if (m_mrec && EditModeOf() != ado::adEditNone) {
-        if (!resumeNext([&] { m_mrec->Update(); }))
+    if (!failure && m_mrec && EditModeOf() != ado::adEditNone) {
+        if (!goPast("a save the engine refuses is shown below and the record keeps its edit",
+                    [&] { m_mrec->Update(); }))
             failure = Err().toComError();
     }
     Screen::setMousePointer(Screen::vbDefault);
@@ -151,7 +171,8 @@ void tbv::SaveRecord(bool &fOk)
     if (!fOk) {
         if (m_intActiveRow >= 0) {
             const ControlLayout::Fitting settingRow(m_layout);
-            resumeNext([&] { fgd1->setRow(m_intActiveRow); });
+            goPastAndClear("the grid's cell stays where it is; the failure is shown below either way",
+                           [&] { fgd1->setRow(m_intActiveRow); });
         }
         Err().set(*failure);
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
@@ -161,7 +182,7 @@ void tbv::SaveRecord(bool &fOk)
             if (!c->Visible() || c->ReadOnly())
                 continue;
             bool required = false;
-            resumeNext([&] {
+            goPastAndClear("a column whose value cannot be read is no place to send the user to type", [&] {
                 const std::shared_ptr<ado::Field> field = c->Field();
                 const Variant v = field ? field->Value() : Variant();
                 required = field && !c->NullAllowed() && (v.isNull() || v.isEmpty());
@@ -179,7 +200,8 @@ void tbv::SaveRecord(bool &fOk)
         if (wasNew && m_intActiveRow >= 0) {
             const int i = m_intActiveRow - fgd1->FixedRows();
             if (i >= 0 && i < int(m_avarRowBookmark.size()))
-                resumeNext([&] { m_avarRowBookmark[size_t(i)] = m_mrec->Bookmark(); });
+                goPastAndClear("a saved record without a bookmark keeps its row's mark until the next fill",
+                               [&] { m_avarRowBookmark[size_t(i)] = m_mrec->Bookmark(); });
         }
         if (wasNew)
             m_fNewRecordStarted = false;
@@ -189,8 +211,8 @@ void tbv::SaveRecord(bool &fOk)
     PaintRow(m_intActiveRow);
     if (IsGridViewShown() == FormView)
         PushData();
-    resumeNext([&] { setRecordCount(RecordCount()); });
-    Err().Clear();
+    goPastAndClear("the count keeps its value until the next one is read; it only sizes the scroller",
+                   [&] { setRecordCount(RecordCount()); });
     bool ok = fOk;
     emit AfterUpdate(ok);
     if (wasNew && fOk)
@@ -205,9 +227,12 @@ void tbv::AddNewRecord()
     }
     if (m_fAddingRecord)
         return;
-    if (!resumeNext([&] { PullData(); })) {
+    // A value the field controls cannot hand over would be lost with the new record: it is shown, and
+    // the user stays on the record that holds it.
+    if (!goPast("a value the field controls cannot hand over is shown and no record is added",
+                [&] { PullData(); })) {
+        basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
         Err().Clear();
-        Beep();
         return;
     }
     m_fAddingRecord = true;
@@ -259,8 +284,9 @@ void tbv::AddNewRecord()
             PushData();
         }
     }
-    resumeNext([&] { ActivateRecord(); });
-    Err().Clear();
+    goPastAndClear("the new record, or the one the refused add left current, is shown at the next "
+                   "activation; what the user typed is in the record already",
+                   [&] { ActivateRecord(); });
     bool ok = !failure;
     emit AfterAddNew(ok);
     if (fgd1->Col() == 0)
@@ -335,34 +361,39 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
         m_cnnConnection->Errors().Clear();
     Err().Clear();
     m_fInternalMove = true;
-    resumeNext([&] { bound().Delete(ado::adAffectCurrent); });
+    goPast("a delete the engine refuses is left in Err for the caller to show",
+           [&] { bound().Delete(ado::adAffectCurrent); });
     m_fInternalMove = false;
     fFailed = ErrorPending();
     if (fFailed) {
         // The row and the count stay as they were; the error stays for the caller to show.
         const ComError failure = Err() ? Err().toComError() : ComError(440);
-        resumeNext([&] { bound().CancelUpdate(); });
+        goPast("the refused delete is what the user is told; a record the recordset cannot put back "
+               "stays as it is",
+               [&] { bound().CancelUpdate(); });
         Err().set(failure);
         return;
     }
-    resumeNext([&] {
+    goPast("the record is deleted; with none after or before it the grid shows no current record", [&] {
         bound().MoveNext();
         if (bound().EOF_())
             bound().MoveLast();
     });
-    resumeNext([&] { paintClone().MoveNext(); });
+    goPast("the painting clone is placed again by the fill below", [&] { paintClone().MoveNext(); });
     Err().Clear();
     LoadCurrentValues();
-    resumeNext([&] {
+    goPast("the count keeps its value until the next one is read; it only sizes the scroller", [&] {
         if (bound().State() == ado::adStateOpen)
             setRecordCount(Variant(RecordCountOf(bound())));
         else
             setRecordCount(Variant(int32_t(CLng(RecordCount()) - 1)));
     });
     m_intActiveRow = -1;
-    resumeNext([&] { FillGrid(Variant(true)); });
+    goPast("rows that cannot be painted now are painted at the next fill; the delete is done",
+           [&] { FillGrid(Variant(true)); });
     PaintRow(m_intActiveRow);
-    resumeNext([&] { ActivateRecord(); });
+    goPast("the record after the deleted one is shown at the next activation; no edit is pending",
+           [&] { ActivateRecord(); });
     Err().Clear();
 }
 
@@ -374,8 +405,9 @@ void tbv::UndoEdit()
     }
     Column *active = m_activeColumn;
     if (active && active->Dirty()) {
-        if (!resumeNext([&] { active->setDirty(false); })) {
-            Err().Clear();
+        if (!goPastAndClear("a column that cannot put its value back is undone with the whole record if the "
+                            "user says so",
+                            [&] { active->setDirty(false); })) {
             if (MsgBox(basLocale::LoadLocaleString(2704), vbYesNo | vbCritical, basPimGrid::ProductName()) ==
                 vbYes) {
                 setDirty(false);
@@ -392,11 +424,14 @@ void tbv::UndoEdit()
             continue;
         if (IsGridViewShown() == FormView) {
             if (Extender *bound = c->BoundControl()) {
-                resumeNext([&] { bound->SetFocus(); });
+                goPastAndClear("a field control that takes no focus still becomes the active column; the "
+                               "next Undo undoes it",
+                               [&] { bound->SetFocus(); });
                 m_activeColumn = c;
                 m_intActiveCol = c->Index();
-            } else {
-                resumeNext([&] { c->setDirty(false); });
+            } else if (!goPast("an undo that did nothing is shown", [&] { c->setDirty(false); })) {
+                // The user asked to undo and the value stays: they learn why.
+                basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
             }
             Err().Clear();
             return;
@@ -406,7 +441,8 @@ void tbv::UndoEdit()
             SetCellEditorActive(true);
             return;
         }
-        resumeNext([&] { c->setDirty(false); });
+        goPast("a hidden column that cannot put its value back is undone with the whole record below",
+               [&] { c->setDirty(false); });
     }
     Err().Clear();
     setDirty(false);

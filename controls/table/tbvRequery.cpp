@@ -26,18 +26,20 @@ const QString crlf = QStringLiteral("\r\n");
 bool bookmarkable(ado::Recordset &rs)
 {
     bool yes = false;
-    resumeNext([&] {
-        const Variant v = rs.Properties().Item(QStringLiteral("Bookmarkable")).Value();
-        yes = v.vt() == vbBoolean && v.boolValue();
-    });
+    goPast("a recordset that cannot say counts as one without bookmarks, which the caller refuses with "
+           "the reason left in Err",
+           [&] {
+               const Variant v = rs.Properties().Item(QStringLiteral("Bookmarkable")).Value();
+               yes = v.vt() == vbBoolean && v.boolValue();
+           });
     return yes;
 }
 
 // A recordset the control refuses: its fetch stops and it closes.
 void discard(const std::shared_ptr<ado::Recordset> &rs)
 {
-    resumeNext([&] { rs->Cancel(); });
-    resumeNext([&] {
+    goPast("a recordset with no fetch running has nothing to stop", [&] { rs->Cancel(); });
+    goPast("a refused recordset that does not close is let go with its last reference", [&] {
         if (rs->State() != ado::adStateClosed)
             rs->Close();
     });
@@ -52,8 +54,18 @@ void tbv::Refresh(int mode)
     if (mode == WithRecordSource)
         work.emplace(*m_longWork, LongWork::Requery);
     const bool editorOnEntry = IsCellEditing();
+    // Reading the records again leaves the record being edited: it is saved first, as closing and every
+    // other way of leaving it save it. A save refused (shown to the user, or cancelled by the host in
+    // BeforeUpdate) or changes that cannot be read keep the record with its edit, and nothing is read
+    // again. Refresh then ends quietly: the user was told why, and what Refresh throws its callers
+    // show once more.
+    if (mode == WithRecordSource && !SaveBeforeClose())
+        return;
     if (mode != Redraw)
-        resumeNext([&] { CancelRecordUpdate(); });
+        goPast("after the save above only a requery of the row finds an edit, which it undoes on purpose; an "
+               "undo "
+               "the recordset refuses keeps the edit",
+               [&] { CancelRecordUpdate(); });
 
     // Every way out of an open that failed puts back what the requery changed on the screen.
     int pointer = Screen::MousePointer();
@@ -80,8 +92,9 @@ void tbv::Refresh(int mode)
             QString oldSource;
             if (!Err()) {
                 if (m_mrec)
-                    resumeNext([&] { oldSource = m_mrec->Source(); });
-                Err().Clear();
+                    goPastAndClear(
+                        "a recordset that cannot tell its source is opened again from the control's",
+                        [&] { oldSource = m_mrec->Source(); });
                 if (!m_cnnConnection && m_mrec) {
                     // No connection to open a source on: the filter and the order apply to a fresh
                     // clone of the recordset.
@@ -94,7 +107,8 @@ void tbv::Refresh(int mode)
                         restore();
                         throw;
                     }
-                    resumeNext([&] { BindRecordset(clone, false); });
+                    goPast("a clone that cannot be bound fails the requery below with its error",
+                           [&] { BindRecordset(clone, false); });
                 } else if (m_strRecordSource != oldSource) {
                     if (!m_cnnConnection) {
                         restore();
@@ -116,12 +130,13 @@ void tbv::Refresh(int mode)
                         rs->Open(Variant(m_strRecordSource), m_cnnConnection, ado::adOpenUnspecified,
                                  ado::adLockUnspecified, ado::adAsyncFetch);
                     };
-                    if (resumeNext(open)) {
+                    if (goPast("a source that does not open is refused below with its reason", open)) {
                         if (!bookmarkable(*rs) && rs->CursorLocation() == ado::adUseServer) {
-                            resumeNext([&] { rs->Close(); });
-                            Err().Clear();
+                            goPastAndClear(
+                                "the server cursor without bookmarks is let go for a client cursor",
+                                [&] { rs->Close(); });
                             rs->setCursorLocation(ado::adUseClient);
-                            resumeNext(open);
+                            goPast("a source that does not open is refused below with its reason", open);
                         }
                         if (!Err() && !bookmarkable(*rs))
                             Err().set(ComError(errNoBookmarks,
@@ -129,7 +144,8 @@ void tbv::Refresh(int mode)
                                                basPimGrid::ProductName()));
                     }
                     if (!Err()) {
-                        resumeNext([&] { BindRecordset(rs, false); });
+                        goPast("a recordset that cannot be bound fails the requery below with its error",
+                               [&] { BindRecordset(rs, false); });
                     } else {
                         const QString description = Err().Description;
                         Err().Clear();
@@ -146,37 +162,42 @@ void tbv::Refresh(int mode)
                     }
                 } else {
                     if (m_mrec)
-                        resumeNext([&] { m_mrec->Cancel(); });
-                    resumeNext([&] { CancelRecordUpdate(); });
+                        goPast("a recordset with no fetch running has nothing to stop",
+                               [&] { m_mrec->Cancel(); });
+                    goPast("a record left before the requery has no edit to undo",
+                           [&] { CancelRecordUpdate(); });
                     if (m_recPaint) {
                         discard(m_recPaint);
                         m_recPaint.reset();
                     }
                     m_mColumns->RebuildLookups();
                     Err().Clear();
-                    if (!resumeNext([&] {
-                            if (!m_mrec)
-                                raiseError(vbErr::ObjectVariableNotSet);
-                            m_mrec->Requery(ado::adAsyncFetch);
-                        })) {
-                        Err().Clear();
+                    if (!goPastAndClear("a recordset that cannot be queried again is bound again or opened "
+                                        "again below",
+                                        [&] {
+                                            if (!m_mrec)
+                                                raiseError(vbErr::ObjectVariableNotSet);
+                                            m_mrec->Requery(ado::adAsyncFetch);
+                                        })) {
                         if (!m_mrec || !m_mrec->ActiveConnection()) {
                             // A recordset of a data source is bound again through its data member.
                             const Variant source = m_objDataSource;
-                            resumeNext([&] { setDataSource(Variant::nothing()); });
-                            resumeNext([&] { setDataSource(source); });
-                        } else if (!resumeNext([&] {
+                            goPast("a data source let go leaves nothing bound, and is bound again below",
+                                   [&] { setDataSource(Variant::nothing()); });
+                            goPast("a data member that cannot be bound again fails the requery below",
+                                   [&] { setDataSource(source); });
+                        } else if (!goPastAndClear("a source that does not open again is thrown below", [&] {
                                        m_mrec->Open(Variant::missing(), nullptr, ado::adOpenUnspecified,
                                                     ado::adLockUnspecified, ado::adAsyncFetch);
                                    })) {
-                            Err().Clear();
                             restore();
                             throw ComError(errCannotOpen,
                                            basLocale::LoadLocaleString(2701) + crlf + oldSource,
                                            basPimGrid::ProductName());
                         }
                     }
-                    resumeNext([&] { BindRecordset(m_mrec, false); });
+                    goPast("a recordset that cannot be bound again fails the requery below with its error",
+                           [&] { BindRecordset(m_mrec, false); });
                 }
             }
             result = Err().Number;
@@ -201,21 +222,26 @@ void tbv::Refresh(int mode)
         UpdateToolbar(false);
     } else if (mode == 3) {
         if (!Dirty()) {
-            resumeNext([&] { LoadCurrentValues(); });
+            goPast("a record without changes whose values cannot be read now is read at the next "
+                   "activation",
+                   [&] { LoadCurrentValues(); });
             // The cell editor is the editing's; it takes the active column's display value when it
             // opens again.
         }
-        resumeNext([&] { FillGrid(Variant(false)); });
+        goPast("rows that cannot be painted now are painted at the next fill",
+               [&] { FillGrid(Variant(false)); });
     } else if (mode == Redraw) {
         if (width() > 0 && height() > 0)
             update();
         else
-            resumeNext([&] { firstPaint(); });
+            goPast("a control without a size is painted when it is first shown", [&] { firstPaint(); });
     }
 
     if (mode == WithRecordSource || mode == DataOfRow || mode == 3) {
         if (SafeEditMode() == 0 && mode == DataOfRow)
-            resumeNext([&] { ResyncRecord(); });
+            goPast("a record that cannot be read again was offered a retry in ResyncRecord; it keeps the "
+                   "values shown",
+                   [&] { ResyncRecord(); });
         for (const std::shared_ptr<Column> &c : m_mColumns->items())
             c->CloseForeignRecordset();
     }

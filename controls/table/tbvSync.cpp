@@ -23,18 +23,19 @@ void tbv::Sync(const Variant &Id, const QString &strColumn)
         Beep();
         return;
     }
-    resumeNext([&] { SetCellEditorActive(false); });
+    goPast("the record has no changes (checked above): the editor has nothing to hand over",
+           [&] { SetCellEditorActive(false); });
     if (!Id.isMissing() && m_mrec) {
-        // A key no record has keeps the record that was current.
-        resumeNext([&] {
+        goPast("a key no record has keeps the record that was current", [&] {
             basAdoSupport::RecordsetFind(bound(), basSqlSupport::AppendEquals(strColumn, Id, QString()),
                                          basAdoSupport::findFirst);
         });
     }
     Err().Clear();
-    resumeNext([&] { ActivateRecord(); });
+    goPast("the record found is shown at the next activation; no edit is pending", [&] { ActivateRecord(); });
     if (Form *form = UserControl::Parent(this))
-        resumeNext([&] { form->Show(); });
+        goPast("a host form that cannot be shown stays where it is; the record is current in it",
+               [&] { form->Show(); });
     Err().Clear();
 }
 
@@ -44,7 +45,7 @@ bool tbv::FindRecord(const QString &criteria, int32_t direction)
         return false;
     LongWork::Scope work(*m_longWork, LongWork::Find);
     bool found = false;
-    resumeNext([&] {
+    goPast("a search that fails is left in Err for the find dialog to show", [&] {
         if (!m_mrec)
             raiseError(vbErr::ObjectVariableNotSet);
         ado::Recordset &rs = bound();
@@ -56,13 +57,15 @@ bool tbv::FindRecord(const QString &criteria, int32_t direction)
         // A refused criterion can leave the recordset elsewhere: the control's record stays current.
         if (Err() && onRecord) {
             const ErrObject refused = Err();
-            resumeNext([&] { rs.setBookmark(mark); });
+            goPast("the refused criterion is what the caller shows; a record that cannot be reached "
+                   "again is found as current by the next activation",
+                   [&] { rs.setBookmark(mark); });
             Err() = refused;
         }
     });
     const ErrObject pending = Err();
     if (found)
-        resumeNext([&] { Sync(); });
+        goPast("a record found but not shown is left in Err for the find dialog to show", [&] { Sync(); });
     if (!Err() && pending)
         Err() = pending;
     return found;
@@ -85,7 +88,7 @@ bool tbv::RequestFind(const QString &criteria, int32_t direction, const std::fun
 bool tbv::HasFocus()
 {
     bool focus = m_fFocus;
-    resumeNext([&] {
+    goPastAndClear("a host that cannot tell its active control leaves the control's own focus flag", [&] {
         if (Controls *host = UserControl::ParentControls(this)) {
             Extender *active = host->ActiveControl();
             focus = active && active->object() == this;
@@ -103,7 +106,8 @@ bool tbv::ColumnIsPlain(Column *col)
 bool tbv::IsRecordsetEmpty(ado::Recordset &rs)
 {
     bool empty = true;
-    if (resumeNext([&] { rs.Bookmark(); })) {
+    if (goPast("a recordset on no record has no bookmark: it is checked further below",
+               [&] { rs.Bookmark(); })) {
         empty = false;
     } else if (EditModeOf() > 0) {
         // A new record stands on no bookmark: while records still arrive there may be more.
@@ -114,9 +118,8 @@ bool tbv::IsRecordsetEmpty(ado::Recordset &rs)
             empty = false;
     } else {
         Err().Clear();
-        resumeNext([&] { rs.MoveFirst(); });
-        Err().Clear();
-        if (resumeNext([&] { rs.Bookmark(); }))
+        goPastAndClear("an empty recordset has no first record", [&] { rs.MoveFirst(); });
+        if (goPast("a recordset with no first record is empty", [&] { rs.Bookmark(); }))
             empty = false;
     }
     if (m_cnnConnection)

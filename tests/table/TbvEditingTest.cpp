@@ -540,6 +540,55 @@ TEST_F(TbvEditingTest, DeleteWithoutARecordsetMarksAndDeletesNothing)
     }
 }
 
+TEST_F(TbvEditingTest, ACommandThatCannotBeDoneOnTheRecordSaysWhy)
+{
+    // Each case: a key whose work fails on the record; the user is told once and keeps the record, and
+    // nothing of a failed save reaches the file.
+    TestAdapter adapter;
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        int keyCode;
+        int shift;
+        int editMode; // what the record is left in; -1: a source that does not open leaves none
+    } cases[] = {
+        {"F5 on a source that does not open", [this] { m_tbv->setSqlFrom(QStringLiteral("no_such_table")); },
+         vk::F5, 0, -1},
+        {"a save the host's adapter does not hand its values to",
+         [&] {
+             edit("city");
+             type(QStringLiteral("Hamar"));
+             adapter.failPull = true;
+         },
+         vk::Down, 0, ado::adEditInProgress},
+        {"a new record the host's adapter does not hand its values to", [&] { adapter.failPull = true; },
+         vk::Add, vbCtrlMask, ado::adEditNone},
+    };
+    ScopedScriptedPresenter presenter;
+    ErrorDialogWatcher errors;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        adapter.failPull = false;
+        m_tbv->setRecordCount(
+            Variant(SafeArray::fromList({Variant("tbvDotnet"), Variant::fromUnownedObject(&adapter)})));
+        open(QStringLiteral("customers"));
+        const QStringList cities = fileColumn("SELECT city FROM customers ORDER BY id");
+        c.arrange();
+        const int shown = errors.count();
+        key(c.keyCode, c.shift);
+        EXPECT_EQ(errors.count(), shown + 1);
+        EXPECT_EQ(m_tbv->EditModeOf(), c.editMode);
+        if (c.editMode >= 0) {
+            EXPECT_EQ(CLng(current(m_tbv, "id")), 1);
+        }
+        EXPECT_EQ(fileColumn("SELECT city FROM customers ORDER BY id"), cities);
+        adapter.failPull = false;
+        m_tbv->setDirty(false);
+        m_tbv->setSqlFrom(QStringLiteral("customers"));
+    }
+}
+
 TEST_F(TbvEditingTest, TheControlShowsTheLibrarysAboutBox)
 {
     QString caption;

@@ -7,6 +7,7 @@
 #include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "LateBinding.h"
 #include "Presenter.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
@@ -101,6 +102,38 @@ protected:
         return v.isNull() ? QStringLiteral("<null>") : CStr(v);
     }
     int serverCount() { return CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers"))); }
+    // The user edits the second record's name in its cell: to a name the engine takes, or to one its
+    // unique index refuses. Gives what was typed.
+    QString editSecondName(bool refused)
+    {
+        focusTable();
+        m_tbv->MoveToGridRow(2);
+        processEvents();
+        EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+        const QString typed = refused ? QStringLiteral("Cleo") : QStringLiteral("Bernt");
+        type("name", typed);
+        EXPECT_TRUE(m_tbv->IsCellEditing());
+        events.clear();
+        return typed;
+    }
+    // The user stays on the second record with what was typed; the server has the name it had. The
+    // edit is then undone.
+    void expectEditKept(const QString &typed)
+    {
+        EXPECT_TRUE(m_tbv->Dirty());
+        EXPECT_EQ(CLng(current(m_tbv, "id")), 2);
+        EXPECT_EQ(current(m_tbv, "name"), Variant(typed));
+        EXPECT_EQ(serverName(2), QLatin1String("Bert"));
+        m_tbv->setDirty(false);
+    }
+    // The second name back as it was, and a fresh control for the next case.
+    void startAgain()
+    {
+        run(other, QStringLiteral("UPDATE customers SET name = 'Bert' WHERE id = 2"));
+        EXPECT_EQ(serverCount(), 5);
+        m_form->hide();
+        openCustomers();
+    }
 
     std::shared_ptr<ado::Connection> other;
     QStringList events;
@@ -215,6 +248,7 @@ TEST_P(TbvLeavingRecordTest, AnEditWhoseValuesCannotBeReadIsNotDropped)
         {"click", 2, [this] { clickCell(m_tbv, 3, 2); }},
         {"Down", 2, [this] { key(Qt::Key_Down); }},
         {"MoveToGridRow", 2, [this] { m_tbv->MoveToGridRow(1); }},
+        {"closing", 2, [this] { EXPECT_FALSE(m_tbv->SaveBeforeClose()); }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(std::string("leaving by ") + r.name);
@@ -247,6 +281,126 @@ TEST_P(TbvLeavingRecordTest, AnEditWhoseValuesCannotBeReadIsNotDropped)
         EXPECT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
         EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = %1").arg(CLng(id)))),
                   0);
+    }
+}
+
+TEST_P(TbvLeavingRecordTest, ARecordGoneFromUnderTheGridIsShownAndNotMovedTo)
+{
+    // A host's code deletes the record of the third row through a clone; the grid still shows the row.
+    // Clicking it cannot make that record current: the user is told, and the row that stays active is
+    // the record the recordset stands on, so what is typed next lands in the record it shows.
+    run(EngineFixture::m_cnn, QStringLiteral("DELETE FROM orders"));
+    focusTable();
+    m_tbv->MoveToGridRow(1);
+    processEvents();
+    const Variant first = current(m_tbv, "id");
+    const std::shared_ptr<ado::Recordset> clone = m_tbv->Recordset()->Clone();
+    clone->MoveFirst();
+    clone->Move(2);
+    const Variant gone = clone->Fields().Item(QStringLiteral("id"))->Value();
+    clone->Delete();
+    const int shown = errors->count();
+    clickCell(m_tbv, 3, 2);
+    processEvents();
+    EXPECT_EQ(errors->count(), shown + 1);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(current(m_tbv, "id"), first);
+    type("name", QStringLiteral("Aina"));
+    EXPECT_EQ(current(m_tbv, "id"), first);
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Aina"));
+    EXPECT_TRUE(m_tbv->SaveBeforeClose());
+    EXPECT_EQ(serverName(CLng(first)), QLatin1String("Aina"));
+    EXPECT_EQ(CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = %1").arg(CLng(gone)))),
+              0);
+}
+
+TEST_P(TbvLeavingRecordTest, ARequeryTakesTheEditFirstAndDoesNotRunWhenItIsRefused)
+{
+    // A new order, filter or a plain refresh reads the records again: the record being edited is
+    // saved first, as leaving it is; a save the engine refuses is shown once, nothing is read again,
+    // and the user keeps the record with what was typed.
+    int requeries = 0;
+    const struct
+    {
+        const char *name;
+        std::function<void()> refresh;
+    } routes[] = {
+        {"F5", [this] { key(Qt::Key_F5); }},
+        {"toolbar Refresh", [this] { view("Refresh"); }},
+        {"filter dialog", [this] { m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("name")); }},
+    };
+    for (const auto &r : routes) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (refused ? ", save refused" : ", saved"));
+            QObject::connect(m_tbv, &tbv::BeforeRequery, m_tbv, [&requeries](bool &) { ++requeries; });
+            const QString typed = editSecondName(refused);
+            requeries = 0;
+            const int shown = errors->count();
+            r.refresh();
+            processEvents();
+            waitForFetch(m_tbv);
+            if (refused) {
+                EXPECT_EQ(errors->count(), shown + 1) << errors->descriptions.join("|").toStdString();
+                EXPECT_EQ(events, QStringList({"AfterUpdate False"}));
+                EXPECT_EQ(requeries, 0);
+                expectEditKept(typed);
+            } else {
+                EXPECT_EQ(errors->count(), shown) << errors->descriptions.join("|").toStdString();
+                EXPECT_EQ(events, QStringList({"AfterUpdate True"}));
+                EXPECT_EQ(requeries, 1);
+                EXPECT_FALSE(m_tbv->Dirty());
+                EXPECT_EQ(serverName(2), QLatin1String("Bernt"));
+            }
+            startAgain();
+        }
+    }
+}
+
+TEST_P(TbvLeavingRecordTest, AHostMovingTheRecordsetTakesTheEditOfTheRecordItLeaves)
+{
+    // The host's code moves the bound recordset while the user edits a cell: the edit belongs to the
+    // record left, which is saved as leaving it saves; the editor then shows the new record's value,
+    // and nothing of the record left reaches the new one. A refused save keeps the record.
+    const struct
+    {
+        const char *name;
+        std::function<void()> move;
+    } moves[] = {
+        {"AbsolutePosition", [this] { m_tbv->Recordset()->setAbsolutePosition(4); }},
+        {"Move", [this] { m_tbv->Recordset()->Move(2); }},
+        {"MoveNext by name",
+         [this] {
+             invoke(m_tbv->Recordset().get(), QStringLiteral("MoveNext"));
+             invoke(m_tbv->Recordset().get(), QStringLiteral("MoveNext"));
+         }},
+    };
+    for (const auto &m : moves) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (refused ? ", save refused" : ", saved"));
+            const QString typed = editSecondName(refused);
+            const int shown = errors->count();
+            const int failure = errorOf(m.move);
+            processEvents();
+            if (refused) {
+                // The host's code learns the engine's reason from its move, which did not happen.
+                EXPECT_NE(failure, 0);
+                expectEditKept(typed);
+            } else {
+                EXPECT_EQ(failure, 0);
+                EXPECT_EQ(errors->count(), shown) << errors->descriptions.join("|").toStdString();
+                EXPECT_EQ(CLng(current(m_tbv, "id")), 4);
+                EXPECT_EQ(serverName(2), QLatin1String("Bernt"));
+                // The new record is untouched, and the open editor shows its value.
+                EXPECT_FALSE(m_tbv->Dirty());
+                EXPECT_EQ(current(m_tbv, "name"), Variant("Dora"));
+                EXPECT_TRUE(m_tbv->IsCellEditing());
+                ASSERT_NE(m_tbv->CellEditorField(), nullptr);
+                EXPECT_EQ(m_tbv->CellEditorField()->Text(), QStringLiteral("Dora"));
+                EXPECT_TRUE(m_tbv->SaveBeforeClose());
+                EXPECT_EQ(serverName(4), QLatin1String("Dora"));
+            }
+            startAgain();
+        }
     }
 }
 
