@@ -41,10 +41,14 @@
 // Long work and what can reach the control while it waits. A requery (Refresh with the record source:
 // a new order or filter from the filter dialog, the toolbar's Refresh, F5), Find, Ctrl+End and the
 // fetch of every row wait for the engine with the event loop running (the data layer's LongOperation,
-// the SQLite step aside, the PostgreSQL answer awaited). The user's requests go through
-// LongWork::admit, the work runs in a LongWork::Scope (hourglass; LongWork::finished at the end); the
-// late-bound Refresh keeps its wait and raises 3711 when called from inside another's wait. During a
-// wait, what the event loop delivers is met so:
+// the SQLite step aside, the PostgreSQL answer awaited). What the user asks for is a request
+// (LongWork::request: F5 and Ctrl+End in HandleKeyDown, the toolbar's Refresh, the scroller's end, the
+// dialogs' RequestFilterAndOrder and RequestFind): taken or refused with a beep at once, the control busy
+// (hourglass) and the caller returned; the work runs from the event loop, then LongWork::finished and
+// the requester's completion, which shows a failure. The synchronous members a host calls (Refresh,
+// ApplyFilterAndOrder, FindRecord) keep their wait in a LongWork::Scope. Between a request and the
+// start of its work, what reaches the control is met as during the wait below, but for the toolbar's
+// Refresh, which is refused too. During a wait, what the event loop delivers is met so:
 //   paint          the grid draws the texts of its last fill (no read of a recordset); the first-paint
 //                  work (tbvPaint.cpp) is put off to the end
 //   key            refused with a beep by LongWork's input guard (the grid, the cell editor, the
@@ -53,13 +57,15 @@
 //                  buttons, the record mark, the cell buttons and the scroll bars are not reached
 //   shortcuts      a menu's or action's shortcut (the sort command, Close) refused with a beep
 //   timer          the first-paint work put off; the bound recordset's fetch steps wait for the
-//                  data layer's long operation to end (ado::Recordset::fetchStep)
-//   close          the window that holds the control stays; it is closed again once the work ends
+//                  data layer's long operation to end (ado::Recordset::fetchStep); a request's work
+//                  delivered inside another wait starts once that wait has ended
+//   close          the window that holds the control stays; it is closed again once the work and the
+//                  requester's completion have ended
 //   resize         the geometry follows; the inner layout (tbvLayout.cpp) is put off to the end
 //   recordset      a requery's new recordset is connected only once it is open; the old one is
 //   events         disconnected before; Find's and Ctrl+End's moves are the work's own
-//   host's code    Refresh raises 3711; the dialogs' requests (ApplyFilterAndOrder, FindRecord) are
-//                  refused with a beep
+//   host's code    Refresh raises 3711; ApplyFilterAndOrder, FindRecord, HandleKeyDown and the
+//                  requests are refused with a beep
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
@@ -234,12 +240,16 @@ public:
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
     bool FindRecord(const QString &criteria, int32_t direction) override;
+    bool RequestFind(const QString &criteria, int32_t direction,
+                     const std::function<void(bool found)> &done) override;
     void SaveRecord(bool &fOk) override;
 
     // ---- what the dialogs and popups ask of their owner (tbvDialogHost.cpp) ----
     QString HostCaption() const override;
     QWidget *DialogOwner() override { return this; }
     void ApplyFilterAndOrder(const QString &filter, const QString &order) override;
+    bool RequestFilterAndOrder(const QString &filter, const QString &order,
+                               const std::function<void(bool ok)> &done) override;
     FieldColumn *ActiveFieldColumn() const override;
     QRect ActiveCellRect() override;
     void ShowCellButtonBeside(const QRect &cell) override;
@@ -649,6 +659,8 @@ private:
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;
     bool m_fPlainScrollerChange = false;
+    // The scroller's change comes from the user's move of its bar or the wheel, not from the control.
+    bool m_fUserScroll = false;
     bool m_fPagesFlag = false;
 
     // ---- long work (LongWork.h) ----

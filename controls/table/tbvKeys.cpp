@@ -91,17 +91,36 @@ int32_t tbv::ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWr
 
 void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
 {
-    // A key that reaches the control from inside the wait of its long work is refused (LongWork.h);
-    // Ctrl+End is long work of its own.
+    // A key that reaches the control from inside the wait of its long work, or before a request's work
+    // started, is refused (LongWork.h).
     if (!m_longWork->admit()) {
         KeyCode = 0;
         return;
     }
-    std::optional<LongWork::Scope> work;
-    if (KeyCode == vk::End && Shift == vbCtrlMask)
-        work.emplace(*m_longWork, LongWork::MoveToEnd);
     if (PositionBoxOpen())
         return;
+    // Ctrl+End and F5 are long work: asked for here, they run from the event loop, where this handler
+    // takes the key again as the work itself.
+    const bool toEnd = KeyCode == vk::End && Shift == vbCtrlMask;
+    if ((toEnd || (KeyCode == vk::F5 && Shift == 0)) && !m_longWork->running()) {
+        const int16_t code = KeyCode;
+        KeyCode = 0;
+        m_longWork->request(
+            toEnd ? LongWork::MoveToEnd : LongWork::Requery,
+            [this, code, Shift] {
+                int16_t k = code;
+                int16_t s = Shift;
+                HandleKeyDown(k, s);
+            },
+            [this](bool ok) {
+                if (!ok)
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                          QStringLiteral("Refresh"));
+            });
+        return;
+    }
+    // The requery's failure goes to the request, which shows it.
+    std::optional<ComError> refreshFailed;
     const int32_t key = int32_t(Shift) * tbvKeyShift + KeyCode;
     int32_t lngRowMove = 0;
     int32_t intColMove = 0;
@@ -205,9 +224,10 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     }
     case vk::F5:
         consume(false);
-        // A requery that fails is shown, as from the toolbar's button.
-        if (!goPast("a requery that fails is shown", [&] { Refresh(WithRecordSource); }))
-            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
+        // A requery that fails is shown, as from the toolbar's button: by the request's completion.
+        if (!goPast("the request's completion shows a requery that fails",
+                    [&] { Refresh(WithRecordSource); }))
+            refreshFailed = Err().toComError();
         break;
     case vbCtrlMask *tbvKeyShift + vk::F5:
         consume(false);
@@ -297,6 +317,8 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     goPast("a cell editor that does not open leaves the grid's cell to click; the record keeps its values",
            [&] { SetCellEditorActive(true); });
     Err().Clear();
+    if (refreshFailed)
+        throw *refreshFailed;
 }
 
 bool tbv::TypesCharacter(int keyCode)

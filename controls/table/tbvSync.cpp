@@ -71,6 +71,20 @@ bool tbv::FindRecord(const QString &criteria, int32_t direction)
     return found;
 }
 
+bool tbv::RequestFind(const QString &criteria, int32_t direction, const std::function<void(bool found)> &done)
+{
+    auto found = std::make_shared<bool>(false);
+    return m_longWork->request(
+        LongWork::Find,
+        [this, criteria, direction, found] {
+            *found = FindRecord(criteria, direction);
+            // A criterion the engine refused is the request's failure, for the requester to show.
+            if (Err())
+                throw Err().toComError();
+        },
+        [done, found](bool) { done(*found); });
+}
+
 bool tbv::HasFocus()
 {
     bool focus = m_fFocus;

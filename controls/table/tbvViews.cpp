@@ -281,7 +281,8 @@ void tbv::UpdateToolbar(bool fStale)
     if (IsGridViewShown() == FormView)
         for (const QPointer<Extender> &control : m_colFormControls)
             if (control)
-                goPast("a field control the host cannot hide stays shown; its edits are refused while stale",
+                goPast("a field control the host cannot hide or show keeps its state; the toolbar still "
+                       "tells stale data",
                        [&] { control->setVisible(!fStale); });
     cmdRsMark->setEnabled(!fStale);
     Err().Clear();
@@ -339,11 +340,15 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
     goPastAndClear("a state that cannot be read is taken as no fetch: the press refreshes",
                    [&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
     if (!fetching) {
-        const bool ok = goPast("a refresh that failed is shown below", [&] { Refresh(WithRecordSource); });
-        Screen::setMousePointer(Screen::vbDefault);
-        if (!ok)
-            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
-        Err().Clear();
+        // A requery is long work: the click returns, the requery runs from the event loop.
+        m_longWork->request(
+            LongWork::Requery, [this] { Refresh(WithRecordSource); },
+            [this](bool ok) {
+                Screen::setMousePointer(Screen::vbDefault);
+                if (!ok)
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                          QStringLiteral("Refresh"));
+            });
         return;
     }
     // The same button stops a fetch that runs; what arrived so far stays, read-only.
