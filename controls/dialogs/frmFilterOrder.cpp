@@ -168,12 +168,22 @@ void frmFilterOrder::cmdOk_Click()
     if (!h)
         return;
     Err().Clear();
-    // Both texts first, then one requery with the record source composed from them.
-    const bool ok = goPast("the failure is shown in the error dialog just below, with the dialog kept open",
-                           [&] { h->ApplyFilterAndOrder(txtFilter->Text(), txtOrder->Text()); });
+    // Both texts first, then one requery with the record source composed from them. The owner may run it
+    // after the click returns; the dialog answers when it ends. A request the owner refuses (it is busy)
+    // leaves the dialog as it is: the owner let the user hear it.
+    QPointer<frmFilterOrder> self(this);
+    h->RequestFilterAndOrder(txtFilter->Text(), txtOrder->Text(), [self](bool ok) {
+        if (self)
+            self->FilterAndOrderApplied(ok);
+    });
+}
+
+void frmFilterOrder::FilterAndOrderApplied(bool ok)
+{
     if (!ok || Err()) {
         // The dialog stays open with the user's texts, for correction.
-        basPimGrid::ShowError(h->Connection(), basPimGrid::errorModeOk, QString());
+        DialogHost *h = host();
+        basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
         return;
     }
     cmdCancel_Click();

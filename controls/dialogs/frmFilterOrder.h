@@ -54,6 +54,8 @@ protected:
     void Form_QueryUnload(int &cancel, int unloadMode) override;
 
 private:
+    // The filter and order asked for have been applied, or failed: the dialog closes, or shows why.
+    void FilterAndOrderApplied(bool ok);
     DialogHost *host() const;
 
     QPointer<QObject> m_owner;

@@ -134,9 +134,17 @@ void frmFind::cmdFind_Click(int index)
         return;
     }
     Err().Clear();
-    bool found = false;
-    goPast("the failure is shown in the error dialog just below",
-           [&] { found = r->FindRecord(txtFind->Text(), index); });
+    // The owner may search after the click returns; the dialog answers when the search ends. A request
+    // the owner refuses (it is busy) leaves the dialog as it is: the owner let the user hear it.
+    QPointer<frmFind> self(this);
+    r->RequestFind(txtFind->Text(), index, [self](bool found) {
+        if (self)
+            self->SearchEnded(found);
+    });
+}
+
+void frmFind::SearchEnded(bool found)
+{
     const ErrObject pending = Err();
     if (!found)
         MsgBox(QStringLiteral("Not found"), vbOKOnly, Caption());

@@ -58,6 +58,8 @@ protected:
     void Form_KeyDown(int &keyCode, int shift) override;
 
 private:
+    // The search asked for has ended: "Not found", or the error the owner met, is shown.
+    void SearchEnded(bool found);
     // The owner's records and host side; valid while m_owner is.
     RecordNavigation *records() const;
     DialogHost *host() const;

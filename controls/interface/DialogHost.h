@@ -8,12 +8,14 @@
 // `tbv` implements it and lists it in Q_INTERFACES beside RecordNavigation; a dialog handed its owner
 // as a QObject takes both with qobject_cast.
 
+#include "ComError.h"
 #include "Variant.h"
 
 #include <QRect>
 #include <QString>
 #include <QtPlugin>
 
+#include <functional>
 #include <memory>
 
 class FieldColumn;
@@ -43,6 +45,19 @@ public:
     // Takes both texts and reads the records again with them; raises what the engine refuses, the
     // records staying as they were.
     virtual void ApplyFilterAndOrder(const QString &filter, const QString &order) = 0;
+    // The same asked for by the user (the filter dialog's OK), which may end after the call returns.
+    // False when the host refuses it (other long work of its own is asked for or runs; the host lets
+    // the user hear it). Taken, it runs now or from the event loop (the table control shows itself busy
+    // meanwhile), and at its end `done` hears whether it succeeded, the failure in Err for `done` to
+    // show. By default it runs at once.
+    virtual bool RequestFilterAndOrder(const QString &filter, const QString &order,
+                                       const std::function<void(bool ok)> &done)
+    {
+        const bool ok =
+            goPast("the failure goes to done, which shows it", [&] { ApplyFilterAndOrder(filter, order); });
+        done(ok);
+        return true;
+    }
 
     // ---- the active column ----
     // nullptr when no column is active.

@@ -13,11 +13,13 @@
 //   BeforeAddNew(bool &fCancel)      AfterAddNew(bool &fAddNewWasOk)            AddNewRecord, the new-record
 //   row BeforeDeleteRecord(bool &fCancel) AfterDeleteRecord(bool &fDeleteRecordWasOk) DeleteOrUndo
 
+#include "ComError.h"
 #include "Variant.h"
 
 #include <QtPlugin>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ado {
@@ -82,6 +84,18 @@ public:
     // that meets the criterion, in every view; false when none does. A criterion the engine refuses
     // leaves the error in Err. Either way without a match the current record stays.
     virtual bool FindRecord(const QString &criteria, int32_t direction) = 0;
+    // The same asked for by the user (the find dialog), which may end after the call returns. False
+    // when refused (other long work of the owner's is asked for or runs; the owner lets the user hear
+    // it). Taken, it runs now or from the event loop, and at its end `done` hears whether a record was
+    // found, a refused criterion's error in Err for `done` to show. By default it runs at once.
+    virtual bool RequestFind(const QString &criteria, int32_t direction,
+                             const std::function<void(bool found)> &done)
+    {
+        bool found = false;
+        goPast("the failure goes to done, which shows it", [&] { found = FindRecord(criteria, direction); });
+        done(found);
+        return true;
+    }
 
     // ---- record operations, each between its Before and After events ----
     virtual void SaveRecord(bool &fOk) = 0;

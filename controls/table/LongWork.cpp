@@ -1,6 +1,7 @@
 #include "LongWork.h"
 
 #include "AdoEnums.h"
+#include "ComError.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
 #include "Screen.h"
@@ -41,10 +42,58 @@ bool LongWork::reentered() const
 
 bool LongWork::admit()
 {
-    if (!reentered())
+    if (!reentered() && !m_queued)
         return true;
     QApplication::beep();
     return false;
+}
+
+bool LongWork::request(Kind kind, std::function<void()> work, std::function<void(bool ok)> done)
+{
+    if (!admit())
+        return false;
+    if (running()) {
+        Scope scope(*this, kind);
+        const bool ok =
+            goPast("the requester's done shows the failure; work without one shows its own", work);
+        if (done)
+            done(ok);
+        return true;
+    }
+    begin(kind);
+    m_queued = true;
+    QMetaObject::invokeMethod(
+        this, [this, work = std::move(work), done = std::move(done)] { start(work, done); },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void LongWork::start(const std::function<void()> &work, const std::function<void(bool ok)> &done)
+{
+    // Delivered inside another wait (a fetch step of another control turning the event loop), the work
+    // would run nested in that call: it starts once no wait runs.
+    if (ado::LongOperation::eventsRunInWaits() > 0) {
+        QTimer::singleShot(ado::LongOperation::stepMilliseconds, this,
+                           [this, work, done] { start(work, done); });
+        return;
+    }
+    m_queued = false;
+    m_waitsAtStart = 0;
+    // Whatever the event loop left in Err is not this work's failure.
+    Err().Clear();
+    const bool ok = goPast("the requester's done shows the failure; work without one shows its own", work);
+    const ErrObject failure = Err();
+    QPointer<LongWork> alive(this);
+    m_answering = true;
+    end(ok);
+    if (!alive)
+        return;
+    Err() = failure;
+    if (done)
+        done(ok);
+    Err().Clear();
+    if (alive)
+        m_answering = false;
 }
 
 void LongWork::afterWait(Due due, std::function<void()> work)
@@ -60,7 +109,7 @@ LongWork::Scope::Scope(LongWork &work, Kind kind)
     : m_work(work)
     , m_exceptions(std::uncaught_exceptions())
 {
-    if (work.reentered())
+    if (work.reentered() || work.m_queued)
         ado::raiseAdo(ado::err::StillExecuting, QStringLiteral("tbv"));
     work.begin(kind);
 }
@@ -103,7 +152,7 @@ void LongWork::closeWhenNoWait(int milliseconds)
     m_closeScheduled = true;
     QTimer::singleShot(milliseconds, this, [this] {
         m_closeScheduled = false;
-        if (ado::LongOperation::eventsRunInWaits() > 0) {
+        if (ado::LongOperation::eventsRunInWaits() > 0 || running() || m_answering) {
             closeWhenNoWait(ado::LongOperation::stepMilliseconds);
             return;
         }
@@ -129,15 +178,17 @@ bool LongWork::inControlWindow(QObject *watched) const
 
 bool LongWork::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only what the event loop delivers from inside a wait; what the work itself sends passes.
+    // Only what the event loop delivers from inside a wait or before a request's work starts; what the
+    // work itself sends passes.
     const int waits = ado::LongOperation::eventsRunInWaits();
-    if (waits == 0)
+    if (waits == 0 && !m_queued)
         return false;
-    // During the control's own long work nothing of the program's is entered; during another wait
-    // (whose caller may be the control all the same) the control's window is not.
-    const bool ownWork = running() && waits > m_waitsAtStart;
-    // The stop button takes the mouse during the control's own work: stopping it is what it is for.
-    const bool stop = ownWork && m_stopButton && watched == m_stopButton.data() &&
+    // During the control's own long work, from its request on, nothing of the program's is entered;
+    // during another wait (whose caller may be the control all the same) the control's window is not.
+    const bool ownWork = running() && (m_queued || waits > m_waitsAtStart);
+    // The stop button takes the mouse during the control's own work, once it runs: stopping it is what
+    // it is for.
+    const bool stop = ownWork && !m_queued && m_stopButton && watched == m_stopButton.data() &&
                       (event->type() == QEvent::MouseButtonPress ||
                        event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove);
     const bool refused = !stop && watched->isWidgetType() && (ownWork || inControlWindow(watched));

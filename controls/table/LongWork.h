@@ -2,9 +2,12 @@
 // The long work a table control starts: a new order or filter (a requery), Find, the move to the last
 // record, the fetch of every row. The data layer waits for the engine with the event loop running
 // (ado::LongOperation), so while such work waits, anything the event loop delivers could reach the
-// control in the middle of it. LongWork is the control's one guard against that: the work is asked for
-// (`admit`), runs inside a `Scope` that shows the control busy, and ends with `finished`; what arrives
-// from inside its wait is refused or put off (the list of entry points is in tbv.h).
+// control in the middle of it. LongWork is the control's one guard against that. What the user asks for
+// (a key, a button, a dialog's OK) is a `request`: taken or refused at once, the control shows it is
+// busy and the caller returns; the work runs from the event loop afterwards and ends with `finished`
+// and the requester's completion. The synchronous members a host calls run their work in a `Scope` and
+// wait for it. What arrives between a request and its end is refused or put off (the list of entry
+// points is in tbv.h).
 
 #include <QObject>
 #include <QPointer>
@@ -32,9 +35,19 @@ public:
     // The caller was reached from inside the wait of the control's long work (a timer, a host's code,
     // an event the input guard lets pass): it must not move, edit or requery now.
     bool reentered() const;
-    // A long operation the user asked for (a key, a button, a dialog): false, with a beep, when it was
-    // asked for from inside the wait of another one. Never a second run nested in the first.
+    // A request was taken and its work has not started yet.
+    bool queued() const { return m_queued; }
+    // A long operation or a key that may lead to one, asked for by the user or a host's code: false,
+    // with a beep, while a request waits for its start or when it was asked for from inside the wait of
+    // long work. Never a second run nested in the first, nor one before the first.
     bool admit();
+    // Long work the user asked for: refused like `admit`. Taken, the control is busy from now on (the
+    // hourglass, input refused) and the call returns; `work` runs from the event loop afterwards, never
+    // inside another wait, as the control's long work of `kind`. At its end `finished` follows, then
+    // `done` (when given) with ok false when the work raised, whose error is in Err for `done` to show.
+    // Asked for by the running work itself (the move to the end scrolls the scroller to its end), the
+    // work runs at once as part of it.
+    bool request(Kind kind, std::function<void()> work, std::function<void(bool ok)> done = {});
     // Work put off until the long work ends; runs at once when none waits.
     void afterWait(Due due, std::function<void()> work);
     // The button that stops long work (the toolbar's Refresh): the mouse reaches it during the wait.
@@ -45,7 +58,8 @@ public:
     // control and the work put off wait for the end, then `finished` follows. (Outside long work, a
     // wait beneath any call still keeps input from the control's window and its close waits.) A scope inside
     // another (the requery of a filter the user asked for) is part of the outer one. Constructed from inside
-    // the wait (a synchronous member called by a host's timer, say) it raises 3711 and nothing runs.
+    // the wait (a synchronous member called by a host's timer, say) or while a request waits for its
+    // start, it raises 3711 and nothing runs.
     class Scope
     {
     public:
@@ -69,6 +83,8 @@ protected:
 private:
     void begin(Kind kind);
     void end(bool ok);
+    // A request's work, from the event loop.
+    void start(const std::function<void()> &work, const std::function<void(bool ok)> &done);
     // The control's window or a window that holds it.
     bool holdsControl(QObject *watched) const;
     // A widget of the window the control is in.
@@ -79,6 +95,9 @@ private:
     QWidget *m_control;
     int m_depth = 0;
     Kind m_kind = NoWork;
+    bool m_queued = false;
+    // A request's `done` runs: its window is not closed under it.
+    bool m_answering = false;
     // How many waits turned the event loop when the work began; more means a wait is beneath the caller.
     int m_waitsAtStart = 0;
     int m_pointer = 0;

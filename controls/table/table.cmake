@@ -25,6 +25,8 @@ target_sources(fTb2 PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tbvCellEditor.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPaint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CellEditSession.cpp ${CMAKE_CURRENT_LIST_DIR}/CellEditSession.h
     ${CMAKE_CURRENT_LIST_DIR}/ControlLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlLayout.h
+    ${CMAKE_CURRENT_LIST_DIR}/RecordState.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordState.h
+    ${CMAKE_CURRENT_LIST_DIR}/RowsWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/RowsWindow.h
     ${CMAKE_CURRENT_LIST_DIR}/tbvGridEvents.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvScrolling.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tbvKeys.cpp ${CMAKE_CURRENT_LIST_DIR}/tbvPopups.cpp

@@ -30,6 +30,10 @@
 // Parts of the state live in objects of their own, which hold no widget:
 //   CellEditSession.h       the cell edit: its editor, popups and flags
 //   ControlLayout.h         sizes, anchoring, the size grip and the fitting of the grid's lines
+//   RecordState.h           the bound recordset's count and the current record's flags (bound, own
+//                           moves, a new record, the delete mark, collecting the field controls' values)
+//   RowsWindow.h            the grid's window of rows: their keys and pictures, the current record's
+//                           row, the first row's position, a key's move, the position kept over a requery
 // TbvFinding.h finds a table control as a `tbv` (from a control, its extender or its window).
 // The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
 // LongWork.h guards the long work the control starts (below).
@@ -37,10 +41,14 @@
 // Long work and what can reach the control while it waits. A requery (Refresh with the record source:
 // a new order or filter from the filter dialog, the toolbar's Refresh, F5), Find, Ctrl+End and the
 // fetch of every row wait for the engine with the event loop running (the data layer's LongOperation,
-// the SQLite step aside, the PostgreSQL answer awaited). The user's requests go through
-// LongWork::admit, the work runs in a LongWork::Scope (hourglass; LongWork::finished at the end); the
-// late-bound Refresh keeps its wait and raises 3711 when called from inside another's wait. During a
-// wait, what the event loop delivers is met so:
+// the SQLite step aside, the PostgreSQL answer awaited). What the user asks for is a request
+// (LongWork::request: F5 and Ctrl+End in HandleKeyDown, the toolbar's Refresh, the scroller's end, the
+// dialogs' RequestFilterAndOrder and RequestFind): taken or refused with a beep at once, the control busy
+// (hourglass) and the caller returned; the work runs from the event loop, then LongWork::finished and
+// the requester's completion, which shows a failure. The synchronous members a host calls (Refresh,
+// ApplyFilterAndOrder, FindRecord) keep their wait in a LongWork::Scope. Between a request and the
+// start of its work, what reaches the control is met as during the wait below, but for the toolbar's
+// Refresh, which is refused too. During a wait, what the event loop delivers is met so:
 //   paint          the grid draws the texts of its last fill (no read of a recordset); the first-paint
 //                  work (tbvPaint.cpp) is put off to the end
 //   key            refused with a beep by LongWork's input guard (the grid, the cell editor, the
@@ -49,13 +57,15 @@
 //                  buttons, the record mark, the cell buttons and the scroll bars are not reached
 //   shortcuts      a menu's or action's shortcut (the sort command, Close) refused with a beep
 //   timer          the first-paint work put off; the bound recordset's fetch steps wait for the
-//                  data layer's long operation to end (ado::Recordset::fetchStep)
-//   close          the window that holds the control stays; it is closed again once the work ends
+//                  data layer's long operation to end (ado::Recordset::fetchStep); a request's work
+//                  delivered inside another wait starts once that wait has ended
+//   close          the window that holds the control stays; it is closed again once the work and the
+//                  requester's completion have ended
 //   resize         the geometry follows; the inner layout (tbvLayout.cpp) is put off to the end
 //   recordset      a requery's new recordset is connected only once it is open; the old one is
 //   events         disconnected before; Find's and Ctrl+End's moves are the work's own
-//   host's code    Refresh raises 3711; the dialogs' requests (ApplyFilterAndOrder, FindRecord) are
-//                  refused with a beep
+//   host's code    Refresh raises 3711; ApplyFilterAndOrder, FindRecord, HandleKeyDown and the
+//                  requests are refused with a beep
 //
 // Events are signals; flags travel by reference and the host may change them. What hosts bind late
 // is a Q_PROPERTY or Q_INVOKABLE.
@@ -65,6 +75,8 @@
 #include "DialogHost.h"
 #include "FieldHost.h"
 #include "RecordNavigation.h"
+#include "RecordState.h"
+#include "RowsWindow.h"
 #include "UserControl.h"
 #include "Variant.h"
 #include "WindowHandle.h"
@@ -211,7 +223,7 @@ public:
     bool IsRecordsetEmpty(ado::Recordset &rs) override;
     bool Dirty() override;
     void setDirty(bool dirty) override;
-    bool DeleteMarked() const override { return m_fDeleteMarked; }
+    bool DeleteMarked() const override { return m_record.DeleteMarked(); }
     Variant RecordCount() override;
     // A number sets the known count and the scroller's range; ("tbvDotnet", object) installs the data
     // adapter, ("ftbConDotnet", object) the connection adapter.
@@ -228,12 +240,16 @@ public:
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
     bool FindRecord(const QString &criteria, int32_t direction) override;
+    bool RequestFind(const QString &criteria, int32_t direction,
+                     const std::function<void(bool found)> &done) override;
     void SaveRecord(bool &fOk) override;
 
     // ---- what the dialogs and popups ask of their owner (tbvDialogHost.cpp) ----
     QString HostCaption() const override;
     QWidget *DialogOwner() override { return this; }
     void ApplyFilterAndOrder(const QString &filter, const QString &order) override;
+    bool RequestFilterAndOrder(const QString &filter, const QString &order,
+                               const std::function<void(bool ok)> &done) override;
     FieldColumn *ActiveFieldColumn() const override;
     QRect ActiveCellRect() override;
     void ShowCellButtonBeside(const QRect &cell) override;
@@ -265,7 +281,7 @@ public:
     int IsGridViewShown() const;
     int FormLayout() const { return m_lngFormLayout; }
     void setFormLayout(int bits) { m_lngFormLayout = bits; }
-    int VisibleLines() const { return m_intVisibleLines; }
+    int VisibleLines() const { return m_rows.Lines(); }
     void setVisibleLines(int lines);
     int AllowCellResizing() const { return m_lngAllowCellResizing; }
     void setAllowCellResizing(int value);
@@ -358,13 +374,13 @@ public:
     void AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created, bool &fCreated);
     void FitMadeFieldLabels(const std::vector<Extender *> &made);
     void UpdateToolbar(bool fStale);
-    bool DataStale() const { return m_fDataStale; }
+    bool DataStale() const { return m_rows.DataStale(); }
     void FillGrid(const Variant &fSyncToCurrent = Variant::missing());
     void LoadCurrentValues();
     void PaintRow(int row);
-    int ActiveGridRow() const { return m_intActiveRow; }
+    int ActiveGridRow() const { return m_rows.ActiveRow(); }
     // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
-    const std::vector<Variant> &RowKeys() const { return m_avarRowBookmark; }
+    const std::vector<Variant> &RowKeys() const { return m_rows.Keys(); }
     bool IsCellEditing() const { return m_cellEdit.Editing(); }
     void SetCellEditorActive(bool active);
     // After the grid's rows moved by code: the open cell edit follows its record or closes.
@@ -575,55 +591,34 @@ private:
     std::shared_ptr<::Columns> m_mColumns;
     int m_intDesignColumns = 0;
     bool m_fDisplayAll = false;
-    Variant m_varRecordCount;
-    bool m_fKeepRecordCount = false;
-    bool m_fInternalMove = false;
     // A move of the bound recordset the control did not start took the open cell edit of the record it
     // left; the grid's row and the editor follow the record moved to (tbvRecordsetEvents.cpp).
     bool m_fEditorFollowsMove = false;
-    bool m_fBound = false;
     bool m_fPainted = false;
     bool m_fFormLaidOut = false;
     int32_t m_lngUpdatability = 7;
     QPointer<QObject> m_objDataAdapter;
     QPointer<QObject> m_objConnectionAdapter;
     std::shared_ptr<QObject> m_dataAdapterRef, m_connectionAdapterRef;
-    int m_intPullErrors = 0;
     bool m_fDataSourceApplied = false;
     double m_sngNextFetchTick = 0;
     std::function<double()> m_clock;
 
     // ---- grid ----
-    std::vector<Variant> m_avarRowBookmark;
-    std::vector<int32_t> m_alngRowPicture;
-    int m_intVisibleLines = 0;
-    int m_intActiveRow = -1;
-    int32_t m_lngTopPosition = 1;
-    bool m_fEndReached = false;
-    // The recordset's fetch ended in an error: the records known are not all there are.
-    bool m_fFetchCutShort = false;
-    bool m_fDataStale = false;
     bool m_fGridMovedByCode = false;
     bool m_fSettingScroller = false;
     bool m_fGridReady = false;
-    int m_intLastGridCol = 0;
-    int32_t m_lngLastGridRow = 0;
-    int m_intSavedCol = 0, m_intSavedLeftCol = 0, m_intSavedActiveRow = -1;
-    int32_t m_lngSavedTop = 1;
-    int32_t m_lngStatusPicture = 0;
-    int16_t m_intLastGridRowLeft = 0;
-    int m_keptGridRow = 0, m_keptGridCol = 0;
-    bool m_fGridCellKept = false;
     bool m_fSettingGridCell = false;
 
     // ---- values and editing ----
     QPointer<Column> m_activeColumn;
     int16_t m_intActiveCol = 1;
-    int16_t m_intEditedRow = -1;
-    bool m_fNewRecordStarted = false;
-    bool m_fAddingRecord = false;
-    bool m_fDeleteMarked = false;
-    bool m_fPullingData = false;
+
+    // ---- the bound recordset's count and the current record's flags ----
+    RecordState m_record;
+
+    // ---- the grid's window of rows ----
+    RowsWindow m_rows;
 
     // ---- the cell edit: its editor, popups and flags ----
     CellEditSession m_cellEdit;
@@ -664,6 +659,8 @@ private:
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;
     bool m_fPlainScrollerChange = false;
+    // The scroller's change comes from the user's move of its bar or the wheel, not from the control.
+    bool m_fUserScroll = false;
     bool m_fPagesFlag = false;
 
     // ---- long work (LongWork.h) ----

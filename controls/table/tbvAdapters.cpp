@@ -35,8 +35,7 @@ void tbv::pullStep(const std::function<void()> &step)
             return;
         } catch (const ComError &e) {
             // The first two failures in a row reach the caller; from the third on the user decides.
-            ++m_intPullErrors;
-            if (m_intPullErrors < 3)
+            if (!m_record.PullFailureAsksUser())
                 throw;
             Err().set(e);
             const int32_t answer = PromptErrorAction(QStringLiteral("Saving Controls"));
@@ -54,7 +53,7 @@ bool tbv::pullDataOrShow()
     if (goPast("a value the record refuses is shown here", [&] { PullData(); }))
         return true;
     // From the third refusal in a row the pull asked the user already.
-    if (m_intPullErrors < 3)
+    if (!m_record.PullAskedUser())
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
     Err().Clear();
     return false;
@@ -64,25 +63,17 @@ void tbv::PullData()
 {
     if (QObject *adapter = m_objDataAdapter)
         pullStep([&] { invoke(adapter, QStringLiteral("OnPullData")); });
-    const int errorsBefore = m_intPullErrors;
+    const int errorsBefore = m_record.PullErrors();
     if (m_mrec) {
         int32_t position = 0;
         goPastAndClear("without a position there is no record to take the values: nothing is pulled",
                        [&] { position = CLng(AbsolutePositionOf(bound())); });
         if (position > 0) {
             // A refusal goes to this caller, which tells the user once.
-            const bool pulling = m_fPullingData;
-            m_fPullingData = true;
-            try {
-                for (const std::shared_ptr<Column> &c : m_mColumns->items())
-                    pullStep([&] { c->setDirty(true); });
-            } catch (...) {
-                m_fPullingData = pulling;
-                throw;
-            }
-            m_fPullingData = pulling;
+            const RecordState::Pulling pulling(m_record);
+            for (const std::shared_ptr<Column> &c : m_mColumns->items())
+                pullStep([&] { c->setDirty(true); });
         }
     }
-    if (m_intPullErrors == errorsBefore)
-        m_intPullErrors = 0;
+    m_record.EndPull(errorsBefore);
 }

@@ -102,12 +102,8 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
 {
     goPast("the recordset bound before is let go: an undo it refuses leaves nothing the control shows",
            [&] { CancelRecordUpdate(); });
-    m_fFetchCutShort = false;
-    if (!m_fKeepRecordCount)
-        m_varRecordCount = Variant();
-    else
-        m_fKeepRecordCount = false;
-    m_fInternalMove = true;
+    m_rows.setFetchCutShort(false);
+    m_record.BeginBind();
 
     if (rs) {
         goPast("a recordset that keeps its own cache size reads its records all the same",
@@ -215,11 +211,11 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
         Err().Clear();
     }
     goPast("the grid's old cells are written over by the fill after the bind", [&] { fgd1->Clear(); });
-    std::fill(m_alngRowPicture.begin(), m_alngRowPicture.end(), 0);
+    m_rows.ClearPictures();
     for (const std::shared_ptr<Column> &c : m_mColumns->items())
         c->BindFields(m_mrec, m_recPaint);
     // While no recordset is bound the record activation stays off.
-    m_fInternalMove = !m_mrec;
+    m_record.setInternalMove(!m_mrec);
     goPast("an empty recordset has no first record; the grid shows the new-record row", [&] {
         if (m_mrec && !m_mrec->BOF())
             m_mrec->MoveFirst();
@@ -228,7 +224,7 @@ void tbv::BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource)
     Err().Clear();
     bool ok = true;
     emit AfterRequery(ok);
-    m_fBound = true;
+    m_record.NoteBound();
     if (m_fPainted)
         AfterBind();
     Err().Clear();
@@ -240,7 +236,7 @@ void tbv::AfterBind()
         c->ReadFieldMeta();
     goPast("a grid already set up keeps its columns", [&] { InitGridOnce(); });
     goPast("the visible lines are fitted again at the next resize", [&] { FitVisibleLines(); });
-    m_lngTopPosition = 1;
+    m_rows.setTop(1);
     m_fSettingScroller = true;
     goPast("the scroller is set again by the record activation below", [&] { m_vsc->setValue(1); });
     m_fSettingScroller = false;
@@ -250,7 +246,7 @@ void tbv::AfterBind()
            [&] { UpdateToolbar(false); });
     goPast("a freshly bound record has no edit; values not loaded are read at the next activation",
            [&] { LoadCurrentValues(); });
-    m_intActiveRow = -1;
+    m_rows.setActiveRow(-1);
     goPast("rows that cannot be painted now are painted at the next fill", [&] { FillGrid(Variant(true)); });
     goPast("the first record is activated at the user's first move; no edit is pending",
            [&] { ActivateRecord(); });

@@ -101,7 +101,7 @@ void tbv::CreateCellEditor()
 void tbv::EnterCellEditor()
 {
     Column *active = m_activeColumn;
-    if (!fgd1->isVisible() || m_intActiveRow <= 0 || !active || !active->Visible() || fgd1->Col() == 0) {
+    if (!fgd1->isVisible() || m_rows.ActiveRow() <= 0 || !active || !active->Visible() || fgd1->Col() == 0) {
         SetCellEditorActive(false);
         return;
     }
@@ -266,7 +266,7 @@ void tbv::SetCellEditorActive(bool active)
         if (active) {
             // No cell edit while the shown data is stale, in form view or over a row marked for
             // deletion.
-            if (!m_fDataStale && !m_fDeleteMarked && IsGridViewShown() != FormView)
+            if (!m_rows.DataStale() && !m_record.DeleteMarked() && IsGridViewShown() != FormView)
                 goPast(
                     "a cell that cannot be edited leaves the grid without an editor; the next cell entered "
                     "tries again",

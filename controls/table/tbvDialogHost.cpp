@@ -35,6 +35,13 @@ void tbv::ApplyFilterAndOrder(const QString &filter, const QString &order)
     Refresh(WithRecordSource);
 }
 
+bool tbv::RequestFilterAndOrder(const QString &filter, const QString &order,
+                                const std::function<void(bool ok)> &done)
+{
+    return m_longWork->request(
+        LongWork::Requery, [this, filter, order] { ApplyFilterAndOrder(filter, order); }, done);
+}
+
 FieldColumn *tbv::ActiveFieldColumn() const
 {
     return m_activeColumn;

@@ -65,7 +65,7 @@ void tbv::SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &v
     if (lngRow < 0)
         return;
     if (lngRow == 0)
-        lngRow = m_intActiveRow;
+        lngRow = m_rows.ActiveRow();
     if (lngRow < 0 || lngRow >= fgd1->Rows() || lngCol < 1 || lngCol >= fgd1->Cols())
         return;
     Column *c = m_mColumns->Item(Variant(int32_t(lngCol)));
@@ -91,12 +91,9 @@ void tbv::SetBooleanCellPicture(int32_t lngRow, int32_t lngCol, const Variant &v
 void tbv::SetRowMarker(int row, int32_t picture)
 {
     goPastAndClear("a marker the grid cannot draw leaves the row's old one; Undo still shows an edit", [&] {
-        if (row == m_intActiveRow && picture != m_lngStatusPicture) {
+        if (m_rows.MarkChanges(row, picture))
             cmdRsMark->setPicture(picture ? iml1->icon(Variant(picture)).pixmap(16, 16) : QPixmap());
-            m_lngStatusPicture = picture;
-        }
-        const int i = row - fgd1->FixedRows();
-        if (row >= 0 && i >= 0 && i < int(m_alngRowPicture.size()) && m_alngRowPicture[size_t(i)] == picture)
+        if (m_rows.PictureShown(row, picture))
             return;
         if (row < 0 || row >= fgd1->Rows())
             return;
@@ -116,8 +113,7 @@ void tbv::SetRowMarker(int row, int32_t picture)
         fgd1->setCol(c);
         fgd1->setColSel(cs);
         m_fGridMovedByCode = moved;
-        if (i >= 0 && i < int(m_alngRowPicture.size()))
-            m_alngRowPicture[size_t(i)] = picture;
+        m_rows.NotePicture(row, picture);
     });
 }
 
@@ -125,8 +121,8 @@ void tbv::PaintRow(int row)
 {
     goPastAndClear("a row that cannot be painted keeps what it showed; the next fill paints it again", [&] {
         if (row < 0)
-            row = m_intActiveRow;
-        const bool active = row == m_intActiveRow;
+            row = m_rows.ActiveRow();
+        const bool active = row == m_rows.ActiveRow();
         bool dirty = false;
         bool adding = false;
         if (active) {
@@ -136,9 +132,7 @@ void tbv::PaintRow(int row)
         if (dirty)
             if (ToolbarButton *undo = tbr1->button(QStringLiteral("Undo")))
                 undo->setEnabled(true);
-        const int i = row - fgd1->FixedRows();
-        if (row > 0 && i >= 0 && i < int(m_avarRowBookmark.size()) &&
-            IsNewRowMark(m_avarRowBookmark[size_t(i)]))
+        if (row > 0 && m_rows.ShowsNewRowMark(row))
             adding = true;
         SetRowMarker(row, (dirty ? 4 : active ? 2 : 0) + (adding ? 1 : 0));
         if (row < 0)
@@ -174,30 +168,14 @@ void tbv::InsertGridRow(int row, const Variant &bookmark)
     if (row == 0)
         row = fgd1->Rows();
     fgd1->AddItem(QString(), row);
-    const int i = row - fgd1->FixedRows();
-    if (i < 0 || i >= int(m_avarRowBookmark.size()))
-        return;
-    for (int k = int(m_avarRowBookmark.size()) - 1; k > i; --k) {
-        m_avarRowBookmark[size_t(k)] = m_avarRowBookmark[size_t(k - 1)];
-        m_alngRowPicture[size_t(k)] = m_alngRowPicture[size_t(k - 1)];
-    }
-    m_avarRowBookmark[size_t(i)] = bookmark;
-    m_alngRowPicture[size_t(i)] = 0;
+    m_rows.InsertRow(row, bookmark);
 }
 
 void tbv::ShowCurrentRecordInGrid()
 {
     int found = -1;
-    if (!goPastAndClear("a current record without a key is on no row, as a record out of view is", [&] {
-            const Variant key = BookmarkOf(bound());
-            // The last data row is never matched: a current record there is shown on top instead.
-            for (size_t i = 0; i + 1 < m_avarRowBookmark.size(); ++i) {
-                if (basPimGrid::VariantEquals(key, m_avarRowBookmark[i])) {
-                    found = int(i) + fgd1->FixedRows();
-                    break;
-                }
-            }
-        }))
+    if (!goPastAndClear("a current record without a key is on no row, as a record out of view is",
+                        [&] { found = m_rows.RowOf(BookmarkOf(bound())); }))
         found = -1;
     MoveToGridRow(found);
 }
@@ -209,8 +187,7 @@ void tbv::SelectGridColumn(int col)
     const bool selecting = m_fSelChanging;
     m_fSelChanging = true;
     goPastAndClear("a column the grid cannot select keeps the selection it had", [&] {
-        m_intLastGridCol = col;
-        m_lngLastGridRow = fgd1->Row();
+        m_rows.NoteCell(fgd1->Row(), col);
         fgd1->setCol(col);
         fgd1->setColSel(col);
     });
@@ -225,7 +202,7 @@ void tbv::InitGridOnce()
         goPast("without records the scroller has nothing to move; its range does not matter",
                [&] { m_vsc->setMax(1); });
         m_fGridMovedByCode = true;
-        m_fInternalMove = true;
+        m_record.setInternalMove(true);
     } else {
         int16_t index = 1;
         goPastAndClear("a column that cannot be asked ends the search; the cell goes to the one reached",
@@ -255,19 +232,16 @@ void tbv::SaveOrRestoreGridPosition(bool fRestore)
     goPastAndClear(
         "a position that cannot be kept or put back leaves the grid where the refresh put it", [&] {
             if (!fRestore) {
-                m_intSavedCol = fgd1->Col();
-                m_intSavedLeftCol = fgd1->LeftCol();
-                m_intSavedActiveRow = m_intActiveRow;
-                m_lngSavedTop = m_vsc->Value();
+                m_rows.SavePosition(fgd1->Col(), fgd1->LeftCol(), m_vsc->Value());
                 return;
             }
-            // While records still arrive the saved position must stay reachable.
-            if (m_vsc->Max() <= m_lngSavedTop)
-                setRecordCount(Variant(int32_t(m_lngSavedTop + fgd1->Rows() - fgd1->FixedRows() - 1)));
-            m_vsc->setValue(m_lngSavedTop);
-            fgd1->setCol(m_intSavedCol);
-            fgd1->setLeftCol(m_intSavedLeftCol);
-            MoveToGridRow(m_intSavedActiveRow);
+            const RowsWindow::Position saved = m_rows.Saved();
+            if (const std::optional<int32_t> count = m_rows.CountToReachSaved(m_vsc->Max(), fgd1->Rows()))
+                setRecordCount(Variant(*count));
+            m_vsc->setValue(saved.top);
+            fgd1->setCol(saved.col);
+            fgd1->setLeftCol(saved.leftCol);
+            MoveToGridRow(saved.activeRow);
             if (HasFocus())
                 fgd1->setFocus();
         });
@@ -280,23 +254,23 @@ void tbv::setVisibleLines(int lines)
                        const bool redraw = fgd1->Redraw();
                        fgd1->setRedraw(false);
                        const int rows = fgd1->Rows();
-                       const int old = m_intVisibleLines;
+                       const int old = m_rows.Lines();
                        const int fixed = fgd1->FixedRows();
-                       m_intVisibleLines = lines + 2;
+                       int fitting = lines + 2;
                        do {
-                           --m_intVisibleLines;
-                           fgd1->setRows(fixed + m_intVisibleLines);
-                       } while (m_intVisibleLines >= 2 && !fgd1->RowIsVisible(fgd1->Rows() - 1));
-                       if (m_intVisibleLines < 1) {
+                           --fitting;
+                           m_rows.setLines(fitting);
+                           fgd1->setRows(fixed + fitting);
+                       } while (fitting >= 2 && !fgd1->RowIsVisible(fgd1->Rows() - 1));
+                       if (fitting < 1) {
                            m_vsc->hide();
                        } else {
-                           m_avarRowBookmark.resize(size_t(m_intVisibleLines));
-                           m_alngRowPicture.resize(size_t(m_intVisibleLines), 0);
+                           m_rows.SizeFor(fitting);
                            m_vsc->show();
                            setRecordCount(RecordCount());
                        }
                        fgd1->setRows(rows);
-                       if (m_intVisibleLines != old)
+                       if (m_rows.Lines() != old)
                            FillGrid(Variant(true));
                        fgd1->setRedraw(redraw);
                    });
@@ -313,25 +287,20 @@ void tbv::FitVisibleLines()
 void tbv::FillGrid(const Variant &fSyncToCurrent)
 {
     // Without the painting clone (a recordset that gives none) there are no rows to show.
-    if (!m_mrec || !m_recPaint || m_fDataStale)
+    if (!m_mrec || !m_recPaint || m_rows.DataStale())
         return;
     const bool sync = fSyncToCurrent.vt() == vbBoolean && fSyncToCurrent.boolValue();
     const int fixed = fgd1->FixedRows();
-    const auto setKey = [&](int row, const Variant &key) {
-        const int i = row - fixed;
-        if (i >= 0 && i < int(m_avarRowBookmark.size()))
-            m_avarRowBookmark[size_t(i)] = key;
-    };
     if (IsRecordsetEmpty(bound())) {
         MoveToGridRow(-1);
         Err().Clear();
         if (m_lngUpdatability & 4) {
             fgd1->setRows(fixed + 1);
-            setKey(fixed, Variant(QStringLiteral("*1")));
+            m_rows.SetKey(fixed, Variant(QStringLiteral("*1")));
             goPastAndClear("a new record that cannot be started was shown as it failed; the grid stays empty",
                            [&] { AddNewRecord(); });
             MoveToGridRow(fixed);
-            PaintRow(m_intActiveRow);
+            PaintRow(m_rows.ActiveRow());
         } else {
             fgd1->setRows(fixed);
         }
@@ -340,13 +309,13 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     }
     if (sync && IsGridViewShown() == FormView) {
         const int32_t mode = EditModeOf();
-        SetRowMarker(m_intActiveRow, mode == 0 ? 2 : mode == 1 ? 4 : mode == 2 ? 3 : 0);
+        SetRowMarker(m_rows.ActiveRow(), mode == 0 ? 2 : mode == 1 ? 4 : mode == 2 ? 3 : 0);
     }
     if (EditModeOf() == ado::adEditAdd && m_recPaint && m_recPaint->RecordCount() == 1) {
         fgd1->setRows(fixed + 1);
-        setKey(fixed, BookmarkOf(bound()));
+        m_rows.SetKey(fixed, BookmarkOf(bound()));
         MoveToGridRow(fixed);
-        PaintRow(m_intActiveRow);
+        PaintRow(m_rows.ActiveRow());
         fgd1->setRedraw(true);
         return;
     }
@@ -365,28 +334,28 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         }
         Err().Clear();
     }
-    const int rowBefore = m_intActiveRow;
+    const int rowBefore = m_rows.ActiveRow();
     Variant keyBefore;
     if (m_cellEdit.Editing())
         goPastAndClear(
             "a key that cannot be read is taken as another record: the open edit is not carried over",
             [&] { keyBefore = BookmarkOf(bound()); });
-    m_intActiveRow = -1;
+    m_rows.setActiveRow(-1);
     Variant start;
     if (!IsRecordsetEmpty(paintClone()))
         start = BookmarkOf(paintClone());
     fgd1->setRedraw(false);
-    fgd1->setRows(fixed + m_intVisibleLines);
+    fgd1->setRows(fixed + m_rows.Lines());
     int used = fixed;
     int pending = (m_lngUpdatability & 4) ? 1 : 0;
     if ((m_lngUpdatability & 4) && EditModeOf() == ado::adEditAdd)
         pending = (Dirty() ? 2 : 1) - (IsServerCursor() ? 0 : 1);
-    m_fEndReached = false;
+    m_rows.setEndReached(false);
     enum { Forward, Backward, NewRows } fill = Forward;
-    const int last = fixed + m_intVisibleLines - 1;
+    const int last = fixed + m_rows.Lines() - 1;
     for (int r = fixed; r <= last; ++r) {
         if (m_recPaint->EOF_()) {
-            m_fEndReached = true;
+            m_rows.setEndReached(true);
             if (pending == 0) {
                 if (start.isEmpty())
                     break;
@@ -416,7 +385,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         } else {
             key = BookmarkOf(paintClone());
         }
-        setKey(target, key);
+        m_rows.SetKey(target, key);
         PaintRow(target);
         ++used;
         if (fill == Forward)
@@ -424,8 +393,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         else if (fill == Backward)
             m_recPaint->MovePrevious();
     }
-    for (int k = used - fixed; k < int(m_alngRowPicture.size()); ++k)
-        m_alngRowPicture[size_t(k)] = 0;
+    m_rows.ClearPicturesFrom(used);
     fgd1->setRows(used);
 
     if (IsGridViewShown() == FormView) {
@@ -434,9 +402,9 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
                        [&] { m_vsc->setValue(CLng(AbsolutePositionOf(bound()))); });
         m_fSettingScroller = false;
         ShowCurrentRecordInGrid();
-    } else if (!m_avarRowBookmark.empty()) {
+    } else if (!m_rows.Keys().empty()) {
         goPastAndClear("a first row that cannot be found again leaves the scroller where it was", [&] {
-            GoToBookmark(paintClone(), m_avarRowBookmark.front());
+            GoToBookmark(paintClone(), m_rows.Keys().front());
             m_fSettingScroller = true;
             m_vsc->setValue(CLng(AbsolutePositionOf(paintClone())));
             m_fSettingScroller = false;
@@ -446,14 +414,14 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         if (sync) {
             goPastAndClear("a position that cannot be read keeps the scroller's top; the rows are shown",
                            [&] {
-                               m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
-                               m_vsc->setValue(m_lngTopPosition);
+                               m_rows.setTop(m_rows.TopFor(CLng(AbsolutePositionOf(bound()))));
+                               m_vsc->setValue(m_rows.Top());
                            });
         }
     }
     SizeNewColumnsFromContent();
     fgd1->setRedraw(true);
-    if (m_cellEdit.Editing() && m_intActiveRow != rowBefore)
+    if (m_cellEdit.Editing() && m_rows.ActiveRow() != rowBefore)
         FollowCellEditor(keyBefore);
 }
 
@@ -502,7 +470,7 @@ void tbv::FollowCellEditor(const Variant &keyBefore)
         cancel = true;
         ExitCellEditor(cancel);
     }
-    if (m_intActiveRow >= 1)
+    if (m_rows.ActiveRow() >= 1)
         goPast("a cell that cannot be edited leaves the grid without an editor; a click tries again",
                [&] { SetCellEditorActive(true); });
     else if (HasFocus() && !fgd1->hasFocus())

@@ -30,7 +30,7 @@ void tbv::initGridAndViews()
     connect(fgd1, &FlexGrid::EnterCell, this, &tbv::onGridEnterCell);
     connect(fgd1, &FlexGrid::LeaveCell, this, &tbv::onGridLeaveCell);
     connect(fgd1, &FlexGrid::GotFocus, this, [this] {
-        if (m_intActiveRow >= 0)
+        if (m_rows.ActiveRow() >= 0)
             onGridEnterCell();
     });
     connect(fgd1, &FlexGrid::Click, this, [this] {
@@ -84,7 +84,7 @@ void tbv::onGridEnterCell()
     m_fBetweenCells = false;
     if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
-    if (fgd1->Col() == m_intLastGridCol && fgd1->Row() == m_lngLastGridRow)
+    if (m_rows.IsLastCell(fgd1->Row(), fgd1->Col()))
         return;
     goPast("a cell that cannot be let go stays kept until the next move", [&] { KeepGridCell(false); });
     const int col = fgd1->Col();
@@ -113,7 +113,7 @@ void tbv::onGridEnterCell()
                 [&] { MoveToGridRow(fgd1->Row()); })) {
         m_fSettingGridCell = true;
         goPast("a row the grid refuses leaves its cell where the user put it; the current record is marked",
-               [&] { fgd1->setRow(std::max(m_intActiveRow, fgd1->FixedRows())); });
+               [&] { fgd1->setRow(std::max(m_rows.ActiveRow(), fgd1->FixedRows())); });
         m_fSettingGridCell = false;
     }
     Err().Clear();
@@ -122,8 +122,7 @@ void tbv::onGridEnterCell()
                [&] { SetCellEditorActive(true); });
     fgd1->setFocusRect(flexFocusLight);
     fgd1->setHighLight(flexHighlightNever);
-    m_intLastGridCol = fgd1->Col();
-    m_lngLastGridRow = fgd1->Row();
+    m_rows.NoteCell(fgd1->Row(), fgd1->Col());
     fgd1->setRedraw(true);
     Err().Clear();
 }

@@ -91,17 +91,36 @@ int32_t tbv::ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWr
 
 void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
 {
-    // A key that reaches the control from inside the wait of its long work is refused (LongWork.h);
-    // Ctrl+End is long work of its own.
+    // A key that reaches the control from inside the wait of its long work, or before a request's work
+    // started, is refused (LongWork.h).
     if (!m_longWork->admit()) {
         KeyCode = 0;
         return;
     }
-    std::optional<LongWork::Scope> work;
-    if (KeyCode == vk::End && Shift == vbCtrlMask)
-        work.emplace(*m_longWork, LongWork::MoveToEnd);
     if (PositionBoxOpen())
         return;
+    // Ctrl+End and F5 are long work: asked for here, they run from the event loop, where this handler
+    // takes the key again as the work itself.
+    const bool toEnd = KeyCode == vk::End && Shift == vbCtrlMask;
+    if ((toEnd || (KeyCode == vk::F5 && Shift == 0)) && !m_longWork->running()) {
+        const int16_t code = KeyCode;
+        KeyCode = 0;
+        m_longWork->request(
+            toEnd ? LongWork::MoveToEnd : LongWork::Requery,
+            [this, code, Shift] {
+                int16_t k = code;
+                int16_t s = Shift;
+                HandleKeyDown(k, s);
+            },
+            [this](bool ok) {
+                if (!ok)
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                          QStringLiteral("Refresh"));
+            });
+        return;
+    }
+    // The requery's failure goes to the request, which shows it.
+    std::optional<ComError> refreshFailed;
     const int32_t key = int32_t(Shift) * tbvKeyShift + KeyCode;
     int32_t lngRowMove = 0;
     int32_t intColMove = 0;
@@ -205,9 +224,10 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     }
     case vk::F5:
         consume(false);
-        // A requery that fails is shown, as from the toolbar's button.
-        if (!goPast("a requery that fails is shown", [&] { Refresh(WithRecordSource); }))
-            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
+        // A requery that fails is shown, as from the toolbar's button: by the request's completion.
+        if (!goPast("the request's completion shows a requery that fails",
+                    [&] { Refresh(WithRecordSource); }))
+            refreshFailed = Err().toComError();
         break;
     case vbCtrlMask *tbvKeyShift + vk::F5:
         consume(false);
@@ -268,59 +288,37 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         if (fToLast)
             CountToLastRecord();
         const int r = fgd1->Row();
-        // 64 bits: the first-record sentinel plus a row must not wrap.
-        const int64_t target = int64_t(r) + lngRowMove;
-        int64_t scroll = (target > m_intVisibleLines - 1 || target < fgd1->FixedRows()) ? lngRowMove : 0;
-        const int64_t value = m_vsc->Value();
-        if (value + scroll != value) {
-            if (value + scroll > m_vsc->Max()) {
-                scroll = m_vsc->Max() - value;
-                goPast("a scroll that cannot be made leaves the window of rows where it was; the row move "
-                       "below still applies",
-                       [&] { m_vsc->setValue(m_vsc->Max()); });
-            } else if (value + scroll < m_vsc->Min()) {
-                scroll = m_vsc->Min() - value;
-                goPast("a scroll that cannot be made leaves the window of rows where it was; the row move "
-                       "below still applies",
-                       [&] { m_vsc->setValue(m_vsc->Min()); });
-            } else {
-                goPast("a scroll that cannot be made leaves the window of rows where it was; the row move "
-                       "below still applies",
-                       [&] { m_vsc->setValue(int32_t(value + scroll)); });
-            }
-        }
-        const int64_t rowMove = int64_t(lngRowMove) - scroll;
+        const RowsWindow::KeyMove move =
+            m_rows.MoveByKey(r, lngRowMove, m_vsc->Value(), m_vsc->Min(), m_vsc->Max());
+        if (move.value)
+            goPast("a scroll that cannot be made leaves the window of rows where it was; the row move below "
+                   "still applies",
+                   [&] { m_vsc->setValue(*move.value); });
         if (intColMove != 0)
             FocusColumn(QString(), int16_t(std::clamp<int32_t>(m_intActiveCol + intColMove, 1, 32767)));
         if (View() == GridView) {
             Err().Clear();
-            const int64_t t = int64_t(r) + rowMove;
-            int row = t < fgd1->FixedRows() ? fgd1->FixedRows()
-                      : t >= fgd1->Rows()   ? fgd1->Rows() - 1
-                                            : int(t);
             // The new-record row below the last record is not a record to move to.
-            if (fToLast)
-                while (row > fgd1->FixedRows() &&
-                       size_t(row - fgd1->FixedRows()) < m_avarRowBookmark.size() &&
-                       IsNewRowMark(m_avarRowBookmark[size_t(row - fgd1->FixedRows())]))
-                    --row;
+            const int row = m_rows.LandingRow(r, move.rowMove, fgd1->Rows(), fToLast);
             // A move that failed (a refused save) leaves the grid's cell where it was: its cell-entry
             // handling brings the active column and the record back in line with it.
             if (!goPast("a move that failed was shown where it failed; the grid's cell goes back below",
                         [&] { MoveToGridRow(row); })) {
-                m_lngLastGridRow = -1;
+                m_rows.ForgetLastRow();
                 goPast("the grid's cell-entry handling shows what it cannot do itself",
                        [&] { onGridEnterCell(); });
             }
         }
     }
     Err().Clear();
-    if (m_intActiveRow < 0)
+    if (m_rows.ActiveRow() < 0)
         goPast("rows that cannot be painted now are painted at the next fill",
                [&] { FillGrid(Variant(true)); });
     goPast("a cell editor that does not open leaves the grid's cell to click; the record keeps its values",
            [&] { SetCellEditorActive(true); });
     Err().Clear();
+    if (refreshFailed)
+        throw *refreshFailed;
 }
 
 bool tbv::TypesCharacter(int keyCode)
@@ -348,10 +346,10 @@ void tbv::TellDeleteMark()
     QWidget *anchor =
         IsGridViewShown() == GridView ? static_cast<QWidget *>(fgd1) : static_cast<QWidget *>(this);
     QPoint at(0, anchor->height() / 2);
-    if (anchor == fgd1 && m_intActiveRow >= 1 && m_intActiveRow < fgd1->Rows()) {
+    if (anchor == fgd1 && m_rows.ActiveRow() >= 1 && m_rows.ActiveRow() < fgd1->Rows()) {
         // Below the marked row: the grid shows its rows from the first on.
         double below = 0;
-        for (int row = 0; row <= m_intActiveRow; ++row)
+        for (int row = 0; row <= m_rows.ActiveRow(); ++row)
             below += fgd1->RowHeight(row);
         at = fgd1->viewport()->mapTo(fgd1, QPoint(0, twipsToPixelsY(below)));
     }

@@ -199,6 +199,7 @@ void tbv::Initialize()
     fgd1->setCols(1);
     fgd1->setRows(1);
     fgd1->setFixedRows(1);
+    m_rows.setFirstRow(fgd1->FixedRows());
     fgd1->setFixedCols(1);
     fgd1->setColWidth(0, 240);
     picForm = new QWidget(this);

@@ -74,8 +74,7 @@ int32_t tbv::RecordCountOf(ado::Recordset &rs)
 
 bool tbv::IsNewRowMark(const Variant &varKey) const
 {
-    return basPimGrid::VariantEquals(varKey, Variant(QStringLiteral("*0"))) ||
-           basPimGrid::VariantEquals(varKey, Variant(QStringLiteral("*1")));
+    return RowsWindow::IsNewRowMark(varKey);
 }
 
 Variant tbv::BookmarkOf(ado::Recordset &rs)
@@ -107,19 +106,14 @@ void tbv::GoToBookmark(ado::Recordset &rs, const Variant &key)
 
 Variant tbv::RecordCount()
 {
-    if (!m_mrec) {
-        m_varRecordCount = Variant(int32_t(0));
-        return m_varRecordCount;
-    }
+    if (!m_mrec)
+        return m_record.CountNothing();
     goPastAndClear("a count that cannot be read now keeps the one known; it only sizes the scroller", [&] {
         const bool complete = m_mrec->State() == ado::adStateOpen;
         const int32_t exact = complete ? RecordCountOf(bound()) : 0;
-        m_varRecordCount =
-            // A new record counts once it has its first value.
-            RecordCounts::Known(m_varRecordCount, complete, exact,
-                                EditModeOf() == ado::adEditAdd && !m_fNewRecordStarted);
+        m_record.Recount(complete, exact, EditModeOf() == ado::adEditAdd);
     });
-    return m_varRecordCount;
+    return m_record.Count();
 }
 
 void tbv::setRecordCount(const Variant &count)
@@ -142,14 +136,10 @@ void tbv::setRecordCount(const Variant &count)
         }
         return;
     }
-    if (m_varRecordCount.isEmpty()) {
-        m_varRecordCount = count;
+    if (!m_record.SetCount(count))
         return;
-    }
-    m_varRecordCount = count;
-    const RecordCounts::ScrollerRange range =
-        RecordCounts::Range(CLng(count), m_intVisibleLines, View() == FormView, m_lngUpdatability,
-                            EditModeOf() == ado::adEditAdd);
+    const RecordCounts::ScrollerRange range = RecordCounts::Range(
+        CLng(count), m_rows.Lines(), View() == FormView, m_lngUpdatability, EditModeOf() == ado::adEditAdd);
     goPastAndClear("the scroller keeps its page size; the records are not touched",
                    [&] { m_vsc->setLargeChange(int16_t(std::clamp(range.largeChange, 0, 32767))); });
     goPastAndClear("the scroller keeps its range until the next count; the records are not touched",
@@ -158,7 +148,7 @@ void tbv::setRecordCount(const Variant &count)
 
 void tbv::ActivateRecord()
 {
-    if (!m_recPaint || m_layout.FittingLines() || m_fInternalMove)
+    if (!m_recPaint || m_layout.FittingLines() || m_record.InternalMove())
         return;
     if (IsGridViewShown() == FormView) {
         goPast("each field control takes its value on its own and marks a value it refuses, so one "
@@ -172,7 +162,7 @@ void tbv::ActivateRecord()
     }
     LoadCurrentValues();
     ShowCurrentRecordInGrid();
-    if (m_intActiveRow < 0)
+    if (m_rows.ActiveRow() < 0)
         goPast("rows that cannot be painted now are painted at the next fill; the current record is "
                "already loaded",
                [&] { FillGrid(Variant(true)); });
@@ -183,7 +173,7 @@ void tbv::ActivateRecord()
 
 void tbv::MoveToGridRow(int row)
 {
-    if (row == m_intActiveRow)
+    if (row == m_rows.ActiveRow())
         return;
     const bool wasEditing = IsCellEditing();
     const int32_t editMode = EditModeOf();
@@ -193,15 +183,7 @@ void tbv::MoveToGridRow(int row)
                        "is checked before leaving",
                        [&] { currentKey = BookmarkOf(bound()); });
     const int first = int(fgd1->FixedRows());
-    const auto keyOf = [&](int r) -> Variant {
-        const int i = r - first;
-        return i >= 0 && i < int(m_avarRowBookmark.size()) ? m_avarRowBookmark[size_t(i)] : Variant();
-    };
-    const auto setKey = [&](int r, const Variant &key) {
-        const int i = r - first;
-        if (i >= 0 && i < int(m_avarRowBookmark.size()))
-            m_avarRowBookmark[size_t(i)] = key;
-    };
+    const auto keyOf = [&](int r) { return m_rows.Key(r); };
     const bool toOther = row >= 0 && !basPimGrid::VariantEquals(keyOf(row), currentKey);
     if (toOther) {
         bool dirty = false;
@@ -218,18 +200,18 @@ void tbv::MoveToGridRow(int row)
         } else {
             SetCellEditorActive(false);
             CancelRecordUpdate();
-            if (editMode == ado::adEditAdd && m_intActiveRow >= 0)
-                setKey(m_intActiveRow, Variant(QStringLiteral("*1")));
+            if (editMode == ado::adEditAdd && m_rows.ActiveRow() >= 0)
+                m_rows.SetKey(m_rows.ActiveRow(), Variant(QStringLiteral("*1")));
         }
     }
     fgd1->setRedraw(false);
-    if (m_intActiveRow >= 0 && m_intActiveRow < fgd1->Rows())
-        SetRowMarker(m_intActiveRow, IsNewRowMark(keyOf(m_intActiveRow)) ? 1 : 0);
+    if (m_rows.ActiveRow() >= 0 && m_rows.ActiveRow() < fgd1->Rows())
+        SetRowMarker(m_rows.ActiveRow(), IsNewRowMark(keyOf(m_rows.ActiveRow())) ? 1 : 0);
     bool addStarted = false;
     bool addOk = true;
     bool moveDone = false;
     if (row < first || row >= fgd1->Rows()) {
-        m_intActiveRow = -1;
+        m_rows.setActiveRow(-1);
     } else {
         if (toOther)
             SetCellEditorActive(false);
@@ -245,12 +227,12 @@ void tbv::MoveToGridRow(int row)
                 if (cancel) {
                     cancelled = true;
                 } else {
-                    m_fInternalMove = true;
+                    m_record.setInternalMove(true);
                     addOk = goPast("a new record the engine refuses is put back below and its error "
                                    "left for the caller to show",
                                    [&] { m_mrec->AddNew(); }) &&
                             !ErrorPending();
-                    m_fInternalMove = false;
+                    m_record.setInternalMove(false);
                     addStarted = true;
                     picture = 3;
                     if (!addOk) {
@@ -260,7 +242,7 @@ void tbv::MoveToGridRow(int row)
                         SetRowMarker(row, 1);
                         bool ok = false;
                         emit AfterAddNew(ok);
-                        m_intActiveRow = -1;
+                        m_rows.setActiveRow(-1);
                         ShowCurrentRecordInGrid();
                         fgd1->setRedraw(true);
                         Err().set(failure);
@@ -274,8 +256,8 @@ void tbv::MoveToGridRow(int row)
             if (!basPimGrid::VariantEquals(keyOf(row), currentKey)) {
                 if (EditModeOf() == ado::adEditAdd) {
                     CancelRecordUpdate();
-                    if (m_intActiveRow >= 0)
-                        setKey(m_intActiveRow, Variant(QStringLiteral("*1")));
+                    if (m_rows.ActiveRow() >= 0)
+                        m_rows.SetKey(m_rows.ActiveRow(), Variant(QStringLiteral("*1")));
                 }
                 if (!goPast("a record that cannot be reached is shown, and the record that was current "
                             "stays current below",
@@ -284,7 +266,7 @@ void tbv::MoveToGridRow(int row)
                     // what the user types next into that record.
                     const ComError failure = Err().toComError();
                     basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
-                    m_intActiveRow = -1;
+                    m_rows.setActiveRow(-1);
                     ShowCurrentRecordInGrid();
                     fgd1->setRedraw(true);
                     if (wasEditing)
@@ -298,13 +280,12 @@ void tbv::MoveToGridRow(int row)
             picture = EditModeOf() == ado::adEditInProgress ? 4 : 2;
         }
         if (!cancelled) {
-            m_intActiveRow = row;
+            m_rows.setActiveRow(row);
             SetRowMarker(row, picture);
             if (toOther && !moveDone)
                 LoadCurrentValues();
             PaintRow(row);
-            m_lngLastGridRow = row;
-            m_intLastGridCol = fgd1->Col();
+            m_rows.NoteCell(row, fgd1->Col());
             const bool moved = m_fGridMovedByCode;
             m_fGridMovedByCode = true;
             goPastAndClear("the grid's cell stays where the user put it; the record is already current",
@@ -317,7 +298,7 @@ void tbv::MoveToGridRow(int row)
             }
         }
     }
-    if (m_intActiveRow >= 1 && m_intActiveRow <= m_intVisibleLines - 1)
+    if (m_rows.ActiveRowInView())
         SelectGridColumn(m_intActiveCol);
     else if (fgd1->Col() >= 1)
         SelectGridColumn(0);

@@ -87,8 +87,8 @@ void tbv::firstPaint()
             if (SafeEditMode() == 0 && m_layout.HeightChanged(height()))
                 FitVisibleLines();
         } else {
-            m_deleteMark->setVisible(m_fDeleteMarked);
-            if (m_fDeleteMarked)
+            m_deleteMark->setVisible(m_record.DeleteMarked());
+            if (m_record.DeleteMarked())
                 m_deleteMark->raise();
         }
         if (!m_fStartupDone) {

@@ -106,7 +106,7 @@ void tbv::setFilter(const QString &text)
         m_mrec->setFilter(Variant(m_strFilter));
         if (m_recPaint) {
             m_recPaint->setFilter(Variant(m_strFilter));
-            m_intActiveRow = -1;
+            m_rows.setActiveRow(-1);
             goPastAndClear("rows that cannot be painted now are painted at the next fill; the filter is set",
                            [&] { FillGrid(Variant(true)); });
         }

@@ -45,7 +45,7 @@ void tbv::ResyncRecord()
         CancelRecordUpdate();
     } else if (mode == ado::adEditAdd) {
         CancelRecordUpdate();
-        m_fNewRecordStarted = false;
+        m_record.ForgetNewRecord();
         PushData();
         goPast("rows that cannot be painted now are painted at the next fill; the new record is undone "
                "already",
@@ -76,7 +76,7 @@ void tbv::ResyncRecord()
         });
     }
     LoadCurrentValues();
-    PaintRow(m_intActiveRow);
+    PaintRow(m_rows.ActiveRow());
     PushData();
     Err().Clear();
 }
@@ -169,10 +169,10 @@ void tbv::SaveRecord(bool &fOk)
         failure = ComError(440, ComError::standardDescription(440));
     fOk = !failure;
     if (!fOk) {
-        if (m_intActiveRow >= 0) {
+        if (m_rows.ActiveRow() >= 0) {
             const ControlLayout::Fitting settingRow(m_layout);
             goPastAndClear("the grid's cell stays where it is; the failure is shown below either way",
-                           [&] { fgd1->setRow(m_intActiveRow); });
+                           [&] { fgd1->setRow(m_rows.ActiveRow()); });
         }
         Err().set(*failure);
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
@@ -197,18 +197,17 @@ void tbv::SaveRecord(bool &fOk)
             }
         }
     } else {
-        if (wasNew && m_intActiveRow >= 0) {
-            const int i = m_intActiveRow - fgd1->FixedRows();
-            if (i >= 0 && i < int(m_avarRowBookmark.size()))
+        if (wasNew && m_rows.ActiveRow() >= 0) {
+            if (m_rows.InWindow(m_rows.ActiveRow()))
                 goPastAndClear("a saved record without a bookmark keeps its row's mark until the next fill",
-                               [&] { m_avarRowBookmark[size_t(i)] = m_mrec->Bookmark(); });
+                               [&] { m_rows.SetKey(m_rows.ActiveRow(), m_mrec->Bookmark()); });
         }
         if (wasNew)
-            m_fNewRecordStarted = false;
+            m_record.ForgetNewRecord();
         LoadCurrentValues();
     }
     Err().Clear();
-    PaintRow(m_intActiveRow);
+    PaintRow(m_rows.ActiveRow());
     if (IsGridViewShown() == FormView)
         PushData();
     goPastAndClear("the count keeps its value until the next one is read; it only sizes the scroller",
@@ -225,7 +224,7 @@ void tbv::AddNewRecord()
         Beep();
         return;
     }
-    if (m_fAddingRecord)
+    if (m_record.AddingRecord())
         return;
     // A value the field controls cannot hand over would be lost with the new record: it is shown, and
     // the user stays on the record that holds it.
@@ -235,13 +234,8 @@ void tbv::AddNewRecord()
         Err().Clear();
         return;
     }
-    m_fAddingRecord = true;
     // The guard is cleared on every way out, so that later adds still work.
-    struct Guard
-    {
-        bool &flag;
-        ~Guard() { flag = false; }
-    } guard{m_fAddingRecord};
+    const RecordState::Adding adding(m_record);
     if (Dirty()) {
         bool saved = false;
         SaveRecord(saved);
@@ -263,13 +257,12 @@ void tbv::AddNewRecord()
     std::optional<ComError> failure;
     if (EditModeOf() != ado::adEditAdd) {
         ScopedHourglass hourglass;
-        m_fInternalMove = true;
         try {
+            const RecordState::OwnMove own(m_record);
             bound().AddNew();
         } catch (const ComError &e) {
             failure = e;
         }
-        m_fInternalMove = false;
         // A provider may only list the failure in Errors.
         if (!failure && m_cnnConnection && m_cnnConnection->Errors().Count() > 0) {
             const ado::Error &listed = m_cnnConnection->Errors().Item(0);
@@ -302,7 +295,7 @@ void tbv::DeleteOrUndo(bool &fDelete)
         if (ToolbarButton *b = tbr1->button(QString::fromLatin1(key)))
             b->setEnabled(on);
     };
-    if (m_fDeleteMarked) {
+    if (m_record.DeleteMarked()) {
         QToolTip::hideText();
         fgd1->setEnabled(true);
         setViewsAllowed(m_intViewsAllowed);
@@ -325,8 +318,8 @@ void tbv::DeleteOrUndo(bool &fDelete)
                 emit AfterDeleteRecord(ok);
             }
         }
-        PaintRow(m_intActiveRow);
-        m_fDeleteMarked = false;
+        PaintRow(m_rows.ActiveRow());
+        m_record.ClearDeleteMark();
         FocusColumn(QString(), m_intActiveCol);
         if (IsGridViewShown() == FormView)
             update();
@@ -346,8 +339,8 @@ void tbv::DeleteOrUndo(bool &fDelete)
     for (ToolbarButton *b : tbr1->buttons())
         b->setEnabled(b->Key() == QLatin1String("Delete") || b->Key() == QLatin1String("Undo"));
     SetCellEditorActive(false);
-    SetRowMarker(m_intActiveRow, 6);
-    m_fDeleteMarked = true;
+    SetRowMarker(m_rows.ActiveRow(), 6);
+    m_record.MarkDelete();
     Beep();
     TellDeleteMark();
     if (IsGridViewShown() == FormView)
@@ -360,10 +353,10 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
     if (m_cnnConnection)
         m_cnnConnection->Errors().Clear();
     Err().Clear();
-    m_fInternalMove = true;
+    m_record.setInternalMove(true);
     goPast("a delete the engine refuses is left in Err for the caller to show",
            [&] { bound().Delete(ado::adAffectCurrent); });
-    m_fInternalMove = false;
+    m_record.setInternalMove(false);
     fFailed = ErrorPending();
     if (fFailed) {
         // The row and the count stay as they were; the error stays for the caller to show.
@@ -388,10 +381,10 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
         else
             setRecordCount(Variant(int32_t(CLng(RecordCount()) - 1)));
     });
-    m_intActiveRow = -1;
+    m_rows.setActiveRow(-1);
     goPast("rows that cannot be painted now are painted at the next fill; the delete is done",
            [&] { FillGrid(Variant(true)); });
-    PaintRow(m_intActiveRow);
+    PaintRow(m_rows.ActiveRow());
     goPast("the record after the deleted one is shown at the next activation; no edit is pending",
            [&] { ActivateRecord(); });
     Err().Clear();

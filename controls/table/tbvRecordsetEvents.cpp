@@ -34,7 +34,7 @@ void tbv::onFetchComplete(ado::Error *pError, int *adStatus, ado::Recordset *pRe
     // A fetch cut short (a lost server) leaves only the records read so far: the user must not take
     // them for the whole source.
     if (pError || (adStatus && *adStatus == ado::adStatusErrorsOccurred)) {
-        m_fFetchCutShort = true;
+        m_rows.setFetchCutShort(true);
         Err().set(pError ? ComError(pError->Number, pError->Description, pError->Source) : ComError(440));
         basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
         Err().Clear();
@@ -46,7 +46,7 @@ void tbv::onWillMove(int, int *adStatus, ado::Recordset *pRecordset)
     if (pRecordset != m_mrec.get())
         return;
     m_fEditorFollowsMove = false;
-    if (!IsCellEditing() || m_fInternalMove) {
+    if (!IsCellEditing() || m_record.InternalMove()) {
         goPastAndClear("the editor closes before the record pointer moves; a value it cannot hand over is "
                        "shown by the editor as it closes",
                        [&] { SetCellEditorActive(false); });

@@ -78,15 +78,13 @@ void tbv::Refresh(int mode)
     if (mode == WithRecordSource) {
         ShowFetchProgress(1);
         bool cancel = false;
-        m_varRecordCount = Variant();
-        m_fBound = false;
+        m_record.BeginRequery();
         emit BeforeRequery(cancel);
         int32_t result = 0;
         if (!cancel) {
-            m_fKeepRecordCount = !m_varRecordCount.isEmpty();
+            m_record.KeepCountGivenByHost();
             Err().Clear();
             SaveOrRestoreGridPosition(false);
-            m_intLastGridRowLeft = 0;
             pointer = Screen::MousePointer();
             Screen::setMousePointer(Screen::vbHourglass);
             QString oldSource;
@@ -207,7 +205,7 @@ void tbv::Refresh(int mode)
             Screen::setMousePointer(pointer);
         }
         const ComError failure = Err().toComError();
-        if (!m_fBound) {
+        if (!m_record.Bound()) {
             bool ok = result == 0;
             emit AfterRequery(ok);
         }

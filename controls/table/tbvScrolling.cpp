@@ -17,15 +17,28 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 void tbv::initScroller()
 {
     connect(m_vsc, &::vsc::Change, this, &tbv::onScrollerChange);
     connect(m_vsc, &::vsc::Scroll, this, &tbv::onScrollerScroll);
+    // The bar's own signals tell the user's moves from the control's: an action (arrow, page, key) or a
+    // press on the thumb comes first, the change it makes (on release for a drag) in between, the end
+    // last. The bar's connections to the scroller were made first, so these run after them.
+    QScrollBar *bar = m_vsc->VScroll1;
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_fUserScroll = true; });
+    connect(bar, &QAbstractSlider::sliderPressed, this, [this] { m_fUserScroll = true; });
+    connect(bar, &QAbstractSlider::valueChanged, this, [this, bar] {
+        if (!bar->isSliderDown())
+            m_fUserScroll = false;
+    });
+    connect(bar, &QAbstractSlider::sliderReleased, this, [this] { m_fUserScroll = false; });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && (now == m_vsc || m_vsc->isAncestorOf(now)))
             onScrollerGotFocus();
@@ -47,9 +60,12 @@ void tbv::wheelEvent(QWheelEvent *event)
     const int32_t lines = IsGridViewShown() == FormView ? 1 : std::max(1, QApplication::wheelScrollLines());
     const int32_t target =
         std::clamp<int64_t>(int64_t(m_vsc->Value()) - int64_t(notches) * lines, m_vsc->Min(), m_vsc->Max());
-    if (target != m_vsc->Value())
+    if (target != m_vsc->Value()) {
+        m_fUserScroll = true;
         goPastAndClear("the scroller's own change tells what failed in the move; the wheel adds nothing",
                        [&] { m_vsc->setValue(target); });
+        m_fUserScroll = false;
+    }
     event->accept();
 }
 
@@ -89,6 +105,7 @@ void tbv::onScrollerGotFocus()
 
 void tbv::onScrollerChange()
 {
+    const bool byUser = std::exchange(m_fUserScroll, false);
     if (m_fSettingScroller || !m_mrec || !m_recPaint)
         return;
     // The scroller moved from inside the wait of the control's long work: it goes back, nothing moves.
@@ -97,12 +114,17 @@ void tbv::onScrollerChange()
             "a position that cannot be read during the wait leaves the scroller where it was dragged; "
             "the next move after the wait puts it right",
             [&] {
-                setScrollerQuietly(IsGridViewShown() == GridView ? m_lngTopPosition
+                setScrollerQuietly(IsGridViewShown() == GridView ? m_rows.Top()
                                                                  : CLng(AbsolutePositionOf(bound())));
             });
         return;
     }
-    // The last record is reached by reading every key first.
+    // The last record is reached by reading every key first. The user's move there is asked for as long
+    // work and runs from the event loop; the control's own moves (a key, a new record) go on at once.
+    if (m_vsc->Value() == m_vsc->Max() && byUser && !m_longWork->running()) {
+        m_longWork->request(LongWork::FetchAll, [this] { onScrollerChange(); });
+        return;
+    }
     std::optional<LongWork::Scope> work;
     if (m_vsc->Value() == m_vsc->Max())
         work.emplace(*m_longWork, LongWork::FetchAll);
@@ -113,14 +135,14 @@ void tbv::onScrollerChange()
                    [&] { ClosePositionBox(false); });
     const int32_t value = m_vsc->Value();
     if (IsGridViewShown() == GridView) {
-        if (value != m_lngTopPosition) {
-            const int32_t old = m_lngTopPosition;
-            m_lngTopPosition = value;
+        if (value != m_rows.Top()) {
+            const int32_t old = m_rows.Top();
+            m_rows.setTop(value);
             goPast("a window that cannot move is shown just below",
                    [&] { m_recPaint->setAbsolutePosition(value); });
             if (ErrorPending()) {
                 // The window stays where it was; the user learns why.
-                m_lngTopPosition = old;
+                m_rows.setTop(old);
                 setScrollerQuietly(old);
                 basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
             } else {
@@ -235,12 +257,8 @@ void tbv::ShowPositionBox()
     const int32_t value = m_vsc->Value(), max = m_vsc->Max();
     if (value < max)
         box->setValue(Variant(value));
-    else if (m_fFetchCutShort)
-        box->setValue(Variant(QStringLiteral("%1 - %2 (incomplete)").arg(value).arg(CLng(RecordCount()))));
-    else if (m_fEndReached)
-        box->setValue(Variant(QStringLiteral("%1 - %2").arg(value).arg(CLng(RecordCount()))));
     else
-        box->setValue(Variant(QStringLiteral("%1 - End").arg(value)));
+        box->setValue(Variant(m_rows.EndText(value, [&] { return CLng(RecordCount()); })));
     // Beside the thumb, in the control's own coordinates.
     const QRect bar = m_vsc->geometry();
     const int span = std::max(1, max + m_vsc->LargeChange());

@@ -71,6 +71,20 @@ bool tbv::FindRecord(const QString &criteria, int32_t direction)
     return found;
 }
 
+bool tbv::RequestFind(const QString &criteria, int32_t direction, const std::function<void(bool found)> &done)
+{
+    auto found = std::make_shared<bool>(false);
+    return m_longWork->request(
+        LongWork::Find,
+        [this, criteria, direction, found] {
+            *found = FindRecord(criteria, direction);
+            // A criterion the engine refused is the request's failure, for the requester to show.
+            if (Err())
+                throw Err().toComError();
+        },
+        [done, found](bool) { done(*found); });
+}
+
 bool tbv::HasFocus()
 {
     bool focus = m_fFocus;
@@ -117,16 +131,13 @@ bool tbv::IsRecordsetEmpty(ado::Recordset &rs)
 void tbv::KeepGridCell(bool fKeep)
 {
     if (fKeep) {
-        m_keptGridRow = fgd1->Row();
-        m_keptGridCol = fgd1->Col();
-        m_fGridCellKept = true;
+        m_rows.KeepCell(fgd1->Row(), fgd1->Col());
         return;
     }
-    if (m_fGridCellKept) {
+    if (const std::optional<std::pair<int, int>> kept = m_rows.TakeKeptCell()) {
         m_fSettingGridCell = true;
-        fgd1->setRow(m_keptGridRow);
-        fgd1->setCol(m_keptGridCol);
+        fgd1->setRow(kept->first);
+        fgd1->setCol(kept->second);
         m_fSettingGridCell = false;
     }
-    m_fGridCellKept = false;
 }

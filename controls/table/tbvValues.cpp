@@ -65,7 +65,7 @@ void tbv::FocusColumn(const QString &strName, int16_t intCol)
             col += 10000;
             focused = true;
         }
-        if (m_intActiveRow >= 0)
+        if (m_rows.ActiveRow() >= 0)
             fgd1->setCol(col);
         m_intActiveCol = int16_t(col);
         m_activeColumn = m_mColumns->Item(Variant(int32_t(m_intActiveCol)));
@@ -148,23 +148,18 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
         step([&] {
             const int32_t mode = EditModeOf();
             if (mode == ado::adEditNone) {
-                SetRowMarker(m_intActiveRow, 4);
-                m_intEditedRow = int16_t(m_intActiveRow);
-            } else if (mode == ado::adEditAdd && col->Visible() && !m_fNewRecordStarted) {
+                SetRowMarker(m_rows.ActiveRow(), 4);
+            } else if (mode == ado::adEditAdd && col->Visible() && !m_record.NewRecordStarted()) {
                 // The first value of a new record makes its row a record row with a new empty row
                 // below it, and the record count one larger.
-                SetRowMarker(m_intActiveRow, 5);
+                SetRowMarker(m_rows.ActiveRow(), 5);
                 setRecordCount(Variant(int32_t(CLng(RecordCount()) + 1)));
-                const int i = m_intActiveRow - fgd1->FixedRows();
-                if (m_intActiveRow >= 0 && i >= 0 && i < int(m_avarRowBookmark.size())) {
-                    m_avarRowBookmark[size_t(i)] = BookmarkOf(bound());
-                    if (i + 1 < int(m_avarRowBookmark.size())) {
-                        m_avarRowBookmark[size_t(i + 1)] = Variant(QStringLiteral("*1"));
-                        fgd1->setRows(m_intActiveRow + 2);
-                        PaintRow(m_intActiveRow + 1);
-                    }
+                const int row = m_rows.ActiveRow();
+                if (m_rows.InWindow(row) && m_rows.StartNewRecord(row, BookmarkOf(bound()))) {
+                    fgd1->setRows(row + 2);
+                    PaintRow(row + 1);
                 }
-                m_fNewRecordStarted = true;
+                m_record.NoteNewRecordStarted();
             }
         });
         if (ToolbarButton *undo = tbr1->button(QStringLiteral("Undo")))
@@ -210,7 +205,7 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
         step([&] { CellEditorField()->letValue(m_cellEdit.EditsDisplayValue() ? display : varValue); });
     step([&] {
         col->SetDisplayValue(display);
-        SetBooleanCellPicture(m_intActiveRow, col->Index(), display);
+        SetBooleanCellPicture(m_rows.ActiveRow(), col->Index(), display);
     });
     col->PushToContainedControl();
     Err().Clear();
@@ -234,7 +229,7 @@ void tbv::WriteFieldValue(Column *col, const Variant &value)
         const CellEditSession::EditorWrite writing(m_cellEdit);
         col->setValue(value);
     } catch (const ComError &error) {
-        if (!m_fPullingData && !m_fTerminated) {
+        if (!m_record.PullingData() && !m_fTerminated) {
             Err().set(error);
             basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
         }

@@ -203,12 +203,12 @@ void tbv::ShowGridView()
     hsc->hide();
     m_deleteMark->hide();
     ShowCurrentRecordInGrid();
-    if (m_intActiveRow < 1 || m_intActiveRow > m_intVisibleLines - 1) {
+    if (!m_rows.ActiveRowInView()) {
         goPastAndClear(
             "rows that cannot be read stay blank and the scroller's top as it was; the record is current",
             [&] {
                 FillGrid(Variant(true));
-                m_lngTopPosition = CLng(AbsolutePositionOf(bound())) - m_intActiveRow + 1;
+                m_rows.setTop(m_rows.TopFor(CLng(AbsolutePositionOf(bound()))));
             });
     } else if (EditModeOf() != ado::adEditAdd) {
         // The grid followed the form view's current record: its first row is no longer the one the
@@ -217,12 +217,12 @@ void tbv::ShowGridView()
                        [&] {
                            const int32_t position = CLng(AbsolutePositionOf(bound()));
                            if (position > 0)
-                               m_lngTopPosition = position - m_intActiveRow + 1;
+                               m_rows.setTop(m_rows.TopFor(position));
                        });
     }
     m_fSettingScroller = true;
     goPastAndClear("a top the scroller refuses leaves its thumb where it was; the rows are shown",
-                   [&] { m_vsc->setValue(m_lngTopPosition); });
+                   [&] { m_vsc->setValue(m_rows.Top()); });
     m_fSettingScroller = false;
     PaintRow(-1);
     picMain->show();
@@ -239,9 +239,8 @@ void tbv::ShowGridView()
 
 void tbv::UpdateToolbar(bool fStale)
 {
-    if (fStale == m_fDataStale)
+    if (!m_rows.SetDataStale(fStale))
         return;
-    m_fDataStale = fStale;
     const auto enable = [&](const char *key, bool on) {
         if (ToolbarButton *b = tbr1->button(QString::fromLatin1(key)))
             b->setEnabled(on);
@@ -341,11 +340,15 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
     goPastAndClear("a state that cannot be read is taken as no fetch: the press refreshes",
                    [&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
     if (!fetching) {
-        const bool ok = goPast("a refresh that failed is shown below", [&] { Refresh(WithRecordSource); });
-        Screen::setMousePointer(Screen::vbDefault);
-        if (!ok)
-            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QStringLiteral("Refresh"));
-        Err().Clear();
+        // A requery is long work: the click returns, the requery runs from the event loop.
+        m_longWork->request(
+            LongWork::Requery, [this] { Refresh(WithRecordSource); },
+            [this](bool ok) {
+                Screen::setMousePointer(Screen::vbDefault);
+                if (!ok)
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
+                                          QStringLiteral("Refresh"));
+            });
         return;
     }
     // The same button stops a fetch that runs; what arrived so far stays, read-only.

@@ -24,6 +24,7 @@ bool applyFilter(frmFilterOrder *dialog, tbv *table, const QString &filter, cons
         dialog->txtOrder->letValue(Variant(order));
         QTest::keyClick(dialog->txtFilter->textBox(), Qt::Key_End);
         QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+        waitForWork(table);
         stayedOpen = dialog->isVisible();
         if (stayedOpen)
             QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
@@ -40,6 +41,7 @@ bool search(frmFind *dialog, tbv *table, const QString &criterion, int direction
     whenShown(dialog, [&] {
         dialog->txtFind->letValue(Variant(criterion));
         dialog->cmdFind_Click(direction);
+        waitForWork(table);
     });
     dialog->Init(table);
     return presenter.asked().size() == before;

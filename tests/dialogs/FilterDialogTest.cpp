@@ -98,6 +98,7 @@ TEST_F(FilterDialog, OkFiltersAndSortsWithOneRequery)
         m_dialog->txtOrder->letValue(Variant(QStringLiteral("name DESC")));
         type(m_dialog->txtFilter, Qt::Key_End);
         QTest::mouseClick(m_dialog->cmdOk, Qt::LeftButton);
+        waitForWork(m_tbv);
         EXPECT_FALSE(m_dialog->isVisible());
     });
     m_dialog->Init(m_tbv);
@@ -113,6 +114,7 @@ TEST_F(FilterDialog, OkFiltersAndSortsWithOneRequery)
         EXPECT_EQ(m_dialog->txtOrder->Text(), "name DESC");
         QTest::mouseClick(m_dialog->tbtFilter, Qt::LeftButton);
         QTest::mouseClick(m_dialog->cmdOk, Qt::LeftButton);
+        waitForWork(m_tbv);
     });
     m_dialog->Init(m_tbv);
     EXPECT_EQ(m_tbv->Filter(), "");
@@ -147,6 +149,7 @@ TEST_F(FilterDialog, ARefusedFilterKeepsTheDialogOpenForCorrection)
         m_dialog->txtFilter->letValue(Variant(QStringLiteral("no_such_column = 1")));
         type(m_dialog->txtFilter, Qt::Key_End);
         QTest::mouseClick(m_dialog->cmdOk, Qt::LeftButton);
+        waitForWork(m_tbv);
         EXPECT_EQ(errors.count(), 1);
         EXPECT_TRUE(m_dialog->isVisible());
         EXPECT_EQ(m_dialog->txtFilter->Text(), "no_such_column = 1");
@@ -170,6 +173,7 @@ TEST_F(FilterDialog, AFilterThatStartsASecondStatementRunsNothing)
             m_dialog->txtFilter->letValue(Variant(text));
             type(m_dialog->txtFilter, Qt::Key_End);
             QTest::mouseClick(m_dialog->cmdOk, Qt::LeftButton);
+            waitForWork(m_tbv);
             EXPECT_TRUE(m_dialog->isVisible());
             QTest::mouseClick(m_dialog->cmdCancel, Qt::LeftButton);
         });

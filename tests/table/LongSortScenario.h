@@ -3,7 +3,8 @@
 // PageDown, typing into a cell, a click on another row, the sort command again (the toolbar's Refresh,
 // the filter dialog's request, a host's Refresh), closing the window. The control must come out of the
 // sort as if none of it had happened: the first record of the new order current, nothing typed taken,
-// no error dialog, one requery; the close follows once the sort is done.
+// no error dialog, one requery; the close follows once the sort is done. Asked for as the filter dialog
+// asks, the request returns before the sort runs and the same hands act before it starts too.
 // The fixtures hold a table `big` (id, label 'row <id>') of many rows in m_cnn.
 
 #include "Conversions.h"
@@ -15,6 +16,7 @@
 #include "txt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
@@ -51,9 +53,8 @@ protected:
         std::optional<bool> inside;
         bool hostRefreshRefused = false;
         bool closedAtOnce = true;
-        // The user's hands, once the sort waits.
-        const auto hands = [&] {
-            inside = m_tbv->LongWorkGuard()->reentered();
+        // The user's hands.
+        const auto press = [&] {
             FlexGrid *grid = m_tbv->GridControl();
             QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
             QTest::keyClick(focus, Qt::Key_Down);
@@ -68,6 +69,34 @@ protected:
             Err().Clear();
             closedAtOnce = m_form->close();
         };
+        // Once the sort waits.
+        const auto hands = [&] {
+            inside = m_tbv->LongWorkGuard()->reentered();
+            press();
+        };
+        // What the sort itself shows, before the event loop runs what was put off.
+        const auto expectSorted = [&] {
+            ASSERT_TRUE(inside.has_value()) << "the sort never let events run";
+            ASSERT_TRUE(*inside) << "the input came after the sort, not during it";
+            EXPECT_EQ(requeries, 1);
+            EXPECT_EQ(finished, 1);
+            EXPECT_TRUE(hostRefreshRefused);
+            EXPECT_FALSE(closedAtOnce);
+            EXPECT_FALSE(m_tbv->LongWorkGuard()->running());
+            // The highest label first: 'row 99999' of the 200,000 rows, current, on the first grid row.
+            EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), QStringLiteral("99999"));
+            EXPECT_EQ(m_tbv->GridControl()->TextMatrix(m_tbv->GridControl()->FixedRows(), 1),
+                      QStringLiteral("99999"));
+            EXPECT_EQ(m_tbv->OrderBy(), QStringLiteral("label DESC"));
+            EXPECT_FALSE(m_tbv->Dirty());
+            EXPECT_FALSE(m_tbv->IsCellEditing() && m_tbv->CellEditorVisible() &&
+                         m_tbv->CellEditorField()->Text().contains(QStringLiteral("zz")));
+            EXPECT_EQ(CLng(m_cnn->Execute(QStringLiteral("SELECT count(*) FROM big WHERE label LIKE '%zz%'"))
+                               ->Fields()
+                               .Item(0)
+                               ->Value()),
+                      0);
+        };
 
         std::function<void()> handsWhenDue = [&] {
             if (sortStatementWaits && !sortStatementWaits() && m_tbv->LongWorkGuard()->running()) {
@@ -78,35 +107,45 @@ protected:
         };
 
         if (ask == FromFilterDialog) {
+            // The dialog's request returns before the sort has run; the sort follows from the event loop.
+            std::optional<bool> completed;
+            bool secondCompleted = false;
+            ASSERT_TRUE(m_tbv->RequestFilterAndOrder(QString(), QStringLiteral("label DESC"), [&](bool ok) {
+                completed = ok;
+                expectSorted();
+            }));
+            EXPECT_EQ(requeries, 0);
+            EXPECT_EQ(finished, 0);
+            EXPECT_TRUE(m_tbv->LongWorkGuard()->queued());
+            EXPECT_TRUE(m_tbv->LongWorkGuard()->running()) << "the control shows that it is busy";
+            EXPECT_FALSE(m_tbv->RequestFilterAndOrder(QString(), QStringLiteral("label"), [&](bool) {
+                secondCompleted = true;
+            })) << "a second request before the first has ended";
+            // The same hands before the sort starts: refused or put off, nothing run against the control.
+            press();
+            EXPECT_TRUE(hostRefreshRefused);
+            EXPECT_FALSE(closedAtOnce);
+            EXPECT_EQ(requeries, 0);
+            EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), QStringLiteral("1"));
+            EXPECT_FALSE(m_tbv->Dirty());
+            hostRefreshRefused = false;
+            closedAtOnce = true;
+            // Posted after the sort's start, so they come inside its wait.
             QTimer::singleShot(0, &counting, handsWhenDue);
-            m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("label DESC"));
+            QElapsedTimer clock;
+            clock.start();
+            while (!completed && clock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_TRUE(completed.has_value()) << "the request never completed";
+            EXPECT_TRUE(*completed);
+            EXPECT_FALSE(secondCompleted);
         } else {
             m_tbv->setOrderBy(QStringLiteral("label DESC"));
             QTimer::singleShot(0, &counting, handsWhenDue);
             m_tbv->Refresh();
+            expectSorted();
         }
 
-        // What the sort itself shows, before the event loop runs what was put off.
-        ASSERT_TRUE(inside.has_value()) << "the sort never let events run";
-        ASSERT_TRUE(*inside) << "the input came after the sort, not during it";
-        EXPECT_EQ(requeries, 1);
-        EXPECT_EQ(finished, 1);
-        EXPECT_TRUE(hostRefreshRefused);
-        EXPECT_FALSE(closedAtOnce);
-        EXPECT_FALSE(m_tbv->LongWorkGuard()->running());
-        // The highest label first: 'row 99999' of the 200,000 rows, current, on the first grid row.
-        EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), QStringLiteral("99999"));
-        EXPECT_EQ(m_tbv->GridControl()->TextMatrix(m_tbv->GridControl()->FixedRows(), 1),
-                  QStringLiteral("99999"));
-        EXPECT_EQ(m_tbv->OrderBy(), QStringLiteral("label DESC"));
-        EXPECT_FALSE(m_tbv->Dirty());
-        EXPECT_FALSE(m_tbv->IsCellEditing() && m_tbv->CellEditorVisible() &&
-                     m_tbv->CellEditorField()->Text().contains(QStringLiteral("zz")));
-        EXPECT_EQ(CLng(m_cnn->Execute(QStringLiteral("SELECT count(*) FROM big WHERE label LIKE '%zz%'"))
-                           ->Fields()
-                           .Item(0)
-                           ->Value()),
-                  0);
         processEvents();
         EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
         // The close asked for meanwhile follows the sort.

@@ -7,6 +7,7 @@
 #include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "LongWork.h"
 #include "Screen.h"
 #include "UserControl.h"
 #include "frmError.h"
@@ -176,6 +177,18 @@ void TableHarnessBase::waitForFetch(tbv *t)
     while (t->Recordset() && (t->Recordset()->State() & ado::adStateFetching) && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     processEvents();
+}
+
+void waitForWork(tbv *t)
+{
+    // The work may close the window that holds the control, and the control with it.
+    const QPointer<tbv> control(t);
+    QElapsedTimer clock;
+    clock.start();
+    while (control && control->LongWorkGuard()->running() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(control && control->LongWorkGuard()->running()) << "the long work did not end";
+    QCoreApplication::processEvents();
 }
 
 QPoint TableHarnessBase::cellCentre(tbv *t, int row, int col)

@@ -106,6 +106,10 @@ private:
     QTimer m_timer;
 };
 
+// Lets the event loop run until the long work the user asked of the control has ended (or the control has
+// gone with its window).
+void waitForWork(tbv *t);
+
 // What the table-control tests share; TableHarness is the plain fixture, the engine tests mix it in.
 class TableHarnessBase
 {

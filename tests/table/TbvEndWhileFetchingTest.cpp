@@ -81,6 +81,8 @@ protected:
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(m_tbv->GridControl(), Qt::Key(key), modifiers);
+        // Ctrl+End's move runs from the event loop after the key.
+        waitForWork(m_tbv);
     }
     int currentId() { return CLng(current(m_tbv, QStringLiteral("id"))); }
     // The ids the grid shows, top to bottom (the new-record row left out).
