@@ -163,7 +163,8 @@ struct Host
     ~Host()
     {
         if (table->Recordset())
-            resumeNext([&] { table->Recordset()->Cancel(); });
+            goPastAndClear("a fetch already ended has nothing to cancel",
+                           [&] { table->Recordset()->Cancel(); });
         Err().Clear();
     }
     // The grid's rows hold their cells down to the last one on the screen.
@@ -187,7 +188,8 @@ struct Host
     int64_t currentId() const
     {
         int64_t id = 0;
-        resumeNext([&] { id = CLng(table->Recordset()->Fields().Item(0)->Value()); });
+        goPast("an unreadable key leaves the id unset, which the benchmark reports",
+               [&] { id = CLng(table->Recordset()->Fields().Item(0)->Value()); });
         Err().Clear();
         return id;
     }

@@ -2,7 +2,7 @@
 // The data-bound table control: it shows the rows of one record source in a grid or, one record at a
 // time, in field controls on a form view; the user moves, edits, adds and deletes records in it.
 //
-// One control with one state, its members grouped in files by concern:
+// One control, its members grouped in files by concern (parts of its state are objects, below):
 //   tbvLifecycle.cpp        creation, property bag (the column arrays: ColumnArrays.h), focus, end
 //   tbvRecordSource.cpp     the record source and its SQL parts (RecordSource.h does the text work)
 //   tbvBinding.cpp          Connection, Recordset, DataSource, binding a recordset
@@ -28,15 +28,19 @@
 //   tbvPaint.cpp            the first paint
 //   tbvDialogHost.cpp       what the dialogs and popups ask of their owner (DialogHost)
 // Parts of the state live in objects of their own, which hold no widget:
-//   CellEditSession.h       the cell edit: its editor, popups and flags
-//   ControlLayout.h         sizes, anchoring, the size grip and the fitting of the grid's lines
-//   RecordState.h           the bound recordset's count and the current record's flags (bound, own
+//   CellEditSession.h/.cpp  the cell edit: its editor, popups and flags
+//   ControlLayout.h/.cpp    sizes, anchoring, the size grip and the fitting of the grid's lines
+//   RecordState.h/.cpp      the bound recordset's count and the current record's flags (bound, own
 //                           moves, a new record, the delete mark, collecting the field controls' values)
-//   RowsWindow.h            the grid's window of rows: their keys and pictures, the current record's
+//   RowsWindow.h/.cpp       the grid's window of rows: their keys and pictures, the current record's
 //                           row, the first row's position, a key's move, the position kept over a requery
-// TbvFinding.h finds a table control as a `tbv` (from a control, its extender or its window).
-// The column model is Columns.h and Column.h (ColumnBinding.cpp, ColumnLookups.cpp).
-// LongWork.h guards the long work the control starts (below).
+// TbvFinding.h/.cpp finds a table control as a `tbv` (from a control, its extender or its window).
+// The column model is Columns.h/.cpp and Column.h/.cpp (ColumnBinding.cpp, ColumnLookups.cpp), its
+// property-bag arrays ColumnArrays.h/.cpp.
+// RecordSource.h/.cpp composes a SELECT from its parts and splits one back; RecordCounts.h/.cpp is the
+// count while an asynchronous fetch runs and the scroller's range (both in fTb2TableText).
+// LongWork.h/.cpp guards the long work the control starts (below).
+// table.cmake builds this folder into fTb2 and the text part into fTb2TableText.
 //
 // Long work and what can reach the control while it waits. A requery (Refresh with the record source:
 // a new order or filter from the filter dialog, the toolbar's Refresh, F5), Find, Ctrl+End and the

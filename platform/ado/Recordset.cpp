@@ -29,6 +29,9 @@ constexpr size_t kFirstChunk = 100;
 constexpr size_t kKeysFromTheEnd = 1000;
 // Longest time one asynchronous fetch step keeps the event loop waiting.
 constexpr qint64 kStepMilliseconds = 15;
+// The first steps after an open are shorter (1, 2, 4, 8 ms, then the longest): the window that opened
+// the rows lays itself out and paints its first screen in the turns of the event loop between them.
+constexpr int kShortSteps = 4;
 // From this many rows, a statement or sort that cannot be cut into steps runs on another thread.
 constexpr size_t kAsideRows = 50000;
 
@@ -467,8 +470,10 @@ void Recordset::fetchStep()
     if (!m_data->fetchDone()) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 budget = m_fetchSteps < kShortSteps ? qint64(1) << m_fetchSteps : kStepMilliseconds;
+        ++m_fetchSteps;
         try {
-            while (!m_data->fetchDone() && timer.elapsed() < kStepMilliseconds)
+            while (!m_data->fetchDone() && timer.elapsed() < budget)
                 m_data->fetchMore(4096);
         } catch (const ComError &e) {
             if (m_connection)
@@ -783,6 +788,7 @@ void Recordset::openCursor(const QString &sql, int options)
 
     if (options & adAsyncFetch) {
         m_data->asyncFetch = true;
+        m_fetchSteps = 0;
         m_data->fetchMore(std::max<size_t>(kFirstChunk, size_t(m_cacheSize)));
         if (m_data->fetchDone())
             scheduleFetch(); // FetchComplete still arrives through the event loop

@@ -218,6 +218,7 @@ private:
     bool m_readOnlyClone = false;
     bool m_isClone = false;
     bool m_fetchScheduled = false;
+    int m_fetchSteps = 0; // asynchronous fetch steps since the open
     // WillMove or MoveComplete has had a receiver: a move emits them only then, since a read of every row
     // moves a million times where nothing listens.
     bool m_moveHeard = false;

@@ -106,16 +106,3 @@ template<std::size_t N, typename F> bool goPastAndClear(const char (&reason)[N],
     Err().Clear();
     return done;
 }
-
-// Runs `step` and records a ComError in Err instead of letting it escape; returns false on failure.
-// Kept for the code not yet moved to goPast, which says why.
-template<typename F> bool resumeNext(F &&step)
-{
-    try {
-        step();
-        return true;
-    } catch (const ComError &e) {
-        Err().set(e);
-        return false;
-    }
-}

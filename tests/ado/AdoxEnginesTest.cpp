@@ -22,9 +22,11 @@ protected:
     {
         EngineFixture::SetUp();
         m_cnn = connect();
-        resumeNext([&] { run(m_cnn, QStringLiteral("DROP VIEW dz_v")); });
+        goPastAndClear("a view left by an earlier run, or none",
+                       [&] { run(m_cnn, QStringLiteral("DROP VIEW dz_v")); });
         for (const char *t : {"dz_two", "dz_child", "dz_keys", "dz_big"})
-            resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+            goPastAndClear("a table left by an earlier run, or none",
+                           [&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
         run(m_cnn, QStringLiteral("CREATE TABLE dz_keys (id INTEGER NOT NULL PRIMARY KEY, code %1, note %1, "
                                   "qty INTEGER DEFAULT 5, CONSTRAINT uk_code UNIQUE (code))")
                        .arg(QString::fromLatin1(GetParam().textType)));
@@ -351,7 +353,8 @@ TEST_P(AdoxEngines, ASqliteRetypeKeepsEveryValueOrNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
-        resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE dz_two")); });
+        goPastAndClear("a table left by an earlier run, or none",
+                       [&] { run(m_cnn, QStringLiteral("DROP TABLE dz_two")); });
         run(m_cnn, QStringLiteral("CREATE TABLE dz_two (id INTEGER PRIMARY KEY, v)"));
         run(m_cnn, QStringLiteral("INSERT INTO dz_two (id, v) VALUES (1, %1), (2, 'x')")
                        .arg(QString::fromLatin1(c.value)));

@@ -37,7 +37,8 @@ protected:
     {
         EngineFixture::SetUp();
         m_cnn = connect();
-        resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE ss_rows")); });
+        goPastAndClear("a table left by an earlier run, or none",
+                       [&] { run(m_cnn, QStringLiteral("DROP TABLE ss_rows")); });
         Err().Clear();
         run(m_cnn,
             QStringLiteral("CREATE TABLE ss_rows (id INTEGER NOT NULL PRIMARY KEY, label %1, n INTEGER)")

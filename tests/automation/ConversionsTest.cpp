@@ -223,13 +223,13 @@ TEST(Conversions, OtherTypesAndNull)
     EXPECT_FALSE(IsDate(Variant(36954.0)));
 }
 
-TEST(ErrState, ResumeNextRecordsTheErrorAndGoesOn)
+TEST(ErrState, GoPastRecordsTheErrorAndGoesOn)
 {
     Err().Clear();
-    EXPECT_FALSE(resumeNext([] { CLng(Variant("x")); }));
+    EXPECT_FALSE(goPast("a text that is no number is read as none", [] { CLng(Variant("x")); }));
     EXPECT_EQ(Err().Number, vbErr::TypeMismatch);
     EXPECT_EQ(Err().Description, "Type mismatch");
-    EXPECT_TRUE(resumeNext([] {}));
+    EXPECT_TRUE(goPast("nothing here can fail", [] {}));
     Err().Clear();
     EXPECT_FALSE(Err());
 }

@@ -20,7 +20,8 @@ protected:
         EngineFixture::SetUp();
         m_cnn = connect();
         for (const char *t : {"dz_design", "dz_bad"})
-            resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+            goPastAndClear("a table left by an earlier run, or none",
+                           [&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
         const Engine &e = GetParam();
         const QString driverName = e.driverFile ? QStringLiteral("~") + QString::fromLatin1(e.driverFile)
                                                 : QString::fromLatin1(e.provider);

@@ -23,7 +23,8 @@ protected:
         EngineFixture::SetUp();
         m_harness = std::make_unique<DesignerHarness>();
         for (const char *t : {"dw_t", "dw_new", "dw_ref"})
-            resumeNext([&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+            goPastAndClear("a table left by an earlier run, or none",
+                           [&] { run(m_cnn, QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
         Err().Clear();
         m_harness->openConnection(GetParam().connectionString(m_dir->path()));
     }
@@ -282,7 +283,9 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (const char *t : {"dw_t", "dw_ref"})
-            resumeNext([&] { cnn().Execute(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+            goPastAndClear("a table left by an earlier run, or none", [&] {
+                cnn().Execute(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
+            });
         Err().Clear();
         makeTables(c.setup);
         const QStringList before = rows();

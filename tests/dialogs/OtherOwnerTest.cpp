@@ -125,7 +125,7 @@ public:
     }
     void SaveRecord(bool &fOk) override
     {
-        fOk = resumeNext([&] { m_rs->Update(); });
+        fOk = goPast("the caller is told through the flag and Err", [&] { m_rs->Update(); });
     }
     void AddNewRecord() override { m_rs->AddNew(); }
     void DeleteOrUndo(bool &) override {}

@@ -72,7 +72,7 @@ QStringList listEntries(const StdDataFormat &f)
 // Stops at the first failing statement, as the columns page does, and counts the failures.
 int failures = 0;
 const FormatEditor::Step stopAtFirst = [](const std::function<void()> &step) {
-    const bool done = resumeNext(step);
+    const bool done = goPast("the caller reads the failure from Err", step);
     failures += done ? 0 : 1;
     return done;
 };

@@ -65,7 +65,8 @@ protected:
             QTest::keyClick(focus, Qt::Key_F5);
             QTest::mouseClick(m_tbv->ToolbarControl(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
             m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("label"));
-            hostRefreshRefused = !resumeNext([&] { m_tbv->Refresh(); });
+            hostRefreshRefused =
+                !goPast("the refusal is what the scenario looks for", [&] { m_tbv->Refresh(); });
             Err().Clear();
             closedAtOnce = m_form->close();
         };

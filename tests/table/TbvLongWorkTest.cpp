@@ -135,7 +135,7 @@ TEST_F(TbvRequestTest, ARequestReturnsBeforeItsWorkAndCompletesWithTheResult)
         EXPECT_FALSE(m_tbv->RequestFind(QStringLiteral("id = 7"), 0, [&](bool) { secondCompleted = true; }));
         key(vk::Down, 0);
         EXPECT_EQ(currentId(), "1");
-        EXPECT_FALSE(resumeNext([&] { m_tbv->Refresh(); }));
+        EXPECT_FALSE(goPast("the refusal is what the test looks for", [&] { m_tbv->Refresh(); }));
         Err().Clear();
 
         waitForWork(m_tbv);
