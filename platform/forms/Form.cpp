@@ -166,8 +166,20 @@ void Form::openSubWindow()
 
 void Form::Hide()
 {
-    if (m_subWindow)
+    if (m_subWindow) {
+        QMdiArea *area = m_subWindow->mdiArea();
+        const bool wasMaximized =
+            m_subWindow->isMaximized() && area && area->activeSubWindow() == m_subWindow;
         m_subWindow->hide();
+        if (wasMaximized) {
+            // The document area stays maximized, as when a maximized child closes: the child that takes
+            // its place takes its state, instead of every other child showing at its normal size.
+            area->activateNextSubWindow();
+            QMdiSubWindow *next = area->activeSubWindow();
+            if (next && next != m_subWindow && next->isVisible())
+                next->showMaximized();
+        }
+    }
     hide();
 }
 

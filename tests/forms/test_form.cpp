@@ -240,6 +240,37 @@ TEST(FormTest, AChildOpensAtTheSizeItWasGivenInsideTheDocumentArea)
     }
 }
 
+TEST(FormTest, HidingTheMaximizedChildLeavesTheDocumentAreaMaximized)
+{
+    auto *main = new MdiForm;
+    main->resize(900, 700);
+    main->Show();
+    auto *a = new ProbeForm;
+    auto *b = new ProbeForm;
+    auto *c = new ProbeForm;
+    for (ProbeForm *f : {a, b, c}) {
+        f->setMdiParent(main);
+        f->Show();
+    }
+    b->setWindowState(vbMaximized);
+    ASSERT_EQ(main->ActiveForm(), b);
+    // A window that hides itself (a designer handing its work on) leaves another one maximized, not
+    // every window at its normal size.
+    b->Hide();
+    QCoreApplication::processEvents();
+    Form *next = main->ActiveForm();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, b);
+    EXPECT_EQ(next->WindowState(), vbMaximized);
+    // A child that is not maximized hides without changing the others.
+    next->setWindowState(vbNormal);
+    Form *other = next == a ? c : a;
+    other->Hide();
+    EXPECT_EQ(next->WindowState(), vbNormal);
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(FormTest, AnOwnedWindowStaysAboveItsOwnerWhereTheWindowSystemPutsIt)
 {
     ProbeForm owner;
