@@ -12,6 +12,7 @@
 #include "ExtMenus.h"
 #include "Global.h"
 #include "Help.h"
+#include "HelpWindow.h"
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
@@ -114,6 +115,8 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
             m_tree->tv1_NodeClick(node);
     };
     setHelpHandler(OpenHelpTopic);
+    // Help pages show in the program's own help window, which closes with the program.
+    setHelpViewer({HelpWindow::showPage, HelpWindow::closeAll});
     frmTab::setHost(this);
     setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/SondrelHelp.chm"));
     hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
@@ -129,6 +132,8 @@ MDIForm1::~MDIForm1()
         frmTab::setHost(nullptr);
     hooks() = MainWindowHooks{};
     setHelpHandler({});
+    HelpWindow::closeAll();
+    setHelpViewer({});
     ConnFile::openerHook() = nullptr;
     setConnPropsForm(nullptr);
     m_ctree.reset();
@@ -389,6 +394,7 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
     Settings::save(QStringLiteral("MainMaximized"),
                    isMaximized() ? QStringLiteral("True") : QStringLiteral("False"));
     m_hosts->savePlacement();
+    HtmlHelp(0, QString(), HH_CLOSE_ALL, DWORD(0));
 }
 
 int MDIForm1::treeMode() const
