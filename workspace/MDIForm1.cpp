@@ -165,8 +165,9 @@ void MDIForm1::buildMenus()
     MenuItem *table = addMenu(QStringLiteral("mnuTable"), QStringLiteral("&Table"));
     table->addItem(QStringLiteral("mnuTSelect"), QStringLiteral("Se&lect"))->setVisible(false);
     table->addItem(QStringLiteral("mnuTOpen"), QStringLiteral("&Open"));
-    table->addItem(QStringLiteral("mnuTOpenCopy"), QStringLiteral("Open Co&py"));
-    table->addItem(QStringLiteral("mnuTOpenCommand"), QStringLiteral("Open Comman&d/SQL..."));
+    // Each access letter once in the menu: "p" is Properties', "d" Design's.
+    table->addItem(QStringLiteral("mnuTOpenCopy"), QStringLiteral("Open Cop&y"));
+    table->addItem(QStringLiteral("mnuTOpenCommand"), QStringLiteral("Open Co&mmand/SQL..."));
     table->addItem(QStringLiteral("mnuTClose"), QStringLiteral("&Close"));
     table->addSeparator(QStringLiteral("mnuT_1"));
     table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
