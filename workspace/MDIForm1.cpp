@@ -8,6 +8,7 @@
 #include "CTree.h"
 #include "ComError.h"
 #include "Connection.h"
+#include "ConnectionDialog.h"
 #include "DataBases.h"
 #include "ExtMenus.h"
 #include "Global.h"
@@ -15,6 +16,7 @@
 #include "HelpWindow.h"
 #include "Images.h"
 #include "MenuItem.h"
+#include "OdbcDriver.h"
 #include "NotBuilt.h"
 #include "OpenCommand.h"
 #include "Placement.h"
@@ -117,6 +119,20 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     setHelpHandler(OpenHelpTopic);
     // Help pages show in the program's own help window, which closes with the program.
     setHelpViewer({HelpWindow::showPage, HelpWindow::closeAll});
+    // The connection dialog offers the installed ODBC drivers and data sources, and its Test button tries
+    // the string, through the data layer, which the dialog itself does not link.
+    ConnectionDialog::setOdbcLister(
+        [] { return ConnectionDialog::OdbcNames{ado::odbcDriverNames(), ado::odbcDataSourceNames()}; });
+    ConnectionDialog::setTester([](const QString &connectionString) {
+        try {
+            ado::Connection trial;
+            trial.Open(connectionString);
+            trial.Close();
+            return QString();
+        } catch (const ComError &e) {
+            return e.description();
+        }
+    });
     frmTab::setHost(this);
     setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/SondrelHelp.chm"));
     hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
@@ -134,6 +150,8 @@ MDIForm1::~MDIForm1()
     setHelpHandler({});
     HelpWindow::closeAll();
     setHelpViewer({});
+    ConnectionDialog::setOdbcLister({});
+    ConnectionDialog::setTester({});
     ConnFile::openerHook() = nullptr;
     setConnPropsForm(nullptr);
     m_ctree.reset();

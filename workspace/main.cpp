@@ -1,8 +1,5 @@
 #include "CFileTypes.h"
-#include "ComError.h"
 #include "ComServer.h"
-#include "Connection.h"
-#include "ConnectionDialog.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
 #include "Start.h"
@@ -39,19 +36,6 @@ int main(int argc, char **argv)
     ado::registerIsamFormats();
     if (const Start::Switch s = Start::FirstWordSwitch(words); s != Start::Switch::None)
         return Start::RunSwitch(s, words);
-
-    // The connection dialog's Test button tries the string on the data layer, which the dialog itself
-    // does not link.
-    ConnectionDialog::setTester([](const QString &connectionString) {
-        try {
-            auto connection = std::make_shared<ado::Connection>();
-            connection->Open(connectionString);
-            connection->Close();
-            return QString();
-        } catch (const ComError &e) {
-            return e.description();
-        }
-    });
 
     CFileTypes types(CFileTypes::NormalStart);
     setFileTypes(&types);
