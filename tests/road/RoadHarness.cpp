@@ -6,6 +6,7 @@
 #include "FlexGrid.h"
 #include "Global.h"
 #include "MDIForm1.h"
+#include "MdiForm.h"
 #include "Program.h"
 #include "TestEngines.h"
 #include "TreeView.h"
@@ -98,8 +99,24 @@ QList<QWidget *> BoxWatcher::openBoxes() const
             continue;
         if (qobject_cast<QDialog *>(w) || w == QApplication::activeModalWidget())
             out << w;
+        else if (qobject_cast<Form *>(w) && !qobject_cast<MdiForm *>(w) && planFor(w))
+            out << w; // a window of the program's own that waits for the person, with a plan for it
     }
     return out;
+}
+
+const BoxWatcher::Plan *BoxWatcher::planFor(QWidget *w) const
+{
+    const QString title = w->windowTitle();
+    QString text;
+    if (auto *m = qobject_cast<QMessageBox *>(w))
+        text = m->text();
+    else if (auto *in = qobject_cast<QInputDialog *>(w))
+        text = in->labelText();
+    for (const Plan &p : m_plans)
+        if (p.match.isEmpty() ? !p.handle : title.contains(p.match) || text.contains(p.match))
+            return &p;
+    return nullptr;
 }
 
 void BoxWatcher::tick()
@@ -141,7 +158,7 @@ bool BoxWatcher::answer(QWidget *box)
 
     auto it = m_plans.begin();
     for (; it != m_plans.end(); ++it)
-        if (it->match.isEmpty() || seen.title.contains(it->match) || seen.text.contains(it->match))
+        if (&*it == planFor(box))
             break;
     QPointer<QWidget> target(box);
     if (it == m_plans.end()) {
@@ -261,12 +278,17 @@ MDIForm1 &RoadTest::main() const
 
 void RoadTest::menu(const QString &path)
 {
+    menuIn(&main(), path);
+}
+
+void RoadTest::menuIn(QMainWindow *window, const QString &path)
+{
     const QStringList steps = path.split(QStringLiteral(">"));
-    QMenuBar *bar = main().menuBar();
+    QMenuBar *bar = window->menuBar();
     QAction *top = actionOf(bar->actions(), steps.first().trimmed());
     ASSERT_TRUE(top) << "no menu \"" << steps.first().trimmed().toStdString() << "\" (there are "
                      << captionsOf(bar->actions()).toStdString() << ")";
-    main().activateWindow();
+    window->activateWindow();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
     QMenu *menu = top->menu();
     ASSERT_TRUE(menu && waitFor([&] { return menu->isVisible(); }, 3000)) << "the menu did not open";

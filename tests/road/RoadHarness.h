@@ -27,6 +27,7 @@ class FlexGrid;
 class Form;
 class MDIForm1;
 class QDialog;
+class QMainWindow;
 class TreeNode;
 class TreeView;
 
@@ -68,6 +69,9 @@ public:
 private:
     void tick();
     bool answer(QWidget *box);
+    // The first plan for this box or window; a window of the program's own is taken only by a plan
+    // that names it and drives it.
+    const Plan *planFor(QWidget *w) const;
     QList<QWidget *> openBoxes() const;
 
     QTimer m_timer;
@@ -92,6 +96,8 @@ protected:
     // ---- menus ----
     // Chooses a menu item by its captions without the access marks: "Table > New Table".
     void menu(const QString &path);
+    // The same in another window of the program (the SQL editor, the designer...).
+    void menuIn(QMainWindow *window, const QString &path);
     // Whether that item is there and enabled, without choosing it.
     bool menuEnabled(const QString &path);
 
@@ -102,7 +108,9 @@ protected:
     void answerAlways(const QString &button, const QString &match);
     // The next input box (or file dialog) gets `text` typed into it and is accepted.
     void answerText(const QString &text, const QString &match = {});
-    // The next dialog whose title holds `match` is handed to `handle`, which drives it with keys and clicks.
+    // The next dialog, or window of the program's own outside the main window (the SQL editor, the
+    // designer...), whose title holds `match` is handed to `handle`, which drives it with keys and clicks.
+    // A window the program waits on (its Pop) is driven from inside that wait, as a person's clicks are.
     void handleDialog(const QString &match, std::function<void(QWidget *)> handle);
     BoxWatcher &boxes() { return *m_boxes; }
     // The message boxes seen so far whose text holds `text`.
