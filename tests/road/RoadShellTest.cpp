@@ -13,6 +13,7 @@
 #include "TestEngines.h"
 #include "TreeView.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QWindow>
@@ -99,6 +101,102 @@ TEST_F(RoadShellTest, TheWindowsOfTheTableMenuOpenShowingTheirContentInsideTheMa
         ASSERT_TRUE(window) << activeCaption().toStdString();
         expectOpensWhole(window);
     }
+}
+
+TEST_F(RoadShellTest, EveryWindowTheMenusOpenShowsWhatItHolds)
+{
+    // Each window a menu command opens, as it opens: a child window whole inside the main window, a
+    // dialog or window of its own no smaller than what it holds. With SONDREL_SCREENSHOTS naming a folder
+    // (scripts/screenshots), each is kept there as a picture.
+    const QString pictures = qEnvironmentVariable("SONDREL_SCREENSHOTS");
+    int number = 0;
+    auto keep = [&](QWidget *w, const QString &name) {
+        if (pictures.isEmpty())
+            return;
+        QDir().mkpath(pictures);
+        settle(200);
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(pictures).arg(++number, 2, 10, QLatin1Char('0')).arg(name);
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+    };
+    auto showsWhatItHolds = [](QWidget *w) {
+        EXPECT_EQ(w->size().expandedTo(w->minimumSizeHint()), w->size()) << w->windowTitle().toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), w->screen()->availableSize()).intersects(w->frameGeometry()))
+            << w->windowTitle().toStdString();
+    };
+    start({shop()});
+    settle(300);
+    keep(&main(), QStringLiteral("main-window"));
+    enum Kind { Child, Dialog, Window };
+    struct Case
+    {
+        const char *command;
+        Kind kind;
+        const char *title; // what the window's caption holds
+        const char *picture;
+    } cases[] = {
+        {"Table > Open", Child, "customers", "table-window"},
+        {"Table > Export...", Child, "Export from customers", "export"},
+        {"Table > New Table...", Child, "Table Structure", "new-table"},
+        {"Table > Design...", Child, "Design: customers", "design"},
+        {"Table > Open Command/SQL...", Dialog, "Command", "sql-editor"},
+        {"Table > Rename Table...", Dialog, "Edit name", "rename"},
+        {"File > New > OLE DB Connection...", Dialog, "Connection", "connection-dialog"},
+        {"File > Save as...", Dialog, "Connection properties", "connection-properties"},
+        {"File > Properties...", Window, "", "connection-viewer"},
+        {"? > About", Dialog, "About", "about"},
+        {"? > Help", Window, "", "help"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+        const QString name = QString::fromLatin1(c.picture);
+        switch (c.kind) {
+        case Child: {
+            menu(QString::fromLatin1(c.command));
+            Form *window = waitForChild(QString::fromLatin1(c.title));
+            ASSERT_TRUE(window) << activeCaption().toStdString();
+            expectOpensWhole(window);
+            keep(&main(), name);
+            // The table window stays open for the commands that work on an open table.
+            if (c.picture != std::string("table-window"))
+                window->subWindow()->close();
+            settle(100);
+            break;
+        }
+        case Dialog:
+            handleDialog(QString::fromLatin1(c.title), [&](QWidget *dialog) {
+                showsWhatItHolds(dialog);
+                keep(dialog, name);
+                bool cancel = false;
+                for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                    cancel = cancel || (b->isVisible() && b->text().remove(u'&') == QLatin1String("Cancel"));
+                clickButton(dialog, cancel ? QStringLiteral("Cancel") : QStringLiteral("OK"));
+            });
+            menu(QString::fromLatin1(c.command));
+            EXPECT_EQ(boxes().pending(), 0) << "no window came";
+            break;
+        case Window: {
+            QList<QWidget *> before = QApplication::topLevelWidgets();
+            menu(QString::fromLatin1(c.command));
+            QWidget *opened = nullptr;
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->isVisible() && !before.contains(w) && w != &main())
+                            opened = w;
+                    return opened != nullptr;
+                },
+                3000));
+            ASSERT_TRUE(opened);
+            showsWhatItHolds(opened);
+            keep(opened, name);
+            opened->close();
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 TEST_F(RoadShellTest, TheSchemaIniEditorShowsItsFieldsAndColumns)
