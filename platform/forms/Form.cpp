@@ -99,7 +99,7 @@ void Form::Show(int modal, QWidget *owner)
         mdiParent()->mdiArea()->setActiveSubWindow(m_subWindow);
         return;
     }
-    if (owner && (!parentWidget() || !isWindow()))
+    if (owner)
         setOwner(owner);
     if (modal == vbModal) {
         setWindowModality(Qt::ApplicationModal);
@@ -122,16 +122,18 @@ void Form::setOwner(QWidget *owner)
 {
     // An owned window stays above its owner, also when the user clicks into the owner: the window system
     // keeps a dialog above the window it belongs to, where it lets a plain window fall behind.
-    // A form that chose its own kind of window (a tool window, a dialog) keeps it.
+    QWidget *ownerWindow = owner->window();
     const Qt::WindowFlags flags = windowFlags();
-    const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
-    if (type != Qt::Widget && type != Qt::Window) {
-        setParent(owner->window(), flags | Qt::Window);
-        return;
-    }
-    setParent(owner->window(), (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
+    const Qt::WindowType type = windowType();
+    if (type == Qt::Widget || type == Qt::Window) {
+        setParent(ownerWindow, (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                    Qt::WindowCloseButtonHint);
+        return;
+    }
+    // A form that chose its own kind of window (a tool window, a dialog) keeps it, and the parent it has.
+    if (!parentWidget())
+        setParent(ownerWindow, flags | Qt::Window);
 }
 
 void Form::openSubWindow()

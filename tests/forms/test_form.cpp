@@ -280,14 +280,16 @@ TEST(FormTest, AnOwnedWindowStaysAboveItsOwnerWhereTheWindowSystemPutsIt)
     {
         const char *name;
         Qt::WindowType before;
+        bool madeInside; // made as a child of its owner, as a dialog loaded with its owner is
         Qt::WindowType after;
     } cases[] = {
-        {"a plain window becomes a dialog of its owner", Qt::Widget, Qt::Dialog},
-        {"a tool window stays one", Qt::Tool, Qt::Tool},
+        {"a plain window becomes a dialog of its owner", Qt::Widget, false, Qt::Dialog},
+        {"a form made inside its owner opens as a window of its own", Qt::Widget, true, Qt::Dialog},
+        {"a tool window stays one", Qt::Tool, false, Qt::Tool},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *f = new ProbeForm;
+        auto *f = c.madeInside ? new ProbeForm(&owner) : new ProbeForm;
         if (c.before != Qt::Widget)
             f->setWindowFlags(c.before);
         f->Move(-1, -1, 6000, 4500);
