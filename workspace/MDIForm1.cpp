@@ -16,8 +16,8 @@
 #include "HelpWindow.h"
 #include "Images.h"
 #include "MenuItem.h"
-#include "OdbcDriver.h"
 #include "NotBuilt.h"
+#include "OdbcDriver.h"
 #include "OpenCommand.h"
 #include "Placement.h"
 #include "Presenter.h"
@@ -117,12 +117,14 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
             m_tree->tv1_NodeClick(node);
     };
     setHelpHandler(OpenHelpTopic);
-    // Help pages show in the program's own help window, which closes with the program.
+    // Help pages that the desktop has no browser for show in the program's own help window, which closes
+    // with the program.
     setHelpViewer({HelpWindow::showPage, HelpWindow::closeAll});
     // The connection dialog offers the installed ODBC drivers and data sources, and its Test button tries
     // the string, through the data layer, which the dialog itself does not link.
-    ConnectionDialog::setOdbcLister(
-        [] { return ConnectionDialog::OdbcNames{ado::odbcDriverNames(), ado::odbcDataSourceNames()}; });
+    ConnectionDialog::setOdbcLister([] {
+        return ConnectionDialog::OdbcNames{ado::odbcDriverNames(), ado::odbcDataSourceNames()};
+    });
     ConnectionDialog::setTester([](const QString &connectionString) {
         try {
             ado::Connection trial;

@@ -337,12 +337,14 @@ void Form::Move(double left, double top, double width, double height)
     const QRect inner = w->geometry();
     const int extraW = frame.width() - inner.width();
     const int extraH = frame.height() - inner.height();
-    const int x = left < 0 ? w->x() : twipsToPixelsX(left);
+    // -1 is the Left of a caller that only sizes the form; any other Left, a negative one too, places it.
+    const bool placed = left != -1 || top >= 0;
+    const int x = left == -1 ? w->x() : twipsToPixelsX(left);
     const int y = top < 0 ? w->y() : twipsToPixelsY(top);
     const int cw = width < 0 ? inner.width() : std::max(0, twipsToPixelsX(width) - extraW);
     const int ch = height < 0 ? inner.height() : std::max(0, twipsToPixelsY(height) - extraH);
     // A window given no place is placed by the window system.
-    if (left >= 0 || top >= 0)
+    if (placed)
         w->move(x, y);
     w->resize(cw, ch);
 }

@@ -86,8 +86,9 @@ public:
     double Top() const;
     double Width() const;
     double Height() const;
-    // A negative value keeps what the form has. A child of the document area that has not opened yet
-    // keeps the frame for its window, which opens at that size inside the document area.
+    // A negative Top, Width or Height, and a Left of -1, keep what the form has (a window given no place
+    // is placed by the window system). A child of the document area that has not opened yet keeps the
+    // frame for its window, which opens at that size inside the document area.
     void Move(double left, double top = -1, double width = -1, double height = -1);
     double ScaleWidth() const;
     double ScaleHeight() const;

@@ -44,13 +44,14 @@ quintptr open(const QString &page)
 {
     if (page.isEmpty())
         return 0;
-    if (viewer().show)
-        return viewer().show(page);
     qsizetype hash = page.indexOf(u'#');
     QUrl url = QUrl::fromLocalFile(hash < 0 ? page : page.left(hash));
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
-    return shellOpen(url.toString()) ? 1 : 0;
+    if (shellOpen(url.toString()))
+        return 1;
+    // A desktop without a browser still shows the page: in the program's own help window.
+    return viewer().show ? viewer().show(page) : 0;
 }
 
 } // namespace

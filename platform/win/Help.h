@@ -1,8 +1,9 @@
 #pragma once
 // Help: a help file is shipped as a folder of HTML pages beside the program, named like the help file
 // without its extension ("fSnHelp.chm" is the folder "fSnHelp"). Showing a topic opens its page in the
-// help window the program installed (setHelpViewer), else in the system's browser; where there is no such
-// page the call reports "not available" and the caller shows its own message. Context numbers map to
+// system's browser, or where the desktop has none in the help window the program installed
+// (setHelpViewer); where there is no such page, or nothing to show it in, the call reports "not available"
+// and the caller shows its own message. Context numbers map to
 // pages through the folder's "context.map" ("number=page" lines), as a compiled help file's map section
 // does.
 
@@ -24,9 +25,8 @@ constexpr unsigned HELP_FINDER = 0x000B;
 // topic and no context give the folder's start page (index.html, index.htm, default.htm).
 QString helpPage(const QString &helpFile, const QString &topic = QString(), DWORD context = 0);
 
-// The program's own help window: `show` shows a page (a local file path with its anchor) and gives the
-// window's handle, 0 when it could not; `closeAll` closes what it opened. Without one, pages go to the
-// system's browser.
+// The program's own help window, for a desktop without a browser: `show` shows a page (a local file path
+// with its anchor) and gives the window's handle, 0 when it could not; `closeAll` closes what it opened.
 struct HelpViewer
 {
     std::function<quintptr(const QString &page)> show;
@@ -34,8 +34,8 @@ struct HelpViewer
 };
 void setHelpViewer(HelpViewer viewer);
 
-// Shows a topic (HH_DISPLAY_TOPIC) or a context (HH_HELP_CONTEXT). Returns the help window's handle (or
-// a non-zero stand-in when the page went to the browser), 0 when not available. HH_CLOSE_ALL closes the
+// Shows a topic (HH_DISPLAY_TOPIC) or a context (HH_HELP_CONTEXT). Returns a non-zero stand-in for the
+// browser's window, or the help window's handle, 0 when not available. HH_CLOSE_ALL closes the program's
 // help windows (the browser's are its own) and returns 0.
 quintptr HtmlHelp(quintptr caller, const QString &helpFile, unsigned command, const QString &topic);
 quintptr HtmlHelp(quintptr caller, const QString &helpFile, unsigned command, DWORD data);

@@ -33,6 +33,21 @@
 
 namespace {
 
+// A desktop without a browser: nothing on the path opens a page, so help shows in the program's window.
+class NoBrowser
+{
+public:
+    explicit NoBrowser(const QString &emptyFolder)
+        : m_path(qgetenv("PATH"))
+    {
+        qputenv("PATH", emptyFolder.toUtf8());
+    }
+    ~NoBrowser() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+};
+
 class RoadShellTest : public RoadTest
 {
 protected:
@@ -109,6 +124,7 @@ TEST_F(RoadShellTest, EveryWindowTheMenusOpenShowsWhatItHolds)
     // dialog or window of its own no smaller than what it holds. With SONDREL_SCREENSHOTS naming a folder
     // (scripts/screenshots), each is kept there as a picture.
     const QString pictures = qEnvironmentVariable("SONDREL_SCREENSHOTS");
+    const NoBrowser noBrowser(m_dir->filePath(QStringLiteral("no-browser")));
     int number = 0;
     auto keep = [&](QWidget *w, const QString &name) {
         if (pictures.isEmpty())
@@ -330,6 +346,8 @@ TEST_F(RoadShellTest, TheExportsDesignerLeavesTheWindowsMaximized)
 
 TEST_F(RoadShellTest, F1ShowsTheHelpAndQuittingClosesIt)
 {
+    // A desktop without a browser, where the help showed only a message.
+    const NoBrowser noBrowser(m_dir->filePath(QStringLiteral("no-browser")));
     start();
     main().activateWindow();
     key(Qt::Key_F1);

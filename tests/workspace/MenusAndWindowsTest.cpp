@@ -62,6 +62,9 @@ protected:
 
 TEST_F(MenusAndWindows, F1ShowsTheHelpBesideTheProgramAndQuittingClosesIt)
 {
+    // A desktop without a browser: no opener on the path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_dir->filePath(QStringLiteral("no-browser")).toUtf8());
     start(QString());
     EXPECT_EQ(m_main->HelpFile(),
               QCoreApplication::applicationDirPath() + QStringLiteral("/SondrelHelp.chm"));
@@ -84,6 +87,7 @@ TEST_F(MenusAndWindows, F1ShowsTheHelpBesideTheProgramAndQuittingClosesIt)
     QPointer<HelpWindow> open(help);
     ASSERT_TRUE(unloadMain());
     EXPECT_TRUE(open.isNull() || !open->isVisible());
+    qputenv("PATH", path);
 }
 
 TEST_F(MenusAndWindows, NoTwoItemsOfAMenuShareAnAccessLetter)
