@@ -954,7 +954,7 @@ Token keyword(QStringView word)
 
 QStringList SqliteDriver::splitStatements(const QString &sql)
 {
-    using namespace complete;
+    namespace rule = complete;
     QStringList out;
     auto take = [&](qsizetype from, qsizetype to) {
         const QString piece = sql.mid(from, to - from);
@@ -963,34 +963,34 @@ QStringList SqliteDriver::splitStatements(const QString &sql)
     };
     const qsizetype n = sql.size();
     qsizetype start = 0;
-    State state = Invalid;
+    rule::State state = rule::Invalid;
     for (qsizetype i = 0; i < n;) {
         const char16_t c = sql.at(i).unicode();
-        Token token = Other;
+        rule::Token token = rule::Other;
         qsizetype next = i + 1;
         // A literal, name or comment that is never closed runs to the end, where no ";" follows.
         auto through = [&](qsizetype end, qsizetype length) { next = end < 0 ? n : end + length; };
         switch (c) {
         case u';':
-            token = Semi;
+            token = rule::Semi;
             break;
         case u' ':
         case u'\r':
         case u'\t':
         case u'\n':
         case u'\f':
-            token = Blank;
+            token = rule::Blank;
             break;
         case u'/':
             if (i + 1 < n && sql.at(i + 1) == u'*') {
                 through(sql.indexOf(QLatin1String("*/"), i + 2), 2);
-                token = Blank;
+                token = rule::Blank;
             }
             break;
         case u'-':
             if (i + 1 < n && sql.at(i + 1) == u'-') {
                 through(sql.indexOf(u'\n', i + 2), 1);
-                token = Blank;
+                token = rule::Blank;
             }
             break;
         case u'[':
@@ -1002,19 +1002,19 @@ QStringList SqliteDriver::splitStatements(const QString &sql)
             through(sql.indexOf(QChar(c), i + 1), 1);
             break;
         default:
-            if (isIdChar(c)) {
-                while (next < n && isIdChar(sql.at(next).unicode()))
+            if (rule::isIdChar(c)) {
+                while (next < n && rule::isIdChar(sql.at(next).unicode()))
                     ++next;
-                token = keyword(QStringView(sql).mid(i, next - i));
+                token = rule::keyword(QStringView(sql).mid(i, next - i));
             }
             break;
         }
-        state = transitions[state][token];
+        state = rule::transitions[state][token];
         i = next;
-        if (token == Semi && state == Start) {
+        if (token == rule::Semi && state == rule::Start) {
             take(start, i);
             start = i;
-            state = Invalid;
+            state = rule::Invalid;
         }
     }
     take(start, n);

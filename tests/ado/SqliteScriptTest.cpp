@@ -1,38 +1,14 @@
 // A script for SQLite is cut where the engine's own test for a complete statement says a statement ends:
-// the same places as asking sqlite3_complete of the text so far at every ";", found in one pass.
+// the same places as asking sqlite3_complete of the text so far at every ";" (the fuzz target
+// fuzz_sql_split compares the two on any text), found in one pass.
 #include "SqliteDriver.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace ado;
 
 namespace {
-
-// The engine asked at every ";" of the text since the last statement end, pieces of blanks, ";" and
-// comments left out: the rule the splitter must keep, slow on long texts.
-QStringList byTheEngine(const QString &sql)
-{
-    auto blank = [](const QString &piece) {
-        SqliteDriver d;
-        return d.splitStatements(piece).isEmpty();
-    };
-    QStringList out;
-    QByteArray current;
-    for (const char c : sql.toUtf8()) {
-        current += c;
-        if (c == ';' && sqlite3_complete(current.constData())) {
-            const QString s = QString::fromUtf8(current);
-            if (!blank(s))
-                out << s;
-            current.clear();
-        }
-    }
-    if (!blank(QString::fromUtf8(current)))
-        out << QString::fromUtf8(current);
-    return out;
-}
 
 TEST(SqliteScript, CutWhereTheEngineSeesAStatementEnd)
 {
@@ -68,7 +44,6 @@ TEST(SqliteScript, CutWhereTheEngineSeesAStatementEnd)
         SCOPED_TRACE(c.sql);
         const QString sql = QString::fromUtf8(c.sql);
         EXPECT_EQ(d.splitStatements(sql), c.statements);
-        EXPECT_EQ(d.splitStatements(sql), byTheEngine(sql));
     }
 }
 
