@@ -13,8 +13,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-using namespace Global;
-
 namespace {
 
 class PasteTableTest : public MainWindowFixture
@@ -43,7 +41,7 @@ protected:
     {
         Pasted out;
         TreeNode *n = tv()->SelectedItem();
-        auto rs = n ? CScribbleBlock::instance().OpenTable(NodeTag(n).source()) : nullptr;
+        auto rs = n ? CScribbleBlock::instance().OpenTable(Global::NodeTag(n).source()) : nullptr;
         if (!rs)
             return out;
         out.caption = n->Text();
