@@ -550,8 +550,10 @@ private:
             m_rowHasHeader.last() = true;
         const int kept = std::clamp(m_maxColumns - m_x, 0, m_spans.columns);
         if (kept > 0) {
-            if (row.size() < m_x + kept)
-                row.resize(m_x + kept);
+            // The places a column span covers after the cell stay unstored unless a cell follows them:
+            // a short tag with a wide span must not make a long row.
+            if (row.size() <= m_x)
+                row.resize(m_x + 1);
             row[m_x] = text;
             if (m_spans.rows != 1) {
                 if (int(m_coveredUntil.size()) < m_x + kept)

@@ -46,7 +46,8 @@ private:
 struct HtmlTable
 {
     QString caption;
-    // The rows in order, each as long as its last cell reaches; rows without a cell are left out.
+    // The rows in order, each up to the first place of its last cell (what a span covers after it holds
+    // no value anyway); rows without a cell are left out.
     QList<QList<Cell>> rows;
     // The first row holds header (th) cells.
     bool headerRow = false;

@@ -185,7 +185,8 @@ TEST(ClipboardTableTest, CellsPastTheLimitAreCountedNotKept)
     ASSERT_EQ(t.rows.size(), 2);
     ASSERT_EQ(t.rows[0].size(), 1024);
     EXPECT_EQ(t.rows[0][1023], QStringLiteral("1023"));
-    EXPECT_EQ(t.rows[1].size(), 1000);
+    // A wide span stores its first place only.
+    EXPECT_EQ(t.rows[1].size(), 1);
 }
 
 TEST(ClipboardTableTest, ElementsAreCutOutByTheirTag)
