@@ -206,6 +206,9 @@ void frmStruct::setColumnSettings()
         "is used",
         [&] {
             m_grd->setVarType(ColType, vbLong);
+            // A new row's type is still to be chosen: its cell is empty, and its editor's list shows no
+            // choice (a number 0 would show as AutoNumber).
+            m_grd->setNullAllowed(ColType, true);
             m_grd->setVarType(ColSize, vbLong);
             m_grd->setNullAllowed(ColSize, true);
             m_grd->setColAlignment(ColSize, 6);
