@@ -86,6 +86,10 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types);
     goPast("an engine that tells no limit of its names gets the designer's names as they are made",
            [&] { catalog.maxNameLength = cnn.openDriver().dialect().maxIdentifierLength; });
+    // MariaDB and MySQL take 64 characters in a name; their ODBC drivers tell the bytes a table name may
+    // take in the widest character set, which is more.
+    if (driver == QLatin1String("~myodbc3.dll") && (catalog.maxNameLength <= 0 || catalog.maxNameLength > 64))
+        catalog.maxNameLength = 64;
     return catalog;
 }
 

@@ -348,6 +348,76 @@ TEST_P(DesignerWindowDb, ARefusedAlterChangesNothingOrSaysWhatStayed)
     }
 }
 
+// Index names the designer makes from a long table name fit the engine's limit and stay apart: two
+// unique columns of a table whose name is near the limit, marked in one alter and in one create.
+TEST_P(DesignerWindowDb, KeysOfATableWithALongNameGetNamesTheEngineTakes)
+{
+    const QString altered = QStringLiteral("dw_") + QString(57, u'l');
+    const QString created = QStringLiteral("dw_") + QString(57, u'n');
+    for (const QString &t : {altered, created})
+        goPastAndClear("a table left by an earlier run, or none",
+                       [&] { cnn().Execute(QStringLiteral("DROP TABLE ") + t); });
+    Err().Clear();
+    cnn().Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, alpha_code VARCHAR(10), "
+                                 "beta_code VARCHAR(10))")
+                      .arg(altered));
+    cnn().Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 'b')").arg(altered));
+    const QStringList before = rows(altered);
+    frmStruct *f = m_harness->design(altered);
+    ASSERT_TRUE(f);
+    for (const char *column : {"alpha_code", "beta_code"})
+        DesignerHarness::edit(f, DesignerHarness::rowOf(f, QString::fromLatin1(column)), 6,
+                              QStringLiteral("Unique"));
+    {
+        ScopedScriptedPresenter script;
+        f->cmdAlterTable_Click();
+        EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
+            << script->lastMessage().prompt.toStdString();
+    }
+    f->Unload();
+    QCoreApplication::processEvents();
+    QStringList shape = structure(altered);
+    for (const char *column : {"alpha_code", "beta_code"})
+        EXPECT_TRUE(lineOf(shape, QString::fromLatin1(column)).endsWith(QLatin1String(" 1 ")))
+            << shape.join(u'|').toStdString();
+    EXPECT_EQ(rows(altered), before);
+
+    m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+    f = frmStruct::sharedInstance();
+    ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+    const struct
+    {
+        const char *name, *type, *size, *unique;
+    } design[] = {{"id", "Long", "", "Primary"},
+                  {"first_code", "Text", "5", "Unique"},
+                  {"second_code", "Text", "5", "Unique"}};
+    int r = 1;
+    for (const auto &d : design) {
+        if (r > 1)
+            f->cmdAppend_Click();
+        DesignerHarness::edit(f, r, 1, QString::fromLatin1(d.name));
+        DesignerHarness::edit(f, r, 2, QString::fromLatin1(d.type));
+        if (*d.size)
+            DesignerHarness::edit(f, r, 3, QString::fromLatin1(d.size));
+        DesignerHarness::edit(f, r, 6, QString::fromLatin1(d.unique));
+        ++r;
+    }
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(created);
+        f->cmdCreateTable_Click();
+        EXPECT_EQ(script->asked().size(), 1u) << script->lastMessage().prompt.toStdString();
+    }
+    QCoreApplication::processEvents();
+    shape = structure(created);
+    for (const char *column : {"first_code", "second_code"})
+        EXPECT_TRUE(lineOf(shape, QString::fromLatin1(column)).endsWith(QLatin1String(" 1 ")))
+            << shape.join(u'|').toStdString();
+    for (const QString &t : {altered, created})
+        goPastAndClear("the test's tables go; one that could not be made is not there",
+                       [&] { cnn().Execute(QStringLiteral("DROP TABLE ") + t); });
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesignerWindowDb, ::testing::ValuesIn(engines()),
