@@ -203,6 +203,29 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // One row of a new design: name, type label, size (empty: none), nullability and key marker.
+    struct DesignLine
+    {
+        QString name, type, size;
+        bool nullable;
+        QString unique;
+    };
+    // Fills a new design's rows from its first, appending the others, as edits of the user's.
+    static void fill(frmStruct *f, const std::vector<DesignLine> &lines)
+    {
+        int r = 1;
+        for (const DesignLine &d : lines) {
+            if (r > 1)
+                f->cmdAppend_Click();
+            edit(f, r, 1, d.name);
+            edit(f, r, 2, d.type);
+            if (!d.size.isEmpty())
+                edit(f, r, 3, d.size);
+            editValue(f, r, 5, d.nullable);
+            edit(f, r, 6, d.unique);
+            ++r;
+        }
+    }
     static int rowOf(frmStruct *f, const QString &name)
     {
         for (int r = 1; r <= f->grd1()->Rows(); ++r)

@@ -39,24 +39,12 @@ protected:
     }
     // A new design of these rows (name, type label, size, nullable, key marker), created as `table`; the
     // messages shown.
-    QStringList create(const QString &table,
-                       const std::vector<std::tuple<QString, QString, QString, bool, QString>> &rows)
+    QStringList create(const QString &table, const std::vector<DesignerHarness::DesignLine> &rows)
     {
         m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
         frmStruct *f = frmStruct::create();
         EXPECT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
-        int r = 1;
-        for (const auto &[name, type, size, nullable, key] : rows) {
-            if (r > 1)
-                f->cmdAppend_Click();
-            H::edit(f, r, 1, name);
-            H::edit(f, r, 2, type);
-            if (!size.isEmpty())
-                H::edit(f, r, 3, size);
-            H::editValue(f, r, 5, nullable);
-            H::edit(f, r, 6, key);
-            ++r;
-        }
+        H::fill(f, rows);
         ScopedScriptedPresenter script;
         script->answerText(table);
         f->cmdCreateTable_Click();

@@ -111,28 +111,9 @@ TEST_P(DesignerWindowDb, CreateThroughTheWindowReadsBackAsDesigned)
     frmStruct *f = frmStruct::sharedInstance();
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     ASSERT_EQ(f->grd1()->Rows(), 1);
-    const struct
-    {
-        const char *name, *type, *size;
-        bool nullable;
-        const char *unique;
-    } design[] = {
-        {"id", "AutoNumber", "", false, "Primary"},
-        {"title", "Text", "30", false, "Unique"},
-        {"qty", "Long", "", true, "-"},
-    };
-    int r = 1;
-    for (const auto &d : design) {
-        if (r > 1)
-            f->cmdAppend_Click();
-        DesignerHarness::edit(f, r, 1, QString::fromLatin1(d.name));
-        DesignerHarness::edit(f, r, 2, QString::fromLatin1(d.type));
-        if (*d.size)
-            DesignerHarness::edit(f, r, 3, QString::fromLatin1(d.size));
-        DesignerHarness::editValue(f, r, 5, d.nullable);
-        DesignerHarness::edit(f, r, 6, QString::fromLatin1(d.unique));
-        ++r;
-    }
+    DesignerHarness::fill(f, {{"id", "AutoNumber", "", false, "Primary"},
+                              {"title", "Text", "30", false, "Unique"},
+                              {"qty", "Long", "", true, "-"}});
     EXPECT_TRUE(f->Caption().endsWith(QLatin1String(" *")));
 
     // Two Primary rows are refused before anything is sent.
@@ -385,23 +366,9 @@ TEST_P(DesignerWindowDb, KeysOfATableWithALongNameGetNamesTheEngineTakes)
     m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
     f = frmStruct::sharedInstance();
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
-    const struct
-    {
-        const char *name, *type, *size, *unique;
-    } design[] = {{"id", "Long", "", "Primary"},
-                  {"first_code", "Text", "5", "Unique"},
-                  {"second_code", "Text", "5", "Unique"}};
-    int r = 1;
-    for (const auto &d : design) {
-        if (r > 1)
-            f->cmdAppend_Click();
-        DesignerHarness::edit(f, r, 1, QString::fromLatin1(d.name));
-        DesignerHarness::edit(f, r, 2, QString::fromLatin1(d.type));
-        if (*d.size)
-            DesignerHarness::edit(f, r, 3, QString::fromLatin1(d.size));
-        DesignerHarness::edit(f, r, 6, QString::fromLatin1(d.unique));
-        ++r;
-    }
+    DesignerHarness::fill(f, {{"id", "Long", "", false, "Primary"},
+                              {"first_code", "Text", "5", true, "Unique"},
+                              {"second_code", "Text", "5", true, "Unique"}});
     {
         ScopedScriptedPresenter script;
         script->answerText(created);
