@@ -385,6 +385,98 @@ TEST_P(DesignerWindowDb, KeysOfATableWithALongNameGetNamesTheEngineTakes)
                        [&] { cnn().Execute(QStringLiteral("DROP TABLE ") + t); });
 }
 
+// The road of a table from New Table to its altered design, walked with clicks and keys alone: three
+// typed columns and a key created, then a rename, a retype and a new column in one Alter Table, the rows
+// kept, read back through a second connection.
+TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
+{
+    using H = DesignerHarness;
+    const QString table = QStringLiteral("dw_road");
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_road")); });
+    Err().Clear();
+    m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+    frmStruct *f = frmStruct::sharedInstance();
+    ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+    H::bringUp(f);
+    H::clickCell(f, 1, 1);
+    H::type(QStringLiteral("id"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("Long"));
+    H::clickCell(f, 1, 6);
+    H::type(QStringLiteral("P"));
+    H::clickButton(f->cmdAppend());
+    H::clickCell(f, 2, 1);
+    H::type(QStringLiteral("title"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("Text"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("30"));
+    H::clickButton(f->cmdAppend());
+    H::clickCell(f, 3, 1);
+    H::type(QStringLiteral("qty"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("Long"));
+    H::clickCell(f, 3, 5);
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(table);
+        H::clickButton(f->cmdCreateTable());
+        ASSERT_EQ(script->asked().size(), 1u) << script->lastMessage().prompt.toStdString();
+    }
+    QCoreApplication::processEvents();
+    // Name, size, nullability and key; the type codes each engine reads back its own way (SQLite's integer
+    // key numbers itself, its ODBC driver's texts are narrow), the number's checked apart.
+    const auto shape = [&] {
+        QStringList lines = structure(table);
+        const QStringList typed = lines;
+        lines.replaceInStrings(QRegularExpression(QStringLiteral("^(\\S+) -?\\d+ ")), QStringLiteral("\\1 "));
+        return std::make_pair(lines, typed);
+    };
+    auto [lines, typed] = shape();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("id  false 2 "), QStringLiteral("title 30 false 0 "),
+                                  QStringLiteral("qty  true 0 ")}));
+    EXPECT_TRUE(lineOf(typed, QStringLiteral("qty")).startsWith(QLatin1String("qty 3 ")))
+        << typed.join(u'|').toStdString();
+
+    cnn().Execute(QStringLiteral("INSERT INTO dw_road VALUES (1, 'a', 5)"));
+    cnn().Execute(QStringLiteral("INSERT INTO dw_road VALUES (2, 'it''s', NULL)"));
+    const QStringList before = rows(table);
+    f = m_harness->design(table);
+    ASSERT_TRUE(f);
+    H::bringUp(f);
+    H::clickCell(f, 2, 1);
+    H::type(QStringLiteral("heading"));
+    H::clickCell(f, 3, 2);
+    H::type(QStringLiteral("Double"));
+    H::clickButton(f->cmdAppend());
+    H::clickCell(f, 4, 1);
+    H::type(QStringLiteral("note"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("Text"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("10"));
+    H::clickCell(f, 4, 5);
+    {
+        ScopedScriptedPresenter script;
+        H::clickButton(f->cmdAlterTable());
+        EXPECT_TRUE(H::told(*script, QStringLiteral("Table altered")))
+            << script->lastMessage().prompt.toStdString();
+    }
+    f->Unload();
+    QCoreApplication::processEvents();
+    std::tie(lines, typed) = shape();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("id  false 2 "), QStringLiteral("heading 30 false 0 "),
+                                  QStringLiteral("qty  true 0 "), QStringLiteral("note 10 true 0 ")}));
+    EXPECT_TRUE(lineOf(typed, QStringLiteral("qty")).startsWith(QLatin1String("qty 5 ")))
+        << typed.join(u'|').toStdString();
+    QStringList expected = before;
+    expected.replaceInStrings(QStringLiteral(",title="), QStringLiteral(",heading="));
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("$")), QStringLiteral(",note=<null>"));
+    EXPECT_EQ(rows(table), expected);
+    goPastAndClear("the test's table goes", [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_road")); });
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesignerWindowDb, ::testing::ValuesIn(engines()),
