@@ -226,6 +226,34 @@ public:
             ++r;
         }
     }
+    // A new design's rows typed as a person types them: the Name cell clicked (a row after the first
+    // appended with the button), the name, Tab, the first letters of the type's label, Tab and the size
+    // where there is one; the Nullable box clicked where it is to be ticked; the Unique cell clicked and
+    // the first letter of the marker typed.
+    static void typeDesign(frmStruct *f, const std::vector<DesignLine> &lines)
+    {
+        int r = 1;
+        for (const DesignLine &d : lines) {
+            if (r > 1)
+                clickButton(f->cmdAppend());
+            clickCell(f, r, 1);
+            type(d.name);
+            key(Qt::Key_Tab);
+            type(d.type);
+            if (!d.size.isEmpty()) {
+                key(Qt::Key_Tab);
+                type(d.size);
+            }
+            if (d.nullable)
+                clickCell(f, r, 5);
+            if (d.unique != QLatin1String("-")) {
+                clickCell(f, r, 6);
+                type(d.unique.left(1));
+            }
+            ++r;
+        }
+        clickCell(f, 1, 1);
+    }
     static int rowOf(frmStruct *f, const QString &name)
     {
         for (int r = 1; r <= f->grd1()->Rows(); ++r)

@@ -399,25 +399,9 @@ TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
     frmStruct *f = frmStruct::sharedInstance();
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     H::bringUp(f);
-    H::clickCell(f, 1, 1);
-    H::type(QStringLiteral("id"));
-    H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("Long"));
-    H::clickCell(f, 1, 6);
-    H::type(QStringLiteral("P"));
-    H::clickButton(f->cmdAppend());
-    H::clickCell(f, 2, 1);
-    H::type(QStringLiteral("title"));
-    H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("Text"));
-    H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("30"));
-    H::clickButton(f->cmdAppend());
-    H::clickCell(f, 3, 1);
-    H::type(QStringLiteral("qty"));
-    H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("Long"));
-    H::clickCell(f, 3, 5);
+    H::typeDesign(f, {{"id", "Long", "", false, "Primary"},
+                      {"title", "Text", "30", false, "-"},
+                      {"qty", "Long", "", true, "-"}});
     {
         ScopedScriptedPresenter script;
         script->answerText(table);

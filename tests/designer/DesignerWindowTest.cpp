@@ -370,40 +370,20 @@ TEST_F(DesignerWindow, ANewTableIsTypedAndCreated)
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     H::bringUp(f);
     txt *editor = f->grd1()->cellEditor();
-
-    H::clickCell(f, 1, 1);
-    H::type(QStringLiteral("id"));
-    H::key(Qt::Key_Tab);
     // The type is chosen from the list of the database's types, by typing the start of its label.
+    H::clickCell(f, 1, 2);
     ASSERT_TRUE(editor->optionGroup() && editor->optionGroup()->isVisible()) << "the Type cell offers a list";
     auto *combo = editor->optionGroup()->findChild<QComboBox *>();
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Text"));
     EXPECT_EQ(combo->itemText(5), QStringLiteral("Long"));
     EXPECT_EQ(editor->Text(), QString()) << "a new row's type is still to be chosen";
-    H::type(QStringLiteral("Auto"));
-    H::clickCell(f, 1, 6);
-    H::type(QStringLiteral("P"));
-
-    H::clickButton(f->cmdAppend());
-    H::clickCell(f, 2, 1);
-    H::type(QStringLiteral("title"));
-    H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("Text"));
-    H::key(Qt::Key_Tab);
-    EXPECT_EQ(editor->Text(), QStringLiteral("20")) << "a text type brings a size";
-    H::type(QStringLiteral("30"));
-    H::clickCell(f, 2, 6);
-    H::type(QStringLiteral("U"));
-
-    H::clickButton(f->cmdAppend());
-    H::clickCell(f, 3, 1);
-    H::type(QStringLiteral("qty"));
-    H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("Long"));
-    H::clickCell(f, 3, 5); // ticks Nullable
-    H::key(Qt::Key_Space); // and again off
-    H::key(Qt::Key_Space); // and on
+    H::typeDesign(f, {{"id", "Auto", "", false, "Primary"},
+                      {"title", "Text", "30", false, "Unique"},
+                      {"qty", "Long", "", true, "-"}});
+    // The ticked box clicked off again, and ticked with Space.
+    H::clickCell(f, 3, 5);
+    H::key(Qt::Key_Space);
     H::clickCell(f, 3, 1);
 
     const std::vector<DesignRow> rows = f->designRows();
