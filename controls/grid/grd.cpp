@@ -233,6 +233,11 @@ grd::grd(QWidget *parent, Kind kind)
     // press and its release are part of the same gesture. Where the first click did not reach the cell
     // (the double-click is all the grid heard), the double-click steps it itself.
     connect(MSFlexGrid1, &FlexGrid::Click, this, [this] {
+        // The grid takes the focus back from the editor that its focus opened, as its press goes on: a
+        // click leaves the editor open on the cell clicked.
+        if (!m_editOpen && !m_temporaryMove && Row() > 0)
+            goPast("an editor that cannot open leaves the cell to be clicked again; the grid is as it was",
+                   [&] { ShowEditor(); });
         const qint64 now = m_clock.elapsed();
         if (now < m_skipClickUntil) {
             m_skipClickUntil = 0;

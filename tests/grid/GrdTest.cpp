@@ -95,6 +95,27 @@ TEST_F(GridFixture, EditorOpensOnTheCurrentCellAndWritesThrough)
     EXPECT_EQ(editor->Text(), "5");
 }
 
+// A window just shown, its grid without the focus: a click on the current cell opens the editor there and
+// the keys typed land in the cell.
+TEST_F(GridFixture, AClickOnTheCurrentCellOfAnUnfocusedGridOpensTheEditor)
+{
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(0, 280, 100, 20);
+    grid->setGeometry(0, 0, 600, 270);
+    grid->setCols(2);
+    grid->setRows(2);
+    show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->Row(), 1);
+    ASSERT_EQ(grid->col(), 1);
+    ASSERT_FALSE(grid->editorOpen());
+    clickCell(1, 1);
+    ASSERT_TRUE(grid->editorOpen());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(grid->Text(1, 1), "typed");
+}
+
 TEST_F(GridFixture, EditorKeysMoveOnlyWhereTheyMay)
 {
     grid->setCols(3);
