@@ -773,6 +773,44 @@ QString driverFile(const QString &connectionString)
 } // namespace
 } // namespace odbc
 
+namespace {
+// The names one of the driver manager's lists gives, in its order, each once.
+QStringList managerNames(bool drivers)
+{
+    odbc::Environment env;
+    QStringList names;
+    if (!env.h)
+        return names;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        SQLWCHAR name[512] = {};
+        SQLWCHAR other[1024] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT otherLength = 0;
+        const SQLRETURN rc =
+            drivers ? SQLDriversW(env.h, direction, name, 511, &nameLength, other, 1023, &otherLength)
+                    : SQLDataSourcesW(env.h, direction, name, 511, &nameLength, other, 1023, &otherLength);
+        if (!odbc::ok(rc))
+            break;
+        const QString n = QString::fromUtf16(reinterpret_cast<const char16_t *>(name)).trimmed();
+        if (!n.isEmpty() && !names.contains(n))
+            names << n;
+        direction = SQL_FETCH_NEXT;
+    }
+    return names;
+}
+} // namespace
+
+QStringList odbcDriverNames()
+{
+    return managerNames(true);
+}
+
+QStringList odbcDataSourceNames()
+{
+    return managerNames(false);
+}
+
 using odbc::Handle;
 using odbc::OdbcResult;
 
