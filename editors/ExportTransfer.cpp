@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Driver.h"
 #include "Field.h"
+#include "ProviderError.h"
 #include "Recordset.h"
 
 #include <algorithm>
@@ -107,13 +108,12 @@ void Transfer::Start()
     // Without savepoints a refused batch could leave part of itself behind, which the record-by-record
     // retry would then write twice: such a destination gets one record a statement.
     m_statementRows = m_savepoints ? std::clamp(kMostParameters / int(m_map.size()), 1, m_batchSize) : 1;
-    if (m_savepoints) {
-        const ado::DialectFacts &dialect = d.dialect();
-        QStringList columns;
-        for (const ColumnPair &p : m_map)
-            columns << ado::quoteIdentifier(dialect, p.destination);
+    QStringList columns;
+    for (const ColumnPair &p : m_map)
+        columns << ado::quoteIdentifier(d.dialect(), p.destination);
+    m_checks = d.valueChecks(DestinationName(), columns);
+    if (m_savepoints && m_batchSize > 1)
         m_bulk = d.bulkAppender(DestinationName(), columns);
-    }
     if (!m_source->BOF() || !m_source->EOF_())
         m_source->MoveFirst();
 }
@@ -152,28 +152,61 @@ bool Transfer::undoable(const std::function<void()> &work)
         return true;
     } catch (const ComError &e) {
         m_lastError = e.description();
-        if (opened) {
+        m_lost = IsConnectionLost(e);
+        if (opened && !m_lost) {
+            // Undoing to the savepoint also ends it.
             try {
                 d.rollbackToSavepoint(savepoint);
-                d.releaseSavepoint(savepoint);
             } catch (const ComError &undo) {
                 // The savepoint cannot be reached: the transaction is lost, and the refusal says why.
                 m_lastError += QStringLiteral("\n") + undo.description();
+                m_lost = IsConnectionLost(undo);
             }
         }
         return false;
     }
 }
 
+bool Transfer::IsConnectionLost(const ComError &e)
+{
+    const auto *provider = dynamic_cast<const ado::ProviderError *>(&e);
+    if (!provider)
+        return false;
+    // SQLSTATE class 08 is a connection exception; MySQL's and MariaDB's drivers tell a server gone
+    // away (2006) or a connection lost during a statement (2013) by their own numbers.
+    return provider->sqlState().startsWith(QLatin1String("08")) || provider->nativeError() == 2006 ||
+           provider->nativeError() == 2013;
+}
+
+QString Transfer::refusalOf(const std::vector<Variant> &values) const
+{
+    for (std::size_t i = 0; i < m_checks.size() && i < values.size(); ++i)
+        if (m_checks[i])
+            if (QString why = m_checks[i](values[i]); !why.isEmpty())
+                return why;
+    return {};
+}
+
 bool Transfer::insert(int rows, const std::vector<Variant> &values)
 {
     if (m_records)
         return addRecord(values);
+    if (rows == 1) {
+        // A value the destination would change is refused here, as the engine refuses one it cannot hold.
+        if (QString why = refusalOf(values); !why.isEmpty()) {
+            m_lastError = why;
+            m_lost = false;
+            return false;
+        }
+    }
     return undoable([&] { m_destination->run(insertStatement(rows), values); });
 }
 
 bool Transfer::addPending(const std::vector<Variant> &values)
 {
+    // A record the destination would change goes on its own, where it is refused.
+    if (!refusalOf(values).isEmpty())
+        return false;
     if (m_pendingRows == 0) {
         m_pendingStart = m_source->Bookmark();
         m_pendingSince.start();
@@ -208,6 +241,11 @@ void Transfer::flushPending()
             if (m_goodRows == 0)
                 m_oneByOne = 1;
         }
+    } else if (m_lost) {
+        // No record is to blame: the whole batch goes again once the connection is back.
+        m_source->setBookmark(m_pendingStart);
+        if (m_bulk)
+            m_bulk->discard();
     } else {
         // Refused: the same records one by one, to tell which one; where the engine named the record,
         // those before it go again as a batch.
@@ -236,7 +274,10 @@ void Transfer::dropPending()
 
 Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
 {
+    m_lost = false;
     for (;;) {
+        if (m_lost)
+            return Outcome::ConnectionLost;
         if (m_source->EOF_()) {
             if (m_pendingRows == 0)
                 return Outcome::Done;
@@ -253,6 +294,8 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
             for (int n = 0; n < m_batchSize && m_oneByOne > 0 && !m_source->EOF_(); ++n) {
                 if (insert(1, currentValues())) {
                     ++m_copied;
+                } else if (m_lost) {
+                    return Outcome::ConnectionLost; // the source stands on the record not sent
                 } else {
                     ++m_bad;
                     if (!m_skipAll)
@@ -323,7 +366,13 @@ void Transfer::Rollback()
         return;
     }
     m_inTransaction = false;
-    m_destination->RollbackTrans();
+    try {
+        m_destination->RollbackTrans();
+    } catch (const ComError &e) {
+        // A server that lost the connection keeps nothing of a transaction that was never committed.
+        if (!IsConnectionLost(e))
+            throw;
+    }
 }
 
 } // namespace ExportCore

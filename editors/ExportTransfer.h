@@ -12,6 +12,8 @@
 
 #include "Variant.h"
 
+class ComError;
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -41,7 +43,8 @@ class Transfer
 {
 public:
     // `schema` may be empty (the connection's default). `batchSize`: the records between two questions
-    // to Run's `interrupted`, and at most as many a statement where a batch is an INSERT.
+    // to Run's `interrupted`, and at most as many a statement where a batch is an INSERT; with 1 every
+    // record is a statement of its own.
     Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
              const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize = 200);
     // Into the records of a table that has no connection; `table` names it in messages.
@@ -56,14 +59,18 @@ public:
     // cannot be written (no mapped column, a source field that does not exist).
     void Start();
 
-    enum class Outcome { Done, BadRecord, Interrupted };
-    // Copies records until the source ends, a record is refused (unless every bad record is skipped) or
-    // `interrupted` answers true; it is asked every `batchSize` records, with nothing sent and unanswered,
-    // so what it runs may use the destination. Records read but not yet sent when it answers true are read
-    // again by the next Run.
+    // ConnectionLost: the destination's connection is gone (a record is not to blame); the source stands
+    // on the first record not copied, and Run tries again from there.
+    enum class Outcome { Done, BadRecord, Interrupted, ConnectionLost };
+    // Copies records until the source ends, a record is refused (unless every bad record is skipped), the
+    // destination's connection is lost or `interrupted` answers true; it is asked every `batchSize`
+    // records, with nothing sent and unanswered, so what it runs may use the destination. Records read but
+    // not yet sent when it answers true are read again by the next Run.
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.
     void Resolve(ErrorAction action);
+    // True for a failure that tells of a lost connection rather than of a refused value.
+    static bool IsConnectionLost(const ComError &e);
 
     // Ends the transaction. A commit the destination refuses raises and leaves the transaction open, so
     // the user can still roll back.
@@ -74,7 +81,7 @@ public:
     bool InTransaction() const { return m_inTransaction; }
     int Copied() const { return m_copied; }
     int BadRecords() const { return m_bad; }
-    // The refusal of the last bad record.
+    // The refusal of the last bad record, or the failure of a lost connection.
     const QString &LastError() const { return m_lastError; }
 
 private:
@@ -84,6 +91,8 @@ private:
     // of it left.
     bool undoable(const std::function<void()> &work);
     bool insert(int rows, const std::vector<Variant> &values);
+    // Why the destination would store a record's values other than they are (empty: it would not).
+    QString refusalOf(const std::vector<Variant> &values) const;
     bool addRecord(const std::vector<Variant> &values);
     // The batch being gathered: false when the current record must go on its own.
     bool addPending(const std::vector<Variant> &values);
@@ -101,6 +110,7 @@ private:
     int m_batchSize;
     int m_statementRows = 1; // records an INSERT
     std::unique_ptr<ado::BulkAppender> m_bulk;
+    std::vector<std::function<QString(const Variant &)>> m_checks; // per mapped column, where the engine has
     // The batch gathered and not yet sent: its first record and how long it has been gathered.
     std::vector<Variant> m_pending;
     int m_pendingRows = 0;
@@ -114,6 +124,7 @@ private:
     bool m_inTransaction = false;
     bool m_savepoints = false;
     bool m_skipAll = false;
+    bool m_lost = false; // the last statement failed for a lost connection
     int m_copied = 0;
     int m_bad = 0;
     QString m_lastError;

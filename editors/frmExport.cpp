@@ -22,6 +22,7 @@
 #include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "StdDataFormat.h"
 #include "TreeView.h"
@@ -224,48 +225,48 @@ frmExport::~frmExport() = default;
 
 // ---- states ----
 
-void frmExport::setState(int state)
+QString frmExport::infoText(int state)
 {
-    m_state = state;
-    QString info, startCaption, startTip, stopText, stopTip;
     switch (state) {
     case Ready:
-        info = QStringLiteral(
+        return QStringLiteral(
             "If you want to add the records to an existing table select the destination table from the tree "
             "view. If you want to create a new table and export to that table select a connection/catalog "
             "from the tree view.");
-        break;
     case DefiningDestination:
-        info = QStringLiteral("This window is blocked while you are defining the destination.");
-        break;
+        return QStringLiteral("This window is blocked while you are defining the destination.");
     case Running:
-        info = QStringLiteral("The export has been started. You may interrupt it using the [||") + kNbsp +
+        return QStringLiteral("The export has been started. You may interrupt it using the [||") + kNbsp +
                QStringLiteral("Pause] button.");
-        break;
     case Paused:
-        info = QStringLiteral("The export has been paused. You may resume it using the [>") + kNbsp +
+        return QStringLiteral("The export has been paused. You may resume it using the [>") + kNbsp +
                QStringLiteral("Resume] button or cancel it using the [") + kDel + kNbsp +
                QStringLiteral("Stop] button.");
-        break;
     case PausedOnError:
-        info = QStringLiteral("The export has been paused because there was an error. You may select what "
+        return QStringLiteral("The export has been paused because there was an error. You may select what "
                               "should happen to the bad record and resume the export using the [> Re&sume] "
                               "button or cancel the export using the [") +
                kDel +
                QStringLiteral(" Sto&p] button. Note that you may edit the source table prior to resume.");
-        break;
     case RunningAgain:
-        info = QStringLiteral("The export has been resumed. You may interrupt it again using the [||") +
+        return QStringLiteral("The export has been resumed. You may interrupt it again using the [||") +
                kNbsp + QStringLiteral("Pause] button.");
-        break;
     case Transferred:
-        info = QStringLiteral("The records have been transferred. You may now select [>") + kNbsp +
+        return QStringLiteral("The records have been transferred. You may now select [>") + kNbsp +
                QStringLiteral("Commit] to save the results or [") + kDel + kNbsp +
                QStringLiteral("Rollback] to rollback the entire export.");
-        break;
     default:
-        return; // passing: nothing but the state changes
+        return {};
     }
+}
+
+void frmExport::setState(int state)
+{
+    m_state = state;
+    if (state == Passing)
+        return; // nothing but the state changes
+    QString startCaption, startTip, stopText, stopTip;
+    const QString info = infoText(state);
     txtInfo->setText(info);
     switch (state) {
     case Ready:
@@ -321,6 +322,12 @@ void frmExport::press(QToolButton *button)
         optStop_Click();
 }
 
+bool frmExport::isSourceTable(const CTable &table) const
+{
+    TreeNode *source = m_source ? NodeOfTableForm(m_source) : nullptr;
+    return source && table.Node && table.Node->Key() == source->Key();
+}
+
 int frmExport::errorAction() const
 {
     const Variant v = txtErrorAction->Value();
@@ -349,6 +356,8 @@ void frmExport::NewNode()
         setTextOf(txtSchema, schema.Node ? schema.Caption() : QString());
     });
     goPastAndClear("with no table selected the export makes a new one", [&] { table = tree.ActiveTable(); });
+    if (table && isSourceTable(*table))
+        table.reset(); // a table is never appended to itself: in its place a new one is made
     if (table && table->Node) {
         setTextOf(txtTbl, table->Caption());
         txtTbl->setLocked(true);
@@ -544,7 +553,7 @@ void frmExport::optStart_Click()
         std::optional<CTable> table;
         goPastAndClear("with no table selected the export defines a new one",
                        [&] { table = CTree::instance().ActiveTable(); });
-        if (table && !table->Node)
+        if (table && (!table->Node || isSourceTable(*table)))
             table.reset();
         std::shared_ptr<ado::Recordset> source = m_source ? m_source->tbv1()->Recordset() : nullptr;
         if (designer())
@@ -744,6 +753,7 @@ void frmExport::runTransfer()
         m_badRecords = m_transfer->BadRecords();
         if (m_badRecords)
             showBadCount();
+        pbr1->setValue(pbr1->maximum()); // every record is done, copied or skipped
         optPause->setChecked(true);
         setState(Transferred);
         activateWindow();
@@ -755,6 +765,14 @@ void frmExport::runTransfer()
         break;
     case ExportCore::Transfer::Outcome::BadRecord:
         onBadRecord();
+        break;
+    case ExportCore::Transfer::Outcome::ConnectionLost:
+        // One failure for the whole connection, not one per record: shown once, then the export waits
+        // paused, where Resume tries again and Stop rolls back.
+        press(optPause);
+        MsgBox(m_transfer->LastError(), vbCritical, Caption());
+        activateWindow();
+        setFocus();
         break;
     case ExportCore::Transfer::Outcome::Interrupted:
         break; // Pause has set the state
@@ -821,15 +839,32 @@ void frmExport::Form_Resize()
     place(QStringLiteral("txtCat"), 22);
     place(QStringLiteral("txtSchema"), 22);
     place(QStringLiteral("txtTbl"), 22);
-    cmdOpenDest->setGeometry(margin + width - 130, y, 130, 24);
-    y += 30;
-    txtInfo->setGeometry(margin, y, width, 64);
-    y += 70;
-    const int bw = 90;
-    optStart->setGeometry(margin, y, bw, 28);
-    optPause->setGeometry(margin + bw + 6, y, bw, 28);
-    optStop->setGeometry(margin + 2 * (bw + 6), y, bw, 28);
-    y += 34;
-    place(QStringLiteral("txtErrorAction"), 60);
-    pbr1->setGeometry(margin, c->height() - margin - 16, width, 16);
+    // The explanation is shown whole: as high as the longest one of any state needs at this width.
+    int infoHeight = 0;
+    const QString shownInfo = txtInfo->text();
+    for (int state : {int(Ready), int(PausedOnError), int(Transferred)}) {
+        txtInfo->setText(infoText(state));
+        infoHeight = std::max(infoHeight, txtInfo->heightForWidth(width));
+    }
+    txtInfo->setText(shownInfo);
+    txtInfo->setGeometry(margin, y, width, infoHeight);
+    y += infoHeight + 4;
+    // The three options on the left, Open Destination right-aligned with the fields on the same row.
+    const int bw = 80, bh = 26;
+    optStart->setGeometry(margin, y, bw, bh);
+    optPause->setGeometry(margin + bw + 4, y, bw, bh);
+    optStop->setGeometry(margin + 2 * (bw + 4), y, bw, bh);
+    const int openWidth = std::max(110, cmdOpenDest->sizeHint().width());
+    cmdOpenDest->setGeometry(margin + width - openWidth, y, openWidth, bh);
+    y += bh + 4;
+    place(QStringLiteral("txtErrorAction"), 56);
+    // Every label holds its whole caption in the font it is shown in, the boxes lined up under the
+    // widest; set once the fields have their width, since a label wider than its field falls back.
+    int32_t labelWidth = 2000;
+    for (txt *t : {txtCon, txtCat, txtSchema, txtTbl, txtErrorAction})
+        labelWidth = std::max(labelWidth, int32_t(pixelsToTwipsX(t->label()->sizeHint().width() + 8)));
+    for (txt *t : {txtCon, txtCat, txtSchema, txtTbl, txtErrorAction})
+        if (t->LabelWidth() != labelWidth)
+            t->setLabelWidth(labelWidth);
+    pbr1->setGeometry(margin, std::max(y, c->height() - margin - 14), width, 14);
 }

@@ -107,6 +107,8 @@ private:
     frmExport();
     ~frmExport() override;
     void setState(int state);
+    // The explanation shown in a state (empty while passing).
+    static QString infoText(int state);
     // Sets a button down by code, which runs its click as the user's click would.
     void press(QToolButton *button);
     void runTransfer();
@@ -118,6 +120,9 @@ private:
     // Ends the transfer object unless it is still running (a Stop pressed inside its loop).
     void dropTransfer();
     int errorAction() const;
+    // The source window's own table: never the destination, since appending a table to itself would
+    // read the records it writes.
+    bool isSourceTable(const CTable &table) const;
     // Opens the table designer in its export mode; it answers through StartExport or
     // CancelExportDefineDest.
     void defineInDesigner(std::optional<CTable> table, const QString &name,

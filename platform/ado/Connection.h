@@ -101,7 +101,10 @@ public:
         try {
             return f();
         } catch (const ComError &e) {
-            fail(e);
+            // Passed on as it was thrown: an engine's failure keeps its SQL state for the caller.
+            m_errors.Clear();
+            m_errors.add(e);
+            throw;
         }
     }
     // Runs a statement to its end; returns rows affected.

@@ -440,7 +440,8 @@ public:
     virtual void rollbackTransaction();
     virtual bool inTransaction() const { return false; }
     // FeatureSavepoints: a nested unit that can be undone alone, which also makes a script all or
-    // nothing. Outside a transaction the engine opens one for it. The default raises 3251.
+    // nothing. Outside a transaction the engine opens one for it. Released or rolled back to, a savepoint
+    // is ended: it is not released after a rollback to it. The default raises 3251.
     virtual void savepoint(const QString &name);
     virtual void releaseSavepoint(const QString &name);
     virtual void rollbackToSavepoint(const QString &name);
@@ -467,6 +468,12 @@ public:
     // INSERT each. `table` and `columns` are written as a statement names them (quoted). None by default,
     // nor when the table cannot be described: the caller then inserts, which reports why.
     virtual std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns);
+    // Where the engine would keep something other than a value given for a column (SQLite's numeric
+    // columns round a number of more than 15 significant digits): one check per column of `columns` of
+    // `table` (named as a statement names them), each giving why a value cannot be stored as it is, or
+    // an empty text. None by default: the engine stores what it takes or refuses it itself.
+    using ValueCheck = std::function<QString(const Variant &)>;
+    virtual std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns);
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.
@@ -612,6 +619,14 @@ public:
     }
     void compactInto(const QString &destination) override { m_inner->compactInto(destination); }
     std::unique_ptr<Driver> openAnother() const override { return m_inner->openAnother(); }
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override
+    {
+        return m_inner->bulkAppender(table, columns);
+    }
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override
+    {
+        return m_inner->valueChecks(table, columns);
+    }
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override
     {
         return m_inner->typeName(type, definedSize, precision, numericScale);

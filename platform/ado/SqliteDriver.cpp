@@ -111,9 +111,11 @@ Variant decimalVariant(int64_t v)
 }
 
 // SQLite keeps whatever bytes a text was given, valid UTF-8 or not. A byte that starts no valid sequence
-// is read as the lone surrogate U+DC00 + byte and written back as that byte, so that a value read and
-// bound again (a key, a value compared before a change) is the very bytes the row holds.
-constexpr char16_t kRawByteBase = 0xDC00;
+// is read as the lone surrogate U+DC00 + byte and written back as that byte (provider::bytesOfText), so
+// that a value read and bound again (a key, a value compared before a change) is the very bytes the row
+// holds.
+using provider::bytesOfText;
+using provider::kRawByteBase;
 
 int utf8SequenceLength(const unsigned char *p, size_t n)
 {
@@ -166,29 +168,6 @@ QString textOfBytes(const char *data, size_t size)
         out += QString::fromUtf8(data + i, len);
         i += size_t(len);
     }
-    return out;
-}
-
-QByteArray bytesOfText(const QString &text)
-{
-    const auto isRawByte = [](QChar c) {
-        return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
-    };
-    if (std::none_of(text.begin(), text.end(), isRawByte))
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // A raw byte is a lone low surrogate: the high surrogate of a pair never precedes it.
-        if (!isRawByte(c) || (i > 0 && text.at(i - 1).isHighSurrogate()))
-            continue;
-        out += QStringView(text).mid(from, i - from).toUtf8();
-        out += char(c.unicode() - kRawByteBase);
-        from = i + 1;
-    }
-    out += QStringView(text).mid(from).toUtf8();
     return out;
 }
 
@@ -776,6 +755,78 @@ void SqliteDriver::open(const OpenArguments &args)
     m_file = path;
     m_mode = args.mode;
     m_catalog = QStringLiteral("main");
+}
+
+namespace {
+
+// The significant digits of a number's plain text ("-0012.3400" has 4), or -1 for a text that is no
+// plain number.
+int significantDigits(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+        return -1;
+    QString digits = m.captured(1) + m.captured(2);
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    return int(digits.size());
+}
+
+} // namespace
+
+std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, const QStringList &columns)
+{
+    std::vector<ValueCheck> checks;
+    std::unique_ptr<DriverResult> described;
+    // A table that cannot be described gets no checks: the inserts that follow give the reason.
+    if (!goPastAndClear("the inserts into a table that cannot be described say why",
+                        [&] {
+                            described = prepare(
+                                QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table), {});
+                        }) ||
+        described->columnCount() != columns.size())
+        return {};
+    for (int i = 0; i < columns.size(); ++i) {
+        // SQLite's rules of a declared type's affinity: only the numeric ones change what they take.
+        const QString declared = described->column(i).declaredType.toUpper();
+        const bool real =
+            !declared.contains(QLatin1String("INT")) &&
+            (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("FLOA")) ||
+             declared.contains(QLatin1String("DOUB")));
+        const bool numeric =
+            declared.contains(QLatin1String("INT")) || real ||
+            !(declared.isEmpty() || declared.contains(QLatin1String("CHAR")) ||
+              declared.contains(QLatin1String("CLOB")) || declared.contains(QLatin1String("TEXT")) ||
+              declared.contains(QLatin1String("BLOB")));
+        if (!numeric) {
+            checks.emplace_back();
+            continue;
+        }
+        const QString column = columns.at(i);
+        checks.emplace_back([real, column](const Variant &v) -> QString {
+            // Binary numbers are stored as they are; exact ones and texts are converted.
+            if (v.vt() != vbString && v.vt() != vbDecimal && v.vt() != vbCurrency)
+                return {};
+            QString text = provider::textOfValue(v);
+            const int digits = significantDigits(text);
+            if (digits <= 15)
+                return {};
+            // An integer that fits 64 bits is kept whole, except where the column makes every number a REAL.
+            static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
+            bool fits = false;
+            if (!real && integer.match(text).hasMatch())
+                text.trimmed().toLongLong(&fits);
+            if (fits)
+                return {};
+            return QStringLiteral("SQLite keeps 15 significant digits of a number: %1 cannot be stored "
+                                  "exactly in the column %2.")
+                .arg(text.trimmed(), column);
+        });
+    }
+    return checks;
 }
 
 std::unique_ptr<Driver> SqliteDriver::openAnother() const

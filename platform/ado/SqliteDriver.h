@@ -68,6 +68,8 @@ public:
     void compactInto(const QString &destination) override;
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
     std::unique_ptr<Driver> openAnother() const override;
+    // A column of numeric affinity keeps a number of more than 15 significant digits as a rounded REAL.
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;

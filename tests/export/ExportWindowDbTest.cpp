@@ -19,6 +19,7 @@
 #include "txt.h"
 
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -311,6 +312,79 @@ TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaSelected)
               (QStringList{QStringLiteral("1|one"), QStringLiteral("2|two")}));
     run(to,
         {QStringLiteral("DROP SCHEMA exp_side CASCADE"), QStringLiteral("DROP SCHEMA exp_other CASCADE")});
+}
+
+using ExportWindowDbLost = ExportWindowDb;
+
+// The destination's server connection is killed while the export runs: that is one error, shown once,
+// not a refusal of every record after it; the export waits paused, Resume tries again (and is told once
+// more while the connection is still gone), and Stop leaves nothing in the destination.
+TEST_F(ExportWindowDbLost, ALostDestinationIsOneErrorAndTheExportWaits)
+{
+    const QString from = connectionString(SQLite);
+    run(from,
+        {QStringLiteral("DROP TABLE IF EXISTS lsrc"),
+         QStringLiteral("CREATE TABLE lsrc (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO lsrc SELECT i, 'r' || i FROM n")});
+    start(QString());
+    TreeNode *source = openInMain(from);
+    for (const Engine engine : {PostgreSQL, MariaDB}) {
+        SCOPED_TRACE(engine == PostgreSQL ? "PostgreSQL" : "MariaDB");
+        const QString to = connectionString(engine);
+        run(to, {QStringLiteral("DROP TABLE IF EXISTS ldst"),
+                 QStringLiteral("CREATE TABLE ldst (id INTEGER PRIMARY KEY, name VARCHAR(20))")});
+        TreeNode *destination = openInMain(to);
+        ASSERT_TRUE(source && destination && source != destination);
+        frmExport *x =
+            frmExport::existing() ? frmExport::existing() : exportFrom(source, QStringLiteral("lsrc"));
+        ASSERT_NE(x, nullptr);
+        TreeNode *dst = findObject(tv(), QStringLiteral("ldst"), ownCatalog(destination));
+        ASSERT_NE(dst, nullptr);
+        select(dst);
+        auto cnn = Connections().at(Global::connectionNumber(destination->Key()));
+        const QString session =
+            CStr(cnn->Execute(engine == PostgreSQL ? QStringLiteral("SELECT pg_backend_pid()")
+                                                   : QStringLiteral("SELECT CONNECTION_ID()"))
+                     ->Fields()
+                     .Item(0)
+                     ->Value());
+        bool killed = false;
+        auto link = QObject::connect(x->pbr1, &QProgressBar::valueChanged, x, [&](int value) {
+            if (killed || value == 0)
+                return;
+            killed = true;
+            run(to, {engine == PostgreSQL ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(session)
+                                          : QStringLiteral("KILL %1").arg(session)});
+        });
+        ScopedScriptedPresenter script;
+        x->optStart->click();
+        ASSERT_EQ(x->state(), frmExport::DefiningDestination);
+        frmStruct::sharedInstance()->cmdCreateTable()->click();
+        QObject::disconnect(link);
+        ASSERT_TRUE(killed);
+        auto critical = [&] {
+            int n = 0;
+            for (const auto &a : script->asked())
+                n += a.kind == ScriptedPresenter::Asked::Message && (a.style & vbCritical) == vbCritical;
+            return n;
+        };
+        EXPECT_EQ(critical(), 1) << qPrintable(script->lastMessage().prompt);
+        EXPECT_EQ(x->state(), frmExport::Paused) << qPrintable(script->lastMessage().prompt);
+        EXPECT_EQ(x->badRecords(), 0);
+        EXPECT_FALSE(x->txtErrorAction->isVisible());
+
+        // Resume: the connection is still gone, which is said once more, and the export waits again.
+        x->optStart->click();
+        EXPECT_EQ(critical(), 2);
+        EXPECT_EQ(x->state(), frmExport::Paused);
+
+        script->answer(vbNo);
+        x->optStop->click();
+        EXPECT_EQ(x->state(), frmExport::Ready);
+        EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
+        EXPECT_EQ(rows(to, QStringLiteral("SELECT COUNT(*) FROM ldst")), QStringList{"0"});
+    }
 }
 
 std::string pairName(const ::testing::TestParamInfo<Pair> &info)

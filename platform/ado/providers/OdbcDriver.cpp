@@ -84,6 +84,11 @@ struct Handle
     std::shared_ptr<Handle> parent;
     // A connection's statement running aside, while one does.
     WorkAside aside;
+    // Texts are bound and read as their UTF-8 bytes rather than as wide characters: MariaDB's driver
+    // miscounts the length of a wide text holding a character whose low byte is 0xD8 to 0xDB (Ø, Ú,
+    // 付...), taking one character past its end for each, so such a text would arrive with characters it
+    // never had; and it ends a wide text it reads at its first NUL.
+    bool utf8Texts = false;
 };
 
 struct Environment
@@ -281,7 +286,7 @@ struct Bindings
     std::vector<SQLLEN> indicators;
 };
 
-void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b)
+void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b, bool utf8Texts)
 {
     const size_t n = params.size();
     b.buffers.resize(n);
@@ -345,6 +350,12 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
                 size = 28;
                 const int point = int(text.indexOf(u'.'));
                 digits = SQLSMALLINT(point < 0 ? 0 : text.size() - point - 1);
+            } else if (utf8Texts) {
+                const QString text = provider::textOfValue(v);
+                buf = provider::bytesOfText(text);
+                cType = SQL_C_CHAR;
+                sqlType = text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                size = SQLULEN(std::max<qsizetype>(text.size(), 1));
             } else {
                 const QString text = provider::textOfValue(v);
                 buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -388,7 +399,7 @@ public:
             m_prepared = true;
             if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
                 raise(SQL_HANDLE_STMT, m_stmt->h);
-            bindParameters(m_stmt->h, m_params, m_bindings);
+            bindParameters(m_stmt->h, m_params, m_bindings, m_stmt->parent->utf8Texts);
             describe();
         } else {
             // Catalog functions run at once; their columns are known afterwards.
@@ -452,7 +463,7 @@ public:
         SQLFreeStmt(m_stmt->h, SQL_RESET_PARAMS);
         m_params = params;
         m_bindings = Bindings();
-        bindParameters(m_stmt->h, m_params, m_bindings);
+        bindParameters(m_stmt->h, m_params, m_bindings, m_stmt->parent->utf8Texts);
         m_started = false;
         m_done = false;
         m_affected = 0;
@@ -645,14 +656,19 @@ private:
             default:
                 break;
             }
-            // Text and binary arrive in pieces until the driver has given it all.
+            // Text and binary arrive in pieces until the driver has given it all. A connection that binds
+            // texts as UTF-8 reads them so too: MariaDB's driver ends a wide text at its first NUL.
             const bool binary = isBinary(t);
+            const bool narrow = !binary && m_stmt->parent->utf8Texts;
             QByteArray data;
             char buffer[8192];
             bool isNull = false;
             for (;;) {
-                const SQLRETURN rc = SQLGetData(m_stmt->h, col, binary ? SQL_C_BINARY : SQL_C_WCHAR, buffer,
-                                                sizeof buffer, &ind);
+                const SQLRETURN rc = SQLGetData(m_stmt->h, col,
+                                                binary   ? SQL_C_BINARY
+                                                : narrow ? SQL_C_CHAR
+                                                         : SQL_C_WCHAR,
+                                                buffer, sizeof buffer, &ind);
                 if (rc == SQL_NO_DATA)
                     break;
                 if (!ok(rc))
@@ -661,9 +677,11 @@ private:
                     isNull = true;
                     break;
                 }
-                const qsizetype room = binary ? qsizetype(sizeof buffer) : qsizetype(sizeof buffer) - 2;
+                const qsizetype room = binary   ? qsizetype(sizeof buffer)
+                                       : narrow ? qsizetype(sizeof buffer) - 1
+                                                : qsizetype(sizeof buffer) - 2;
                 qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
-                if (!binary && rc == SQL_SUCCESS) {
+                if (!binary && !narrow && rc == SQL_SUCCESS) {
                     // The last piece of a text ends at its terminating NUL. Some drivers (MariaDB's
                     // for narrow columns) count fewer bytes than they wrote, which would cut the text.
                     const auto *units = reinterpret_cast<const char16_t *>(buffer);
@@ -680,6 +698,8 @@ private:
                 continue;
             if (binary)
                 m_row[i] = Variant::byteArray(data);
+            else if (narrow)
+                m_row[i] = Variant(QString::fromUtf8(data));
             else
                 m_row[i] = Variant(QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()),
                                                       data.size() / 2));
@@ -908,6 +928,18 @@ void OdbcDriver::open(const OpenArguments &args)
     else if (isDbms("PostgreSQL"))
         m_dialect.autoNumberKey = QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
     m_dialect.defaultCatalog = databaseName();
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
+        // The bytes of a text bound as UTF-8 are read in the connection's character set.
+        QString sent, read;
+        goPastAndClear("texts stay bound as wide characters when the character set cannot be read", [&] {
+            auto r = prepare(QStringLiteral("SELECT @@character_set_client, @@character_set_results"), {});
+            if (r->next()) {
+                sent = odbc::str(r->value(0));
+                read = odbc::str(r->value(1));
+            }
+        });
+        m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
+    }
 }
 
 void OdbcDriver::waitForWorkAside() const
@@ -1081,6 +1113,7 @@ void OdbcDriver::releaseSavepoint(const QString &name)
 void OdbcDriver::rollbackToSavepoint(const QString &name)
 {
     exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+    exec(QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(m_dialect, name));
 }
 
 void OdbcDriver::interrupt()

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -846,6 +847,29 @@ Variant valueFromText(const QString &text, DataTypeEnum type)
         break;
     }
     return Variant(text);
+}
+
+QByteArray bytesOfText(const QString &text)
+{
+    const auto isRawByte = [](QChar c) {
+        return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
+    };
+    if (std::none_of(text.begin(), text.end(), isRawByte))
+        return text.toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A raw byte is a lone low surrogate: the high surrogate of a pair never precedes it.
+        if (!isRawByte(c) || (i > 0 && text.at(i - 1).isHighSurrogate()))
+            continue;
+        out += QStringView(text).mid(from, i - from).toUtf8();
+        out += char(c.unicode() - kRawByteBase);
+        from = i + 1;
+    }
+    out += QStringView(text).mid(from).toUtf8();
+    return out;
 }
 
 QString textOfValue(const Variant &v)

@@ -74,6 +74,12 @@ Variant valueFromText(const QString &text, DataTypeEnum type);
 Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type);
 // A value as the text an engine reads back to the same value (numbers invariant, dates ISO).
 QString textOfValue(const Variant &v);
+// A byte of a text that was no valid UTF-8 where it was read (SQLite keeps any bytes) stands in the text
+// as the lone surrogate U+DC00 + byte.
+constexpr char16_t kRawByteBase = 0xDC00;
+// A text's UTF-8 with each such byte written as itself, so that it goes back as the very bytes it was
+// read as, and an engine that holds only valid UTF-8 refuses it rather than store something else.
+QByteArray bytesOfText(const QString &text);
 // "{XXXXXXXX-...}" as ADO shows a GUID.
 QString guidText(const QString &engineText);
 
