@@ -14,10 +14,13 @@ namespace ExportCore {
 namespace {
 
 // A bulk batch is sent once it holds this many records or its records took this long to read: large
-// enough that the statements around it cost little, small enough that the engine takes it in a few tens
-// of milliseconds, which is how long the event loop then waits.
+// enough that the savepoint and the statements around it cost little; the event loop runs while the
+// engine takes it. A streaming batch (PostgreSQL's COPY) is stored while it is read, so it may be longer.
 constexpr int kBulkRows = 5000;
-constexpr int kBulkMilliseconds = 25;
+constexpr int kBulkMilliseconds = 50;
+constexpr int kStreamingRows = 50000;
+constexpr int kStreamingMilliseconds = 500;
+const QString kSavepoint = QStringLiteral("export_batch");
 // Values an INSERT binds at most: every engine takes this many.
 constexpr int kMostParameters = 30000;
 
@@ -114,6 +117,11 @@ void Transfer::Start()
     m_checks = d.valueChecks(DestinationName(), columns);
     if (m_savepoints && m_batchSize > 1)
         m_bulk = d.bulkAppender(DestinationName(), columns);
+    // Rows may go to the engine while more are read only where reading them does not use the
+    // destination's connection too.
+    m_streaming = m_bulk && m_source->ActiveConnection() != m_destination;
+    if (m_bulk)
+        m_bulk->setStreaming(m_streaming);
     if (!m_source->BOF() || !m_source->EOF_())
         m_source->MoveFirst();
 }
@@ -139,7 +147,7 @@ bool Transfer::addRecord(const std::vector<Variant> &values)
 bool Transfer::undoable(const std::function<void()> &work)
 {
     ado::Driver &d = m_destination->openDriver();
-    const QString savepoint = QStringLiteral("export_batch");
+    const QString &savepoint = kSavepoint;
     bool opened = false;
     try {
         if (m_savepoints) {
@@ -211,6 +219,17 @@ bool Transfer::addPending(const std::vector<Variant> &values)
         m_pendingStart = m_source->Bookmark();
         m_pendingSince.start();
     }
+    if (m_bulk && !m_batchOpen) {
+        // The batch's savepoint comes before its first row, which may go to the engine at once.
+        try {
+            m_destination->openDriver().savepoint(kSavepoint);
+        } catch (const ComError &e) {
+            m_lastError = e.description();
+            m_lost = IsConnectionLost(e);
+            return false;
+        }
+        m_batchOpen = true;
+    }
     if (m_bulk) {
         if (!m_bulk->add(values.data()))
             return false;
@@ -223,10 +242,40 @@ bool Transfer::addPending(const std::vector<Variant> &values)
 
 bool Transfer::flushBulk()
 {
-    if (undoable([&] { m_bulk->flush(); }))
+    try {
+        m_bulk->flush();
+        closeBatch(true);
         return true;
-    m_bulk->discard(); // when the savepoint was refused, the batch was never sent
-    return false;
+    } catch (const ComError &e) {
+        m_lastError = e.description();
+        m_lost = IsConnectionLost(e);
+        m_bulk->discard();
+        if (m_lost) {
+            m_batchOpen = false;
+        } else {
+            try {
+                closeBatch(false);
+            } catch (const ComError &undo) {
+                // The savepoint cannot be reached: the transaction is lost, and the refusal says why.
+                m_lastError += QStringLiteral("\n") + undo.description();
+                m_lost = IsConnectionLost(undo);
+            }
+        }
+        return false;
+    }
+}
+
+void Transfer::closeBatch(bool keep)
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    ado::Driver &d = m_destination->openDriver();
+    // Undoing to the savepoint also ends it.
+    if (keep)
+        d.releaseSavepoint(kSavepoint);
+    else
+        d.rollbackToSavepoint(kSavepoint);
 }
 
 void Transfer::flushPending()
@@ -263,11 +312,16 @@ void Transfer::flushPending()
 
 void Transfer::dropPending()
 {
+    if (m_bulk) {
+        // What a streaming batch sent already goes with its savepoint.
+        m_bulk->discard();
+        goPastAndClear("a batch whose savepoint is gone goes with the rollback the caller makes next",
+                       [&] { closeBatch(false); });
+        m_batchOpen = false;
+    }
     if (m_pendingRows == 0)
         return;
     m_source->setBookmark(m_pendingStart);
-    if (m_bulk)
-        m_bulk->discard();
     m_pending.clear();
     m_pendingRows = 0;
 }
@@ -322,8 +376,9 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
         // again in a later batch.
         if (alone)
             m_goodRows = 0;
-        if (alone || !m_bulk || (m_goodRows > 0 && m_pendingRows >= m_goodRows) ||
-            m_pendingRows >= kBulkRows || m_pendingSince.elapsed() >= kBulkMilliseconds)
+        if (alone || !m_bulk || (m_goodRows > 0 && m_pendingRows >= m_goodRows) || m_bulk->full() ||
+            m_pendingRows >= (m_streaming ? kStreamingRows : kBulkRows) ||
+            m_pendingSince.elapsed() >= (m_streaming ? kStreamingMilliseconds : kBulkMilliseconds))
             flushPending();
         if (alone && m_oneByOne == 0)
             m_oneByOne = 1;

@@ -64,8 +64,9 @@ public:
     enum class Outcome { Done, BadRecord, Interrupted, ConnectionLost };
     // Copies records until the source ends, a record is refused (unless every bad record is skipped), the
     // destination's connection is lost or `interrupted` answers true; it is asked every `batchSize`
-    // records, with nothing sent and unanswered, so what it runs may use the destination. Records read but
-    // not yet sent when it answers true are read again by the next Run.
+    // records, while a batch may be on its way to the destination: what it runs must leave the
+    // destination alone. Records read but not yet stored when it answers true are read again by the next
+    // Run.
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.
     void Resolve(ErrorAction action);
@@ -99,6 +100,8 @@ private:
     // Sends the batch; a refused one is read again, record by record.
     void flushPending();
     bool flushBulk();
+    // Ends the bulk batch's savepoint: released, or rolled back to with all the batch sent.
+    void closeBatch(bool keep);
     void dropPending();
 
     std::shared_ptr<ado::Recordset> m_source;
@@ -124,7 +127,9 @@ private:
     bool m_inTransaction = false;
     bool m_savepoints = false;
     bool m_skipAll = false;
-    bool m_lost = false; // the last statement failed for a lost connection
+    bool m_lost = false;      // the last statement failed for a lost connection
+    bool m_batchOpen = false; // the bulk batch's savepoint is open
+    bool m_streaming = false; // the bulk batch goes to the engine while it is read
     int m_copied = 0;
     int m_bad = 0;
     QString m_lastError;

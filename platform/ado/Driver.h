@@ -340,12 +340,18 @@ public:
     // Adds a row (one value per column); false, adding nothing, when the row must be inserted instead.
     virtual bool add(const Variant *values) = 0;
     virtual int pending() const = 0;
-    // Sends the pending rows; raises the engine's refusal, which stores none of them. Nothing is pending
+    // Sends the pending rows and waits for the engine's answer (the event loop turning meanwhile where the
+    // engine may take long); raises the engine's refusal, which stores none of them. Nothing is pending
     // afterwards either way.
     virtual void flush() = 0;
     virtual void discard() = 0;
     // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
     virtual int refusedRow() const { return 0; }
+    // Whether rows added may go to the engine before the flush, while more are read (PostgreSQL's COPY
+    // streams them): the caller allows it only where nothing else uses the connection until the flush.
+    virtual void setStreaming(bool) {}
+    // The pending rows hold as much as one flush should send: the caller flushes before adding more.
+    virtual bool full() const { return false; }
 };
 
 class Driver

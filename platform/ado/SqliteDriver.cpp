@@ -829,6 +829,90 @@ std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, 
     return checks;
 }
 
+namespace {
+
+// The rows are kept as given and stepped through the one prepared INSERT at the flush, each bound as
+// the INSERT of the row alone binds it, so the engine stores and refuses exactly the same.
+class SqliteAppender : public BulkAppender
+{
+public:
+    SqliteAppender(const SqliteDriver *driver, StmtPtr insert, int columns)
+        : m_driver(driver)
+        , m_insert(std::move(insert))
+        , m_columns(columns)
+    {
+    }
+
+    bool add(const Variant *values) override
+    {
+        m_rows.insert(m_rows.end(), values, values + m_columns);
+        ++m_count;
+        return true;
+    }
+    int pending() const override { return m_count; }
+    void discard() override
+    {
+        m_rows.clear();
+        m_count = 0;
+    }
+    int refusedRow() const override { return m_refusedRow; }
+
+    void flush() override
+    {
+        m_refusedRow = 0;
+        const std::vector<Variant> rows = std::exchange(m_rows, {});
+        const int count = std::exchange(m_count, 0);
+        m_driver->waitForStepAside();
+        sqlite3_stmt *s = m_insert.get();
+        for (int r = 0; r < count; ++r) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            int rc = SQLITE_OK;
+            for (int c = 0; c < m_columns && rc == SQLITE_OK; ++c)
+                rc = bindValue(s, c + 1, rows[size_t(r) * size_t(m_columns) + size_t(c)]);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                m_refusedRow = r + 1;
+                sqlite3_reset(s);
+                m_driver->raise(rc);
+            }
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+
+private:
+    const SqliteDriver *m_driver;
+    StmtPtr m_insert;
+    int m_columns;
+    std::vector<Variant> m_rows;
+    int m_count = 0;
+    int m_refusedRow = 0;
+};
+
+} // namespace
+
+std::unique_ptr<BulkAppender> SqliteDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    if (columns.isEmpty() || !m_db)
+        return nullptr;
+    waitForStepAside();
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, columns.join(u','), marks.join(u','))
+                               .toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    // A table that cannot be written gets no bulk path: the inserts that follow give the reason.
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return std::make_unique<SqliteAppender>(this, StmtPtr(raw), int(columns.size()));
+}
+
 std::unique_ptr<Driver> SqliteDriver::openAnother() const
 {
     // A database in memory is this connection's alone.

@@ -70,6 +70,8 @@ public:
     std::unique_ptr<Driver> openAnother() const override;
     // A column of numeric affinity keeps a number of more than 15 significant digits as a rounded REAL.
     std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
+    // One INSERT prepared for the whole export and stepped again for each row.
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;

@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <condition_variable>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -721,6 +722,239 @@ private:
     bool m_started = false;
     bool m_done = false;
     int64_t m_affected = 0;
+};
+
+// The rows of an export into one table, sent as arrays of parameters of one INSERT prepared for the
+// whole export: a column's values lie side by side in one buffer of the C type the column's SQL type
+// asks for, and one execute stores them all. The execute runs on a thread of the pool while the event
+// loop turns here; whatever else reaches the connection meanwhile waits for it (WorkAside). A value the
+// arrays cannot carry as the INSERT of the row alone binds it is left to that INSERT.
+class ArrayAppender : public BulkAppender
+{
+public:
+    enum Kind { Integer, Real, Bytes, Text };
+
+    ArrayAppender(std::shared_ptr<Handle> dbc, std::unique_ptr<Handle> stmt, std::vector<Kind> kinds,
+                  std::vector<SQLSMALLINT> sqlTypes, std::mutex *runningMutex, void **running)
+        : m_dbc(std::move(dbc))
+        , m_stmt(std::move(stmt))
+        , m_kinds(std::move(kinds))
+        , m_sqlTypes(std::move(sqlTypes))
+        , m_runningMutex(runningMutex)
+        , m_running(running)
+        , m_columns(m_kinds.size())
+    {
+    }
+    ~ArrayAppender() override { m_dbc->aside.waitForEnd(); }
+
+    bool add(const Variant *values) override
+    {
+        const size_t mark = m_cells.size();
+        for (size_t c = 0; c < m_columns; ++c) {
+            Cell cell;
+            if (!cellOf(values[c], c, cell)) {
+                m_cells.resize(mark);
+                return false;
+            }
+            m_bytes += cell.text.size();
+            m_cells.push_back(std::move(cell));
+        }
+        ++m_rows;
+        return true;
+    }
+    int pending() const override { return m_rows; }
+    bool full() const override { return m_bytes >= kMostBytes || m_rows >= kMostRows; }
+    void discard() override
+    {
+        m_cells.clear();
+        m_rows = 0;
+        m_bytes = 0;
+    }
+    int refusedRow() const override { return m_refusedRow; }
+
+    void flush() override
+    {
+        m_refusedRow = 0;
+        if (m_rows == 0)
+            return;
+        const std::vector<Cell> cells = std::exchange(m_cells, {});
+        const SQLULEN rows = SQLULEN(std::exchange(m_rows, 0));
+        m_bytes = 0;
+        SQLHSTMT stmt = m_stmt->h;
+        m_dbc->aside.waitForEnd();
+        // Column-wise arrays: per column its values and their lengths or Null marks.
+        std::vector<std::vector<char>> buffers(m_columns);
+        std::vector<std::vector<SQLLEN>> indicators(m_columns, std::vector<SQLLEN>(rows));
+        std::vector<SQLUSMALLINT> status(rows, SQL_PARAM_UNUSED);
+        SQLULEN processed = 0;
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
+                       0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+        for (size_t c = 0; c < m_columns; ++c) {
+            const Kind kind = m_kinds[c];
+            size_t width = kind == Integer ? sizeof(SQLBIGINT) : kind == Real ? sizeof(double) : 1;
+            if (kind == Bytes || kind == Text)
+                for (SQLULEN r = 0; r < rows; ++r)
+                    width = std::max(width, size_t(cells[r * m_columns + c].text.size()) + 1);
+            std::vector<char> &buffer = buffers[c];
+            buffer.assign(width * rows, 0);
+            for (SQLULEN r = 0; r < rows; ++r) {
+                const Cell &cell = cells[r * m_columns + c];
+                char *at = buffer.data() + r * width;
+                if (cell.null) {
+                    indicators[c][r] = SQL_NULL_DATA;
+                } else if (kind == Integer) {
+                    std::memcpy(at, &cell.integer, sizeof cell.integer);
+                    indicators[c][r] = 0;
+                } else if (kind == Real) {
+                    std::memcpy(at, &cell.real, sizeof cell.real);
+                    indicators[c][r] = 0;
+                } else {
+                    std::memcpy(at, cell.text.constData(), size_t(cell.text.size()));
+                    indicators[c][r] = SQLLEN(cell.text.size());
+                }
+            }
+            const SQLSMALLINT cType = kind == Integer ? SQL_C_SBIGINT
+                                      : kind == Real  ? SQL_C_DOUBLE
+                                      : kind == Bytes ? SQL_C_BINARY
+                                                      : SQL_C_CHAR;
+            const SQLRETURN rc = SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, cType,
+                                                  m_sqlTypes[c], SQLULEN(std::max<size_t>(width, 1)), 0,
+                                                  buffer.data(), SQLLEN(width), indicators[c].data());
+            if (!ok(rc))
+                raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(c + 1));
+        }
+        SQLRETURN executed = SQL_ERROR;
+        {
+            std::lock_guard lock(*m_runningMutex);
+            *m_running = stmt;
+        }
+        if (LongOperation::canRunEvents()) {
+            m_dbc->aside.setRunning(true);
+            const std::shared_ptr<Handle> dbc = m_dbc;
+            auto result = std::make_shared<SQLRETURN>(SQL_ERROR);
+            QThreadPool::globalInstance()->start([dbc, stmt, result] {
+                *result = SQLExecute(stmt);
+                dbc->aside.setRunning(false);
+            });
+            LongOperation::waitLettingEventsRun(
+                [&](int milliseconds) { return m_dbc->aside.endedWithin(milliseconds); });
+            executed = *result;
+        } else {
+            executed = SQLExecute(stmt);
+        }
+        {
+            std::lock_guard lock(*m_runningMutex);
+            if (*m_running == stmt)
+                *m_running = nullptr;
+        }
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        if (!ok(executed) && executed != SQL_NO_DATA) {
+            for (SQLULEN r = 0; r < rows; ++r)
+                if (status[r] == SQL_PARAM_ERROR) {
+                    m_refusedRow = int(r + 1);
+                    break;
+                }
+            raise(SQL_HANDLE_STMT, stmt);
+        }
+    }
+
+private:
+    // Rows a flush sends at most, and the bytes of text and binary values after which it sends them.
+    static constexpr int kMostRows = 5000;
+    static constexpr qsizetype kMostBytes = 8 << 20;
+    // Longer texts and bytes go on their own: a column's array is as wide as its longest value.
+    static constexpr qsizetype kMostValueBytes = 8000;
+
+    struct Cell
+    {
+        bool null = false;
+        SQLBIGINT integer = 0;
+        double real = 0;
+        QByteArray text;
+    };
+
+    bool cellOf(const Variant &v, size_t column, Cell &cell) const
+    {
+        if (v.isNull() || v.isEmpty()) {
+            cell.null = true;
+            return true;
+        }
+        switch (m_kinds[column]) {
+        case Integer:
+            switch (v.vt()) {
+            case vbInteger:
+            case vbLong:
+            case vbByte:
+                cell.integer = CLng(v);
+                return true;
+            case vbBoolean:
+                cell.integer = v.boolValue() ? 1 : 0;
+                return true;
+            case vbDecimal: {
+                const Decimal &d = v.decimalValue();
+                if (d.scale != 0 || d.hi != 0 || d.lo > uint64_t(INT64_MAX))
+                    return false;
+                cell.integer = d.negative ? -SQLBIGINT(d.lo) : SQLBIGINT(d.lo);
+                return true;
+            }
+            default:
+                return false;
+            }
+        case Real:
+            if (v.vt() != vbDouble && v.vt() != vbSingle)
+                return false;
+            cell.real = v.vt() == vbSingle ? double(v.singleValue()) : v.doubleValue();
+            return true;
+        case Bytes:
+            if (!v.isByteArray())
+                return false;
+            cell.text = v.arrayValue().bytes();
+            return cell.text.size() <= kMostValueBytes;
+        case Text:
+            if (m_sqlTypes[column] == SQL_TYPE_TIMESTAMP) {
+                // As the INSERT sends a date; any other value there is the INSERT's to convert.
+                if (v.vt() != vbDate)
+                    return false;
+                try {
+                    cell.text = provider::isoDateText(v.dateValue(), adDBTimeStamp).toLatin1();
+                } catch (const ComError &) {
+                    return false; // a date with no text: its own insert reports it
+                }
+                return true;
+            }
+            switch (v.vt()) {
+            case vbString:
+                cell.text = provider::bytesOfText(v.stringValue());
+                break;
+            case vbInteger:
+            case vbLong:
+            case vbByte:
+            case vbDecimal:
+            case vbCurrency:
+                cell.text = provider::textOfValue(v).toLatin1();
+                break;
+            default:
+                return false;
+            }
+            return cell.text.size() <= kMostValueBytes;
+        }
+        return false;
+    }
+
+    std::shared_ptr<Handle> m_dbc;
+    std::unique_ptr<Handle> m_stmt;
+    std::vector<Kind> m_kinds;
+    std::vector<SQLSMALLINT> m_sqlTypes;
+    std::mutex *m_runningMutex;
+    void **m_running;
+    size_t m_columns;
+    std::vector<Cell> m_cells;
+    int m_rows = 0;
+    qsizetype m_bytes = 0;
+    int m_refusedRow = 0;
 };
 
 QString braced(const QString &value)
@@ -1831,6 +2065,89 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
                                      const_cast<SQLWCHAR *>(odbc::w(catalog)), SQL_NTS)))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
+}
+
+std::unique_ptr<BulkAppender> OdbcDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    // Arrays of parameters where the driver is known to take them, with texts as UTF-8.
+    if (columns.isEmpty() || !isOpen() || !m_dbc->utf8Texts)
+        return nullptr;
+    waitForWorkAside();
+    // The columns' SQL types decide the arrays' C types; a table that cannot be described gets no bulk
+    // path, and the inserts that follow give the reason.
+    std::vector<odbc::ArrayAppender::Kind> kinds;
+    std::vector<SQLSMALLINT> sqlTypes;
+    std::unique_ptr<DriverResult> described;
+    if (!goPastAndClear("the inserts into a table that cannot be described say why", [&] {
+            described =
+                prepare(QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(columns.join(u','), table), {});
+        }))
+        return nullptr;
+    if (described->columnCount() != columns.size())
+        return nullptr;
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &c = described->column(i);
+        switch (c.type) {
+        case adTinyInt:
+        case adSmallInt:
+        case adInteger:
+        case adBigInt:
+        case adUnsignedTinyInt:
+        case adUnsignedSmallInt:
+        case adUnsignedInt:
+            kinds.push_back(odbc::ArrayAppender::Integer);
+            sqlTypes.push_back(SQL_BIGINT);
+            break;
+        case adSingle:
+        case adDouble:
+            kinds.push_back(odbc::ArrayAppender::Real);
+            sqlTypes.push_back(SQL_DOUBLE);
+            break;
+        case adBinary:
+        case adVarBinary:
+        case adLongVarBinary:
+            kinds.push_back(odbc::ArrayAppender::Bytes);
+            sqlTypes.push_back(SQL_LONGVARBINARY);
+            break;
+        case adDBTimeStamp:
+            kinds.push_back(odbc::ArrayAppender::Text);
+            sqlTypes.push_back(SQL_TYPE_TIMESTAMP);
+            break;
+        case adChar:
+        case adVarChar:
+        case adLongVarChar:
+        case adWChar:
+        case adVarWChar:
+        case adLongVarWChar:
+            kinds.push_back(odbc::ArrayAppender::Text);
+            sqlTypes.push_back(SQL_LONGVARCHAR);
+            break;
+        case adNumeric:
+        case adDecimal:
+            kinds.push_back(odbc::ArrayAppender::Text);
+            sqlTypes.push_back(SQL_DECIMAL);
+            break;
+        default:
+            // Booleans, dates, times and the like: as the INSERT of the row alone binds each.
+            return nullptr;
+        }
+    }
+    described.reset();
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
+    auto stmt = std::make_unique<Handle>(SQL_HANDLE_STMT, m_dbc->h);
+    if (!stmt->h)
+        return nullptr;
+    stmt->parent = m_dbc;
+    if (m_timeout > 0)
+        SQLSetStmtAttr(stmt->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeout)), 0);
+    if (!odbc::ok(SQLPrepareW(stmt->h, const_cast<SQLWCHAR *>(odbc::w(sql)), SQL_NTS)))
+        return nullptr;
+    return std::make_unique<odbc::ArrayAppender>(m_dbc, std::move(stmt), std::move(kinds),
+                                                 std::move(sqlTypes), &m_runningMutex, &m_running);
 }
 
 std::unique_ptr<Driver> OdbcDriver::openAnother() const

@@ -8,11 +8,13 @@
 
 #include <libpq-fe.h>
 
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 
 #include <poll.h>
@@ -1903,6 +1905,107 @@ namespace pg {
 
 namespace {
 
+// Numbers and dates are written straight into the COPY data, with no text object between: a million
+// rows would otherwise spend a third of their time making and dropping them.
+template<typename T> void appendNumber(QByteArray &out, T value)
+{
+    char digits[40];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr - digits);
+}
+
+void appendFloat(QByteArray &out, double value, int precision)
+{
+    char digits[40];
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+    out.append(digits, r.ptr - digits);
+}
+
+// A Decimal's exact value, "." as its point and no trailing zeros (as Decimal::toInvariantString).
+void appendDecimal(QByteArray &out, const Decimal &d)
+{
+    char reversed[48];
+    int n = 0;
+    unsigned __int128 m = d.mantissa();
+    do {
+        reversed[n++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m);
+    int scale = d.scale, low = 0;
+    while (scale > 0 && low < n && reversed[low] == '0') {
+        ++low;
+        --scale;
+    }
+    if (d.negative && !d.isZero())
+        out += '-';
+    const int whole = n - low - scale;
+    if (whole <= 0)
+        out += '0';
+    for (int i = n - 1; i >= low + scale; --i)
+        out += reversed[i];
+    if (scale > 0) {
+        out += '.';
+        for (int i = 0; i < -whole; ++i)
+            out += '0';
+        for (int i = std::min(n, low + scale) - 1; i >= low; --i)
+            out += reversed[i];
+    }
+}
+
+// "yyyy-MM-dd HH:mm:ss[.ffffff]", the fraction only as long as it needs to be (as isoDateText).
+void appendTimestamp(QByteArray &out, double oleDate)
+{
+    QDate day;
+    int64_t micros = 0;
+    if (!provider::oleDateToMicros(oleDate, day, micros))
+        raiseError(vbErr::Overflow);
+    const int64_t seconds = micros / 1000000;
+    int fraction = int(micros % 1000000);
+    char text[40];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(),
+                               day.day(), int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    if (fraction) {
+        int digits = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        length += std::snprintf(text + length, sizeof text - size_t(length), ".%0*d", digits, fraction);
+    }
+    out.append(text, length);
+}
+
+// A text's UTF-8 with COPY's escapes: backslash, tab, newline and carriage return.
+void appendEscaped(QByteArray &out, const QString &value)
+{
+    const QByteArray text = value.toUtf8();
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '\\' && *p != '\n' && *p != '\r' && *p != '\t')
+            ++p;
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        switch (*p++) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += "\\t";
+            break;
+        }
+    }
+}
+
 // COPY's text form of a value, written the way the INSERT path binds it (bind above), into a column of
 // type `oid`. A value that bind sends as an untyped text is parsed by the column's input function either
 // way, so any column takes it. A value bind types (a number, a Boolean, bytes) would be cast to the column
@@ -1910,26 +2013,6 @@ namespace {
 // otherwise left to an insert of its own (false).
 bool copyText(const Variant &v, unsigned oid, QByteArray &out)
 {
-    auto escaped = [&out](const QByteArray &text) {
-        for (const char ch : text) {
-            switch (ch) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += ch;
-            }
-        }
-    };
     const bool number = oid == INT2OID || oid == INT4OID || oid == INT8OID || oid == NUMERICOID ||
                         oid == FLOAT4OID || oid == FLOAT8OID;
     const bool text = oid == TEXTOID || oid == VARCHAROID || oid == BPCHAROID;
@@ -1955,42 +2038,72 @@ bool copyText(const Variant &v, unsigned oid, QByteArray &out)
     case vbByte:
         if (!number && !text)
             return false;
-        out += provider::textOfValue(v).toLatin1();
+        appendNumber(out, v.vt() == vbInteger ? int32_t(v.integerValue())
+                          : v.vt() == vbLong  ? v.longValue()
+                                              : int32_t(v.byteValue()));
         return true;
     case vbSingle:
         if (oid != FLOAT4OID)
             return false;
-        out += provider::textOfValue(v).toLatin1();
+        appendFloat(out, double(v.singleValue()), 9);
         return true;
     case vbDouble:
         if (oid != FLOAT8OID)
             return false;
-        out += provider::textOfValue(v).toLatin1();
+        appendFloat(out, v.doubleValue(), 17);
         return true;
     case vbCurrency:
     case vbDecimal: {
         // Cast to an integer an exact number is rounded; parsed, a fraction is refused.
-        const QByteArray digits = provider::textOfValue(v).toLatin1();
         const bool integer = oid == INT2OID || oid == INT4OID || oid == INT8OID;
-        if (!(number || text) || (integer && digits.contains('.')))
+        if (!(number || text))
+            return false;
+        if (v.vt() == vbDecimal) {
+            if (integer && v.decimalValue().scale > 0) {
+                // "12.0" parses as no integer; a whole Decimal written without its point does.
+                const qsizetype mark = out.size();
+                appendDecimal(out, v.decimalValue());
+                if (out.indexOf('.', mark) >= 0) {
+                    out.truncate(mark);
+                    return false;
+                }
+                return true;
+            }
+            appendDecimal(out, v.decimalValue());
+            return true;
+        }
+        const QByteArray digits = provider::textOfValue(v).toLatin1();
+        if (integer && digits.contains('.'))
             return false;
         out += digits;
         return true;
     }
     case vbDate:
-        out += provider::isoDateText(v.dateValue(), adDBTimeStamp).toLatin1();
+        appendTimestamp(out, v.dateValue());
         return true;
-    default: {
-        const QString value = provider::textOfValue(v);
+    case vbString: {
+        const QString &value = v.stringValue();
         // The INSERT refuses a NUL with its own message; the row goes that way.
         if (value.contains(QChar(u'\0')))
             return false;
-        escaped(value.toUtf8());
+        appendEscaped(out, value);
+        return true;
+    }
+    default: {
+        const QString value = provider::textOfValue(v);
+        if (value.contains(QChar(u'\0')))
+            return false;
+        appendEscaped(out, value);
         return true;
     }
     }
 }
 
+// COPY FROM STDIN of the rows added. Streaming, the data goes to the server in chunks as the rows are
+// added (the connection in non-blocking mode, so that a server busy with the rows before never holds
+// the reading of the next ones), and the server stores them while the program reads on; the flush ends
+// the COPY and waits for its outcome with the event loop running. Without streaming, the flush sends
+// them all at once.
 class CopyAppender : public BulkAppender
 {
 public:
@@ -2000,10 +2113,15 @@ public:
         , m_types(std::move(types))
     {
     }
+    ~CopyAppender() override
+    {
+        goPastAndClear("an appender dropped with its COPY open ends it; the caller rolls its work back",
+                       [&] { abandon(); });
+    }
 
     bool add(const Variant *values) override
     {
-        if (m_rows == 0)
+        if (m_rows == 0 && !m_open)
             m_refusedRow = 0; // a new batch
         const qsizetype mark = m_data.size();
         try {
@@ -2022,15 +2140,19 @@ public:
         }
         m_data += '\n';
         ++m_rows;
+        if (m_streaming && m_data.size() >= kChunk)
+            send();
         return true;
     }
 
     int pending() const override { return m_rows; }
+    void setStreaming(bool on) override { m_streaming = on; }
 
     void discard() override
     {
         m_data.clear();
         m_rows = 0;
+        abandon();
     }
 
     int refusedRow() const override { return m_refusedRow; }
@@ -2038,27 +2160,32 @@ public:
     void flush() override
     {
         m_refusedRow = 0;
-        if (m_rows == 0)
+        if (m_rows == 0 && !m_open)
             return;
-        const QByteArray data = std::exchange(m_data, {});
         m_rows = 0;
         Session &s = *m_session;
-        if (s.lost)
-            s.raiseLost();
-        PGconn *c = s.handle();
-        s.drain();
-        s.deallocateUnused();
-        if (!s.explicitTransaction())
-            s.endOwnTransaction();
-        ResultPtr started(PQexec(c, m_statement.constData()));
-        if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
-            s.raise(started.get());
-        // A failed send leaves the copy to be ended: the server then refuses it with the reason.
-        const bool sent = PQputCopyData(c, data.constData(), int(data.size())) == 1;
-        PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
-        ResultPtr outcome(PQgetResult(c));
-        while (PGresult *more = PQgetResult(c))
-            PQclear(more);
+        try {
+            send();
+            pushAll();
+            PGconn *c = s.handle();
+            if (PQputCopyEnd(c, nullptr) != 1)
+                s.raise(nullptr);
+            pushAll();
+            // Ended, the COPY's outcome is what anything else on the connection reads first.
+            s.ahead = m_waiting;
+            s.awaitLettingEventsRun(m_waiting);
+            if (!m_waiting->ready) {
+                if (s.lost)
+                    s.raiseLost();
+                s.drain();
+            }
+        } catch (...) {
+            m_data.clear();
+            closeCopy();
+            throw;
+        }
+        ResultPtr outcome = std::move(m_waiting->result);
+        closeCopy();
         if (!outcome || PQresultStatus(outcome.get()) != PGRES_COMMAND_OK) {
             // The server names the line of the row it refused ("COPY t, line 17, column c: ...").
             static const QRegularExpression line(QStringLiteral(", line (\\d+)(?:,|:|$)"));
@@ -2073,12 +2200,99 @@ public:
     }
 
 private:
+    static constexpr qsizetype kChunk = 256 * 1024;
+
+    // Starts the COPY where it is not open yet and hands the data gathered to it.
+    void send()
+    {
+        Session &s = *m_session;
+        if (s.lost)
+            s.raiseLost();
+        PGconn *c = s.handle();
+        if (!m_open) {
+            s.drain();
+            s.deallocateUnused();
+            if (!s.explicitTransaction())
+                s.endOwnTransaction();
+            ResultPtr started(PQexec(c, m_statement.constData()));
+            if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+                s.raise(started.get());
+            PQsetnonblocking(c, 1);
+            m_open = true;
+            m_waiting = std::make_shared<Session::Ahead>();
+        }
+        if (!m_data.isEmpty()) {
+            // Non-blocking, the data is queued whole and sent as the server takes it.
+            if (PQputCopyData(c, m_data.constData(), int(m_data.size())) != 1)
+                s.raise(nullptr);
+            m_data.clear();
+        }
+        if (PQflush(c) < 0)
+            s.raise(nullptr);
+    }
+
+    // Sends what is queued, letting the event loop run while the server is still taking the rows.
+    void pushAll()
+    {
+        Session &s = *m_session;
+        PGconn *c = s.handle();
+        int left = PQflush(c);
+        if (left < 0)
+            s.raise(nullptr);
+        if (left == 0)
+            return;
+        LongOperation::waitLettingEventsRun([&](int milliseconds) {
+            if (!s.conn || s.lost || (left = PQflush(c)) <= 0)
+                return true;
+            pollfd socket{PQsocket(c), POLLOUT | POLLIN, 0};
+            ::poll(&socket, 1, milliseconds);
+            if (socket.revents & POLLIN)
+                PQconsumeInput(c);
+            return false;
+        });
+        if (left < 0)
+            s.raise(nullptr);
+    }
+
+    void closeCopy()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        Session &s = *m_session;
+        if (s.conn)
+            PQsetnonblocking(s.conn.get(), 0);
+        if (s.ahead == m_waiting)
+            s.ahead.reset();
+        m_waiting.reset();
+    }
+
+    // Ends an open COPY as failed: nothing of it is stored.
+    void abandon()
+    {
+        if (!m_open)
+            return;
+        Session &s = *m_session;
+        if (s.conn && !s.lost) {
+            PGconn *c = s.conn.get();
+            PQputCopyEnd(c, "the export dropped these rows");
+            PQsetnonblocking(c, 0);
+            PQflush(c);
+            while (PGresult *r = PQgetResult(c))
+                PQclear(r);
+        }
+        closeCopy();
+    }
+
     std::shared_ptr<Session> m_session;
     QByteArray m_statement;
     std::vector<unsigned> m_types;
     QByteArray m_data;
     int m_rows = 0;
     int m_refusedRow = 0;
+    bool m_streaming = false;
+    bool m_open = false;
+    std::shared_ptr<Session::Ahead> m_waiting;
 };
 
 } // namespace
