@@ -144,6 +144,15 @@ bool Transfer::addRecord(const std::vector<Variant> &values)
     }
 }
 
+void Transfer::RequestStop()
+{
+    m_stopRequested = true;
+    if (m_sending && m_destination)
+        goPastAndClear(
+            "a destination that cannot be interrupted ends its statement first; the export stops then",
+            [&] { m_destination->openDriver().interrupt(); });
+}
+
 bool Transfer::undoable(const std::function<void()> &work)
 {
     ado::Driver &d = m_destination->openDriver();
@@ -154,11 +163,14 @@ bool Transfer::undoable(const std::function<void()> &work)
             d.savepoint(savepoint);
             opened = true;
         }
+        m_sending = true;
         work();
+        m_sending = false;
         if (opened)
             d.releaseSavepoint(savepoint);
         return true;
     } catch (const ComError &e) {
+        m_sending = false;
         m_lastError = e.description();
         m_lost = IsConnectionLost(e);
         if (opened && !m_lost) {
@@ -243,10 +255,13 @@ bool Transfer::addPending(const std::vector<Variant> &values)
 bool Transfer::flushBulk()
 {
     try {
+        m_sending = true;
         m_bulk->flush();
+        m_sending = false;
         closeBatch(true);
         return true;
     } catch (const ComError &e) {
+        m_sending = false;
         m_lastError = e.description();
         m_lost = IsConnectionLost(e);
         m_bulk->discard();
@@ -290,8 +305,9 @@ void Transfer::flushPending()
             if (m_goodRows == 0)
                 m_oneByOne = 1;
         }
-    } else if (m_lost) {
-        // No record is to blame: the whole batch goes again once the connection is back.
+    } else if (m_lost || m_stopRequested) {
+        // No record is to blame: the whole batch goes again once the connection is back or the export
+        // goes on.
         m_source->setBookmark(m_pendingStart);
         if (m_bulk)
             m_bulk->discard();
@@ -329,27 +345,40 @@ void Transfer::dropPending()
 Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
 {
     m_lost = false;
+    m_stopRequested = false;
     for (;;) {
         if (m_lost)
             return Outcome::ConnectionLost;
+        if (m_stopRequested) {
+            dropPending();
+            return Outcome::Interrupted;
+        }
         if (m_source->EOF_()) {
             if (m_pendingRows == 0)
                 return Outcome::Done;
             flushPending();
             continue;
         }
-        // Nothing is in flight here, so what the caller runs may use the destination; a Stop rolls back
-        // there, after which the gathered records must not be sent.
+        // A streaming batch may be on its way here: what the caller runs leaves the destination alone.
+        // Records gathered when it answers true are stored first (a Stop asked meanwhile drops them).
         if (interrupted && interrupted()) {
-            dropPending();
-            return Outcome::Interrupted;
+            if (m_stopRequested) {
+                dropPending();
+                return Outcome::Interrupted;
+            }
+            flushPending();
+            return m_lost ? Outcome::ConnectionLost : Outcome::Interrupted;
         }
         if (m_oneByOne > 0) {
             for (int n = 0; n < m_batchSize && m_oneByOne > 0 && !m_source->EOF_(); ++n) {
+                if (m_stopRequested)
+                    break;
                 if (insert(1, currentValues())) {
                     ++m_copied;
                 } else if (m_lost) {
                     return Outcome::ConnectionLost; // the source stands on the record not sent
+                } else if (m_stopRequested) {
+                    return Outcome::Interrupted; // stopped, not refused: the source stands on it
                 } else {
                     ++m_bad;
                     if (!m_skipAll)

@@ -65,11 +65,15 @@ public:
     // Copies records until the source ends, a record is refused (unless every bad record is skipped), the
     // destination's connection is lost or `interrupted` answers true; it is asked every `batchSize`
     // records, while a batch may be on its way to the destination: what it runs must leave the
-    // destination alone. Records read but not yet stored when it answers true are read again by the next
-    // Run.
+    // destination alone. Records read when it answers true are stored before Run returns (those of a
+    // batch the destination refuses go one by one in the next Run).
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.
     void Resolve(ErrorAction action);
+    // Asked while Run waits for the destination (from the event loop it turns): Run ends as soon as it
+    // can with Interrupted, what the destination is busy with stopped where the engine can stop it; the
+    // records not stored are read again by the next Run.
+    void RequestStop();
     // True for a failure that tells of a lost connection rather than of a refused value.
     static bool IsConnectionLost(const ComError &e);
 
@@ -129,6 +133,8 @@ private:
     bool m_skipAll = false;
     bool m_lost = false;      // the last statement failed for a lost connection
     bool m_batchOpen = false; // the bulk batch's savepoint is open
+    bool m_stopRequested = false;
+    bool m_sending = false;   // a statement or batch is with the destination
     bool m_streaming = false; // the bulk batch goes to the engine while it is read
     int m_copied = 0;
     int m_bad = 0;

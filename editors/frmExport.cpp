@@ -95,6 +95,69 @@ std::pair<QString, QString> placeOf(const CNode &node)
     return {connection, catalog};
 }
 
+// For the time the records go: the busy pointer, and no key or click reaches the program but those on
+// the buttons that stop the work (refused with a beep; releases, moves, the wheel and drops go quietly).
+class BusyWhileRunning : public QObject
+{
+public:
+    explicit BusyWhileRunning(std::initializer_list<QWidget *> open)
+        : m_open(open.begin(), open.end())
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        qApp->installEventFilter(this);
+    }
+    ~BusyWhileRunning() override
+    {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (isOpen(watched))
+                return false;
+            QApplication::beep();
+            return true;
+        case QEvent::Shortcut:
+            // A menu's or an action's shortcut too; only the buttons' own access keys pass.
+            if (watched->isWidgetType() && isOpen(watched))
+                return false;
+            QApplication::beep();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return !isOpen(watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool isOpen(QObject *watched) const
+    {
+        if (!watched->isWidgetType())
+            return true; // the windows' own handles pass what reaches their widgets afterwards
+        for (QWidget *w : m_open)
+            if (w && (watched == w || w->isAncestorOf(static_cast<QWidget *>(watched))))
+                return true;
+        return false;
+    }
+
+    std::vector<QPointer<QWidget>> m_open;
+};
+
 } // namespace
 
 frmExport *frmExport::instance()
@@ -121,7 +184,8 @@ int frmExport::ExportState()
 bool frmExport::RefusesClosing(const frmTab *source, const ado::Connection *connection)
 {
     frmExport *w = existing();
-    if (!w || w->optStop->isChecked())
+    // While records go nothing they come from or go to may close, Stop pressed or not.
+    if (!w || (w->optStop->isChecked() && !w->m_running))
         return false;
     if (source && w->m_source != source)
         return false;
@@ -616,6 +680,19 @@ void frmExport::optStop_Click()
 {
     if (m_state < Running)
         return;
+    if (m_running) {
+        // The transfer stops first, what the destination is busy with stopped where the engine can; the
+        // rollback follows once it has returned (runTransfer).
+        m_stopAsked = true;
+        if (m_transfer)
+            m_transfer->RequestStop();
+        return;
+    }
+    finishStop();
+}
+
+void frmExport::finishStop()
+{
     Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
     QString result = QStringLiteral("Export cancelled");
     try {
@@ -631,8 +708,10 @@ void frmExport::optStop_Click()
     press(optStart);
     setState(Ready);
     sbr1->setSimpleText(result + QStringLiteral(". Ready to start new export."));
-    if (MsgBox(result + QStringLiteral("\n\nDo you want to exit export?"), vbQuestion | vbYesNo, Caption()) ==
-        vbYes)
+    // A close asked for while the export stopped needs no second answer.
+    if (std::exchange(m_closeAsked, false) ||
+        MsgBox(result + QStringLiteral("\n\nDo you want to exit export?"), vbQuestion | vbYesNo, Caption()) ==
+            vbYes)
         Unload();
 }
 
@@ -726,20 +805,27 @@ void frmExport::runTransfer()
     ExportCore::Transfer::Outcome outcome = ExportCore::Transfer::Outcome::Interrupted;
     QString failure;
     m_running = true;
-    try {
-        outcome = m_transfer->Run([this] { return between(); });
-    } catch (const ComError &e) {
-        // The source or the destination is gone (a lost server, a closed window): shown, then paused,
-        // where the user can still roll back.
-        Err().set(e);
-        failure = Err().Description;
+    m_stopAsked = false;
+    {
+        // While the records go, the window says it is busy and the program takes no other input:
+        // Pause and Stop are the user's ways in.
+        BusyWhileRunning busy({optPause, optStop});
+        try {
+            outcome = m_transfer->Run([this] { return between(); });
+        } catch (const ComError &e) {
+            // The source or the destination is gone (a lost server, a closed window): shown, then paused,
+            // where the user can still roll back.
+            Err().set(e);
+            failure = Err().Description;
+        }
     }
     m_running = false;
     if (h)
         h->setCaption(m_savedMainCaption);
-    if (m_state < Running) {
-        // Stopped between batches: the rollback is done, the transfer ends here.
-        m_transfer.reset();
+    if (std::exchange(m_stopAsked, false)) {
+        // Stop was pressed while the records went: the transfer has stopped, the export rolls back now.
+        Err().Clear();
+        finishStop();
         return;
     }
     if (!failure.isEmpty()) {
@@ -807,6 +893,16 @@ void frmExport::onBadRecord()
 
 void frmExport::Form_QueryUnload(int &cancel, int)
 {
+    if (m_running) {
+        // The window goes once the work has stopped; Stop pressed, that is a moment away.
+        cancel = 1;
+        if (optStop->isChecked()) {
+            m_closeAsked = true;
+            return;
+        }
+        MsgBox(QStringLiteral("The export is not finished."), vbCritical, Caption());
+        return;
+    }
     if (optStop->isChecked())
         return;
     cancel = 1;

@@ -112,6 +112,8 @@ private:
     // Sets a button down by code, which runs its click as the user's click would.
     void press(QToolButton *button);
     void runTransfer();
+    // Stop's work once no transfer runs: the rollback, the state, the question whether to leave.
+    void finishStop();
     // Between batches: lets the user act, follows the source window, moves the progress; true to stop.
     bool between();
     void followSource();
@@ -136,6 +138,8 @@ private:
     QString m_destinationKey; // the tree node of the last export's destination
     std::unique_ptr<ExportCore::Transfer> m_transfer;
     bool m_running = false;
+    bool m_stopAsked = false;  // Stop pressed while the transfer ran: it rolls back once it returns
+    bool m_closeAsked = false; // closed while the transfer ran: it goes once Stop has done its work
     int m_badRecords = 0;
     int m_recordCount = 0;
     int m_nextProgress = ProgressStep;
