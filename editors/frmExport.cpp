@@ -26,6 +26,7 @@
 #include "StatusBar.h"
 #include "StdDataFormat.h"
 #include "TreeView.h"
+#include "UserInput.h"
 #include "frmStruct.h"
 #include "frmTab.h"
 #include "grd.h"
@@ -115,33 +116,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (isOpen(watched))
-                return false;
-            QApplication::beep();
-            return true;
-        case QEvent::Shortcut:
-            // A menu's or an action's shortcut too; only the buttons' own access keys pass.
-            if (watched->isWidgetType() && isOpen(watched))
-                return false;
-            QApplication::beep();
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return !isOpen(watched);
-        default:
+        const forms::UserInput input = forms::userInputOf(event);
+        if (input == forms::UserInput::None)
             return false;
-        }
+        // A menu's or an action's shortcut is refused too; only the buttons' own access keys pass.
+        const bool open =
+            event->type() == QEvent::Shortcut ? watched->isWidgetType() && isOpen(watched) : isOpen(watched);
+        if (open)
+            return false;
+        if (input == forms::UserInput::Asking)
+            QApplication::beep();
+        return true;
     }
 
 private:

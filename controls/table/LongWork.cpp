@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -170,10 +171,24 @@ bool LongWork::holdsControl(QObject *watched) const
     return w && (w == m_control || w->isAncestorOf(m_control));
 }
 
+namespace {
+
+// The window the user sees a widget in: its child window inside a multiple-document window (whose other
+// children are windows of their own), else its top-level window.
+QWidget *ownWindow(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(p))
+            return p;
+    return w->window();
+}
+
+} // namespace
+
 bool LongWork::inControlWindow(QObject *watched) const
 {
     auto *w = qobject_cast<QWidget *>(watched);
-    return w && w->window() == m_control->window();
+    return w && ownWindow(w) == ownWindow(m_control);
 }
 
 bool LongWork::eventFilter(QObject *watched, QEvent *event)

@@ -10,6 +10,7 @@
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "TestEngines.h"
 #include "frmExport.h"
@@ -21,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Global;
@@ -384,6 +387,92 @@ TEST_F(ExportWindowDbLost, ALostDestinationIsOneErrorAndTheExportWaits)
         EXPECT_EQ(x->state(), frmExport::Ready);
         EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
         EXPECT_EQ(rows(to, QStringLiteral("SELECT COUNT(*) FROM ldst")), QStringList{"0"});
+    }
+}
+
+using ExportWindowDbBusy = ExportWindowDb;
+
+// A destination that takes long over every record: while the records go the window answers (a timer
+// keeps firing), a click anywhere but on Pause and Stop is refused, Stop stops what the server is busy
+// with and rolls back, and a close asked meanwhile waits for that and then closes the window.
+TEST_F(ExportWindowDbBusy, ASlowDestinationLeavesTheWindowAnsweringAndStopStopsIt)
+{
+    const QString from = connectionString(SQLite);
+    run(from,
+        {QStringLiteral("DROP TABLE IF EXISTS wsrc"),
+         QStringLiteral("CREATE TABLE wsrc (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO wsrc SELECT i, 'r' || i FROM n")});
+    start(QString());
+    TreeNode *source = openInMain(from);
+    struct Case
+    {
+        Engine engine;
+        QStringList slow; // a trigger that waits a little for every record
+    } cases[] = {
+        {PostgreSQL,
+         {QStringLiteral("CREATE OR REPLACE FUNCTION wslow() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN PERFORM pg_sleep(0.005); RETURN NEW; END $$"),
+          QStringLiteral(
+              "CREATE TRIGGER wslow BEFORE INSERT ON wdst FOR EACH ROW EXECUTE FUNCTION wslow()")}},
+        {MariaDB,
+         {QStringLiteral("CREATE TRIGGER wslow BEFORE INSERT ON wdst FOR EACH ROW SET @w = SLEEP(0.005)")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engine == PostgreSQL ? "PostgreSQL" : "MariaDB");
+        const QString to = connectionString(c.engine);
+        QStringList setup{QStringLiteral("DROP TABLE IF EXISTS wdst"),
+                          QStringLiteral("CREATE TABLE wdst (id INTEGER PRIMARY KEY, name VARCHAR(20))")};
+        run(to, setup + c.slow);
+        TreeNode *destination = openInMain(to);
+        ASSERT_TRUE(source && destination && source != destination);
+        frmExport *x =
+            frmExport::existing() ? frmExport::existing() : exportFrom(source, QStringLiteral("wsrc"));
+        ASSERT_NE(x, nullptr);
+        // The windows at the sizes they open with (the sizing of a child window is the forms' own matter),
+        // so that a click lands where the user sees the button.
+        m_main->resize(1600, 1000);
+        x->subWindow()->resize(twipsToPixelsX(6105), twipsToPixelsY(4900));
+        const std::size_t windows = frmTab::windows().size();
+        TreeNode *dst = findObject(tv(), QStringLiteral("wdst"), ownCatalog(destination));
+        ASSERT_NE(dst, nullptr);
+        select(dst);
+        ScopedScriptedPresenter script;
+        QPointer<frmExport> watched(x);
+        int ticks = 0;
+        bool stopped = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!watched || watched->state() != frmExport::Running)
+                return;
+            ++ticks;
+            // The user sees the export window on top where the clicks land.
+            if (watched->subWindow())
+                watched->subWindow()->raise();
+            if (ticks == 10) {
+                // Another start, and a click that would open the destination: both refused.
+                QTest::mouseClick(watched->optStart, Qt::LeftButton);
+                QTest::mouseClick(watched->cmdOpenDest, Qt::LeftButton);
+            } else if (ticks == 20 && !stopped) {
+                stopped = true;
+                QTest::mouseClick(watched->optStop, Qt::LeftButton);
+                watched->Unload(vbFormControlMenu);
+            }
+        });
+        timer.start();
+        x->optStart->click();
+        ASSERT_EQ(x->state(), frmExport::DefiningDestination);
+        frmStruct::sharedInstance()->cmdCreateTable()->click();
+        timer.stop();
+        EXPECT_TRUE(stopped) << "the timer fired " << ticks << " times while the records went";
+        EXPECT_EQ(frmTab::windows().size(), windows) << "a click during the export was taken";
+        EXPECT_TRUE(watched.isNull() || watched->isUnloading()) << "the close asked for waited and closed";
+        EXPECT_EQ(frmExport::ExportState(), 0);
+        for (const auto &asked : script->asked())
+            EXPECT_NE(asked.style & vbCritical, vbCritical) << qPrintable(asked.prompt);
+        EXPECT_EQ(rows(to, QStringLiteral("SELECT COUNT(*) FROM wdst")), QStringList{"0"});
+        QCoreApplication::processEvents();
     }
 }
 
