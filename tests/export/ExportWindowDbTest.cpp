@@ -103,6 +103,19 @@ protected:
         c->Close();
         return out;
     }
+    // A SQLite table of `count` records (id, name 'r' and the id), its connection string.
+    QString numberedSource(const QString &table, int count)
+    {
+        const QString from = connectionString(SQLite);
+        run(from,
+            {QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
+             QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(table),
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                            "INSERT INTO %1 SELECT i, 'r' || i FROM n")
+                 .arg(table)
+                 .arg(count)});
+        return from;
+    }
     TreeNode *openInMain(const QString &cs)
     {
         ScopedScriptedPresenter script;
@@ -324,14 +337,8 @@ using ExportWindowDbLost = ExportWindowDb;
 // more while the connection is still gone), and Stop leaves nothing in the destination.
 TEST_F(ExportWindowDbLost, ALostDestinationIsOneErrorAndTheExportWaits)
 {
-    const QString from = connectionString(SQLite);
-    run(from,
-        {QStringLiteral("DROP TABLE IF EXISTS lsrc"),
-         QStringLiteral("CREATE TABLE lsrc (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
-         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                        "INSERT INTO lsrc SELECT i, 'r' || i FROM n")});
     start(QString());
-    TreeNode *source = openInMain(from);
+    TreeNode *source = openInMain(numberedSource(QStringLiteral("lsrc"), 3000));
     for (const Engine engine : {PostgreSQL, MariaDB}) {
         SCOPED_TRACE(engine == PostgreSQL ? "PostgreSQL" : "MariaDB");
         const QString to = connectionString(engine);
@@ -397,14 +404,8 @@ using ExportWindowDbBusy = ExportWindowDb;
 // with and rolls back, and a close asked meanwhile waits for that and then closes the window.
 TEST_F(ExportWindowDbBusy, ASlowDestinationLeavesTheWindowAnsweringAndStopStopsIt)
 {
-    const QString from = connectionString(SQLite);
-    run(from,
-        {QStringLiteral("DROP TABLE IF EXISTS wsrc"),
-         QStringLiteral("CREATE TABLE wsrc (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
-         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                        "INSERT INTO wsrc SELECT i, 'r' || i FROM n")});
     start(QString());
-    TreeNode *source = openInMain(from);
+    TreeNode *source = openInMain(numberedSource(QStringLiteral("wsrc"), 3000));
     struct Case
     {
         Engine engine;
