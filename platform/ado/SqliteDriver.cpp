@@ -807,9 +807,20 @@ std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, 
         }
         const QString column = columns.at(i);
         checks.emplace_back([real, column](const Variant &v) -> QString {
-            // Binary numbers are stored as they are; exact ones and texts are converted.
-            if (v.vt() != vbString && v.vt() != vbDecimal && v.vt() != vbCurrency)
+            // Binary numbers are stored as they are; exact ones and texts are converted. Most values
+            // have too few digits to lose any, which is told without making their text.
+            if (v.vt() == vbString && v.stringValue().size() <= 15)
                 return {};
+            if (v.vt() == vbDecimal) {
+                const Decimal &d = v.decimalValue();
+                if (d.scale == 0 && d.hi == 0 && d.lo <= (real ? (uint64_t(1) << 53) : uint64_t(INT64_MAX)))
+                    return {};
+            } else if (v.vt() == vbCurrency) {
+                if (std::abs(v.currencyValue().scaled) < 1000000000000000LL)
+                    return {};
+            } else if (v.vt() != vbString) {
+                return {};
+            }
             QString text = provider::textOfValue(v);
             const int digits = significantDigits(text);
             if (digits <= 15)
@@ -862,20 +873,34 @@ public:
         m_refusedRow = 0;
         const std::vector<Variant> rows = std::exchange(m_rows, {});
         const int count = std::exchange(m_count, 0);
-        m_driver->waitForStepAside();
         sqlite3_stmt *s = m_insert.get();
-        for (int r = 0; r < count; ++r) {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-            int rc = SQLITE_OK;
-            for (int c = 0; c < m_columns && rc == SQLITE_OK; ++c)
-                rc = bindValue(s, c + 1, rows[size_t(r) * size_t(m_columns) + size_t(c)]);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_step(s);
-            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-                m_refusedRow = r + 1;
+        // The rows are stepped aside while the window runs (the file may be written meanwhile).
+        int refused = 0;
+        const int rc = m_driver->runAside([&] {
+            for (int r = 0; r < count; ++r) {
                 sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+                int brc = SQLITE_OK;
+                for (int c = 0; c < m_columns && brc == SQLITE_OK; ++c)
+                    brc = bindValue(s, c + 1, rows[size_t(r) * size_t(m_columns) + size_t(c)]);
+                if (brc == SQLITE_OK)
+                    brc = sqlite3_step(s);
+                if (brc != SQLITE_DONE && brc != SQLITE_ROW) {
+                    refused = r + 1;
+                    return brc;
+                }
+            }
+            return SQLITE_DONE;
+        });
+        if (rc != SQLITE_DONE) {
+            // The engine's message is read before anything else is asked of the connection.
+            m_refusedRow = refused;
+            try {
                 m_driver->raise(rc);
+            } catch (...) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+                throw;
             }
         }
         sqlite3_reset(s);
@@ -940,9 +965,17 @@ int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
     waitForStepAside();
     if (!(m_stepsAside || thisStepAside) || !LongOperation::canRunEvents())
         return sqlite3_step(stmt);
+    return runAside([stmt] { return sqlite3_step(stmt); });
+}
+
+int SqliteDriver::runAside(const std::function<int()> &job) const
+{
+    waitForStepAside();
+    if (!LongOperation::canRunEvents())
+        return job();
     auto aside = std::make_shared<StepAside>();
-    QThreadPool::globalInstance()->start([aside, stmt] {
-        const int rc = sqlite3_step(stmt);
+    QThreadPool::globalInstance()->start([aside, job] {
+        const int rc = job();
         std::lock_guard lock(aside->mutex);
         aside->rc = rc;
         aside->done = true;
@@ -1124,7 +1157,18 @@ void SqliteDriver::beginTransaction(int isolationLevel)
 
 void SqliteDriver::commitTransaction()
 {
-    exec(QStringLiteral("COMMIT"));
+    // Writing a large transaction to the file takes a while: the window runs meanwhile.
+    waitForStepAside();
+    if (!m_db)
+        raiseAdo(err::ObjectClosed);
+    sqlite3_stmt *raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(m_db, "COMMIT", -1, &raw, nullptr);
+    StmtPtr commit(raw);
+    if (prepared != SQLITE_OK)
+        raise(prepared);
+    const int rc = step(raw, true);
+    if (rc != SQLITE_DONE)
+        raise(rc);
 }
 
 void SqliteDriver::rollbackTransaction()

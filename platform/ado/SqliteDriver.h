@@ -3,6 +3,7 @@
 
 #include "Driver.h"
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -85,6 +86,9 @@ public:
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
+    // Runs `job` (SQLite calls on this connection, giving an SQLite result code) on a thread of the pool
+    // while this thread's event loop turns, user input held back, as a step aside does.
+    int runAside(const std::function<int()> &job) const;
     // Returns once no step runs aside: every use of the connection on its own thread passes here.
     void waitForStepAside() const;
 

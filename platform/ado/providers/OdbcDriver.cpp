@@ -724,6 +724,24 @@ private:
     int64_t m_affected = 0;
 };
 
+// Runs `call` on the connection `dbc` from a thread of the pool while the event loop turns here (where
+// it can); whatever else reaches the connection meanwhile waits for it.
+SQLRETURN runAside(const std::shared_ptr<Handle> &dbc, const std::function<SQLRETURN()> &call)
+{
+    dbc->aside.waitForEnd();
+    if (!LongOperation::canRunEvents())
+        return call();
+    dbc->aside.setRunning(true);
+    auto result = std::make_shared<SQLRETURN>(SQL_ERROR);
+    QThreadPool::globalInstance()->start([dbc, call, result] {
+        *result = call();
+        dbc->aside.setRunning(false);
+    });
+    LongOperation::waitLettingEventsRun(
+        [&](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+    return *result;
+}
+
 // The rows of an export into one table, sent as arrays of parameters of one INSERT prepared for the
 // whole export: a column's values lie side by side in one buffer of the C type the column's SQL type
 // asks for, and one execute stores them all. The execute runs on a thread of the pool while the event
@@ -826,25 +844,11 @@ public:
             if (!ok(rc))
                 raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(c + 1));
         }
-        SQLRETURN executed = SQL_ERROR;
         {
             std::lock_guard lock(*m_runningMutex);
             *m_running = stmt;
         }
-        if (LongOperation::canRunEvents()) {
-            m_dbc->aside.setRunning(true);
-            const std::shared_ptr<Handle> dbc = m_dbc;
-            auto result = std::make_shared<SQLRETURN>(SQL_ERROR);
-            QThreadPool::globalInstance()->start([dbc, stmt, result] {
-                *result = SQLExecute(stmt);
-                dbc->aside.setRunning(false);
-            });
-            LongOperation::waitLettingEventsRun(
-                [&](int milliseconds) { return m_dbc->aside.endedWithin(milliseconds); });
-            executed = *result;
-        } else {
-            executed = SQLExecute(stmt);
-        }
+        const SQLRETURN executed = runAside(m_dbc, [stmt] { return SQLExecute(stmt); });
         {
             std::lock_guard lock(*m_runningMutex);
             if (*m_running == stmt)
@@ -1314,8 +1318,9 @@ void OdbcDriver::commitTransaction()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
-    waitForWorkAside();
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_COMMIT);
+    // Writing a large transaction away takes the server a while: the window runs meanwhile.
+    SQLHDBC dbc = m_dbc->h;
+    const SQLRETURN rc = odbc::runAside(m_dbc, [dbc] { return SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT); });
     m_inTransaction = false;
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!odbc::ok(rc))

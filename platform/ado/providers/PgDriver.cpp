@@ -1239,7 +1239,8 @@ void PgDriver::commitTransaction()
         raiseAdo(err::InvalidConnection, pg::kPgSource);
     Session &s = *m_session;
     try {
-        s.exec(QStringLiteral("COMMIT"));
+        // Writing a large transaction away takes the server a while: the window runs meanwhile.
+        s.exec(QStringLiteral("COMMIT"), {}, true, true);
     } catch (const ComError &) {
         // A failed COMMIT ends the transaction on the server, except when the server is gone: then the
         // transaction stays failed until it is rolled back.
