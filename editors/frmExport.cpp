@@ -444,6 +444,9 @@ void frmExport::Pop(frmTab *source)
     setCaption(QStringLiteral("Export from ") + (source ? source->Caption() : QString()));
     setState(Ready);
     Show();
+    // Sized again once shown: a child window's frame is made by the first Show, which a size set before
+    // it does not reach.
+    Move(-1, -1, 6105, 4900);
     // Beside a fenced connections window, where the main window has the room.
     goPastAndClear("the window stays where it opened when it cannot go beside the connections window", [&] {
         auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
