@@ -47,7 +47,11 @@ Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::
 {
 }
 
-Transfer::~Transfer() = default;
+Transfer::~Transfer()
+{
+    goPastAndClear("a transfer dropped with a batch in flight ends with it; the caller rolls back its work",
+                   [&] { settleInflight(); });
+}
 
 QString Transfer::DestinationName() const
 {
@@ -70,14 +74,14 @@ QString Transfer::insertStatement(int rows) const
         .arg(DestinationName(), columns.join(u','), QStringList(QList<QString>(rows, row)).join(u','));
 }
 
-std::vector<Variant> Transfer::currentValues() const
+const std::vector<Variant> &Transfer::currentValues()
 {
-    std::vector<Variant> values;
-    values.reserve(m_map.size());
+    // One buffer for every record: a million records would otherwise make and drop a million of them.
+    m_values.clear();
     ado::Fields &fields = m_source->Fields();
     for (const ColumnPair &p : m_map)
-        values.push_back(fields.Item(Variant(int32_t(p.sourceField)))->Value());
-    return values;
+        m_values.push_back(fields.Item(Variant(int32_t(p.sourceField)))->Value());
+    return m_values;
 }
 
 void Transfer::Start()
@@ -119,7 +123,9 @@ void Transfer::Start()
         m_bulk = d.bulkAppender(DestinationName(), columns);
     // Rows may go to the engine while more are read only where reading them does not use the
     // destination's connection too.
-    m_streaming = m_bulk && m_source->ActiveConnection() != m_destination;
+    const bool apart = m_source->ActiveConnection() != m_destination;
+    m_streaming = m_bulk && apart && m_bulk->streams();
+    m_overlap = m_bulk && apart && !m_streaming && m_bulk->overlaps();
     if (m_bulk)
         m_bulk->setStreaming(m_streaming);
     if (!m_source->BOF() || !m_source->EOF_())
@@ -231,7 +237,7 @@ bool Transfer::addPending(const std::vector<Variant> &values)
         m_pendingStart = m_source->Bookmark();
         m_pendingSince.start();
     }
-    if (m_bulk && !m_batchOpen) {
+    if (m_streaming && !m_batchOpen) {
         // The batch's savepoint comes before its first row, which may go to the engine at once.
         try {
             m_destination->openDriver().savepoint(kSavepoint);
@@ -255,28 +261,37 @@ bool Transfer::addPending(const std::vector<Variant> &values)
 bool Transfer::flushBulk()
 {
     try {
+        if (!m_batchOpen) {
+            m_destination->openDriver().savepoint(kSavepoint);
+            m_batchOpen = true;
+        }
         m_sending = true;
         m_bulk->flush();
         m_sending = false;
         closeBatch(true);
         return true;
     } catch (const ComError &e) {
-        m_sending = false;
-        m_lastError = e.description();
-        m_lost = IsConnectionLost(e);
         m_bulk->discard();
-        if (m_lost) {
-            m_batchOpen = false;
-        } else {
-            try {
-                closeBatch(false);
-            } catch (const ComError &undo) {
-                // The savepoint cannot be reached: the transaction is lost, and the refusal says why.
-                m_lastError += QStringLiteral("\n") + undo.description();
-                m_lost = IsConnectionLost(undo);
-            }
-        }
+        batchRefused(e);
         return false;
+    }
+}
+
+void Transfer::batchRefused(const ComError &e)
+{
+    m_sending = false;
+    m_lastError = e.description();
+    m_lost = IsConnectionLost(e);
+    if (m_lost) {
+        m_batchOpen = false;
+        return;
+    }
+    try {
+        closeBatch(false);
+    } catch (const ComError &undo) {
+        // The savepoint cannot be reached: the transaction is lost, and the refusal says why.
+        m_lastError += QStringLiteral("\n") + undo.description();
+        m_lost = IsConnectionLost(undo);
     }
 }
 
@@ -297,33 +312,96 @@ void Transfer::flushPending()
 {
     if (m_pendingRows == 0)
         return;
+    if (m_overlap) {
+        sendOverlapped();
+        return;
+    }
     const bool sent = m_bulk ? flushBulk() : insert(m_pendingRows, m_pending);
+    batchDone(sent, m_pendingStart, m_pendingRows);
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
+void Transfer::batchDone(bool sent, const Variant &start, int rows)
+{
     if (sent) {
-        m_copied += m_pendingRows;
+        m_copied += rows;
         if (m_goodRows > 0) {
-            m_goodRows = std::max(0, m_goodRows - m_pendingRows);
+            m_goodRows = std::max(0, m_goodRows - rows);
             if (m_goodRows == 0)
                 m_oneByOne = 1;
         }
     } else if (m_lost || m_stopRequested) {
         // No record is to blame: the whole batch goes again once the connection is back or the export
         // goes on.
-        m_source->setBookmark(m_pendingStart);
+        m_source->setBookmark(start);
         if (m_bulk)
             m_bulk->discard();
     } else {
         // Refused: the same records one by one, to tell which one; where the engine named the record,
         // those before it go again as a batch.
-        m_source->setBookmark(m_pendingStart);
+        m_source->setBookmark(start);
         const int refused = m_bulk ? m_bulk->refusedRow() : 0;
         m_goodRows = 0;
-        if (refused > 1 && refused <= m_pendingRows)
+        if (refused > 1 && refused <= rows)
             m_goodRows = refused - 1;
         else
-            m_oneByOne = refused == 1 ? 1 : m_pendingRows;
+            m_oneByOne = refused == 1 ? 1 : rows;
     }
+}
+
+void Transfer::sendOverlapped()
+{
+    // The batch before is stored first: refused, it goes again from its first record, and so does this
+    // one, which was read after it.
+    if (!settleInflight())
+        return;
+    try {
+        m_destination->openDriver().savepoint(kSavepoint);
+        m_batchOpen = true;
+        m_bulk->send();
+    } catch (const ComError &e) {
+        m_lastError = e.description();
+        m_lost = IsConnectionLost(e);
+        m_bulk->discard();
+        goPastAndClear("the refusal of the batch's start is what the user is told",
+                       [&] { closeBatch(false); });
+        m_batchOpen = false;
+        batchDone(false, m_pendingStart, m_pendingRows);
+        m_pending.clear();
+        m_pendingRows = 0;
+        return;
+    }
+    m_inflight = true;
+    m_sending = true; // what a Stop interrupts
+    m_inflightStart = m_pendingStart;
+    m_inflightRows = m_pendingRows;
     m_pending.clear();
     m_pendingRows = 0;
+}
+
+bool Transfer::settleInflight()
+{
+    if (!m_inflight)
+        return true;
+    m_inflight = false;
+    bool stored = false;
+    try {
+        m_bulk->settle();
+        m_sending = false;
+        closeBatch(true);
+        stored = true;
+    } catch (const ComError &e) {
+        batchRefused(e);
+    }
+    if (!stored) {
+        // What was read after it is read again after it.
+        m_bulk->discard();
+        m_pending.clear();
+        m_pendingRows = 0;
+    }
+    batchDone(stored, m_inflightStart, m_inflightRows);
+    return stored;
 }
 
 void Transfer::dropPending()
@@ -347,15 +425,21 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
     m_lost = false;
     m_stopRequested = false;
     for (;;) {
-        if (m_lost)
+        if (m_lost) {
+            settleInflight();
             return Outcome::ConnectionLost;
+        }
         if (m_stopRequested) {
+            settleInflight();
             dropPending();
             return Outcome::Interrupted;
         }
         if (m_source->EOF_()) {
-            if (m_pendingRows == 0)
+            if (m_pendingRows == 0) {
+                if (!settleInflight())
+                    continue;
                 return Outcome::Done;
+            }
             flushPending();
             continue;
         }
@@ -363,12 +447,16 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
         // Records gathered when it answers true are stored first (a Stop asked meanwhile drops them).
         if (interrupted && interrupted()) {
             if (m_stopRequested) {
+                settleInflight();
                 dropPending();
                 return Outcome::Interrupted;
             }
             flushPending();
+            settleInflight();
             return m_lost ? Outcome::ConnectionLost : Outcome::Interrupted;
         }
+        if (m_oneByOne > 0 && !settleInflight())
+            continue; // the batch in flight was refused: its records go first
         if (m_oneByOne > 0) {
             for (int n = 0; n < m_batchSize && m_oneByOne > 0 && !m_source->EOF_(); ++n) {
                 if (m_stopRequested)

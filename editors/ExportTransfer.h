@@ -91,7 +91,8 @@ public:
 
 private:
     QString insertStatement(int rows) const;
-    std::vector<Variant> currentValues() const;
+    // The current record's values in the map's order, valid until the next call.
+    const std::vector<Variant> &currentValues();
     // Runs `work` in a savepoint of its own where the engine has them; false when refused, with nothing
     // of it left.
     bool undoable(const std::function<void()> &work);
@@ -106,6 +107,15 @@ private:
     bool flushBulk();
     // Ends the bulk batch's savepoint: released, or rolled back to with all the batch sent.
     void closeBatch(bool keep);
+    // A bulk batch refused or lost: why, and its savepoint rolled back to where the connection holds.
+    void batchRefused(const ComError &e);
+    // After a batch starting at `start` of `rows` records was stored or refused: the count, or the
+    // source back at its start to go again (one by one where a record was refused).
+    void batchDone(bool sent, const Variant &start, int rows);
+    // Sends the batch to be stored aside while the next is read, once the one before is stored.
+    void sendOverlapped();
+    // Waits for the batch in flight; false when it was refused (the source is back at its start).
+    bool settleInflight();
     void dropPending();
 
     std::shared_ptr<ado::Recordset> m_source;
@@ -114,6 +124,7 @@ private:
     QString m_schema;
     QString m_table;
     std::vector<ColumnPair> m_map;
+    std::vector<Variant> m_values;
     int m_batchSize;
     int m_statementRows = 1; // records an INSERT
     std::unique_ptr<ado::BulkAppender> m_bulk;
@@ -136,6 +147,10 @@ private:
     bool m_stopRequested = false;
     bool m_sending = false;   // a statement or batch is with the destination
     bool m_streaming = false; // the bulk batch goes to the engine while it is read
+    bool m_overlap = false;   // a bulk batch is stored aside while the next is read
+    bool m_inflight = false;  // the batch sent and not yet settled
+    Variant m_inflightStart;
+    int m_inflightRows = 0;
     int m_copied = 0;
     int m_bad = 0;
     QString m_lastError;

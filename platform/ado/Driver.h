@@ -348,8 +348,17 @@ public:
     // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
     virtual int refusedRow() const { return 0; }
     // Whether rows added may go to the engine before the flush, while more are read (PostgreSQL's COPY
-    // streams them): the caller allows it only where nothing else uses the connection until the flush.
+    // streams them): where streams() says the engine can, the caller allows it only where nothing else
+    // uses the connection until the flush.
+    virtual bool streams() const { return false; }
     virtual void setStreaming(bool) {}
+    // Where overlaps() says so, send() hands the pending rows to the engine aside and returns at once,
+    // and settle() waits for them (the event loop turning) and raises the refusal as flush() does, so
+    // that the caller reads the next rows meanwhile; nothing else may use the connection in between but
+    // what waits for it. Otherwise send() is flush() and settle() nothing.
+    virtual bool overlaps() const { return false; }
+    virtual void send() { flush(); }
+    virtual void settle() {}
     // The pending rows hold as much as one flush should send: the caller flushes before adding more.
     virtual bool full() const { return false; }
 };

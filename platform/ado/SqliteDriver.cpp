@@ -312,7 +312,8 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbDate: {
-        const QByteArray t = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+        QByteArray t;
+        provider::appendIsoTimestamp(t, v.dateValue());
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbString: {
@@ -853,6 +854,11 @@ public:
         , m_columns(columns)
     {
     }
+    ~SqliteAppender() override
+    {
+        goPastAndClear("rows dropped with the appender go with the rollback its caller makes",
+                       [&] { settle(); });
+    }
 
     bool add(const Variant *values) override
     {
@@ -867,34 +873,54 @@ public:
         m_count = 0;
     }
     int refusedRow() const override { return m_refusedRow; }
+    bool overlaps() const override { return true; }
 
     void flush() override
     {
+        send();
+        settle();
+    }
+
+    // The rows are stepped aside (the file may be written meanwhile) while the caller reads on; the
+    // connection is the job's until it ends.
+    void send() override
+    {
+        settle();
         m_refusedRow = 0;
-        const std::vector<Variant> rows = std::exchange(m_rows, {});
+        m_sent = std::make_shared<const std::vector<Variant>>(std::exchange(m_rows, {}));
         const int count = std::exchange(m_count, 0);
         sqlite3_stmt *s = m_insert.get();
-        // The rows are stepped aside while the window runs (the file may be written meanwhile).
-        int refused = 0;
-        const int rc = m_driver->runAside([&] {
+        const int columns = m_columns;
+        auto refused = std::make_shared<int>(0);
+        m_refused = refused;
+        m_inflight = m_driver->startAside([s, rows = m_sent, columns, count, refused] {
             for (int r = 0; r < count; ++r) {
                 sqlite3_reset(s);
                 sqlite3_clear_bindings(s);
-                int brc = SQLITE_OK;
-                for (int c = 0; c < m_columns && brc == SQLITE_OK; ++c)
-                    brc = bindValue(s, c + 1, rows[size_t(r) * size_t(m_columns) + size_t(c)]);
-                if (brc == SQLITE_OK)
-                    brc = sqlite3_step(s);
-                if (brc != SQLITE_DONE && brc != SQLITE_ROW) {
-                    refused = r + 1;
-                    return brc;
+                int rc = SQLITE_OK;
+                for (int c = 0; c < columns && rc == SQLITE_OK; ++c)
+                    rc = bindValue(s, c + 1, (*rows)[size_t(r) * size_t(columns) + size_t(c)]);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_step(s);
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                    *refused = r + 1;
+                    return rc;
                 }
             }
-            return SQLITE_DONE;
+            return int(SQLITE_DONE);
         });
+    }
+
+    void settle() override
+    {
+        if (!m_inflight)
+            return;
+        const int rc = m_driver->awaitAside(std::exchange(m_inflight, nullptr));
+        m_sent.reset();
+        sqlite3_stmt *s = m_insert.get();
         if (rc != SQLITE_DONE) {
             // The engine's message is read before anything else is asked of the connection.
-            m_refusedRow = refused;
+            m_refusedRow = *m_refused;
             try {
                 m_driver->raise(rc);
             } catch (...) {
@@ -914,6 +940,10 @@ private:
     std::vector<Variant> m_rows;
     int m_count = 0;
     int m_refusedRow = 0;
+    // The rows being stored aside, and the row they were refused at.
+    std::shared_ptr<const std::vector<Variant>> m_sent;
+    std::shared_ptr<SqliteDriver::StepAside> m_inflight;
+    std::shared_ptr<int> m_refused;
 };
 
 } // namespace
@@ -970,10 +1000,18 @@ int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
 
 int SqliteDriver::runAside(const std::function<int()> &job) const
 {
+    return awaitAside(startAside(job));
+}
+
+std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::function<int()> &job) const
+{
     waitForStepAside();
-    if (!LongOperation::canRunEvents())
-        return job();
     auto aside = std::make_shared<StepAside>();
+    if (!LongOperation::canRunEvents()) {
+        aside->rc = job();
+        aside->done = true;
+        return aside;
+    }
     QThreadPool::globalInstance()->start([aside, job] {
         const int rc = job();
         std::lock_guard lock(aside->mutex);
@@ -981,7 +1019,13 @@ int SqliteDriver::runAside(const std::function<int()> &job) const
         aside->done = true;
         aside->ended.notify_all();
     });
+    // Whatever reaches the connection meanwhile waits for it (waitForStepAside).
     m_aside = aside;
+    return aside;
+}
+
+int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside) const
+{
     QElapsedTimer clock;
     clock.start();
     for (;;) {

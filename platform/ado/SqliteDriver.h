@@ -89,6 +89,11 @@ public:
     // Runs `job` (SQLite calls on this connection, giving an SQLite result code) on a thread of the pool
     // while this thread's event loop turns, user input held back, as a step aside does.
     int runAside(const std::function<int()> &job) const;
+    // The same in two halves: the job started (whatever reaches the connection meanwhile waits for it),
+    // and its end awaited with the event loop turning.
+    struct StepAside;
+    std::shared_ptr<StepAside> startAside(const std::function<int()> &job) const;
+    int awaitAside(const std::shared_ptr<StepAside> &aside) const;
     // Returns once no step runs aside: every use of the connection on its own thread passes here.
     void waitForStepAside() const;
 
@@ -106,7 +111,6 @@ private:
     QString m_file;
     QString m_catalog = QStringLiteral("main");
     int m_mode = adModeUnknown;
-    struct StepAside;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
 };

@@ -763,7 +763,11 @@ public:
         , m_columns(m_kinds.size())
     {
     }
-    ~ArrayAppender() override { m_dbc->aside.waitForEnd(); }
+    ~ArrayAppender() override
+    {
+        goPastAndClear("rows dropped with the appender go with the rollback its caller makes",
+                       [&] { settle(); });
+    }
 
     bool add(const Variant *values) override
     {
@@ -790,8 +794,17 @@ public:
     }
     int refusedRow() const override { return m_refusedRow; }
 
+    bool overlaps() const override { return true; }
     void flush() override
     {
+        send();
+        settle();
+    }
+
+    // The execute runs aside while the caller reads on; the arrays stay until it has ended.
+    void send() override
+    {
+        settle();
         m_refusedRow = 0;
         if (m_rows == 0)
             return;
@@ -801,37 +814,38 @@ public:
         SQLHSTMT stmt = m_stmt->h;
         m_dbc->aside.waitForEnd();
         // Column-wise arrays: per column its values and their lengths or Null marks.
-        std::vector<std::vector<char>> buffers(m_columns);
-        std::vector<std::vector<SQLLEN>> indicators(m_columns, std::vector<SQLLEN>(rows));
-        std::vector<SQLUSMALLINT> status(rows, SQL_PARAM_UNUSED);
-        SQLULEN processed = 0;
+        m_buffers.assign(m_columns, {});
+        m_indicators.assign(m_columns, std::vector<SQLLEN>(rows));
+        m_status.assign(rows, SQL_PARAM_UNUSED);
+        m_processed = 0;
         SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
                        0);
         SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, m_status.data(), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
         for (size_t c = 0; c < m_columns; ++c) {
             const Kind kind = m_kinds[c];
             size_t width = kind == Integer ? sizeof(SQLBIGINT) : kind == Real ? sizeof(double) : 1;
             if (kind == Bytes || kind == Text)
                 for (SQLULEN r = 0; r < rows; ++r)
                     width = std::max(width, size_t(cells[r * m_columns + c].text.size()) + 1);
-            std::vector<char> &buffer = buffers[c];
+            std::vector<char> &buffer = m_buffers[c];
+            std::vector<SQLLEN> &indicators = m_indicators[c];
             buffer.assign(width * rows, 0);
             for (SQLULEN r = 0; r < rows; ++r) {
                 const Cell &cell = cells[r * m_columns + c];
                 char *at = buffer.data() + r * width;
                 if (cell.null) {
-                    indicators[c][r] = SQL_NULL_DATA;
+                    indicators[r] = SQL_NULL_DATA;
                 } else if (kind == Integer) {
                     std::memcpy(at, &cell.integer, sizeof cell.integer);
-                    indicators[c][r] = 0;
+                    indicators[r] = 0;
                 } else if (kind == Real) {
                     std::memcpy(at, &cell.real, sizeof cell.real);
-                    indicators[c][r] = 0;
+                    indicators[r] = 0;
                 } else {
                     std::memcpy(at, cell.text.constData(), size_t(cell.text.size()));
-                    indicators[c][r] = SQLLEN(cell.text.size());
+                    indicators[r] = SQLLEN(cell.text.size());
                 }
             }
             const SQLSMALLINT cType = kind == Integer ? SQL_C_SBIGINT
@@ -840,7 +854,7 @@ public:
                                                       : SQL_C_CHAR;
             const SQLRETURN rc = SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, cType,
                                                   m_sqlTypes[c], SQLULEN(std::max<size_t>(width, 1)), 0,
-                                                  buffer.data(), SQLLEN(width), indicators[c].data());
+                                                  buffer.data(), SQLLEN(width), indicators.data());
             if (!ok(rc))
                 raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(c + 1));
         }
@@ -848,21 +862,48 @@ public:
             std::lock_guard lock(*m_runningMutex);
             *m_running = stmt;
         }
-        const SQLRETURN executed = runAside(m_dbc, [stmt] { return SQLExecute(stmt); });
+        m_executed = std::make_shared<SQLRETURN>(SQL_ERROR);
+        if (!LongOperation::canRunEvents()) {
+            *m_executed = SQLExecute(stmt);
+            return;
+        }
+        // Whatever else reaches the connection meanwhile waits for the execute (WorkAside).
+        m_dbc->aside.setRunning(true);
+        QThreadPool::globalInstance()->start([dbc = m_dbc, stmt, executed = m_executed] {
+            *executed = SQLExecute(stmt);
+            dbc->aside.setRunning(false);
+        });
+    }
+
+    void settle() override
+    {
+        if (!m_executed)
+            return;
+        const std::shared_ptr<Handle> dbc = m_dbc;
+        LongOperation::waitLettingEventsRun(
+            [&](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+        const SQLRETURN executed = *std::exchange(m_executed, nullptr);
+        SQLHSTMT stmt = m_stmt->h;
         {
             std::lock_guard lock(*m_runningMutex);
             if (*m_running == stmt)
                 *m_running = nullptr;
         }
-        SQLFreeStmt(stmt, SQL_CLOSE);
         if (!ok(executed) && executed != SQL_NO_DATA) {
-            for (SQLULEN r = 0; r < rows; ++r)
-                if (status[r] == SQL_PARAM_ERROR) {
+            for (size_t r = 0; r < m_status.size(); ++r)
+                if (m_status[r] == SQL_PARAM_ERROR) {
                     m_refusedRow = int(r + 1);
                     break;
                 }
-            raise(SQL_HANDLE_STMT, stmt);
+            // The driver's message is read before the statement is closed, which would clear it.
+            try {
+                raise(SQL_HANDLE_STMT, stmt);
+            } catch (...) {
+                SQLFreeStmt(stmt, SQL_CLOSE);
+                throw;
+            }
         }
+        SQLFreeStmt(stmt, SQL_CLOSE);
     }
 
 private:
@@ -956,6 +997,12 @@ private:
     void **m_running;
     size_t m_columns;
     std::vector<Cell> m_cells;
+    // The arrays of the execute running aside, and its outcome once it has ended.
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<std::vector<SQLLEN>> m_indicators;
+    std::vector<SQLUSMALLINT> m_status;
+    SQLULEN m_processed = 0;
+    std::shared_ptr<SQLRETURN> m_executed;
     int m_rows = 0;
     qsizetype m_bytes = 0;
     int m_refusedRow = 0;

@@ -1954,29 +1954,6 @@ void appendDecimal(QByteArray &out, const Decimal &d)
     }
 }
 
-// "yyyy-MM-dd HH:mm:ss[.ffffff]", the fraction only as long as it needs to be (as isoDateText).
-void appendTimestamp(QByteArray &out, double oleDate)
-{
-    QDate day;
-    int64_t micros = 0;
-    if (!provider::oleDateToMicros(oleDate, day, micros))
-        raiseError(vbErr::Overflow);
-    const int64_t seconds = micros / 1000000;
-    int fraction = int(micros % 1000000);
-    char text[40];
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(),
-                               day.day(), int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
-    if (fraction) {
-        int digits = 6;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        length += std::snprintf(text + length, sizeof text - size_t(length), ".%0*d", digits, fraction);
-    }
-    out.append(text, length);
-}
-
 // A text's UTF-8 with COPY's escapes: backslash, tab, newline and carriage return.
 void appendEscaped(QByteArray &out, const QString &value)
 {
@@ -2080,7 +2057,7 @@ bool copyText(const Variant &v, unsigned oid, QByteArray &out)
         return true;
     }
     case vbDate:
-        appendTimestamp(out, v.dateValue());
+        provider::appendIsoTimestamp(out, v.dateValue());
         return true;
     case vbString: {
         const QString &value = v.stringValue();
@@ -2147,6 +2124,7 @@ public:
     }
 
     int pending() const override { return m_rows; }
+    bool streams() const override { return true; }
     void setStreaming(bool on) override { m_streaming = on; }
 
     void discard() override

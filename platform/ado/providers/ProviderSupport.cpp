@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace ado::provider {
@@ -730,6 +731,28 @@ QString isoDateText(double oleDate, DataTypeEnum type)
     if (type == adDBDate)
         return d.toString(QStringLiteral("yyyy-MM-dd"));
     return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
+}
+
+void appendIsoTimestamp(QByteArray &out, double oleDate)
+{
+    QDate day;
+    int64_t micros = 0;
+    if (!oleDateToMicros(oleDate, day, micros))
+        raiseError(vbErr::Overflow);
+    const int64_t seconds = micros / 1000000;
+    int fraction = int(micros % 1000000);
+    char text[40];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(),
+                               day.day(), int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    if (fraction) {
+        int digits = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        length += std::snprintf(text + length, sizeof text - size_t(length), ".%0*d", digits, fraction);
+    }
+    out.append(text, length);
 }
 
 QString guidText(const QString &engineText)

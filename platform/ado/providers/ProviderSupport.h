@@ -63,6 +63,9 @@ std::optional<double> parseIsoDateAscii(const char *text, size_t size);
 // "yyyy-MM-dd HH:mm:ss[.ffffff]", "yyyy-MM-dd" or "HH:mm:ss[.ffffff]" as the ADO type asks, the fraction
 // only as long as it needs to be.
 QString isoDateText(double oleDate, DataTypeEnum type);
+// isoDateText's "yyyy-MM-dd HH:mm:ss[.ffffff]" appended to UTF-8, without a text object between: a
+// million rows would spend much of their time making and dropping them. Raises where isoDateText does.
+void appendIsoTimestamp(QByteArray &out, double oleDate);
 // A number's text in one form ("-012.50" is "-12.5"), to tell whether two texts are the same number;
 // a text that is no plain number comes back unchanged.
 QString plainNumberText(const QString &text);
