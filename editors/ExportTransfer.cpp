@@ -249,8 +249,18 @@ bool Transfer::addPending(const std::vector<Variant> &values)
         m_batchOpen = true;
     }
     if (m_bulk) {
-        if (!m_bulk->add(values.data()))
+        try {
+            if (!m_bulk->add(values.data()))
+                return false;
+        } catch (const ComError &e) {
+            // A streaming batch that could not go on (its connection lost): it goes again from its start.
+            m_bulk->discard();
+            batchRefused(e);
+            batchDone(false, m_pendingStart, m_pendingRows);
+            m_pending.clear();
+            m_pendingRows = 0;
             return false;
+        }
     } else {
         m_pending.insert(m_pending.end(), values.begin(), values.end());
     }
