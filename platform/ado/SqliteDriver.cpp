@@ -292,8 +292,8 @@ Variant typedValue(const Variant &raw, DataTypeEnum type)
         return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
         if (isDateType(type)) {
-            if (auto d = provider::parseIsoDate(raw.stringValue()))
-                return Variant::date(*d);
+            if (auto micros = provider::parseIsoMicros(raw.stringValue()))
+                return Variant::exactDate(*micros);
         } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
         }
@@ -333,7 +333,7 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbDate: {
-        const QByteArray t = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+        const QByteArray t = provider::isoDateText(v, adDBTimeStamp).toUtf8();
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbString: {
@@ -942,8 +942,8 @@ Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
         return typedDouble(slot.n.d, column.type);
     case SlotType::Utf8:
         if (isDateType(column.type)) {
-            if (auto d = provider::parseIsoDateAscii(slot.data, slot.size))
-                return Variant::date(*d);
+            if (auto micros = provider::parseIsoMicros(slot.data, slot.size))
+                return Variant::exactDate(*micros);
             return Variant(slot.text());
         }
         if (column.type == adNumeric || column.type == adDecimal)

@@ -569,7 +569,9 @@ double oleDateFromParts(const QDate &date, const QTime &time)
 
 bool oleDateToParts(double oleDate, QDate &date, QTime &time)
 {
-    if (!std::isfinite(oleDate) || oleDate < minOleDate - 1 || oleDate > maxOleDate + 1)
+    // Dates an engine keeps before year 100, BC or past 9999 are shown too: only a Double that names
+    // no day at all has no parts.
+    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 1e8)
         return false;
     static const QDate epoch(1899, 12, 30);
     double days = std::trunc(oleDate);

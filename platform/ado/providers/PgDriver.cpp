@@ -306,7 +306,7 @@ Bound bind(const std::vector<Variant> &params)
             b.formats[i] = 1;
             b.types[i] = BYTEAOID;
         } else if (v.vt() == vbDate) {
-            b.storage[i] = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+            b.storage[i] = provider::isoDateText(v, adDBTimeStamp).toUtf8();
         } else if (v.vt() != vbBoolean) {
             const QString text = provider::textOfValue(v);
             // The server keeps no NUL in a text: it would be cut there without a word.
@@ -1978,7 +1978,7 @@ bool copyText(const Variant &v, unsigned oid, QByteArray &out)
         return true;
     }
     case vbDate:
-        out += provider::isoDateText(v.dateValue(), adDBTimeStamp).toLatin1();
+        out += provider::isoDateText(v, adDBTimeStamp).toLatin1();
         return true;
     default: {
         const QString value = provider::textOfValue(v);
