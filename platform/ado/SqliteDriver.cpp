@@ -110,87 +110,11 @@ Variant decimalVariant(int64_t v)
     return Variant(d);
 }
 
-// SQLite keeps whatever bytes a text was given, valid UTF-8 or not. A byte that starts no valid sequence
-// is read as the lone surrogate U+DC00 + byte and written back as that byte, so that a value read and
-// bound again (a key, a value compared before a change) is the very bytes the row holds.
-constexpr char16_t kRawByteBase = 0xDC00;
-
-int utf8SequenceLength(const unsigned char *p, size_t n)
-{
-    const unsigned char c = p[0];
-    int len = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (size_t(len) > n)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no valid sequence.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-QString textOfBytes(const char *data, size_t size)
-{
-    if (QByteArrayView(data, qsizetype(size)).isValidUtf8())
-        return QString::fromUtf8(data, qsizetype(size));
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    QString out;
-    out.reserve(qsizetype(size));
-    for (size_t i = 0; i < size;) {
-        if (p[i] < 0x80) {
-            out += QChar(char16_t(p[i++]));
-            continue;
-        }
-        const int len = utf8SequenceLength(p + i, size - i);
-        if (len == 0) {
-            out += QChar(char16_t(kRawByteBase + p[i++]));
-            continue;
-        }
-        out += QString::fromUtf8(data + i, len);
-        i += size_t(len);
-    }
-    return out;
-}
-
-QByteArray bytesOfText(const QString &text)
-{
-    const auto isRawByte = [](QChar c) {
-        return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
-    };
-    if (std::none_of(text.begin(), text.end(), isRawByte))
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // A raw byte is a lone low surrogate: the high surrogate of a pair never precedes it.
-        if (!isRawByte(c) || (i > 0 && text.at(i - 1).isHighSurrogate()))
-            continue;
-        out += QStringView(text).mid(from, i - from).toUtf8();
-        out += char(c.unicode() - kRawByteBase);
-        from = i + 1;
-    }
-    out += QStringView(text).mid(from).toUtf8();
-    return out;
-}
+// SQLite keeps whatever bytes a text was given, valid UTF-8 or not: read and bound through
+// provider::textOfBytes and provider::bytesOfText, so that a value read and bound again (a key, a value
+// compared before a change) is the very bytes the row holds.
+using provider::bytesOfText;
+using provider::textOfBytes;
 
 Variant rawValue(sqlite3_stmt *s, int i)
 {

@@ -79,6 +79,14 @@ Variant valueFromText(const QString &text, DataTypeEnum type);
 Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type);
 // A value as the text an engine reads back to the same value (numbers invariant, dates ISO).
 QString textOfValue(const Variant &v);
+// A text's bytes as an engine handed them over, valid UTF-8 or not (SQLite keeps any bytes in a text):
+// a byte that starts no valid sequence is read as the lone surrogate U+DC00 + byte, and written back as
+// that byte, so that the value goes back to the engine as the very bytes it held.
+QString textOfBytes(const char *data, size_t size);
+QByteArray bytesOfText(const QString &text);
+// True when a text holds such a byte: it has no UTF-8 form of its own, and an engine that keeps only
+// UTF-8 can take it as bytes, or not at all (never with "?" in its place).
+bool holdsRawBytes(const QString &text);
 // "{XXXXXXXX-...}" as ADO shows a GUID.
 QString guidText(const QString &engineText);
 
