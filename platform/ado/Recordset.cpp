@@ -50,6 +50,19 @@ constexpr size_t kAsideRows = 50000;
         QStringLiteral("ADODB.Recordset"), QStringLiteral("HY000"), 0);
 }
 
+// A change that would have reached rows besides the record's own (SQLite lets rows share a Null key):
+// undone, every row left as it was.
+[[noreturn]] void notAlone(int64_t rows, const QString &what)
+{
+    throw ProviderError(err::ProviderUpdateConflict,
+                        QStringLiteral("Key column information is insufficient or incorrect. Too many rows "
+                                       "were affected by %1 (%2 rows hold the record's key and values); "
+                                       "no row was changed.")
+                            .arg(what)
+                            .arg(rows),
+                        QStringLiteral("ADODB.Recordset"), QStringLiteral("HY000"), 0);
+}
+
 bool isTextType(DataTypeEnum t)
 {
     return t == adBSTR || t == adChar || t == adWChar || t == adVarChar || t == adVarWChar ||
@@ -1654,7 +1667,11 @@ void Recordset::writeEdit()
     params.insert(params.end(), whereParams.begin(), whereParams.end());
     const QString sql = QStringLiteral("UPDATE ") + d.tableSql + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
-    const int64_t affected = m_connection->run(sql, params);
+    const int64_t affected = m_connection->runOnOneRow(
+        sql, params, QStringLiteral("SELECT COUNT(*) FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where,
+        whereParams);
+    if (affected > 1)
+        notAlone(affected, QStringLiteral("update"));
     if (affected != 1)
         conflict(QStringLiteral("updating"));
     // A changed key column changes how the row is found from now on.
@@ -1741,8 +1758,12 @@ void Recordset::Delete(int affectRecords)
                          d.driver->exactlyEquals(quoteIdentifier(d.driver->dialect(), c.baseColumn), c);
                 params.push_back(seen[i]);
             }
-            const int64_t affected = m_connection->run(
-                QStringLiteral("DELETE FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where, params);
+            const int64_t affected = m_connection->runOnOneRow(
+                QStringLiteral("DELETE FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where, params,
+                QStringLiteral("SELECT COUNT(*) FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where,
+                params);
+            if (affected > 1)
+                notAlone(affected, QStringLiteral("deletion"));
             if (affected != 1)
                 conflict(QStringLiteral("deletion"));
         }
