@@ -526,14 +526,19 @@ int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &
     const bool own = !inTransaction && d.supports(FeatureTransactions);
     const bool savepoint = inTransaction && d.supports(FeatureSavepoints);
     const QString name = QStringLiteral("ado_one_row");
+    const auto count = [&] {
+        auto counted = d.prepare(countSql, countParams);
+        int64_t rows = 0;
+        if (counted->next() && !variantToInt64(counted->rawValue(0), rows))
+            rows = int64_t(CDbl(counted->rawValue(0)));
+        return rows;
+    };
     return guarded([&] {
         if (!own && !savepoint) {
-            auto counted = d.prepare(countSql, countParams);
-            int64_t rows = 0;
-            if (counted->next() && !variantToInt64(counted->rawValue(0), rows))
-                rows = int64_t(CDbl(counted->rawValue(0)));
-            counted.reset();
-            return rows == 1 ? d.runStatement(sql, params) : rows;
+            const int64_t rows = count();
+            if (rows == 1)
+                d.runStatement(sql, params);
+            return rows;
         }
         if (own)
             d.beginTransaction(m_isolationLevel);
@@ -542,6 +547,10 @@ int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &
         int64_t affected = 0;
         try {
             affected = d.runStatement(sql, params);
+            // An engine that counts only the rows it changed (MariaDB) reports none when it stored what
+            // the row held already (a number rounded to the column's scale): the row is still there.
+            if (affected == 0)
+                affected = count();
         } catch (...) {
             try {
                 if (own && d.inTransaction())

@@ -7,6 +7,7 @@
 #include "CursorData.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
+#include "ProviderSupport.h"
 #include "SqlSource.h"
 
 #include <QElapsedTimer>
@@ -123,20 +124,27 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
         }
         return value;
     }
+    // A number no Decimal holds whole (more digits, or an exponent past them) goes to the engine as it
+    // was read or typed, its plain text or its Double: the engine reads it as it reads any number, and
+    // checks it against the column's precision. Its own numeric columns may well hold it.
     if (target == vbDecimal && value.vt() == vbString) {
-        // A number of more digits than a Decimal holds goes to the engine as its exact text, as it was
-        // read; the engine checks it against the column's precision.
-        static const QRegularExpression longNumber(QStringLiteral("^[-+]?\\d*\\.?\\d*$"));
+        static const QRegularExpression plainNumber(
+            QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
         const QString text = value.stringValue().trimmed();
-        int digits = 0;
-        for (QChar ch : text)
-            digits += ch.isDigit() ? 1 : 0;
-        if (digits > 28 && longNumber.match(text).hasMatch())
-            return Variant(text);
+        if (plainNumber.match(text).hasMatch()) {
+            const auto exact = parseLocaleDecimal(text, QLocale::c());
+            if (!exact ||
+                provider::plainNumberText(text) != provider::plainNumberText(exact->toInvariantString()))
+                return Variant(text);
+        }
     }
     try {
         return changeType(value, target);
     } catch (const ComError &e) {
+        const bool finite = (value.vt() == vbDouble && std::isfinite(value.doubleValue())) ||
+                            (value.vt() == vbSingle && std::isfinite(value.singleValue()));
+        if (target == vbDecimal && finite && e.number() == vbErr::Overflow)
+            return value;
         throw ProviderError(
             int(0x80040E21u),
             QStringLiteral("The value cannot be stored in the field \"%1\": %2").arg(c.name, e.description()),
