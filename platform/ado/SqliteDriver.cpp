@@ -110,66 +110,11 @@ Variant decimalVariant(int64_t v)
     return Variant(d);
 }
 
-// SQLite keeps whatever bytes a text was given, valid UTF-8 or not. A byte that starts no valid sequence
-// is read as the lone surrogate U+DC00 + byte and written back as that byte (provider::bytesOfText), so
-// that a value read and bound again (a key, a value compared before a change) is the very bytes the row
-// holds.
+// SQLite keeps whatever bytes a text was given, valid UTF-8 or not: read and bound through
+// provider::textOfBytes and provider::bytesOfText, so that a value read and bound again (a key, a value
+// compared before a change) is the very bytes the row holds.
 using provider::bytesOfText;
-using provider::kRawByteBase;
-
-int utf8SequenceLength(const unsigned char *p, size_t n)
-{
-    const unsigned char c = p[0];
-    int len = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (size_t(len) > n)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no valid sequence.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-QString textOfBytes(const char *data, size_t size)
-{
-    if (QByteArrayView(data, qsizetype(size)).isValidUtf8())
-        return QString::fromUtf8(data, qsizetype(size));
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    QString out;
-    out.reserve(qsizetype(size));
-    for (size_t i = 0; i < size;) {
-        if (p[i] < 0x80) {
-            out += QChar(char16_t(p[i++]));
-            continue;
-        }
-        const int len = utf8SequenceLength(p + i, size - i);
-        if (len == 0) {
-            out += QChar(char16_t(kRawByteBase + p[i++]));
-            continue;
-        }
-        out += QString::fromUtf8(data + i, len);
-        i += size_t(len);
-    }
-    return out;
-}
+using provider::textOfBytes;
 
 Variant rawValue(sqlite3_stmt *s, int i)
 {
@@ -271,8 +216,8 @@ Variant typedValue(const Variant &raw, DataTypeEnum type)
         return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
         if (isDateType(type)) {
-            if (auto d = provider::parseIsoDate(raw.stringValue()))
-                return Variant::date(*d);
+            if (auto micros = provider::parseIsoMicros(raw.stringValue()))
+                return Variant::exactDate(*micros);
         } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
         }
@@ -313,7 +258,7 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
     }
     case vbDate: {
         QByteArray t;
-        provider::appendIsoTimestamp(t, v.dateValue());
+        provider::appendIsoTimestamp(t, v);
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbString: {
@@ -1154,8 +1099,8 @@ Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
         return typedDouble(slot.n.d, column.type);
     case SlotType::Utf8:
         if (isDateType(column.type)) {
-            if (auto d = provider::parseIsoDateAscii(slot.data, slot.size))
-                return Variant::date(*d);
+            if (auto micros = provider::parseIsoMicros(slot.data, slot.size))
+                return Variant::exactDate(*micros);
             return Variant(slot.text());
         }
         if (column.type == adNumeric || column.type == adDecimal)

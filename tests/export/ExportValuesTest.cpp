@@ -77,7 +77,7 @@ std::shared_ptr<ado::Connection> connectTo(const EngineSide &s, const QString &d
 
 Variant dateOf(const char *iso)
 {
-    return Variant::date(*ado::provider::parseIsoDate(QString::fromLatin1(iso)));
+    return Variant::exactDate(*ado::provider::parseIsoMicros(QString::fromLatin1(iso)));
 }
 
 Variant bytes(const char *hex)
@@ -130,11 +130,11 @@ std::vector<Row> rows()
           -2.2250738585072014e-308, Variant(), QStringLiteral(" "), QStringLiteral(" "), bytes("00"),
           dateOf("1000-01-01"), dateOf("1000-01-01 00:00:00"), dateOf("00:00:00")}},
         {"the calendar's last microsecond",
-         false,
+         true,
          {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(),
           Variant(), dateOf("9999-12-31 23:59:59.999999")}},
         {"the first microsecond of the year 1000",
-         false,
+         true,
          {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(),
           Variant(), dateOf("1000-01-01 00:00:00.000001")}},
         {"38 digits",
@@ -180,11 +180,11 @@ QString shown(const Variant &v, Kind kind)
     case Day:
     case Stamp:
     case Clock: {
-        std::optional<double> d;
+        std::optional<int64_t> d;
         if (v.vt() == vbDate)
-            d = v.dateValue();
+            d = v.dateMicros();
         else if (v.vt() == vbString)
-            d = ado::provider::parseIsoDate(v.stringValue());
+            d = ado::provider::parseIsoMicros(v.stringValue());
         if (!d)
             return QStringLiteral("not a date: ") + CStr(v);
         return ado::provider::isoDateText(*d, kind == Day     ? ado::adDBDate

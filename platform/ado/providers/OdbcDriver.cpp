@@ -330,7 +330,7 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
         case vbDate: {
             // As text to the microsecond: a driver that takes the parts keeps only what it knows of the
             // fraction (SQLite's, milliseconds), the text reaches every engine as it was read.
-            const QString text = provider::isoDateText(v.dateValue(), adDBTimeStamp);
+            const QString text = provider::isoDateText(v, adDBTimeStamp);
             buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             sqlType = SQL_TYPE_TIMESTAMP;
             size = 26;
@@ -964,7 +964,7 @@ private:
                 if (v.vt() != vbDate)
                     return false;
                 try {
-                    cell.text = provider::isoDateText(v.dateValue(), adDBTimeStamp).toLatin1();
+                    cell.text = provider::isoDateText(v, adDBTimeStamp).toLatin1();
                 } catch (const ComError &) {
                     return false; // a date with no text: its own insert reports it
                 }

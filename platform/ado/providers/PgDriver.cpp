@@ -264,6 +264,8 @@ struct Bound
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<::Oid> types;
+    // Texts holding bytes that are no UTF-8 (read from SQLite), bound as those very bytes.
+    std::vector<size_t> rawTexts;
 };
 
 Bound bind(const std::vector<Variant> &params)
@@ -308,7 +310,7 @@ Bound bind(const std::vector<Variant> &params)
             b.formats[i] = 1;
             b.types[i] = BYTEAOID;
         } else if (v.vt() == vbDate) {
-            b.storage[i] = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+            b.storage[i] = provider::isoDateText(v, adDBTimeStamp).toUtf8();
         } else if (v.vt() != vbBoolean) {
             const QString text = provider::textOfValue(v);
             // The server keeps no NUL in a text: it would be cut there without a word.
@@ -317,7 +319,12 @@ Bound bind(const std::vector<Variant> &params)
                                     QStringLiteral("PostgreSQL cannot store a text that holds the character "
                                                    "NUL (code 0)."),
                                     kPgSource, QStringLiteral("22021"), 0);
-            b.storage[i] = text.toUtf8();
+            if (v.vt() == vbString && provider::holdsRawBytes(text)) {
+                b.storage[i] = provider::bytesOfText(text);
+                b.rawTexts.push_back(i);
+            } else {
+                b.storage[i] = text.toUtf8();
+            }
         }
         b.values[i] = b.storage[i].constData();
         b.lengths[i] = int(b.storage[i].size());
@@ -485,9 +492,28 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
     drain();
     deallocateUnused();
     const QByteArray text = numbered(sql, params).toUtf8();
-    const Bound b = bind(params);
+    Bound b = bind(params);
     ResultPtr r;
-    if (!letEventsRun) {
+    if (!b.rawTexts.empty()) {
+        // A text of bytes that are no UTF-8 goes into a bytea as those bytes, so the statement is
+        // described first; any other parameter takes them as text, which the server refuses by its
+        // encoding rather than keep a "?" for each byte.
+        ResultPtr prepared(PQprepare(c, "", text.constData(), int(params.size()), b.types.data()));
+        ResultPtr description;
+        if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+            description.reset(PQdescribePrepared(c, ""));
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            r = std::move(prepared);
+        } else if (!description || PQresultStatus(description.get()) != PGRES_COMMAND_OK) {
+            r = std::move(description);
+        } else {
+            for (size_t i : b.rawTexts)
+                if (PQparamtype(description.get(), int(i)) == BYTEAOID)
+                    b.formats[i] = 1;
+            r.reset(PQexecPrepared(c, "", int(params.size()), b.values.data(), b.lengths.data(),
+                                   b.formats.data(), 0));
+        }
+    } else if (!letEventsRun) {
         r.reset(PQexecParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
                              b.lengths.data(), b.formats.data(), 0));
     } else if (PQsendQueryParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
@@ -2057,12 +2083,13 @@ bool copyText(const Variant &v, unsigned oid, QByteArray &out)
         return true;
     }
     case vbDate:
-        provider::appendIsoTimestamp(out, v.dateValue());
+        provider::appendIsoTimestamp(out, v);
         return true;
     case vbString: {
         const QString &value = v.stringValue();
-        // The INSERT refuses a NUL with its own message; the row goes that way.
-        if (value.contains(QChar(u'\0')))
+        // The INSERT refuses a NUL with its own message, and takes bytes that are no UTF-8 into a bytea
+        // or refuses them by the database's encoding: such a row goes that way.
+        if (value.contains(QChar(u'\0')) || provider::holdsRawBytes(value))
             return false;
         appendEscaped(out, value);
         return true;
