@@ -317,6 +317,8 @@ private:
     // The question offering the previous text is open: nothing validates meanwhile (the box takes the
     // focus and gives it back, which is no new attempt).
     bool m_askingRefusal = false;
+    // How many times the question was asked: it put the focus back into the field.
+    int m_refusalQuestions = 0;
     void AskToRevert(bool &Cancel);
 
     // Qt's side of the events.

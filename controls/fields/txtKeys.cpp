@@ -57,6 +57,7 @@ void txt::focusChanged(QWidget *, QWidget *)
         if (now->window() != window() && !(now->window()->windowFlags() & Qt::Popup))
             return;
         const QPointer<QWidget> target(now);
+        const int asked = m_refusalQuestions;
         bool cancel = false;
         if (QWidget *box = textBox(); box && !box->isHidden())
             Validate(cancel);
@@ -65,7 +66,7 @@ void txt::focusChanged(QWidget *, QWidget *)
             keepFocusInBox();
             return;
         }
-        if (contains(window()->focusWidget())) {
+        if (m_refusalQuestions != asked && contains(window()->focusWidget())) {
             // The question about the refused text gave the focus back to the field, and the answer lets
             // the user go: on to where they were going, which leaves the field (in a nested notice, or
             // as the window is activated again after the box).

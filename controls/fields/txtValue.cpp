@@ -229,6 +229,7 @@ void txt::AskToRevert(bool &Cancel)
     // The box takes the focus and gives it back to where it was as it closes: that must be the field,
     // or closing the box would be another attempt to leave, and another box.
     keepFocusInBox();
+    ++m_refusalQuestions;
     m_askingRefusal = true;
     int answer = vbNo;
     try {

@@ -33,6 +33,13 @@ void RowsWindow::SetKey(int row, const Variant &key)
         m_keys[size_t(i)] = key;
 }
 
+void RowsWindow::ForgetKeys()
+{
+    std::fill(m_keys.begin(), m_keys.end(), Variant());
+    ClearPictures();
+    m_activeRow = -1;
+}
+
 bool RowsWindow::IsNewRowMark(const Variant &key)
 {
     return basPimGrid::VariantEquals(key, Variant(QStringLiteral("*0"))) ||

@@ -36,6 +36,8 @@ public:
     Variant Key(int row) const;
     // A row outside the window is left alone.
     void SetKey(int row, const Variant &key);
+    // Every row's key and picture gone, no current row: the rows show no record.
+    void ForgetKeys();
     static bool IsNewRowMark(const Variant &key);
     bool ShowsNewRowMark(int row) const { return IsNewRowMark(Key(row)); }
     // The grid row that shows the record `key`, or -1. The window's last row is never matched: a record

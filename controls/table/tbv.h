@@ -475,6 +475,9 @@ private:
     void FitVisibleLines();
     void SetRowMarker(int row, int32_t picture);
     void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
+    // The recordset is gone: its rows go from the grid with their keys, and an open edit without
+    // writing, so that no click, key or view reaches a record that is not there.
+    void ForgetRows();
     void ShowCurrentRecordInGrid();
     void SelectGridColumn(int col);
     void SaveOrRestoreGridPosition(bool fRestore);
@@ -485,6 +488,11 @@ private:
     void CreateCellEditor();
     void EnterCellEditor();
     void ExitCellEditor(bool &fCancel);
+    // Closes an open cell edit without writing what the editor holds (an undo, a record left or gone),
+    // the focus going to the grid as SetCellEditorActive(false) gives it.
+    void DropCellEdit();
+    // The focus on the open editor, or on the grid while none is shown, when the control has it.
+    void FocusEditorOrGrid();
     Column *GridColumn() const;
     void CellEditorChange();
     void WriteEditorValue(const Variant &value);

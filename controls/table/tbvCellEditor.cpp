@@ -223,6 +223,15 @@ void tbv::ExitCellEditor(bool &fCancel)
             [&] { invoke(adapter, QStringLiteral("OnPullData")); });
     if (CellEditorVisible()) {
         txt *editor = CellEditorField();
+        // Dropped, the entry goes as it stands: the editor shows the cell's value again, so that no text
+        // it cannot read is left in it to be refused when the focus leaves it.
+        if (fCancel)
+            goPastAndClear("an editor that cannot show the cell's value again is hidden with its text; it is "
+                           "set up afresh at the next cell",
+                           [&] {
+                               editor->SetOriginalValue(m_cellEdit.EntryValue());
+                               editor->letValue(m_cellEdit.EntryValue());
+                           });
         Variant value;
         // An entry the editor cannot read stops here: the edit stays open and nothing is written.
         if (!fCancel)
@@ -276,6 +285,20 @@ void tbv::SetCellEditorActive(bool active)
             ExitCellEditor(cancel);
         }
     }
+    FocusEditorOrGrid();
+}
+
+void tbv::DropCellEdit()
+{
+    if (m_cellEdit.Editing()) {
+        bool cancel = true;
+        ExitCellEditor(cancel);
+    }
+    FocusEditorOrGrid();
+}
+
+void tbv::FocusEditorOrGrid()
+{
     goPastAndClear("focus the editor cannot take stays with the grid; typing there opens the edit", [&] {
         if (CellEditorVisible()) {
             QWidget *w = m_cellEdit.Editor()->widget();

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,16 @@ void tbv::InsertGridRow(int row, const Variant &bookmark)
         row = fgd1->Rows();
     fgd1->AddItem(QString(), row);
     m_rows.InsertRow(row, bookmark);
+}
+
+void tbv::ForgetRows()
+{
+    DropCellEdit();
+    m_rows.ForgetKeys();
+    const bool moved = std::exchange(m_fGridMovedByCode, true);
+    goPastAndClear("a grid that keeps its rows shows them without keys; a click there reaches no record",
+                   [&] { fgd1->setRows(fgd1->FixedRows()); });
+    m_fGridMovedByCode = moved;
 }
 
 void tbv::ShowCurrentRecordInGrid()
@@ -330,7 +341,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         } else {
             goPast("a clone that cannot reach the current record fills from where it stands; the current "
                    "record is found among the rows or shown on top",
-                   [&] { m_recPaint->setBookmark(m_mrec->Bookmark()); });
+                   [&] { paintClone().setBookmark(bound().Bookmark()); });
         }
         Err().Clear();
     }

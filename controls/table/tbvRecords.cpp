@@ -24,8 +24,8 @@
 
 void tbv::CancelRecordUpdate()
 {
-    goPast("the edit is being undone: what the editor holds goes with it",
-           [&] { SetCellEditorActive(false); });
+    // The edit is being undone: what the editor holds goes with it, unread.
+    DropCellEdit();
     if (m_mrec)
         goPast("an undo the recordset refuses (busy, or cancelled by the host) keeps the edit: nothing is "
                "lost and the record still reads as changed",
@@ -200,7 +200,7 @@ void tbv::SaveRecord(bool &fOk)
         if (wasNew && m_rows.ActiveRow() >= 0) {
             if (m_rows.InWindow(m_rows.ActiveRow()))
                 goPastAndClear("a saved record without a bookmark keeps its row's mark until the next fill",
-                               [&] { m_rows.SetKey(m_rows.ActiveRow(), m_mrec->Bookmark()); });
+                               [&] { m_rows.SetKey(m_rows.ActiveRow(), bound().Bookmark()); });
         }
         if (wasNew)
             m_record.ForgetNewRecord();

@@ -562,3 +562,132 @@ TEST_F(TbvUserGridTest, AShownControlLeftAloneDrawsNothing)
     QTest::qWait(300);
     EXPECT_EQ(count.paints, 0);
 }
+
+// A source that does not open leaves no recordset behind; the rows of the source before must go with it,
+// or a click on one, a key or a toolbar button would move to a record of a recordset that is gone.
+TEST_F(TbvUserGridTest, ASourceThatDoesNotOpenLeavesNoRowsToClick)
+{
+    ErrorDialogWatcher errors;
+    open(QStringLiteral("big"));
+    click(3, 2);
+    ASSERT_TRUE(m_tbv->IsCellEditing());
+    m_tbv->setSqlFrom(QStringLiteral("no_such_table"));
+    EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
+    ASSERT_EQ(m_tbv->Recordset(), nullptr);
+    EXPECT_EQ(grid()->Rows(), grid()->FixedRows()) << "rows of the recordset that is gone are still shown";
+    expectEditorWhereItBelongs(false);
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+    } steps[] = {
+        {"a click on a cell", [&] { click(2, 2); }},
+        {"a click on the record marker", [&] { click(3, 0); }},
+        {"the form view", [&] { m_tbv->ApplyView(tbv::FormView); }},
+        {"a click in the form view's grid", [&] { click(1, 1); }},
+        {"the grid view", [&] { m_tbv->ApplyView(tbv::GridView); }},
+        {"Down", [&] { key(vk::Down); }},
+        {"Ctrl+End", [&] { key(vk::End, vbCtrlMask); }},
+        {"Ctrl+Plus", [&] { key(vk::Add, vbCtrlMask); }},
+        {"Ctrl+Minus", [&] { key(vk::Subtract, vbCtrlMask); }},
+        {"Escape", [&] { key(vk::Escape); }},
+        {"the scroller", [&] { m_tbv->RecordScroller()->setValue(3); }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        processEvents();
+        EXPECT_EQ(m_tbv->ActiveGridRow(), -1);
+        EXPECT_FALSE(m_tbv->IsCellEditing());
+    }
+    // The right source opens again and is edited as before.
+    m_tbv->setSqlFrom(QStringLiteral("big"));
+    m_tbv->Refresh();
+    waitForFetch(m_tbv);
+    focusTable();
+    click(2, 2);
+    expectEditorWhereItBelongs(true);
+    EXPECT_EQ(currentId(), 2);
+}
+
+// Keys, clicks, views and sources that open or do not, in a seeded random order, as a restless user
+// gives them: the control never works on a recordset it does not hold, and its grid keeps to its rows.
+TEST_F(TbvUserGridTest, ARestlessUserNeverReachesARecordsetThatIsGone)
+{
+    ErrorDialogWatcher errors;
+    ScopedScriptedPresenter presenter;
+    open(QStringLiteral("big"));
+    Toolbar *bar = m_tbv->ToolbarControl();
+    const auto press = [&](const char *button) {
+        if (ToolbarButton *b = bar->button(QString::fromLatin1(button)); b && b->Enabled())
+            b->action()->trigger();
+    };
+    const std::vector<std::pair<const char *, std::function<void(uint32_t)>>> actions = {
+        {"click a cell",
+         [&](uint32_t r) {
+             if (grid()->isVisible() && grid()->Rows() > 1)
+                 click(1 + int(r % uint32_t(grid()->Rows() - 1)), int((r >> 8) % uint32_t(grid()->Cols())));
+         }},
+        {"key",
+         [&](uint32_t r) {
+             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+                 {Qt::Key_Down, {}},
+                 {Qt::Key_Up, {}},
+                 {Qt::Key_PageDown, {}},
+                 {Qt::Key_PageUp, {}},
+                 {Qt::Key_Home, Qt::ControlModifier},
+                 {Qt::Key_End, Qt::ControlModifier},
+                 {Qt::Key_Tab, {}},
+                 {Qt::Key_Escape, {}},
+                 {Qt::Key_Plus, Qt::ControlModifier},
+                 {Qt::Key_Minus, Qt::ControlModifier}};
+             const auto &k = keys[r % std::size(keys)];
+             if (QWidget *w = QApplication::focusWidget())
+                 QTest::keyClick(w, k.first, k.second);
+         }},
+        {"type",
+         [&](uint32_t) {
+             if (QWidget *w = QApplication::focusWidget())
+                 QTest::keyClicks(w, QStringLiteral("7x"));
+         }},
+        {"toolbar",
+         [&](uint32_t r) {
+             static const char *buttons[] = {"Form", "Grid", "New", "Delete", "Undo"};
+             press(buttons[r % std::size(buttons)]);
+         }},
+        {"scroller",
+         [&](uint32_t r) {
+             m_tbv->RecordScroller()->setValue(
+                 1 + int(r % uint32_t(std::max(1, m_tbv->RecordScroller()->Max()))));
+         }},
+        {"a source that does not open",
+         [&](uint32_t) {
+             m_tbv->setSqlFrom(QStringLiteral("no_such_table"));
+             goPastAndClear("the refusal is what this step tries", [&] { m_tbv->Refresh(); });
+         }},
+        {"the source again",
+         [&](uint32_t) {
+             m_tbv->setSqlFrom(QStringLiteral("big"));
+             goPastAndClear("a refusal of the record left is shown by the control",
+                            [&] { m_tbv->Refresh(); });
+             waitForFetch(m_tbv);
+         }},
+    };
+    uint32_t seed = 20240531;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const uint32_t r = next();
+        const auto &a = actions[(r >> 24) % actions.size()];
+        SCOPED_TRACE(std::to_string(step) + ": " + a.first);
+        a.second(next());
+        processEvents();
+        ASSERT_LT(m_tbv->ActiveGridRow(), std::max(grid()->Rows(), 1));
+        if (!m_tbv->Recordset()) {
+            ASSERT_EQ(grid()->Rows(), grid()->FixedRows()) << "rows of a recordset that is gone";
+        }
+    }
+}
