@@ -8,6 +8,7 @@
 #include "FieldFrame.h"
 #include "FlexGrid.h"
 #include "KeyCodes.h"
+#include "MessageBoxWatcher.h"
 #include "Presenter.h"
 #include "Screen.h"
 #include "TableHarness.h"
@@ -690,4 +691,27 @@ TEST_F(TbvUserGridTest, ARestlessUserNeverReachesARecordsetThatIsGone)
             ASSERT_EQ(grid()->Rows(), grid()->FixedRows()) << "rows of a recordset that is gone";
         }
     }
+}
+
+// The control closing (its window closed) with an entry in the cell that does not read drops the entry:
+// nothing asks about it, and nothing of it reaches the file.
+TEST_F(TbvUserGridTest, AWindowClosedOverAnEntryThatDoesNotReadAsksNothing)
+{
+    ErrorDialogWatcher errors;
+    open(QStringLiteral("customers"));
+    click(2, m_tbv->Columns()->Item(Variant("balance"))->Index());
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("x7"));
+    MessageBoxWatcher boxes(QMessageBox::No);
+    // Refused twice already: the next refusal would be the one that asks.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        processEvents();
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        EXPECT_EQ(currentId(), 2);
+    }
+    delete m_form.data();
+    processEvents();
+    EXPECT_EQ(boxes.shown(), 0) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(fileColumn("SELECT balance FROM customers WHERE id = 2"), QStringList{QStringLiteral("0")});
 }
