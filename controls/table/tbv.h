@@ -505,6 +505,10 @@ private:
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
     void SizeNewColumnsFromContent();
+    // A column the control sized grows to the text of grid row `row` when it does not fit.
+    void FollowShownWidths(int row);
+    // The pixel width a column takes for `needed` pixels of text, within the grid's bounds.
+    int ContentWidth(int needed) const;
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();
@@ -667,6 +671,9 @@ private:
     int m_wheelRemainder = 0;
     // Columns made for the source's fields since the bind, sized from their content at the next fill.
     std::vector<QPointer<Column>> m_columnsToSize;
+    // Columns the control sized from their content, with the width it gave each: they grow to the
+    // values shown later as the user scrolls, until the user or the host gives one a width of its own.
+    std::vector<std::pair<QPointer<Column>, int32_t>> m_widthsFollowed;
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;

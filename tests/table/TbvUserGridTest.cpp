@@ -715,3 +715,38 @@ TEST_F(TbvUserGridTest, AWindowClosedOverAnEntryThatDoesNotReadAsksNothing)
     EXPECT_EQ(boxes.shown(), 0) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(fileColumn("SELECT balance FROM customers WHERE id = 2"), QStringList{QStringLiteral("0")});
 }
+
+// Values further down than the first screen that are wider than it showed: the columns the control sized
+// grow to them as the user scrolls, so a number is shown whole rather than as "#" marks; a width the host
+// or the user gave stays.
+TEST_F(TbvUserGridTest, ColumnsTheControlSizedGrowToTheValuesShownLater)
+{
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE amounts (id INTEGER PRIMARY KEY, amount NUMERIC(14,2), note TEXT)"));
+    m_cnn->Execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80) "
+                       "INSERT INTO amounts SELECT i, CASE WHEN i < 50 THEN i ELSE 98765432.25 * i END, "
+                       "CASE WHEN i < 50 THEN 'x' ELSE 'a longer note of row ' || i END FROM n"));
+    open(QStringLiteral("amounts"));
+    const QFontMetrics metrics(grid()->font());
+    const auto cut = [&](const char *name) {
+        const int col = m_tbv->Columns()->Item(Variant(QString::fromLatin1(name)))->Index();
+        QStringList cut;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row)
+            if (metrics.horizontalAdvance(grid()->TextMatrix(row, col)) >=
+                twipsToPixelsX(grid()->ColWidth(col)))
+                cut << grid()->TextMatrix(row, col);
+        return cut;
+    };
+    ASSERT_TRUE(cut("amount").isEmpty());
+    const double noteWidth = 2500;
+    m_tbv->Columns()->Item(Variant("note"))->setWidth(int32_t(noteWidth));
+    for (const int top : {40, 60, 70}) {
+        SCOPED_TRACE(top);
+        m_tbv->RecordScroller()->setValue(top);
+        processEvents();
+        ASSERT_NE(grid()->TextMatrix(1, 1), QStringLiteral("1"));
+        EXPECT_TRUE(cut("amount").isEmpty()) << cut("amount").join(u' ').toStdString();
+        EXPECT_NEAR(grid()->ColWidth(m_tbv->Columns()->Item(Variant("note"))->Index()), noteWidth, 30);
+    }
+}
