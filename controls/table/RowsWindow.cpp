@@ -65,6 +65,17 @@ void RowsWindow::InsertRow(int row, const Variant &key)
     m_pictures[size_t(i)] = 0;
 }
 
+void RowsWindow::RemoveRow(int row)
+{
+    const int i = row - m_firstRow;
+    if (!inside(i, m_keys.size()))
+        return;
+    std::move(m_keys.begin() + i + 1, m_keys.end(), m_keys.begin() + i);
+    std::move(m_pictures.begin() + i + 1, m_pictures.end(), m_pictures.begin() + i);
+    m_keys.back() = Variant();
+    m_pictures.back() = 0;
+}
+
 bool RowsWindow::StartNewRecord(int row, const Variant &key)
 {
     const int i = row - m_firstRow;

@@ -46,6 +46,9 @@ public:
     // A row inserted at `row`: the rows from there move down one, the window's last falls out; the new
     // row has `key` and no picture.
     void InsertRow(int row, const Variant &key);
+    // The row `row` goes (its record was deleted): the rows below move up one, the window's last row is
+    // left without a key and a picture. The current row stays where it is.
+    void RemoveRow(int row);
     // The new record in `row` got its first value and its key: the row below, when the window has one,
     // becomes the next new-record row ("*1"), and true says the grid must show it.
     bool StartNewRecord(int row, const Variant &key);

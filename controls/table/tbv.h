@@ -475,6 +475,10 @@ private:
     void FitVisibleLines();
     void SetRowMarker(int row, int32_t picture);
     void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
+    // After the record of grid row `row` was deleted: the row goes, the rows below move up, and the
+    // record after the last row shown (or the new-record row) fills the last line. False when the grid
+    // must be filled afresh instead (the deleted record was the last one, on the first row).
+    bool CloseGridRowOfDeleted(int row);
     // The recordset is gone: its rows go from the grid with their keys, and an open edit without
     // writing, so that no click, key or view reaches a record that is not there.
     void ForgetRows();

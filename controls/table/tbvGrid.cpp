@@ -173,6 +173,45 @@ void tbv::InsertGridRow(int row, const Variant &bookmark)
     m_rows.InsertRow(row, bookmark);
 }
 
+bool tbv::CloseGridRowOfDeleted(int row)
+{
+    if (!m_rows.InWindow(row) || row >= fgd1->Rows() || IsRecordsetEmpty(bound()))
+        return false;
+    const bool moved = std::exchange(m_fGridMovedByCode, true);
+    fgd1->setRedraw(false);
+    fgd1->RemoveItem(row);
+    m_rows.RemoveRow(row);
+    m_fGridMovedByCode = moved;
+    const int last = fgd1->Rows() - 1;
+    if (row <= last && !m_rows.ShowsNewRowMark(row) && !m_rows.Key(row).isEmpty()) {
+        // The record after the deleted one is in its row now; the last line takes the record after the
+        // last one shown, or the new-record row at the end of the records.
+        Variant next;
+        if (!m_rows.ShowsNewRowMark(last)) {
+            ado::Recordset &clone = paintClone();
+            GoToBookmark(clone, m_rows.Key(last));
+            MovePaintCloneNext();
+            if (!clone.EOF_())
+                next = BookmarkOf(clone);
+            else if (m_lngUpdatability & 4)
+                next = Variant(QStringLiteral("*1"));
+        }
+        if (!next.isEmpty()) {
+            InsertGridRow(0, next);
+            PaintRow(last + 1);
+        }
+        fgd1->setRedraw(true);
+        return true;
+    }
+    // The deleted record was the last: the record above it is current, in its row.
+    fgd1->setRedraw(true);
+    if (row <= fgd1->FixedRows())
+        return false;
+    m_rows.setActiveRow(-1);
+    MoveToGridRow(row - 1);
+    return m_rows.ActiveRow() == row - 1;
+}
+
 void tbv::ForgetRows()
 {
     DropCellEdit();
