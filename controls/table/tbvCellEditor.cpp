@@ -299,6 +299,15 @@ void tbv::DropCellEdit()
 
 void tbv::FocusEditorOrGrid()
 {
+    // An editor shown with no edit open (a set-up that failed half-way) would stay drawn over the grid,
+    // and over the form view, with a value of no record: it is hidden whenever it is not in use.
+    if (!m_cellEdit.Editing() && CellEditorVisible()) {
+        goPastAndClear("an editor that cannot be hidden is set up afresh at the next cell",
+                       [&] { m_cellEdit.Editor()->setVisible(false); });
+        for (tbt *button : {cmdButton, cmdZoom, cmdEtc})
+            if (button)
+                button->setVisible(false);
+    }
     goPastAndClear("focus the editor cannot take stays with the grid; typing there opens the edit", [&] {
         if (CellEditorVisible()) {
             QWidget *w = m_cellEdit.Editor()->widget();

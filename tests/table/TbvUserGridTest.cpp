@@ -3,6 +3,7 @@
 // edit; the keys that reach the ends of the records.
 #include "Column.h"
 #include "Columns.h"
+#include "Controls.h"
 #include "Conversions.h"
 #include "Extender.h"
 #include "FieldFrame.h"
@@ -748,5 +749,36 @@ TEST_F(TbvUserGridTest, ColumnsTheControlSizedGrowToTheValuesShownLater)
         ASSERT_NE(grid()->TextMatrix(1, 1), QStringLiteral("1"));
         EXPECT_TRUE(cut("amount").isEmpty()) << cut("amount").join(u' ').toStdString();
         EXPECT_NEAR(grid()->ColWidth(m_tbv->Columns()->Item(Variant("note"))->Index()), noteWidth, 30);
+    }
+}
+
+// The cell editor is a control on the host's form: a host that shows every control it holds shows the
+// editor too, with no edit open. The next thing the control does with its edit hides it again, in the
+// grid and in the form view, instead of leaving it drawn over them with a value of no record.
+TEST_F(TbvUserGridTest, AnEditorShownWithoutAnEditIsHiddenAgain)
+{
+    open(QStringLiteral("big"));
+    click(2, 2);
+    ASSERT_NE(editorWidget(), nullptr);
+    const struct
+    {
+        const char *then;
+        std::function<void()> act;
+    } cases[] = {
+        {"the form view", [&] { m_tbv->ApplyView(tbv::FormView); }},
+        {"a record moved to in the form view", [&] { m_tbv->RecordScroller()->setValue(7); }},
+        {"the grid view", [&] { m_tbv->ApplyView(tbv::GridView); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.then);
+        m_tbv->SetCellEditorActive(false);
+        for (Extender *e : Controls::of(m_form).items())
+            e->setVisible(true);
+        c.act();
+        processEvents();
+        if (m_tbv->IsCellEditing())
+            expectEditorWhereItBelongs(true);
+        else
+            expectEditorWhereItBelongs(false);
     }
 }
