@@ -99,8 +99,8 @@ TEST_F(MainWindowTest, FilesOnTheCommandLineOpenWritableAndReadOnly)
     ScopedScriptedPresenter script;
     start(file + QStringLiteral(" -r \"") + other + u'"');
     EXPECT_EQ(connectionTitles(),
-              (QStringList{QStringLiteral("Jet SQLite ") + file,
-                           QStringLiteral("Jet SQLite ") + other + QStringLiteral(" - ReadOnly")}));
+              (QStringList{QStringLiteral("SQLite ") + file,
+                           QStringLiteral("SQLite ") + other + QStringLiteral(" - ReadOnly")}));
     EXPECT_NE(Connections().at(1)->Mode(), ado::adModeRead);
     EXPECT_EQ(Connections().at(2)->Mode(), ado::adModeRead);
     // The catalog is loaded under the connection.
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, CreatingADatabaseOffersWhatCanBeCreatedAndMakesASQLiteFil
     EXPECT_EQ(offered, QStringList{QStringLiteral("SQLite (*.db;*.sqlite;*.sqlite3)")});
     EXPECT_EQ(asked.filterIndex, 1);
     EXPECT_TRUE(QFile::exists(file + QStringLiteral(".db")));
-    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("Jet SQLite ") + file + QStringLiteral(".db")});
+    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("SQLite ") + file + QStringLiteral(".db")});
     EXPECT_EQ(script->unanswered(), 0);
 }
 
@@ -434,7 +434,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsDatabases)
     emit tv()->OLEDragDrop(&data, effect, 1, 0, 0, 0);
     EXPECT_EQ(effect, 1);
     EXPECT_EQ(connectionTitles(),
-              (QStringList{QStringLiteral("Jet SQLite ") + a, QStringLiteral("Jet SQLite ") + b}));
+              (QStringList{QStringLiteral("SQLite ") + a, QStringLiteral("SQLite ") + b}));
     EXPECT_EQ(script->unanswered(), 0);
 }
 
