@@ -16,6 +16,7 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "RecentFiles.h"
+#include "Recordset.h"
 #include "RecordsetViewers.h"
 #include "StatusBar.h"
 #include "TestSupport.h"
@@ -743,12 +744,26 @@ TEST_F(MainWindowTest, AccessFilesAreReadOnlyAndShowTheirSavedQueries)
         << script->lastMessage().prompt.toStdString();
     EXPECT_EQ(orders->Text(), QStringLiteral("Orders"));
 
-    // Opening a query this provider cannot run says so.
+    // A saved query opens in a table window with its rows.
+    const size_t messages = script->asked().size();
     tv()->setSelectedItem(invoices);
+    m_main->mnuTOpen_Click();
+    EXPECT_EQ(script->asked().size(), messages);
+    bool shown = false;
+    for (frmTab *w : frmTab::windows())
+        shown = shown || (w->tbv1()->Recordset() && !w->tbv1()->Recordset()->EOF_());
+    EXPECT_TRUE(shown);
+
+    // Opening a query this provider cannot run says so, and why.
+    TreeNode *filter = tv()->node(childKey(views->Key(), QStringLiteral("Invoices Filter")));
+    ASSERT_NE(filter, nullptr);
+    tv()->setSelectedItem(filter);
     script->answer(vbOK);
     m_main->mnuTOpen_Click();
     EXPECT_EQ(script->lastMessage().title, QStringLiteral("OpenTbl"));
-    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("saved query \"Invoices\"")))
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("saved query \"Invoices Filter\"")))
+        << script->lastMessage().prompt.toStdString();
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("[Forms]")))
         << script->lastMessage().prompt.toStdString();
     EXPECT_EQ(script->unanswered(), 0);
 }
