@@ -8,6 +8,7 @@
 #include "ProviderSupport.h"
 #include "RowStore.h"
 #include "Runtime.h"
+#include "SqliteDriver.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -1016,28 +1017,12 @@ std::unique_ptr<DriverResult> QueryEngine::run(const QString &sql, const std::ve
     for (int i = 0; i < n; ++i) {
         ColumnInfo &c = columns[size_t(i)];
         if (!known[size_t(i)]) {
-            switch (seen[size_t(i)]) {
-            case SQLITE_INTEGER:
-                c.type = adInteger;
-                c.definedSize = 4;
-                c.precision = 10;
-                c.fixedLength = true;
-                for (const auto &row : rows)
-                    if (row[size_t(i)].vt() == vbDecimal)
-                        c.type = adBigInt;
-                break;
-            case SQLITE_FLOAT:
-                c.type = adDouble;
-                c.definedSize = 8;
-                c.precision = 15;
-                c.fixedLength = true;
-                break;
-            case SQLITE_BLOB:
-                c.type = adLongVarBinary;
-                c.definedSize = 1073741823;
-                c.isLong = true;
-                break;
-            default:
+            if (typeOfSqliteStorage(c, seen[size_t(i)])) {
+                if (c.type == adInteger)
+                    for (const auto &row : rows)
+                        if (row[size_t(i)].vt() == vbDecimal)
+                            c.type = adBigInt;
+            } else {
                 c.type = adVarWChar;
                 c.definedSize = 255;
                 for (const auto &row : rows)
@@ -1046,7 +1031,6 @@ std::unique_ptr<DriverResult> QueryEngine::run(const QString &sql, const std::ve
                         c.definedSize = 536870910;
                         c.isLong = true;
                     }
-                break;
             }
         }
         for (auto &row : rows)
