@@ -56,7 +56,8 @@ function(sondrel_test name)
     # shared run works in databases named after the program; a db case that failed there, or that runs
     # alone, gets databases of its own, named after the case (scripts/with-test-database).
     set(runner)
-    if(ARG_LABEL STREQUAL "db")
+    # Road tests walk the program against every engine, so they take the servers as db programs do.
+    if(ARG_LABEL STREQUAL "db" OR ARG_LABEL STREQUAL "road")
         set(runner --db)
     endif()
     set(emulator ${CMAKE_SOURCE_DIR}/scripts/test-case ${runner})
@@ -65,7 +66,7 @@ function(sondrel_test name)
     # CTest starts the costlier runs first, so that a long db program does not start last and run alone
     # at the end while the cores stand idle: db programs take minutes, gui programs about a minute.
     set(cost 30)
-    if(ARG_LABEL STREQUAL "db")
+    if(ARG_LABEL STREQUAL "db" OR ARG_LABEL STREQUAL "road")
         set(cost 300)
     elseif(ARG_LABEL STREQUAL "gui")
         set(cost 100)

@@ -129,6 +129,9 @@ public:
     // A row counts when it is entirely in view, a column when any part of it is.
     bool RowIsVisible(int row) const;
     bool ColIsVisible(int col) const;
+    // A cell's rectangle in the viewport as it is scrolled now, empty when out of view: where a click on
+    // the cell lands.
+    QRect cellRectInView(int row, int col) const { return cellRect(row, col); }
     int MouseRow() const { return m_mouseRow; }
     int MouseCol() const { return m_mouseCol; }
 

@@ -17,6 +17,11 @@ struct Environment;
 struct Handle;
 } // namespace odbc
 
+// What the ODBC driver manager offers a user to connect through, by name: its installed drivers and its
+// data sources (the user's and the system's). Empty when the driver manager cannot start.
+QStringList odbcDriverNames();
+QStringList odbcDataSourceNames();
+
 class OdbcDriver : public Driver
 {
 public:

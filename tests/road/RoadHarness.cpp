@@ -1,0 +1,652 @@
+#include "RoadHarness.h"
+
+#include "CFileTypes.h"
+#include "ComServer.h"
+#include "Connection.h"
+#include "FlexGrid.h"
+#include "Global.h"
+#include "MDIForm1.h"
+#include "MdiForm.h"
+#include "Program.h"
+#include "TestEngines.h"
+#include "TreeView.h"
+#include "frmTab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A caption as a person reads it: without access marks and without a shortcut after a tab.
+QString readCaption(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text.trimmed();
+}
+
+QAction *actionOf(const QList<QAction *> &actions, const QString &caption)
+{
+    for (QAction *a : actions)
+        if (!a->isSeparator() && a->isVisible() && readCaption(a->text()) == caption)
+            return a;
+    return nullptr;
+}
+
+QString captionsOf(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (QAction *a : actions)
+        if (!a->isSeparator() && a->isVisible())
+            names << readCaption(a->text());
+    return names.join(QStringLiteral(", "));
+}
+
+QAbstractButton *buttonOf(QWidget *w, const QString &caption)
+{
+    const auto buttons = w->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons)
+        if (b->isVisible() && readCaption(b->text()) == caption)
+            return b;
+    return nullptr;
+}
+
+QStringList buttonCaptions(QWidget *w)
+{
+    QStringList out;
+    const auto buttons = w->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons)
+        if (b->isVisible() && !b->text().isEmpty())
+            out << readCaption(b->text());
+    return out;
+}
+
+} // namespace
+
+// ---- BoxWatcher ----
+
+BoxWatcher::BoxWatcher()
+{
+    m_timer.setInterval(30);
+    connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::tick);
+    m_timer.start();
+}
+
+BoxWatcher::~BoxWatcher() = default;
+
+QList<QWidget *> BoxWatcher::openBoxes() const
+{
+    QList<QWidget *> out;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget *w : tops) {
+        if (!w->isVisible())
+            continue;
+        if (qobject_cast<QDialog *>(w) || w == QApplication::activeModalWidget())
+            out << w;
+        else if (qobject_cast<Form *>(w) && !qobject_cast<MdiForm *>(w) && planFor(w))
+            out << w; // a window of the program's own that waits for the person, with a plan for it
+    }
+    return out;
+}
+
+const BoxWatcher::Plan *BoxWatcher::planFor(QWidget *w) const
+{
+    const QString title = w->windowTitle();
+    QString text;
+    if (auto *m = qobject_cast<QMessageBox *>(w))
+        text = m->text();
+    else if (auto *in = qobject_cast<QInputDialog *>(w))
+        text = in->labelText();
+    for (const Plan &p : m_plans)
+        if (p.match.isEmpty() ? !p.handle : title.contains(p.match) || text.contains(p.match))
+            return &p;
+    return nullptr;
+}
+
+void BoxWatcher::tick()
+{
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    const QList<QWidget *> open = openBoxes();
+    for (QWidget *box : open) {
+        bool handled = false;
+        for (const QPointer<QWidget> &h : std::as_const(m_handled))
+            if (h == box)
+                handled = true;
+        if (handled)
+            continue;
+        m_handled << QPointer<QWidget>(box);
+        answer(box);
+    }
+    m_handled.removeAll(QPointer<QWidget>());
+    m_inTick = false;
+}
+
+bool BoxWatcher::answer(QWidget *box)
+{
+    SeenBox seen;
+    seen.title = box->windowTitle();
+    if (auto *m = qobject_cast<QMessageBox *>(box)) {
+        seen.kind = QStringLiteral("message");
+        seen.text = m->text();
+    } else if (auto *in = qobject_cast<QInputDialog *>(box)) {
+        seen.kind = QStringLiteral("input");
+        seen.text = in->labelText();
+    } else if (qobject_cast<QFileDialog *>(box)) {
+        seen.kind = QStringLiteral("file");
+    } else {
+        seen.kind = QString::fromLatin1(box->metaObject()->className());
+    }
+    seen.buttons = buttonCaptions(box);
+
+    auto it = m_plans.begin();
+    for (; it != m_plans.end(); ++it)
+        if (&*it == planFor(box))
+            break;
+    QPointer<QWidget> target(box);
+    if (it == m_plans.end()) {
+        // Nobody planned for this box: it is recorded and closed as a person would who does not want
+        // what it asks, and the test fails on it.
+        ++m_unplanned;
+        m_seen << seen;
+        QTimer::singleShot(0, this, [target] {
+            if (!target)
+                return;
+            for (const char *way : {"Cancel", "No", "Close", "OK"})
+                if (QAbstractButton *b = buttonOf(target, QString::fromLatin1(way))) {
+                    b->click();
+                    return;
+                }
+            QTest::keyClick(target, Qt::Key_Escape);
+        });
+        return false;
+    }
+    const Plan plan = *it;
+    if (!plan.repeat)
+        m_plans.erase(it);
+    seen.answer = plan.handle ? QStringLiteral("(handled)") : plan.button.isEmpty() ? plan.text : plan.button;
+    m_seen << seen;
+    // The answer runs from the event loop, not from this tick: a click that opens the next box waits there,
+    // and the watcher must stay free to answer that one.
+    QTimer::singleShot(0, this, [target, plan] {
+        if (!target)
+            return;
+        if (plan.handle) {
+            plan.handle(target);
+            return;
+        }
+        if (!plan.text.isNull()) {
+            QLineEdit *edit = target->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                edit = target->findChild<QLineEdit *>();
+            if (edit) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, plan.text);
+            }
+            if (plan.button.isEmpty()) {
+                QTest::keyClick(edit ? static_cast<QWidget *>(edit) : target.data(), Qt::Key_Return);
+                return;
+            }
+        }
+        if (QAbstractButton *b = buttonOf(target, plan.button)) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+        ADD_FAILURE() << "the box \"" << target->windowTitle().toStdString() << "\" has no button \""
+                      << plan.button.toStdString() << "\" (it has "
+                      << buttonCaptions(target).join(", ").toStdString() << ")";
+        QTest::keyClick(target, Qt::Key_Escape);
+    });
+    return true;
+}
+
+// ---- RoadTest ----
+
+void RoadTest::SetUp()
+{
+    m_dir = makeTestFolder(QStringLiteral("road"));
+    qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
+    Global::Connections().clear();
+    Global::ConnectionDialects().clear();
+    m_boxes = std::make_unique<BoxWatcher>();
+}
+
+void RoadTest::TearDown()
+{
+    if (m_program && m_program->mainWindow()) {
+        // Whatever the road left open is closed without questions.
+        for (int n = 1; n <= Global::Connections().ubound(); ++n)
+            if (TreeNode *node = Global::ConnectionNode(n))
+                Global::SetNodeTag(node, Global::TagParametersChanged, false);
+    }
+    const QList<SeenBox> seen = m_boxes->seen();
+    for (const SeenBox &b : seen)
+        if (b.answer.isEmpty())
+            ADD_FAILURE() << "an unplanned " << b.kind.toStdString() << " box \"" << b.title.toStdString()
+                          << "\": " << b.text.toStdString();
+    EXPECT_EQ(m_boxes->pending(), 0) << "planned answers were never asked for";
+    m_program.reset();
+    for (int n = 1; n <= Global::Connections().ubound(); ++n)
+        if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
+            c->Close();
+    Global::Connections().clear();
+    Global::ConnectionDialects().clear();
+    frmTab::unloadAll();
+    // Top-level windows the road opened outside the main window (designers, dialogs) go with it.
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget *w : tops)
+        if (w->isVisible())
+            w->close();
+    settle(50);
+    m_boxes.reset();
+    qunsetenv("XDG_DATA_HOME");
+    m_dir.reset();
+}
+
+MDIForm1 &RoadTest::start(const QStringList &arguments)
+{
+    m_program = std::make_unique<Program>(arguments);
+    EXPECT_TRUE(m_program->mainWindow());
+    EXPECT_TRUE(waitFor([&] { return m_program->mainWindow() && m_program->mainWindow()->isVisible(); }));
+    settle(200);
+    return *m_program->mainWindow();
+}
+
+MDIForm1 &RoadTest::main() const
+{
+    return *m_program->mainWindow();
+}
+
+void RoadTest::menu(const QString &path)
+{
+    menuIn(&main(), path);
+}
+
+void RoadTest::menuIn(QMainWindow *window, const QString &path)
+{
+    const QStringList steps = path.split(QStringLiteral(">"));
+    QMenuBar *bar = window->menuBar();
+    QAction *top = actionOf(bar->actions(), steps.first().trimmed());
+    ASSERT_TRUE(top) << "no menu \"" << steps.first().trimmed().toStdString() << "\" (there are "
+                     << captionsOf(bar->actions()).toStdString() << ")";
+    window->activateWindow();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    QMenu *menu = top->menu();
+    ASSERT_TRUE(menu && waitFor([&] { return menu->isVisible(); }, 3000)) << "the menu did not open";
+    for (int i = 1; i < steps.size(); ++i) {
+        const QString caption = steps.at(i).trimmed();
+        QAction *item = actionOf(menu->actions(), caption);
+        if (!item) {
+            menu->close();
+            FAIL() << "no item \"" << caption.toStdString() << "\" in the menu (there are "
+                   << captionsOf(menu->actions()).toStdString() << ")";
+        }
+        if (!item->isEnabled()) {
+            menu->close();
+            FAIL() << "the item \"" << caption.toStdString() << "\" is disabled";
+        }
+        QMenu *sub = item->menu();
+        // A click chooses a command; for a command that opens a modal window it returns once that is
+        // closed, as the person's click did.
+        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        if (sub) {
+            ASSERT_TRUE(waitFor([&] { return sub->isVisible(); }, 3000)) << "the submenu did not open";
+            menu = sub;
+        }
+    }
+    settle(50);
+}
+
+bool RoadTest::menuEnabled(const QString &path)
+{
+    const QStringList steps = path.split(QStringLiteral(">"));
+    QAction *a = actionOf(main().menuBar()->actions(), steps.first().trimmed());
+    for (int i = 1; a && i < steps.size(); ++i) {
+        if (!a->menu())
+            return false;
+        // A menu's items are brought up to date when it is about to show, as a person sees them.
+        emit a->menu()->aboutToShow();
+        a = actionOf(a->menu()->actions(), steps.at(i).trimmed());
+    }
+    return a && a->isEnabled();
+}
+
+void RoadTest::answer(const QString &button, const QString &match)
+{
+    m_boxes->plan({match, button, QString(), {}, false});
+}
+
+void RoadTest::answerAlways(const QString &button, const QString &match)
+{
+    m_boxes->plan({match, button, QString(), {}, true});
+}
+
+void RoadTest::answerText(const QString &text, const QString &match)
+{
+    m_boxes->plan({match, QString(), text, {}, false});
+}
+
+void RoadTest::handleDialog(const QString &match, std::function<void(QWidget *)> handle)
+{
+    m_boxes->plan({match, QString(), QString(), std::move(handle), false});
+}
+
+int RoadTest::boxesSaying(const QString &text) const
+{
+    int n = 0;
+    for (const SeenBox &b : m_boxes->seen())
+        if (b.text.contains(text) || b.title.contains(text))
+            ++n;
+    return n;
+}
+
+TreeView *RoadTest::tree() const
+{
+    return main().treeForm() ? main().treeForm()->findChild<TreeView *>() : nullptr;
+}
+
+TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
+{
+    TreeView *tv = tree();
+    if (!tv)
+        return nullptr;
+    // A person looks for an item with the keys, which reach it however narrow the window: Home, then Down
+    // through what is shown, Right on each closed item to open it (its children load meanwhile). The
+    // servers' own catalogs and the other runs' databases stay closed.
+    auto inside = [&](TreeNode *n) {
+        for (TreeNode *p = n; p; p = p->Parent())
+            if (p == below)
+                return true;
+        return below == nullptr;
+    };
+    tv->setFocus();
+    QTest::keyClick(tv, Qt::Key_Home);
+    TreeNode *last = nullptr;
+    int still = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        TreeNode *cur = tv->SelectedItem();
+        if (!cur) {
+            QTest::keyClick(tv, Qt::Key_Down);
+            settle(10);
+            continue;
+        }
+        if (cur->Text() == caption && inside(cur) && cur != below)
+            return cur;
+        const bool closed = cur->Children() > 0 && !cur->Expanded();
+        if (closed && !searchPassesBy(cur->Text()) && (inside(cur) || [&] {
+                for (TreeNode *p = below; p; p = p->Parent())
+                    if (p == cur)
+                        return true;
+                return false;
+            }())) {
+            QTest::keyClick(tv, Qt::Key_Right);
+            settle(30);
+            continue;
+        }
+        QTest::keyClick(tv, Qt::Key_Down);
+        settle(10);
+        if (tv->SelectedItem() == last || tv->SelectedItem() == cur) {
+            // The end of the list, or items still loading: wait for them, then give up.
+            if (++still > 100)
+                break;
+            settle(30);
+        } else {
+            still = 0;
+        }
+        last = cur;
+    }
+    ADD_FAILURE() << "no item \"" << caption.toStdString() << "\" in the connections window";
+    return nullptr;
+}
+
+void RoadTest::openTreeItem(TreeNode *node)
+{
+    TreeView *tv = node->treeView();
+    tv->setFocus();
+    ASSERT_EQ(tv->SelectedItem(), node) << "the item to open is not the one selected";
+    QTest::keyClick(tv, Qt::Key_Return);
+    settle(50);
+}
+
+void RoadTest::doubleClickTreeItem(TreeNode *node)
+{
+    TreeView *tv = node->treeView();
+    tv->scrollToItem(node->item());
+    const QRect r = tv->visualItemRect(node->item());
+    ASSERT_TRUE(tv->viewport()->rect().contains(r.center()))
+        << "the item \"" << node->Text().toStdString() << "\" cannot be seen to be clicked";
+    tv->setFocus();
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(tv->viewport(), Qt::LeftButton, {}, r.center());
+    settle(50);
+}
+
+Form *RoadTest::activeChild() const
+{
+    return main().ActiveForm();
+}
+
+QString RoadTest::activeCaption() const
+{
+    Form *f = activeChild();
+    return f ? f->Caption() : QString();
+}
+
+QWidget *RoadTest::activeChildFrame() const
+{
+    Form *f = activeChild();
+    if (!f)
+        return nullptr;
+    return f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : f;
+}
+
+void RoadTest::expectOpensWhole(Form *form)
+{
+    ASSERT_TRUE(form);
+    QWidget *frame = form->subWindow() ? static_cast<QWidget *>(form->subWindow()) : form;
+    settle(50);
+    const QSize content = form->centralWidget() ? form->centralWidget()->size() : form->size();
+    // Enough for a few rows or a dialog's controls: a window that shows only its title bar is well below.
+    const bool whole = frame->height() >= 200 && frame->width() >= 300 && content.height() >= 150;
+    EXPECT_TRUE(whole) << "the window \"" << form->Caption().toStdString() << "\" opened at "
+                       << frame->width() << "x" << frame->height() << " showing " << content.width() << "x"
+                       << content.height();
+    if (QMdiSubWindow *sub = form->subWindow()) {
+        const QRect area = sub->mdiArea()->viewport()->rect();
+        EXPECT_TRUE(area.contains(sub->geometry()))
+            << "the window \"" << form->Caption().toStdString() << "\" reaches outside the main window";
+    }
+    if (!whole) {
+        frame->showMaximized();
+        settle(100);
+    }
+}
+
+Form *RoadTest::waitForChild(const QString &caption, int ms)
+{
+    Form *found = nullptr;
+    waitFor(
+        [&] {
+            Form *f = activeChild();
+            if (f && f->Caption().contains(caption) && f->isVisible())
+                found = f;
+            return found != nullptr;
+        },
+        ms);
+    return found;
+}
+
+void RoadTest::click(QWidget *w, QPoint at, Qt::KeyboardModifiers mods)
+{
+    if (at.isNull())
+        at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, mods, at);
+    settle(20);
+}
+
+void RoadTest::doubleClick(QWidget *w, QPoint at)
+{
+    if (at.isNull())
+        at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    settle(20);
+}
+
+void RoadTest::type(const QString &text)
+{
+    QWidget *w = QApplication::focusWidget();
+    ASSERT_TRUE(w) << "nothing has the focus to type \"" << text.toStdString() << "\" into";
+    QTest::keyClicks(w, text);
+    settle(20);
+}
+
+void RoadTest::key(int k, Qt::KeyboardModifiers mods)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    ASSERT_TRUE(w) << "no window to press the key in";
+    QTest::keyClick(w, Qt::Key(k), mods);
+    settle(20);
+}
+
+void RoadTest::clickButton(QWidget *w, const QString &caption)
+{
+    QAbstractButton *b = w ? buttonOf(w, caption) : nullptr;
+    ASSERT_TRUE(b) << "no button \"" << caption.toStdString() << "\"";
+    ASSERT_TRUE(b->isEnabled()) << "the button \"" << caption.toStdString() << "\" is disabled";
+    QTest::mouseClick(b, Qt::LeftButton);
+    settle(20);
+}
+
+FlexGrid *RoadTest::grid() const
+{
+    Form *f = activeChild();
+    return f ? find<FlexGrid>(f) : nullptr;
+}
+
+QPoint RoadTest::cellCenter(FlexGrid *grid, int row, int col)
+{
+    return grid->cellRectInView(row, col).center();
+}
+
+namespace {
+// Where a person's pointer lands on a cell: the widget lying over it there (an open cell editor, its
+// buttons), else the grid's viewport; with the point in that widget.
+std::pair<QWidget *, QPoint> underCell(FlexGrid *grid, int row, int col)
+{
+    const QRect r = grid->cellRectInView(row, col);
+    if (r.isEmpty())
+        return {nullptr, QPoint()};
+    QWidget *top = grid->viewport()->window();
+    const QPoint at = grid->viewport()->mapTo(top, r.center());
+    QWidget *hit = top->childAt(at);
+    if (!hit)
+        hit = grid->viewport();
+    return {hit, hit->mapFrom(top, at)};
+}
+} // namespace
+
+void RoadTest::clickCell(FlexGrid *grid, int row, int col)
+{
+    const auto [hit, at] = underCell(grid, row, col);
+    ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, at);
+    settle(30);
+}
+
+void RoadTest::doubleClickCell(FlexGrid *grid, int row, int col)
+{
+    const auto [hit, at] = underCell(grid, row, col);
+    ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(hit, Qt::LeftButton, {}, at);
+    settle(30);
+}
+
+bool RoadTest::waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void RoadTest::settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+QStringList RoadTest::sqliteRows(const QString &file, const QString &sql)
+{
+    QStringList rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql.toStdString();
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+            rows << cells.join(QLatin1Char('\t'));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+QString RoadTest::sqliteValue(const QString &file, const QString &sql)
+{
+    const QStringList rows = sqliteRows(file, sql);
+    return rows.isEmpty() ? QString() : rows.first();
+}
+
+QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)
+{
+    const QString path = m_dir->filePath(name);
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    for (const QString &s : statements) {
+        char *message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "") << " in " << s.toStdString();
+        sqlite3_free(message);
+    }
+    sqlite3_close(db);
+    return path;
+}

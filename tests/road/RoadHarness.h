@@ -1,0 +1,187 @@
+#pragma once
+// Road tests walk what a person does with the program: the program is made as `main` makes it (Program),
+// and driven only through what a person touches: menu items chosen by their captions, tree items and grid
+// cells clicked, text typed, keys pressed, and every message box, input box and file dialog answered by
+// its buttons. The outcome is read where it lands: the database through a connection of the test's own,
+// the window's size and the text it shows.
+//
+// The boxes are real Qt dialogs. A watcher sees each one that opens and answers it from the test's plan;
+// a box nobody planned for is recorded, closed and fails the test, so a road that meets an unexpected
+// question, or a loop of them, ends instead of hanging.
+
+#include "Program.h"
+#include "TestSupport.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class FlexGrid;
+class Form;
+class MDIForm1;
+class QDialog;
+class QMainWindow;
+class TreeNode;
+class TreeView;
+
+// What the watcher saw of one box or dialog.
+struct SeenBox
+{
+    QString kind; // "message", "input", "file" or the dialog's class name
+    QString title;
+    QString text;
+    QStringList buttons;
+    QString answer; // the button clicked, or empty when nobody planned for it
+};
+
+// Answers the dialogs that open while a road is walked.
+class BoxWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    // A planned answer: the first box whose title or text holds `match` (any box when empty) gets it.
+    struct Plan
+    {
+        QString match;
+        QString button;                        // a message box's button by its caption, without "&"
+        QString text;                          // typed into an input box or a file dialog's name field
+        std::function<void(QWidget *)> handle; // a dialog of the program's own, driven by the test
+        bool repeat = false;                   // answers every matching box, not only the next
+    };
+
+    BoxWatcher();
+    ~BoxWatcher() override;
+
+    void plan(Plan p) { m_plans.push_back(std::move(p)); }
+    const QList<SeenBox> &seen() const { return m_seen; }
+    // Boxes that opened with no plan for them (closed by the watcher); the test fails on them.
+    int unplanned() const { return m_unplanned; }
+    int pending() const { return int(m_plans.size()); }
+    void forgetSeen() { m_seen.clear(); }
+
+private:
+    void tick();
+    bool answer(QWidget *box);
+    // The first plan for this box or window; a window of the program's own is taken only by a plan
+    // that names it and drives it.
+    const Plan *planFor(QWidget *w) const;
+    QList<QWidget *> openBoxes() const;
+
+    QTimer m_timer;
+    std::deque<Plan> m_plans;
+    QList<SeenBox> m_seen;
+    QList<QPointer<QWidget>> m_handled;
+    int m_unplanned = 0;
+    bool m_inTick = false;
+};
+
+class RoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program with this command line (file names, switches) and waits until its main window
+    // is shown.
+    MDIForm1 &start(const QStringList &arguments = {});
+    MDIForm1 &main() const;
+
+    // ---- menus ----
+    // Chooses a menu item by its captions without the access marks: "Table > New Table".
+    void menu(const QString &path);
+    // The same in another window of the program (the SQL editor, the designer...).
+    void menuIn(QMainWindow *window, const QString &path);
+    // Whether that item is there and enabled, without choosing it.
+    bool menuEnabled(const QString &path);
+
+    // ---- boxes ----
+    // The next message box whose title or text holds `match` is answered with `button`.
+    void answer(const QString &button, const QString &match = {});
+    // Every matching message box from now on.
+    void answerAlways(const QString &button, const QString &match);
+    // The next input box (or file dialog) gets `text` typed into it and is accepted.
+    void answerText(const QString &text, const QString &match = {});
+    // The next dialog, or window of the program's own outside the main window (the SQL editor, the
+    // designer...), whose title holds `match` is handed to `handle`, which drives it with keys and clicks.
+    // A window the program waits on (its Pop) is driven from inside that wait, as a person's clicks are.
+    void handleDialog(const QString &match, std::function<void(QWidget *)> handle);
+    BoxWatcher &boxes() { return *m_boxes; }
+    // The message boxes seen so far whose text holds `text`.
+    int boxesSaying(const QString &text) const;
+
+    // ---- the connections window ----
+    TreeView *tree() const;
+    // Selects the tree item of this caption, below `below` (the whole tree when null), reached with the
+    // keys (Home, Down, Right to open an item) as a person reaches it in a window of any width.
+    TreeNode *treeItem(const QString &caption, TreeNode *below = nullptr);
+    // Opens the selected item with Enter, as a double-click does.
+    void openTreeItem(TreeNode *node);
+    // A double-click on the item where it is shown; fails when it cannot be seen.
+    void doubleClickTreeItem(TreeNode *node);
+
+    // ---- windows ----
+    // The active child window of the main window, and its caption.
+    Form *activeChild() const;
+    QString activeCaption() const;
+    QWidget *activeChildFrame() const;
+    // A window opens at a size that shows its content, inside the main window's client area. A window
+    // that does not is reported, then maximized as a person would, so that the road can go on.
+    void expectOpensWhole(Form *form);
+    // Waits for a child window whose caption holds `caption` to become active.
+    Form *waitForChild(const QString &caption, int ms = 15000);
+    // The first visible widget of class T in w whose object name is `name` (any when empty).
+    template<typename T> static T *find(QWidget *w, const QString &name = {});
+
+    // ---- input ----
+    static void click(QWidget *w, QPoint at = {}, Qt::KeyboardModifiers mods = {});
+    static void doubleClick(QWidget *w, QPoint at = {});
+    // Types into the widget that has the focus.
+    static void type(const QString &text);
+    static void key(int key, Qt::KeyboardModifiers mods = {});
+    // Clicks the button of this caption (without "&") in w.
+    static void clickButton(QWidget *w, const QString &caption);
+
+    // ---- grids ----
+    // The grid of the active table window.
+    FlexGrid *grid() const;
+    static QPoint cellCenter(FlexGrid *grid, int row, int col);
+    // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
+    static void clickCell(FlexGrid *grid, int row, int col);
+    static void doubleClickCell(FlexGrid *grid, int row, int col);
+
+    // ---- waiting ----
+    // Lets the program run until `done` holds, at most `ms`; whether it held.
+    static bool waitFor(const std::function<bool()> &done, int ms = 15000);
+    // Lets the program run for `ms` (painting, timers, the work it queued).
+    static void settle(int ms = 100);
+
+    // ---- the outcome ----
+    // One value of a SQLite file, read on a connection of the test's own ("" for Null).
+    static QString sqliteValue(const QString &file, const QString &sql);
+    // All rows of a SQLite query, each a tab-joined line.
+    static QStringList sqliteRows(const QString &file, const QString &sql);
+    // A SQLite file made of these statements in the test's folder.
+    QString sqliteFile(const QString &name, const QStringList &statements);
+
+    std::unique_ptr<TestFolder> m_dir;
+    std::unique_ptr<BoxWatcher> m_boxes;
+    std::unique_ptr<Program> m_program;
+};
+
+template<typename T> T *RoadTest::find(QWidget *w, const QString &name)
+{
+    if (!w)
+        return nullptr;
+    const auto all = w->findChildren<T *>();
+    for (T *c : all)
+        if (c->isVisible() && (name.isEmpty() || c->objectName() == name))
+            return c;
+    return nullptr;
+}
