@@ -274,6 +274,35 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
     }
 }
 
+} // namespace
+
+bool typeOfSqliteStorage(ColumnInfo &c, int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        c.type = adInteger;
+        c.definedSize = 4;
+        c.precision = 10;
+        c.fixedLength = true;
+        return true;
+    case SQLITE_FLOAT:
+        c.type = adDouble;
+        c.definedSize = 8;
+        c.precision = 15;
+        c.fixedLength = true;
+        return true;
+    case SQLITE_BLOB:
+        c.type = adLongVarBinary;
+        c.definedSize = 1073741823;
+        c.isLong = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
 class SqliteResult : public DriverResult
 {
 public:
@@ -448,28 +477,7 @@ private:
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (m_typed[i])
                 continue;
-            ColumnInfo &c = m_columns[i];
-            switch (sqlite3_column_type(m_stmt.get(), int(i))) {
-            case SQLITE_INTEGER:
-                c.type = adInteger;
-                c.definedSize = 4;
-                c.precision = 10;
-                c.fixedLength = true;
-                break;
-            case SQLITE_FLOAT:
-                c.type = adDouble;
-                c.definedSize = 8;
-                c.precision = 15;
-                c.fixedLength = true;
-                break;
-            case SQLITE_BLOB:
-                c.type = adLongVarBinary;
-                c.definedSize = 1073741823;
-                c.isLong = true;
-                break;
-            default:
-                break;
-            }
+            typeOfSqliteStorage(m_columns[i], sqlite3_column_type(m_stmt.get(), int(i)));
         }
     }
 

@@ -11,6 +11,10 @@ struct sqlite3_stmt;
 
 namespace ado {
 
+// The type of a column no declaration types, from the SQLite storage class of its value: a whole
+// number, a double, bytes; false, the column unchanged, for a text or Null.
+bool typeOfSqliteStorage(ColumnInfo &column, int storageClass);
+
 class SqliteDriver : public Driver
 {
 public:
