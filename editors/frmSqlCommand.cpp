@@ -24,7 +24,7 @@
 #include "SqlWizard.h"
 #include "SqlWizardConnection.h"
 #include "StatusBar.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "basAdoSupport.h"
 #include "frmSelectTables.h"
@@ -624,7 +624,7 @@ void frmSqlCommand::Form_Activate()
         return;
     try {
         CTree &tree = CTree::instance();
-        TreeNode *node = tree.tv1() ? tree.tv1()->node(m_nodeKey) : nullptr;
+        TreeNode *node = tree.Nodes().node(m_nodeKey);
         if (node) {
             m_node.Node = node;
             tree.SelectNode(node);
@@ -1125,7 +1125,7 @@ void frmSqlCommand::executeDesign()
             DataBases::LoadObjects(&schemaNode, m_objectName);
             CTree &tree = CTree::instance();
             // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
-            TreeNode *again = tree.tv1()->node(key);
+            TreeNode *again = tree.Nodes().node(key);
             m_node.Node = again ? again : schemaNode.Node;
             CNode object = schemaNode.FindObject(m_objectName, m_eType);
             if (object.Node) {

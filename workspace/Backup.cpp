@@ -7,7 +7,7 @@
 #include "Global.h"
 #include "Presenter.h"
 #include "Property.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 
 #include <QDir>
 #include <QFile>

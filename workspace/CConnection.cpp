@@ -15,7 +15,7 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 
 #include <QDir>
@@ -320,7 +320,7 @@ CNode CConnection::NewTblCommand(ado::Recordset &rec)
         TreeNode *owner = tempCommandsParent();
         if (!owner)
             return result;
-        TreeView *tv = owner->treeView();
+        TreeNodes *tv = owner->store();
         const QString folderKey = childKey(owner->Key(), TempCommandsName);
         TreeNode *folder = tv->node(folderKey);
         if (!folder) {
@@ -363,13 +363,12 @@ QString CConnection::NextCommandCaption(const QString &caption)
     splitTrailingNumber(caption, stem, largest);
     try {
         TreeNode *owner = tempCommandsParent();
-        TreeNode *folder =
-            owner ? owner->treeView()->node(childKey(owner->Key(), TempCommandsName)) : nullptr;
+        TreeNode *folder = owner ? owner->store()->node(childKey(owner->Key(), TempCommandsName)) : nullptr;
         if (folder) {
-            for (int i = 0; i < folder->item()->childCount(); ++i) {
+            for (TreeNode *c = folder->Child(); c; c = c->Next()) {
                 QString s;
                 qint64 n = 0;
-                splitTrailingNumber(folder->item()->child(i)->text(0), s, n);
+                splitTrailingNumber(c->Text(), s, n);
                 if (s == stem)
                     largest = std::max(largest, n);
             }

@@ -9,7 +9,7 @@
 #include "DataBases.h"
 #include "Global.h"
 #include "ImageList.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ QString CNode::Caption() const
     TreeNode *node = requireNode(Node);
     QString text = node->Text();
     // Only a mark this wrapper class put there comes off: a name may end in the same two characters.
-    if (node->item()->data(0, unsyncedRole).toBool() && text.endsWith(unsyncedMark))
+    if (node->data(unsyncedRole).toBool() && text.endsWith(unsyncedMark))
         text.chop(unsyncedMark.size());
     return text;
 }
@@ -64,7 +64,7 @@ void CNode::setCaption(const QString &caption)
 {
     TreeNode *node = requireNode(Node);
     node->setText(m_unsynced ? caption + unsyncedMark : caption);
-    node->item()->setData(0, unsyncedRole, m_unsynced);
+    node->setData(unsyncedRole, m_unsynced);
 }
 
 void CNode::setUnsynced(bool unsynced)
@@ -136,10 +136,10 @@ CNode CNode::Parent() const
 namespace {
 void deleteChildrenOf(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
+    TreeNodes *tv = node->store();
     std::vector<TreeNode *> children;
-    for (int i = 0; i < node->item()->childCount(); ++i)
-        children.push_back(tv->nodeOf(node->item()->child(i)));
+    for (int i = 0; i < node->Children(); ++i)
+        children.push_back(node->child(i));
     for (TreeNode *c : children) {
         if (!c)
             continue;
@@ -234,25 +234,17 @@ CNode CNode::FindSchema(const QString &strSchema) const
     }
     if (!start)
         return {};
-    QTreeWidgetItem *parent = start->item()->parent();
-    TreeView *tv = start->treeView();
-    const int count = parent ? parent->childCount() : tv->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        TreeNode *s = tv->nodeOf(parent ? parent->child(i) : tv->topLevelItem(i));
-        if (s && s->Text() == name)
+    for (TreeNode *s = start->FirstSibling(); s; s = s->Next())
+        if (s->Text() == name)
             return CNode(s);
-    }
     return {};
 }
 
 namespace {
 TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
 {
-    TreeView *tv = node->treeView();
-    for (int i = 0; i < node->item()->childCount(); ++i) {
-        TreeNode *c = tv->nodeOf(node->item()->child(i));
-        if (!c)
-            continue;
+    for (int i = 0; i < node->Children(); ++i) {
+        TreeNode *c = node->child(i);
         if (objectTypeOf(c) == eType) {
             bool match = false;
             try {
@@ -425,8 +417,8 @@ void CNode::SaveScript()
     switch (typ()) {
     case LevelTypeFolder: {
         std::vector<TreeNode *> children;
-        for (int i = 0; i < Node->item()->childCount(); ++i)
-            children.push_back(Node->treeView()->nodeOf(Node->item()->child(i)));
+        for (int i = 0; i < Node->Children(); ++i)
+            children.push_back(Node->child(i));
         for (TreeNode *c : children) {
             CNode n(c);
             n.SaveScript();

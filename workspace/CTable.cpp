@@ -12,7 +12,7 @@
 #include "ImageList.h"
 #include "OracleText.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
@@ -236,7 +236,7 @@ QString CTable::DbTableName() const
 {
     const QString origin = NodeTag(Node).copyOrigin();
     if (!origin.isEmpty() && Node)
-        if (TreeNode *o = Node->treeView()->node(origin))
+        if (TreeNode *o = Node->store()->node(origin))
             return NodeTag(o).source();
     return NodeTag(Node).source();
 }
@@ -298,8 +298,8 @@ void CTable::OpenNodeCopy(const QString &strFilter)
         TreeNode *copied = Node;
         const QString origin = NodeTag(Node).copyOrigin();
         if (!origin.isEmpty())
-            copied = Node->treeView()->Item(origin);
-        TreeView *tv = copied->treeView();
+            copied = Node->store()->Item(origin);
+        TreeNodes *tv = copied->store();
         TreeNode *copy = nullptr;
         for (int i = 1; i <= 1000 && !copy; ++i) {
             const QString key = copied->Key() + QString::number(i);

@@ -11,10 +11,11 @@
 #include "Conversions.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "NodeNameOrder.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Table.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "frmTab.h"
 
@@ -51,7 +52,7 @@ Variant field(ado::Recordset &rs, int i)
 }
 
 // Adds a child, or finds the one with that key: an existing node stays as it is.
-TreeNode *addOrFind(TreeView *tv, TreeNode *relative, int relationship, const QString &key,
+TreeNode *addOrFind(TreeNodes *tv, TreeNode *relative, int relationship, const QString &key,
                     const QString &text, const Variant &image, bool *added = nullptr)
 {
     if (added)
@@ -66,7 +67,7 @@ TreeNode *addOrFind(TreeView *tv, TreeNode *relative, int relationship, const QS
 
 void addPlaceholder(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
+    TreeNodes *tv = node->store();
     const QString key = childKey(node->Key(), PlaceholderName);
     if (!tv->node(key))
         tv->Add(node, tvwChild, key, QString());
@@ -75,7 +76,7 @@ void addPlaceholder(TreeNode *node)
 // Adds a catalog or schema node below `parent` when it is missing.
 TreeNode *ensureLevelNode(TreeNode *parent, const QString &name, int level)
 {
-    TreeView *tv = parent->treeView();
+    TreeNodes *tv = parent->store();
     bool added = false;
     TreeNode *n = addOrFind(tv, parent, tvwChild, childKey(parent->Key(), name), name, int32_t(3), &added);
     if (added) {
@@ -323,7 +324,7 @@ int LoadSchemas(CNode &node)
                 selected->setExpanded(true);
             return count;
         }
-        TreeView *tv = node.Node->treeView();
+        TreeNodes *tv = node.Node->store();
         TreeNode *connectionNode = FindNodeOfKind(node.Node, LevelConnection);
         for (; !rs->EOF_(); rs->MoveNext()) {
             try {
@@ -366,8 +367,7 @@ void InsertPosition(QString &key, int &relationship)
         TreeNode *n = tree() ? tree()->node(key) : nullptr;
         if (!n || n->Children() == 0)
             return;
-        QTreeWidgetItem *lastItem = n->item()->child(n->item()->childCount() - 1);
-        TreeNode *last = n->treeView()->nodeOf(lastItem);
+        TreeNode *last = n->child(n->Children() - 1);
         if (last && levelOf(last) == LevelTypeFolder && last->Key().endsWith(TempCommandsName)) {
             relationship = tvwPrevious;
             key = last->Key();
@@ -393,7 +393,7 @@ struct ObjectSource
 // shows its first nodes at once and never freezes the window.
 struct ObjectLoad
 {
-    QPointer<TreeView> tv;
+    QPointer<TreeNodes> tv;
     // Nodes are found again by their keys on each turn: the user may have removed any of them meanwhile.
     TreeNode *connectionNode = nullptr;
     QString connectionKey;
@@ -657,18 +657,17 @@ void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const 
     // drivers, in the order they were made): a name that comes early goes to its place in a sorted folder
     // instead of after the others.
     TreeNode *before = nullptr;
-    QTreeWidgetItem *item = parent->item();
-    if ((newFolder || parent->Sorted()) && item->childCount() > 0 &&
-        nameOrder(object, item->child(item->childCount() - 1)->text(0))) {
-        int low = 0, high = item->childCount() - 1;
+    if ((newFolder || parent->Sorted()) && parent->Children() > 0 &&
+        nameOrder(object, parent->child(parent->Children() - 1)->Text())) {
+        int low = 0, high = parent->Children() - 1;
         while (low < high) {
             const int mid = (low + high) / 2;
-            if (nameOrder(object, item->child(mid)->text(0)))
+            if (nameOrder(object, parent->child(mid)->Text()))
                 high = mid;
             else
                 low = mid + 1;
         }
-        before = tv->nodeOf(item->child(low));
+        before = parent->child(low);
     }
     TreeNode *o = before ? tv->Add(before, tvwPrevious, key, object, int32_t(5))
                          : tv->Add(parent, tvwChild, key, object, int32_t(5));
@@ -759,7 +758,7 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         auto cnn = adoOf(n);
         if (!cnn && Err().Number != 0)
             noteFailure(n, Err().Description);
-        load->tv = n.Node->treeView();
+        load->tv = n.Node->store();
         load->connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         if (load->connectionNode)
             load->connectionKey = load->connectionNode->Key();
@@ -799,7 +798,7 @@ void LoadContainerObjects(CNode &node)
             return;
         }
         auto rs = cnn->Execute(term);
-        TreeView *tv = node.Node->treeView();
+        TreeNodes *tv = node.Node->store();
         for (; rs && !rs->EOF_(); rs->MoveNext()) {
             const QString text = textOf(field(*rs, 0));
             const QString source = textOf(field(*rs, 1));
@@ -875,10 +874,10 @@ void DeleteObject()
         }
         // Copies of the object go with it.
         for (frmTab *w : frmTab::windows())
-            if (TreeNode *n = tree.tv1()->node(w->NodeKey); n && NodeTag(n).copyOrigin() == node->Key())
+            if (TreeNode *n = tree.Nodes().node(w->NodeKey); n && NodeTag(n).copyOrigin() == node->Key())
                 w->Unload();
-        tree.tv1()->Remove(node);
-        if (TreeNode *selected = tree.tv1()->SelectedItem())
+        tree.Nodes().Remove(node);
+        if (TreeNode *selected = tree.Nodes().SelectedItem())
             tree.SelectNode(selected);
     } catch (const ComError &e) {
         Err().set(e);

@@ -13,7 +13,7 @@
 #include "ImageList.h"
 #include "Presenter.h"
 #include "Property.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,9 +26,9 @@
 namespace Global {
 
 namespace {
-TreeView *&treeRef()
+TreeNodes *&treeRef()
 {
-    static TreeView *t = nullptr;
+    static TreeNodes *t = nullptr;
     return t;
 }
 
@@ -55,12 +55,12 @@ SafeArray tagOf(TreeNode *node)
 }
 } // namespace
 
-TreeView *tree()
+TreeNodes *tree()
 {
     return treeRef();
 }
 
-void setTree(TreeView *t)
+void setTree(TreeNodes *t)
 {
     treeRef() = t;
 }
@@ -436,12 +436,9 @@ TreeNode *FindNodeOfKind(TreeNode *node, int level)
                 return n;
         return nullptr;
     }
-    QTreeWidgetItem *item = node->item();
-    for (int i = 0; i < item->childCount(); ++i) {
-        TreeNode *c = node->treeView()->nodeOf(item->child(i));
-        if (c && levelOf(c) == level && NodeOrDescendantSelected(c))
+    for (TreeNode *c = node->Child(); c; c = c->Next())
+        if (levelOf(c) == level && NodeOrDescendantSelected(c))
             return c;
-    }
     return nullptr;
 }
 

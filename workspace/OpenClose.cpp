@@ -17,7 +17,7 @@
 #include "Presenter.h"
 #include "Property.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmConnProps.h"
 #include "frmStruct.h"
 
@@ -218,7 +218,7 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         result = make_tree(pathForNames, extension, QString(), cnn, Variant(props), type.strIsam);
     }
 
-    TreeView *tv = tree();
+    TreeNodes *tv = tree();
     if (tv && type.fOneTablePerFile && !tableName.isEmpty()) {
         const int dot = int(tableName.lastIndexOf(u'.'));
         if (dot >= 0)
@@ -400,7 +400,7 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
     if (n >= 1 && Connections().at(n) == cnn)
         SetConnectionPassword(n, login);
     if (opened) {
-        if (TreeView *tv = tree()) {
+        if (TreeNodes *tv = tree()) {
             const QString catalogKey = childKey(connectionKey(n), cnn->DefaultDatabase());
             if (tv->node(catalogKey)) {
                 CTree::instance().SelectNode(catalogKey);
@@ -418,7 +418,7 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
                          std::shared_ptr<ado::Connection> connection, const Variant &props,
                          const Variant &fileType)
 {
-    TreeView *tv = tree();
+    TreeNodes *tv = tree();
     if (!tv)
         return 0;
     WaitCursor wait;
@@ -525,7 +525,7 @@ bool OpenClose::CloseConNode(TreeNode *node)
         Connections().set(n, nullptr);
         SetConnectionPassword(n, QString());
     }
-    if (TreeView *tv = tree())
+    if (TreeNodes *tv = tree())
         tv->Remove(node);
     return true;
 }

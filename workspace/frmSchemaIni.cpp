@@ -15,7 +15,7 @@
 #include "SchemaIni.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmTab.h"
 #include "grd.h"
 #include "tbv.h"

@@ -57,7 +57,8 @@ protected:
         ConnectionDialects().clear();
         frmTab::unloadAll();
         SetProfessional(false);
-        m_tree = std::make_unique<CTree>(&m_tv);
+        m_tree = std::make_unique<CTree>();
+        m_tv.setNodes(&m_tree->Nodes());
         TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
         SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
         m_tv.resize(400, 600);
@@ -120,8 +121,8 @@ protected:
     QStringList childTexts(TreeNode *node) const
     {
         QStringList out;
-        for (int i = 0; node && i < node->item()->childCount(); ++i)
-            out << node->item()->child(i)->text(0);
+        for (int i = 0; node && i < node->Children(); ++i)
+            out << node->child(i)->Text();
         return out;
     }
     TreeNode *node(const QStringList &parts) const { return m_tv.node(parts.join(S)); }
