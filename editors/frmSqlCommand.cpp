@@ -11,8 +11,8 @@
 #include "Fields.h"
 #include "Global.h"
 #include "InputPanel.h"
+#include "MDIForm1.h"
 #include "MenuItem.h"
-#include "NotBuilt.h"
 #include "OracleText.h"
 #include "Parameter.h"
 #include "Parameters.h"
@@ -286,19 +286,7 @@ void frmSqlCommand::buildMenus()
     s->addItem(QStringLiteral("mnuSInsOther"), QStringLiteral("Insert &other SQL Item"));
     s->addSeparator(QStringLiteral("mnuS_1"));
     s->addItem(QStringLiteral("mnuSSelectTables"), QStringLiteral("&Select Tables"));
-}
-
-void frmSqlCommand::handlerMissing(const QString &name, int index)
-{
-    // Appending Oracle's sequence terms is not built yet; it says so rather than do nothing.
-    if (name.startsWith(QLatin1String("mnuS"))) {
-        QString item = name;
-        item.chop(6); // "_Click"
-        MenuItem *m = menu(item, index);
-        NotBuilt::tell(m ? m->Caption() : item, Caption());
-        return;
-    }
-    Form::handlerMissing(name, index);
+    connect(s->menu(), &QMenu::aboutToShow, this, &frmSqlCommand::mnuSqlCook_Opening);
 }
 
 void frmSqlCommand::Form_Load()
@@ -841,13 +829,15 @@ void frmSqlCommand::applyVariant(int a)
         } else {
             int start = 0;
             int end = 0;
-            if (b == 0 || !SqlScript::findHeader(t, m_header[b], start, end)) {
+            if (b == 0 || !SqlScript::findHeader(t, m_header[b], start, end) ||
+                !SqlScript::takeOffHeader(t, m_header[b])) {
                 MsgBox(Util::instance().format(QStringLiteral("Can't change unknown variant to {0} variant."),
                                                QString::fromLatin1(kVariantNames[a])),
                        vbCritical, Caption());
                 a = 0;
             } else {
-                t = t.left(start) + m_header[a] + t.mid(end);
+                // A comment among the old words stays, after the new ones.
+                t = t.left(start) + m_header[a] + t.mid(start);
                 setText(t);
             }
         }
@@ -1315,6 +1305,26 @@ void frmSqlCommand::mnuSInsFunction_Click()
 void frmSqlCommand::mnuSInsOther_Click()
 {
     insertTerm(QStringLiteral("sql item"));
+}
+
+void frmSqlCommand::mnuSAppAlterSequenceTerms_Click()
+{
+    // At the end of the text, whatever its length: the terms follow the sequence's options.
+    QTextCursor c = m_txtSql->textCursor();
+    c.movePosition(QTextCursor::End);
+    m_txtSql->setTextCursor(c);
+    insertTerm(QStringLiteral("AlterSequenceTerms"));
+}
+
+void frmSqlCommand::mnuSqlCook_Opening()
+{
+    // The wizard's terms are the professional's: opening its menu switches that mode on, through the
+    // main window's own command, and the tree then shows this editor's object again.
+    auto *main = qobject_cast<MDIForm1 *>(mainWindow());
+    if (!main || main->menu(QStringLiteral("mnuVProfessional"))->Checked())
+        return;
+    main->mnuVProfessional_Click();
+    Form_Activate();
 }
 
 void frmSqlCommand::mnuSSelectTables_Click()

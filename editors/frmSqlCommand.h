@@ -110,6 +110,8 @@ public slots:
     void mnuSInsFunction_Click();
     void mnuSInsOther_Click();
     void mnuSSelectTables_Click();
+    void mnuSAppAlterSequenceTerms_Click();
+    void mnuSqlCook_Opening();
     void cmdNext_Click();
     void cmdBack_Click();
 
@@ -118,7 +120,6 @@ protected:
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_Activate() override;
     void Form_Resize() override;
-    void handlerMissing(const QString &name, int index) override;
 
 private:
     void buildMenus();

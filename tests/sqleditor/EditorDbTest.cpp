@@ -354,6 +354,17 @@ TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry
     e->mnuDOpen_Click();
     EXPECT_EQ(e->text(), QStringLiteral("SELECT 1\r\n"));
     EXPECT_EQ(e->variant(), 0);
+    // A comment among the header words is the user's: only the words come off, and go back before it
+    // when the variant shows them.
+    writeBytes(other, QByteArray("CREATE /* why */ VIEW v AS SELECT a FROM t\r\n"));
+    script->answerFile(other);
+    e->mnuDOpen_Click();
+    EXPECT_EQ(e->text(), QStringLiteral("/* why */ VIEW v AS SELECT a FROM t\r\n"));
+    EXPECT_EQ(e->variant(), 1);
+    e->mnuDVX_Click(3);
+    EXPECT_EQ(e->text(), QStringLiteral("/* why */ CREATE VIEW v AS SELECT a FROM t\r\n"));
+    e->mnuDVX_Click(1);
+    EXPECT_EQ(e->text(), QStringLiteral("/* why */ VIEW v AS SELECT a FROM t\r\n"));
     e->setDirty(false);
     e->cmdCancel_Click();
 
