@@ -1364,7 +1364,7 @@ void frmSqlCommand::showWizardRows()
             std::vector<std::pair<QString, QString>> choices;
             for (const SqlWizardText::Choice &c : options.choices)
                 choices.emplace_back(c.label, c.value);
-            m_panel->setChoices(i, choices, options.freeInput);
+            m_panel->setChoices(i, choices, options.freeInput, row.alternatives);
         }
         m_panel->setFieldValue(i, row.value);
         m_fieldRowOf.push_back(int(n));
