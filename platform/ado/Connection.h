@@ -25,6 +25,7 @@ class Recordset;
 class Connection : public QObject, public std::enable_shared_from_this<Connection>
 {
     Q_OBJECT
+    friend class StatementRun;
     // Read by name, for hosts that bind late and for the object viewer.
     Q_CLASSINFO("DefaultProperty", "ConnectionString")
     Q_PROPERTY(QString ConnectionString READ ConnectionString)
@@ -109,6 +110,8 @@ public:
     // Runs statements to their end, all or nothing: when one fails, what the others did is undone and the
     // failure passes on. Returns the rows they affected.
     int64_t runScript(const QStringList &statements);
+    // Statements of this connection run aside now (StatementRun): its driver is held by their thread.
+    bool runsAside() const { return m_runsAside; }
 
 private:
     void rebuildProperties();
@@ -125,6 +128,7 @@ private:
     int m_connectionTimeout = 15;
     int m_attributes = 0;
     int m_transactionLevel = 0;
+    bool m_runsAside = false;
     ado::Errors m_errors;
     ado::Properties m_properties;
 };

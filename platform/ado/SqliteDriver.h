@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite engine behind "Provider=SQLite": database files read and written in process.
 
+#include "AsideHold.h"
 #include "Driver.h"
 
 #include <memory>
@@ -42,6 +43,8 @@ public:
     bool inTransaction() const override;
 
     void interrupt() override;
+    bool worksAside() const override { return true; }
+    void holdAside(bool take) override;
     void setTimeout(int seconds) override;
     Variant lastInsertRowId() override;
 
@@ -81,7 +84,8 @@ public:
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
-    // Returns once no step runs aside: every use of the connection on its own thread passes here.
+    // Returns once no step runs aside and no other thread holds the connection (holdAside): every use
+    // of the connection passes here.
     void waitForStepAside() const;
 
     // The ADO type, size and precision of a declared SQLite type.
@@ -101,6 +105,7 @@ private:
     struct StepAside;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
+    AsideHold m_hold;                           // work of another thread's, while it holds the connection
 };
 
 } // namespace ado
