@@ -18,11 +18,13 @@
 #include "Parameters.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "RunBusy.h"
 #include "Screen.h"
 #include "SqlHighlighter.h"
 #include "SqlRun.h"
 #include "SqlWizard.h"
 #include "SqlWizardConnection.h"
+#include "StatementRun.h"
 #include "StatusBar.h"
 #include "TreeView.h"
 #include "Util.h"
@@ -585,6 +587,9 @@ void frmSqlCommand::mnuDExecute_Click()
 
 void frmSqlCommand::cmdCancel_Click()
 {
+    // While statements run the button stops them (RunBusy); the window stays.
+    if (m_run)
+        return;
     Unload(vbFormControlMenu);
 }
 
@@ -595,6 +600,12 @@ void frmSqlCommand::mnuDClose_Click()
 
 void frmSqlCommand::Form_QueryUnload(int &cancel, int unloadMode)
 {
+    if (m_run) {
+        // A close waits for the statements that run: the window closes once they have ended.
+        cancel = 1;
+        m_closeAfterRun = unloadMode;
+        return;
+    }
     if (m_state == 2)
         return;
     if ((m_state != 1 && !m_result.isEmpty()) || unloadMode == vbFormOwner || unloadMode == vbFormMDIForm ||
@@ -1063,26 +1074,63 @@ bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
 
 void frmSqlCommand::executeDesign()
 {
+    if (m_run) {
+        // One run at a time.
+        QApplication::beep();
+        return;
+    }
     QString error;
+    std::shared_ptr<ado::Connection> cn;
     try {
-        std::shared_ptr<ado::Connection> cn = m_connection.AdoConnection();
+        cn = m_connection.AdoConnection();
         if (!cn)
             raiseError(vbErr::ObjectVariableNotSet);
+    } catch (const ComError &e) {
+        error = e.description();
+    }
+    {
+        // From the run to the text read back the window is busy: it paints and says which statement
+        // runs, Cancel stops the run, Execute waits for the end, and a close comes once it is over.
+        std::optional<ado::StatementRun> work;
+        std::optional<RunBusy> busy;
+        if (cn) {
+            work.emplace(cn);
+            busy.emplace(*work, m_status, m_cmdCancel);
+            m_run = &*work;
+            m_cmdOK->setEnabled(false);
+            menu(QStringLiteral("mnuDExecute"))->setEnabled(false);
+        }
+        runDesign(cn, error);
+        if (m_run) {
+            m_run = nullptr;
+            m_cmdOK->setEnabled(true);
+            menu(QStringLiteral("mnuDExecute"))->setEnabled(true);
+        }
+    }
+    if (m_closeAfterRun >= 0) {
+        const int mode = std::exchange(m_closeAfterRun, -1);
+        Unload(mode);
+    }
+}
+
+void frmSqlCommand::runDesign(const std::shared_ptr<ado::Connection> &cn, QString error)
+{
+    try {
+        if (!m_run)
+            raiseError(vbErr::ObjectVariableNotSet, error);
         const QString sql = executeText();
-        const QStringList statements = m_oracle ? QStringList{sql} : SqlRun::split(*cn, sql, isMySql());
-        if (m_oracle && OracleText::needsBlock(DataBases::DriverName(*cn))) {
-            // The provider runs a design only inside a PL/SQL block of its own.
-            try {
-                cn->run(OracleText::plsqlBlock(sql), {});
-            } catch (const ComError &e) {
-                error = e.description();
-            }
-        } else if (statements.isEmpty()) {
+        // The provider runs a design only inside a PL/SQL block of its own.
+        const bool block = m_oracle && OracleText::needsBlock(DataBases::DriverName(*cn));
+        const QStringList statements = block      ? QStringList{OracleText::plsqlBlock(sql)}
+                                       : m_oracle ? QStringList{sql}
+                                                  : SqlRun::split(*cn, sql, isMySql());
+        if (statements.isEmpty()) {
             error = QStringLiteral("The script holds no statement.");
         } else {
-            const SqlRun::Outcome o = SqlRun::runAll(*cn, statements, isMySql());
+            const SqlRun::Outcome o = SqlRun::runAll(*m_run, statements, isMySql());
+            // The block's refusal is the engine's own message; the compiler's lines follow it.
             if (!o.ok)
-                error = SqlRun::errorText(o, int(statements.size()));
+                error = block && !o.cancelled ? o.message : SqlRun::errorText(o, int(statements.size()));
         }
     } catch (const ComError &e) {
         error = e.description();

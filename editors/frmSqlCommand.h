@@ -7,6 +7,7 @@
 #include "CConnection.h"
 #include "CNode.h"
 #include "Form.h"
+#include "SqlRun.h"
 #include "SqlScript.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@ namespace ado {
 class Connection;
 class Parameters;
 class Parameter;
+class StatementRun;
 } // namespace ado
 class CTable;
 class InputPanel;
@@ -133,6 +135,9 @@ private:
     // The design of an Oracle object from the data dictionary.
     QString oracleSource(ado::Connection &cn, int eType, const QString &owner);
     void executeDesign();
+    // The design's statements run aside (m_run), then the tree and the text follow the database;
+    // `error`: why there is no run.
+    void runDesign(const std::shared_ptr<ado::Connection> &cn, QString error);
     void executeParameters();
     QString dialect() const;
     bool isMySql() const;
@@ -176,6 +181,8 @@ private:
     QStringList m_keywords;
     bool m_oracle = false;
 
+    ado::StatementRun *m_run = nullptr; // the statements running aside, while they do
+    int m_closeAfterRun = -1;           // the unload asked for meanwhile (its mode), done once they end
     ado::Parameters *m_parameters = nullptr;
     std::vector<std::shared_ptr<ado::Parameter>> m_parameterRows; // the parameter each field row writes
     int m_parameterResult = 0;
