@@ -3,6 +3,7 @@
 #include "ComError.h"
 #include "Conversions.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <set>
@@ -359,6 +360,30 @@ QString TypeCatalog::QuoteName(const QString &name) const
     return quote + inner + (quoteSuffix.isEmpty() ? quote : quoteSuffix);
 }
 
+QString TypeCatalog::ObjectName(const QString &prefix, const QString &table, const QString &column) const
+{
+    const QString whole = prefix + table + QLatin1Char('_') + column;
+    if (maxNameLength <= 0 || whole.toUtf8().size() <= maxNameLength)
+        return whole;
+    const QString print =
+        QLatin1Char('_') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    // Whole characters only (a surrogate pair is one), as many as leave room for the fingerprint.
+    QString kept;
+    int bytes = int(print.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const qsizetype n = whole[i].isHighSurrogate() && i + 1 < whole.size() ? 2 : 1;
+        const int size = int(whole.mid(i, n).toUtf8().size());
+        if (bytes + size > maxNameLength)
+            break;
+        kept += whole.mid(i, n);
+        bytes += size;
+        i += n - 1;
+    }
+    return kept + print;
+}
+
 // ---- the Type column's Change ----
 
 void SizeMemory::TypeChanged(int row, int paramCount, Variant &size, Variant &scale)
@@ -595,6 +620,15 @@ QString AddColumnStatement(const TypeCatalog &types, const QString &table, const
     return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nADD ") +
            types.QuoteName(row.name) + QLatin1Char(' ') + types.ColumnTypeText(row) +
            (row.nullable ? QString() : QStringLiteral(" NOT NULL"));
+}
+
+QString ProviderAddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row)
+{
+    if (types.driver != kAdvantage)
+        return QString();
+    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nADD COLUMN ") +
+           types.QuoteName(row.name) + QLatin1Char(' ') + types.ColumnTypeText(row) +
+           (row.nullable ? QString() : QStringLiteral(" CONSTRAINT NOT NULL"));
 }
 
 // ---- the alter plan ----

@@ -89,6 +89,12 @@ public:
     QString labelOf(int32_t code) const;
 
     QString QuoteName(const QString &name) const;
+    // The longest name the engine takes, in bytes of UTF-8 (0: no limit).
+    int maxNameLength = 0;
+    // The name of an object the designer makes for a column ("UK_", "PK_", "FK_" and the table and
+    // column names), fitted to maxNameLength: a name too long keeps its beginning and ends in a short
+    // fingerprint of the whole, so two names that differ only past the limit stay apart.
+    QString ObjectName(const QString &prefix, const QString &table, const QString &column) const;
 
 private:
     // `anotherSystems`: for a type named by its ADO name (a column of another system's table).
@@ -142,6 +148,9 @@ QString AlterColumnStatement(const TypeCatalog &types, const QString &table, con
 QStringList ModifyColumnStatements(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
                                    const DesignRow &newRow);
 QString AddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row);
+// The provider's own way of adding a column after the standard statement failed; empty where the user is
+// to correct the standard one.
+QString ProviderAddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row);
 
 // ---- the alter plan ----
 // Element k of two rows differs: exactly one Null, or unequal values.

@@ -84,6 +84,12 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     });
     TypeCatalog catalog;
     catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types);
+    goPast("an engine that tells no limit of its names gets the designer's names as they are made",
+           [&] { catalog.maxNameLength = cnn.openDriver().dialect().maxIdentifierLength; });
+    // MariaDB and MySQL take 64 characters in a name; their ODBC drivers tell the bytes a table name may
+    // take in the widest character set, which is more.
+    if (driver == QLatin1String("~myodbc3.dll") && (catalog.maxNameLength <= 0 || catalog.maxNameLength > 64))
+        catalog.maxNameLength = 64;
     return catalog;
 }
 
@@ -135,29 +141,99 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
         if (row.unique != KeyMarker::None && row.typeCode != 0) {
             auto index = std::make_shared<adox::Index>();
             const bool primary = row.unique == KeyMarker::Primary;
-            index->setName((primary ? QStringLiteral("PK_") : QStringLiteral("UK_")) + name + u'_' +
-                           row.name);
+            index->setName(
+                types.ObjectName(primary ? QStringLiteral("PK_") : QStringLiteral("UK_"), name, row.name));
             index->setUnique(true);
             index->setPrimaryKey(primary);
             index->Columns().Append(row.name);
             table->Indexes().Append(index);
         }
     }
+    const auto run = [&](const QString &statement) {
+        if (runDdl)
+            runDdl(statement);
+        else
+            catalog->ActiveConnection()->runScript({statement});
+    };
     try {
+        // These providers' catalogs make no tables: the statement does.
+        if (CatalogSkipped(types.driver))
+            raiseError(3251, QStringLiteral("The provider's catalog makes no tables."));
         catalog->Tables().Append(table);
+        return;
     } catch (const ComError &e) {
         if (e.number() != 3251)
             throw;
         // The statement names no schema: the table would land in another place than asked for.
         if (!schema.isEmpty())
             throw;
-        const QString statement = CreateTableStatement(types, name, rows);
-        if (runDdl)
-            runDdl(statement);
-        else
-            catalog->ActiveConnection()->runScript({statement});
-        catalog->Tables().Refresh();
     }
+    run(CreateTableStatement(types, name, rows));
+    catalog->Tables().Refresh();
+    // Where the statement declares only the primary key, the unique columns get their indexes after it.
+    if (types.driver == QLatin1String("Advantage.OLEDB.1")) {
+        std::shared_ptr<adox::Table> made;
+        goPast("a table the catalog does not know yet gets its indexes by statement",
+               [&] { made = catalog->Tables().Item(name); });
+        if (!made) {
+            made = std::make_shared<adox::Table>();
+            made->setName(name);
+        }
+        for (const DesignRow &row : rows)
+            if (row.unique == KeyMarker::Unique)
+                AddUniqueIndex(made, types, row.name, false, run);
+    }
+}
+
+bool CatalogSkipped(const QString &driver)
+{
+    return driver == QLatin1String("ASAProv.80") || driver == QLatin1String("~DBODBC8.DLL") ||
+           driver == QLatin1String("OraOLEDB.Oracle.1");
+}
+
+void AppendIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types,
+                 const std::shared_ptr<adox::Index> &index,
+                 const std::function<void(const QString &)> &runDdl,
+                 const std::function<void(const std::function<void()> &)> &attempt)
+{
+    try {
+        if (types.driver == QLatin1String("ASAProv.80") || types.driver == QLatin1String("~DBODBC8.DLL"))
+            raiseError(3251, QStringLiteral("The provider's catalog makes no indexes."));
+        // A table the catalog does not know (one just made by statement) has no indexes to append to.
+        if (!tbl->stored())
+            raiseError(3265, QStringLiteral("The catalog does not know the table \"%1\".").arg(tbl->Name()));
+        const auto append = [&] { tbl->Indexes().Append(index); };
+        if (attempt)
+            attempt(append);
+        else
+            append();
+        return;
+    } catch (const ComError &e) {
+        if (e.number() != 3251 && e.number() != 3265)
+            throw;
+    }
+    QStringList columns;
+    for (const auto &c : index->Columns())
+        columns << c->Name() +
+                       (c->SortOrder() == adox::adSortDescending ? QStringLiteral(" DESC") : QString());
+    const QString statement =
+        AddIndexStatement(types, tbl->Name(), index->Name(), columns, index->Unique(), index->PrimaryKey());
+    if (statement.isEmpty())
+        raiseError(3251,
+                   QStringLiteral("The provider has no statement for the index \"%1\".").arg(index->Name()));
+    runDdl(statement);
+}
+
+void AddUniqueIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types, const QString &column,
+                    bool primary, const std::function<void(const QString &)> &runDdl,
+                    const std::function<void(const std::function<void()> &)> &attempt)
+{
+    auto index = std::make_shared<adox::Index>();
+    index->setName(types.ObjectName(QStringLiteral("UK_"), tbl->Name(), column));
+    index->setUnique(true);
+    index->setPrimaryKey(primary);
+    index->Columns().Append(column);
+    AppendIndex(tbl, types, index, runDdl, attempt);
 }
 
 std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,

@@ -14,6 +14,8 @@ class Connection;
 namespace adox {
 class Catalog;
 class Column;
+class Index;
+class Table;
 } // namespace adox
 
 namespace TableDesign {
@@ -35,6 +37,21 @@ std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &c
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
                      const QString &name, const std::vector<DesignRow> &rows,
                      const std::function<void(const QString &)> &runDdl = {}, const QString &schema = {});
+
+// The providers whose catalogs make no tables: their tables are made by statement at once.
+bool CatalogSkipped(const QString &driver);
+
+// Adds a unique or primary index to a stored table through the catalog, by statement where the catalog
+// cannot (3251) or does not know the table (3265); a non-unique index has no statement and its refusal
+// stands. `attempt` runs the catalog's step (a savepoint around it); none runs it as it is.
+void AppendIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types,
+                 const std::shared_ptr<adox::Index> &index,
+                 const std::function<void(const QString &)> &runDdl,
+                 const std::function<void(const std::function<void()> &)> &attempt = {});
+// The unique (or primary) index of one column, named "UK_" table "_" column, fitted to the engine.
+void AddUniqueIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types, const QString &column,
+                    bool primary, const std::function<void(const QString &)> &runDdl,
+                    const std::function<void(const std::function<void()> &)> &attempt = {});
 
 // The Foreign column's choices: every single-column index of the catalog and schema (either may be
 // empty), as ReferenceList gives them.

@@ -206,6 +206,9 @@ void frmStruct::setColumnSettings()
         "is used",
         [&] {
             m_grd->setVarType(ColType, vbLong);
+            // A new row's type is still to be chosen: its cell is empty, and its editor's list shows no
+            // choice (a number 0 would show as AutoNumber).
+            m_grd->setNullAllowed(ColType, true);
             m_grd->setVarType(ColSize, vbLong);
             m_grd->setNullAllowed(ColSize, true);
             m_grd->setColAlignment(ColSize, 6);
@@ -1014,7 +1017,7 @@ void frmStruct::runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vec
                 // SQLite has no statement for it: the catalog builds the table anew with the key.
                 const int split = int(step.newRow.foreign.indexOf(QChar(0)));
                 auto key = std::make_shared<adox::Key>();
-                key->setName(QStringLiteral("FK_") + tbl->Name() + u'_' + step.newRow.name);
+                key->setName(m_types.ObjectName(QStringLiteral("FK_"), tbl->Name(), step.newRow.name));
                 key->setType(adox::adKeyForeign);
                 key->setRelatedTable(step.newRow.foreign.left(split));
                 key->Columns().Append(step.newRow.name);
@@ -1034,46 +1037,65 @@ void frmStruct::alterColumn(const std::shared_ptr<adox::Table> &tbl, const Alter
 {
     const DesignRow &old = step.oldRow;
     const DesignRow &now = step.newRow;
-    if (!withModify) {
-        // A rename alone: the catalog's, else the provider's statement.
-        try {
-            attempt(*mcnn, [&] { tbl->Columns().Item(old.name)->setName(now.name); });
-            return;
-        } catch (const ComError &first) {
-            const QString statement = RenameColumnStatement(m_types, tbl->Name(), old, now);
-            if (statement.isEmpty() && m_types.driver != QLatin1String("~myodbc3.dll") &&
-                m_types.driver != QLatin1String("Advantage.OLEDB.1"))
-                throw withPrefix(first, QStringLiteral("Provider can't rename field"));
-            if (!statement.isEmpty()) {
-                try {
-                    RunDdl(statement);
-                    return;
-                } catch (const ComError &e) {
-                    throw withPrefix(e, QStringLiteral("Provider can't rename field"));
-                }
-            }
-            // These providers rename through the modification, which names both columns.
-        }
-    }
+    const bool renamed = now.name != old.name;
     const bool typeChanged = old.typeLabel != now.typeLabel || CellChanged(old.size, now.size) ||
                              CellChanged(old.scale, now.scale);
-    try {
-        if (ownColumnChange()) {
-            // The engine's own way keeps the column's default, collation and the rows.
+    const bool modified = withModify && (typeChanged || old.nullable != now.nullable);
+    if (modified && ownColumnChange()) {
+        // The engine's own way renames and changes the column in one step, keeping its default,
+        // collation and the rows.
+        try {
             attempt(*mcnn, [&] {
                 tbl->ChangeColumn(old.name, now.name, typeChanged ? m_types.ColumnTypeText(now) : QString(),
                                   now.nullable);
             });
-            return;
+        } catch (const ComError &e) {
+            throw withPrefix(e, QStringLiteral("Provider can't alter field"));
         }
+        return;
+    }
+    // The column as it is called when the modification comes: renamed first, unless the provider makes
+    // the rename part of the modification, whose statements name the old and the new column.
+    DesignRow current = old;
+    bool deferred = false;
+    if (renamed) {
         try {
-            attempt(*mcnn,
-                    [&] { mcnn->Execute(AlterColumnStatement(m_types, tbl->Name(), now), nullptr, -1); });
-            return;
-        } catch (const ComError &standard) {
-            const QStringList statements = ModifyColumnStatements(m_types, tbl->Name(), old, now);
+            attempt(*mcnn, [&] { tbl->Columns().Item(old.name)->setName(now.name); });
+            current.name = now.name;
+        } catch (const ComError &first) {
+            const QString driver = m_types.driver;
+            if (driver == QLatin1String("~myodbc3.dll") || driver == QLatin1String("Advantage.OLEDB.1")) {
+                deferred = true;
+            } else {
+                const QString statement = RenameColumnStatement(m_types, tbl->Name(), old, now);
+                // A provider without a statement of its own (Oracle's) cannot rename: nothing else of
+                // the column is changed either.
+                if (statement.isEmpty())
+                    throw withPrefix(first, QStringLiteral("Provider can't rename field"));
+                try {
+                    if (driver == QLatin1String("Sybase.ASEOLEDBProvider.2"))
+                        mcnn->setDefaultDatabase(mcnn->DefaultDatabase());
+                    RunDdl(statement);
+                } catch (const ComError &e) {
+                    throw withPrefix(e, QStringLiteral("Provider can't rename field"));
+                }
+                current.name = now.name;
+            }
+        }
+    }
+    if (!modified && !deferred)
+        return;
+    try {
+        const QString standard = AlterColumnStatement(m_types, tbl->Name(), now);
+        try {
+            // The standard statement is tried silently: its refusal leads to the provider's own dialect.
+            if (deferred)
+                raiseError(3251, QStringLiteral("The rename is part of the provider's own statement."));
+            attempt(*mcnn, [&] { mcnn->Execute(standard, nullptr, -1); });
+        } catch (const ComError &refused) {
+            const QStringList statements = ModifyColumnStatements(m_types, tbl->Name(), current, now);
             if (statements.isEmpty()) {
-                OfferManualEdit(AlterColumnStatement(m_types, tbl->Name(), now), standard);
+                OfferManualEdit(standard, refused);
                 return;
             }
             for (const QString &s : statements)
@@ -1101,8 +1123,14 @@ void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
     try {
         attempt(*mcnn, [&] { mcnn->Execute(statement, nullptr, -1); });
     } catch (const ComError &first) {
+        // The provider's own statement where it has one, else the standard one for the user to correct;
+        // a refusal that stands is the alter's failure, never a column reported as added.
         try {
-            OfferManualEdit(statement, first);
+            const QString own = ProviderAddColumnStatement(m_types, tbl->Name(), r);
+            if (own.isEmpty())
+                OfferManualEdit(statement, first);
+            else
+                RunDdl(own);
         } catch (const ComError &e) {
             throw withPrefix(e, QStringLiteral("Can't add column"));
         }
@@ -1113,19 +1141,9 @@ void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
 
 void frmStruct::addKey(const std::shared_ptr<adox::Table> &tbl, const QString &column, bool primary)
 {
-    auto index = std::make_shared<adox::Index>();
-    index->setName(QStringLiteral("UK_") + tbl->Name() + u'_' + column);
-    index->setUnique(true);
-    index->setPrimaryKey(primary);
-    index->Columns().Append(column);
-    try {
-        attempt(*mcnn, [&] { tbl->Indexes().Append(index); });
-        return;
-    } catch (const ComError &e) {
-        if (e.number() != 3251 && e.number() != 3265)
-            throw;
-    }
-    RunDdl(AddIndexStatement(m_types, tbl->Name(), index->Name(), {column}, true, primary));
+    AddUniqueIndex(
+        tbl, m_types, column, primary, [this](const QString &sql) { RunDdl(sql); },
+        [this](const std::function<void()> &step) { attempt(*mcnn, step); });
 }
 
 void frmStruct::dropKeys(const std::shared_ptr<adox::Table> &tbl, const DesignRow &oldRow)

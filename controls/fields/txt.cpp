@@ -321,13 +321,17 @@ Variant txt::Aux(const Variant &v)
 std::shared_ptr<StdDataFormat> txt::DataFormat() const
 {
     Extender *e = GetExtender();
-    return e ? e->DataFormat() : nullptr;
+    return e ? e->DataFormat() : m_unhostedFormat;
 }
 
 void txt::setDataFormat(std::shared_ptr<StdDataFormat> format)
 {
-    if (Extender *e = GetExtender())
+    if (Extender *e = GetExtender()) {
         e->setDataFormat(std::move(format));
+        return;
+    }
+    m_unhostedFormat = std::move(format);
+    m_formatUnhosted = true;
 }
 
 StdDataFormat *txt::ownDataFormat()

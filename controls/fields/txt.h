@@ -146,7 +146,8 @@ public:
     void WriteProperties(PropertyBag &bag) const;
 
     // ---- for the library's own code ----
-    // The extender's data format (nullptr when the host keeps none), as the format page edits it.
+    // The extender's data format (nullptr when the host keeps none), as the format page edits it. A
+    // field placed without a host form (a grid's cell editor) keeps the format it is given itself.
     std::shared_ptr<StdDataFormat> DataFormat() const;
     void setDataFormat(std::shared_ptr<StdDataFormat> format);
     // The input is the text box and the value type is not Date.
@@ -263,6 +264,9 @@ private:
     FieldValue m_value;
     std::shared_ptr<StdDataFormat> mDataFormat;
     std::shared_ptr<StdDataFormat> objDataFormatSnapshot;
+    // The format handed to a field that has no extender to keep it, once one was handed.
+    std::shared_ptr<StdDataFormat> m_unhostedFormat;
+    bool m_formatUnhosted = false;
 
     // Stored properties.
     int32_t m_backColor;

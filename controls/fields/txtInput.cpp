@@ -127,9 +127,9 @@ void txt::FullLayout()
 bool txt::TakeOverDataFormat()
 {
     Extender *e = GetExtender();
-    if (!e)
+    if (!e && !m_formatUnhosted)
         raiseError(vbErr::ObjectDoesntSupport);
-    const std::shared_ptr<StdDataFormat> hosts = e->DataFormat();
+    const std::shared_ptr<StdDataFormat> hosts = e ? e->DataFormat() : m_unhostedFormat;
     if (hosts) {
         if (!objDataFormatSnapshot)
             objDataFormatSnapshot = std::make_shared<StdDataFormat>();

@@ -5,6 +5,7 @@
 #include "Convert.h"
 #include "FieldValue.h"
 #include "StdDataFormat.h"
+#include "basPimGridDataFormat.h"
 #include "optChoices.h"
 
 namespace {
@@ -231,17 +232,34 @@ QString GridCore::cellText(int col, const Variant &v) const
     value.lngVarType = c.varType;
     value.fNullAllowed = true; // a cell shows what it is given; nullability is the editor's rule
     value.SetValue(v, false);
+    StdDataFormat plain;
     if (c.format) {
-        // An option list shows the caption of the choice whose value the cell holds.
+        // An option list shows the caption of the choice whose value the cell holds, found as the
+        // list's own lookup finds it (its literals may be of another number type than the column's).
+        // A value that is no choice shows as itself: the list is no number format to write it by.
         const OptionChoices::OptionList list =
             OptionChoices::ParseOptionList(c.format->Type(), c.format->Format(), c.format->TrueValue());
         if (list.isList) {
-            for (size_t i = 0; i < list.values.size(); ++i)
-                if (list.values[i] == value.varValue || list.values[i] == v)
-                    return CStr(list.captions[i]);
+            const Variant &held = value.varValue;
+            if (held.isEmpty() || held.isNull()) {
+                // Empty and Null are choices only where the list names them so (the loose lookup
+                // would take Empty for the choice of value 0).
+                for (size_t i = 0; i < list.values.size(); ++i)
+                    if (held.isEmpty() ? list.values[i].isEmpty() : list.values[i].isNull())
+                        return CStr(list.captions[i]);
+            } else {
+                SafeArray values(vbVariant, 0, int32_t(list.values.size()) - 1);
+                for (size_t i = 0; i < list.values.size(); ++i)
+                    values.set(int32_t(i), list.values[i]);
+                int32_t i = basPimGrid::OptionsLookup(held, Variant(values));
+                if (i < 0)
+                    i = basPimGrid::OptionsLookup(v, Variant(values));
+                if (i >= 0)
+                    return CStr(list.captions[size_t(i)]);
+            }
+            return DisplayText(held, c.varType, &plain, QString(), [] { return true; });
         }
     }
-    StdDataFormat plain;
     return DisplayText(value.varValue, c.varType, c.format ? c.format.get() : &plain, QString(),
                        [] { return true; });
 }
@@ -256,8 +274,14 @@ Variant GridCore::cellValue(int col, const QString &text) const
             OptionChoices::ParseOptionList(c.format->Type(), c.format->Format(), c.format->TrueValue());
         if (list.isList) {
             for (size_t i = 0; i < list.captions.size(); ++i)
-                if (CStr(list.captions[i]) == text)
-                    return list.values[i];
+                if (CStr(list.captions[i]) == text) {
+                    // The choice's literal in the column's own type.
+                    FieldValue value;
+                    value.lngVarType = c.varType;
+                    value.fNullAllowed = true;
+                    value.SetValue(list.values[i], false);
+                    return value.varValue;
+                }
         }
     }
     FieldValue value;

@@ -189,6 +189,7 @@ grd::grd(QWidget *parent, Kind kind)
     , m_backColor(vbWindowBackground)
     , m_foreColor(vbWindowText)
 {
+    m_clock.start();
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     for (int i = 0; i < 3; ++i)
         ImlCheck[size_t(i)] = drawCheck(GridSurface::Check(i + 1));
@@ -228,7 +229,41 @@ grd::grd(QWidget *parent, Kind kind)
             ShowEditor();
     });
     connect(MSFlexGrid1, &FlexGrid::Scroll, this, [this] { ShowEditor(); });
-    connect(MSFlexGrid1, &FlexGrid::Click, this, &grd::gridClick);
+    // A double-click steps a check cell once, as a click does: its first click steps it, and the second
+    // press and its release are part of the same gesture. Where the first click did not reach the cell
+    // (the double-click is all the grid heard), the double-click steps it itself.
+    connect(MSFlexGrid1, &FlexGrid::Click, this, [this] {
+        // The grid takes the focus back from the editor that its focus opened, as its press goes on: a
+        // click leaves the editor open on the cell clicked.
+        if (!m_editOpen && !m_temporaryMove && Row() > 0)
+            goPast("an editor that cannot open leaves the cell to be clicked again; the grid is as it was",
+                   [&] { ShowEditor(); });
+        const qint64 now = m_clock.elapsed();
+        if (now < m_skipClickUntil) {
+            m_skipClickUntil = 0;
+            return;
+        }
+        if (gridClick())
+            m_lastCheckClick = {now, MSFlexGrid1->Row(), MSFlexGrid1->Col()};
+    });
+    connect(MSFlexGrid1, &FlexGrid::DblClick, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        const int interval = QApplication::doubleClickInterval();
+        const bool stepped = now - m_lastCheckClick.at <= interval &&
+                             m_lastCheckClick.row == MSFlexGrid1->Row() &&
+                             m_lastCheckClick.col == MSFlexGrid1->Col();
+        if (!stepped)
+            gridClick();
+        m_lastCheckClick = {};
+        m_skipClickUntil = now + interval;
+    });
+    // Space steps an armed check cell as a click does: the keyboard's way to tick a box.
+    connect(MSFlexGrid1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
+        if (keyCode == vk::Space && shift == 0 && m_checkArmed) {
+            gridClick();
+            keyCode = 0;
+        }
+    });
     connect(MSFlexGrid1, &FlexGrid::SelChange, this, &grd::applyDesignSelection);
     connect(qApp, &QApplication::focusChanged, this, &grd::focusChanged);
 }
@@ -523,9 +558,6 @@ void grd::ShowEditor()
     const int height = twipsToPixelsY(g.CellHeight());
     if (txtEdi) {
         txtEdi->setGeometry(left, top, std::max(width, 1), std::max(height, 1));
-        // The field builds its input when it is first shown: shown first, it takes the text below.
-        txtEdi->show();
-        txtEdi->raise();
         goPast("a cleared editor that refuses a text type only keeps its former type until the column's is "
                "set below",
                [&] {
@@ -541,6 +573,10 @@ void grd::ShowEditor()
             txtEdi->setLocked(m_core.ReadOnly(logicalCol));
             txtEdi->setDataFormat(m_core.DataFormat(logicalCol));
         });
+        // The field builds its input when it is shown: with the column's format set first, an option
+        // list becomes the list to choose from, any other format a text box that takes the text below.
+        txtEdi->show();
+        txtEdi->raise();
         const int alignment = g.ColAlignment(gc);
         txtEdi->setAlignment(alignment >= 3 && alignment <= 5 ? 2 : alignment >= 6 && alignment <= 8 ? 1 : 0);
         m_editorTextBusy = true;
@@ -549,9 +585,13 @@ void grd::ShowEditor()
         goPast(
             "a cell text the column's type cannot read stays in the editor as it is, for the user to correct",
             [&] {
-                txtEdi->setText(g.TextMatrix(gr, gc));
+                const QString text = g.TextMatrix(gr, gc);
+                txtEdi->setText(text);
                 txtEdi->setSelLength(32767);
-                txtEdi->letValue(txtEdi->Value());
+                // An empty cell holds no value yet: a list where Null may stand offers no choice for it.
+                txtEdi->letValue(!text.isEmpty()                           ? txtEdi->Value()
+                                 : known && m_core.NullAllowed(logicalCol) ? Variant::null()
+                                                                           : Variant());
             });
         m_editorTextBusy = false;
         txtEdi->setFocus();
@@ -702,10 +742,10 @@ bool grd::eventFilter(QObject *watched, QEvent *e)
     return QWidget::eventFilter(watched, e);
 }
 
-void grd::gridClick()
+bool grd::gridClick()
 {
     if (!m_checkArmed)
-        return;
+        return false;
     const int row = Row();
     const int c = col();
     goPast("a check value the cell refuses leaves the box as it was, which the user sees at once", [&] {
@@ -713,6 +753,7 @@ void grd::gridClick()
         m_core.letValue(row, c, next);
         emit Change();
     });
+    return true;
 }
 
 void grd::focusChanged(QWidget *old, QWidget *now)

@@ -11,6 +11,7 @@
 
 #include "GridCore.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
@@ -132,7 +133,8 @@ private:
     template<typename F> void writeCell(int row, int col, F &&write);
     void editorKeyDown(int keyCode, int shift, bool &consumed);
     void moveBy(int rows, int cols);
-    void gridClick();
+    // Steps an armed check cell; false when no check cell is armed.
+    bool gridClick();
     void editorTextChanged();
     void focusChanged(QWidget *old, QWidget *now);
     void applyDesignSelection();
@@ -156,6 +158,17 @@ private:
     bool m_editBoolean = false;
     bool m_commitBusy = false;
     bool m_checkArmed = false;
+    // The last click that stepped a check cell (time and grid cell), and the time until which a click is
+    // the release of a double-click's second press.
+    struct CheckClick
+    {
+        qint64 at = -1000000;
+        int row = -1;
+        int col = -1;
+    };
+    QElapsedTimer m_clock;
+    CheckClick m_lastCheckClick;
+    qint64 m_skipClickUntil = 0;
     // Set while a cell's picture is read or written through a temporary move of the current cell.
     bool m_temporaryMove = false;
     bool m_editorTextBusy = false;

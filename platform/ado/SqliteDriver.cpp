@@ -905,24 +905,120 @@ int SqliteDriver::parameterCount(const QString &sql)
     return raw ? sqlite3_bind_parameter_count(raw) : 0;
 }
 
+namespace {
+
+// The pieces of SQLite's own test for a complete statement (sqlite3_complete), read in one pass: asking
+// the engine of the whole text so far at every ";" took time growing with the square of a literal full of
+// them. A statement ends at a ";" outside literals, names and comments, except inside the body of a
+// CREATE TRIGGER, which only "END" right after a ";" closes.
+namespace complete {
+
+enum Token { Semi, Blank, Other, Explain, Create, Temp, Trigger, End };
+enum State { Invalid, Start, Normal, AfterExplain, AfterCreate, InTrigger, TriggerSemi, TriggerEnd };
+
+// The next state by the present state (row) and the token read (column), both in the order above.
+constexpr State transitions[8][8] = {
+    {Start, Invalid, Normal, AfterExplain, AfterCreate, Normal, Normal, Normal},
+    {Start, Start, Normal, AfterExplain, AfterCreate, Normal, Normal, Normal},
+    {Start, Normal, Normal, Normal, Normal, Normal, Normal, Normal},
+    {Start, AfterExplain, AfterExplain, Normal, AfterCreate, Normal, Normal, Normal},
+    {Start, AfterCreate, Normal, Normal, Normal, AfterCreate, InTrigger, Normal},
+    {TriggerSemi, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger},
+    {TriggerSemi, TriggerSemi, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, TriggerEnd},
+    {Start, TriggerEnd, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger},
+};
+
+bool isIdChar(char16_t c)
+{
+    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+           c == u'_' || c == u'$';
+}
+
+Token keyword(QStringView word)
+{
+    auto is = [&](const char *k) { return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    if (is("create"))
+        return Create;
+    if (is("trigger"))
+        return Trigger;
+    if (is("temp") || is("temporary"))
+        return Temp;
+    if (is("end"))
+        return End;
+    if (is("explain"))
+        return Explain;
+    return Other;
+}
+
+} // namespace complete
+} // namespace
+
 QStringList SqliteDriver::splitStatements(const QString &sql)
 {
-    // A statement ends at a ";" after which SQLite sees a complete statement, so ";" inside strings,
-    // names, comments and trigger bodies does not split.
+    namespace rule = complete;
     QStringList out;
-    const QByteArray text = sql.toUtf8();
-    QByteArray current;
-    for (const char c : text) {
-        current += c;
-        if (c == ';' && sqlite3_complete(current.constData())) {
-            const QString s = QString::fromUtf8(current);
-            if (!isBlankSql(s))
-                out << s;
-            current.clear();
+    auto take = [&](qsizetype from, qsizetype to) {
+        const QString piece = sql.mid(from, to - from);
+        if (!isBlankSql(piece))
+            out << piece;
+    };
+    const qsizetype n = sql.size();
+    qsizetype start = 0;
+    rule::State state = rule::Invalid;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = sql.at(i).unicode();
+        rule::Token token = rule::Other;
+        qsizetype next = i + 1;
+        // A literal, name or comment that is never closed runs to the end, where no ";" follows.
+        auto through = [&](qsizetype end, qsizetype length) { next = end < 0 ? n : end + length; };
+        switch (c) {
+        case u';':
+            token = rule::Semi;
+            break;
+        case u' ':
+        case u'\r':
+        case u'\t':
+        case u'\n':
+        case u'\f':
+            token = rule::Blank;
+            break;
+        case u'/':
+            if (i + 1 < n && sql.at(i + 1) == u'*') {
+                through(sql.indexOf(QLatin1String("*/"), i + 2), 2);
+                token = rule::Blank;
+            }
+            break;
+        case u'-':
+            if (i + 1 < n && sql.at(i + 1) == u'-') {
+                through(sql.indexOf(u'\n', i + 2), 1);
+                token = rule::Blank;
+            }
+            break;
+        case u'[':
+            through(sql.indexOf(u']', i + 1), 1);
+            break;
+        case u'`':
+        case u'"':
+        case u'\'':
+            through(sql.indexOf(QChar(c), i + 1), 1);
+            break;
+        default:
+            if (rule::isIdChar(c)) {
+                while (next < n && rule::isIdChar(sql.at(next).unicode()))
+                    ++next;
+                token = rule::keyword(QStringView(sql).mid(i, next - i));
+            }
+            break;
+        }
+        state = rule::transitions[state][token];
+        i = next;
+        if (token == rule::Semi && state == rule::Start) {
+            take(start, i);
+            start = i;
+            state = rule::Invalid;
         }
     }
-    if (!isBlankSql(QString::fromUtf8(current)))
-        out << QString::fromUtf8(current);
+    take(start, n);
     return out;
 }
 

@@ -13,11 +13,13 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
+#include "FlexGrid.h"
 #include "Form.h"
 #include "Global.h"
 #include "OpenClose.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "TestSupport.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
@@ -25,9 +27,11 @@
 #include "frmTab.h"
 #include "grd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -126,6 +130,129 @@ public:
         g->setCol(col);
         g->letValue(row, col, value);
         emit g->Change();
+    }
+    // ---- the user's hands: clicks on cells and buttons, keys to the widget with the focus ----
+    // The window in front, as the user works in it.
+    static void bringUp(frmStruct *f)
+    {
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f->window());
+        QCoreApplication::processEvents();
+    }
+    static QPoint cellCenter(frmStruct *f, int row, int col)
+    {
+        grd *g = f->grd1();
+        FlexGrid *fg = g->flexGrid();
+        const int gr = g->core().gridRow(row), gc = g->core().gridCol(col);
+        int x = 0;
+        for (int c = 0; c < fg->FixedCols(); ++c)
+            x += twipsToPixelsX(fg->ColWidth(c));
+        for (int c = fg->LeftCol(); c < gc; ++c)
+            x += twipsToPixelsX(fg->ColWidth(c));
+        int y = 0;
+        for (int r = 0; r < fg->FixedRows(); ++r)
+            y += twipsToPixelsY(fg->RowHeight(r));
+        for (int r = fg->TopRow(); r < gr; ++r)
+            y += twipsToPixelsY(fg->RowHeight(r));
+        return {x + twipsToPixelsX(fg->ColWidth(gc)) / 2, y + twipsToPixelsY(fg->RowHeight(gr)) / 2};
+    }
+    // The widget a click at the cell's centre lands on (the cell editor where it lies over the cell),
+    // and the point in it.
+    static std::pair<QWidget *, QPoint> underCell(frmStruct *f, int row, int col)
+    {
+        QWidget *viewport = f->grd1()->flexGrid()->viewport();
+        QWidget *top = viewport->window();
+        const QPoint inTop = viewport->mapTo(top, cellCenter(f, row, col));
+        QWidget *hit = top->childAt(inTop);
+        if (!hit)
+            hit = viewport;
+        return {hit, hit->mapFrom(top, inTop)};
+    }
+    static void clickCell(frmStruct *f, int row, int col)
+    {
+        const auto [w, at] = underCell(f, row, col);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    static void doubleClickCell(frmStruct *f, int row, int col)
+    {
+        const auto [w, at] = underCell(f, row, col);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    static void type(const QString &text)
+    {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_TRUE(w) << "nothing has the focus to type \"" << text.toStdString() << "\" into";
+        QTest::keyClicks(w, text);
+        QCoreApplication::processEvents();
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_TRUE(w) << "nothing has the focus to take a key";
+        QTest::keyClick(w, k, mods);
+        QCoreApplication::processEvents();
+    }
+    static void clickButton(QPushButton *b)
+    {
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // One row of a new design: name, type label, size (empty: none), nullability and key marker.
+    struct DesignLine
+    {
+        QString name, type, size;
+        bool nullable;
+        QString unique;
+    };
+    // Fills a new design's rows from its first, appending the others, as edits of the user's.
+    static void fill(frmStruct *f, const std::vector<DesignLine> &lines)
+    {
+        int r = 1;
+        for (const DesignLine &d : lines) {
+            if (r > 1)
+                f->cmdAppend_Click();
+            edit(f, r, 1, d.name);
+            edit(f, r, 2, d.type);
+            if (!d.size.isEmpty())
+                edit(f, r, 3, d.size);
+            editValue(f, r, 5, d.nullable);
+            edit(f, r, 6, d.unique);
+            ++r;
+        }
+    }
+    // A new design's rows typed as a person types them: the Name cell clicked (a row after the first
+    // appended with the button), the name, Tab, the first letters of the type's label, Tab and the size
+    // where there is one; the Nullable box clicked where it is to be ticked; the Unique cell clicked and
+    // the first letter of the marker typed.
+    static void typeDesign(frmStruct *f, const std::vector<DesignLine> &lines)
+    {
+        int r = 1;
+        for (const DesignLine &d : lines) {
+            if (r > 1)
+                clickButton(f->cmdAppend());
+            clickCell(f, r, 1);
+            type(d.name);
+            key(Qt::Key_Tab);
+            type(d.type);
+            if (!d.size.isEmpty()) {
+                key(Qt::Key_Tab);
+                type(d.size);
+            }
+            if (d.nullable)
+                clickCell(f, r, 5);
+            if (d.unique != QLatin1String("-")) {
+                clickCell(f, r, 6);
+                type(d.unique.left(1));
+            }
+            ++r;
+        }
+        clickCell(f, 1, 1);
     }
     static int rowOf(frmStruct *f, const QString &name)
     {

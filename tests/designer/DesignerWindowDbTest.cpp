@@ -111,28 +111,9 @@ TEST_P(DesignerWindowDb, CreateThroughTheWindowReadsBackAsDesigned)
     frmStruct *f = frmStruct::sharedInstance();
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     ASSERT_EQ(f->grd1()->Rows(), 1);
-    const struct
-    {
-        const char *name, *type, *size;
-        bool nullable;
-        const char *unique;
-    } design[] = {
-        {"id", "AutoNumber", "", false, "Primary"},
-        {"title", "Text", "30", false, "Unique"},
-        {"qty", "Long", "", true, "-"},
-    };
-    int r = 1;
-    for (const auto &d : design) {
-        if (r > 1)
-            f->cmdAppend_Click();
-        DesignerHarness::edit(f, r, 1, QString::fromLatin1(d.name));
-        DesignerHarness::edit(f, r, 2, QString::fromLatin1(d.type));
-        if (*d.size)
-            DesignerHarness::edit(f, r, 3, QString::fromLatin1(d.size));
-        DesignerHarness::editValue(f, r, 5, d.nullable);
-        DesignerHarness::edit(f, r, 6, QString::fromLatin1(d.unique));
-        ++r;
-    }
+    DesignerHarness::fill(f, {{"id", "AutoNumber", "", false, "Primary"},
+                              {"title", "Text", "30", false, "Unique"},
+                              {"qty", "Long", "", true, "-"}});
     EXPECT_TRUE(f->Caption().endsWith(QLatin1String(" *")));
 
     // Two Primary rows are refused before anything is sent.
@@ -346,6 +327,138 @@ TEST_P(DesignerWindowDb, ARefusedAlterChangesNothingOrSaysWhatStayed)
         EXPECT_EQ(structure(), shapeBefore);
         EXPECT_EQ(rows(), before);
     }
+}
+
+// Index names the designer makes from a long table name fit the engine's limit and stay apart: two
+// unique columns of a table whose name is near the limit, marked in one alter and in one create.
+TEST_P(DesignerWindowDb, KeysOfATableWithALongNameGetNamesTheEngineTakes)
+{
+    const QString altered = QStringLiteral("dw_") + QString(57, u'l');
+    const QString created = QStringLiteral("dw_") + QString(57, u'n');
+    for (const QString &t : {altered, created})
+        goPastAndClear("a table left by an earlier run, or none",
+                       [&] { cnn().Execute(QStringLiteral("DROP TABLE ") + t); });
+    Err().Clear();
+    cnn().Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, alpha_code VARCHAR(10), "
+                                 "beta_code VARCHAR(10))")
+                      .arg(altered));
+    cnn().Execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'a', 'b')").arg(altered));
+    const QStringList before = rows(altered);
+    frmStruct *f = m_harness->design(altered);
+    ASSERT_TRUE(f);
+    for (const char *column : {"alpha_code", "beta_code"})
+        DesignerHarness::edit(f, DesignerHarness::rowOf(f, QString::fromLatin1(column)), 6,
+                              QStringLiteral("Unique"));
+    {
+        ScopedScriptedPresenter script;
+        f->cmdAlterTable_Click();
+        EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
+            << script->lastMessage().prompt.toStdString();
+    }
+    f->Unload();
+    QCoreApplication::processEvents();
+    QStringList shape = structure(altered);
+    for (const char *column : {"alpha_code", "beta_code"})
+        EXPECT_TRUE(lineOf(shape, QString::fromLatin1(column)).endsWith(QLatin1String(" 1 ")))
+            << shape.join(u'|').toStdString();
+    EXPECT_EQ(rows(altered), before);
+
+    m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+    f = frmStruct::sharedInstance();
+    ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+    DesignerHarness::fill(f, {{"id", "Long", "", false, "Primary"},
+                              {"first_code", "Text", "5", true, "Unique"},
+                              {"second_code", "Text", "5", true, "Unique"}});
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(created);
+        f->cmdCreateTable_Click();
+        EXPECT_EQ(script->asked().size(), 1u) << script->lastMessage().prompt.toStdString();
+    }
+    QCoreApplication::processEvents();
+    shape = structure(created);
+    for (const char *column : {"first_code", "second_code"})
+        EXPECT_TRUE(lineOf(shape, QString::fromLatin1(column)).endsWith(QLatin1String(" 1 ")))
+            << shape.join(u'|').toStdString();
+    for (const QString &t : {altered, created})
+        goPastAndClear("the test's tables go; one that could not be made is not there",
+                       [&] { cnn().Execute(QStringLiteral("DROP TABLE ") + t); });
+}
+
+// The road of a table from New Table to its altered design, walked with clicks and keys alone: three
+// typed columns and a key created, then a rename, a retype and a new column in one Alter Table, the rows
+// kept, read back through a second connection.
+TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
+{
+    using H = DesignerHarness;
+    const QString table = QStringLiteral("dw_road");
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_road")); });
+    Err().Clear();
+    m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+    frmStruct *f = frmStruct::sharedInstance();
+    ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+    H::bringUp(f);
+    H::typeDesign(f, {{"id", "Long", "", false, "Primary"},
+                      {"title", "Text", "30", false, "-"},
+                      {"qty", "Long", "", true, "-"}});
+    {
+        ScopedScriptedPresenter script;
+        script->answerText(table);
+        H::clickButton(f->cmdCreateTable());
+        ASSERT_EQ(script->asked().size(), 1u) << script->lastMessage().prompt.toStdString();
+    }
+    QCoreApplication::processEvents();
+    // Name, size, nullability and key; the type codes each engine reads back its own way (SQLite's integer
+    // key numbers itself, its ODBC driver's texts are narrow), the number's checked apart.
+    const auto shape = [&] {
+        QStringList lines = structure(table);
+        const QStringList typed = lines;
+        lines.replaceInStrings(QRegularExpression(QStringLiteral("^(\\S+) -?\\d+ ")), QStringLiteral("\\1 "));
+        return std::make_pair(lines, typed);
+    };
+    auto [lines, typed] = shape();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("id  false 2 "), QStringLiteral("title 30 false 0 "),
+                                  QStringLiteral("qty  true 0 ")}));
+    EXPECT_TRUE(lineOf(typed, QStringLiteral("qty")).startsWith(QLatin1String("qty 3 ")))
+        << typed.join(u'|').toStdString();
+
+    cnn().Execute(QStringLiteral("INSERT INTO dw_road VALUES (1, 'a', 5)"));
+    cnn().Execute(QStringLiteral("INSERT INTO dw_road VALUES (2, 'it''s', NULL)"));
+    const QStringList before = rows(table);
+    f = m_harness->design(table);
+    ASSERT_TRUE(f);
+    H::bringUp(f);
+    H::clickCell(f, 2, 1);
+    H::type(QStringLiteral("heading"));
+    H::clickCell(f, 3, 2);
+    H::type(QStringLiteral("Double"));
+    H::clickButton(f->cmdAppend());
+    H::clickCell(f, 4, 1);
+    H::type(QStringLiteral("note"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("Text"));
+    H::key(Qt::Key_Tab);
+    H::type(QStringLiteral("10"));
+    H::clickCell(f, 4, 5);
+    {
+        ScopedScriptedPresenter script;
+        H::clickButton(f->cmdAlterTable());
+        EXPECT_TRUE(H::told(*script, QStringLiteral("Table altered")))
+            << script->lastMessage().prompt.toStdString();
+    }
+    f->Unload();
+    QCoreApplication::processEvents();
+    std::tie(lines, typed) = shape();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("id  false 2 "), QStringLiteral("heading 30 false 0 "),
+                                  QStringLiteral("qty  true 0 "), QStringLiteral("note 10 true 0 ")}));
+    EXPECT_TRUE(lineOf(typed, QStringLiteral("qty")).startsWith(QLatin1String("qty 5 ")))
+        << typed.join(u'|').toStdString();
+    QStringList expected = before;
+    expected.replaceInStrings(QStringLiteral(",title="), QStringLiteral(",heading="));
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("$")), QStringLiteral(",note=<null>"));
+    EXPECT_EQ(rows(table), expected);
+    goPastAndClear("the test's table goes", [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_road")); });
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The table designer's window and the field dialogs on the offscreen platform, on a SQLite file, with the
 // user's answers scripted: the four ways the designer opens, size and scale memory, moving rows, the name
-// prompt, a rejected statement corrected in the SQL editor, and the two field dialogs.
+// prompt, a rejected statement corrected in the SQL editor, and the two field dialogs; then the designer
+// worked with clicks and keys alone, the table read back on a connection of the test's own.
 
 #include "DesignerFixture.h"
 #include "Fields.h"
 #include "StdDataFormat.h"
 #include "frmField.h"
+#include "opt.h"
+#include "txt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace TableDesign;
 
@@ -66,6 +71,28 @@ protected:
         bool cancel = false;
         emit f->grd1()->BeforeCellEditorEnter(cancel);
         return cancel;
+    }
+
+    // Rows of a query on the file, read on a connection of the test's own, each a line of "|"-joined values.
+    QStringList query(const QString &sql) const
+    {
+        QStringList out;
+        sqlite3 *db = nullptr;
+        const QByteArray file = m_dir->filePath(QStringLiteral("d.sqlite")).toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    QStringList row;
+                    for (int i = 0; i < sqlite3_column_count(st); ++i)
+                        row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                    out << row.join(u'|');
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
     }
 
     std::unique_ptr<TestFolder> m_dir;
@@ -329,6 +356,124 @@ TEST_F(DesignerWindow, FieldDialogsCollectAndDeleteField)
     auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT * FROM t"));
     EXPECT_EQ(rs->Fields().Count(), 2);
     EXPECT_EQ(rs->Fields().indexOf(QStringLiteral("qty")), -1);
+}
+
+// ---- worked as a person works it: cells clicked, types chosen by typing their labels, boxes ticked ----
+
+using H = DesignerHarness;
+
+// New Table: three typed columns and a key, with nothing but clicks and keys, then Create Table.
+TEST_F(DesignerWindow, ANewTableIsTypedAndCreated)
+{
+    m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+    frmStruct *f = frmStruct::sharedInstance();
+    ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+    H::bringUp(f);
+    txt *editor = f->grd1()->cellEditor();
+    // The type is chosen from the list of the database's types, by typing the start of its label.
+    H::clickCell(f, 1, 2);
+    ASSERT_TRUE(editor->optionGroup() && editor->optionGroup()->isVisible()) << "the Type cell offers a list";
+    auto *combo = editor->optionGroup()->findChild<QComboBox *>();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Text"));
+    EXPECT_EQ(combo->itemText(5), QStringLiteral("Long"));
+    EXPECT_EQ(editor->Text(), QString()) << "a new row's type is still to be chosen";
+    H::typeDesign(f, {{"id", "Auto", "", false, "Primary"},
+                      {"title", "Text", "30", false, "Unique"},
+                      {"qty", "Long", "", true, "-"}});
+    // The ticked box clicked off again, and ticked with Space.
+    H::clickCell(f, 3, 5);
+    H::key(Qt::Key_Space);
+    H::clickCell(f, 3, 1);
+
+    const std::vector<DesignRow> rows = f->designRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].typeLabel, QStringLiteral("AutoNumber"));
+    EXPECT_EQ(rows[0].unique, KeyMarker::Primary);
+    EXPECT_EQ(rows[1].typeCode, 202);
+    EXPECT_EQ(rows[1].size, Variant(int32_t(30)));
+    EXPECT_FALSE(rows[1].nullable);
+    EXPECT_EQ(rows[1].unique, KeyMarker::Unique);
+    EXPECT_EQ(rows[2].typeCode, 3);
+    EXPECT_TRUE(rows[2].nullable);
+
+    ScopedScriptedPresenter script;
+    script->answerText(QStringLiteral("made"));
+    H::clickButton(f->cmdCreateTable());
+    EXPECT_EQ(script->asked().size(), 1u)
+        << "the name prompt alone, no error: " << script->lastMessage().prompt.toStdString();
+    EXPECT_EQ(query(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info('made')")),
+              (QStringList{QStringLiteral("id|INTEGER|0|1"), QStringLiteral("title|VARCHAR(30)|1|0"),
+                           QStringLiteral("qty|INTEGER|0|0")}));
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM pragma_index_list('made') WHERE \"unique\"")),
+              QStringList{QStringLiteral("1")})
+        << "title is unique";
+}
+
+// A check cell steps with a click, with Space, and once with a double-click.
+TEST_F(DesignerWindow, TheNullableBoxIsTickedByMouseAndKeys)
+{
+    m_harness->m_tree->SelectNode(m_harness->objectNode(QStringLiteral("t")));
+    frmStruct *f = frmStruct::create();
+    ASSERT_TRUE(f->Pop(m_harness->m_tree->ActiveTable(), QString(), nullptr));
+    H::bringUp(f);
+    const int name = H::rowOf(f, QStringLiteral("name"));
+    const auto nullable = [&] { return f->RowSnapshot(name).nullable; };
+    ASSERT_TRUE(nullable());
+    const struct
+    {
+        const char *how;
+        std::function<void()> act;
+        bool after;
+    } steps[] = {
+        {"click", [&] { H::clickCell(f, name, 5); }, false},
+        {"Space", [&] { H::key(Qt::Key_Space); }, true},
+        {"double-click",
+         [&] {
+             QTest::qWait(QApplication::doubleClickInterval() + 50);
+             H::doubleClickCell(f, name, 5);
+         },
+         false},
+    };
+    for (const auto &s : steps) {
+        s.act();
+        EXPECT_EQ(nullable(), s.after) << s.how;
+    }
+    EXPECT_TRUE(f->cmdAlterTable()->isEnabled()) << "a ticked box is a change of the design";
+}
+
+// Walking every cell of a loaded design with the keys, the editor and the cells show labels, numbers and
+// references, never the text of a list.
+TEST_F(DesignerWindow, EveryCellShowsItsLabelNeverTheListText)
+{
+    m_harness->m_cnn->Execute(
+        QStringLiteral("CREATE TABLE r (id INTEGER NOT NULL PRIMARY KEY, kind VARCHAR(5) UNIQUE, "
+                       "tid INTEGER REFERENCES t (id))"));
+    m_harness->m_tree->SelectNode(m_harness->objectNode(QStringLiteral("r")));
+    frmStruct *f = frmStruct::create();
+    ASSERT_TRUE(f->Pop(m_harness->m_tree->ActiveTable(), QString(), nullptr));
+    H::bringUp(f);
+    grd *g = f->grd1();
+    ASSERT_EQ(g->Text(3, 7), QStringLiteral("t.id"));
+    H::clickCell(f, 1, 1);
+    for (int r = 1; r <= g->Rows(); ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(g->Row(), r);
+            EXPECT_EQ(g->col(), c);
+            EXPECT_FALSE(g->Text(r, c).startsWith(QLatin1String("Options")));
+            if (g->cellEditor()->isVisible()) {
+                EXPECT_FALSE(g->cellEditor()->Text().startsWith(QLatin1String("Options")));
+            }
+            // A check cell has no editor to take Tab: the next cell is clicked.
+            if (c < 7 && g->VarType(c) != vbBoolean)
+                H::key(Qt::Key_Tab);
+            else
+                H::clickCell(f, c < 7 ? r : std::min(r + 1, g->Rows()), c < 7 ? c + 1 : 1);
+        }
+    }
+    EXPECT_FALSE(f->Caption().endsWith(u'*')) << "looking is no change";
+    EXPECT_EQ(f->designRows(), f->loadedRows());
 }
 
 } // namespace

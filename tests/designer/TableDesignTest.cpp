@@ -201,6 +201,42 @@ TEST(TableDesign, QuotingDoublesTheClosingQuote)
         EXPECT_EQ(catalogFor("Jet", {}, c.quote, c.suffix).QuoteName(c.name), c.expected);
 }
 
+// Names made for indexes and keys fit the engine's limit (bytes of UTF-8), keep their beginning and stay
+// apart when they differ only past it.
+TEST(TableDesign, ObjectNamesFitTheEnginesLimit)
+{
+    const QString longTable = QStringLiteral("orders_") + QString(53, u'x'); // 60 characters
+    const struct
+    {
+        int limit;
+        QString table, column;
+        bool kept; // the whole name as made
+    } cases[] = {
+        {0, longTable, QStringLiteral("code"), true},
+        {64, QStringLiteral("t"), QStringLiteral("code"), true},
+        {64, longTable, QStringLiteral("code"), false},
+        {63, longTable, QStringLiteral("first_code"), false},
+        {63, QStringLiteral("b\u00e4ume_") + QString(50, u'\u00f6'), QStringLiteral("code"), false},
+    };
+    for (const auto &c : cases) {
+        TypeCatalog types = catalogFor(QStringLiteral("PostgreSQL"));
+        types.maxNameLength = c.limit;
+        const QString whole = QStringLiteral("UK_") + c.table + u'_' + c.column;
+        const QString name = types.ObjectName(QStringLiteral("UK_"), c.table, c.column);
+        SCOPED_TRACE(name.toStdString());
+        if (c.kept) {
+            EXPECT_EQ(name, whole);
+            continue;
+        }
+        EXPECT_LE(name.toUtf8().size(), c.limit);
+        EXPECT_GE(name.toUtf8().size(), c.limit - 1) << "as much of the name as fits";
+        EXPECT_TRUE(name.startsWith(QStringLiteral("UK_") + c.table.left(20)));
+        const QString other = types.ObjectName(QStringLiteral("UK_"), c.table, c.column + u'2');
+        EXPECT_NE(name, other) << "two columns of the same long table";
+        EXPECT_EQ(name, types.ObjectName(QStringLiteral("UK_"), c.table, c.column)) << "the same each time";
+    }
+}
+
 TEST(TableDesign, BadDesignsAreRefusedBeforeAnyStatement)
 {
     const struct

@@ -8,9 +8,12 @@
 #include "FlexGrid.h"
 #include "Locale.h"
 #include "Screen.h"
+#include "StdDataFormat.h"
+#include "opt.h"
 #include "txt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -92,6 +95,27 @@ TEST_F(GridFixture, EditorOpensOnTheCurrentCellAndWritesThrough)
     EXPECT_EQ(editor->Text(), "5");
 }
 
+// A window just shown, its grid without the focus: a click on the current cell opens the editor there and
+// the keys typed land in the cell.
+TEST_F(GridFixture, AClickOnTheCurrentCellOfAnUnfocusedGridOpensTheEditor)
+{
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(0, 280, 100, 20);
+    grid->setGeometry(0, 0, 600, 270);
+    grid->setCols(2);
+    grid->setRows(2);
+    show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->Row(), 1);
+    ASSERT_EQ(grid->col(), 1);
+    ASSERT_FALSE(grid->editorOpen());
+    clickCell(1, 1);
+    ASSERT_TRUE(grid->editorOpen());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(grid->Text(1, 1), "typed");
+}
+
 TEST_F(GridFixture, EditorKeysMoveOnlyWhereTheyMay)
 {
     grid->setCols(3);
@@ -169,6 +193,100 @@ TEST_F(GridFixture, ACheckCellTogglesWithClicks)
     const Variant before = grid->Value(1, 2);
     clickCell(1, 2);
     EXPECT_EQ(grid->Value(1, 2), before);
+}
+
+// A column whose data format lists its values is edited by choosing from the list (or typing a
+// choice's caption): the cell shows the caption and gives the value, and the next column's editor is a
+// text box again.
+TEST_F(GridFixture, AnOptionListColumnIsEditedByItsChoices)
+{
+    ScopedUserLocale locale(enUS);
+    grid->setCols(3);
+    grid->setRows(2);
+    grid->setVarType(2, vbLong);
+    grid->setNullAllowed(2, true);
+    auto list = std::make_shared<StdDataFormat>();
+    list->setType(StdDataFormat::fmtCustom);
+    list->setFormat(QStringLiteral("Options(\"Text\",202,\"Long\",3,\"Memo\",203,\"AutoNumber\",0)"));
+    grid->setDataFormat(2, list);
+    grid->setVarType(3, vbLong);
+    grid->letValue(2, 2, int32_t(203));
+    show();
+    ASSERT_EQ(grid->Text(2, 2), "Memo");
+
+    grid->setRow(1);
+    grid->setCol(2);
+    txt *editor = grid->cellEditor();
+    ASSERT_TRUE(editor->optionGroup() && editor->optionGroup()->isVisible()) << "the list is offered";
+    auto *combo = editor->optionGroup()->findChild<QComboBox *>();
+    ASSERT_TRUE(combo && combo->isVisible());
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(1), "Long");
+    EXPECT_EQ(editor->Text(), "") << "an empty cell offers no choice (not the one of value 0)";
+
+    QTest::keyClicks(QApplication::focusWidget(), "Lo");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(grid->col(), 3);
+    EXPECT_EQ(grid->Text(1, 2), "Long");
+    EXPECT_EQ(grid->Value(1, 2), Variant(int32_t(3)));
+    EXPECT_GT(changes, 0);
+
+    // The next column takes a number in a text box.
+    ASSERT_TRUE(editor->textBox() && editor->textBox()->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), "12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->Value(1, 3), Variant(int32_t(12)));
+
+    // A cell with a value opens on its choice; choosing another from the list's own keys changes it.
+    grid->setCol(2);
+    ASSERT_EQ(grid->Row(), 2);
+    EXPECT_EQ(editor->Text(), "Memo");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(grid->Text(2, 2), "Long");
+    EXPECT_EQ(grid->Value(2, 2), Variant(int32_t(3)));
+}
+
+// The keyboard's way to tick a box, and a double-click that steps it once, as one click does.
+TEST_F(GridFixture, ACheckCellStepsWithSpaceAndOnceWithADoubleClick)
+{
+    grid->setCols(2);
+    grid->setVarType(2, vbBoolean);
+    grid->setRows(2);
+    grid->letValue(1, 2, false);
+    grid->letValue(2, 2, false);
+    show();
+    grid->setRow(1);
+    grid->setCol(2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(grid->Value(1, 2), Variant(true));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(grid->Value(1, 2), Variant(false));
+    EXPECT_EQ(changes, 2);
+
+    // A double-click on another row's box: its first click enters and steps it, the rest of the gesture
+    // does not step it back.
+    FlexGrid *g = grid->flexGrid();
+    int x = 0;
+    for (int c = 0; c < grid->core().gridCol(2); ++c)
+        x += twipsToPixelsX(g->ColWidth(c));
+    int y = 0;
+    for (int r = 0; r < grid->core().gridRow(2); ++r)
+        y += twipsToPixelsY(g->RowHeight(r));
+    const QPoint at(x + twipsToPixelsX(g->ColWidth(grid->core().gridCol(2))) / 2,
+                    y + twipsToPixelsY(g->RowHeight(grid->core().gridRow(2))) / 2);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Value(2, 2), Variant(true));
+    EXPECT_EQ(grid->Value(1, 2), Variant(false));
+    // A double-click the grid hears alone (no click before it) steps the box too.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(grid->Value(2, 2), Variant(false));
 }
 
 TEST_F(GridFixture, NewRowsAndTheEditorGuard)

@@ -148,6 +148,28 @@ TEST(GridCore, TypedCellsConvertThroughTheColumn)
     EXPECT_EQ(core.Value(1, 3), Variant(true));
     core.setText(1, 3, QStringLiteral("-"));
     EXPECT_EQ(core.Value(1, 3), Variant(false));
+    // A number column's list: its literals are numbers of another width than the column's Long; a
+    // value that is no choice shows as itself, never as the list's text taken for a number format.
+    auto types = std::make_shared<StdDataFormat>();
+    types->setType(StdDataFormat::fmtCustom);
+    types->setFormat(QStringLiteral("Options(\"Text\",202,\"Long\",3,\"AutoNumber\",0,\"Big\",100000)"));
+    core.setVarType(2, vbLong);
+    core.setNullAllowed(2, true);
+    core.setDataFormat(2, types);
+    const struct
+    {
+        Variant value;
+        const char *text;
+    } choices[] = {{int32_t(202), "Text"},   {int16_t(3), "Long"}, {int32_t(0), "AutoNumber"},
+                   {int32_t(100000), "Big"}, {int32_t(7), "7"},    {Variant::null(), ""}};
+    for (const auto &c : choices) {
+        core.letValue(1, 2, c.value);
+        EXPECT_EQ(core.Text(1, 2), QString::fromLatin1(c.text)) << c.text;
+    }
+    core.setText(1, 2, QStringLiteral("Text"));
+    EXPECT_EQ(core.Value(1, 2), Variant(int32_t(202))) << "the choice in the column's type";
+    core.setText(1, 2, QString());
+    EXPECT_TRUE(core.Value(1, 2).isNull()) << "an empty cell is no choice, not the one of value 0";
 
     // Per-column settings stay when columns come and go; new ones get the defaults.
     core.setCols(1);

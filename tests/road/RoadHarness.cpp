@@ -553,20 +553,37 @@ QPoint RoadTest::cellCenter(FlexGrid *grid, int row, int col)
     return grid->cellRectInView(row, col).center();
 }
 
-void RoadTest::clickCell(FlexGrid *grid, int row, int col)
+namespace {
+// Where a person's pointer lands on a cell: the widget lying over it there (an open cell editor, its
+// buttons), else the grid's viewport; with the point in that widget.
+std::pair<QWidget *, QPoint> underCell(FlexGrid *grid, int row, int col)
 {
     const QRect r = grid->cellRectInView(row, col);
-    ASSERT_FALSE(r.isEmpty()) << "the cell " << row << "," << col << " is not in view";
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    if (r.isEmpty())
+        return {nullptr, QPoint()};
+    QWidget *top = grid->viewport()->window();
+    const QPoint at = grid->viewport()->mapTo(top, r.center());
+    QWidget *hit = top->childAt(at);
+    if (!hit)
+        hit = grid->viewport();
+    return {hit, hit->mapFrom(top, at)};
+}
+} // namespace
+
+void RoadTest::clickCell(FlexGrid *grid, int row, int col)
+{
+    const auto [hit, at] = underCell(grid, row, col);
+    ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, at);
     settle(30);
 }
 
 void RoadTest::doubleClickCell(FlexGrid *grid, int row, int col)
 {
-    const QRect r = grid->cellRectInView(row, col);
-    ASSERT_FALSE(r.isEmpty()) << "the cell " << row << "," << col << " is not in view";
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    const auto [hit, at] = underCell(grid, row, col);
+    ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(hit, Qt::LeftButton, {}, at);
     settle(30);
 }
 

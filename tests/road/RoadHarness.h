@@ -152,6 +152,7 @@ protected:
     // The grid of the active table window.
     FlexGrid *grid() const;
     static QPoint cellCenter(FlexGrid *grid, int row, int col);
+    // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
     static void clickCell(FlexGrid *grid, int row, int col);
     static void doubleClickCell(FlexGrid *grid, int row, int col);
 

@@ -14,11 +14,17 @@ namespace ado::provider {
 namespace {
 
 // Steps over one literal, quoted name or comment starting at i; returns the index after it, or i
-// when nothing skippable starts there.
-int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
+// when nothing skippable starts there. A literal, quoted name or block comment that is never closed
+// runs to the end of the text and sets `unclosed`.
+int skipOpaque(const QString &s, int i, const SqlLexis &lexis, bool *unclosed = nullptr)
 {
     const int n = int(s.size());
     const QChar c = s.at(i);
+    auto toEnd = [&] {
+        if (unclosed)
+            *unclosed = true;
+        return n;
+    };
     auto closeQuote = [&](QChar q, bool backslash) {
         int j = i + 1;
         while (j < n) {
@@ -35,7 +41,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
             }
             ++j;
         }
-        return n;
+        return toEnd();
     };
     if (c == u'\'') {
         // E'...' strings take backslash escapes in PostgreSQL.
@@ -49,18 +55,20 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
         return closeQuote(c, false);
     if (c == u'[' && !lexis.dollarQuotes && !lexis.backtickNames) {
         const int end = s.indexOf(u']', i + 1);
-        return end < 0 ? n : end + 1;
+        return end < 0 ? toEnd() : end + 1;
     }
     if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-' &&
         (!lexis.mysqlComments || i + 2 == n || s.at(i + 2).isSpace() ||
          s.at(i + 2).category() == QChar::Other_Control)) {
-        // PostgreSQL ends the comment at a CR as well as at a LF.
-        int end = s.indexOf(u'\n', i);
+        // PostgreSQL ends the comment at a CR as well as at a LF. The line is read up to its end only:
+        // looking for a CR in the rest of a text without one made every comment read to the end.
         if (lexis.dollarQuotes) {
-            const int cr = s.indexOf(u'\r', i);
-            if (cr >= 0 && (end < 0 || cr < end))
-                end = cr;
+            int j = i + 2;
+            while (j < n && s.at(j) != u'\n' && s.at(j) != u'\r')
+                ++j;
+            return j < n ? j + 1 : n;
         }
+        const int end = s.indexOf(u'\n', i);
         return end < 0 ? n : end + 1;
     }
     if (c == u'#' && (lexis.backtickNames || lexis.mysqlComments)) {
@@ -98,7 +106,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
             }
             ++j;
         }
-        return n;
+        return toEnd();
     }
     if (c == u'$' && lexis.dollarQuotes &&
         (i == 0 || !(s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == u'_'))) {
@@ -108,7 +116,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
         if (j < n && s.at(j) == u'$') {
             const QString tag = s.mid(i, j - i + 1);
             const int end = s.indexOf(tag, j + 1);
-            return end < 0 ? n : end + int(tag.size());
+            return end < 0 ? toEnd() : end + int(tag.size());
         }
     }
     return i;
@@ -387,6 +395,19 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis)
     }
     flush(n);
     return out;
+}
+
+int unclosedAt(const QString &sql, const SqlLexis &lexis)
+{
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        bool unclosed = false;
+        const int next = skipOpaque(sql, i, lexis, &unclosed);
+        if (unclosed)
+            return i;
+        i = next != i ? next : i + 1;
+    }
+    return -1;
 }
 
 bool isProcedureCall(const QString &sql)

@@ -45,6 +45,9 @@ int countPlaceholders(const QString &sql, const SqlLexis &lexis);
 // bodies, blank ones left out. Every piece of the program that splits a script for a server engine
 // comes here, so that the editor and the data layer cut a text at the same places.
 QStringList splitStatements(const QString &sql, const SqlLexis &lexis);
+// Where a literal, quoted name or block comment opens that is never closed, so that it runs to the end
+// of the text; -1 when there is none.
+int unclosedAt(const QString &sql, const SqlLexis &lexis);
 // The text of a schema rowset's i-th restriction; "" when it is missing or not a text.
 QString restrictionOf(const std::vector<Variant> &restrictions, size_t i);
 // The first keyword of a statement, upper-cased, after comments and opening parentheses.
