@@ -136,6 +136,15 @@ struct StatusScope
 QString DriverName(ado::Connection &connection)
 {
     const QString provider = connection.Provider();
+    // The Jet provider serves every installed file format: a SQLite file opened through it is SQLite's,
+    // and speaks SQLite's dialect.
+    if (provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive) &&
+        ado::connectionValue(ado::parseConnectionString(connection.ConnectionString()),
+                             QStringLiteral("Extended Properties"))
+                .section(u';', 0, 0)
+                .trimmed()
+                .compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SQLite");
     if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
         QString driver;
         try {

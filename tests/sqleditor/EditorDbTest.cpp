@@ -314,6 +314,34 @@ TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
     EXPECT_NE(objectNode(c, QStringLiteral("fresh")), nullptr);
 }
 
+// A SQLite file opened as the program opens a database file (the Jet provider, its format "SQLite") speaks
+// SQLite's dialect: its view's design is the view's own statement, and it runs with SQLite's alter words.
+TEST_F(DesignTest, ASqliteFileOpenedAsAFileDatabaseDesignsItsViewsAsSqlite)
+{
+    const QString file = m_dir->filePath(QStringLiteral("f.sqlite"));
+    writeBytes(file, QByteArray());
+    TreeNode *c = openConnection(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=SQLite")
+            .arg(file));
+    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
+    DataBases::ExpandNode(nullptr);
+    TreeNode *view = objectNode(c, QStringLiteral("v"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW v AS SELECT a FROM t"));
+    EXPECT_EQ(e->header(2), QStringLiteral("DROP VIEW \"v\";\r\nCREATE "));
+    e->setText(QStringLiteral("VIEW v AS SELECT a + 1 AS b FROM t"));
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'")),
+              QStringLiteral("CREATE VIEW v AS SELECT a + 1 AS b FROM t"));
+    e->setDirty(false);
+    e->cmdCancel_Click();
+}
+
 TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry)
 {
     const QString file = m_dir->filePath(QStringLiteral("o.db"));
