@@ -197,6 +197,18 @@ protected:
         }
         return e;
     }
+    // A new SQLite file (its path fills the connection string's %1) with the table t and the view v on it;
+    // the view's node.
+    TreeNode *openViewOfT(const QString &connectionString)
+    {
+        const QString file = m_dir->filePath(QStringLiteral("o.db"));
+        writeBytes(file, QByteArray());
+        TreeNode *c = openConnection(connectionString.arg(file));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+        m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
+        DataBases::ExpandNode(nullptr);
+        return objectNode(c, QStringLiteral("v"));
+    }
     // A SQLite file with the table customers and the view recent on it, its connection open in the tree.
     TreeNode *openRecentView()
     {
@@ -318,15 +330,8 @@ TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
 // SQLite's dialect: its view's design is the view's own statement, and it runs with SQLite's alter words.
 TEST_F(DesignTest, ASqliteFileOpenedAsAFileDatabaseDesignsItsViewsAsSqlite)
 {
-    const QString file = m_dir->filePath(QStringLiteral("f.sqlite"));
-    writeBytes(file, QByteArray());
-    TreeNode *c = openConnection(
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=SQLite")
-            .arg(file));
-    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
-    m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
-    DataBases::ExpandNode(nullptr);
-    TreeNode *view = objectNode(c, QStringLiteral("v"));
+    TreeNode *view = openViewOfT(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=SQLite"));
     ASSERT_NE(view, nullptr);
     ScopedScriptedPresenter script;
     frmSqlCommand *e = design(view, otView);
@@ -344,13 +349,7 @@ TEST_F(DesignTest, ASqliteFileOpenedAsAFileDatabaseDesignsItsViewsAsSqlite)
 
 TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry)
 {
-    const QString file = m_dir->filePath(QStringLiteral("o.db"));
-    writeBytes(file, QByteArray());
-    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
-    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
-    m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
-    DataBases::ExpandNode(nullptr);
-    TreeNode *view = objectNode(c, QStringLiteral("v"));
+    TreeNode *view = openViewOfT(QStringLiteral("Provider=SQLite;Data Source=\"%1\""));
     ASSERT_NE(view, nullptr);
     ScopedScriptedPresenter script;
     frmSqlCommand *e = design(view, otView);
