@@ -48,6 +48,8 @@ RunBusy::RunBusy(ado::StatementRun &work, StatusBar *bar, QPushButton *cancel, c
     connect(&m_work, &ado::StatementRun::progress, this, &RunBusy::showProgress);
     if (!prefix.isEmpty() && m_bar)
         m_bar->setSimpleText(prefix);
+    if (m_bar)
+        m_shown = m_bar->SimpleText();
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         qApp->installEventFilter(this);
@@ -60,7 +62,8 @@ RunBusy::~RunBusy()
         qApp->removeEventFilter(this);
         QApplication::restoreOverrideCursor();
     }
-    if (m_bar)
+    // The text the bar had comes back, unless the window has written its own since (what the run left).
+    if (m_bar && m_bar->SimpleText() == m_shown)
         m_bar->setSimpleText(m_textBefore);
     if (m_ownButton && !m_ownWindow)
         delete m_ownButton.data();
@@ -77,8 +80,10 @@ void RunBusy::showProgress(int statement, int count)
     QString text = QStringLiteral("Statement %1 of %2").arg(statement).arg(count);
     if (!m_prefix.isEmpty())
         text = m_prefix + QLatin1Char(' ') + text;
-    if (m_bar)
+    if (m_bar) {
         m_bar->setSimpleText(text);
+        m_shown = text;
+    }
     if (m_ownText)
         m_ownText->setText(text);
 }

@@ -47,6 +47,7 @@ private:
     QPointer<QPushButton> m_cancel;
     QString m_prefix;
     QString m_textBefore;
+    QString m_shown; // what the bar shows of the run
     bool m_cancelWasEnabled = true;
     std::unique_ptr<QWidget> m_ownWindow;       // the small window of its own, when there is no status bar
     QLabel *m_ownText = nullptr;                // its text

@@ -5,7 +5,6 @@
 // the run has ended.
 
 #include "EditorDbFixture.h"
-#include "FileBytes.h"
 #include "LongOperation.h"
 #include "MenuItem.h"
 #include "StatusBar.h"
@@ -48,17 +47,7 @@ protected:
     void SetUp() override
     {
         EditorDb::SetUp();
-        const QString engine = QString::fromLatin1(GetParam().name);
-        QString cs;
-        if (engine == QLatin1String("SQLite")) {
-            writeBytes(m_dir->filePath(QStringLiteral("r.db")), QByteArray());
-            cs = QStringLiteral("Provider=SQLite;Data Source=\"%1\"")
-                     .arg(m_dir->filePath(QStringLiteral("r.db")));
-        } else {
-            cs = engine == QLatin1String("PostgreSQL") ? postgresConnectionString()
-                                                       : mariadbConnectionString();
-        }
-        m_conn = openConnection(cs);
+        m_conn = openEngine(QString::fromLatin1(GetParam().name));
         for (const char *drop : {"DROP VIEW IF EXISTS ed_runview", "DROP TABLE IF EXISTS ed_runrows"})
             m_cnn->run(QString::fromLatin1(drop), {});
         m_cnn->run(QStringLiteral("CREATE TABLE ed_runrows (id INTEGER PRIMARY KEY)"), {});
