@@ -88,13 +88,9 @@ bool DesignText::parseName(QString &text, const NameRules &rules, bool complete)
     while (i < t.size() && t.at(i - 1).unicode() <= ' ')
         ++i;
     std::array<QString, 3> parts;
-    try {
-        parts = rules.undecorate(t.mid(i - 1));
-    } catch (const ComError &e) {
-        // A name that does not read leaves the names as they were.
-        Err().set(e);
+    if (!goPast("a name that does not read leaves the names as they were",
+                [&] { parts = rules.undecorate(t.mid(i - 1)); }))
         return false;
-    }
     m_objectName = parts[2];
     m_schemaName.clear();
     if (!parts[1].isEmpty()) {

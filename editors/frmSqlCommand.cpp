@@ -295,12 +295,10 @@ void frmSqlCommand::setText(const QString &text)
 QString frmSqlCommand::dialect() const
 {
     QString section;
-    try {
+    goPast("without the connection's dialect the editor takes the generic rules", [&] {
         if (m_connection.Node)
             m_connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     return section;
 }
 
@@ -337,16 +335,12 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         menu(QStringLiteral("mnuDOpenBody"))->setVisible(eType == 7);
         menu(QStringLiteral("mnuDOpenStructure"))->setVisible(eType == otView);
     }
-    if (!m_design) {
-        try {
+    if (!m_design)
+        goPast("without a tree the editor still edits and saves files; it runs nothing itself", [&] {
             if (auto c = CTree::instance().ActiveConnection())
                 m_connection = *c;
             m_node = CTree::instance().ActiveCNode();
-        } catch (const ComError &e) {
-            // Without a tree the editor still edits and saves files; it runs nothing itself.
-            Err().set(e);
-        }
-    }
+        });
     m_nodeKey = m_node.Node ? m_node.Node->Key() : QString();
     m_title = strCaption;
     if (!strFile.isEmpty()) {
@@ -356,15 +350,13 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
     }
     m_defaultText = SqlScript::normalizeLineBreaks(strDefault);
     m_loading = true;
-    try {
+    goPast("without the dialect's reserved words the text is coloured by the generic ones", [&] {
         QString reserved;
         if (m_connection.Node)
             reserved = m_connection.SqlTerm(QStringLiteral("SF_ReservedNames"));
         m_highlighter->setHashComments(isMySql());
         m_highlighter->setKeywords(reserved);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     setText(m_defaultText);
     m_loading = false;
     showError(strError);
@@ -375,15 +367,13 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         m_cmdBack->show();
         m_cmdNext->show();
     }
-    m_result.clear();
+    m_answer->text.clear();
     // The open connection object itself: an index is given again to the next connection opened.
     const void *connection = nullptr;
-    try {
+    goPast("without its connection the wizard forgets the tables picked before", [&] {
         if (m_connection.Node)
             connection = m_connection.AdoConnection().get();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     m_wizard->wizard.beginEntry(m_defaultText, connection);
     if (m_state == 1)
         parseObjectName(true);
@@ -392,12 +382,14 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         Show(vbModeless, owner);
     else
         Show(vbModeless);
+    // The window may be gone when the wait ends: the answer is kept apart from it.
+    const std::shared_ptr<Answer> answer = m_answer;
     if (m_state == 0) {
         m_txtSql->selectAll();
         m_txtSql->setFocus();
         waitWhileVisible();
     }
-    return m_result;
+    return answer->text;
 }
 
 void frmSqlCommand::waitWhileVisible()
@@ -489,8 +481,8 @@ void frmSqlCommand::cmdOK_Click()
 {
     switch (m_state) {
     case 0:
-        m_result = text();
-        m_wizard->lastResult = m_result;
+        m_answer->text = text();
+        m_wizard->lastResult = m_answer->text;
         Unload();
         break;
     case 1:
@@ -533,8 +525,8 @@ void frmSqlCommand::Form_QueryUnload(int &cancel, int unloadMode)
     }
     if (m_state == 2)
         return;
-    if ((m_state != 1 && !m_result.isEmpty()) || unloadMode == vbFormOwner || unloadMode == vbFormMDIForm ||
-        unloadMode == vbAppWindows)
+    if ((m_state != 1 && !m_answer->text.isEmpty()) || unloadMode == vbFormOwner ||
+        unloadMode == vbFormMDIForm || unloadMode == vbAppWindows)
         return;
     if (m_dirty && MsgBox(QStringLiteral("Do you want to discard the changes?"), vbQuestion | vbYesNo,
                           Caption()) != vbYes)
@@ -546,16 +538,14 @@ void frmSqlCommand::Form_Activate()
     // The tree's active object is the one this editor works on.
     if (m_nodeKey.isEmpty())
         return;
-    try {
+    goPast("the tree keeps its selection when the editor's node is gone", [&] {
         CTree &tree = CTree::instance();
         TreeNode *node = tree.tv1() ? tree.tv1()->node(m_nodeKey) : nullptr;
         if (node) {
             m_node.Node = node;
             tree.SelectNode(node);
         }
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
 }
 
 void frmSqlCommand::mnuDOpen_Click()
@@ -567,14 +557,12 @@ void frmSqlCommand::mnuDOpen_Click()
     request.kind = FileDialogRequest::Open;
     request.filter = QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*");
     request.fileMustExist = true;
-    try {
+    goPast("the dialog opens where the system puts it when the script folder is not known", [&] {
         if (m_connection.Node)
             request.initialDir = m_connection.ScriptPath();
         if (m_design && m_node.Node)
             request.fileName = CTable(m_node.Node).ScriptFileName();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     const FileDialogResult chosen = ShowFileDialog(request);
     if (!chosen.accepted || chosen.fileName.isEmpty())
         return;
@@ -890,11 +878,8 @@ void frmSqlCommand::runDesign(QString error)
 
 void frmSqlCommand::SaveScript(CTable &ctab)
 {
-    try {
-        CTree::instance().SelectNode(ctab.Node);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a design of a node that cannot be selected is not had, and the script file stays",
+           [&] { CTree::instance().SelectNode(ctab.Node); });
     // A design that cannot be had leaves the script file as it is.
     if (PopDesign(ctab.ObjectType(), QString()))
         save(false);
@@ -933,16 +918,20 @@ int frmSqlCommand::InputCmdParameters(ado::Parameters &prms)
     for (const char *name : {"mnuDesign", "mnuEdit", "mnuSqlCook"})
         menu(QString::fromLatin1(name))->setVisible(false);
     setCaption(QStringLiteral("Input Command Parameters"));
-    m_parameterResult = 0;
+    m_answer->parameters = 0;
     if (QWidget *owner = mainWindow())
         Show(vbModeless, owner);
     else
         Show(vbModeless);
     layoutWindow();
     m_panel->focusFirst();
+    // The window may be gone when the wait ends: the answer is kept apart from it.
+    const std::shared_ptr<Answer> answer = m_answer;
+    QPointer<frmSqlCommand> self(this);
     waitWhileVisible();
-    m_prompt.reset();
-    return m_parameterResult;
+    if (self)
+        m_prompt.reset();
+    return answer->parameters;
 }
 
 void frmSqlCommand::executeParameters()
@@ -969,7 +958,7 @@ void frmSqlCommand::executeParameters()
         answers.push_back(row.check ? Variant(int32_t(InputPanel::checkValue(m_panel->checkRow(check++))))
                                     : values.at(size_t(field++)));
     m_prompt->write(answers);
-    m_parameterResult = ParameterPrompt::result(InputPanel::checkValue(m_panel->checkRow(check)));
+    m_answer->parameters = ParameterPrompt::result(InputPanel::checkValue(m_panel->checkRow(check)));
     Unload();
 }
 

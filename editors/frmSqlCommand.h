@@ -155,7 +155,13 @@ private:
 
     int m_state = 0;
     int m_eType = -1;
-    QString m_result;
+    // What Pop and InputCmdParameters return: the accepted text; 0, 1 or 2 for the parameters.
+    struct Answer
+    {
+        QString text;
+        int parameters = 0;
+    };
+    std::shared_ptr<Answer> m_answer = std::make_shared<Answer>();
     QString m_defaultText;
     QString m_title;
     bool m_dirty = false;
@@ -174,7 +180,6 @@ private:
     ado::StatementRun *m_run = nullptr;      // the statements running aside, while they do
     int m_closeAfterRun = -1;                // the unload asked for meanwhile (its mode), done once they end
     std::optional<ParameterPrompt> m_prompt; // the parameters asked for, while they are
-    int m_parameterResult = 0;
 
     QWidget *m_client = nullptr;
     SqlTextBox *m_txtSql = nullptr;

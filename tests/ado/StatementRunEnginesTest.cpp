@@ -4,6 +4,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "EventsAtOnce.h"
 #include "Field.h"
 #include "Fields.h"
 #include "LongOperation.h"
@@ -18,13 +19,6 @@
 using namespace ado;
 
 namespace {
-
-// Events run at once in a wait, as they do once a wait has lasted a moment.
-struct EventsAtOnce
-{
-    EventsAtOnce() { LongOperation::quietMilliseconds = 0; }
-    ~EventsAtOnce() { LongOperation::quietMilliseconds = 50; }
-};
 
 class StatementRunEngines : public EngineFixture
 {
