@@ -486,6 +486,65 @@ int64_t Connection::runScript(const QStringList &statements)
     return guarded([&] { return StatementRun::runAllOrNothing(d, statements, m_isolationLevel); });
 }
 
+int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &params,
+                                const QString &countSql, const std::vector<Variant> &countParams)
+{
+    Driver &d = openDriver();
+    const bool inTransaction = d.inTransaction();
+    const bool own = !inTransaction && d.supports(FeatureTransactions);
+    const bool savepoint = inTransaction && d.supports(FeatureSavepoints);
+    const QString name = QStringLiteral("ado_one_row");
+    const auto count = [&] {
+        auto counted = d.prepare(countSql, countParams);
+        int64_t rows = 0;
+        if (counted->next() && !variantToInt64(counted->rawValue(0), rows))
+            rows = int64_t(CDbl(counted->rawValue(0)));
+        return rows;
+    };
+    return guarded([&] {
+        if (!own && !savepoint) {
+            const int64_t rows = count();
+            if (rows == 1)
+                d.runStatement(sql, params);
+            return rows;
+        }
+        if (own)
+            d.beginTransaction(m_isolationLevel);
+        else
+            d.savepoint(name);
+        int64_t affected = 0;
+        try {
+            affected = d.runStatement(sql, params);
+            // An engine that counts only the rows it changed (MariaDB) reports none when it stored what
+            // the row held already (a number rounded to the column's scale): the row is still there.
+            if (affected == 0)
+                affected = count();
+        } catch (...) {
+            try {
+                if (own && d.inTransaction())
+                    d.rollbackTransaction();
+                else if (!own)
+                    d.rollbackToSavepoint(name);
+            } catch (const ComError &) {
+                // The engine may have ended the transaction itself; the change is gone either way.
+            }
+            throw;
+        }
+        if (affected == 1) {
+            if (own)
+                d.commitTransaction();
+            else
+                d.releaseSavepoint(name);
+        } else if (own) {
+            d.rollbackTransaction();
+        } else {
+            d.rollbackToSavepoint(name);
+            d.releaseSavepoint(name);
+        }
+        return affected;
+    });
+}
+
 std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Variant *recordsAffected,
                                                int options)
 {

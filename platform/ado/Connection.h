@@ -102,7 +102,10 @@ public:
         try {
             return f();
         } catch (const ComError &e) {
-            fail(e);
+            // Passed on as it was thrown: an engine's failure keeps its SQL state for the caller.
+            m_errors.Clear();
+            m_errors.add(e);
+            throw;
         }
     }
     // Runs a statement to its end; returns rows affected.
@@ -112,6 +115,13 @@ public:
     int64_t runScript(const QStringList &statements);
     // Statements of this connection run aside now (StatementRun): its driver is held by their thread.
     bool runsAside() const { return m_runsAside; }
+    // Runs a change meant for one row (a record's update or delete) and returns the rows it changed: a
+    // change that reached no row or more than one is undone before it returns, so no other row keeps it.
+    // It runs in a transaction of its own, or in a savepoint of the caller's; an engine with neither is
+    // asked first how many rows the change would reach (`countSql`, `countParams`) and runs it only for
+    // exactly one.
+    int64_t runOnOneRow(const QString &sql, const std::vector<Variant> &params, const QString &countSql,
+                        const std::vector<Variant> &countParams);
 
 private:
     void rebuildProperties();

@@ -340,12 +340,27 @@ public:
     // Adds a row (one value per column); false, adding nothing, when the row must be inserted instead.
     virtual bool add(const Variant *values) = 0;
     virtual int pending() const = 0;
-    // Sends the pending rows; raises the engine's refusal, which stores none of them. Nothing is pending
+    // Sends the pending rows and waits for the engine's answer (the event loop turning meanwhile where the
+    // engine may take long); raises the engine's refusal, which stores none of them. Nothing is pending
     // afterwards either way.
     virtual void flush() = 0;
     virtual void discard() = 0;
     // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
     virtual int refusedRow() const { return 0; }
+    // Whether rows added may go to the engine before the flush, while more are read (PostgreSQL's COPY
+    // streams them): where streams() says the engine can, the caller allows it only where nothing else
+    // uses the connection until the flush.
+    virtual bool streams() const { return false; }
+    virtual void setStreaming(bool) {}
+    // Where overlaps() says so, send() hands the pending rows to the engine aside and returns at once,
+    // and settle() waits for them (the event loop turning) and raises the refusal as flush() does, so
+    // that the caller reads the next rows meanwhile; nothing else may use the connection in between but
+    // what waits for it. Otherwise send() is flush() and settle() nothing.
+    virtual bool overlaps() const { return false; }
+    virtual void send() { flush(); }
+    virtual void settle() {}
+    // The pending rows hold as much as one flush should send: the caller flushes before adding more.
+    virtual bool full() const { return false; }
 };
 
 class Driver
@@ -440,7 +455,8 @@ public:
     virtual void rollbackTransaction();
     virtual bool inTransaction() const { return false; }
     // FeatureSavepoints: a nested unit that can be undone alone, which also makes a script all or
-    // nothing. Outside a transaction the engine opens one for it. The default raises 3251.
+    // nothing. Outside a transaction the engine opens one for it. Released or rolled back to, a savepoint
+    // is ended: it is not released after a rollback to it. The default raises 3251.
     virtual void savepoint(const QString &name);
     virtual void releaseSavepoint(const QString &name);
     virtual void rollbackToSavepoint(const QString &name);
@@ -475,6 +491,12 @@ public:
     // INSERT each. `table` and `columns` are written as a statement names them (quoted). None by default,
     // nor when the table cannot be described: the caller then inserts, which reports why.
     virtual std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns);
+    // Where the engine would keep something other than a value given for a column (SQLite's numeric
+    // columns round a number of more than 15 significant digits): one check per column of `columns` of
+    // `table` (named as a statement names them), each giving why a value cannot be stored as it is, or
+    // an empty text. None by default: the engine stores what it takes or refuses it itself.
+    using ValueCheck = std::function<QString(const Variant &)>;
+    virtual std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns);
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.
@@ -622,6 +644,14 @@ public:
     }
     void compactInto(const QString &destination) override { m_inner->compactInto(destination); }
     std::unique_ptr<Driver> openAnother() const override { return m_inner->openAnother(); }
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override
+    {
+        return m_inner->bulkAppender(table, columns);
+    }
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override
+    {
+        return m_inner->valueChecks(table, columns);
+    }
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override
     {
         return m_inner->typeName(type, definedSize, precision, numericScale);

@@ -4,6 +4,7 @@
 #include "AsideHold.h"
 #include "Driver.h"
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -71,6 +72,10 @@ public:
     void compactInto(const QString &destination) override;
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
     std::unique_ptr<Driver> openAnother() const override;
+    // A column of numeric affinity keeps a number of more than 15 significant digits as a rounded REAL.
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
+    // One INSERT prepared for the whole export and stepped again for each row.
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
@@ -84,6 +89,14 @@ public:
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
+    // Runs `job` (SQLite calls on this connection, giving an SQLite result code) on a thread of the pool
+    // while this thread's event loop turns, user input held back, as a step aside does.
+    int runAside(const std::function<int()> &job) const;
+    // The same in two halves: the job started (whatever reaches the connection meanwhile waits for it),
+    // and its end awaited with the event loop turning.
+    struct StepAside;
+    std::shared_ptr<StepAside> startAside(const std::function<int()> &job) const;
+    int awaitAside(const std::shared_ptr<StepAside> &aside) const;
     // Returns once no step runs aside and no other thread holds the connection (holdAside): every use
     // of the connection passes here.
     void waitForStepAside() const;
@@ -102,7 +115,6 @@ private:
     QString m_file;
     QString m_catalog = QStringLiteral("main");
     int m_mode = adModeUnknown;
-    struct StepAside;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
     AsideHold m_hold;                           // work of another thread's, while it holds the connection

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -75,6 +76,19 @@ QStringList buttonCaptions(QWidget *w)
         if (b->isVisible() && !b->text().isEmpty())
             out << readCaption(b->text());
     return out;
+}
+
+// A person's click first brings the window it lands in to the front, as the window system does.
+void activate(QWidget *w)
+{
+    QWidget *top = w->window();
+    if (QApplication::activeWindow() == top)
+        return;
+    top->activateWindow();
+    QElapsedTimer t;
+    t.start();
+    while (QApplication::activeWindow() != top && t.elapsed() < 500)
+        QTest::qWait(10);
 }
 
 } // namespace
@@ -379,6 +393,7 @@ TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
                 return true;
         return below == nullptr;
     };
+    activate(tv);
     tv->setFocus();
     QTest::keyClick(tv, Qt::Key_Home);
     TreeNode *last = nullptr;
@@ -419,6 +434,46 @@ TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
     }
     ADD_FAILURE() << "no item \"" << caption.toStdString() << "\" in the connections window";
     return nullptr;
+}
+
+TreeNode *RoadTest::connectTo(RoadServer server)
+{
+    const bool pg = server == RoadServer::PostgreSQL;
+    const QString prefix = pg ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
+    auto setting = [&](const char *name) {
+        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
+    };
+    const QString database = setting("DATABASE");
+    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+        auto *provider = find<QComboBox>(dialog, QStringLiteral("provider"));
+        ASSERT_TRUE(provider);
+        provider->setFocus();
+        type(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB"));
+        ASSERT_TRUE(
+            provider->currentText().startsWith(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB")))
+            << provider->currentText().toStdString();
+        const std::vector<std::pair<const char *, QString>> fields =
+            pg ? std::vector<std::pair<const char *, QString>>{{"server", setting("HOST")},
+                                                               {"port", setting("PORT")},
+                                                               {"database", database},
+                                                               {"user", setting("USER")},
+                                                               {"password", setting("PASSWORD")}}
+               : std::vector<std::pair<const char *, QString>>{{"odbcServer", setting("HOST")},
+                                                               {"odbcPort", setting("PORT")},
+                                                               {"odbcDatabase", database},
+                                                               {"user", setting("USER")},
+                                                               {"password", setting("PASSWORD")}};
+        for (const auto &[name, value] : fields) {
+            QWidget *field = find<QWidget>(dialog, QLatin1String(name));
+            ASSERT_TRUE(field) << name;
+            click(field);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(value);
+        }
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    return treeItem(database);
 }
 
 void RoadTest::openTreeItem(TreeNode *node)
@@ -502,6 +557,7 @@ void RoadTest::click(QWidget *w, QPoint at, Qt::KeyboardModifiers mods)
 {
     if (at.isNull())
         at = w->rect().center();
+    activate(w);
     QTest::mouseClick(w, Qt::LeftButton, mods, at);
     settle(20);
 }
@@ -510,6 +566,7 @@ void RoadTest::doubleClick(QWidget *w, QPoint at)
 {
     if (at.isNull())
         at = w->rect().center();
+    activate(w);
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     settle(20);
@@ -538,6 +595,7 @@ void RoadTest::clickButton(QWidget *w, const QString &caption)
     QAbstractButton *b = w ? buttonOf(w, caption) : nullptr;
     ASSERT_TRUE(b) << "no button \"" << caption.toStdString() << "\"";
     ASSERT_TRUE(b->isEnabled()) << "the button \"" << caption.toStdString() << "\" is disabled";
+    activate(b);
     QTest::mouseClick(b, Qt::LeftButton);
     settle(20);
 }
@@ -574,6 +632,7 @@ void RoadTest::clickCell(FlexGrid *grid, int row, int col)
 {
     const auto [hit, at] = underCell(grid, row, col);
     ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    activate(hit);
     QTest::mouseClick(hit, Qt::LeftButton, {}, at);
     settle(30);
 }
@@ -582,6 +641,7 @@ void RoadTest::doubleClickCell(FlexGrid *grid, int row, int col)
 {
     const auto [hit, at] = underCell(grid, row, col);
     ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    activate(hit);
     QTest::mouseClick(hit, Qt::LeftButton, {}, at);
     QTest::mouseDClick(hit, Qt::LeftButton, {}, at);
     settle(30);

@@ -31,6 +31,9 @@ class QMainWindow;
 class TreeNode;
 class TreeView;
 
+// The test servers a road can go to.
+enum class RoadServer { PostgreSQL, MariaDB };
+
 // What the watcher saw of one box or dialog.
 struct SeenBox
 {
@@ -115,6 +118,12 @@ protected:
     BoxWatcher &boxes() { return *m_boxes; }
     // The message boxes seen so far whose text holds `text`.
     int boxesSaying(const QString &text) const;
+
+    // ---- servers ----
+    // Connects to the run's test server through File > New > OLE DB Connection..., the provider picked
+    // by typing its name and the address and login typed into the dialog's fields; returns the tree item
+    // of the server's database once it shows.
+    TreeNode *connectTo(RoadServer server);
 
     // ---- the connections window ----
     TreeView *tree() const;

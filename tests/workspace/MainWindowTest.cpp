@@ -8,6 +8,7 @@
 #include "ConnectionViewers.h"
 #include "DataObject.h"
 #include "Global.h"
+#include "HelpWindow.h"
 #include "ImageList.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
@@ -568,14 +569,17 @@ TEST_F(MainWindowTest, HelpSaysWhenItCannotShowAPage)
         const char *xdgOpen; // the desktop's opener: none, one without a browser, a working one
         QString helpFile;
         bool shown;
+        bool inHelpWindow; // shown in the program's own help window, there being no browser
     } cases[] = {
-        {nullptr, help + QStringLiteral(".chm"), false},
-        {"#!/bin/sh\nexit 3\n", help + QStringLiteral(".chm"), false},
-        {"#!/bin/sh\nexit 0\n", help + QStringLiteral(".chm"), true},
-        {"#!/bin/sh\nexit 0\n", m_dir->filePath(QStringLiteral("missing.chm")), false},
-        {"#!/bin/sh\nexit 0\n", QString(), false},
+        {nullptr, help + QStringLiteral(".chm"), true, true},
+        {"#!/bin/sh\nexit 3\n", help + QStringLiteral(".chm"), true, true},
+        {"#!/bin/sh\nexit 0\n", help + QStringLiteral(".chm"), true, false},
+        {"#!/bin/sh\nexit 0\n", m_dir->filePath(QStringLiteral("missing.chm")), false, false},
+        {"#!/bin/sh\nexit 0\n", QString(), false, false},
     };
     for (const Case &c : cases) {
+        HelpWindow::closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QFile opener(bin + QStringLiteral("/xdg-open"));
         if (c.xdgOpen) {
             ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
@@ -592,7 +596,10 @@ TEST_F(MainWindowTest, HelpSaysWhenItCannotShowAPage)
         if (!c.shown) {
             EXPECT_TRUE(script->lastMessage().prompt.startsWith(QLatin1String("Help is not available")));
         }
+        EXPECT_EQ(HelpWindow::current() && HelpWindow::current()->isVisible(), c.inHelpWindow)
+            << (c.xdgOpen ? c.xdgOpen : "no opener");
     }
+    HelpWindow::closeAll();
     EXPECT_EQ(script->unanswered(), 0);
 }
 

@@ -17,6 +17,11 @@ struct Environment;
 struct Handle;
 } // namespace odbc
 
+// What the ODBC driver manager offers a user to connect through, by name: its installed drivers and its
+// data sources (the user's and the system's). Empty when the driver manager cannot start.
+QStringList odbcDriverNames();
+QStringList odbcDataSourceNames();
+
 class OdbcDriver : public Driver
 {
 public:
@@ -80,6 +85,8 @@ public:
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
     std::unique_ptr<Driver> openAnother() const override;
+    // MariaDB and MySQL with texts as UTF-8: one INSERT prepared for the export, its rows sent as arrays.
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);
