@@ -32,7 +32,8 @@ int objectTypeOf(TreeNode *node)
 {
     try {
         return NodeTag(node).objectType();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag matches no object type", e);
         return otOther - 1; // no tag: matches no object type
     }
 }
@@ -76,19 +77,12 @@ void CNode::setUnsynced(bool unsynced)
 CConnection CNode::Connection() const
 {
     CConnection c;
-    try {
-        c.Node = FindNodeOfKind(Node, LevelConnection);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a node outside a connection has none", [&] { c.Node = FindNodeOfKind(Node, LevelConnection); });
     if (!CTree::instance().frmSelectTablesForm()) {
         TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
         std::shared_ptr<ado::Connection> cnn;
-        try {
-            cnn = c.AdoConnection();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        goPast("a connection that is not open has no database to switch to",
+               [&] { cnn = c.AdoConnection(); });
         if (catalog && cnn) {
             try {
                 if (cnn->DefaultDatabase() != catalog->Text())
@@ -113,7 +107,8 @@ QString CNode::Kind() const
 {
     try {
         return NodeTag(Node).kind();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag has no kind", e);
         return {};
     }
 }
@@ -156,6 +151,7 @@ void deleteChildrenOf(TreeNode *node)
             }
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a child that cannot be taken away stays, and its siblings still go", e);
         }
     }
 }
@@ -210,13 +206,11 @@ CNode CNode::FindSchema(const QString &strSchema) const
 {
     QString name = strSchema;
     if (name.isEmpty()) {
-        try {
+        goPast("a provider that does not say whether it has schemas is looked in at the catalog", [&] {
             auto cnn = Connection().AdoConnection();
             if (cnn && CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
                 name = DefaultSchemaName();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        });
     }
     if (name.isEmpty()) {
         CNode c = Catalog(false);
@@ -247,14 +241,12 @@ TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
         TreeNode *c = node->child(i);
         if (objectTypeOf(c) == eType) {
             bool match = false;
-            try {
+            goPast("an object whose tag cannot be read is not the one looked for", [&] {
                 if (eType == otOther && c->Text() == name)
                     match = true;
                 else if (NodeTag(c).copyOrigin().isEmpty() && NodeTag(c).source() == name)
                     match = true;
-            } catch (const ComError &e) {
-                Err().set(e);
-            }
+            });
             if (match)
                 return c;
         }
@@ -291,24 +283,23 @@ void CNode::OpenNode()
 {
     if (!Node)
         return;
-    try {
-        switch (typ()) {
-        case LevelObject: {
-            CTable t(Node);
-            t.OpenNode();
-            break;
-        }
-        case LevelRoot:
-            Node->setExpanded(true);
-            if (hooks().openJet)
-                hooks().openJet();
-            break;
-        default:
-            break;
-        }
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("the table window shows its own failure to open; a node whose level cannot be read opens nothing",
+           [&] {
+               switch (typ()) {
+               case LevelObject: {
+                   CTable t(Node);
+                   t.OpenNode();
+                   break;
+               }
+               case LevelRoot:
+                   Node->setExpanded(true);
+                   if (hooks().openJet)
+                       hooks().openJet();
+                   break;
+               default:
+                   break;
+               }
+           });
 }
 
 void CNode::setBold(bool fBold)
@@ -325,6 +316,7 @@ void CNode::setBold(bool fBold)
         Node->setBold(fBold);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the bold mark only pictures the node's open window", e);
     }
 }
 

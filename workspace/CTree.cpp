@@ -85,14 +85,12 @@ void CTree::SelectNode(TreeNode *node)
 {
     if (!node)
         return;
-    try {
+    goPast("a node that cannot be shown selected leaves the selection where it was", [&] {
         node->EnsureVisible();
         node->setSelected(true);
         if (hooks().nodeClick)
             hooks().nodeClick(node);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     Err().Clear();
 }
 
@@ -280,11 +278,8 @@ void CTree::setFrmSelectTables(frmSelectTables *form)
     m_selectTables = form;
     if (!form) {
         SelectNode(m_savedSelection);
-        try {
-            ActiveCNode().Connection();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        goPast("a selection without an open connection keeps the database the connection has",
+               [&] { ActiveCNode().Connection(); });
     } else {
         CNode active = ActiveCNode();
         m_savedSelection = active.Node ? active.Node->Key() : QString();

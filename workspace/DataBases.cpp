@@ -41,7 +41,8 @@ QString textOf(const Variant &v)
         return {};
     try {
         return CStr(v);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a value that is no text shows as no name", e);
         return {};
     }
 }
@@ -143,6 +144,7 @@ QString DriverName(ado::Connection &connection)
             driver = textOf(connection.Properties().Item(QStringLiteral("Driver Name")).Value());
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a driver that does not give its name is known by its provider", e);
         }
         // unixODBC may give the driver's path; the dialect file lists file names.
         driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
@@ -229,6 +231,9 @@ void ExpandNode(CNode *node)
         }
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("each level's load notes its own failure on its node; a node whose level cannot be read "
+                     "loads nothing",
+                     e);
     }
 }
 
@@ -246,6 +251,9 @@ void ReloadAllCatalogs()
             LoadCatalogs(&c);
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a connection whose catalogs cannot be read keeps its tree, and the others are "
+                         "still reloaded",
+                         e);
         }
     }
 }
@@ -270,7 +278,8 @@ int LoadCatalogs(CConnection *connection)
             if (!cnn)
                 raiseError(vbErr::ObjectVariableNotSet);
             rs = cnn->OpenSchema(ado::adSchemaCatalogs);
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            noteGonePast("a provider without the catalogs rowset is read by its schemata", e);
             rs.reset();
         }
         if (!rs || rs->EOF_())
@@ -292,6 +301,8 @@ int LoadCatalogs(CConnection *connection)
         rs->Close();
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the catalogs read before the failure stay in the tree, and the caller finds it in Err",
+                     e);
     }
     return 0;
 }
@@ -311,7 +322,8 @@ int LoadSchemas(CNode &node)
             if (!cnn)
                 raiseError(vbErr::ObjectVariableNotSet);
             rs = cnn->OpenSchema(ado::adSchemaSchemata, restrictionsOf({restriction}));
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            noteGonePast("a provider without the schemata rowset has its objects below the node itself", e);
             rs.reset();
         }
         // Without a schema level the objects hang below the node itself. A provider that lists its
@@ -350,12 +362,17 @@ int LoadSchemas(CNode &node)
                 addPlaceholder(parent);
             } catch (const ComError &e) {
                 Err().set(e);
+                noteGonePast("a schema row that cannot be made a node is left out, and the rows after it are "
+                             "still read",
+                             e);
             }
             Err().Clear();
         }
         rs->Close();
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the schemas read before the failure stay in the tree, and the caller finds it in Err",
+                     e);
     }
     return 0;
 }
@@ -374,6 +391,7 @@ void InsertPosition(QString &key, int &relationship)
         }
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a node whose last child cannot be read takes the new one at its end", e);
     }
     Err().Clear();
 }
@@ -540,6 +558,8 @@ bool ObjectLoad::step(int milliseconds, bool firstTurn)
                 row(*source.rs, source.professional, source.procedures);
             } catch (const ComError &e) {
                 Err().set(e);
+                noteGonePast(
+                    "a row that cannot be made a node is left out, and the rows after it are still read", e);
             }
             Err().Clear();
             // Reading the next part of the catalog may let the event loop run, where a newer load can
@@ -722,6 +742,9 @@ void addLater(std::shared_ptr<ObjectLoad> load)
             load->finish();
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("the objects read before the failure stay in the tree, and a failure to read shows "
+                         "in the status bar",
+                         e);
         }
         // What kept a later part from being read shows as a failure in the first would have.
         if (!loadFailure().isEmpty())
@@ -779,6 +802,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         }
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the objects read before the failure stay in the tree, and the caller finds it in Err",
+                     e);
     }
     return load->tables;
 }

@@ -34,7 +34,8 @@ QString propText(ado::Connection &c, const QString &name)
     try {
         const Variant v = c.Properties().Item(name).Value();
         return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a provider without the property gives no text", e);
         return {};
     }
 }
@@ -440,17 +441,16 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
         }
         rs->Close();
     } catch (const ComError &e) {
-        // A closed connection, or a provider without the rowset: both separators stay empty.
         Err().set(e);
+        noteGonePast("a closed connection, or a provider without the rowset, leaves both separators empty",
+                     e);
     }
     const QString caption = props.isArray() ? item(props, ConnFile::Title) : text;
     TreeNode *node = tv->Add(RootKey, tvwChild, connectionKey(n), caption, int32_t(2));
     int location = 0;
-    try {
+    goPast("a provider that does not say where a name's catalog stands leaves the place unknown", [&] {
         location = CLng(connection->Properties().Item(QStringLiteral("Catalog Location")).Value());
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     InitConnectionNodeTag(node, catalogSep, schemaSep, location, path, extension, props, fileType);
     node->setExpandedImage(int32_t(2));
     CTree::instance().SelectNode(node);
@@ -516,12 +516,10 @@ bool OpenClose::CloseConNode(TreeNode *node)
                 m_hooks.addRecentFile(propText(*cnn, QStringLiteral("Data Source")),
                                       cnn->Mode() == ado::adModeRead ? 1 : 0, ft);
         }
-        try {
+        goPast("a connection that cannot close cleanly is let go all the same", [&] {
             if (cnn->State() == ado::adStateOpen)
                 cnn->Close();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        });
         Connections().set(n, nullptr);
         SetConnectionPassword(n, QString());
     }
