@@ -273,6 +273,11 @@ CConnection CTree::Connection(int index) const
     return CConnection(m_nodes.Item(connectionKey(index)));
 }
 
+frmSelectTables *CTree::frmSelectTablesForm() const
+{
+    return m_selectTables;
+}
+
 void CTree::setFrmSelectTables(frmSelectTables *form)
 {
     m_selectTables = form;

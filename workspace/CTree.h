@@ -7,8 +7,6 @@
 #include "CNode.h"
 #include "CTable.h"
 #include "TreeNodes.h"
-#include "frmSelectTables.h"
-#include "frmTab.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,7 +56,7 @@ public:
     void OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
                  const QString &strFilter);
     CConnection Connection(int index) const;
-    frmSelectTables *frmSelectTablesForm() const { return m_selectTables; }
+    frmSelectTables *frmSelectTablesForm() const;
     void setFrmSelectTables(frmSelectTables *form);
     TreeNodes &Nodes() { return m_nodes; }
     const TreeNodes &Nodes() const { return m_nodes; }

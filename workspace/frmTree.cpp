@@ -17,6 +17,7 @@
 #include "Presenter.h"
 #include "TableCommands.h"
 #include "TreeView.h"
+#include "frmSelectTables.h"
 
 using namespace Global;
 

@@ -15,6 +15,7 @@
 #include "Profile.h"
 #include "TestSupport.h"
 #include "TreeView.h"
+#include "frmTab.h"
 
 #include <QCoreApplication>
 #include <QFile>
