@@ -74,7 +74,6 @@ private:
     friend class TreeNode;
     void setExpanded(TreeNode *node, bool expanded);
     void sortChildren(TreeNode *node);
-    void removeFromIndex(TreeNode *node);
 
     std::vector<std::unique_ptr<TreeNode>> m_nodes; // in the order they were added
     std::vector<TreeNode *> m_topLevel;
