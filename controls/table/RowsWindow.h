@@ -152,6 +152,12 @@ public:
     void KeepCell(int row, int col) { m_kept = std::make_pair(row, col); }
     // The remembered cell, forgotten as it is given.
     std::optional<std::pair<int, int>> TakeKeptCell() { return std::exchange(m_kept, std::nullopt); }
+    // A click that entered another row whose move was refused (a save the engine refused, already told):
+    // the selection the same click makes is no second attempt. Forgotten at the next cell left or
+    // entered, and as it is taken.
+    void NoteRefusedMove() { m_moveRefused = true; }
+    void ForgetRefusedMove() { m_moveRefused = false; }
+    bool TakeRefusedMove() { return std::exchange(m_moveRefused, false); }
 
 private:
     std::vector<Variant> m_keys;
@@ -167,4 +173,5 @@ private:
     bool m_endReached = false;
     bool m_fetchCutShort = false;
     bool m_dataStale = false;
+    bool m_moveRefused = false;
 };

@@ -84,6 +84,7 @@ void tbv::onGridEnterCell()
     m_fBetweenCells = false;
     if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
+    m_rows.ForgetRefusedMove();
     if (m_rows.IsLastCell(fgd1->Row(), fgd1->Col()))
         return;
     goPast("a cell that cannot be let go stays kept until the next move", [&] { KeepGridCell(false); });
@@ -116,6 +117,7 @@ void tbv::onGridEnterCell()
     Err().Clear();
     if (!goPast("a record that cannot be reached leaves the current one; the grid's cell goes back to it",
                 [&] { MoveToGridRow(fgd1->Row()); })) {
+        m_rows.NoteRefusedMove();
         m_fSettingGridCell = true;
         goPast("a row the grid refuses leaves its cell where the user put it; the current record is marked",
                [&] { fgd1->setRow(std::max(m_rows.ActiveRow(), fgd1->FixedRows())); });
@@ -137,6 +139,7 @@ void tbv::onGridLeaveCell()
     m_fBetweenCells = true;
     if (m_fSettingGridCell || m_fGridMovedByCode)
         return;
+    m_rows.ForgetRefusedMove();
     if (!m_cellEdit.Editing())
         return;
     // Closing the editor writes its text into the column; a value the field refuses is a failed leave.
@@ -160,7 +163,9 @@ void tbv::onGridSelChange()
     goPastAndClear("a save that fails has shown why; the row stays selected with its edit", [&] {
         const bool wholeRow = fgd1->Col() == 0 || (fgd1->Cols() > 2 && fgd1->ColSel() == fgd1->Cols() - 1 &&
                                                    fgd1->Col() == fgd1->FixedCols());
-        if (!wholeRow)
+        // The click whose move to its row was refused has told why once: its selection of the whole
+        // row is no second attempt.
+        if (!wholeRow || m_rows.TakeRefusedMove())
             return;
         SetCellEditorActive(false);
         SelectGridColumn(0);

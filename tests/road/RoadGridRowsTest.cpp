@@ -1,7 +1,8 @@
 // Roads at the end of a table that scrolls: a record added there and saved in each way a person saves it
 // (a key up or down, Enter past the last column, a click on a row above, a click on its row's marker), a new
 // record left untouched for the row above, the last record deleted, a record added and deleted again. After
-// each step every row shown is the record at that place in the file's order.
+// each step every row shown is the record at that place in the file's order. And a save the file's rule
+// refuses, told once for each attempt to leave the record.
 
 #include "RoadHarness.h"
 
@@ -18,10 +19,11 @@ class RoadGridRowsTest : public RoadTest
 protected:
     // A file with the table people, `rows` records named "person 1" on, opened from the connections
     // window in its window as it opens, so that the grid scrolls.
-    FlexGrid *openPeople(int rows)
+    FlexGrid *openPeople(int rows, const QString &ageRule = {})
     {
         QStringList statements{
-            QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, age INTEGER)")};
+            QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, age INTEGER%1)")
+                .arg(ageRule)};
         for (int i = 1; i <= rows; ++i)
             statements << QStringLiteral("INSERT INTO people (name, age) VALUES ('person %1', %1)").arg(i);
         m_file = sqliteFile(QStringLiteral("people.sqlite"), statements);
@@ -166,4 +168,43 @@ TEST_F(RoadGridRowsTest, TheLastRecordDeletedAndARecordAddedAndDeletedLeaveTheRo
     ASSERT_TRUE(waitFor([&] { return fileNames().size() == 39; }));
     EXPECT_TRUE(rowsInOrder(g, QStringLiteral("person 39")));
     EXPECT_EQ(g->TextMatrix(g->Row(), 2), QStringLiteral("person 39"));
+}
+
+TEST_F(RoadGridRowsTest, ASaveTheEngineRefusesIsToldOncePerAttempt)
+{
+    // An age the file's rule refuses as the record is saved: each attempt to leave the record tells why
+    // once, and the person stays on it with what they typed.
+    FlexGrid *g = openPeople(40, QStringLiteral(" CHECK (age >= 0)"));
+    ASSERT_TRUE(g);
+    const auto told = [&] {
+        int n = 0;
+        for (const SeenBox &b : boxes().seen())
+            n += b.kind == QStringLiteral("frmError") ? 1 : 0;
+        return n;
+    };
+    struct Case
+    {
+        const char *how;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"a click on another row", [&] { clickCell(g, 5, 2); }},
+        {"a second click there", [&] { clickCell(g, 5, 2); }},
+        // The row's marker selects the whole row as well.
+        {"a click on another row's marker", [&] { clickCell(g, 6, 0); }},
+    };
+    clickCell(g, 3, 3);
+    type(QStringLiteral("-5"));
+    int expected = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        answer(QStringLiteral("OK"), QStringLiteral("Tb2"));
+        c.leave();
+        settle(100);
+        EXPECT_EQ(told(), ++expected);
+        expected = told();
+        EXPECT_EQ(g->Row(), 3);
+        EXPECT_EQ(g->TextMatrix(3, 3), QStringLiteral("-5"));
+    }
+    EXPECT_EQ(sqliteRows(m_file, QStringLiteral("SELECT age FROM people WHERE id = 3")), QStringList{"3"});
 }
