@@ -15,14 +15,17 @@ namespace {
 constexpr qsizetype kTextPart = 16 * 1024;
 constexpr qint64 kTurnNanoseconds = 10'000'000;
 
-// Where the part from `from` ends: never inside a CR LF pair or a surrogate pair.
+// Where the part from `from` ends: after the first line break once it holds 16 KB, so that a part never
+// adds to a line already in the box. The box lays out and colours a whole line again whenever it grows:
+// a script of one long line taken 16 KB at a time was read over and over, its time growing with the
+// square of its length. A long line goes in whole, once. A part ending at a LF ends after a CR before it
+// too, and never inside a surrogate pair.
 qsizetype partEnd(const QString &text, qsizetype from)
 {
-    qsizetype end = std::min(text.size(), from + kTextPart);
-    if (end < text.size() &&
-        (text.at(end - 1).isHighSurrogate() || (text.at(end - 1) == u'\r' && text.at(end) == u'\n')))
-        --end;
-    return end;
+    if (text.size() - from <= kTextPart)
+        return text.size();
+    const qsizetype lineBreak = text.indexOf(u'\n', from + kTextPart - 1);
+    return lineBreak < 0 ? text.size() : lineBreak + 1;
 }
 } // namespace
 
@@ -51,14 +54,15 @@ void SqlTextBox::setText(const QString &text)
 {
     m_pendingText.clear();
     m_pendingFrom = 0;
-    if (text.size() <= kTextPart) {
+    const qsizetype firstEnd = partEnd(text, 0);
+    if (firstEnd == text.size()) {
         setPlainText(SqlScript::toWidgetText(text));
         return;
     }
     // The rest is read from an offset that moves on: cutting each part off the front would move the
     // whole rest of the text every time.
     m_pendingText = text;
-    m_pendingFrom = partEnd(text, 0);
+    m_pendingFrom = firstEnd;
     setUndoRedoEnabled(false);
     setPlainText(SqlScript::toWidgetText(text.left(m_pendingFrom)));
     QTimer::singleShot(0, this, &SqlTextBox::loadNextPart);

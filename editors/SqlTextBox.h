@@ -14,8 +14,8 @@ public:
 
     // The text as the editor holds it, CR LF between lines; whole also while parts still arrive.
     QString text() const;
-    // A text over 16 KB goes in a part at a time, each turn of the event loop taking parts for at most
-    // 10 ms; a text set meanwhile replaces the one arriving.
+    // A text over 16 KB goes in a part at a time (whole lines, at least 16 KB each), each turn of the
+    // event loop taking parts for at most 10 ms; a text set meanwhile replaces the one arriving.
     void setText(const QString &text);
     bool isLoadingText() const { return m_pendingFrom < m_pendingText.size(); }
     // Positions in the editor's text (a line break counting two) of a position in the box.

@@ -13,6 +13,7 @@
 #include "Parameters.h"
 #include "Presenter.h"
 #include "SqlHighlighter.h"
+#include "SqlTextBox.h"
 #include "TestSupport.h"
 #include "basAdoSupport.h"
 #include "frmSqlCommand.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -308,6 +310,51 @@ TEST_F(EditorWindow, ALargeTextArrivesWholeAPartATurn)
     while (e->isLoadingText())
         QCoreApplication::processEvents();
     EXPECT_EQ(e->text(), other);
+}
+
+// Counts the characters the box hands over to be coloured: each time a line grows, the box colours (and
+// lays out) all of it again.
+class ColouredCharacters : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+    qsizetype seen = 0;
+
+protected:
+    void highlightBlock(const QString &text) override { seen += text.size(); }
+};
+
+TEST_F(EditorWindow, AScriptOfOneLongLineArrivesWholeAndEachLineIsReadOnce)
+{
+    // A dump's single INSERT of many rows, about 1 MB on one line.
+    QString line = QStringLiteral("INSERT INTO t (id, name) VALUES ");
+    for (int i = 0; line.size() < 1'000'000; ++i)
+        line += QStringLiteral("(%1, 'name %1'),").arg(i);
+    line += QStringLiteral("(0, 'end');");
+    QString shortLines;
+    for (int i = 0; i < 3000; ++i)
+        shortLines += QStringLiteral("SELECT %1;\r\n").arg(i);
+    const struct Case
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"the line alone", line},
+        {"the line first", line + QStringLiteral("\r\n") + shortLines},
+        {"the line among others", shortLines + line + QStringLiteral("\r\n") + shortLines},
+        {"a lone CR inside the line", shortLines + line + QStringLiteral("\r") + line},
+    };
+    for (const Case &c : cases) {
+        SqlTextBox box;
+        ColouredCharacters counter(box.document());
+        box.setText(c.text);
+        while (box.isLoadingText())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(box.text(), c.text) << c.name;
+        // Every line coloured about once: a line read again for each part of it that arrives made the
+        // work grow with the square of the line's length.
+        EXPECT_LT(counter.seen, 2 * c.text.size()) << c.name;
+    }
 }
 
 TEST_F(EditorWindow, HighlighterKnowsKeywordsCommentsAndLiterals)
