@@ -84,6 +84,8 @@ TEST(ScriptText, HeaderWordsComeOffExactlyAndGoBackAfterTheLeadingComments)
          "/* a */ /* b */\r\nVIEW v", "/* a */ /* b */\r\nCREATE OR REPLACE VIEW v"},
         {"/* x */ CREATE VIEW v", "CREATE ", true, "/* x */ VIEW v", "/* x */ CREATE VIEW v"},
         {"-- note\r\nCREATE VIEW v", "CREATE ", true, "-- note\r\nVIEW v", "-- note\r\nCREATE VIEW v"},
+        {"-- note\nCREATE VIEW v", "CREATE ", true, "-- note\nVIEW v", "-- note\nCREATE VIEW v"},
+        {"-- note\rCREATE VIEW v", "CREATE ", true, "-- note\rVIEW v", "-- note\rCREATE VIEW v"},
         // A block comment ends only at "*/", even with "*" and "/" inside it.
         {"/* a*b / c */\r\nCREATE VIEW v", "CREATE ", true, "/* a*b / c */\r\nVIEW v",
          "/* a*b / c */\r\nCREATE VIEW v"},
