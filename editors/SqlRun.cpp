@@ -17,9 +17,15 @@ QStringList splitMySql(const QString &text)
 
 QStringList split(ado::Connection &connection, const QString &text, bool mysql)
 {
-    if (mysql)
-        return splitMySql(text);
-    return connection.guarded([&] { return connection.openDriver().splitStatements(text); });
+    return connection.guarded([&] {
+        ado::Driver &driver = connection.openDriver();
+        if (!mysql)
+            return driver.splitStatements(text);
+        // A backslash escapes in a literal only where the session's sql_mode lets it.
+        ado::provider::SqlLexis lexis = ado::provider::mysqlLexis();
+        lexis.backslashEscapes = !driver.dialect().noBackslashEscapes;
+        return ado::provider::splitStatements(text, lexis);
+    });
 }
 
 bool commitsImplicitly(const QString &statement)

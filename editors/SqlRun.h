@@ -20,7 +20,8 @@ namespace SqlRun {
 // The statements of a MariaDB or MySQL script, split as the data layer splits them: at ";" outside
 // literals, names, comments and BEGIN ... END bodies, which are one statement with their routine.
 QStringList splitMySql(const QString &text);
-// The statements of a text for the engine of that connection. `mysql` picks the rule above.
+// The statements of a text for the engine of that connection. `mysql` picks the rule above, with a
+// backslash in a literal read as the session reads it (its sql_mode's NO_BACKSLASH_ESCAPES).
 QStringList split(ado::Connection &connection, const QString &text, bool mysql);
 // A statement after which (or before which) MariaDB and MySQL commit by themselves.
 bool commitsImplicitly(const QString &statement);
