@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -15,17 +16,30 @@ namespace {
 constexpr qsizetype kTextPart = 16 * 1024;
 constexpr qint64 kTurnNanoseconds = 10'000'000;
 
-// Where the part from `from` ends: after the first line break once it holds 16 KB, so that a part never
-// adds to a line already in the box. The box lays out and colours a whole line again whenever it grows:
-// a script of one long line taken 16 KB at a time was read over and over, its time growing with the
-// square of its length. A long line goes in whole, once. A part ending at a LF ends after a CR before it
-// too, and never inside a surrogate pair.
+// The box lays out, colours and paints a line whole, again whenever it changes or is drawn: a script of
+// one 10 MB line (a dump's INSERT of many rows) took seconds for each, and a line growing a part at a
+// time was read again for each part. A longer line is shown in lines of this many characters, the
+// breaks between them marked as the box's own; the text is the same.
+constexpr int kShownLine = 4096;
+
+// Marks a line of the box that goes on the line before it: no line break of the text stands before it.
+class SqlTextBoxSoftBreak : public QTextBlockUserData
+{
+};
+
+bool startsWithSoftBreak(const QTextBlock &block)
+{
+    return dynamic_cast<SqlTextBoxSoftBreak *>(block.userData()) != nullptr;
+}
+
+// Where the part from `from` ends: never inside a CR LF pair or a surrogate pair.
 qsizetype partEnd(const QString &text, qsizetype from)
 {
-    if (text.size() - from <= kTextPart)
-        return text.size();
-    const qsizetype lineBreak = text.indexOf(u'\n', from + kTextPart - 1);
-    return lineBreak < 0 ? text.size() : lineBreak + 1;
+    qsizetype end = std::min(text.size(), from + kTextPart);
+    if (end < text.size() &&
+        (text.at(end - 1).isHighSurrogate() || (text.at(end - 1) == u'\r' && text.at(end) == u'\n')))
+        --end;
+    return end;
 }
 } // namespace
 
@@ -44,27 +58,78 @@ SqlTextBox::SqlTextBox(QWidget *parent)
     });
 }
 
+QString SqlTextBox::boxText(int from, int to) const
+{
+    QString t;
+    t.reserve(to - from);
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        const int start = std::max(from, b.position());
+        if (start > from && !startsWithSoftBreak(b))
+            t += QLatin1Char('\n');
+        const int end = std::min(to, b.position() + b.length() - 1);
+        if (end > start)
+            t += QStringView(b.text()).mid(start - b.position(), end - start);
+    }
+    return t;
+}
+
 QString SqlTextBox::text() const
 {
-    return SqlScript::fromWidgetText(toPlainText()) +
+    return SqlScript::fromWidgetText(boxText(0, document()->characterCount() - 1)) +
            SqlScript::normalizeLineBreaks(m_pendingText.mid(m_pendingFrom));
+}
+
+void SqlTextBox::putPart(const QString &part, bool first)
+{
+    // The text as the box shows it, a line longer than the box shows cut where its shown lines end.
+    const QString shown = SqlScript::toWidgetText(part);
+    int column = 0;
+    if (!first) {
+        const QTextBlock last = document()->lastBlock();
+        column = last.length() - 1;
+    }
+    QString out;
+    out.reserve(shown.size() + shown.size() / kShownLine + 1);
+    QList<int> softBreaks; // where in `out` a break of the box's own stands
+    for (const QChar c : shown) {
+        if (c == u'\n') {
+            column = 0;
+        } else if (column >= kShownLine && !c.isLowSurrogate()) {
+            softBreaks << int(out.size());
+            out += QLatin1Char('\n');
+            column = 0;
+        }
+        out += c;
+        if (c != u'\n')
+            ++column;
+    }
+    int base = 0;
+    if (first) {
+        setPlainText(out);
+    } else {
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        base = c.position();
+        c.insertText(out);
+    }
+    for (const int at : std::as_const(softBreaks))
+        document()->findBlock(base + at + 1).setUserData(new SqlTextBoxSoftBreak);
 }
 
 void SqlTextBox::setText(const QString &text)
 {
     m_pendingText.clear();
     m_pendingFrom = 0;
-    const qsizetype firstEnd = partEnd(text, 0);
-    if (firstEnd == text.size()) {
-        setPlainText(SqlScript::toWidgetText(text));
+    if (text.size() <= kTextPart) {
+        putPart(text, true);
         return;
     }
     // The rest is read from an offset that moves on: cutting each part off the front would move the
     // whole rest of the text every time.
     m_pendingText = text;
-    m_pendingFrom = firstEnd;
+    m_pendingFrom = partEnd(text, 0);
     setUndoRedoEnabled(false);
-    setPlainText(SqlScript::toWidgetText(text.left(m_pendingFrom)));
+    putPart(text.left(m_pendingFrom), true);
     QTimer::singleShot(0, this, &SqlTextBox::loadNextPart);
 }
 
@@ -74,15 +139,13 @@ void SqlTextBox::loadNextPart()
         return;
     QElapsedTimer turn;
     turn.start();
-    QTextCursor c(document());
     // What arrives is the text that was set, not an edit.
     m_puttingPart = true;
     do {
         const qsizetype end = partEnd(m_pendingText, m_pendingFrom);
-        const QString part = SqlScript::toWidgetText(m_pendingText.mid(m_pendingFrom, end - m_pendingFrom));
+        const QString part = m_pendingText.mid(m_pendingFrom, end - m_pendingFrom);
         m_pendingFrom = end;
-        c.movePosition(QTextCursor::End);
-        c.insertText(part);
+        putPart(part, false);
     } while (isLoadingText() && turn.nsecsElapsed() < kTurnNanoseconds);
     m_puttingPart = false;
     if (isLoadingText()) {
@@ -96,17 +159,29 @@ void SqlTextBox::loadNextPart()
 
 int SqlTextBox::textPosition(int boxPosition) const
 {
-    return int(SqlScript::fromWidgetText(toPlainText().left(boxPosition)).size());
+    return int(SqlScript::fromWidgetText(boxText(0, boxPosition)).size());
+}
+
+QString SqlTextBox::selectionText() const
+{
+    const QTextCursor c = textCursor();
+    return SqlScript::fromWidgetText(boxText(c.selectionStart(), c.selectionEnd()));
+}
+
+QMimeData *SqlTextBox::createMimeDataFromSelection() const
+{
+    // A copy or a drag takes the text's own line breaks, not the box's.
+    auto *data = new QMimeData;
+    data->setText(selectionText());
+    return data;
 }
 
 void SqlTextBox::copySelection()
 {
-    const QString selected =
-        SqlScript::fromWidgetText(textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+    const QString selected = selectionText();
     if (!selected.isEmpty())
         QApplication::clipboard()->setText(selected);
 }
-
 void SqlTextBox::pasteClipboard()
 {
     textCursor().insertText(SqlScript::toWidgetText(QApplication::clipboard()->text()));

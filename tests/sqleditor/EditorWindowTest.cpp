@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -354,6 +355,20 @@ TEST_F(EditorWindow, AScriptOfOneLongLineArrivesWholeAndEachLineIsReadOnce)
         // Every line coloured about once: a line read again for each part of it that arrives made the
         // work grow with the square of the line's length.
         EXPECT_LT(counter.seen, 2 * c.text.size()) << c.name;
+        // The box lays out and paints a line whole each time: it shows the long one in short lines...
+        int longest = 0;
+        for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        EXPECT_LE(longest, 4096) << c.name;
+        // ...which are the box's own: a copy, the positions and the user's edits keep the text's lines.
+        box.selectAll();
+        box.copySelection();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.text) << c.name;
+        EXPECT_EQ(box.textPosition(box.document()->characterCount() - 1), c.text.size()) << c.name;
+        QTextCursor end(box.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("\n--"));
+        EXPECT_EQ(box.text(), c.text + QStringLiteral("\r\n--")) << c.name;
     }
 }
 
