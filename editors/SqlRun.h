@@ -25,8 +25,11 @@ QStringList splitMySql(const QString &text);
 QStringList split(ado::Connection &connection, const QString &text, bool mysql);
 // A statement after which (or before which) MariaDB and MySQL commit by themselves.
 bool commitsImplicitly(const QString &statement);
-// The first line of a statement, for messages.
-QString firstLine(const QString &statement);
+// The most characters of a line that a status line shows.
+constexpr int kLineLength = 160;
+// The first line of a statement or a message, for a status line or the head of a message: leading and
+// trailing white space taken off, cut after kLineLength characters with "..." appended.
+QString firstLine(const QString &text);
 
 struct Outcome
 {

@@ -372,6 +372,29 @@ TEST_F(EditorWindow, AScriptOfOneLongLineArrivesWholeAndEachLineIsReadOnce)
     }
 }
 
+TEST_F(EditorWindow, AnEnginesMessageOfMegabytesIsShownWholeInTheErrorPaneInShortLines)
+{
+    // A statement of one long line echoed back in the engine's message.
+    QString message = QStringLiteral("Statement 1: INSERT INTO t VALUES (0, 'x'),...\r\nnear '");
+    for (int i = 0; message.size() < 2'000'000; ++i)
+        message += QStringLiteral("(%1, 'x'),").arg(i);
+    message += QStringLiteral("' at line 1");
+    auto *e = new frmSqlCommand;
+    QString shown;
+    int longest = 0;
+    popWith(e, QStringLiteral("INSERT INTO t VALUES (0, 'x')"), message, [&] {
+        while (e->txtError()->isLoadingText())
+            QCoreApplication::processEvents();
+        shown = e->txtError()->text();
+        for (QTextBlock b = e->txtError()->document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        e->cmdOK_Click();
+    });
+    EXPECT_EQ(shown, message);
+    // The pane lays out and draws a line whole: a line of megabytes held the window for seconds each time.
+    EXPECT_LE(longest, 4096);
+}
+
 TEST_F(EditorWindow, HighlighterKnowsKeywordsCommentsAndLiterals)
 {
     QTextDocument doc;
