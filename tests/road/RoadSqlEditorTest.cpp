@@ -74,6 +74,25 @@ protected:
             timer.start(20);
         }
     };
+    // The view v designed from the tree (Table > Design...) and this script file opened into the design
+    // window (Design > Open...); the window, or null after a failure.
+    frmSqlCommand *openIntoDesignOfV(const QByteArray &script)
+    {
+        if (!treeItem(QStringLiteral("v")))
+            return nullptr;
+        menu(QStringLiteral("Table > Design..."));
+        frmSqlCommand *editor = designWindow();
+        const QString path = m_dir->filePath(QStringLiteral("v.sql"));
+        QFile f(path);
+        if (!editor || !f.open(QIODevice::WriteOnly) || f.write(script) != script.size()) {
+            ADD_FAILURE() << "no design window of v, or the script file could not be written";
+            return nullptr;
+        }
+        f.close();
+        answerText(path, QStringLiteral("Open"));
+        menuIn(editor, QStringLiteral("Design > Open..."));
+        return editor;
+    }
     frmSqlCommand *designWindow() const
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -161,17 +180,9 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
 TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 {
     start({shop()});
-    ASSERT_TRUE(treeItem(QStringLiteral("v")));
-    menu(QStringLiteral("Table > Design..."));
-    frmSqlCommand *editor = designWindow();
+    frmSqlCommand *editor =
+        openIntoDesignOfV("CREATE /* the names only */ VIEW v AS SELECT name FROM customers\r\n");
     ASSERT_TRUE(editor);
-    const QString script = m_dir->filePath(QStringLiteral("v.sql"));
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("CREATE /* the names only */ VIEW v AS SELECT name FROM customers\r\n");
-    f.close();
-    answerText(script, QStringLiteral("Open"));
-    menuIn(editor, QStringLiteral("Design > Open..."));
     auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->toPlainText(),
@@ -184,17 +195,8 @@ TEST_F(RoadSqlEditorTest, AScriptWithLfLineBreaksAndACommentFirstOpensIntoADesig
 {
     const QString file = shop();
     start({file});
-    ASSERT_TRUE(treeItem(QStringLiteral("v")));
-    menu(QStringLiteral("Table > Design..."));
-    frmSqlCommand *editor = designWindow();
+    frmSqlCommand *editor = openIntoDesignOfV("-- the ids only\nCREATE VIEW v AS SELECT id FROM customers\n");
     ASSERT_TRUE(editor);
-    const QString script = m_dir->filePath(QStringLiteral("v.sql"));
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("-- the ids only\nCREATE VIEW v AS SELECT id FROM customers\n");
-    f.close();
-    answerText(script, QStringLiteral("Open"));
-    menuIn(editor, QStringLiteral("Design > Open..."));
     auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
     ASSERT_TRUE(text);
     // The comment ends at its line's LF: the create word after it is found and taken off.
