@@ -683,17 +683,22 @@ QString FirstRegExpMatch(const QString &text, const QString &pattern)
 
 QString NormalizeSql(const QString &sql)
 {
+    // Comments become blanks character for character, so positions found in the result hold in the text.
+    // A line comment ends where its line ends, whichever break ends it (CR LF, LF or CR): a script with
+    // lone LF line breaks would otherwise have every line after a comment blanked with it.
     QString out = sql;
+    QChar *p = out.data();
+    const qsizetype n = out.size();
     qsizetype i = 0;
-    while (i < out.size()) {
-        if (out.mid(i, 2) == QLatin1String("--")) {
-            while (i < out.size() && out.at(i) != QLatin1Char('\r'))
-                out[i++] = QLatin1Char(' ');
-        } else if (out.mid(i, 2) == QLatin1String("/*")) {
+    while (i < n) {
+        if (p[i] == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\r' && p[i] != u'\n')
+                p[i++] = u' ';
+        } else if (p[i] == u'/' && i + 1 < n && p[i + 1] == u'*') {
             const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype stop = end < 0 ? out.size() : end + 2;
+            const qsizetype stop = end < 0 ? n : end + 2;
             while (i < stop)
-                out[i++] = QLatin1Char(' ');
+                p[i++] = u' ';
         } else {
             ++i;
         }

@@ -183,6 +183,42 @@ TEST_F(OpenCommandTest, MariaDbThroughOdbc)
     EXPECT_TRUE(frmTab::windows().empty());
 }
 
+// A backslash in a MariaDB literal escapes the next character unless the session's sql_mode holds
+// NO_BACKSLASH_ESCAPES; a script is cut into statements, and each checked, as the session reads it.
+TEST_F(OpenCommandTest, MariaDbReadsBackslashesAsTheSessionDoes)
+{
+    const QString plain = mariadbConnectionString();
+    QString noEscapes = plain;
+    noEscapes.insert(noEscapes.size() - 1,
+                     QStringLiteral(";INITSTMT={SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'}"));
+    const struct Case
+    {
+        const char *mode;
+        QString connectionString;
+        const char *script; // into ed_bs, rows 1 and 2
+        const char *single; // one statement, row 3
+    } cases[] = {
+        {"backslash escapes", plain, R"(INSERT INTO ed_bs VALUES (1, 'C:\\');
+INSERT INTO ed_bs VALUES (2, 'it\'s; here'))",
+         R"(INSERT INTO ed_bs VALUES (3, 'D:\\'))"},
+        {"NO_BACKSLASH_ESCAPES", noEscapes, R"(INSERT INTO ed_bs VALUES (1, 'C:\');
+INSERT INTO ed_bs VALUES (2, 'it''s; here'))",
+         R"(INSERT INTO ed_bs VALUES (3, 'D:\'))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        openConnection(c.connectionString);
+        m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_bs"));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE ed_bs (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+        ScopedScriptedPresenter script;
+        EXPECT_EQ(openCommand({QString::fromUtf8(c.script)}), QStringList{QString()});
+        EXPECT_EQ(errorOf([&] { m_cnn->Execute(QString::fromUtf8(c.single)); }), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(name ORDER BY id SEPARATOR '|') FROM ed_bs")),
+                  QStringLiteral("C:\\|it's; here|D:\\"));
+        m_cnn->Execute(QStringLiteral("DROP TABLE ed_bs"));
+    }
+}
+
 class DesignTest : public EditorDb
 {
 protected:
