@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -34,21 +33,11 @@ protected:
                               .arg(i < 50 ? QString::number(i) : QStringLiteral("98765432.25 * %1").arg(i));
         return sqliteFile(QStringLiteral("people.sqlite"), statements);
     }
-    // Opens people from the connections window in a window as large as the main window allows (how
-    // large it opens is the windows' own road).
+    // Opens people from the connections window.
     FlexGrid *openPeople(const QString &file)
     {
         start({file});
-        TreeNode *people = treeItem(QStringLiteral("people"));
-        if (!people)
-            return nullptr;
-        openTreeItem(people);
-        if (!waitForChild(QStringLiteral("people")))
-            return nullptr;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(activeChildFrame()))
-            sub->showMaximized();
-        settle(100);
-        FlexGrid *g = grid();
+        FlexGrid *g = openTable(QStringLiteral("people"));
         if (g)
             waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); });
         return g;
