@@ -9,7 +9,6 @@
 #include "Form.h"
 #include "MDIForm1.h"
 #include "TestEngines.h"
-#include "Toolbar.h"
 #include "TreeView.h"
 #include "tbt.h"
 
@@ -64,17 +63,6 @@ protected:
         if (g && !waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); }))
             return nullptr;
         return g;
-    }
-    // The table window's toolbar button of this key, clicked where a person sees it.
-    void clickToolbar(const QString &key)
-    {
-        Toolbar *bar = find<Toolbar>(activeChild());
-        ASSERT_TRUE(bar);
-        ToolbarButton *b = bar->button(key);
-        ASSERT_TRUE(b);
-        QWidget *w = bar->widgetForAction(b->action());
-        ASSERT_TRUE(w);
-        click(w);
     }
     // The find dialog's search buttons, from the top: first, previous, next, last.
     static std::vector<tbt *> searchButtons(QWidget *dialog)
@@ -148,7 +136,7 @@ TEST_P(RoadFindTest, AWordThatIsThereIsShownCurrentOneThatIsNotAndAnUnreadableCr
         searched = true;
         clickButton(dialog, QStringLiteral("Close"));
     });
-    clickToolbar(QStringLiteral("Find"));
+    clickToolbarButton(activeChild(), QStringLiteral("Find"));
     ASSERT_TRUE(waitFor([&] { return searched; }, 60000));
     settle(100);
     // The dialog is closed and the table's window shows the record found.
