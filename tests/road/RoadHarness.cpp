@@ -499,6 +499,21 @@ void RoadTest::doubleClickTreeItem(TreeNode *node)
     settle(50);
 }
 
+FlexGrid *RoadTest::openTable(const QString &caption, TreeNode *below)
+{
+    TreeNode *node = treeItem(caption, below);
+    if (!node)
+        return nullptr;
+    openTreeItem(node);
+    if (!waitForChild(caption))
+        return nullptr;
+    // How large the window opens is the windows' own road.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(activeChildFrame()))
+        sub->showMaximized();
+    settle(100);
+    return grid();
+}
+
 Form *RoadTest::activeChild() const
 {
     return main().ActiveForm();

@@ -141,6 +141,10 @@ protected:
     // A double-click on the item where it is shown; fails when it cannot be seen.
     void doubleClickTreeItem(TreeNode *node);
 
+    // Opens the table of this caption from the connections window (below `below`, the whole tree when
+    // null) in a window as large as the main window allows; its grid, or null when it did not open.
+    FlexGrid *openTable(const QString &caption, TreeNode *below = nullptr);
+
     // ---- windows ----
     // The active child window of the main window, and its caption.
     Form *activeChild() const;
