@@ -1227,6 +1227,7 @@ void OdbcDriver::open(const OpenArguments &args)
         m_dialect.nullSafeEquals = QStringLiteral("<=>");
         m_dialect.rowValueLists = true;
         m_dialect.caseFreeOrder = QStringLiteral("CAST(LOWER(%1) AS BINARY)");
+        m_dialect.insertAllDefaults = QStringLiteral("() VALUES ()");
     } else if (isDbms("SQLite")) {
         m_dialect.nullSafeEquals = QStringLiteral("IS");
         m_dialect.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
