@@ -999,6 +999,7 @@ int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside) const
 
 void SqliteDriver::waitForStepAside() const
 {
+    m_hold.wait();
     if (const auto aside = m_aside) {
         std::unique_lock lock(aside->mutex);
         aside->ended.wait(lock, [&] { return aside->done; });
@@ -1295,6 +1296,17 @@ void SqliteDriver::interrupt()
 {
     if (m_db)
         sqlite3_interrupt(m_db);
+}
+
+void SqliteDriver::holdAside(bool take)
+{
+    if (!take) {
+        m_hold.release();
+        return;
+    }
+    m_hold.take();
+    // A step of the caller's may still run aside (the work was started from inside its wait).
+    waitForStepAside();
 }
 
 void SqliteDriver::setTimeout(int seconds)

@@ -100,6 +100,9 @@ int numberForState(const QString &state)
 struct Session
 {
     ConnPtr conn;
+    // Work of another thread's that holds the connection (PgDriver::holdAside): every other thread waits
+    // for it before it reaches the connection.
+    std::shared_ptr<const AsideHold> hold;
     std::unique_ptr<PGcancel, CancelDeleter> cancel;
     std::mutex cancelMutex;
     bool userTransaction = false;
@@ -135,6 +138,7 @@ struct Session
 
     void drain()
     {
+        hold->wait();
         if (!ahead)
             return;
         const std::shared_ptr<Ahead> pending = std::move(ahead);
@@ -214,6 +218,7 @@ struct Session
 
     PGconn *handle() const
     {
+        hold->wait();
         if (!conn)
             raiseAdo(err::InvalidConnection, kPgSource);
         return conn.get();
@@ -233,6 +238,7 @@ struct Session
     // Ends the cursor-holding transaction so that what follows is committed on its own.
     void endOwnTransaction()
     {
+        hold->wait();
         if (!ownTransaction || !conn)
             return;
         ownTransaction = false;
@@ -244,6 +250,7 @@ struct Session
 
     void closeCursor(const QString &name)
     {
+        hold->wait();
         if (!cursors.remove(name) || !conn)
             return;
         if (PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
@@ -541,6 +548,7 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
 
 void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
 {
+    hold->wait();
     // Whatever runs meanwhile may read the result (it is then ready), close the connection or lose it.
     LongOperation::waitLettingEventsRun([&](int milliseconds) {
         if (pending->ready || ahead != pending || !conn || lost)
@@ -1079,6 +1087,7 @@ void PgDriver::connect()
     PQsetNoticeProcessor(
         conn.get(), [](void *, const char *) {}, nullptr);
     session->conn = std::move(conn);
+    session->hold = m_hold;
     session->cancel.reset(PQgetCancel(session->conn.get()));
     // ISO dates and exact floating-point text, whatever the server's defaults are.
     for (const char *setting : {"SET DateStyle = 'ISO, YMD'", "SET extra_float_digits = 3",
@@ -1094,6 +1103,7 @@ void PgDriver::connect()
 
 void PgDriver::close()
 {
+    m_hold->wait();
     if (!m_session)
         return;
     std::lock_guard lock(m_session->cancelMutex);
@@ -1362,6 +1372,14 @@ void PgDriver::interrupt()
         char message[256];
         PQcancel(m_session->cancel.get(), message, sizeof message);
     }
+}
+
+void PgDriver::holdAside(bool take)
+{
+    if (take)
+        m_hold->take();
+    else
+        m_hold->release();
 }
 
 void PgDriver::setTimeout(int seconds)
