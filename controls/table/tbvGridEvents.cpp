@@ -97,11 +97,16 @@ void tbv::onGridEnterCell()
     }
     fgd1->setRedraw(false);
     // The last grid row scrolls the records by one first, so that the row entered is not the last one
-    // (whose record the grid would otherwise show on top).
+    // (whose record the grid would otherwise show on top). The row entered is followed to where its
+    // record stands then: near the end of the records the fill puts the records before the first above
+    // it, and the rows stay where they were.
     goPast("records that cannot scroll by one leave the row entered last; its record is still reached", [&] {
         if (fgd1->Col() >= 1 && fgd1->Row() == fgd1->Rows() - 1 && m_vsc->Value() < m_vsc->Max()) {
-            const int row = fgd1->Row() - 1;
+            const Variant entered = m_rows.Key(fgd1->Row());
+            const int above = fgd1->Row() - 1;
             m_vsc->setValue(m_vsc->Value() + 1);
+            const int followed = m_rows.RowShowing(entered);
+            const int row = followed >= m_rows.FirstRow() && followed < fgd1->Rows() ? followed : above;
             m_fSettingGridCell = true;
             fgd1->setRow(row);
             m_fSettingGridCell = false;

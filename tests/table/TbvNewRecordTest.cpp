@@ -297,5 +297,58 @@ TEST_P(TbvNewRecordTest, RowsShowTheirRecordsAfterDeletingAndAdding)
     }
 }
 
+// The new record's row clicked at the end of a grid that scrolls, a label typed, and the record saved in
+// each way a user saves it: the rows above stay in place, each showing its record, and the last one
+// added is deleted again.
+TEST_P(TbvNewRecordTest, ANewRecordClickedAtTheEndIsSavedInEachWayWithTheRowsAboveInPlace)
+{
+    ASSERT_LT(grid()->Rows() - grid()->FixedRows(), serverCount()) << "the grid must scroll";
+    const struct
+    {
+        const char *label;
+        std::function<void()> leave;
+    } saves[] = {
+        {"by Up", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+        {"by Down", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }},
+        // Past the last column to the next row's first.
+        {"by Enter",
+         [] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {"by a click above", [this] { clickOverCell(m_tbv, 3, col("label")->Index()); }},
+        // In grid view the row's marker is the record-status button: a click selects the row and saves.
+        {"by its marker", [this] { clickOverCell(m_tbv, grid()->Row(), 0); }},
+    };
+    int count = serverCount();
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.label);
+        focusTable();
+        click("New");
+        clickOverCell(m_tbv, grid()->Row(), col("label")->Index());
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd) << "the click left the new record";
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(s.label));
+        processEvents();
+        expectRowsShowTheirRecords(QString::fromLatin1(s.label));
+        s.leave();
+        processEvents();
+        EXPECT_EQ(serverCount(), ++count);
+        EXPECT_EQ(serverRow(s.label), QString::fromLatin1(s.label) + QStringLiteral("|<null>"));
+        expectRowsShowTheirRecords();
+    }
+
+    int row = grid()->FixedRows();
+    while (row < grid()->Rows() &&
+           grid()->TextMatrix(row, col("label")->Index()) != QStringLiteral("by its marker"))
+        ++row;
+    ASSERT_LT(row, grid()->Rows());
+    clickOverCell(m_tbv, row, col("label")->Index());
+    click("Delete");
+    click("Delete");
+    EXPECT_EQ(serverCount(), --count);
+    EXPECT_EQ(serverRow("by its marker"), QStringLiteral("<null>|<null>"));
+    expectRowsShowTheirRecords();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TbvNewRecordTest, ::testing::ValuesIn(engines()),
                          [](const auto &info) { return std::string(info.param.name); });
