@@ -28,7 +28,7 @@
 #include "SqlWizardConnection.h"
 #include "StatementRun.h"
 #include "StatusBar.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "WizardRows.h"
 #include "frmSelectTables.h"
@@ -540,7 +540,7 @@ void frmSqlCommand::Form_Activate()
         return;
     goPast("the tree keeps its selection when the editor's node is gone", [&] {
         CTree &tree = CTree::instance();
-        TreeNode *node = tree.tv1() ? tree.tv1()->node(m_nodeKey) : nullptr;
+        TreeNode *node = tree.Nodes().node(m_nodeKey);
         if (node) {
             m_node.Node = node;
             tree.SelectNode(node);

@@ -479,7 +479,7 @@ TreeNode *RoadTest::connectTo(RoadServer server)
 
 void RoadTest::openTreeItem(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
+    TreeView *tv = tree();
     tv->setFocus();
     ASSERT_EQ(tv->SelectedItem(), node) << "the item to open is not the one selected";
     QTest::keyClick(tv, Qt::Key_Return);
@@ -488,9 +488,9 @@ void RoadTest::openTreeItem(TreeNode *node)
 
 void RoadTest::doubleClickTreeItem(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
-    tv->scrollToItem(node->item());
-    const QRect r = tv->visualItemRect(node->item());
+    TreeView *tv = tree();
+    tv->scrollToItem(tv->itemOf(node));
+    const QRect r = tv->visualItemRect(tv->itemOf(node));
     ASSERT_TRUE(tv->viewport()->rect().contains(r.center()))
         << "the item \"" << node->Text().toStdString() << "\" cannot be seen to be clicked";
     tv->setFocus();

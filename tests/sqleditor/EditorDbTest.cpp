@@ -458,14 +458,14 @@ TEST_F(DesignTest, AccessSavedQueryShowsItsSqlSavesAndCannotBeExecuted)
     DataBases::ExpandNode(nullptr);
     // The first saved query the tree lists.
     TreeNode *query = nullptr;
-    for (int i = 0; i < c->item()->childCount() && !query; ++i) {
-        TreeNode *folder = m_tv.nodeOf(c->item()->child(i));
+    for (int i = 0; i < c->Children() && !query; ++i) {
+        TreeNode *folder = c->child(i);
         if (folder->Text() == QLatin1String("Tables"))
             continue;
         folder->setExpanded(true);
         QCoreApplication::processEvents();
-        for (int k = 0; k < folder->item()->childCount() && !query; ++k) {
-            TreeNode *n = m_tv.nodeOf(folder->item()->child(k));
+        for (int k = 0; k < folder->Children() && !query; ++k) {
+            TreeNode *n = folder->child(k);
             const int type = CTable(n).ObjectType();
             if (type == otView || type == otProcedure)
                 query = n;
