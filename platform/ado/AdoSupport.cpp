@@ -103,6 +103,8 @@ QString qualifiedName(const DialectFacts &d, const QString &catalog, const QStri
 std::unique_ptr<Driver> createDriver(const QString &provider)
 {
     const QString p = provider.trimmed();
+    if (auto registered = createRegisteredDriver(p.isEmpty() ? defaultProvider() : p))
+        return registered;
     if (p.isEmpty() || p.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
         p.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive))
         return std::make_unique<SqliteDriver>();

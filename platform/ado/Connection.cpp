@@ -520,14 +520,13 @@ int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &
             if (affected == 0)
                 affected = count();
         } catch (...) {
-            try {
-                if (own && d.inTransaction())
-                    d.rollbackTransaction();
-                else if (!own)
-                    d.rollbackToSavepoint(name);
-            } catch (const ComError &) {
-                // The engine may have ended the transaction itself; the change is gone either way.
-            }
+            goPastAndClear("the engine may have ended the transaction itself; the change is gone either way",
+                           [&] {
+                               if (own && d.inTransaction())
+                                   d.rollbackTransaction();
+                               else if (!own)
+                                   d.rollbackToSavepoint(name);
+                           });
             throw;
         }
         if (affected == 1) {
@@ -538,8 +537,9 @@ int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &
         } else if (own) {
             d.rollbackTransaction();
         } else {
+            // Rolled back to, the savepoint is ended: releasing it as well would fail the caller's
+            // transaction's save with the engine's "no such savepoint" in place of the conflict.
             d.rollbackToSavepoint(name);
-            d.releaseSavepoint(name);
         }
         return affected;
     });

@@ -635,52 +635,44 @@ QStringList CursorData::keyColumnNames() const
     return key.keyColumns;
 }
 
+std::vector<RecordField> CursorData::recordKey(const std::vector<Variant> &keyValues) const
+{
+    std::vector<RecordField> key;
+    const QStringList names = keyColumnNames();
+    for (int i = 0; i < names.size(); ++i)
+        key.push_back({names[i], keyColumnInfo(i), keyValues.at(size_t(i))});
+    return key;
+}
+
 QString CursorData::keyCondition(const std::vector<Variant> &keyValues, std::vector<Variant> &params) const
 {
-    const DialectFacts &d = driver->dialect();
-    QStringList parts;
-    const QStringList names = keyColumnNames();
-    for (int i = 0; i < names.size(); ++i) {
-        const Variant &v = keyValues.at(size_t(i));
-        if (v.isNull()) {
-            parts << quoteIdentifier(d, names[i]) + QStringLiteral(" IS NULL");
-            continue;
-        }
-        parts << quoteIdentifier(d, names[i]) + QStringLiteral(" = ") + keyMarker(i);
-        params.push_back(keyParam(v, i));
-    }
-    return parts.join(QStringLiteral(" AND "));
+    return driver->keyCondition(recordKey(keyValues), params);
+}
+
+const ColumnInfo &CursorData::keyColumnInfo(int keyColumn) const
+{
+    static const ColumnInfo unread = [] {
+        ColumnInfo c;
+        c.type = adEmpty;
+        return c;
+    }();
+    const QString name = keyColumnNames().value(keyColumn);
+    for (const ColumnInfo &c : columns)
+        if (c.baseColumn.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return unread;
 }
 
 QString CursorData::keyMarker(int keyColumn) const
 {
-    const QString name = keyColumnNames().value(keyColumn);
-    for (const ColumnInfo &c : columns)
-        if (c.baseColumn.compare(name, Qt::CaseInsensitive) == 0)
-            return driver->exactKeyMarker(c);
-    return QStringLiteral("?");
+    return driver->exactKeyMarker(keyColumnInfo(keyColumn));
 }
 
 Variant CursorData::keyParam(const Variant &stored, int keyColumn) const
 {
     if (stored.vt() != vbString)
         return stored;
-    const QString name = keyColumnNames().value(keyColumn);
-    for (const ColumnInfo &c : columns) {
-        if (c.baseColumn.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (c.type != adNumeric && c.type != adDecimal && c.type != adVarNumeric && c.type != adBigInt &&
-            c.type != adUnsignedBigInt)
-            return stored;
-        try {
-            const Variant typed = driver->fromStorage(stored, c);
-            return typed.vt() == vbDecimal ? typed : stored;
-        } catch (const ComError &) {
-            // Not a number after all: compared as it was read.
-            return stored;
-        }
-    }
-    return stored;
+    return driver->exactKeyValue(stored, keyColumnInfo(keyColumn));
 }
 
 void CursorData::loadNullKeys(const std::vector<uint32_t> &rowNumbers)

@@ -209,7 +209,9 @@ struct CursorData
     std::vector<Variant> reread(uint32_t rowNumber);
     // The key values of a row, in key column order.
     std::vector<Variant> keyOf(uint32_t rowNumber);
-    // SQL condition on the key with its values, for DML and reading again.
+    // The key's columns with these values, as a statement about the row names them.
+    std::vector<RecordField> recordKey(const std::vector<Variant> &keyValues) const;
+    // SQL condition on the key with its values, for reading a row again.
     QString keyCondition(const std::vector<Variant> &keyValues, std::vector<Variant> &params) const;
     QStringList keyColumnNames() const;
     void markDeleted(uint32_t rowNumber);
@@ -233,10 +235,11 @@ private:
     void loadList(const std::vector<uint32_t> &rowNumbers);
     // Rows whose single key is Null (SQLite lets a key hold one): no IN list finds them.
     void loadNullKeys(const std::vector<uint32_t> &rowNumbers);
-    // A key value as the engine compares it exactly: a number kept as text (ODBC) goes as the number, so
-    // that the engine does not compare it as a double.
+    // A key value as the engine compares it exactly (Driver::exactKeyValue), and its marker.
     Variant keyParam(const Variant &stored, int keyColumn) const;
     QString keyMarker(int keyColumn) const;
+    // The description of a key column among the fields; type adEmpty where the source does not read it.
+    const ColumnInfo &keyColumnInfo(int keyColumn) const;
     QString keyListSql() const;
     bool rerun(const std::unique_ptr<DriverResult> &statement, const std::vector<Variant> &params);
     // The key the fetch statement (or another key statement) stands on; false for a row without one.

@@ -62,6 +62,9 @@ struct DialectFacts
     // MySQL and MariaDB read a backslash in a quoted text as an escape, unless the session's sql_mode holds
     // NO_BACKSLASH_ESCAPES: then it is a character like any other ('C:\' is a whole literal).
     bool noBackslashEscapes = false;
+    // What follows an INSERT's table when the new row takes every column's default: SQLite and
+    // PostgreSQL "DEFAULT VALUES", MySQL "() VALUES ()".
+    QString insertAllDefaults = QStringLiteral("DEFAULT VALUES");
 };
 
 // One column of a result as the engine describes it.
@@ -122,6 +125,41 @@ struct TableKey
     QStringList keyColumns; // primary key columns when the row identity is not used
     QStringList autoIncrementColumns;
     bool hasKey() const { return usesRowId || !keyColumns.isEmpty(); }
+};
+
+// One field of a record as a statement about that record names it.
+struct RecordField
+{
+    QString column;  // the base table's column, unquoted
+    ColumnInfo info; // the field's description; type adEmpty for a key column the source does not read
+    Variant value;   // the value written, or the value read that the row must still hold
+};
+
+// A change of one record of a base table, which the driver writes as one statement
+// (Driver::recordStatement).
+struct RecordChange
+{
+    enum Kind { Insert, Update, Delete };
+    Kind kind = Update;
+    QString table;                   // the base table as a statement names it (quoted, qualified)
+    std::vector<RecordField> key;    // Update, Delete: the key's columns with the values read
+    std::vector<RecordField> values; // Insert, Update: the fields written, with their new values
+    // Update: the changed fields; Delete: every field read. Each must still hold the value read, or
+    // another user changed the row since and the statement finds none.
+    std::vector<RecordField> unchanged;
+    QStringList newKey; // Insert: the key's columns, which an engine that can gives back
+};
+
+// The statement of a record's change, with a value bound to each of its "?" markers in order.
+struct RecordStatement
+{
+    QString sql;
+    std::vector<Variant> params;
+    // Update, Delete: counts the rows the statement's condition finds, with its values.
+    QString countSql;
+    std::vector<Variant> countParams;
+    // Insert: the statement gives one row, the new row's values of RecordChange::newKey in order.
+    bool givesKey = false;
 };
 
 // One name-value pair of a connection's dynamic properties.
@@ -436,6 +474,17 @@ public:
     // The marker of a key value the engine must compare exactly with the column's values in a key list
     // or condition; "?" where the engine does (MariaDB compares a number given as text as a double).
     virtual QString exactKeyMarker(const ColumnInfo &) const { return QStringLiteral("?"); }
+    // The statement that writes one record's change: an INSERT of the fields given (every default when
+    // none is), an UPDATE of the changed fields, a DELETE; the last two find the row by its key and by
+    // what was read of it (exactlyEquals, Null compared as Null). Names are quoted by the dialect, values
+    // bound. The default writes the standard form; an engine that writes otherwise gives its own.
+    virtual RecordStatement recordStatement(const RecordChange &change) const;
+    // The condition on a row's key, each value added to `params`: a Null as "IS NULL", any other compared
+    // exactly (exactKeyMarker, exactKeyValue).
+    QString keyCondition(const std::vector<RecordField> &key, std::vector<Variant> &params) const;
+    // A stored key value as the engine compares it exactly: a number kept as text (ODBC) goes as the
+    // number, so that the engine does not compare it as a double.
+    Variant exactKeyValue(const Variant &stored, const ColumnInfo &info) const;
 
     // How rows of a base table are found again: its key or the engine's row identity. A table the
     // engine cannot find rows of again answers without a key, and its recordsets are read-only.
@@ -616,6 +665,15 @@ public:
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override
     {
         return m_inner->fromSlot(slot, column);
+    }
+    QString exactlyEquals(const QString &column, const ColumnInfo &info) const override
+    {
+        return m_inner->exactlyEquals(column, info);
+    }
+    QString exactKeyMarker(const ColumnInfo &info) const override { return m_inner->exactKeyMarker(info); }
+    RecordStatement recordStatement(const RecordChange &change) const override
+    {
+        return m_inner->recordStatement(change);
     }
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override
     {

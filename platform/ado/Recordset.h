@@ -197,7 +197,12 @@ private:
     bool engineView(LongOperation &op, const Criteria *criteria, const std::vector<int> &sortFields,
                     const std::vector<bool> &descending, std::vector<uint32_t> &view);
     void clearEdit();
+    // Saves the edit through the statements the driver writes, and keeps the cursor's rows up with it.
     void writeEdit();
+    void insertRecord(const std::vector<int> &changed);
+    // The new row's key where the INSERT gave none back.
+    std::vector<Variant> insertedKey(const std::vector<int> &changed) const;
+    void updateRecord(std::vector<int> changed);
     RowRef currentRow() const;
     std::vector<Variant> readUnderlying(uint32_t row) const;
     void setFromFabricated();

@@ -103,6 +103,11 @@ struct Handle
     // 付...), taking one character past its end for each, so such a text would arrive with characters it
     // never had; and it ends a wide text it reads at its first NUL.
     bool utf8Texts = false;
+    // MySQL and MariaDB on a connection whose texts are not UTF-8: its character set. A text holding
+    // bytes that are no UTF-8 (read from SQLite) has no wide form there (MariaDB's driver fails converting
+    // it, "Memory allocation error"), and its bytes would be read in this character set, as other
+    // characters: it is refused, saying why.
+    QString narrowCharset;
 };
 
 struct Environment
@@ -300,7 +305,7 @@ struct Bindings
     std::vector<SQLLEN> indicators;
 };
 
-void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b, bool utf8Texts)
+void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b, const Handle &dbc)
 {
     const size_t n = params.size();
     b.buffers.resize(n);
@@ -364,12 +369,21 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
                 size = 28;
                 const int point = int(text.indexOf(u'.'));
                 digits = SQLSMALLINT(point < 0 ? 0 : text.size() - point - 1);
-            } else if (utf8Texts) {
+            } else if (dbc.utf8Texts) {
                 const QString text = provider::textOfValue(v);
                 buf = provider::bytesOfText(text);
                 cType = SQL_C_CHAR;
                 sqlType = text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
                 size = SQLULEN(std::max<qsizetype>(text.size(), 1));
+            } else if (!dbc.narrowCharset.isEmpty() && v.vt() == vbString &&
+                       provider::holdsRawBytes(v.stringValue())) {
+                throw ProviderError(
+                    err::ProviderGeneric,
+                    QStringLiteral("The text holds bytes that are not UTF-8. The server takes "
+                                   "them as they are only on a connection whose character "
+                                   "set is utf8mb4, and this connection's is %1.")
+                        .arg(dbc.narrowCharset),
+                    kOdbcSource, QStringLiteral("22021"), 0);
             } else {
                 const QString text = provider::textOfValue(v);
                 buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -413,7 +427,7 @@ public:
             m_prepared = true;
             if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
                 raise(SQL_HANDLE_STMT, m_stmt->h);
-            bindParameters(m_stmt->h, m_params, m_bindings, m_stmt->parent->utf8Texts);
+            bindParameters(m_stmt->h, m_params, m_bindings, *m_stmt->parent);
             describe();
         } else {
             // Catalog functions run at once; their columns are known afterwards.
@@ -477,7 +491,7 @@ public:
         SQLFreeStmt(m_stmt->h, SQL_RESET_PARAMS);
         m_params = params;
         m_bindings = Bindings();
-        bindParameters(m_stmt->h, m_params, m_bindings, m_stmt->parent->utf8Texts);
+        bindParameters(m_stmt->h, m_params, m_bindings, *m_stmt->parent);
         m_started = false;
         m_done = false;
         m_affected = 0;
@@ -985,6 +999,10 @@ private:
             }
             switch (v.vt()) {
             case vbString:
+                // Bytes that are no UTF-8 would have the server refuse the whole array: the row is left to
+                // its own insert, which stores them where the column keeps bytes or says why not.
+                if (provider::holdsRawBytes(v.stringValue()))
+                    return false;
                 cell.text = provider::bytesOfText(v.stringValue());
                 break;
             case vbInteger:
@@ -1240,6 +1258,7 @@ void OdbcDriver::open(const OpenArguments &args)
         m_dialect.nullSafeEquals = QStringLiteral("<=>");
         m_dialect.rowValueLists = true;
         m_dialect.caseFreeOrder = QStringLiteral("CAST(LOWER(%1) AS BINARY)");
+        m_dialect.insertAllDefaults = QStringLiteral("() VALUES ()");
     } else if (isDbms("SQLite")) {
         m_dialect.nullSafeEquals = QStringLiteral("IS");
         m_dialect.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
@@ -1285,6 +1304,8 @@ void OdbcDriver::open(const OpenArguments &args)
         m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
         m_dialect.noBackslashEscapes =
             mode.split(u',').contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
+        if (!m_dbc->utf8Texts)
+            m_dbc->narrowCharset = sent.isEmpty() ? QStringLiteral("unknown") : sent;
     }
 }
 

@@ -1259,6 +1259,19 @@ QString PgDriver::exactlyEquals(const QString &column, const ColumnInfo &info) c
     return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
+RecordStatement PgDriver::recordStatement(const RecordChange &change) const
+{
+    RecordStatement s = Driver::recordStatement(change);
+    if (change.kind != RecordChange::Insert || change.newKey.isEmpty())
+        return s;
+    QStringList key;
+    for (const QString &k : change.newKey)
+        key << quoteIdentifier(m_dialect, k);
+    s.sql += QStringLiteral(" RETURNING ") + key.join(QStringLiteral(", "));
+    s.givesKey = true;
+    return s;
+}
+
 void PgDriver::beginTransaction(int isolationLevel)
 {
     Session &s = session();

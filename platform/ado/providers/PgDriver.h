@@ -38,6 +38,9 @@ public:
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
     QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
+    // A new row gives its key back: the sequence's last value may be another table's (a trigger's) and a
+    // key may come from any default.
+    RecordStatement recordStatement(const RecordChange &change) const override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;

@@ -89,11 +89,18 @@ void ProviderRegistration::reset()
     m_id = 0;
 }
 
+std::unique_ptr<Driver> createRegisteredDriver(const QString &provider)
+{
+    if (DriverFactory factory = registeredFactory(provider.trimmed()))
+        return factory();
+    return nullptr;
+}
+
 std::unique_ptr<Driver> createProviderDriver(const QString &provider)
 {
     const QString p = provider.trimmed();
-    if (DriverFactory factory = registeredFactory(p))
-        return factory();
+    if (auto registered = createRegisteredDriver(p))
+        return registered;
     auto is = [&p](const char *name) { return namesProvider(p, QLatin1String(name)); };
     if (is("PostgreSQL"))
         return std::make_unique<PgDriver>();

@@ -38,4 +38,6 @@ private:
 
 // The latest registration of a name wins while it is kept.
 ProviderRegistration registerProviderDriver(const QString &provider, DriverFactory factory);
+// The driver of the factory kept for a provider name, or nullptr where none is.
+std::unique_ptr<Driver> createRegisteredDriver(const QString &provider);
 } // namespace ado
