@@ -411,13 +411,17 @@ void SizeMemory::TypeChanged(int row, int paramCount, Variant &size, Variant &sc
 
 // ---- checks ----
 
-QString DesignFault(const std::vector<DesignRow> &rows)
+QString DesignFault(const std::vector<DesignRow> &rows, int *faultRow)
 {
     std::set<QString> names;
     int primaries = 0;
+    if (faultRow)
+        *faultRow = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DesignRow &row = rows[i];
         const QString place = QStringLiteral("Row %1").arg(i + 1);
+        if (faultRow)
+            *faultRow = int(i) + 1;
         if (row.name.trimmed().isEmpty())
             return place + QStringLiteral(": the column has no name.");
         if (!names.insert(row.name.toLower()).second)
@@ -429,6 +433,8 @@ QString DesignFault(const std::vector<DesignRow> &rows)
         if (row.unique == KeyMarker::Primary)
             ++primaries;
     }
+    if (faultRow)
+        *faultRow = 0;
     if (primaries > 1)
         return QStringLiteral("Only one column can be marked Primary: a table has one primary key.");
     return QString();

@@ -117,8 +117,9 @@ private:
 
 // ---- checks before anything is sent ----
 // The first fault of a design that no statement should see: an empty or repeated column name, a size or
-// scale that is not a whole number, two Primary rows. Empty when the design can go.
-QString DesignFault(const std::vector<DesignRow> &rows);
+// scale that is not a whole number, two Primary rows. Empty when the design can go. `row` gets the row
+// (from 1) the fault is of, 0 for a fault of the whole design.
+QString DesignFault(const std::vector<DesignRow> &rows, int *row = nullptr);
 
 // ---- statements ----
 // CREATE TABLE with a definition per row: quoted name, type text, " NOT NULL", " PRIMARY KEY" or

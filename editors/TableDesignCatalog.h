@@ -5,8 +5,11 @@
 
 #include "TableDesign.h"
 
+#include "ComError.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ado {
 class Connection;
@@ -33,10 +36,12 @@ std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &c
 // (DesignFault) or a type the provider cannot translate is refused before anything is sent. Where the
 // catalog cannot create tables, the CREATE TABLE statement goes to `runDdl` (run as it stands when none
 // is given). `schema`: where the engine has schemas, the one the table goes to (empty: the connection's
-// default).
+// default). `step` follows the item being made, for the title of a failure: "- Column " and the column's
+// name, "- Index " and the index's, "- Table " and the table's; empty once the table is made.
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
                      const QString &name, const std::vector<DesignRow> &rows,
-                     const std::function<void(const QString &)> &runDdl = {}, const QString &schema = {});
+                     const std::function<void(const QString &)> &runDdl = {}, const QString &schema = {},
+                     QString *step = nullptr);
 
 // The providers whose catalogs make no tables: their tables are made by statement at once.
 bool CatalogSkipped(const QString &driver);
@@ -54,12 +59,35 @@ void AddUniqueIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &
                     const std::function<void(const std::function<void()> &)> &attempt = {});
 
 // The Foreign column's choices: every single-column index of the catalog and schema (either may be
-// empty), as ReferenceList gives them.
+// empty), as ReferenceList gives them; from the dialect's statement `term` where it has one.
 std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
-                                                           const QString &schema);
+                                                           const QString &schema, const QString &term = {});
 
+// The dialect's own statements that list a table's columns, indexes and foreign keys under the schema
+// rowsets' column names; an empty one leaves its part to the schema rowset.
+struct StructureTerms
+{
+    QString columns;
+    QString indexes;
+    QString foreignKeys;
+};
+// A table's design rows as far as they could be read.
+struct StructureRead
+{
+    std::vector<DesignRow> rows;
+    // Every column was read: the rows describe the table and can be compared with a changed design.
+    bool complete = true;
+    // The first failure met; the rows read before it, or without the part that failed, are kept.
+    std::optional<ComError> failure;
+};
 // The design rows of a table: its columns in their order, the markers of its single-column unique
-// indexes and primary key, and its single-column foreign keys. `catalog` and `schema` may be empty.
+// indexes and primary key, and its single-column foreign keys. `catalog` and `schema` may be empty. A
+// failure ends only its own part: a row that fails ends the columns after it (the rows the rowset counted
+// beyond it stay empty), indexes or keys that cannot be read leave the columns without markers or
+// references.
+StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types, const QString &catalog,
+                                 const QString &schema, const QString &table, const StructureTerms &terms);
+// The same, raising the first failure.
 std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatalog &types,
                                            const QString &catalog, const QString &schema,
                                            const QString &table);

@@ -350,15 +350,29 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
             setStatusText(QStringLiteral("Retrieving table structure..."));
             {
                 WaitCursor wait;
-                try {
-                    loadRows(ReadSchemaStructure(*mcnn, m_types, catalog, schema, name));
-                } catch (const ComError &e) {
-                    Err().set(e);
+                // The dialect's own statements come first where it has them; the schema rowsets stand in
+                // for the others.
+                StructureTerms terms;
+                goPastAndClear("without the dialect's statements the schema rowsets are read", [&] {
+                    terms.columns = table->SqlTermS(QStringLiteral("SV_Columns"), false);
+                    terms.indexes = table->SqlTermS(QStringLiteral("SV_Indexes"), false);
+                    terms.foreignKeys = table->SqlTermS(QStringLiteral("SV_ForeignKeys"), false);
+                });
+                const StructureRead read = ReadTableStructure(*mcnn, m_types, catalog, schema, name, terms);
+                loadRows(read.rows);
+                // Rows that were not read cannot be compared with a changed design.
+                if (!read.complete)
+                    mfAlterable = false;
+                if (read.failure) {
+                    Err().set(*read.failure);
                     ShowError(QStringLiteral("Table Structure"));
                 }
                 // A provider without an indexes rowset offers no references.
                 goPastAndClear("a provider without a foreign-key rowset offers no references", [&] {
-                    const auto list = ReadReferenceList(*mcnn, catalog, schema);
+                    QString term;
+                    goPastAndClear("without the dialect's statement the schema rowset is read",
+                                   [&] { term = table->SqlTermS(QStringLiteral("SV_Indexes"), true); });
+                    const auto list = ReadReferenceList(*mcnn, catalog, schema, term);
                     auto format = std::make_shared<StdDataFormat>();
                     format->setType(StdDataFormat::fmtCustom);
                     format->setFormat(QStringLiteral("Options"));
@@ -536,13 +550,15 @@ std::vector<DesignRow> frmStruct::designRows() const
     return rows;
 }
 
-QString frmStruct::designFault(const std::vector<DesignRow> &rows) const
+QString frmStruct::designFault(const std::vector<DesignRow> &rows, int *faultRow) const
 {
-    const QString fault = DesignFault(rows);
+    const QString fault = DesignFault(rows, faultRow);
     if (!fault.isEmpty())
         return fault;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DesignRow &row = rows[i];
+        if (faultRow)
+            *faultRow = int(i) + 1;
         bool offered = false;
         for (const auto &[label, code] : m_types.labels)
             offered = offered || (label == row.typeLabel && code == row.typeCode);
@@ -561,6 +577,8 @@ QString frmStruct::designFault(const std::vector<DesignRow> &rows) const
             }
         }
     }
+    if (faultRow)
+        *faultRow = 0;
     return QString();
 }
 
@@ -762,9 +780,14 @@ void frmStruct::cmdCreateTable_Click()
                 mcnn = c->AdoConnection();
         });
         BuildTypeList();
-        const QString fault = designFault(designRows());
+        const std::vector<DesignRow> rows = designRows();
+        int faultRow = 0;
+        const QString fault = designFault(rows, &faultRow);
         if (!fault.isEmpty()) {
-            MsgBox(fault, vbInformation, QStringLiteral("Creating table - Table ") + name);
+            // Titled with the item the fault is of, as a refusal while the table is made is.
+            MsgBox(fault, vbInformation,
+                   faultRow > 0 ? QStringLiteral("Creating table - Column ") + rows[size_t(faultRow - 1)].name
+                                : QStringLiteral("Creating table - Table ") + name);
             return;
         }
         if (!mcnn) {
@@ -836,13 +859,18 @@ bool frmStruct::createInDatabase(const QString &name, const QString &schema)
 {
     auto catalog = std::make_shared<adox::Catalog>();
     bool created = false;
+    QString step = QStringLiteral("- Table ") + name;
     try {
         catalog->setActiveConnection(mcnn);
         CreateByCatalog(
-            catalog, m_types, name, designRows(), [this](const QString &sql) { RunDdl(sql); }, schema);
+            catalog, m_types, name, designRows(), [this](const QString &sql) { RunDdl(sql); }, schema, &step);
         created = true;
     } catch (const ComError &e) {
-        MsgBox(e.description(), vbInformation, QStringLiteral("Creating table - Table ") + name);
+        QString message = e.description();
+        if (mcnn->Provider() == QLatin1String("MSDAORA.1"))
+            message += QStringLiteral("\n\nYou are using Microsoft's Oracle provider. Try to use Oracle's "
+                                      "Oracle provider to do this task.");
+        MsgBox(message, vbInformation, QStringLiteral("Creating table ") + step);
     }
     refreshTree(name);
     return created;
@@ -1168,20 +1196,26 @@ void frmStruct::dropKeys(const std::shared_ptr<adox::Table> &tbl, const DesignRo
         key.setType(adox::adKeyPrimary);
         key.Columns().Append(oldRow.name);
         attempt(*mcnn, [&] { tbl->RebuildKey(key, false); });
-        return;
     }
-    // The column's own unique indexes and primary key go; other indexes of the column stay, since the
-    // designer does not show them.
-    std::vector<std::pair<QString, bool>> names;
-    for (const auto &ix : tbl->Indexes())
-        if ((ix->Unique() || ix->PrimaryKey()) && ix->Columns().Count() == 1 &&
-            ix->Columns().Item(0)->Name() == oldRow.name)
-            names.emplace_back(ix->Name(), ix->PrimaryKey());
-    for (const auto &[name, primary] : names) {
+    // Every index of the column alone goes, unique or not, primary or not. The list is read again after
+    // each drop: a table built anew renames the indexes the engine made for the keys of its definition.
+    const auto ofColumn = [&]() -> std::shared_ptr<adox::Index> {
+        tbl->Indexes().Refresh();
+        for (const auto &ix : tbl->Indexes())
+            if (ix->Columns().Count() == 1 &&
+                ix->Columns().Item(0)->Name().compare(oldRow.name, Qt::CaseInsensitive) == 0)
+                return ix;
+        return nullptr;
+    };
+    for (int left = tbl->Indexes().Count(); left > 0; --left) {
+        const std::shared_ptr<adox::Index> ix = ofColumn();
+        if (!ix)
+            break;
+        const QString name = ix->Name();
         try {
             attempt(*mcnn, [&] { tbl->Indexes().Delete(name); });
         } catch (const ComError &e) {
-            const QString statement = DropIndexStatement(m_types, tbl->Name(), name, primary);
+            const QString statement = DropIndexStatement(m_types, tbl->Name(), name, ix->PrimaryKey());
             if (statement.isEmpty())
                 throw;
             RunDdl(statement);

@@ -98,8 +98,8 @@ private:
     void setColumnSettings();
     void ReadRecordsetStructure(ado::Recordset &rec);
     // The first fault of the design (names, sizes, two Primary rows, a type this database does not
-    // offer); empty when it can go.
-    QString designFault(const std::vector<TableDesign::DesignRow> &rows) const;
+    // offer); empty when it can go. `row` gets the row (from 1) the fault is of, 0 for the whole design.
+    QString designFault(const std::vector<TableDesign::DesignRow> &rows, int *row = nullptr) const;
     // Runs a structure statement; a refusal goes to OfferManualEdit.
     void RunDdl(const QString &sql);
     // The refused statement offered for correction in the SQL editor; a correction runs instead, a
