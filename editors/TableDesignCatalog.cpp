@@ -1,6 +1,7 @@
 #include "TableDesignCatalog.h"
 
 #include "AdoEnums.h"
+#include "AlterExecutor.h"
 #include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
@@ -83,44 +84,26 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
                              boolOf(rs, "BEST_MATCH")});
         rs->Close();
     });
+    // The provider's dialect by its driver name, else by the engine behind it.
+    QString dbms;
+    goPast("an engine that does not tell its name is spoken to in the provider's dialect alone",
+           [&] { dbms = cnn.openDriver().providerFacts().dbmsName; });
     TypeCatalog catalog;
-    catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types);
+    catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types,
+                  ado::providerDialect(driver, dbms));
     goPast("an engine that tells no limit of its names gets the designer's names as they are made",
            [&] { catalog.maxNameLength = cnn.openDriver().dialect().maxIdentifierLength; });
-    // MariaDB and MySQL take 64 characters in a name; their ODBC drivers tell the bytes a table name may
-    // take in the widest character set, which is more.
-    if (driver == QLatin1String("~myodbc3.dll") && (catalog.maxNameLength <= 0 || catalog.maxNameLength > 64))
-        catalog.maxNameLength = 64;
+    // The dialect's limit where the engine tells a larger one (MySQL's drivers tell the bytes a name may
+    // take in the widest character set).
+    const int known = catalog.facts.maxIdentifierLength;
+    if (known > 0 && (catalog.maxNameLength <= 0 || catalog.maxNameLength > known))
+        catalog.maxNameLength = known;
     return catalog;
 }
 
-std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &catalog,
-                                         const TypeCatalog &types, const DesignRow &row)
-{
-    auto column = std::make_shared<adox::Column>();
-    column->setName(row.name);
-    column->setParentCatalog(catalog);
-    if (row.typeCode == 0) {
-        column->setType(ado::adInteger);
-        column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
-    } else {
-        column->setType(ado::DataTypeEnum(row.typeCode));
-    }
-    const bool sized = !row.size.isNull() && !row.size.isEmpty();
-    if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
-        // Precision and scale both reach the column; a scale left out would round every value.
-        column->setPrecision(CLng(row.size));
-        column->setNumericScale(row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale));
-    } else if (sized) {
-        column->setDefinedSize(CLng(row.size));
-    }
-    column->Properties().Item(QStringLiteral("Nullable")).setValue(row.nullable);
-    return column;
-}
-
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
-                     const QString &name, const std::vector<DesignRow> &rows,
-                     const std::function<void(const QString &)> &runDdl, const QString &schema, QString *step)
+                     const QString &name, const std::vector<DesignRow> &rows, const QString &schema,
+                     QString *step)
 {
     QString ownStep;
     QString &now = step ? *step : ownStep;
@@ -132,135 +115,11 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
             now = QStringLiteral("- Column ") + rows[size_t(faultRow - 1)].name;
         raiseError(vbErr::InvalidProcedureCall, fault);
     }
-    if (name.trimmed().isEmpty())
-        raiseError(vbErr::InvalidProcedureCall, QStringLiteral("The table has no name."));
-    auto table = std::make_shared<adox::Table>();
-    table->setName(name);
-    table->setSchemaName(schema);
-    table->setParentCatalog(catalog);
-    for (const DesignRow &row : rows) {
-        now = QStringLiteral("- Column ") + row.name;
-        // Every type is translated first, so no table is made with a column the provider cannot type; a
-        // numbered column is the catalog's to make on each engine.
-        if (row.typeCode != 0)
-            types.ColumnTypeText(row);
-        table->Columns().Append(MakeColumn(catalog, types, row));
-        if (row.unique != KeyMarker::None) {
-            auto index = std::make_shared<adox::Index>();
-            const bool primary = row.unique == KeyMarker::Primary;
-            index->setName(
-                types.ObjectName(primary ? QStringLiteral("PK_") : QStringLiteral("UK_"), name, row.name));
-            now = QStringLiteral("- Index ") + index->Name();
-            index->setUnique(true);
-            index->setPrimaryKey(primary);
-            index->Columns().Append(row.name);
-            table->Indexes().Append(index);
-        }
-    }
-    now = QStringLiteral("- Table ") + name;
-    const auto run = [&](const QString &statement) {
-        if (runDdl)
-            runDdl(statement);
-        else
-            catalog->ActiveConnection()->runScript({statement});
-    };
-    try {
-        // These providers' catalogs make no tables: the statement does.
-        if (CatalogSkipped(types.driver))
-            raiseError(3251, QStringLiteral("The provider's catalog makes no tables."));
-        try {
-            catalog->Tables().Append(table);
-        } catch (const ComError &e) {
-            // SQL Server's catalog takes a column name it cannot read for no column at all: once more with
-            // every name between double quotes.
-            if (types.driver != QLatin1String("SQLOLEDB.1") ||
-                e.number() != ado::err::ProviderNotInCollection)
-                throw;
-            Err().Clear();
-            const auto quoted = [](const QString &n) { return u'"' + n + u'"'; };
-            for (const auto &c : table->Columns())
-                c->setName(quoted(c->Name()));
-            for (const auto &ix : table->Indexes())
-                for (const auto &c : ix->Columns())
-                    c->setName(quoted(c->Name()));
-            catalog->Tables().Append(table);
-        }
-        now.clear();
-        return;
-    } catch (const ComError &e) {
-        if (e.number() != 3251)
-            throw;
-        // The statement names no schema: the table would land in another place than asked for.
-        if (!schema.isEmpty())
-            throw;
-    }
-    run(CreateTableStatement(types, name, rows));
-    catalog->Tables().Refresh();
-    // Where the statement declares only the primary key, the unique columns get their indexes after it.
-    if (types.driver == QLatin1String("Advantage.OLEDB.1")) {
-        std::shared_ptr<adox::Table> made;
-        goPast("a table the catalog does not know yet gets its indexes by statement",
-               [&] { made = catalog->Tables().Item(name); });
-        if (!made) {
-            made = std::make_shared<adox::Table>();
-            made->setName(name);
-        }
-        for (const DesignRow &row : rows)
-            if (row.unique == KeyMarker::Unique)
-                AddUniqueIndex(made, types, row.name, false, run);
-    }
-    now.clear();
-}
-
-bool CatalogSkipped(const QString &driver)
-{
-    return driver == QLatin1String("ASAProv.80") || driver == QLatin1String("~DBODBC8.DLL") ||
-           driver == QLatin1String("OraOLEDB.Oracle.1");
-}
-
-void AppendIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types,
-                 const std::shared_ptr<adox::Index> &index,
-                 const std::function<void(const QString &)> &runDdl,
-                 const std::function<void(const std::function<void()> &)> &attempt)
-{
-    try {
-        if (types.driver == QLatin1String("ASAProv.80") || types.driver == QLatin1String("~DBODBC8.DLL"))
-            raiseError(3251, QStringLiteral("The provider's catalog makes no indexes."));
-        // A table the catalog does not know (one just made by statement) has no indexes to append to.
-        if (!tbl->stored())
-            raiseError(3265, QStringLiteral("The catalog does not know the table \"%1\".").arg(tbl->Name()));
-        const auto append = [&] { tbl->Indexes().Append(index); };
-        if (attempt)
-            attempt(append);
-        else
-            append();
-        return;
-    } catch (const ComError &e) {
-        if (e.number() != 3251 && e.number() != 3265)
-            throw;
-    }
-    QStringList columns;
-    for (const auto &c : index->Columns())
-        columns << c->Name() +
-                       (c->SortOrder() == adox::adSortDescending ? QStringLiteral(" DESC") : QString());
-    const QString statement =
-        AddIndexStatement(types, tbl->Name(), index->Name(), columns, index->Unique(), index->PrimaryKey());
-    if (statement.isEmpty())
-        raiseError(3251,
-                   QStringLiteral("The provider has no statement for the index \"%1\".").arg(index->Name()));
-    runDdl(statement);
-}
-
-void AddUniqueIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types, const QString &column,
-                    bool primary, const std::function<void(const QString &)> &runDdl,
-                    const std::function<void(const std::function<void()> &)> &attempt)
-{
-    auto index = std::make_shared<adox::Index>();
-    index->setName(types.ObjectName(QStringLiteral("UK_"), tbl->Name(), column));
-    index->setUnique(true);
-    index->setPrimaryKey(primary);
-    index->Columns().Append(column);
-    AppendIndex(tbl, types, index, runDdl, attempt);
+    adox::AlterExecutor executor(catalog->ActiveConnection(), types.statements(), name, schema);
+    const adox::AlterReport report = executor.run({CreateChange(types, name, rows)});
+    now = report.step;
+    if (report.error)
+        throw *report.error;
 }
 
 std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
@@ -288,7 +147,7 @@ StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types,
             out.failure = Err().toComError();
         Err().Clear();
     };
-    const bool mysql = types.driver == QLatin1String("~myodbc3.dll");
+    const bool mysql = types.facts.structureByShow;
 
     // The columns, in the rowset's order until a row fails: that row is kept with what it gave, the
     // rows after it are left empty (as many as the rowset counts), and the design cannot be altered.

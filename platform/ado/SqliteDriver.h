@@ -68,6 +68,7 @@ public:
     void compactInto(const QString &destination) override;
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
     std::unique_ptr<Driver> openAnother() const override;
+    std::unique_ptr<Driver> openAnotherForChanges() const override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
@@ -99,6 +100,8 @@ private:
     QString m_catalog = QStringLiteral("main");
     int m_mode = adModeUnknown;
     struct StepAside;
+    // A second connection to this file, opened in `mode`.
+    std::unique_ptr<Driver> openSecond(int mode) const;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
 };

@@ -568,6 +568,114 @@ TEST_P(DesignerWindowDb, RemovingTheUniqueMarkerDropsEveryIndexOfTheColumnAlone)
     EXPECT_EQ(rows(), before);
 }
 
+// An alter that takes long runs aside: the window keeps running its timers, takes no keys or clicks in the
+// design and no second start, and Cancel stops the work with the table as it was; a window closed while
+// the work goes on waits for it, then closes, the table altered.
+TEST_P(DesignerWindowDb, ALongAlterRunsAsideStopsOnCancelAndIsWaitedForOnClose)
+{
+    using H = DesignerHarness;
+    const int rows = 400000;
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_big")); });
+    Err().Clear();
+    cnn().Execute(
+        QStringLiteral("CREATE TABLE dw_big (id INTEGER NOT NULL PRIMARY KEY, n INTEGER, s VARCHAR(40))"));
+    if (postgres())
+        cnn().Execute(
+            QStringLiteral("INSERT INTO dw_big SELECT v, v * 7, 'name ' || v FROM generate_series(1, %1) v")
+                .arg(rows));
+    else if (mariadb())
+        cnn().Execute(
+            QStringLiteral("INSERT INTO dw_big SELECT seq, seq * 7, CONCAT('name ', seq) FROM seq_1_to_%1")
+                .arg(rows));
+    else
+        cnn().Execute(
+            QStringLiteral("INSERT INTO dw_big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM "
+                           "k WHERE v < %1) SELECT v, v * 7, 'name ' || v FROM k")
+                .arg(rows));
+    cnn().Execute(QStringLiteral("CREATE INDEX dw_big_n ON dw_big (n)"));
+    const QStringList shape = structure(QStringLiteral("dw_big"));
+    const auto sample = [&] {
+        return rows == CLng(scalar(QStringLiteral("SELECT count(*) FROM dw_big WHERE n = id * 7")))
+                   ? QStringLiteral("every row")
+                   : QStringLiteral("rows lost");
+    };
+
+    // The work shows by the Cancel button, which the window shows while it goes on.
+    const auto cancelButton = [](frmStruct *w) {
+        return w->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    };
+    const auto busy = [&](frmStruct *w) { return cancelButton(w) && cancelButton(w)->isVisible(); };
+    // The retype of n rewrites every row.
+    const auto retype = [&](frmStruct *f) {
+        H::edit(f, H::rowOf(f, QStringLiteral("n")), 2, QStringLiteral("Double"));
+    };
+    frmStruct *f = m_harness->design(QStringLiteral("dw_big"));
+    ASSERT_TRUE(f);
+    H::bringUp(f);
+    retype(f);
+    const QString nameBefore = f->grd1()->Text(1, 1);
+    int ticks = 0;
+    bool alterEnabled = true;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!busy(f))
+            return;
+        if (++ticks == 1) {
+            // A click and keys in the design, and the button that would start again.
+            H::clickCell(f, 1, 1);
+            QTest::keyClicks(f->grd1(), QStringLiteral("typed"));
+            alterEnabled = f->cmdAlterTable()->isEnabled();
+            QTest::mouseClick(f->cmdAlterTable(), Qt::LeftButton);
+        }
+        if (ticks == 3)
+            QTest::mouseClick(cancelButton(f), Qt::LeftButton);
+    });
+    during.start(5);
+    {
+        ScopedScriptedPresenter script;
+        H::clickButton(f->cmdAlterTable());
+        EXPECT_TRUE(H::told(*script, QStringLiteral("Alter Table was stopped")))
+            << script->lastMessage().prompt.toStdString();
+        EXPECT_FALSE(H::told(*script, QStringLiteral("Table altered")));
+    }
+    during.stop();
+    EXPECT_GE(ticks, 3) << "the window's timer ran while the table was altered";
+    EXPECT_FALSE(alterEnabled) << "no second start";
+    EXPECT_EQ(f->grd1()->Text(1, 1), nameBefore) << "the design took no keys";
+    EXPECT_TRUE(f->Caption().endsWith(u'*')) << "the design stays as the user left it";
+    EXPECT_FALSE(busy(f));
+    EXPECT_EQ(structure(QStringLiteral("dw_big")), shape);
+    EXPECT_EQ(sample(), QStringLiteral("every row"));
+
+    // Closed while the work goes on: the window stays until it has ended.
+    QPointer<frmStruct> window = f;
+    bool stayedWhileBusy = false;
+    ticks = 0;
+    QObject::disconnect(&during, nullptr, nullptr, nullptr);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!window || !busy(window) || ++ticks != 2)
+            return;
+        window->Unload();
+        stayedWhileBusy = window && window->Visible() && !window->isUnloading();
+    });
+    during.start(5);
+    {
+        ScopedScriptedPresenter script;
+        H::clickButton(f->cmdAlterTable());
+        EXPECT_TRUE(H::told(*script, QStringLiteral("Table altered")))
+            << script->lastMessage().prompt.toStdString();
+    }
+    during.stop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stayedWhileBusy);
+    EXPECT_TRUE(!window || window->isUnloading()) << "the window closes once the work has ended";
+    EXPECT_TRUE(
+        lineOf(structure(QStringLiteral("dw_big")), QStringLiteral("n")).startsWith(QLatin1String("n 5 ")));
+    EXPECT_EQ(sample(), QStringLiteral("every row"));
+    goPastAndClear("the test's table goes", [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_big")); });
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesignerWindowDb, ::testing::ValuesIn(engines()),

@@ -78,6 +78,7 @@ public:
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
     std::unique_ptr<Driver> openAnother() const override;
+    std::unique_ptr<Driver> openAnotherForChanges() const override;
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);
