@@ -161,8 +161,9 @@ frmStruct *frmStruct::create()
 frmStruct *frmStruct::sharedInstance()
 {
     QPointer<frmStruct> &instance = sharedPtr();
-    // A window on its way out (its deletion waits for the event loop) cannot be shown again.
-    if (!instance || instance->isUnloading())
+    // A window on its way out (its deletion waits for the event loop) cannot be shown again, nor one that
+    // is making its table.
+    if (!instance || instance->isUnloading() || instance->busy())
         instance = create();
     return instance;
 }
@@ -242,6 +243,9 @@ void frmStruct::BuildTypeList()
 bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     std::shared_ptr<ado::Recordset> rec)
 {
+    // A design being made stays as it is until its work has ended.
+    if (m_work)
+        return false;
     Load();
     mfAppend = false;
     m_readOnly = false;
