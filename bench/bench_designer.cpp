@@ -148,17 +148,30 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-// The change the designer makes of a row whose text "s" is widened to 60 and made NOT NULL.
-adox::AlterChange widening()
+// The change the designer makes of a row whose whole number "n" becomes a "Double": every engine writes
+// every row again.
+adox::AlterChange retyping()
 {
     adox::AlterChange c;
     c.kind = adox::AlterChange::ChangeColumn;
-    c.column = c.newName = QStringLiteral("s");
-    c.typeText = QStringLiteral("VARCHAR(60)");
-    c.typeChanged = c.nullChanged = true;
-    c.nullable = false;
+    c.column = c.newName = QStringLiteral("n");
+    c.typeText = QStringLiteral("DOUBLE PRECISION");
+    c.typeChanged = true;
+    c.nullable = true;
     return c;
 }
+
+// The same retype written by hand for the shell.
+const char *const kRetypeByHand = R"(PRAGMA foreign_keys = OFF;
+BEGIN;
+CREATE TABLE wide_new (id INTEGER PRIMARY KEY, n DOUBLE PRECISION, r REAL, s VARCHAR(40), t TEXT DEFAULT 'x', d DATETIME);
+INSERT INTO wide_new (rowid, id, n, r, s, t, d) SELECT rowid, id, n, r, s, t, d FROM wide;
+DROP TABLE wide;
+ALTER TABLE wide_new RENAME TO wide;
+CREATE INDEX ix_wide_s ON wide (s);
+PRAGMA foreign_key_check;
+COMMIT;
+)";
 
 // The table "bd_<suffix>" of kRows rows on a server (the columns of "wide"), made anew.
 void serverTable(ado::Connection &cnn, Engine engine, const QString &name)
@@ -170,13 +183,14 @@ void serverTable(ado::Connection &cnn, Engine engine, const QString &name)
                        "VARCHAR(40), t VARCHAR(200) DEFAULT 'x', d DATE)")
             .arg(name));
     if (engine == postgres)
-        cnn.Execute(QStringLiteral(
-                        "INSERT INTO %1 SELECT v, v * 13 %% 1000003, v / 7.0, 'name ' || lpad(((v * 7919) %% "
-                        "%2)::text, 8, '0'), 'a longer text for row ' || v || ' of the table', DATE "
-                        "'2000-01-01' + (v %% 9000) FROM generate_series(1, %2) v")
-                        .arg(name)
-                        .arg(kRows)
-                        .replace(QStringLiteral("%%"), QStringLiteral("%")));
+        cnn.Execute(
+            QStringLiteral(
+                "INSERT INTO %1 SELECT v, v * 13 %% 1000003, v / 7.0, 'name ' || lpad(((v::bigint * 7919) %% "
+                "%2)::text, 8, '0'), 'a longer text for row ' || v || ' of the table', DATE "
+                "'2000-01-01' + (v %% 9000) FROM generate_series(1, %2) v")
+                .arg(name)
+                .arg(kRows)
+                .replace(QStringLiteral("%%"), QStringLiteral("%")));
     else
         cnn.Execute(QStringLiteral(
                         "INSERT INTO %1 SELECT seq, seq * 13 %% 1000003, seq / 7.0, CONCAT('name ', "
@@ -250,7 +264,7 @@ double clientMs(Engine engine, const QString &target, const QString &statement)
     return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0 ? ms : -1;
 }
 
-// The designer's widening of "s" on `engine`, aside or on this thread (`aside`), against the engine's
+// The designer's retype of "n" on `engine`, aside or on this thread (`aside`), against the engine's
 // client on a second copy: `ours_ms`, `client_ms`, `ratio` (ours over the client's) and the longest wait of
 // the event loop meanwhile (`longest_wait_ms`, `longest_wait_cpu_ms`).
 void BM_AlterTable(benchmark::State &state, Engine engine, bool aside)
@@ -275,7 +289,7 @@ void BM_AlterTable(benchmark::State &state, Engine engine, bool aside)
             statement = dir->filePath(QStringLiteral("rebuild.sql"));
             QFile out(statement);
             out.open(QIODevice::WriteOnly);
-            out.write(kByHand);
+            out.write(kRetypeByHand);
             out.close();
             cnn = std::make_shared<ado::Connection>();
             cnn->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(ourFile));
@@ -284,10 +298,11 @@ void BM_AlterTable(benchmark::State &state, Engine engine, bool aside)
             ours = QStringLiteral("bd_ours");
             serverTable(*cnn, engine, ours);
             serverTable(*cnn, engine, QStringLiteral("bd_theirs"));
-            statement = engine == postgres
-                            ? QStringLiteral("ALTER TABLE bd_theirs ALTER COLUMN s TYPE VARCHAR(60) USING "
-                                             "s::VARCHAR(60), ALTER COLUMN s SET NOT NULL")
-                            : QStringLiteral("ALTER TABLE bd_theirs CHANGE s s VARCHAR(60) NOT NULL");
+            statement =
+                engine == postgres
+                    ? QStringLiteral("ALTER TABLE bd_theirs ALTER COLUMN n TYPE DOUBLE PRECISION USING "
+                                     "n::DOUBLE PRECISION")
+                    : QStringLiteral("ALTER TABLE bd_theirs CHANGE n n DOUBLE PRECISION NULL");
         }
         const ado::DialectFacts &facts =
             ado::providerDialect(cnn->Provider(), cnn->openDriver().providerFacts().dbmsName);
@@ -303,10 +318,10 @@ void BM_AlterTable(benchmark::State &state, Engine engine, bool aside)
             [&] {
                 if (aside) {
                     adox::AlterRun run(cnn, statements, ours);
-                    report = run.run({widening()});
+                    report = run.run({retyping()});
                 } else {
                     adox::AlterExecutor executor(cnn, statements, ours);
-                    report = executor.run({widening()});
+                    report = executor.run({retyping()});
                 }
                 done = true;
             },

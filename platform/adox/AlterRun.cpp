@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace adox {
@@ -97,12 +99,15 @@ AlterReport AlterRun::run(const std::vector<AlterChange> &plan)
             this, [this, index, count, what] { emit progress(index, count, what); }, Qt::QueuedConnection);
     });
     emit started(true);
-    std::atomic<bool> done{false};
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
     std::thread worker([&] {
         report = executor.run(plan);
-        done.store(true);
+        finished.set_value();
     });
-    while (!done.load())
+    // The thread sleeps between the turns of its event loop, so that the work has the processor.
+    while (done.wait_for(std::chrono::milliseconds(ado::LongOperation::stepMilliseconds)) !=
+           std::future_status::ready)
         ado::LongOperation::runEvents();
     worker.join();
     // The progress posted last is not shown after the end.
