@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Driver.h"
 #include "Field.h"
+#include "ProviderError.h"
 #include "Recordset.h"
 
 #include <algorithm>
@@ -13,10 +14,13 @@ namespace ExportCore {
 namespace {
 
 // A bulk batch is sent once it holds this many records or its records took this long to read: large
-// enough that the statements around it cost little, small enough that the engine takes it in a few tens
-// of milliseconds, which is how long the event loop then waits.
+// enough that the savepoint and the statements around it cost little; the event loop runs while the
+// engine takes it. A streaming batch (PostgreSQL's COPY) is stored while it is read, so it may be longer.
 constexpr int kBulkRows = 5000;
-constexpr int kBulkMilliseconds = 25;
+constexpr int kBulkMilliseconds = 50;
+constexpr int kStreamingRows = 50000;
+constexpr int kStreamingMilliseconds = 500;
+const QString kSavepoint = QStringLiteral("export_batch");
 // Values an INSERT binds at most: every engine takes this many.
 constexpr int kMostParameters = 30000;
 
@@ -43,7 +47,11 @@ Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::
 {
 }
 
-Transfer::~Transfer() = default;
+Transfer::~Transfer()
+{
+    goPastAndClear("a transfer dropped with a batch in flight ends with it; the caller rolls back its work",
+                   [&] { settleInflight(); });
+}
 
 QString Transfer::DestinationName() const
 {
@@ -66,14 +74,14 @@ QString Transfer::insertStatement(int rows) const
         .arg(DestinationName(), columns.join(u','), QStringList(QList<QString>(rows, row)).join(u','));
 }
 
-std::vector<Variant> Transfer::currentValues() const
+const std::vector<Variant> &Transfer::currentValues()
 {
-    std::vector<Variant> values;
-    values.reserve(m_map.size());
+    // One buffer for every record: a million records would otherwise make and drop a million of them.
+    m_values.clear();
     ado::Fields &fields = m_source->Fields();
     for (const ColumnPair &p : m_map)
-        values.push_back(fields.Item(Variant(int32_t(p.sourceField)))->Value());
-    return values;
+        m_values.push_back(fields.Item(Variant(int32_t(p.sourceField)))->Value());
+    return m_values;
 }
 
 void Transfer::Start()
@@ -107,13 +115,19 @@ void Transfer::Start()
     // Without savepoints a refused batch could leave part of itself behind, which the record-by-record
     // retry would then write twice: such a destination gets one record a statement.
     m_statementRows = m_savepoints ? std::clamp(kMostParameters / int(m_map.size()), 1, m_batchSize) : 1;
-    if (m_savepoints) {
-        const ado::DialectFacts &dialect = d.dialect();
-        QStringList columns;
-        for (const ColumnPair &p : m_map)
-            columns << ado::quoteIdentifier(dialect, p.destination);
+    QStringList columns;
+    for (const ColumnPair &p : m_map)
+        columns << ado::quoteIdentifier(d.dialect(), p.destination);
+    m_checks = d.valueChecks(DestinationName(), columns);
+    if (m_savepoints && m_batchSize > 1)
         m_bulk = d.bulkAppender(DestinationName(), columns);
-    }
+    // Rows may go to the engine while more are read only where reading them does not use the
+    // destination's connection too.
+    const bool apart = m_source->ActiveConnection() != m_destination;
+    m_streaming = m_bulk && apart && m_bulk->streams();
+    m_overlap = m_bulk && apart && !m_streaming && m_bulk->overlaps();
+    if (m_bulk)
+        m_bulk->setStreaming(m_streaming);
     if (!m_source->BOF() || !m_source->EOF_())
         m_source->MoveFirst();
 }
@@ -136,51 +150,117 @@ bool Transfer::addRecord(const std::vector<Variant> &values)
     }
 }
 
+void Transfer::RequestStop()
+{
+    m_stopRequested = true;
+    if (m_sending && m_destination)
+        goPastAndClear(
+            "a destination that cannot be interrupted ends its statement first; the export stops then",
+            [&] { m_destination->openDriver().interrupt(); });
+}
+
 bool Transfer::undoable(const std::function<void()> &work)
 {
     ado::Driver &d = m_destination->openDriver();
-    const QString savepoint = QStringLiteral("export_batch");
+    const QString &savepoint = kSavepoint;
     bool opened = false;
     try {
         if (m_savepoints) {
             d.savepoint(savepoint);
             opened = true;
         }
+        m_sending = true;
         work();
+        m_sending = false;
         if (opened)
             d.releaseSavepoint(savepoint);
         return true;
     } catch (const ComError &e) {
+        m_sending = false;
         m_lastError = e.description();
-        if (opened) {
+        m_lost = IsConnectionLost(e);
+        if (opened && !m_lost) {
+            // Undoing to the savepoint also ends it.
             try {
                 d.rollbackToSavepoint(savepoint);
-                d.releaseSavepoint(savepoint);
             } catch (const ComError &undo) {
                 // The savepoint cannot be reached: the transaction is lost, and the refusal says why.
                 m_lastError += QStringLiteral("\n") + undo.description();
+                m_lost = IsConnectionLost(undo);
             }
         }
         return false;
     }
 }
 
+bool Transfer::IsConnectionLost(const ComError &e)
+{
+    const auto *provider = dynamic_cast<const ado::ProviderError *>(&e);
+    if (!provider)
+        return false;
+    // SQLSTATE class 08 is a connection exception; MySQL's and MariaDB's drivers tell a server gone
+    // away (2006) or a connection lost during a statement (2013) by their own numbers.
+    return provider->sqlState().startsWith(QLatin1String("08")) || provider->nativeError() == 2006 ||
+           provider->nativeError() == 2013;
+}
+
+QString Transfer::refusalOf(const std::vector<Variant> &values) const
+{
+    for (std::size_t i = 0; i < m_checks.size() && i < values.size(); ++i)
+        if (m_checks[i])
+            if (QString why = m_checks[i](values[i]); !why.isEmpty())
+                return why;
+    return {};
+}
+
 bool Transfer::insert(int rows, const std::vector<Variant> &values)
 {
     if (m_records)
         return addRecord(values);
+    if (rows == 1) {
+        // A value the destination would change is refused here, as the engine refuses one it cannot hold.
+        if (QString why = refusalOf(values); !why.isEmpty()) {
+            m_lastError = why;
+            m_lost = false;
+            return false;
+        }
+    }
     return undoable([&] { m_destination->run(insertStatement(rows), values); });
 }
 
 bool Transfer::addPending(const std::vector<Variant> &values)
 {
+    // A record the destination would change goes on its own, where it is refused.
+    if (!refusalOf(values).isEmpty())
+        return false;
     if (m_pendingRows == 0) {
         m_pendingStart = m_source->Bookmark();
         m_pendingSince.start();
     }
-    if (m_bulk) {
-        if (!m_bulk->add(values.data()))
+    if (m_streaming && !m_batchOpen) {
+        // The batch's savepoint comes before its first row, which may go to the engine at once.
+        try {
+            m_destination->openDriver().savepoint(kSavepoint);
+        } catch (const ComError &e) {
+            m_lastError = e.description();
+            m_lost = IsConnectionLost(e);
             return false;
+        }
+        m_batchOpen = true;
+    }
+    if (m_bulk) {
+        try {
+            if (!m_bulk->add(values.data()))
+                return false;
+        } catch (const ComError &e) {
+            // A streaming batch that could not go on (its connection lost): it goes again from its start.
+            m_bulk->discard();
+            batchRefused(e);
+            batchDone(false, m_pendingStart, m_pendingRows);
+            m_pending.clear();
+            m_pendingRows = 0;
+            return false;
+        }
     } else {
         m_pending.insert(m_pending.end(), values.begin(), values.end());
     }
@@ -190,69 +270,213 @@ bool Transfer::addPending(const std::vector<Variant> &values)
 
 bool Transfer::flushBulk()
 {
-    if (undoable([&] { m_bulk->flush(); }))
+    try {
+        if (!m_batchOpen) {
+            m_destination->openDriver().savepoint(kSavepoint);
+            m_batchOpen = true;
+        }
+        m_sending = true;
+        m_bulk->flush();
+        m_sending = false;
+        closeBatch(true);
         return true;
-    m_bulk->discard(); // when the savepoint was refused, the batch was never sent
-    return false;
+    } catch (const ComError &e) {
+        m_bulk->discard();
+        batchRefused(e);
+        return false;
+    }
+}
+
+void Transfer::batchRefused(const ComError &e)
+{
+    m_sending = false;
+    m_lastError = e.description();
+    m_lost = IsConnectionLost(e);
+    if (m_lost) {
+        m_batchOpen = false;
+        return;
+    }
+    try {
+        closeBatch(false);
+    } catch (const ComError &undo) {
+        // The savepoint cannot be reached: the transaction is lost, and the refusal says why.
+        m_lastError += QStringLiteral("\n") + undo.description();
+        m_lost = IsConnectionLost(undo);
+    }
+}
+
+void Transfer::closeBatch(bool keep)
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    ado::Driver &d = m_destination->openDriver();
+    // Undoing to the savepoint also ends it.
+    if (keep)
+        d.releaseSavepoint(kSavepoint);
+    else
+        d.rollbackToSavepoint(kSavepoint);
 }
 
 void Transfer::flushPending()
 {
     if (m_pendingRows == 0)
         return;
-    const bool sent = m_bulk ? flushBulk() : insert(m_pendingRows, m_pending);
-    if (sent) {
-        m_copied += m_pendingRows;
-        if (m_goodRows > 0) {
-            m_goodRows = std::max(0, m_goodRows - m_pendingRows);
-            if (m_goodRows == 0)
-                m_oneByOne = 1;
-        }
-    } else {
-        // Refused: the same records one by one, to tell which one; where the engine named the record,
-        // those before it go again as a batch.
-        m_source->setBookmark(m_pendingStart);
-        const int refused = m_bulk ? m_bulk->refusedRow() : 0;
-        m_goodRows = 0;
-        if (refused > 1 && refused <= m_pendingRows)
-            m_goodRows = refused - 1;
-        else
-            m_oneByOne = refused == 1 ? 1 : m_pendingRows;
+    if (m_overlap) {
+        sendOverlapped();
+        return;
     }
+    const bool sent = m_bulk ? flushBulk() : insert(m_pendingRows, m_pending);
+    batchDone(sent, m_pendingStart, m_pendingRows);
     m_pending.clear();
     m_pendingRows = 0;
 }
 
+void Transfer::batchDone(bool sent, const Variant &start, int rows)
+{
+    if (sent) {
+        m_copied += rows;
+        if (m_goodRows > 0) {
+            m_goodRows = std::max(0, m_goodRows - rows);
+            if (m_goodRows == 0)
+                m_oneByOne = 1;
+        }
+    } else if (m_lost || m_stopRequested) {
+        // No record is to blame: the whole batch goes again once the connection is back or the export
+        // goes on.
+        m_source->setBookmark(start);
+        if (m_bulk)
+            m_bulk->discard();
+    } else {
+        // Refused: the same records one by one, to tell which one; where the engine named the record,
+        // those before it go again as a batch.
+        m_source->setBookmark(start);
+        const int refused = m_bulk ? m_bulk->refusedRow() : 0;
+        m_goodRows = 0;
+        if (refused > 1 && refused <= rows)
+            m_goodRows = refused - 1;
+        else
+            m_oneByOne = refused == 1 ? 1 : rows;
+    }
+}
+
+void Transfer::sendOverlapped()
+{
+    // The batch before is stored first: refused, it goes again from its first record, and so does this
+    // one, which was read after it.
+    if (!settleInflight())
+        return;
+    try {
+        m_destination->openDriver().savepoint(kSavepoint);
+        m_batchOpen = true;
+        m_bulk->send();
+    } catch (const ComError &e) {
+        m_lastError = e.description();
+        m_lost = IsConnectionLost(e);
+        m_bulk->discard();
+        goPastAndClear("the refusal of the batch's start is what the user is told",
+                       [&] { closeBatch(false); });
+        m_batchOpen = false;
+        batchDone(false, m_pendingStart, m_pendingRows);
+        m_pending.clear();
+        m_pendingRows = 0;
+        return;
+    }
+    m_inflight = true;
+    m_sending = true; // what a Stop interrupts
+    m_inflightStart = m_pendingStart;
+    m_inflightRows = m_pendingRows;
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
+bool Transfer::settleInflight()
+{
+    if (!m_inflight)
+        return true;
+    m_inflight = false;
+    bool stored = false;
+    try {
+        m_bulk->settle();
+        m_sending = false;
+        closeBatch(true);
+        stored = true;
+    } catch (const ComError &e) {
+        batchRefused(e);
+    }
+    if (!stored) {
+        // What was read after it is read again after it.
+        m_bulk->discard();
+        m_pending.clear();
+        m_pendingRows = 0;
+    }
+    batchDone(stored, m_inflightStart, m_inflightRows);
+    return stored;
+}
+
 void Transfer::dropPending()
 {
+    if (m_bulk) {
+        // What a streaming batch sent already goes with its savepoint.
+        m_bulk->discard();
+        goPastAndClear("a batch whose savepoint is gone goes with the rollback the caller makes next",
+                       [&] { closeBatch(false); });
+        m_batchOpen = false;
+    }
     if (m_pendingRows == 0)
         return;
     m_source->setBookmark(m_pendingStart);
-    if (m_bulk)
-        m_bulk->discard();
     m_pending.clear();
     m_pendingRows = 0;
 }
 
 Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
 {
+    m_lost = false;
+    m_stopRequested = false;
     for (;;) {
-        if (m_source->EOF_()) {
-            if (m_pendingRows == 0)
-                return Outcome::Done;
-            flushPending();
-            continue;
+        if (m_lost) {
+            settleInflight();
+            return Outcome::ConnectionLost;
         }
-        // Nothing is in flight here, so what the caller runs may use the destination; a Stop rolls back
-        // there, after which the gathered records must not be sent.
-        if (interrupted && interrupted()) {
+        if (m_stopRequested) {
+            settleInflight();
             dropPending();
             return Outcome::Interrupted;
         }
+        if (m_source->EOF_()) {
+            if (m_pendingRows == 0) {
+                if (!settleInflight())
+                    continue;
+                return Outcome::Done;
+            }
+            flushPending();
+            continue;
+        }
+        // A streaming batch may be on its way here: what the caller runs leaves the destination alone.
+        // Records gathered when it answers true are stored first (a Stop asked meanwhile drops them).
+        if (interrupted && interrupted()) {
+            if (m_stopRequested) {
+                settleInflight();
+                dropPending();
+                return Outcome::Interrupted;
+            }
+            flushPending();
+            settleInflight();
+            return m_lost ? Outcome::ConnectionLost : Outcome::Interrupted;
+        }
+        if (m_oneByOne > 0 && !settleInflight())
+            continue; // the batch in flight was refused: its records go first
         if (m_oneByOne > 0) {
             for (int n = 0; n < m_batchSize && m_oneByOne > 0 && !m_source->EOF_(); ++n) {
+                if (m_stopRequested)
+                    break;
                 if (insert(1, currentValues())) {
                     ++m_copied;
+                } else if (m_lost) {
+                    return Outcome::ConnectionLost; // the source stands on the record not sent
+                } else if (m_stopRequested) {
+                    return Outcome::Interrupted; // stopped, not refused: the source stands on it
                 } else {
                     ++m_bad;
                     if (!m_skipAll)
@@ -279,8 +503,9 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
         // again in a later batch.
         if (alone)
             m_goodRows = 0;
-        if (alone || !m_bulk || (m_goodRows > 0 && m_pendingRows >= m_goodRows) ||
-            m_pendingRows >= kBulkRows || m_pendingSince.elapsed() >= kBulkMilliseconds)
+        if (alone || !m_bulk || (m_goodRows > 0 && m_pendingRows >= m_goodRows) || m_bulk->full() ||
+            m_pendingRows >= (m_streaming ? kStreamingRows : kBulkRows) ||
+            m_pendingSince.elapsed() >= (m_streaming ? kStreamingMilliseconds : kBulkMilliseconds))
             flushPending();
         if (alone && m_oneByOne == 0)
             m_oneByOne = 1;
@@ -323,7 +548,13 @@ void Transfer::Rollback()
         return;
     }
     m_inTransaction = false;
-    m_destination->RollbackTrans();
+    try {
+        m_destination->RollbackTrans();
+    } catch (const ComError &e) {
+        // A server that lost the connection keeps nothing of a transaction that was never committed.
+        if (!IsConnectionLost(e))
+            throw;
+    }
 }
 
 } // namespace ExportCore

@@ -12,6 +12,8 @@
 
 #include "Variant.h"
 
+class ComError;
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -41,7 +43,8 @@ class Transfer
 {
 public:
     // `schema` may be empty (the connection's default). `batchSize`: the records between two questions
-    // to Run's `interrupted`, and at most as many a statement where a batch is an INSERT.
+    // to Run's `interrupted`, and at most as many a statement where a batch is an INSERT; with 1 every
+    // record is a statement of its own.
     Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
              const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize = 200);
     // Into the records of a table that has no connection; `table` names it in messages.
@@ -56,14 +59,23 @@ public:
     // cannot be written (no mapped column, a source field that does not exist).
     void Start();
 
-    enum class Outcome { Done, BadRecord, Interrupted };
-    // Copies records until the source ends, a record is refused (unless every bad record is skipped) or
-    // `interrupted` answers true; it is asked every `batchSize` records, with nothing sent and unanswered,
-    // so what it runs may use the destination. Records read but not yet sent when it answers true are read
-    // again by the next Run.
+    // ConnectionLost: the destination's connection is gone (a record is not to blame); the source stands
+    // on the first record not copied, and Run tries again from there.
+    enum class Outcome { Done, BadRecord, Interrupted, ConnectionLost };
+    // Copies records until the source ends, a record is refused (unless every bad record is skipped), the
+    // destination's connection is lost or `interrupted` answers true; it is asked every `batchSize`
+    // records, while a batch may be on its way to the destination: what it runs must leave the
+    // destination alone. Records read when it answers true are stored before Run returns (those of a
+    // batch the destination refuses go one by one in the next Run).
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.
     void Resolve(ErrorAction action);
+    // Asked while Run waits for the destination (from the event loop it turns): Run ends as soon as it
+    // can with Interrupted, what the destination is busy with stopped where the engine can stop it; the
+    // records not stored are read again by the next Run.
+    void RequestStop();
+    // True for a failure that tells of a lost connection rather than of a refused value.
+    static bool IsConnectionLost(const ComError &e);
 
     // Ends the transaction. A commit the destination refuses raises and leaves the transaction open, so
     // the user can still roll back.
@@ -74,22 +86,36 @@ public:
     bool InTransaction() const { return m_inTransaction; }
     int Copied() const { return m_copied; }
     int BadRecords() const { return m_bad; }
-    // The refusal of the last bad record.
+    // The refusal of the last bad record, or the failure of a lost connection.
     const QString &LastError() const { return m_lastError; }
 
 private:
     QString insertStatement(int rows) const;
-    std::vector<Variant> currentValues() const;
+    // The current record's values in the map's order, valid until the next call.
+    const std::vector<Variant> &currentValues();
     // Runs `work` in a savepoint of its own where the engine has them; false when refused, with nothing
     // of it left.
     bool undoable(const std::function<void()> &work);
     bool insert(int rows, const std::vector<Variant> &values);
+    // Why the destination would store a record's values other than they are (empty: it would not).
+    QString refusalOf(const std::vector<Variant> &values) const;
     bool addRecord(const std::vector<Variant> &values);
     // The batch being gathered: false when the current record must go on its own.
     bool addPending(const std::vector<Variant> &values);
     // Sends the batch; a refused one is read again, record by record.
     void flushPending();
     bool flushBulk();
+    // Ends the bulk batch's savepoint: released, or rolled back to with all the batch sent.
+    void closeBatch(bool keep);
+    // A bulk batch refused or lost: why, and its savepoint rolled back to where the connection holds.
+    void batchRefused(const ComError &e);
+    // After a batch starting at `start` of `rows` records was stored or refused: the count, or the
+    // source back at its start to go again (one by one where a record was refused).
+    void batchDone(bool sent, const Variant &start, int rows);
+    // Sends the batch to be stored aside while the next is read, once the one before is stored.
+    void sendOverlapped();
+    // Waits for the batch in flight; false when it was refused (the source is back at its start).
+    bool settleInflight();
     void dropPending();
 
     std::shared_ptr<ado::Recordset> m_source;
@@ -98,9 +124,11 @@ private:
     QString m_schema;
     QString m_table;
     std::vector<ColumnPair> m_map;
+    std::vector<Variant> m_values;
     int m_batchSize;
     int m_statementRows = 1; // records an INSERT
     std::unique_ptr<ado::BulkAppender> m_bulk;
+    std::vector<std::function<QString(const Variant &)>> m_checks; // per mapped column, where the engine has
     // The batch gathered and not yet sent: its first record and how long it has been gathered.
     std::vector<Variant> m_pending;
     int m_pendingRows = 0;
@@ -114,6 +142,15 @@ private:
     bool m_inTransaction = false;
     bool m_savepoints = false;
     bool m_skipAll = false;
+    bool m_lost = false;      // the last statement failed for a lost connection
+    bool m_batchOpen = false; // the bulk batch's savepoint is open
+    bool m_stopRequested = false;
+    bool m_sending = false;   // a statement or batch is with the destination
+    bool m_streaming = false; // the bulk batch goes to the engine while it is read
+    bool m_overlap = false;   // a bulk batch is stored aside while the next is read
+    bool m_inflight = false;  // the batch sent and not yet settled
+    Variant m_inflightStart;
+    int m_inflightRows = 0;
     int m_copied = 0;
     int m_bad = 0;
     QString m_lastError;

@@ -397,6 +397,7 @@ void SqlWizard::addRow(const QString &text, int kind, const QString &format, con
     QString f = format;
     if (alternatives) {
         f = alternativesOptions(*alternatives);
+        row.alternatives = int(alternatives->size());
     } else if (kind > 0) {
         f = optionText(key, kind);
         if (kind == 2 || kind == 3)
@@ -571,101 +572,115 @@ QString SqlWizard::valueText(const Variant &value, int varType)
 
 SqlWizard::NextResult SqlWizard::next(QString &text, const std::vector<Variant> &answers)
 {
-    QString s = text;
+    QString s;
     bool changed = false;
     bool pending = false;
+    bool fieldPending = false;
     Step step;
-    step.text = text;
     auto answer = [&](std::size_t i) { return i < answers.size() ? answers[i] : Variant::null(); };
-    for (std::size_t n = 0; n < m_rows.size(); ++n) {
-        const Row &row = m_rows[n];
-        if (!row.check)
-            continue;
-        const Variant a = answer(n);
-        const int v = a.isNull() || a.isEmpty() ? 2 : int(CDbl(a));
-        QString f = QLatin1Char('[') + row.tag + QLatin1Char(']');
-        if (v == 2) {
-            if (s.contains(f))
-                pending = true;
-            continue;
-        }
-        step.checks.push_back({v, row.tag});
-        QString r = v == 1 ? row.tag : QString();
-        qsizetype d = s.indexOf(f);
-        changed = true;
-        if (d < 0)
-            continue;
-        const bool repeated = s.mid(d + f.size(), 3) == QLatin1String("...");
-        if (repeated)
-            f += QStringLiteral("...");
-        if (r.isEmpty()) {
-            const QString b = d > 0 ? s.mid(d - 1, 1) : QString();
-            const QString a2 = s.mid(d + f.size(), 1);
-            const QString ba = b + a2;
-            if (ba == QLatin1String("\t ") || ba == QLatin1String("\n ") || ba == QLatin1String("  ")) {
-                f += QLatin1Char(' ');
-            } else if (ba == QLatin1String(" \t") || ba == QLatin1String(" \r")) {
-                f = QLatin1Char(' ') + f;
-                --d;
-            } else if (ba == QLatin1String(" ")) {
-                if (b == QLatin1String(" ")) {
+    // `undecidedOut`: an optional part the user left undecided is taken out like an unchecked one.
+    auto apply = [&](bool undecidedOut) {
+        s = text;
+        changed = pending = fieldPending = false;
+        step = Step();
+        step.text = text;
+        for (std::size_t n = 0; n < m_rows.size(); ++n) {
+            const Row &row = m_rows[n];
+            if (!row.check)
+                continue;
+            const Variant a = answer(n);
+            int v = a.isNull() || a.isEmpty() ? 2 : int(CDbl(a));
+            QString f = QLatin1Char('[') + row.tag + QLatin1Char(']');
+            if (v == 2 && undecidedOut)
+                v = 0;
+            if (v == 2) {
+                if (s.contains(f))
+                    pending = true;
+                continue;
+            }
+            step.checks.push_back({v, row.tag});
+            QString r = v == 1 ? row.tag : QString();
+            qsizetype d = s.indexOf(f);
+            changed = true;
+            if (d < 0)
+                continue;
+            const bool repeated = s.mid(d + f.size(), 3) == QLatin1String("...");
+            if (repeated)
+                f += QStringLiteral("...");
+            if (r.isEmpty()) {
+                const QString b = d > 0 ? s.mid(d - 1, 1) : QString();
+                const QString a2 = s.mid(d + f.size(), 1);
+                const QString ba = b + a2;
+                if (ba == QLatin1String("\t ") || ba == QLatin1String("\n ") || ba == QLatin1String("  ")) {
+                    f += QLatin1Char(' ');
+                } else if (ba == QLatin1String(" \t") || ba == QLatin1String(" \r")) {
                     f = QLatin1Char(' ') + f;
                     --d;
-                } else {
-                    f += QLatin1Char(' ');
+                } else if (ba == QLatin1String(" ")) {
+                    if (b == QLatin1String(" ")) {
+                        f = QLatin1Char(' ') + f;
+                        --d;
+                    } else {
+                        f += QLatin1Char(' ');
+                    }
                 }
-            }
-            if (s.mid(d + f.size(), 2) == crlf) {
-                qsizetype k = d;
-                while (k > 0 && s.at(k - 1) == QLatin1Char('\t'))
-                    --k;
-                if (k == 0 || s.mid(k - 2, 2) == crlf) {
-                    // Nothing else on the line: the whole line goes.
-                    f = s.mid(k, d - k) + f + crlf;
-                    d = k;
+                if (s.mid(d + f.size(), 2) == crlf) {
+                    qsizetype k = d;
+                    while (k > 0 && s.at(k - 1) == QLatin1Char('\t'))
+                        --k;
+                    if (k == 0 || s.mid(k - 2, 2) == crlf) {
+                        // Nothing else on the line: the whole line goes.
+                        f = s.mid(k, d - k) + f + crlf;
+                        d = k;
+                    }
                 }
+            } else if (repeated) {
+                if (s.mid(d + f.size(), 2) == crlf) {
+                    qsizetype k = d + f.size() + 2;
+                    int tabs = 0;
+                    while (k + tabs < s.size() && s.at(k + tabs) == QLatin1Char('\t'))
+                        ++tabs;
+                    r += crlf + QString(tabs, QLatin1Char('\t'));
+                }
+                r += f;
             }
-        } else if (repeated) {
-            if (s.mid(d + f.size(), 2) == crlf) {
-                qsizetype k = d + f.size() + 2;
-                int tabs = 0;
-                while (k + tabs < s.size() && s.at(k + tabs) == QLatin1Char('\t'))
-                    ++tabs;
-                r += crlf + QString(tabs, QLatin1Char('\t'));
+            s.replace(d, f.size(), r);
+        }
+        for (std::size_t n = 0; n < m_rows.size(); ++n) {
+            const Row &row = m_rows[n];
+            if (row.check)
+                continue;
+            const Variant a = answer(n);
+            step.fields.push_back({a, row.label});
+            if (a.isNull() || a.isEmpty()) {
+                if (s.contains(row.tag))
+                    pending = fieldPending = true;
+                continue;
             }
-            r += f;
+            const QString v = valueText(a, row.varType);
+            int count = 1;
+            if (row.kind == 2 || row.kind == 3) {
+                QStringList &names = m_names[row.key];
+                if (!names.contains(v))
+                    names << v;
+            } else if (row.kind == 4) {
+                m_variables[row.key].second = v;
+                count = 255;
+            }
+            for (int c = 0; c < count; ++c) {
+                const qsizetype at = s.indexOf(row.tag);
+                if (at < 0)
+                    break;
+                s.replace(at, row.tag.size(), v);
+            }
+            changed = true;
         }
-        s.replace(d, f.size(), r);
-    }
-    for (std::size_t n = 0; n < m_rows.size(); ++n) {
-        const Row &row = m_rows[n];
-        if (row.check)
-            continue;
-        const Variant a = answer(n);
-        step.fields.push_back({a, row.label});
-        if (a.isNull() || a.isEmpty()) {
-            if (s.contains(row.tag))
-                pending = true;
-            continue;
-        }
-        const QString v = valueText(a, row.varType);
-        int count = 1;
-        if (row.kind == 2 || row.kind == 3) {
-            QStringList &names = m_names[row.key];
-            if (!names.contains(v))
-                names << v;
-        } else if (row.kind == 4) {
-            m_variables[row.key].second = v;
-            count = 255;
-        }
-        for (int c = 0; c < count; ++c) {
-            const qsizetype at = s.indexOf(row.tag);
-            if (at < 0)
-                break;
-            s.replace(at, row.tag.size(), v);
-        }
-        changed = true;
-    }
+    };
+    apply(false);
+    // Optional parts are optional: going on with nothing but undecided ones left leaves them out, where
+    // a row that asks for a value still waits for it.
+    if (!changed && pending && !fieldPending)
+        apply(true);
     if (!changed && pending) {
         m_prompts.message(QStringLiteral("You have made no input"));
         return NextResult::NoInput;

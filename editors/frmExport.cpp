@@ -22,9 +22,11 @@
 #include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "StdDataFormat.h"
 #include "TreeView.h"
+#include "UserInput.h"
 #include "frmStruct.h"
 #include "frmTab.h"
 #include "grd.h"
@@ -94,6 +96,53 @@ std::pair<QString, QString> placeOf(const CNode &node)
     return {connection, catalog};
 }
 
+// For the time the records go: the busy pointer, and no key or click reaches the program but those on
+// the buttons that stop the work (refused with a beep; releases, moves, the wheel and drops go quietly).
+class BusyWhileRunning : public QObject
+{
+public:
+    explicit BusyWhileRunning(std::initializer_list<QWidget *> open)
+        : m_open(open.begin(), open.end())
+    {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        qApp->installEventFilter(this);
+    }
+    ~BusyWhileRunning() override
+    {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const forms::UserInput input = forms::userInputOf(event);
+        if (input == forms::UserInput::None)
+            return false;
+        // A menu's or an action's shortcut is refused too; only the buttons' own access keys pass.
+        const bool open =
+            event->type() == QEvent::Shortcut ? watched->isWidgetType() && isOpen(watched) : isOpen(watched);
+        if (open)
+            return false;
+        if (input == forms::UserInput::Asking)
+            QApplication::beep();
+        return true;
+    }
+
+private:
+    bool isOpen(QObject *watched) const
+    {
+        if (!watched->isWidgetType())
+            return true; // the windows' own handles pass what reaches their widgets afterwards
+        for (QWidget *w : m_open)
+            if (w && (watched == w || w->isAncestorOf(static_cast<QWidget *>(watched))))
+                return true;
+        return false;
+    }
+
+    std::vector<QPointer<QWidget>> m_open;
+};
+
 } // namespace
 
 frmExport *frmExport::instance()
@@ -120,7 +169,8 @@ int frmExport::ExportState()
 bool frmExport::RefusesClosing(const frmTab *source, const ado::Connection *connection)
 {
     frmExport *w = existing();
-    if (!w || w->optStop->isChecked())
+    // While records go nothing they come from or go to may close, Stop pressed or not.
+    if (!w || (w->optStop->isChecked() && !w->m_running))
         return false;
     if (source && w->m_source != source)
         return false;
@@ -224,48 +274,48 @@ frmExport::~frmExport() = default;
 
 // ---- states ----
 
-void frmExport::setState(int state)
+QString frmExport::infoText(int state)
 {
-    m_state = state;
-    QString info, startCaption, startTip, stopText, stopTip;
     switch (state) {
     case Ready:
-        info = QStringLiteral(
+        return QStringLiteral(
             "If you want to add the records to an existing table select the destination table from the tree "
             "view. If you want to create a new table and export to that table select a connection/catalog "
             "from the tree view.");
-        break;
     case DefiningDestination:
-        info = QStringLiteral("This window is blocked while you are defining the destination.");
-        break;
+        return QStringLiteral("This window is blocked while you are defining the destination.");
     case Running:
-        info = QStringLiteral("The export has been started. You may interrupt it using the [||") + kNbsp +
+        return QStringLiteral("The export has been started. You may interrupt it using the [||") + kNbsp +
                QStringLiteral("Pause] button.");
-        break;
     case Paused:
-        info = QStringLiteral("The export has been paused. You may resume it using the [>") + kNbsp +
+        return QStringLiteral("The export has been paused. You may resume it using the [>") + kNbsp +
                QStringLiteral("Resume] button or cancel it using the [") + kDel + kNbsp +
                QStringLiteral("Stop] button.");
-        break;
     case PausedOnError:
-        info = QStringLiteral("The export has been paused because there was an error. You may select what "
+        return QStringLiteral("The export has been paused because there was an error. You may select what "
                               "should happen to the bad record and resume the export using the [> Re&sume] "
                               "button or cancel the export using the [") +
                kDel +
                QStringLiteral(" Sto&p] button. Note that you may edit the source table prior to resume.");
-        break;
     case RunningAgain:
-        info = QStringLiteral("The export has been resumed. You may interrupt it again using the [||") +
+        return QStringLiteral("The export has been resumed. You may interrupt it again using the [||") +
                kNbsp + QStringLiteral("Pause] button.");
-        break;
     case Transferred:
-        info = QStringLiteral("The records have been transferred. You may now select [>") + kNbsp +
+        return QStringLiteral("The records have been transferred. You may now select [>") + kNbsp +
                QStringLiteral("Commit] to save the results or [") + kDel + kNbsp +
                QStringLiteral("Rollback] to rollback the entire export.");
-        break;
     default:
-        return; // passing: nothing but the state changes
+        return {};
     }
+}
+
+void frmExport::setState(int state)
+{
+    m_state = state;
+    if (state == Passing)
+        return; // nothing but the state changes
+    QString startCaption, startTip, stopText, stopTip;
+    const QString info = infoText(state);
     txtInfo->setText(info);
     switch (state) {
     case Ready:
@@ -321,6 +371,12 @@ void frmExport::press(QToolButton *button)
         optStop_Click();
 }
 
+bool frmExport::isSourceTable(const CTable &table) const
+{
+    TreeNode *source = m_source ? NodeOfTableForm(m_source) : nullptr;
+    return source && table.Node && table.Node->Key() == source->Key();
+}
+
 int frmExport::errorAction() const
 {
     const Variant v = txtErrorAction->Value();
@@ -349,6 +405,8 @@ void frmExport::NewNode()
         setTextOf(txtSchema, schema.Node ? schema.Caption() : QString());
     });
     goPastAndClear("with no table selected the export makes a new one", [&] { table = tree.ActiveTable(); });
+    if (table && isSourceTable(*table))
+        table.reset(); // a table is never appended to itself: in its place a new one is made
     if (table && table->Node) {
         setTextOf(txtTbl, table->Caption());
         txtTbl->setLocked(true);
@@ -386,6 +444,9 @@ void frmExport::Pop(frmTab *source)
     setCaption(QStringLiteral("Export from ") + (source ? source->Caption() : QString()));
     setState(Ready);
     Show();
+    // Sized again once shown: a child window's frame is made by the first Show, which a size set before
+    // it does not reach.
+    Move(-1, -1, 6105, 4900);
     // Beside a fenced connections window, where the main window has the room.
     goPastAndClear("the window stays where it opened when it cannot go beside the connections window", [&] {
         auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
@@ -544,7 +605,7 @@ void frmExport::optStart_Click()
         std::optional<CTable> table;
         goPastAndClear("with no table selected the export defines a new one",
                        [&] { table = CTree::instance().ActiveTable(); });
-        if (table && !table->Node)
+        if (table && (!table->Node || isSourceTable(*table)))
             table.reset();
         std::shared_ptr<ado::Recordset> source = m_source ? m_source->tbv1()->Recordset() : nullptr;
         if (designer())
@@ -607,6 +668,19 @@ void frmExport::optStop_Click()
 {
     if (m_state < Running)
         return;
+    if (m_running) {
+        // The transfer stops first, what the destination is busy with stopped where the engine can; the
+        // rollback follows once it has returned (runTransfer).
+        m_stopAsked = true;
+        if (m_transfer)
+            m_transfer->RequestStop();
+        return;
+    }
+    finishStop();
+}
+
+void frmExport::finishStop()
+{
     Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
     QString result = QStringLiteral("Export cancelled");
     try {
@@ -622,8 +696,10 @@ void frmExport::optStop_Click()
     press(optStart);
     setState(Ready);
     sbr1->setSimpleText(result + QStringLiteral(". Ready to start new export."));
-    if (MsgBox(result + QStringLiteral("\n\nDo you want to exit export?"), vbQuestion | vbYesNo, Caption()) ==
-        vbYes)
+    // A close asked for while the export stopped needs no second answer.
+    if (std::exchange(m_closeAsked, false) ||
+        MsgBox(result + QStringLiteral("\n\nDo you want to exit export?"), vbQuestion | vbYesNo, Caption()) ==
+            vbYes)
         Unload();
 }
 
@@ -717,20 +793,27 @@ void frmExport::runTransfer()
     ExportCore::Transfer::Outcome outcome = ExportCore::Transfer::Outcome::Interrupted;
     QString failure;
     m_running = true;
-    try {
-        outcome = m_transfer->Run([this] { return between(); });
-    } catch (const ComError &e) {
-        // The source or the destination is gone (a lost server, a closed window): shown, then paused,
-        // where the user can still roll back.
-        Err().set(e);
-        failure = Err().Description;
+    m_stopAsked = false;
+    {
+        // While the records go, the window says it is busy and the program takes no other input:
+        // Pause and Stop are the user's ways in.
+        BusyWhileRunning busy({optPause, optStop});
+        try {
+            outcome = m_transfer->Run([this] { return between(); });
+        } catch (const ComError &e) {
+            // The source or the destination is gone (a lost server, a closed window): shown, then paused,
+            // where the user can still roll back.
+            Err().set(e);
+            failure = Err().Description;
+        }
     }
     m_running = false;
     if (h)
         h->setCaption(m_savedMainCaption);
-    if (m_state < Running) {
-        // Stopped between batches: the rollback is done, the transfer ends here.
-        m_transfer.reset();
+    if (std::exchange(m_stopAsked, false)) {
+        // Stop was pressed while the records went: the transfer has stopped, the export rolls back now.
+        Err().Clear();
+        finishStop();
         return;
     }
     if (!failure.isEmpty()) {
@@ -744,6 +827,7 @@ void frmExport::runTransfer()
         m_badRecords = m_transfer->BadRecords();
         if (m_badRecords)
             showBadCount();
+        pbr1->setValue(pbr1->maximum()); // every record is done, copied or skipped
         optPause->setChecked(true);
         setState(Transferred);
         activateWindow();
@@ -755,6 +839,14 @@ void frmExport::runTransfer()
         break;
     case ExportCore::Transfer::Outcome::BadRecord:
         onBadRecord();
+        break;
+    case ExportCore::Transfer::Outcome::ConnectionLost:
+        // One failure for the whole connection, not one per record: shown once, then the export waits
+        // paused, where Resume tries again and Stop rolls back.
+        press(optPause);
+        MsgBox(m_transfer->LastError(), vbCritical, Caption());
+        activateWindow();
+        setFocus();
         break;
     case ExportCore::Transfer::Outcome::Interrupted:
         break; // Pause has set the state
@@ -789,6 +881,16 @@ void frmExport::onBadRecord()
 
 void frmExport::Form_QueryUnload(int &cancel, int)
 {
+    if (m_running) {
+        // The window goes once the work has stopped; Stop pressed, that is a moment away.
+        cancel = 1;
+        if (optStop->isChecked()) {
+            m_closeAsked = true;
+            return;
+        }
+        MsgBox(QStringLiteral("The export is not finished."), vbCritical, Caption());
+        return;
+    }
     if (optStop->isChecked())
         return;
     cancel = 1;
@@ -821,15 +923,32 @@ void frmExport::Form_Resize()
     place(QStringLiteral("txtCat"), 22);
     place(QStringLiteral("txtSchema"), 22);
     place(QStringLiteral("txtTbl"), 22);
-    cmdOpenDest->setGeometry(margin + width - 130, y, 130, 24);
-    y += 30;
-    txtInfo->setGeometry(margin, y, width, 64);
-    y += 70;
-    const int bw = 90;
-    optStart->setGeometry(margin, y, bw, 28);
-    optPause->setGeometry(margin + bw + 6, y, bw, 28);
-    optStop->setGeometry(margin + 2 * (bw + 6), y, bw, 28);
-    y += 34;
-    place(QStringLiteral("txtErrorAction"), 60);
-    pbr1->setGeometry(margin, c->height() - margin - 16, width, 16);
+    // The explanation is shown whole: as high as the longest one of any state needs at this width.
+    int infoHeight = 0;
+    const QString shownInfo = txtInfo->text();
+    for (int state : {int(Ready), int(PausedOnError), int(Transferred)}) {
+        txtInfo->setText(infoText(state));
+        infoHeight = std::max(infoHeight, txtInfo->heightForWidth(width));
+    }
+    txtInfo->setText(shownInfo);
+    txtInfo->setGeometry(margin, y, width, infoHeight);
+    y += infoHeight + 4;
+    // The three options on the left, Open Destination right-aligned with the fields on the same row.
+    const int bw = 80, bh = 26;
+    optStart->setGeometry(margin, y, bw, bh);
+    optPause->setGeometry(margin + bw + 4, y, bw, bh);
+    optStop->setGeometry(margin + 2 * (bw + 4), y, bw, bh);
+    const int openWidth = std::max(110, cmdOpenDest->sizeHint().width());
+    cmdOpenDest->setGeometry(margin + width - openWidth, y, openWidth, bh);
+    y += bh + 4;
+    place(QStringLiteral("txtErrorAction"), 56);
+    // Every label holds its whole caption in the font it is shown in, the boxes lined up under the
+    // widest; set once the fields have their width, since a label wider than its field falls back.
+    int32_t labelWidth = 2000;
+    for (txt *t : {txtCon, txtCat, txtSchema, txtTbl, txtErrorAction})
+        labelWidth = std::max(labelWidth, int32_t(pixelsToTwipsX(t->label()->sizeHint().width() + 8)));
+    for (txt *t : {txtCon, txtCat, txtSchema, txtTbl, txtErrorAction})
+        if (t->LabelWidth() != labelWidth)
+            t->setLabelWidth(labelWidth);
+    pbr1->setGeometry(margin, std::max(y, c->height() - margin - 14), width, 14);
 }

@@ -107,9 +107,13 @@ private:
     frmExport();
     ~frmExport() override;
     void setState(int state);
+    // The explanation shown in a state (empty while passing).
+    static QString infoText(int state);
     // Sets a button down by code, which runs its click as the user's click would.
     void press(QToolButton *button);
     void runTransfer();
+    // Stop's work once no transfer runs: the rollback, the state, the question whether to leave.
+    void finishStop();
     // Between batches: lets the user act, follows the source window, moves the progress; true to stop.
     bool between();
     void followSource();
@@ -118,6 +122,9 @@ private:
     // Ends the transfer object unless it is still running (a Stop pressed inside its loop).
     void dropTransfer();
     int errorAction() const;
+    // The source window's own table: never the destination, since appending a table to itself would
+    // read the records it writes.
+    bool isSourceTable(const CTable &table) const;
     // Opens the table designer in its export mode; it answers through StartExport or
     // CancelExportDefineDest.
     void defineInDesigner(std::optional<CTable> table, const QString &name,
@@ -131,6 +138,8 @@ private:
     QString m_destinationKey; // the tree node of the last export's destination
     std::unique_ptr<ExportCore::Transfer> m_transfer;
     bool m_running = false;
+    bool m_stopAsked = false;  // Stop pressed while the transfer ran: it rolls back once it returns
+    bool m_closeAsked = false; // closed while the transfer ran: it goes once Stop has done its work
     int m_badRecords = 0;
     int m_recordCount = 0;
     int m_nextProgress = ProgressStep;

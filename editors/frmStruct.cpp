@@ -104,6 +104,10 @@ frmStruct::frmStruct(QWidget *parent)
                      QStringLiteral("Move the marked column one line up"));
     m_cmdDown = button(m_picture1, "cmdUpDown2", QStringLiteral("\u25bc"),
                        QStringLiteral("Move the marked column one line down"));
+    // The arrow buttons are as wide as they are high, so that the window fits its opening width with all
+    // of its buttons.
+    for (QPushButton *b : {m_cmdUp, m_cmdDown})
+        b->setFixedWidth(b->sizeHint().height());
     for (QPushButton *b : {m_cmdAppend, m_cmdInsert, m_cmdDelete, m_cmdUp, m_cmdDown})
         buttons->addWidget(b);
     row->addWidget(m_picture1);

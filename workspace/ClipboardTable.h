@@ -39,12 +39,26 @@ private:
     QString m_text;
 };
 
-// The contents of every element of the tag (the name taken as a prefix, case ignored), in order; an
-// element without its ">" or closing tag has no contents.
-QList<Cell> tagContents(const QString &tag, const QString &html);
-// The plain text of an HTML cell: entities (named and numeric) and <br> read, other tags dropped; no
-// text when an entity has no ";" or a tag no ">".
-Cell htmlCellText(const QString &cell);
+// A table read from HTML as a browser reads it: end tags that HTML lets a writer leave out are implied,
+// every named and numeric character reference is read, and each cell stands where its column and row
+// spans put it (the other places a span covers hold no value). Only the first table counts, or the whole
+// text when it holds none.
+struct HtmlTable
+{
+    QString caption;
+    // The rows in order, each up to the first place of its last cell (what a span covers after it holds
+    // no value anyway); rows without a cell are left out.
+    QList<QList<Cell>> rows;
+    // The first row holds header (th) cells.
+    bool headerRow = false;
+    // The widest row, spans counted, also beyond the columns kept.
+    int columns = 0;
+};
+// Cells that stand beyond `maxColumns` are counted in `columns` but not kept.
+HtmlTable readHtmlTable(const QString &html, int maxColumns);
+// The plain text of HTML: references read, <br> as a line feed, other tags dropped; white space is kept
+// as it stands.
+QString htmlCellText(const QString &html);
 // The lines and cells of tab-separated text, quoted cells read back; carriage returns before line ends
 // dropped, and a line feed at the very end ends the last line.
 QList<QStringList> textRows(const QString &text);

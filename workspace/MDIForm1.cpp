@@ -8,13 +8,16 @@
 #include "CTree.h"
 #include "ComError.h"
 #include "Connection.h"
+#include "ConnectionDialog.h"
 #include "DataBases.h"
 #include "ExtMenus.h"
 #include "Global.h"
 #include "Help.h"
+#include "HelpWindow.h"
 #include "Images.h"
 #include "MenuItem.h"
 #include "NotBuilt.h"
+#include "OdbcDriver.h"
 #include "OpenCommand.h"
 #include "Placement.h"
 #include "Presenter.h"
@@ -114,6 +117,24 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
             m_tree->tv1_NodeClick(node);
     };
     setHelpHandler(OpenHelpTopic);
+    // Help pages that the desktop has no browser for show in the program's own help window, which closes
+    // with the program.
+    setHelpViewer({HelpWindow::showPage, HelpWindow::closeAll});
+    // The connection dialog offers the installed ODBC drivers and data sources, and its Test button tries
+    // the string, through the data layer, which the dialog itself does not link.
+    ConnectionDialog::setOdbcLister([] {
+        return ConnectionDialog::OdbcNames{ado::odbcDriverNames(), ado::odbcDataSourceNames()};
+    });
+    ConnectionDialog::setTester([](const QString &connectionString) {
+        try {
+            ado::Connection trial;
+            trial.Open(connectionString);
+            trial.Close();
+            return QString();
+        } catch (const ComError &e) {
+            return e.description();
+        }
+    });
     frmTab::setHost(this);
     setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/SondrelHelp.chm"));
     hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
@@ -129,6 +150,10 @@ MDIForm1::~MDIForm1()
         frmTab::setHost(nullptr);
     hooks() = MainWindowHooks{};
     setHelpHandler({});
+    HelpWindow::closeAll();
+    setHelpViewer({});
+    ConnectionDialog::setOdbcLister({});
+    ConnectionDialog::setTester({});
     ConnFile::openerHook() = nullptr;
     setConnPropsForm(nullptr);
     m_ctree.reset();
@@ -160,8 +185,9 @@ void MDIForm1::buildMenus()
     MenuItem *table = addMenu(QStringLiteral("mnuTable"), QStringLiteral("&Table"));
     table->addItem(QStringLiteral("mnuTSelect"), QStringLiteral("Se&lect"))->setVisible(false);
     table->addItem(QStringLiteral("mnuTOpen"), QStringLiteral("&Open"));
-    table->addItem(QStringLiteral("mnuTOpenCopy"), QStringLiteral("Open Co&py"));
-    table->addItem(QStringLiteral("mnuTOpenCommand"), QStringLiteral("Open Comman&d/SQL..."));
+    // Each access letter once in the menu: "p" is Properties', "d" Design's.
+    table->addItem(QStringLiteral("mnuTOpenCopy"), QStringLiteral("Open Cop&y"));
+    table->addItem(QStringLiteral("mnuTOpenCommand"), QStringLiteral("Open Co&mmand/SQL..."));
     table->addItem(QStringLiteral("mnuTClose"), QStringLiteral("&Close"));
     table->addSeparator(QStringLiteral("mnuT_1"));
     table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
@@ -389,6 +415,7 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
     Settings::save(QStringLiteral("MainMaximized"),
                    isMaximized() ? QStringLiteral("True") : QStringLiteral("False"));
     m_hosts->savePlacement();
+    HtmlHelp(0, QString(), HH_CLOSE_ALL, DWORD(0));
 }
 
 int MDIForm1::treeMode() const

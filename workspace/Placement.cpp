@@ -123,6 +123,8 @@ TreeHosts::TreeHosts(MdiForm *main, QWidget *tree)
     m_fenced->setAttribute(Qt::WA_DeleteOnClose, false);
     m_fenced->installEventFilter(this);
     m_fenced->hide();
+    // The docked width takes hold only once the main window has laid out its docks.
+    main->installEventFilter(this);
 }
 
 TreeHosts::~TreeHosts() = default;
@@ -133,7 +135,8 @@ void TreeHosts::rememberPlacement()
         m_fencedPlace = m_fenced->geometry();
     } else if ((m_mode == Free || m_mode == Temp) && m_dock) {
         m_freePlace = m_dock->frameGeometry().translated(-m_main->frameGeometry().topLeft());
-    } else if (m_mode == Docked && m_dock) {
+    } else if (m_mode == Docked && m_dock && m_dock->isVisible() && m_main->isVisible()) {
+        // Before the main window shows, the dock has no width of its own yet: the saved one stays.
         m_dockWidth = m_dock->width();
     }
 }
@@ -167,8 +170,7 @@ void TreeHosts::setMode(int mode)
         m_freeStatus->hide();
         m_dock->setFloating(false);
         m_dock->show();
-        if (m_dockWidth > 0)
-            m_main->resizeDocks({m_dock}, {m_dockWidth}, Qt::Horizontal);
+        fitDockedWidth();
         break;
     case Fenced: {
         m_dock->hide();
@@ -239,6 +241,15 @@ bool TreeHosts::eventFilter(QObject *watched, QEvent *e)
     case QEvent::MouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonRelease:
         break;
+    case QEvent::Show:
+        if (watched == m_main && !m_shownOnce) {
+            m_shownOnce = true;
+            QTimer::singleShot(0, this, [this] {
+                if (m_mode == Docked)
+                    fitDockedWidth();
+            });
+        }
+        return QObject::eventFilter(watched, e);
     default:
         return QObject::eventFilter(watched, e);
     }
@@ -279,7 +290,7 @@ void TreeHosts::restorePlacement()
     const int height = pixels(QStringLiteral("TreeHeight"), m_fencedPlace.height(), true);
     const int left = pixels(QStringLiteral("TreeLeft"), m_fencedPlace.left(), false);
     const int top = pixels(QStringLiteral("TreeTop"), m_fencedPlace.top(), true);
-    m_dockWidth = std::max(40, width);
+    m_dockWidth = std::max(kMinDockWidth, width);
     const int saved = SavedMode(Settings::get(QStringLiteral("TreeMode"), QStringLiteral("1")).toInt());
     if (width > 0 && height > 0) {
         if (saved == Fenced)
@@ -287,7 +298,13 @@ void TreeHosts::restorePlacement()
         else if (saved == Free)
             m_freePlace = QRect(left, top, width, height);
     }
-    m_main->resizeDocks({m_dock}, {m_dockWidth}, Qt::Horizontal);
+    fitDockedWidth();
+}
+
+void TreeHosts::fitDockedWidth()
+{
+    if (m_dock && m_dockWidth > 0)
+        m_main->resizeDocks({m_dock}, {m_dockWidth}, Qt::Horizontal);
 }
 
 void TreeHosts::savePlacement() const

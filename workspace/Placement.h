@@ -16,6 +16,9 @@ class QWidget;
 
 namespace Placement {
 
+// The narrowest docked connections window a saved width gives, in pixels: one that shows a node's text.
+constexpr int kMinDockWidth = 120;
+
 constexpr int Off = 0;
 constexpr int Docked = 1;
 constexpr int Fenced = 2;
@@ -70,6 +73,7 @@ private:
     void rememberPlacement();
     void dropped();
     void showMode();
+    void fitDockedWidth();
 
     MdiForm *m_main;
     QPointer<QWidget> m_tree;
@@ -86,4 +90,5 @@ private:
     QRect m_freePlace{40, 80, 260, 420};
     QRect m_fencedPlace{0, 0, 260, 420};
     int m_dockWidth = 0;
+    bool m_shownOnce = false;
 };

@@ -3,8 +3,6 @@
 #include "CFileTypes.h"
 #include "ComError.h"
 #include "ComServer.h"
-#include "Connection.h"
-#include "ConnectionDialog.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
 #include "Start.h"
@@ -32,19 +30,6 @@ Program::Program(const QStringList &arguments)
         m_switchResult = Start::RunSwitch(s, words);
         return;
     }
-
-    // The connection dialog's Test button tries the string on the data layer, which the dialog itself
-    // does not link.
-    ConnectionDialog::setTester([](const QString &connectionString) {
-        try {
-            auto connection = std::make_shared<ado::Connection>();
-            connection->Open(connectionString);
-            connection->Close();
-            return QString();
-        } catch (const ComError &e) {
-            return e.description();
-        }
-    });
 
     m_types = std::make_unique<CFileTypes>(CFileTypes::NormalStart);
     setFileTypes(m_types.get());

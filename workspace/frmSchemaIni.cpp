@@ -13,6 +13,7 @@
 #include "Profile.h"
 #include "Property.h"
 #include "SchemaIni.h"
+#include "Screen.h"
 #include "StdDataFormat.h"
 #include "TreeView.h"
 #include "frmTab.h"
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,6 +78,8 @@ frmSchemaIni::frmSchemaIni()
         t->setCaption(caption);
         e->setTag(tag);
         e->setVisible(true);
+        // A field asks the layout for no height of its own: it gets the height of a line of input.
+        t->setMinimumHeight(QLineEdit().sizeHint().height());
         return t;
     };
     txtFormat = field(QStringLiteral("txtFormat"), QStringLiteral("Format"), QStringLiteral("Format"));
@@ -90,6 +95,16 @@ frmSchemaIni::frmSchemaIni()
     txt1[2] =
         field(QStringLiteral("txt1_2"), QStringLiteral("Decimal symbol"), QStringLiteral("DecimalSymbol"));
     connect(txtFormat, SIGNAL(Change()), this, SLOT(txtFormat_Change()));
+    // The captions of a column of fields are shown whole, their inputs lined up beside them.
+    auto fitLabels = [](std::initializer_list<txt *> column) {
+        int widest = 0;
+        for (txt *t : column)
+            widest = std::max(widest, t->label()->fontMetrics().horizontalAdvance(t->Caption()));
+        for (txt *t : column)
+            t->setLabelWidth(pixelsToTwipsX(widest + 12));
+    };
+    fitLabels({txtFormat, txt1[0], txt1[2]});
+    fitLabels({txtCustomDelimiter, txt1[1]});
 
     grd1 = new grd(client);
     grd1->setObjectName(QStringLiteral("grd1"));
@@ -134,12 +149,22 @@ frmSchemaIni::frmSchemaIni()
     connect(cmdUpDown[2], &QPushButton::clicked, this, [this] { cmdUpDown_Click(2); });
 
     auto *layout = new QVBoxLayout(client);
+    // Each field sits in a holder at its left edge: a field whose left edge moves while its right edge
+    // stays takes that for the user dragging it and narrows its label, which the columns of a layout do
+    // as they settle.
+    auto held = [client](txt *field) {
+        auto *holder = new QWidget(client);
+        auto *row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(field);
+        return holder;
+    };
     auto *fields = new QGridLayout;
-    fields->addWidget(txtFormat, 0, 0);
-    fields->addWidget(txtCustomDelimiter, 0, 1);
-    fields->addWidget(txt1[0], 1, 0);
-    fields->addWidget(txt1[1], 1, 1);
-    fields->addWidget(txt1[2], 2, 0);
+    fields->addWidget(held(txtFormat), 0, 0);
+    fields->addWidget(held(txtCustomDelimiter), 0, 1);
+    fields->addWidget(held(txt1[0]), 1, 0);
+    fields->addWidget(held(txt1[1]), 1, 1);
+    fields->addWidget(held(txt1[2]), 2, 0);
     layout->addLayout(fields);
     auto *rows = new QHBoxLayout;
     for (QPushButton *b : {cmdAppend, cmdInsert, cmdDelete, cmdUpDown[0], cmdUpDown[2]})

@@ -145,14 +145,14 @@ void frmFind::cmdFind_Click(int index)
 
 void frmFind::SearchEnded(bool found)
 {
-    const ErrObject pending = Err();
-    if (!found)
-        MsgBox(QStringLiteral("Not found"), vbOKOnly, Caption());
-    if (!Err() && pending)
-        Err() = pending;
+    // A search that failed (a criterion the engine cannot read, an owner without records) found nothing
+    // because it never ran: that failure is what the user is told, once; "Not found" is the answer of a
+    // search that ran.
     if (Err()) {
         DialogHost *h = host();
         basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+    } else if (!found) {
+        MsgBox(QStringLiteral("Not found"), vbOKOnly, Caption());
     }
     // A message box or the table's moving to the record may have taken the activation: the next search
     // is typed here.

@@ -4,6 +4,7 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "Format.h"
+#include "Locale.h"
 #include "StdDataFormat.h"
 #include "basLocale.h"
 #include "basPimGridDataFormat.h"
@@ -24,6 +25,9 @@ Variant typedValue(int32_t varType, const Variant &v)
         if (error.number() == vbErr::Overflow)
             return v;
     }
+    // The plain text of a number no Decimal holds, as ParseText gives it, is such a number too.
+    if (varType == vbDecimal && v.vt() == vbString && plainNumberOfText(v.stringValue(), QLocale::c()))
+        return v;
     return converted;
 }
 
@@ -64,6 +68,17 @@ Variant FieldValue::ParseText(const QString &text, const StdDataFormat *format) 
             return fNullAllowed ? Variant::null()
                                 : convert.varTCvar(lngVarType, Variant(QString()), true, true);
         }
+    }
+    // A number typed into an exact number reaches it with every digit, as the engine reads the text:
+    // through a Double it would keep fifteen. One no Decimal holds (more digits, an exponent past them)
+    // stays the number's plain text, for the column's engine to read or refuse.
+    const bool optionList = format && format->Type() == StdDataFormat::fmtCustom &&
+                            format->Format().startsWith(QLatin1String("Options"));
+    if (lngVarType == vbDecimal && !optionList) {
+        if (auto exact = parseLocaleDecimal(text, userLocale()))
+            return Variant(*exact);
+        if (auto plain = plainNumberOfText(text, userLocale()))
+            return Variant(*plain);
     }
     const Variant read = basPimGrid::ConvertByDataFormat(Variant(text), format, 0, false, lngVarType);
     return typedValue(lngVarType, read);

@@ -226,6 +226,9 @@ private:
     void EnterFocus();
     void ExitFocus();
     void focusInput();
+    // Puts the focus back into the text box (when it is shown), without that counting as the user
+    // entering the field.
+    void keepFocusInBox();
     void inputGotFocus();
     bool inputKeyPressEvent(QObject *input, QKeyEvent *k);
     bool pickerKeyPressEvent(QKeyEvent *k);
@@ -310,6 +313,17 @@ private:
     bool fOptionsBuilt = false;
     int16_t intValidateFailures = 0;
     ComError m_validateError;
+    // One attempt to leave is one refusal: the validations a single click or key brings about (the
+    // focus leaving, then the host reading the value as its cell closes) count once and ask at most
+    // once. The attempt ends with the turn of the event loop it came in, or when the user edits the
+    // text or enters the field again.
+    bool m_refusedThisTurn = false;
+    // The question offering the previous text is open: nothing validates meanwhile (the box takes the
+    // focus and gives it back, which is no new attempt).
+    bool m_askingRefusal = false;
+    // How many times the question was asked: it put the focus back into the field.
+    int m_refusalQuestions = 0;
+    void AskToRevert(bool &Cancel);
 
     // Qt's side of the events.
     bool m_focusInside = false;

@@ -361,6 +361,9 @@ void txt::boxTextChanged()
         return;
     fTextDirty = true;
     fTextEdited = true;
-    if (!m_programmaticText)
+    if (!m_programmaticText) {
+        // A text edited anew is a new attempt: a refusal of the old one does not hold for it.
+        m_refusedThisTurn = false;
         emit InputChange();
+    }
 }

@@ -56,14 +56,22 @@ void txt::focusChanged(QWidget *, QWidget *)
         // A dialog or another window taking the focus for a while is not the user leaving the field.
         if (now->window() != window() && !(now->window()->windowFlags() & Qt::Popup))
             return;
+        const QPointer<QWidget> target(now);
+        const int asked = m_refusalQuestions;
         bool cancel = false;
         if (QWidget *box = textBox(); box && !box->isHidden())
             Validate(cancel);
         if (cancel) {
             // The text is refused: the focus goes back to the box.
-            m_restoringFocus = true;
-            textBox()->setFocus(Qt::OtherFocusReason);
-            m_restoringFocus = false;
+            keepFocusInBox();
+            return;
+        }
+        if (m_refusalQuestions != asked && contains(window()->focusWidget())) {
+            // The question about the refused text gave the focus back to the field, and the answer lets
+            // the user go: on to where they were going, which leaves the field (in a nested notice, or
+            // as the window is activated again after the box).
+            if (target && target->isVisible())
+                target->setFocus(Qt::OtherFocusReason);
             return;
         }
         m_focusInside = false;
@@ -73,6 +81,7 @@ void txt::focusChanged(QWidget *, QWidget *)
 
 void txt::EnterFocus()
 {
+    m_refusedThisTurn = false;
     m_value.fValueChanged = false;
     fTextDirty = false;
     fTextEdited = false;
@@ -92,6 +101,16 @@ void txt::ExitFocus()
     // The commit may have taken the focus back (a column that refused the value).
     if (!m_focusInside)
         fHasFocus = false;
+}
+
+void txt::keepFocusInBox()
+{
+    QWidget *box = textBox();
+    if (!box || box->isHidden() || box->hasFocus())
+        return;
+    m_restoringFocus = true;
+    box->setFocus(Qt::OtherFocusReason);
+    m_restoringFocus = false;
 }
 
 void txt::focusInput()

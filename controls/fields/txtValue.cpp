@@ -17,6 +17,8 @@
 #include "txtSupport.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 void txt::Register(QObject *hgd, int16_t &intCol)
 {
@@ -186,6 +188,12 @@ void txt::Validate(bool &Cancel)
 {
     if (!fTextEdited)
         return;
+    // The same text looked at again within the attempt that refused it, or while its question is
+    // open, is the same refusal: no second count, no second question.
+    if (m_refusedThisTurn || m_askingRefusal) {
+        Cancel = true;
+        return;
+    }
     try {
         SetValue(ParseText());
         intValidateFailures = 0;
@@ -194,6 +202,7 @@ void txt::Validate(bool &Cancel)
         m_validateError = error;
     }
     ++intValidateFailures;
+    m_refusedThisTurn = true;
     // The caret on the faulty character and the rest selected; a text box refuses a start before
     // the text and keeps its caret.
     goPastAndClear("a text box refuses a start before the text and keeps its caret",
@@ -201,20 +210,44 @@ void txt::Validate(bool &Cancel)
     goPastAndClear("a text box refuses a start before the text and keeps its caret",
                    [&] { setBoxSelLength(32767); });
     Cancel = true;
-    if (intValidateFailures < 3)
-        return;
+    if (intValidateFailures >= 3)
+        AskToRevert(Cancel);
+    // The attempt ends with this turn of the event loop; posted after the question, whose own events
+    // belong to it.
+    QTimer::singleShot(0, this, [self = QPointer<txt>(this)] {
+        if (self)
+            self->m_refusedThisTurn = false;
+    });
+    Err().Clear();
+}
+
+void txt::AskToRevert(bool &Cancel)
+{
     QString title;
     goPast("a language without the text shows the prompt with an empty title",
            [&] { title = basLocale::LoadLocaleString(2709); });
-    const int answer = MsgBox(RevertPrompt(m_validateError.description(), strText),
-                              vbYesNo + vbExclamation + vbDefaultButton2, title);
+    // The box takes the focus and gives it back to where it was as it closes: that must be the field,
+    // or closing the box would be another attempt to leave, and another box.
+    keepFocusInBox();
+    ++m_refusalQuestions;
+    m_askingRefusal = true;
+    int answer = vbNo;
+    try {
+        answer = MsgBox(RevertPrompt(m_validateError.description(), strText),
+                        vbYesNo + vbExclamation + vbDefaultButton2, title);
+    } catch (...) {
+        m_askingRefusal = false;
+        throw;
+    }
+    m_askingRefusal = false;
     if (answer == vbYes) {
         SetTextQuiet(strText);
         ShowValue();
         if (intValidateFailures >= 4)
             Cancel = false;
     }
-    Err().Clear();
+    if (Cancel)
+        keepFocusInBox();
 }
 
 void txt::CommitValue()

@@ -327,21 +327,36 @@ Variant Parser::walkDate(const std::vector<Token> &tokens)
 
 Variant Parser::walkNumber(const std::vector<Token> &tokens)
 {
+    Variant number;
+    bool read = false;
     for (const Token &t : tokens) {
         const QChar first = t.text[0];
         if (!t.literal && (first == u'0' || first == u'#' || first == u'.' || first == u',')) {
+            if (read)
+                continue;
+            // The number is read as the run time reads it, exponent and all: "1e39" is not 1.
             qsizetype end = m_pos;
             while (end < m_text.size() &&
-                   (m_text[end].isDigit() || QStringView(u".,E+- ").contains(m_text[end])))
+                   (m_text[end].isDigit() || QStringView(u".,Ee+- ").contains(m_text[end])))
                 ++end;
+            // Blanks after it belong to the text that follows in the pattern.
+            while (end > m_pos && m_text[end - 1] == u' ')
+                --end;
             const Variant run(m_text.mid(m_pos, end - m_pos));
-            if (m_kind == kindCurrency)
-                return CCur(run);
-            return CDbl(run);
+            number = m_kind == kindCurrency ? Variant(CCur(run)) : Variant(CDbl(run));
+            m_pos = end;
+            read = true;
+            continue;
         }
+        // The pattern's exponent is part of the number read already.
+        if (read && !t.literal && QStringView(u"Ee+-").contains(first))
+            continue;
         literal(t.text);
     }
-    return Variant();
+    // Nothing typed is left over unread.
+    if (m_pos < m_text.size())
+        fail("Literal not found");
+    return number;
 }
 
 Variant Parser::walkText(const std::vector<Token> &tokens)

@@ -5,9 +5,11 @@
 #include "LongOperation.h"
 #include "ProviderError.h"
 #include "Screen.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -170,10 +172,24 @@ bool LongWork::holdsControl(QObject *watched) const
     return w && (w == m_control || w->isAncestorOf(m_control));
 }
 
+namespace {
+
+// The window the user sees a widget in: its child window inside a multiple-document window (whose other
+// children are windows of their own), else its top-level window.
+QWidget *ownWindow(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(p))
+            return p;
+    return w->window();
+}
+
+} // namespace
+
 bool LongWork::inControlWindow(QObject *watched) const
 {
     auto *w = qobject_cast<QWidget *>(watched);
-    return w && w->window() == m_control->window();
+    return w && ownWindow(w) == ownWindow(m_control);
 }
 
 bool LongWork::eventFilter(QObject *watched, QEvent *event)
@@ -192,35 +208,21 @@ bool LongWork::eventFilter(QObject *watched, QEvent *event)
                       (event->type() == QEvent::MouseButtonPress ||
                        event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove);
     const bool refused = !stop && watched->isWidgetType() && (ownWork || inControlWindow(watched));
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    switch (forms::userInputOf(event)) {
+    case forms::UserInput::Asking:
         // A key or click would move, edit or ask for more work in the middle of this one: refused, and
-        // the user hears it.
-        if (!refused)
+        // the user hears it. A menu's or an action's shortcut (the sort command, Close) is refused the
+        // same way during the control's own work.
+        if (event->type() == QEvent::Shortcut ? !ownWork : !refused)
             return false;
         QApplication::beep();
         return true;
-    case QEvent::Shortcut:
-        // A menu's or an action's shortcut (the sort command, Close) is refused the same way.
-        if (!ownWork)
-            return false;
-        QApplication::beep();
-        return true;
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
+    case forms::UserInput::Following:
         return refused;
+    case forms::UserInput::None:
+        break;
+    }
+    switch (event->type()) {
     case QEvent::Close:
         if (!holdsControl(watched))
             return false;

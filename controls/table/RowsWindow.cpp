@@ -33,6 +33,13 @@ void RowsWindow::SetKey(int row, const Variant &key)
         m_keys[size_t(i)] = key;
 }
 
+void RowsWindow::ForgetKeys()
+{
+    std::fill(m_keys.begin(), m_keys.end(), Variant());
+    ClearPictures();
+    m_activeRow = -1;
+}
+
 bool RowsWindow::IsNewRowMark(const Variant &key)
 {
     return basPimGrid::VariantEquals(key, Variant(QStringLiteral("*0"))) ||
@@ -56,6 +63,17 @@ void RowsWindow::InsertRow(int row, const Variant &key)
     std::move_backward(m_pictures.begin() + i, m_pictures.end() - 1, m_pictures.end());
     m_keys[size_t(i)] = key;
     m_pictures[size_t(i)] = 0;
+}
+
+void RowsWindow::RemoveRow(int row)
+{
+    const int i = row - m_firstRow;
+    if (!inside(i, m_keys.size()))
+        return;
+    std::move(m_keys.begin() + i + 1, m_keys.end(), m_keys.begin() + i);
+    std::move(m_pictures.begin() + i + 1, m_pictures.end(), m_pictures.begin() + i);
+    m_keys.back() = Variant();
+    m_pictures.back() = 0;
 }
 
 bool RowsWindow::StartNewRecord(int row, const Variant &key)

@@ -36,6 +36,8 @@ public:
     Variant Key(int row) const;
     // A row outside the window is left alone.
     void SetKey(int row, const Variant &key);
+    // Every row's key and picture gone, no current row: the rows show no record.
+    void ForgetKeys();
     static bool IsNewRowMark(const Variant &key);
     bool ShowsNewRowMark(int row) const { return IsNewRowMark(Key(row)); }
     // The grid row that shows the record `key`, or -1. The window's last row is never matched: a record
@@ -44,6 +46,9 @@ public:
     // A row inserted at `row`: the rows from there move down one, the window's last falls out; the new
     // row has `key` and no picture.
     void InsertRow(int row, const Variant &key);
+    // The row `row` goes (its record was deleted): the rows below move up one, the window's last row is
+    // left without a key and a picture. The current row stays where it is.
+    void RemoveRow(int row);
     // The new record in `row` got its first value and its key: the row below, when the window has one,
     // becomes the next new-record row ("*1"), and true says the grid must show it.
     bool StartNewRecord(int row, const Variant &key);

@@ -475,6 +475,13 @@ private:
     void FitVisibleLines();
     void SetRowMarker(int row, int32_t picture);
     void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
+    // After the record of grid row `row` was deleted: the row goes, the rows below move up, and the
+    // record after the last row shown (or the new-record row) fills the last line. False when the grid
+    // must be filled afresh instead (the deleted record was the last one, on the first row).
+    bool CloseGridRowOfDeleted(int row);
+    // The recordset is gone: its rows go from the grid with their keys, and an open edit without
+    // writing, so that no click, key or view reaches a record that is not there.
+    void ForgetRows();
     void ShowCurrentRecordInGrid();
     void SelectGridColumn(int col);
     void SaveOrRestoreGridPosition(bool fRestore);
@@ -485,6 +492,11 @@ private:
     void CreateCellEditor();
     void EnterCellEditor();
     void ExitCellEditor(bool &fCancel);
+    // Closes an open cell edit without writing what the editor holds (an undo, a record left or gone),
+    // the focus going to the grid as SetCellEditorActive(false) gives it.
+    void DropCellEdit();
+    // The focus on the open editor, or on the grid while none is shown, when the control has it.
+    void FocusEditorOrGrid();
     Column *GridColumn() const;
     void CellEditorChange();
     void WriteEditorValue(const Variant &value);
@@ -497,6 +509,10 @@ private:
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
     void SizeNewColumnsFromContent();
+    // A column the control sized grows to the text of grid row `row` when it does not fit.
+    void FollowShownWidths(int row);
+    // The pixel width a column takes for `needed` pixels of text, within the grid's bounds.
+    int ContentWidth(int needed) const;
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();
@@ -659,6 +675,9 @@ private:
     int m_wheelRemainder = 0;
     // Columns made for the source's fields since the bind, sized from their content at the next fill.
     std::vector<QPointer<Column>> m_columnsToSize;
+    // Columns the control sized from their content, with the width it gave each: they grow to the
+    // values shown later as the user scrolls, until the user or the host gives one a width of its own.
+    std::vector<std::pair<QPointer<Column>, int32_t>> m_widthsFollowed;
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;

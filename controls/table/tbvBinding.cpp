@@ -35,9 +35,11 @@ void tbv::setConnection(std::shared_ptr<ado::Connection> connection)
     if (connection == m_cnnConnection)
         return;
     m_cnnConnection = std::move(connection);
-    if (m_mrec)
+    if (m_mrec) {
         disconnect(m_mrec.get(), nullptr, this, nullptr);
-    m_mrec.reset();
+        m_mrec.reset();
+        ForgetRows();
+    }
 }
 
 QObject *tbv::RecordsetObject() const
@@ -276,6 +278,7 @@ void tbv::setDataSource(const Variant &source)
         m_cnnConnection.reset();
         m_mrec.reset();
         m_recPaint.reset();
+        ForgetRows();
     } else {
         Err().Clear();
         const auto firstConnection = [&]() -> std::shared_ptr<ado::Connection> {

@@ -223,6 +223,15 @@ void tbv::ExitCellEditor(bool &fCancel)
             [&] { invoke(adapter, QStringLiteral("OnPullData")); });
     if (CellEditorVisible()) {
         txt *editor = CellEditorField();
+        // Dropped, the entry goes as it stands: the editor shows the cell's value again, so that no text
+        // it cannot read is left in it to be refused when the focus leaves it.
+        if (fCancel)
+            goPastAndClear("an editor that cannot show the cell's value again is hidden with its text; it is "
+                           "set up afresh at the next cell",
+                           [&] {
+                               editor->SetOriginalValue(m_cellEdit.EntryValue());
+                               editor->letValue(m_cellEdit.EntryValue());
+                           });
         Variant value;
         // An entry the editor cannot read stops here: the edit stays open and nothing is written.
         if (!fCancel)
@@ -275,6 +284,29 @@ void tbv::SetCellEditorActive(bool active)
             bool cancel = false;
             ExitCellEditor(cancel);
         }
+    }
+    FocusEditorOrGrid();
+}
+
+void tbv::DropCellEdit()
+{
+    if (m_cellEdit.Editing()) {
+        bool cancel = true;
+        ExitCellEditor(cancel);
+    }
+    FocusEditorOrGrid();
+}
+
+void tbv::FocusEditorOrGrid()
+{
+    // An editor shown with no edit open (a set-up that failed half-way) would stay drawn over the grid,
+    // and over the form view, with a value of no record: it is hidden whenever it is not in use.
+    if (!m_cellEdit.Editing() && CellEditorVisible()) {
+        goPastAndClear("an editor that cannot be hidden is set up afresh at the next cell",
+                       [&] { m_cellEdit.Editor()->setVisible(false); });
+        for (tbt *button : {cmdButton, cmdZoom, cmdEtc})
+            if (button)
+                button->setVisible(false);
     }
     goPastAndClear("focus the editor cannot take stays with the grid; typing there opens the edit", [&] {
         if (CellEditorVisible()) {

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,7 @@ void tbv::PaintRow(int row)
                            [&] { SetBooleanCellPicture(row, col->Index(), Variant()); });
             }
         }
+        FollowShownWidths(row);
     });
 }
 
@@ -169,6 +171,55 @@ void tbv::InsertGridRow(int row, const Variant &bookmark)
         row = fgd1->Rows();
     fgd1->AddItem(QString(), row);
     m_rows.InsertRow(row, bookmark);
+}
+
+bool tbv::CloseGridRowOfDeleted(int row)
+{
+    if (!m_rows.InWindow(row) || row >= fgd1->Rows() || IsRecordsetEmpty(bound()))
+        return false;
+    const bool moved = std::exchange(m_fGridMovedByCode, true);
+    fgd1->setRedraw(false);
+    fgd1->RemoveItem(row);
+    m_rows.RemoveRow(row);
+    m_fGridMovedByCode = moved;
+    const int last = fgd1->Rows() - 1;
+    if (row <= last && !m_rows.ShowsNewRowMark(row) && !m_rows.Key(row).isEmpty()) {
+        // The record after the deleted one is in its row now; the last line takes the record after the
+        // last one shown, or the new-record row at the end of the records.
+        Variant next;
+        if (!m_rows.ShowsNewRowMark(last)) {
+            ado::Recordset &clone = paintClone();
+            GoToBookmark(clone, m_rows.Key(last));
+            MovePaintCloneNext();
+            if (!clone.EOF_())
+                next = BookmarkOf(clone);
+            else if (m_lngUpdatability & 4)
+                next = Variant(QStringLiteral("*1"));
+        }
+        if (!next.isEmpty()) {
+            InsertGridRow(0, next);
+            PaintRow(last + 1);
+        }
+        fgd1->setRedraw(true);
+        return true;
+    }
+    // The deleted record was the last: the record above it is current, in its row.
+    fgd1->setRedraw(true);
+    if (row <= fgd1->FixedRows())
+        return false;
+    m_rows.setActiveRow(-1);
+    MoveToGridRow(row - 1);
+    return m_rows.ActiveRow() == row - 1;
+}
+
+void tbv::ForgetRows()
+{
+    DropCellEdit();
+    m_rows.ForgetKeys();
+    const bool moved = std::exchange(m_fGridMovedByCode, true);
+    goPastAndClear("a grid that keeps its rows shows them without keys; a click there reaches no record",
+                   [&] { fgd1->setRows(fgd1->FixedRows()); });
+    m_fGridMovedByCode = moved;
 }
 
 void tbv::ShowCurrentRecordInGrid()
@@ -330,7 +381,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         } else {
             goPast("a clone that cannot reach the current record fills from where it stands; the current "
                    "record is found among the rows or shown on top",
-                   [&] { m_recPaint->setBookmark(m_mrec->Bookmark()); });
+                   [&] { paintClone().setBookmark(bound().Bookmark()); });
         }
         Err().Clear();
     }
@@ -425,17 +476,24 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         FollowCellEditor(keyBefore);
 }
 
-void tbv::SizeNewColumnsFromContent()
+int tbv::ContentWidth(int needed) const
 {
-    // Columns the control made for the source's fields take the width of their caption and of the
-    // rows on the screen (no more is read for it), within bounds; the user's resizing and the widths
-    // a host stored are left alone. Only the first fill after the bind sizes them.
-    if (m_columnsToSize.empty() || fgd1->Rows() <= fgd1->FixedRows())
-        return;
     const QFontMetrics metrics(fgd1->font());
     const int padding = metrics.horizontalAdvance(QStringLiteral("  ")) + 6;
     const int narrowest = metrics.horizontalAdvance(QStringLiteral("0000"));
     const int widest = std::max(narrowest, fgd1->viewport()->width() * 2 / 5);
+    return std::clamp(needed + padding, narrowest, widest);
+}
+
+void tbv::SizeNewColumnsFromContent()
+{
+    // Columns the control made for the source's fields take the width of their caption and of the
+    // rows on the screen (no more is read for it), within bounds; the user's resizing and the widths
+    // a host stored are left alone. Only the first fill after the bind sizes them; from then on they
+    // follow what is shown (FollowShownWidths).
+    if (m_columnsToSize.empty() || fgd1->Rows() <= fgd1->FixedRows())
+        return;
+    const QFontMetrics metrics(fgd1->font());
     for (const QPointer<Column> &column : m_columnsToSize) {
         if (!column)
             continue;
@@ -446,10 +504,37 @@ void tbv::SizeNewColumnsFromContent()
         for (int row = fgd1->FixedRows(); row < fgd1->Rows(); ++row)
             needed = std::max(needed, metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
         goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
-            column->setWidth(int32_t(pixelsToTwipsX(std::clamp(needed + padding, narrowest, widest))));
+            column->setWidth(int32_t(pixelsToTwipsX(ContentWidth(needed))));
+            std::erase_if(m_widthsFollowed, [&](const auto &f) { return !f.first || f.first == column; });
+            m_widthsFollowed.emplace_back(column, int32_t(fgd1->ColWidth(col)));
         });
     }
     m_columnsToSize.clear();
+}
+
+void tbv::FollowShownWidths(int row)
+{
+    // A value wider than its column would be cut, or shown as "#" marks for a number, where the first
+    // screen's values were narrower: the column the control sized grows to it, never beyond its bound.
+    if (m_widthsFollowed.empty() || row < fgd1->FixedRows() || row >= fgd1->Rows())
+        return;
+    const QFontMetrics metrics(fgd1->font());
+    for (auto it = m_widthsFollowed.begin(); it != m_widthsFollowed.end();) {
+        Column *column = it->first;
+        const int col = column ? column->Index() : -1;
+        // A width the user or the host gave is theirs: the column is not followed any more.
+        if (!column || col < 1 || col >= fgd1->Cols() || fgd1->ColWidth(col) != it->second) {
+            it = m_widthsFollowed.erase(it);
+            continue;
+        }
+        const int width = ContentWidth(metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
+        if (width > twipsToPixelsX(fgd1->ColWidth(col)))
+            goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
+                column->setWidth(int32_t(pixelsToTwipsX(width)));
+                it->second = int32_t(fgd1->ColWidth(col));
+            });
+        ++it;
+    }
 }
 
 void tbv::FollowCellEditor(const Variant &keyBefore)

@@ -175,6 +175,11 @@ void tbv::MoveToGridRow(int row)
 {
     if (row == m_rows.ActiveRow())
         return;
+    if (!m_mrec) {
+        // Without a recordset no row holds a record to move to (its rows went with it).
+        m_rows.setActiveRow(-1);
+        return;
+    }
     const bool wasEditing = IsCellEditing();
     const int32_t editMode = EditModeOf();
     Variant currentKey;
@@ -230,7 +235,7 @@ void tbv::MoveToGridRow(int row)
                     m_record.setInternalMove(true);
                     addOk = goPast("a new record the engine refuses is put back below and its error "
                                    "left for the caller to show",
-                                   [&] { m_mrec->AddNew(); }) &&
+                                   [&] { bound().AddNew(); }) &&
                             !ErrorPending();
                     m_record.setInternalMove(false);
                     addStarted = true;
@@ -261,7 +266,7 @@ void tbv::MoveToGridRow(int row)
                 }
                 if (!goPast("a record that cannot be reached is shown, and the record that was current "
                             "stays current below",
-                            [&] { m_mrec->setBookmark(keyOf(row)); })) {
+                            [&] { bound().setBookmark(keyOf(row)); })) {
                     // Marking the row active while the recordset stands on the record before would put
                     // what the user types next into that record.
                     const ComError failure = Err().toComError();
@@ -323,7 +328,7 @@ bool tbv::ReadDirtyBeforeLeaving(bool &dirty)
 
 void tbv::MovePaintCloneNext()
 {
-    m_recPaint->MoveNext();
+    paintClone().MoveNext();
     if (m_recPaint->EOF_()) {
         setRecordCount(Variant(RecordCountOf(paintClone())));
         return;

@@ -24,8 +24,8 @@
 
 void tbv::CancelRecordUpdate()
 {
-    goPast("the edit is being undone: what the editor holds goes with it",
-           [&] { SetCellEditorActive(false); });
+    // The edit is being undone: what the editor holds goes with it, unread.
+    DropCellEdit();
     if (m_mrec)
         goPast("an undo the recordset refuses (busy, or cancelled by the host) keeps the edit: nothing is "
                "lost and the record still reads as changed",
@@ -200,7 +200,7 @@ void tbv::SaveRecord(bool &fOk)
         if (wasNew && m_rows.ActiveRow() >= 0) {
             if (m_rows.InWindow(m_rows.ActiveRow()))
                 goPastAndClear("a saved record without a bookmark keeps its row's mark until the next fill",
-                               [&] { m_rows.SetKey(m_rows.ActiveRow(), m_mrec->Bookmark()); });
+                               [&] { m_rows.SetKey(m_rows.ActiveRow(), bound().Bookmark()); });
         }
         if (wasNew)
             m_record.ForgetNewRecord();
@@ -372,7 +372,6 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
         if (bound().EOF_())
             bound().MoveLast();
     });
-    goPast("the painting clone is placed again by the fill below", [&] { paintClone().MoveNext(); });
     Err().Clear();
     LoadCurrentValues();
     goPast("the count keeps its value until the next one is read; it only sizes the scroller", [&] {
@@ -381,9 +380,17 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
         else
             setRecordCount(Variant(int32_t(CLng(RecordCount()) - 1)));
     });
-    m_rows.setActiveRow(-1);
-    goPast("rows that cannot be painted now are painted at the next fill; the delete is done",
-           [&] { FillGrid(Variant(true)); });
+    // The rows above stay where they are and the record after the deleted one moves up into its row;
+    // what cannot be closed up that way is filled afresh.
+    const int row = m_rows.ActiveRow();
+    bool closed = false;
+    goPast("rows that cannot be closed up are filled afresh just below",
+           [&] { closed = CloseGridRowOfDeleted(row); });
+    if (!closed) {
+        m_rows.setActiveRow(-1);
+        goPast("rows that cannot be painted now are painted at the next fill; the delete is done",
+               [&] { FillGrid(Variant(true)); });
+    }
     PaintRow(m_rows.ActiveRow());
     goPast("the record after the deleted one is shown at the next activation; no edit is pending",
            [&] { ActivateRecord(); });

@@ -150,6 +150,7 @@ void tbv::Refresh(int mode)
                         // Nothing of the refused source or of the one before stays behind.
                         discard(rs);
                         m_recPaint.reset();
+                        ForgetRows();
                         m_mColumns->RebuildLookups();
                         Err().Clear();
                         restore();

@@ -209,9 +209,9 @@ bool tbv::scrollFormView(int32_t value)
         // A record the user scrolled to that cannot be reached is told; the scroller goes back.
         moved = shownStep(QString(), [&] {
             if (atEnd)
-                m_mrec->MoveLast();
+                bound().MoveLast();
             else
-                m_mrec->setAbsolutePosition(m_vsc->Value());
+                bound().setAbsolutePosition(m_vsc->Value());
         });
     }
     goPast("the record is current; a value it cannot show stays blank and the scroller goes back",
@@ -289,7 +289,7 @@ void tbv::ClosePositionBox(bool fApply)
                     Beep();
                 } else if (p > m_vsc->Max()) {
                     // The records up to the position may still be arriving: fetch a page beyond it.
-                    const Variant mark = m_recPaint->Bookmark();
+                    const Variant mark = paintClone().Bookmark();
                     if (!goPast("a page beyond the last record is not there; the last one is read instead",
                                 [&] { m_recPaint->setAbsolutePosition(p + m_vsc->LargeChange()); }))
                         goPast("records not read yet end the reading at what arrived; the count below "

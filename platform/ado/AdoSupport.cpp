@@ -169,6 +169,11 @@ std::unique_ptr<BulkAppender> Driver::bulkAppender(const QString &, const QStrin
     return nullptr;
 }
 
+std::vector<Driver::ValueCheck> Driver::valueChecks(const QString &, const QStringList &)
+{
+    return {};
+}
+
 std::vector<CatalogEntry> Driver::catalogs(const std::vector<Variant> &)
 {
     lacksSchema(adSchemaCatalogs);

@@ -7,6 +7,7 @@
 #include "ProviderSupport.h"
 #include "Recordset.h"
 #include "SchemaColumns.h"
+#include "StatementRun.h"
 
 #include <QFileInfo>
 
@@ -511,41 +512,70 @@ int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
 
 int64_t Connection::runScript(const QStringList &statements)
 {
-    if (statements.size() == 1)
-        return run(statements.first(), {});
     Driver &d = openDriver();
-    // Outside a transaction the script gets one of its own: a savepoint there would not hold on an
-    // engine that commits each statement by itself (ODBC's autocommit).
-    // An engine that cannot undo a statement (no savepoints) refuses a script at its savepoint, 3251,
-    // rather than running it halfway.
-    const bool own = !d.inTransaction() && d.supports(FeatureSavepoints) && d.supports(FeatureTransactions);
-    const QString savepoint = QStringLiteral("ado_script");
     return guarded([&] {
-        int64_t affected = 0;
+        return StatementRun::runAllOrNothing(d, statements, m_isolationLevel, [&](int n) {
+            if (m_watcher && n > 0)
+                m_watcher(statements.at(n - 1));
+            return true;
+        });
+    });
+}
+
+int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &params,
+                                const QString &countSql, const std::vector<Variant> &countParams)
+{
+    Driver &d = openDriver();
+    const bool inTransaction = d.inTransaction();
+    const bool own = !inTransaction && d.supports(FeatureTransactions);
+    const bool savepoint = inTransaction && d.supports(FeatureSavepoints);
+    const QString name = QStringLiteral("ado_one_row");
+    const auto count = [&] {
+        auto counted = d.prepare(countSql, countParams);
+        int64_t rows = 0;
+        if (counted->next() && !variantToInt64(counted->rawValue(0), rows))
+            rows = int64_t(CDbl(counted->rawValue(0)));
+        return rows;
+    };
+    return guarded([&] {
+        if (!own && !savepoint) {
+            const int64_t rows = count();
+            if (rows == 1)
+                d.runStatement(sql, params);
+            return rows;
+        }
         if (own)
             d.beginTransaction(m_isolationLevel);
         else
-            d.savepoint(savepoint);
+            d.savepoint(name);
+        int64_t affected = 0;
         try {
-            for (const QString &s : statements) {
-                if (m_watcher)
-                    m_watcher(s);
-                affected += d.runStatement(s, {});
+            affected = d.runStatement(sql, params);
+            // An engine that counts only the rows it changed (MariaDB) reports none when it stored what
+            // the row held already (a number rounded to the column's scale): the row is still there.
+            if (affected == 0)
+                affected = count();
+        } catch (...) {
+            try {
+                if (own && d.inTransaction())
+                    d.rollbackTransaction();
+                else if (!own)
+                    d.rollbackToSavepoint(name);
+            } catch (const ComError &) {
+                // The engine may have ended the transaction itself; the change is gone either way.
             }
+            throw;
+        }
+        if (affected == 1) {
             if (own)
                 d.commitTransaction();
             else
-                d.releaseSavepoint(savepoint);
-        } catch (...) {
-            try {
-                if (!own)
-                    d.rollbackToSavepoint(savepoint);
-                else if (d.inTransaction())
-                    d.rollbackTransaction();
-            } catch (const ComError &) {
-                // The engine may have ended the transaction itself; nothing of it stays either way.
-            }
-            throw;
+                d.releaseSavepoint(name);
+        } else if (own) {
+            d.rollbackTransaction();
+        } else {
+            d.rollbackToSavepoint(name);
+            d.releaseSavepoint(name);
         }
         return affected;
     });

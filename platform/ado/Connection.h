@@ -26,6 +26,7 @@ class Recordset;
 class Connection : public QObject, public std::enable_shared_from_this<Connection>
 {
     Q_OBJECT
+    friend class StatementRun;
     // Read by name, for hosts that bind late and for the object viewer.
     Q_CLASSINFO("DefaultProperty", "ConnectionString")
     Q_PROPERTY(QString ConnectionString READ ConnectionString)
@@ -102,7 +103,10 @@ public:
         try {
             return f();
         } catch (const ComError &e) {
-            fail(e);
+            // Passed on as it was thrown: an engine's failure keeps its SQL state for the caller.
+            m_errors.Clear();
+            m_errors.add(e);
+            throw;
         }
     }
     // Runs a statement to its end; returns rows affected.
@@ -118,6 +122,15 @@ public:
     // work on another thread while this connection stays free; nullptr where the engine gives none
     // (FeatureAnotherConnection, Driver::openAnotherForChanges). Raises what the engine raises on opening.
     std::shared_ptr<Connection> openAnother() const;
+    // Statements of this connection run aside now (StatementRun): its driver is held by their thread.
+    bool runsAside() const { return m_runsAside; }
+    // Runs a change meant for one row (a record's update or delete) and returns the rows it changed: a
+    // change that reached no row or more than one is undone before it returns, so no other row keeps it.
+    // It runs in a transaction of its own, or in a savepoint of the caller's; an engine with neither is
+    // asked first how many rows the change would reach (`countSql`, `countParams`) and runs it only for
+    // exactly one.
+    int64_t runOnOneRow(const QString &sql, const std::vector<Variant> &params, const QString &countSql,
+                        const std::vector<Variant> &countParams);
 
 private:
     void rebuildProperties();
@@ -135,6 +148,7 @@ private:
     int m_attributes = 0;
     int m_transactionLevel = 0;
     std::function<void(const QString &)> m_watcher;
+    bool m_runsAside = false;
     ado::Errors m_errors;
     ado::Properties m_properties;
 };

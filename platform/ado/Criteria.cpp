@@ -402,6 +402,11 @@ int compareValues(const Variant &a, const Variant &b)
     const bool bn = b.isNull() || b.isEmpty();
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
+    // Instants read to the microsecond are told apart where their OLE dates (Doubles) are one.
+    if (a.hasExactDate() && b.hasExactDate()) {
+        const int64_t x = *a.dateMicros(), y = *b.dateMicros();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     if ((isNumberLike(a) || a.vt() == vbDate) && (isNumberLike(b) || b.vt() == vbDate)) {
         const double x = a.vt() == vbDate ? a.dateValue() : CDbl(a);
         const double y = b.vt() == vbDate ? b.dateValue() : CDbl(b);

@@ -297,12 +297,27 @@ public:
     // Adds a row (one value per column); false, adding nothing, when the row must be inserted instead.
     virtual bool add(const Variant *values) = 0;
     virtual int pending() const = 0;
-    // Sends the pending rows; raises the engine's refusal, which stores none of them. Nothing is pending
+    // Sends the pending rows and waits for the engine's answer (the event loop turning meanwhile where the
+    // engine may take long); raises the engine's refusal, which stores none of them. Nothing is pending
     // afterwards either way.
     virtual void flush() = 0;
     virtual void discard() = 0;
     // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
     virtual int refusedRow() const { return 0; }
+    // Whether rows added may go to the engine before the flush, while more are read (PostgreSQL's COPY
+    // streams them): where streams() says the engine can, the caller allows it only where nothing else
+    // uses the connection until the flush.
+    virtual bool streams() const { return false; }
+    virtual void setStreaming(bool) {}
+    // Where overlaps() says so, send() hands the pending rows to the engine aside and returns at once,
+    // and settle() waits for them (the event loop turning) and raises the refusal as flush() does, so
+    // that the caller reads the next rows meanwhile; nothing else may use the connection in between but
+    // what waits for it. Otherwise send() is flush() and settle() nothing.
+    virtual bool overlaps() const { return false; }
+    virtual void send() { flush(); }
+    virtual void settle() {}
+    // The pending rows hold as much as one flush should send: the caller flushes before adding more.
+    virtual bool full() const { return false; }
 };
 
 class Driver
@@ -397,13 +412,22 @@ public:
     virtual void rollbackTransaction();
     virtual bool inTransaction() const { return false; }
     // FeatureSavepoints: a nested unit that can be undone alone, which also makes a script all or
-    // nothing. Outside a transaction the engine opens one for it. The default raises 3251.
+    // nothing. Outside a transaction the engine opens one for it. Released or rolled back to, a savepoint
+    // is ended: it is not released after a rollback to it. The default raises 3251.
     virtual void savepoint(const QString &name);
     virtual void releaseSavepoint(const QString &name);
     virtual void rollbackToSavepoint(const QString &name);
 
     // Stops a running statement from another call path or thread (Cancel): nothing by default.
     virtual void interrupt() {}
+    // Work on another thread (StatementRun). `worksAside`: the engine's session may be used from a
+    // thread of the pool while its own thread waits. `holdAside(true)`, called on that thread, takes the
+    // session for it (once no other thread holds it): until `holdAside(false)` on the same thread, every
+    // use of the driver from any other thread waits at the driver's entry points, except `interrupt`,
+    // which stops the work. By default an engine does not work aside, and its statements run on the
+    // caller's thread.
+    virtual bool worksAside() const { return false; }
+    virtual void holdAside(bool /*take*/) {}
     // Seconds a statement may run (CommandTimeout): ignored by default.
     virtual void setTimeout(int /*seconds*/) {}
     // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by
@@ -429,6 +453,12 @@ public:
     // INSERT each. `table` and `columns` are written as a statement names them (quoted). None by default,
     // nor when the table cannot be described: the caller then inserts, which reports why.
     virtual std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns);
+    // Where the engine would keep something other than a value given for a column (SQLite's numeric
+    // columns round a number of more than 15 significant digits): one check per column of `columns` of
+    // `table` (named as a statement names them), each giving why a value cannot be stored as it is, or
+    // an empty text. None by default: the engine stores what it takes or refuses it itself.
+    using ValueCheck = std::function<QString(const Variant &)>;
+    virtual std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns);
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.
@@ -565,6 +595,8 @@ public:
     void releaseSavepoint(const QString &name) override { m_inner->releaseSavepoint(name); }
     void rollbackToSavepoint(const QString &name) override { m_inner->rollbackToSavepoint(name); }
     void interrupt() override { m_inner->interrupt(); }
+    bool worksAside() const override { return m_inner->worksAside(); }
+    void holdAside(bool take) override { m_inner->holdAside(take); }
     void setTimeout(int seconds) override { m_inner->setTimeout(seconds); }
     Variant lastInsertRowId() override { return m_inner->lastInsertRowId(); }
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
@@ -577,6 +609,14 @@ public:
     std::unique_ptr<Driver> openAnotherForChanges() const override
     {
         return m_inner->openAnotherForChanges();
+    }
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override
+    {
+        return m_inner->bulkAppender(table, columns);
+    }
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override
+    {
+        return m_inner->valueChecks(table, columns);
     }
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override
     {

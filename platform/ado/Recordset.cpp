@@ -7,6 +7,7 @@
 #include "CursorData.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
+#include "ProviderSupport.h"
 #include "SqlSource.h"
 
 #include <QElapsedTimer>
@@ -48,6 +49,19 @@ constexpr size_t kAsideRows = 50000;
                        "it was last read.")
             .arg(what),
         QStringLiteral("ADODB.Recordset"), QStringLiteral("HY000"), 0);
+}
+
+// A change that would have reached rows besides the record's own (SQLite lets rows share a Null key):
+// undone, every row left as it was.
+[[noreturn]] void notAlone(int64_t rows, const QString &what)
+{
+    throw ProviderError(err::ProviderUpdateConflict,
+                        QStringLiteral("Key column information is insufficient or incorrect. Too many rows "
+                                       "were affected by %1 (%2 rows hold the record's key and values); "
+                                       "no row was changed.")
+                            .arg(what)
+                            .arg(rows),
+                        QStringLiteral("ADODB.Recordset"), QStringLiteral("HY000"), 0);
 }
 
 bool isTextType(DataTypeEnum t)
@@ -110,20 +124,27 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
         }
         return value;
     }
+    // A number no Decimal holds whole (more digits, or an exponent past them) goes to the engine as it
+    // was read or typed, its plain text or its Double: the engine reads it as it reads any number, and
+    // checks it against the column's precision. Its own numeric columns may well hold it.
     if (target == vbDecimal && value.vt() == vbString) {
-        // A number of more digits than a Decimal holds goes to the engine as its exact text, as it was
-        // read; the engine checks it against the column's precision.
-        static const QRegularExpression longNumber(QStringLiteral("^[-+]?\\d*\\.?\\d*$"));
+        static const QRegularExpression plainNumber(
+            QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
         const QString text = value.stringValue().trimmed();
-        int digits = 0;
-        for (QChar ch : text)
-            digits += ch.isDigit() ? 1 : 0;
-        if (digits > 28 && longNumber.match(text).hasMatch())
-            return Variant(text);
+        if (plainNumber.match(text).hasMatch()) {
+            const auto exact = parseLocaleDecimal(text, QLocale::c());
+            if (!exact ||
+                provider::plainNumberText(text) != provider::plainNumberText(exact->toInvariantString()))
+                return Variant(text);
+        }
     }
     try {
         return changeType(value, target);
     } catch (const ComError &e) {
+        const bool finite = (value.vt() == vbDouble && std::isfinite(value.doubleValue())) ||
+                            (value.vt() == vbSingle && std::isfinite(value.singleValue()));
+        if (target == vbDecimal && finite && e.number() == vbErr::Overflow)
+            return value;
         throw ProviderError(
             int(0x80040E21u),
             QStringLiteral("The value cannot be stored in the field \"%1\": %2").arg(c.name, e.description()),
@@ -456,9 +477,10 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
-    if (m_data->busy) {
+    if (m_data->busy || (m_connection && m_connection->runsAside())) {
         // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
-        // that its events come in the order they always do.
+        // that its events come in the order they always do. Statements of the connection running aside
+        // hold its engine: the fetch would only wait for them, with the window.
         QTimer::singleShot(50, this, [this] { fetchStep(); });
         return;
     }
@@ -1654,7 +1676,11 @@ void Recordset::writeEdit()
     params.insert(params.end(), whereParams.begin(), whereParams.end());
     const QString sql = QStringLiteral("UPDATE ") + d.tableSql + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
-    const int64_t affected = m_connection->run(sql, params);
+    const int64_t affected = m_connection->runOnOneRow(
+        sql, params, QStringLiteral("SELECT COUNT(*) FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where,
+        whereParams);
+    if (affected > 1)
+        notAlone(affected, QStringLiteral("update"));
     if (affected != 1)
         conflict(QStringLiteral("updating"));
     // A changed key column changes how the row is found from now on.
@@ -1741,8 +1767,12 @@ void Recordset::Delete(int affectRecords)
                          d.driver->exactlyEquals(quoteIdentifier(d.driver->dialect(), c.baseColumn), c);
                 params.push_back(seen[i]);
             }
-            const int64_t affected = m_connection->run(
-                QStringLiteral("DELETE FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where, params);
+            const int64_t affected = m_connection->runOnOneRow(
+                QStringLiteral("DELETE FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where, params,
+                QStringLiteral("SELECT COUNT(*) FROM ") + d.tableSql + QStringLiteral(" WHERE ") + where,
+                params);
+            if (affected > 1)
+                notAlone(affected, QStringLiteral("deletion"));
             if (affected != 1)
                 conflict(QStringLiteral("deletion"));
         }

@@ -89,6 +89,8 @@ Variant Slot::toVariant() const
         return Variant(Currency::fromScaled(n.i));
     case SlotType::Date:
         return Variant::date(n.d);
+    case SlotType::DateMicros:
+        return Variant::exactDate(n.i);
     case SlotType::Utf8:
     case SlotType::Utf16:
         return Variant(text());
@@ -380,7 +382,10 @@ void RowStore::Writer::setVariant(int column, const Variant &v)
         setCurrency(column, v.currencyValue().scaled);
         return;
     case vbDate:
-        setDate(column, v.dateValue());
+        if (v.hasExactDate())
+            setDateMicros(column, *v.dateMicros());
+        else
+            setDate(column, v.dateValue());
         return;
     case vbString: {
         const QString &s = v.stringValue();

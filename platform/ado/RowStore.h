@@ -22,8 +22,9 @@ enum class SlotType : uint8_t {
     Int64, // read back as a Long when it fits, else as a Decimal, as the engines' 64-bit integers are
     Single,
     Double,
-    Currency, // the scaled 64-bit amount
-    Date,     // days since 1899-12-30
+    Currency,   // the scaled 64-bit amount
+    Date,       // days since 1899-12-30
+    DateMicros, // a date read to the microsecond: microseconds since 1899-12-30 (Variant::exactDate)
     Utf8,
     Utf16,
     Bytes,
@@ -118,6 +119,10 @@ public:
         void setDouble(int column, double v);
         void setCurrency(int column, int64_t scaled) { put(column, SlotType::Currency, uint64_t(scaled)); }
         void setDate(int column, double oleDate);
+        void setDateMicros(int column, int64_t micros)
+        {
+            put(column, SlotType::DateMicros, uint64_t(micros));
+        }
         void setUtf8(int column, const char *data, size_t size)
         {
             putBytes(column, SlotType::Utf8, data, size);

@@ -110,87 +110,11 @@ Variant decimalVariant(int64_t v)
     return Variant(d);
 }
 
-// SQLite keeps whatever bytes a text was given, valid UTF-8 or not. A byte that starts no valid sequence
-// is read as the lone surrogate U+DC00 + byte and written back as that byte, so that a value read and
-// bound again (a key, a value compared before a change) is the very bytes the row holds.
-constexpr char16_t kRawByteBase = 0xDC00;
-
-int utf8SequenceLength(const unsigned char *p, size_t n)
-{
-    const unsigned char c = p[0];
-    int len = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (size_t(len) > n)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no valid sequence.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-QString textOfBytes(const char *data, size_t size)
-{
-    if (QByteArrayView(data, qsizetype(size)).isValidUtf8())
-        return QString::fromUtf8(data, qsizetype(size));
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    QString out;
-    out.reserve(qsizetype(size));
-    for (size_t i = 0; i < size;) {
-        if (p[i] < 0x80) {
-            out += QChar(char16_t(p[i++]));
-            continue;
-        }
-        const int len = utf8SequenceLength(p + i, size - i);
-        if (len == 0) {
-            out += QChar(char16_t(kRawByteBase + p[i++]));
-            continue;
-        }
-        out += QString::fromUtf8(data + i, len);
-        i += size_t(len);
-    }
-    return out;
-}
-
-QByteArray bytesOfText(const QString &text)
-{
-    const auto isRawByte = [](QChar c) {
-        return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
-    };
-    if (std::none_of(text.begin(), text.end(), isRawByte))
-        return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // A raw byte is a lone low surrogate: the high surrogate of a pair never precedes it.
-        if (!isRawByte(c) || (i > 0 && text.at(i - 1).isHighSurrogate()))
-            continue;
-        out += QStringView(text).mid(from, i - from).toUtf8();
-        out += char(c.unicode() - kRawByteBase);
-        from = i + 1;
-    }
-    out += QStringView(text).mid(from).toUtf8();
-    return out;
-}
+// SQLite keeps whatever bytes a text was given, valid UTF-8 or not: read and bound through
+// provider::textOfBytes and provider::bytesOfText, so that a value read and bound again (a key, a value
+// compared before a change) is the very bytes the row holds.
+using provider::bytesOfText;
+using provider::textOfBytes;
 
 Variant rawValue(sqlite3_stmt *s, int i)
 {
@@ -292,8 +216,8 @@ Variant typedValue(const Variant &raw, DataTypeEnum type)
         return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
         if (isDateType(type)) {
-            if (auto d = provider::parseIsoDate(raw.stringValue()))
-                return Variant::date(*d);
+            if (auto micros = provider::parseIsoMicros(raw.stringValue()))
+                return Variant::exactDate(*micros);
         } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
         }
@@ -333,7 +257,8 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbDate: {
-        const QByteArray t = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+        QByteArray t;
+        provider::appendIsoTimestamp(t, v);
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbString: {
@@ -348,6 +273,35 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
         raiseError(vbErr::TypeMismatch);
     }
 }
+
+} // namespace
+
+bool typeOfSqliteStorage(ColumnInfo &c, int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        c.type = adInteger;
+        c.definedSize = 4;
+        c.precision = 10;
+        c.fixedLength = true;
+        return true;
+    case SQLITE_FLOAT:
+        c.type = adDouble;
+        c.definedSize = 8;
+        c.precision = 15;
+        c.fixedLength = true;
+        return true;
+    case SQLITE_BLOB:
+        c.type = adLongVarBinary;
+        c.definedSize = 1073741823;
+        c.isLong = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
 
 class SqliteResult : public DriverResult
 {
@@ -523,28 +477,7 @@ private:
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (m_typed[i])
                 continue;
-            ColumnInfo &c = m_columns[i];
-            switch (sqlite3_column_type(m_stmt.get(), int(i))) {
-            case SQLITE_INTEGER:
-                c.type = adInteger;
-                c.definedSize = 4;
-                c.precision = 10;
-                c.fixedLength = true;
-                break;
-            case SQLITE_FLOAT:
-                c.type = adDouble;
-                c.definedSize = 8;
-                c.precision = 15;
-                c.fixedLength = true;
-                break;
-            case SQLITE_BLOB:
-                c.type = adLongVarBinary;
-                c.definedSize = 1073741823;
-                c.isLong = true;
-                break;
-            default:
-                break;
-            }
+            typeOfSqliteStorage(m_columns[i], sqlite3_column_type(m_stmt.get(), int(i)));
         }
     }
 
@@ -749,6 +682,216 @@ void SqliteDriver::open(const OpenArguments &args)
     m_catalog = QStringLiteral("main");
 }
 
+namespace {
+
+// The significant digits of a number's plain text ("-0012.3400" has 4), or -1 for a text that is no
+// plain number.
+int significantDigits(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+        return -1;
+    QString digits = m.captured(1) + m.captured(2);
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    return int(digits.size());
+}
+
+} // namespace
+
+std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, const QStringList &columns)
+{
+    std::vector<ValueCheck> checks;
+    std::unique_ptr<DriverResult> described;
+    // A table that cannot be described gets no checks: the inserts that follow give the reason.
+    if (!goPastAndClear("the inserts into a table that cannot be described say why",
+                        [&] {
+                            described = prepare(
+                                QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table), {});
+                        }) ||
+        described->columnCount() != columns.size())
+        return {};
+    for (int i = 0; i < columns.size(); ++i) {
+        // SQLite's rules of a declared type's affinity: only the numeric ones change what they take.
+        const QString declared = described->column(i).declaredType.toUpper();
+        const bool real =
+            !declared.contains(QLatin1String("INT")) &&
+            (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("FLOA")) ||
+             declared.contains(QLatin1String("DOUB")));
+        const bool numeric =
+            declared.contains(QLatin1String("INT")) || real ||
+            !(declared.isEmpty() || declared.contains(QLatin1String("CHAR")) ||
+              declared.contains(QLatin1String("CLOB")) || declared.contains(QLatin1String("TEXT")) ||
+              declared.contains(QLatin1String("BLOB")));
+        if (!numeric) {
+            checks.emplace_back();
+            continue;
+        }
+        const QString column = columns.at(i);
+        checks.emplace_back([real, column](const Variant &v) -> QString {
+            // Binary numbers are stored as they are; exact ones and texts are converted. Most values
+            // have too few digits to lose any, which is told without making their text.
+            if (v.vt() == vbString && v.stringValue().size() <= 15)
+                return {};
+            if (v.vt() == vbDecimal) {
+                const Decimal &d = v.decimalValue();
+                if (d.scale == 0 && d.hi == 0 && d.lo <= (real ? (uint64_t(1) << 53) : uint64_t(INT64_MAX)))
+                    return {};
+            } else if (v.vt() == vbCurrency) {
+                if (std::abs(v.currencyValue().scaled) < 1000000000000000LL)
+                    return {};
+            } else if (v.vt() != vbString) {
+                return {};
+            }
+            QString text = provider::textOfValue(v);
+            const int digits = significantDigits(text);
+            if (digits <= 15)
+                return {};
+            // An integer that fits 64 bits is kept whole, except where the column makes every number a REAL.
+            static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
+            bool fits = false;
+            if (!real && integer.match(text).hasMatch())
+                text.trimmed().toLongLong(&fits);
+            if (fits)
+                return {};
+            return QStringLiteral("SQLite keeps 15 significant digits of a number: %1 cannot be stored "
+                                  "exactly in the column %2.")
+                .arg(text.trimmed(), column);
+        });
+    }
+    return checks;
+}
+
+namespace {
+
+// The rows are kept as given and stepped through the one prepared INSERT at the flush, each bound as
+// the INSERT of the row alone binds it, so the engine stores and refuses exactly the same.
+class SqliteAppender : public BulkAppender
+{
+public:
+    SqliteAppender(const SqliteDriver *driver, StmtPtr insert, int columns)
+        : m_driver(driver)
+        , m_insert(std::move(insert))
+        , m_columns(columns)
+    {
+    }
+    ~SqliteAppender() override
+    {
+        goPastAndClear("rows dropped with the appender go with the rollback its caller makes",
+                       [&] { settle(); });
+    }
+
+    bool add(const Variant *values) override
+    {
+        m_rows.insert(m_rows.end(), values, values + m_columns);
+        ++m_count;
+        return true;
+    }
+    int pending() const override { return m_count; }
+    void discard() override
+    {
+        m_rows.clear();
+        m_count = 0;
+    }
+    int refusedRow() const override { return m_refusedRow; }
+    bool overlaps() const override { return true; }
+
+    void flush() override
+    {
+        send();
+        settle();
+    }
+
+    // The rows are stepped aside (the file may be written meanwhile) while the caller reads on; the
+    // connection is the job's until it ends.
+    void send() override
+    {
+        settle();
+        m_refusedRow = 0;
+        m_sent = std::make_shared<const std::vector<Variant>>(std::exchange(m_rows, {}));
+        const int count = std::exchange(m_count, 0);
+        sqlite3_stmt *s = m_insert.get();
+        const int columns = m_columns;
+        auto refused = std::make_shared<int>(0);
+        m_refused = refused;
+        m_inflight = m_driver->startAside([s, rows = m_sent, columns, count, refused] {
+            for (int r = 0; r < count; ++r) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+                int rc = SQLITE_OK;
+                for (int c = 0; c < columns && rc == SQLITE_OK; ++c)
+                    rc = bindValue(s, c + 1, (*rows)[size_t(r) * size_t(columns) + size_t(c)]);
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_step(s);
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                    *refused = r + 1;
+                    return rc;
+                }
+            }
+            return int(SQLITE_DONE);
+        });
+    }
+
+    void settle() override
+    {
+        if (!m_inflight)
+            return;
+        const int rc = m_driver->awaitAside(std::exchange(m_inflight, nullptr));
+        m_sent.reset();
+        sqlite3_stmt *s = m_insert.get();
+        if (rc != SQLITE_DONE) {
+            // The engine's message is read before anything else is asked of the connection.
+            m_refusedRow = *m_refused;
+            try {
+                m_driver->raise(rc);
+            } catch (...) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+                throw;
+            }
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+
+private:
+    const SqliteDriver *m_driver;
+    StmtPtr m_insert;
+    int m_columns;
+    std::vector<Variant> m_rows;
+    int m_count = 0;
+    int m_refusedRow = 0;
+    // The rows being stored aside, and the row they were refused at.
+    std::shared_ptr<const std::vector<Variant>> m_sent;
+    std::shared_ptr<SqliteDriver::StepAside> m_inflight;
+    std::shared_ptr<int> m_refused;
+};
+
+} // namespace
+
+std::unique_ptr<BulkAppender> SqliteDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    if (columns.isEmpty() || !m_db)
+        return nullptr;
+    waitForStepAside();
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, columns.join(u','), marks.join(u','))
+                               .toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    // A table that cannot be written gets no bulk path: the inserts that follow give the reason.
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return std::make_unique<SqliteAppender>(this, StmtPtr(raw), int(columns.size()));
+}
+
 std::unique_ptr<Driver> SqliteDriver::openAnother() const
 {
     return openSecond(adModeRead);
@@ -789,15 +932,37 @@ int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
     waitForStepAside();
     if (!(m_stepsAside || thisStepAside) || !LongOperation::canRunEvents())
         return sqlite3_step(stmt);
+    return runAside([stmt] { return sqlite3_step(stmt); });
+}
+
+int SqliteDriver::runAside(const std::function<int()> &job) const
+{
+    return awaitAside(startAside(job));
+}
+
+std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::function<int()> &job) const
+{
+    waitForStepAside();
     auto aside = std::make_shared<StepAside>();
-    QThreadPool::globalInstance()->start([aside, stmt] {
-        const int rc = sqlite3_step(stmt);
+    if (!LongOperation::canRunEvents()) {
+        aside->rc = job();
+        aside->done = true;
+        return aside;
+    }
+    QThreadPool::globalInstance()->start([aside, job] {
+        const int rc = job();
         std::lock_guard lock(aside->mutex);
         aside->rc = rc;
         aside->done = true;
         aside->ended.notify_all();
     });
+    // Whatever reaches the connection meanwhile waits for it (waitForStepAside).
     m_aside = aside;
+    return aside;
+}
+
+int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside) const
+{
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -818,6 +983,7 @@ int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
 
 void SqliteDriver::waitForStepAside() const
 {
+    m_hold.wait();
     if (const auto aside = m_aside) {
         std::unique_lock lock(aside->mutex);
         aside->ended.wait(lock, [&] { return aside->done; });
@@ -888,24 +1054,120 @@ int SqliteDriver::parameterCount(const QString &sql)
     return raw ? sqlite3_bind_parameter_count(raw) : 0;
 }
 
+namespace {
+
+// The pieces of SQLite's own test for a complete statement (sqlite3_complete), read in one pass: asking
+// the engine of the whole text so far at every ";" took time growing with the square of a literal full of
+// them. A statement ends at a ";" outside literals, names and comments, except inside the body of a
+// CREATE TRIGGER, which only "END" right after a ";" closes.
+namespace complete {
+
+enum Token { Semi, Blank, Other, Explain, Create, Temp, Trigger, End };
+enum State { Invalid, Start, Normal, AfterExplain, AfterCreate, InTrigger, TriggerSemi, TriggerEnd };
+
+// The next state by the present state (row) and the token read (column), both in the order above.
+constexpr State transitions[8][8] = {
+    {Start, Invalid, Normal, AfterExplain, AfterCreate, Normal, Normal, Normal},
+    {Start, Start, Normal, AfterExplain, AfterCreate, Normal, Normal, Normal},
+    {Start, Normal, Normal, Normal, Normal, Normal, Normal, Normal},
+    {Start, AfterExplain, AfterExplain, Normal, AfterCreate, Normal, Normal, Normal},
+    {Start, AfterCreate, Normal, Normal, Normal, AfterCreate, InTrigger, Normal},
+    {TriggerSemi, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger},
+    {TriggerSemi, TriggerSemi, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, TriggerEnd},
+    {Start, TriggerEnd, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger, InTrigger},
+};
+
+bool isIdChar(char16_t c)
+{
+    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+           c == u'_' || c == u'$';
+}
+
+Token keyword(QStringView word)
+{
+    auto is = [&](const char *k) { return word.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    if (is("create"))
+        return Create;
+    if (is("trigger"))
+        return Trigger;
+    if (is("temp") || is("temporary"))
+        return Temp;
+    if (is("end"))
+        return End;
+    if (is("explain"))
+        return Explain;
+    return Other;
+}
+
+} // namespace complete
+} // namespace
+
 QStringList SqliteDriver::splitStatements(const QString &sql)
 {
-    // A statement ends at a ";" after which SQLite sees a complete statement, so ";" inside strings,
-    // names, comments and trigger bodies does not split.
+    namespace rule = complete;
     QStringList out;
-    const QByteArray text = sql.toUtf8();
-    QByteArray current;
-    for (const char c : text) {
-        current += c;
-        if (c == ';' && sqlite3_complete(current.constData())) {
-            const QString s = QString::fromUtf8(current);
-            if (!isBlankSql(s))
-                out << s;
-            current.clear();
+    auto take = [&](qsizetype from, qsizetype to) {
+        const QString piece = sql.mid(from, to - from);
+        if (!isBlankSql(piece))
+            out << piece;
+    };
+    const qsizetype n = sql.size();
+    qsizetype start = 0;
+    rule::State state = rule::Invalid;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = sql.at(i).unicode();
+        rule::Token token = rule::Other;
+        qsizetype next = i + 1;
+        // A literal, name or comment that is never closed runs to the end, where no ";" follows.
+        auto through = [&](qsizetype end, qsizetype length) { next = end < 0 ? n : end + length; };
+        switch (c) {
+        case u';':
+            token = rule::Semi;
+            break;
+        case u' ':
+        case u'\r':
+        case u'\t':
+        case u'\n':
+        case u'\f':
+            token = rule::Blank;
+            break;
+        case u'/':
+            if (i + 1 < n && sql.at(i + 1) == u'*') {
+                through(sql.indexOf(QLatin1String("*/"), i + 2), 2);
+                token = rule::Blank;
+            }
+            break;
+        case u'-':
+            if (i + 1 < n && sql.at(i + 1) == u'-') {
+                through(sql.indexOf(u'\n', i + 2), 1);
+                token = rule::Blank;
+            }
+            break;
+        case u'[':
+            through(sql.indexOf(u']', i + 1), 1);
+            break;
+        case u'`':
+        case u'"':
+        case u'\'':
+            through(sql.indexOf(QChar(c), i + 1), 1);
+            break;
+        default:
+            if (rule::isIdChar(c)) {
+                while (next < n && rule::isIdChar(sql.at(next).unicode()))
+                    ++next;
+                token = rule::keyword(QStringView(sql).mid(i, next - i));
+            }
+            break;
+        }
+        state = rule::transitions[state][token];
+        i = next;
+        if (token == rule::Semi && state == rule::Start) {
+            take(start, i);
+            start = i;
+            state = rule::Invalid;
         }
     }
-    if (!isBlankSql(QString::fromUtf8(current)))
-        out << QString::fromUtf8(current);
+    take(start, n);
     return out;
 }
 
@@ -926,8 +1188,8 @@ Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
         return typedDouble(slot.n.d, column.type);
     case SlotType::Utf8:
         if (isDateType(column.type)) {
-            if (auto d = provider::parseIsoDateAscii(slot.data, slot.size))
-                return Variant::date(*d);
+            if (auto micros = provider::parseIsoMicros(slot.data, slot.size))
+                return Variant::exactDate(*micros);
             return Variant(slot.text());
         }
         if (column.type == adNumeric || column.type == adDecimal)
@@ -973,7 +1235,18 @@ void SqliteDriver::beginTransaction(int isolationLevel)
 
 void SqliteDriver::commitTransaction()
 {
-    exec(QStringLiteral("COMMIT"));
+    // Writing a large transaction to the file takes a while: the window runs meanwhile.
+    waitForStepAside();
+    if (!m_db)
+        raiseAdo(err::ObjectClosed);
+    sqlite3_stmt *raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(m_db, "COMMIT", -1, &raw, nullptr);
+    StmtPtr commit(raw);
+    if (prepared != SQLITE_OK)
+        raise(prepared);
+    const int rc = step(raw, true);
+    if (rc != SQLITE_DONE)
+        raise(rc);
 }
 
 void SqliteDriver::rollbackTransaction()
@@ -1007,6 +1280,17 @@ void SqliteDriver::interrupt()
 {
     if (m_db)
         sqlite3_interrupt(m_db);
+}
+
+void SqliteDriver::holdAside(bool take)
+{
+    if (!take) {
+        m_hold.release();
+        return;
+    }
+    m_hold.take();
+    // A step of the caller's may still run aside (the work was started from inside its wait).
+    waitForStepAside();
 }
 
 void SqliteDriver::setTimeout(int seconds)

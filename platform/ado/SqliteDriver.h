@@ -1,14 +1,20 @@
 #pragma once
 // The SQLite engine behind "Provider=SQLite": database files read and written in process.
 
+#include "AsideHold.h"
 #include "Driver.h"
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ado {
+
+// The type of a column no declaration types, from the SQLite storage class of its value: a whole
+// number, a double, bytes; false, the column unchanged, for a text or Null.
+bool typeOfSqliteStorage(ColumnInfo &column, int storageClass);
 
 class SqliteDriver : public Driver
 {
@@ -42,6 +48,8 @@ public:
     bool inTransaction() const override;
 
     void interrupt() override;
+    bool worksAside() const override { return true; }
+    void holdAside(bool take) override;
     void setTimeout(int seconds) override;
     Variant lastInsertRowId() override;
 
@@ -69,6 +77,10 @@ public:
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
     std::unique_ptr<Driver> openAnother() const override;
     std::unique_ptr<Driver> openAnotherForChanges() const override;
+    // A column of numeric affinity keeps a number of more than 15 significant digits as a rounded REAL.
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
+    // One INSERT prepared for the whole export and stepped again for each row.
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
 
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
@@ -82,7 +94,16 @@ public:
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
-    // Returns once no step runs aside: every use of the connection on its own thread passes here.
+    // Runs `job` (SQLite calls on this connection, giving an SQLite result code) on a thread of the pool
+    // while this thread's event loop turns, user input held back, as a step aside does.
+    int runAside(const std::function<int()> &job) const;
+    // The same in two halves: the job started (whatever reaches the connection meanwhile waits for it),
+    // and its end awaited with the event loop turning.
+    struct StepAside;
+    std::shared_ptr<StepAside> startAside(const std::function<int()> &job) const;
+    int awaitAside(const std::shared_ptr<StepAside> &aside) const;
+    // Returns once no step runs aside and no other thread holds the connection (holdAside): every use
+    // of the connection passes here.
     void waitForStepAside() const;
 
     // The ADO type, size and precision of a declared SQLite type.
@@ -99,11 +120,11 @@ private:
     QString m_file;
     QString m_catalog = QStringLiteral("main");
     int m_mode = adModeUnknown;
-    struct StepAside;
     // A second connection to this file, opened in `mode`.
     std::unique_ptr<Driver> openSecond(int mode) const;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
+    AsideHold m_hold;                           // work of another thread's, while it holds the connection
 };
 
 } // namespace ado

@@ -212,12 +212,10 @@ void AlterExecutor::attempt(const std::function<void()> &step)
     try {
         step();
     } catch (...) {
-        // The step's own failure is what the caller hears of; the savepoint goes with it.
+        // The step's own failure is what the caller hears of; rolled back to, the savepoint is ended.
         goPastAndClear(
             "the step's own failure is what the user is shown; the transaction it lies in ends the savepoint",
             [&] { d.rollbackToSavepoint(name); });
-        goPastAndClear("a savepoint that cannot be released goes when its transaction ends",
-                       [&] { d.releaseSavepoint(name); });
         throw;
     }
     d.releaseSavepoint(name);

@@ -3,13 +3,10 @@
 #include "Connection.h"
 #include "Driver.h"
 #include "LongOperation.h"
+#include "StatementRun.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
-#include <chrono>
-#include <future>
-#include <thread>
 
 namespace adox {
 
@@ -65,6 +62,10 @@ AlterReport AlterRun::run(const std::vector<AlterChange> &plan)
             goPastAndClear("where no second connection can be had the change runs on the caller's own",
                            [&] { other = m_connection->openAnother(); });
     }
+    // A second connection its engine cannot use from another thread would take the change here, where
+    // the correction asked of this thread could not be answered.
+    if (other && !other->openDriver().worksAside())
+        other.reset();
     m_aside = bool(other);
 
     if (!m_aside) {
@@ -99,17 +100,14 @@ AlterReport AlterRun::run(const std::vector<AlterChange> &plan)
             this, [this, index, count, what] { emit progress(index, count, what); }, Qt::QueuedConnection);
     });
     emit started(true);
-    std::promise<void> finished;
-    std::future<void> done = finished.get_future();
-    std::thread worker([&] {
-        report = executor.run(plan);
-        finished.set_value();
-    });
-    // The thread sleeps between the turns of its event loop, so that the work has the processor.
-    while (done.wait_for(std::chrono::milliseconds(ado::LongOperation::stepMilliseconds)) !=
-           std::future_status::ready)
-        ado::LongOperation::runEvents();
-    worker.join();
+    // The thread, the connection's hold and the turns of the event loop are those of statements run aside.
+    ado::StatementRun aside(other);
+    try {
+        aside.runWork([&](const std::function<void()> &) { report = executor.run(plan); });
+    } catch (const ComError &e) {
+        // The work's own connection refused to start it.
+        report.error = e;
+    }
     // The progress posted last is not shown after the end.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     goPastAndClear("the change is made; a second connection that does not close goes when the program ends",

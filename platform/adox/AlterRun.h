@@ -8,10 +8,11 @@
 //   const adox::AlterReport report = work.run(plan);            // a Cancel button calls work.cancel()
 //
 // Where the engine gives a second connection to the same database (ado::Connection::openAnother) and the
-// caller's is in no transaction, the plan runs there, on a thread of its own, while the calling thread
-// turns its event loop in turns of at most LongOperation::stepMilliseconds, counted by
-// LongOperation::eventsRunInWaits: whatever the window does meanwhile on its own connection is apart from
-// the change, and Cancel stops the statement that runs. Elsewhere (an engine with no second connection,
+// caller's is in no transaction, the plan runs there as statements run aside (ado::StatementRun::runWork:
+// a thread of the pool, the second connection held by it, the calling thread turning its event loop in
+// turns of at most LongOperation::stepMilliseconds, counted by LongOperation::eventsRunInWaits): whatever
+// the window does meanwhile on its own connection is apart from the change, and Cancel stops the
+// statement that runs. Elsewhere (an engine with no second connection,
 // a transaction of the caller's) the plan runs on the caller's connection and thread, the event loop
 // turning between its changes with the user's input held back, and Cancel is not offered
 // (`cancellable`). The correction of a refused statement and the progress are called on the calling

@@ -383,7 +383,11 @@ int fullYear(int year, int width)
 
 // ---------------------------------------------------------------------------------------------------
 
-std::optional<double> parseLocaleNumber(const QString &input, const QLocale &locale)
+namespace {
+
+// The number a locale text holds as "[-]digits[.digits][e[+-]digits]", the form from_chars and every
+// engine read; nullopt when the text is no number.
+std::optional<std::string> plainOfLocaleNumber(const QString &input, const QLocale &locale, double *value)
 {
     QString text = input;
     qsizetype a = 0, b = text.size();
@@ -405,9 +409,12 @@ std::optional<double> parseLocaleNumber(const QString &input, const QLocale &loc
         const qulonglong v = text.mid(2).toULongLong(&ok, base);
         if (!ok || v > 0xFFFFFFFFull)
             return std::nullopt;
-        if (v <= 0xFFFF)
-            return double(int16_t(uint16_t(v)));
-        return double(int32_t(uint32_t(v)));
+        const double number = v <= 0xFFFF ? double(int16_t(uint16_t(v))) : double(int32_t(uint32_t(v)));
+        if (value)
+            *value = number;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%.0f", number);
+        return std::string(digits);
     }
 
     bool negative = false;
@@ -484,11 +491,30 @@ std::optional<double> parseLocaleNumber(const QString &input, const QLocale &loc
     }
     if (!seenDigit)
         return std::nullopt;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    double number = 0;
+    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
     if (ec != std::errc() || ptr != plain.data() + plain.size())
         return std::nullopt;
+    if (value)
+        *value = number;
+    return plain;
+}
+
+} // namespace
+
+std::optional<double> parseLocaleNumber(const QString &input, const QLocale &locale)
+{
+    double value = 0;
+    if (!plainOfLocaleNumber(input, locale, &value))
+        return std::nullopt;
     return value;
+}
+
+std::optional<QString> plainNumberOfText(const QString &text, const QLocale &locale)
+{
+    if (auto plain = plainOfLocaleNumber(text, locale, nullptr))
+        return QString::fromLatin1(plain->data(), qsizetype(plain->size()));
+    return std::nullopt;
 }
 
 std::optional<Decimal> parseLocaleDecimal(const QString &text, const QLocale &locale)
@@ -569,7 +595,9 @@ double oleDateFromParts(const QDate &date, const QTime &time)
 
 bool oleDateToParts(double oleDate, QDate &date, QTime &time)
 {
-    if (!std::isfinite(oleDate) || oleDate < minOleDate - 1 || oleDate > maxOleDate + 1)
+    // Dates an engine keeps before year 100, BC or past 9999 are shown too: only a Double that names
+    // no day at all has no parts.
+    if (!std::isfinite(oleDate) || std::fabs(oleDate) > 1e8)
         return false;
     static const QDate epoch(1899, 12, 30);
     double days = std::trunc(oleDate);

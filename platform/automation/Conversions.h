@@ -40,6 +40,9 @@ bool IsDate(const Variant &v);
 // locale's decimal and group separators, an exponent, a currency symbol, "(n)" for negative, and the
 // "&H"/"&O" prefixes. Nothing else may follow.
 std::optional<double> parseLocaleNumber(const QString &text, const QLocale &locale);
+// The number of such a text as "[-]digits[.digits][e[+-]digits]", every digit kept, the form the
+// engines read a number in; nullopt when the text is no number.
+std::optional<QString> plainNumberOfText(const QString &text, const QLocale &locale);
 // The same for a Decimal (exact digits); nullopt when the text is no number or out of range.
 std::optional<Decimal> parseLocaleDecimal(const QString &text, const QLocale &locale);
 

@@ -1,5 +1,7 @@
 #include "Variant.h"
 
+#include "Instant.h"
+
 #include <ostream>
 
 Variant::Variant(const SafeArray &v)
@@ -27,6 +29,18 @@ Variant Variant::fromUnownedObject(QObject *object)
 Variant Variant::byteArray(const QByteArray &bytes, int32_t lower)
 {
     return Variant(SafeArray::fromBytes(bytes, lower));
+}
+
+double Variant::exactOleDate() const
+{
+    return oleDateOfMicros(m_n.cy);
+}
+
+std::optional<int64_t> Variant::dateMicros() const
+{
+    if (m_exact)
+        return m_n.cy;
+    return microsOfOleDate(m_n.r8);
 }
 
 VarType Variant::vt() const
@@ -90,8 +104,12 @@ bool operator==(const Variant &a, const Variant &b)
     case vbSingle:
         return a.m_n.r4 == b.m_n.r4;
     case vbDouble:
-    case vbDate:
         return a.m_n.r8 == b.m_n.r8;
+    case vbDate:
+        // Two instants read to the microsecond are compared as such; any other pair as OLE dates.
+        if (a.m_exact && b.m_exact)
+            return a.m_n.cy == b.m_n.cy;
+        return a.dateValue() == b.dateValue();
     case vbCurrency:
         return a.m_n.cy == b.m_n.cy;
     case vbBoolean:
@@ -169,8 +187,23 @@ QString Variant::debugText() const
     case vbSingle:
         return name + QLatin1Char(' ') + QString::number(m_n.r4, 'g', 9);
     case vbDouble:
-    case vbDate:
         return name + QLatin1Char(' ') + QString::number(m_n.r8, 'g', 17);
+    case vbDate: {
+        QString out = name + QLatin1Char(' ') + QString::number(dateValue(), 'g', 17);
+        if (m_exact) {
+            const CivilInstant c = civilOfMicros(m_n.cy);
+            const int64_t s = c.micros / 1000000;
+            out += QStringLiteral(" (%1-%2-%3 %4:%5:%6.%7)")
+                       .arg(c.year)
+                       .arg(c.month, 2, 10, QLatin1Char('0'))
+                       .arg(c.day, 2, 10, QLatin1Char('0'))
+                       .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(s % 60, 2, 10, QLatin1Char('0'))
+                       .arg(c.micros % 1000000, 6, 10, QLatin1Char('0'));
+        }
+        return out;
+    }
     case vbCurrency:
         return name + QLatin1Char(' ') + QString::number(double(m_n.cy) / 10000.0, 'f', 4);
     case vbBoolean:

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Variant type codes, the numbers that stored files and callers rely on.
@@ -198,6 +199,16 @@ public:
         v.m_n.r8 = oleDate;
         return v;
     }
+    // A date read to the microsecond (microseconds since 1899-12-30 00:00, any year): its OLE date is
+    // the nearest Double, and the instant itself goes back to an engine whole, however far from 1899.
+    static Variant exactDate(int64_t micros)
+    {
+        Variant v;
+        v.m_vt = vbDate;
+        v.m_exact = true;
+        v.m_n.cy = micros;
+        return v;
+    }
     static Variant error(int32_t scode)
     {
         Variant v;
@@ -236,7 +247,12 @@ public:
     float singleValue() const { return m_n.r4; }
     double doubleValue() const { return m_n.r8; }
     Currency currencyValue() const { return Currency{m_n.cy}; }
-    double dateValue() const { return m_n.r8; }
+    double dateValue() const { return m_exact ? exactOleDate() : m_n.r8; }
+    // A Date made by exactDate.
+    bool hasExactDate() const { return m_exact; }
+    // The date's instant in microseconds since 1899-12-30: the exact one, else its OLE date's rounded to
+    // the microsecond; nullopt for a Double that is no date.
+    std::optional<int64_t> dateMicros() const;
     bool boolValue() const { return m_n.b; }
     uint8_t byteValue() const { return m_n.ui1; }
     int32_t errorValue() const { return m_n.i4; }
@@ -255,7 +271,10 @@ public:
     QString debugText() const;
 
 private:
+    double exactOleDate() const;
+
     uint16_t m_vt = vbEmpty;
+    bool m_exact = false; // a Date whose payload is the instant in microseconds (cy)
     union {
         int16_t i2;
         int32_t i4;

@@ -59,8 +59,10 @@ QJsonValue encode(const Variant &v)
         o.insert(QStringLiteral("v"), double(v.singleValue()));
         break;
     case vbDouble:
-    case vbDate:
         o.insert(QStringLiteral("v"), v.doubleValue());
+        break;
+    case vbDate:
+        o.insert(QStringLiteral("v"), v.dateValue());
         break;
     case vbCurrency:
         o.insert(QStringLiteral("v"), QString::number(v.currencyValue().scaled));

@@ -21,7 +21,71 @@ ConnectionDialog::Tester &tester()
     return t;
 }
 
+ConnectionDialog::OdbcLister &odbcLister()
+{
+    static ConnectionDialog::OdbcLister l;
+    return l;
+}
+
+// An ODBC attribute string's parts, "key=value" separated by ";", a value in braces holding anything ("}}"
+// is a brace).
+QStringList odbcAttributes(const QString &text)
+{
+    QStringList parts;
+    QString part;
+    bool braced = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (braced) {
+            if (c == u'}' && i + 1 < text.size() && text.at(i + 1) == u'}') {
+                part += QStringLiteral("}}");
+                ++i;
+                continue;
+            }
+            if (c == u'}')
+                braced = false;
+        } else if (c == u'{') {
+            braced = true;
+        } else if (c == u';') {
+            if (!part.trimmed().isEmpty())
+                parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    if (!part.trimmed().isEmpty())
+        parts << part.trimmed();
+    return parts;
+}
+
+// An attribute's value without its braces.
+QString odbcValue(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.startsWith(u'{') && v.endsWith(u'}'))
+        return v.mid(1, v.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+    return v;
+}
+
+// A value as an attribute holds it: in braces where it would otherwise end the attribute or read as
+// braced.
+QString odbcAttributeValue(const QString &value, bool alwaysBraced = false)
+{
+    if (!alwaysBraced && !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
+        value == value.trimmed())
+        return value;
+    return u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
+}
+
 const QString jetProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+
+// The kinds that log in as a user.
+bool logsIn(ConnectionDialog::Kind k)
+{
+    return k == ConnectionDialog::PostgreSqlServer || k == ConnectionDialog::OdbcSource ||
+           k == ConnectionDialog::OdbcDriver || k == ConnectionDialog::OdbcDataSource;
+}
 
 bool isKey(const QString &key, const char *name)
 {
@@ -51,8 +115,24 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     setWindowTitle(tr("Connection"));
     auto *layout = new QVBoxLayout(this);
     m_kind = new QComboBox(this);
-    m_kind->addItems({tr("SQLite database file"), tr("PostgreSQL server"), tr("ODBC data source or driver"),
-                      tr("Access database file (read-only)"), tr("Folder of text files")});
+    m_kind->setObjectName(QStringLiteral("provider"));
+    auto offer = [this](const QString &caption, Kind kind, const QString &name = {}) {
+        m_kind->addItem(caption, QVariantList{int(kind), name});
+    };
+    offer(tr("SQLite database file"), SQLiteFile);
+    offer(tr("PostgreSQL server"), PostgreSqlServer);
+    // What the driver manager has installed is offered by name: MariaDB is picked, not written into an
+    // ini file first.
+    if (odbcLister()) {
+        const OdbcNames names = odbcLister()();
+        for (const QString &driver : names.drivers)
+            offer(tr("%1 (ODBC driver)").arg(driver), OdbcDriver, driver);
+        for (const QString &source : names.dataSources)
+            offer(tr("%1 (ODBC data source)").arg(source), OdbcDataSource, source);
+    }
+    offer(tr("Other ODBC data source or driver"), OdbcSource);
+    offer(tr("Access database file (read-only)"), AccessFile);
+    offer(tr("Folder of text files"), TextFolder);
     layout->addWidget(m_kind);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
@@ -69,6 +149,10 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     m_dsn = named(new QLineEdit, "dsn");
     m_driver = named(new QLineEdit, "driver");
     m_folder = named(new QLineEdit, "folder");
+    m_odbcServer = named(new QLineEdit, "odbcServer");
+    m_odbcPort = named(new QLineEdit, "odbcPort");
+    m_odbcPort->setPlaceholderText(tr("the driver's own"));
+    m_odbcDatabase = named(new QLineEdit, "odbcDatabase");
     m_header = new QCheckBox(tr("First line holds the column &names"));
     m_header->setObjectName(QStringLiteral("header"));
     m_header->setChecked(true);
@@ -89,7 +173,7 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
         return row;
     };
     // One page per kind; the file field is shared by the file kinds and moves with the page shown.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i <= OdbcDataSource; ++i)
         m_pages->addWidget(new QWidget);
     auto *serverForm = new QFormLayout(m_pages->widget(PostgreSqlServer));
     serverForm->addRow(tr("S&erver:"), m_server);
@@ -106,6 +190,11 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     fileForm->addRow(tr("&File:"), fileRow(m_file));
     fileForm->addRow(m_readOnly);
     new QFormLayout(m_pages->widget(AccessFile));
+    auto *driverForm = new QFormLayout(m_pages->widget(OdbcDriver));
+    driverForm->addRow(tr("S&erver:"), m_odbcServer);
+    driverForm->addRow(tr("P&ort:"), m_odbcPort);
+    driverForm->addRow(tr("&Database:"), m_odbcDatabase);
+    new QFormLayout(m_pages->widget(OdbcDataSource));
 
     auto *login = new QFormLayout;
     login->addRow(tr("&User name:"), m_user);
@@ -121,19 +210,54 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int i) { setKind(Kind(i)); });
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { showKind(kind()); });
     setKind(SQLiteFile);
 }
 
 ConnectionDialog::Kind ConnectionDialog::kind() const
 {
-    return Kind(m_kind->currentIndex());
+    return Kind(m_kind->currentData().toList().value(0).toInt());
+}
+
+QString ConnectionDialog::odbcName() const
+{
+    return m_kind->currentData().toList().value(1).toString();
+}
+
+QStringList ConnectionDialog::providerCaptions() const
+{
+    QStringList captions;
+    for (int i = 0; i < m_kind->count(); ++i)
+        captions << m_kind->itemText(i);
+    return captions;
 }
 
 void ConnectionDialog::setKind(Kind k)
 {
-    if (m_kind->currentIndex() != int(k))
-        m_kind->setCurrentIndex(int(k));
+    for (int i = 0; i < m_kind->count(); ++i)
+        if (m_kind->itemData(i).toList().value(0).toInt() == int(k)) {
+            m_kind->setCurrentIndex(i);
+            break;
+        }
+    showKind(k);
+}
+
+bool ConnectionDialog::chooseOdbc(Kind k, const QString &name)
+{
+    for (int i = 0; i < m_kind->count(); ++i) {
+        const QVariantList item = m_kind->itemData(i).toList();
+        if (item.value(0).toInt() == int(k) &&
+            item.value(1).toString().compare(name, Qt::CaseInsensitive) == 0) {
+            m_kind->setCurrentIndex(i);
+            showKind(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ConnectionDialog::showKind(Kind k)
+{
     m_pages->setCurrentIndex(int(k));
     if (k == SQLiteFile || k == AccessFile) {
         // The file row and the read-only box live on whichever file page is shown.
@@ -152,7 +276,7 @@ void ConnectionDialog::setKind(Kind k)
             }
         }
     }
-    const bool login = k == PostgreSqlServer || k == OdbcSource;
+    const bool login = logsIn(k);
     m_user->setEnabled(login);
     m_password->setEnabled(login);
     m_savePassword->setEnabled(login);
@@ -183,6 +307,10 @@ void ConnectionDialog::setConnectionString(const QString &text)
         m_port->setValue(port > 0 ? port : 5432);
         m_database->setText(value(pairs, QStringLiteral("Initial Catalog")));
     } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
+        if (readOdbcDriverString(pairs))
+            return;
+        if (extended.isEmpty() && !source.isEmpty() && chooseOdbc(OdbcDataSource, source))
+            return;
         setKind(OdbcSource);
         m_dsn->setText(source);
         m_driver->setText(extended);
@@ -198,6 +326,48 @@ void ConnectionDialog::setConnectionString(const QString &text)
         setKind(SQLiteFile);
         m_file->setText(source);
     }
+}
+
+bool ConnectionDialog::readOdbcDriverString(const std::vector<std::pair<QString, QString>> &pairs)
+{
+    // A driver the driver manager lists, named in the attribute string: its page shows the server and the
+    // database, and the user and password go to the login fields.
+    if (!value(pairs, QStringLiteral("Data Source")).isEmpty())
+        return false;
+    QString driver, server, port, database, user, password;
+    QStringList others;
+    for (const QString &part : odbcAttributes(value(pairs, QStringLiteral("Extended Properties")))) {
+        const qsizetype eq = part.indexOf(u'=');
+        const QString key = eq < 0 ? part : part.left(eq).trimmed();
+        const QString val = eq < 0 ? QString() : odbcValue(part.mid(eq + 1));
+        if (isKey(key, "DRIVER"))
+            driver = val;
+        else if (isKey(key, "SERVER"))
+            server = val;
+        else if (isKey(key, "PORT"))
+            port = val;
+        else if (isKey(key, "DATABASE"))
+            database = val;
+        else if (isKey(key, "UID"))
+            user = val;
+        else if (isKey(key, "PWD"))
+            password = val;
+        else
+            others << part;
+    }
+    if (driver.isEmpty() || !chooseOdbc(OdbcDriver, driver))
+        return false;
+    m_odbcServer->setText(server);
+    m_odbcPort->setText(port);
+    m_odbcDatabase->setText(database);
+    m_otherOdbcAttributes = others;
+    if (!user.isEmpty())
+        m_user->setText(user);
+    if (!password.isEmpty()) {
+        m_password->setText(password);
+        m_savePassword->setChecked(true);
+    }
+    return true;
 }
 
 QString ConnectionDialog::connectionString() const
@@ -236,8 +406,26 @@ QString ConnectionDialog::connectionString() const
         add("Data Source", m_dsn->text());
         add("Extended Properties", m_driver->text());
         break;
+    case OdbcDataSource:
+        add("Provider", QStringLiteral("MSDASQL"));
+        add("Data Source", odbcName());
+        break;
+    case OdbcDriver: {
+        QStringList attributes{QStringLiteral("DRIVER=") + odbcAttributeValue(odbcName(), true)};
+        auto attribute = [&attributes](const char *key, const QString &text) {
+            if (!text.trimmed().isEmpty())
+                attributes << QLatin1String(key) + u'=' + odbcAttributeValue(text.trimmed());
+        };
+        attribute("SERVER", m_odbcServer->text());
+        attribute("PORT", m_odbcPort->text());
+        attribute("DATABASE", m_odbcDatabase->text());
+        attributes += m_otherOdbcAttributes;
+        add("Provider", QStringLiteral("MSDASQL"));
+        add("Extended Properties", attributes.join(u';'));
+        break;
     }
-    if (kind() == PostgreSqlServer || kind() == OdbcSource) {
+    }
+    if (logsIn(kind())) {
         add("User ID", m_user->text());
         if (m_savePassword->isChecked()) {
             add("Password", m_password->text());
@@ -252,8 +440,7 @@ QString ConnectionDialog::connectionString() const
 QString ConnectionDialog::openingString() const
 {
     auto pairs = parse(connectionString());
-    if ((kind() == PostgreSqlServer || kind() == OdbcSource) && !m_savePassword->isChecked() &&
-        !m_password->text().isEmpty())
+    if (logsIn(kind()) && !m_savePassword->isChecked() && !m_password->text().isEmpty())
         pairs.emplace_back(QStringLiteral("Password"), m_password->text());
     return compose(pairs);
 }
@@ -268,6 +455,11 @@ QString ConnectionDialog::testConnection() const
 void ConnectionDialog::setTester(Tester t)
 {
     tester() = std::move(t);
+}
+
+void ConnectionDialog::setOdbcLister(OdbcLister lister)
+{
+    odbcLister() = std::move(lister);
 }
 
 std::vector<std::pair<QString, QString>> ConnectionDialog::parse(const QString &text)

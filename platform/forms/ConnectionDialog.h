@@ -1,8 +1,9 @@
 #pragma once
 // The dialog that gives a connection string: the user picks a provider (a SQLite file, a PostgreSQL
-// server, an ODBC data source or driver, an Access file, a folder of text files), fills in its fields
-// and may test the connection. It starts empty for a new connection or from an existing connection
-// string to edit it. A password goes into the string only when the user allows saving it.
+// server, one of the installed ODBC drivers or data sources, any other ODBC data source or driver, an
+// Access file, a folder of text files), fills in its fields and may test the connection. It starts empty
+// for a new connection or from an existing connection string to edit it. A password goes into the string
+// only when the user allows saving it.
 
 #include <QDialog>
 
@@ -22,12 +23,29 @@ class ConnectionDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum Kind { SQLiteFile, PostgreSqlServer, OdbcSource, AccessFile, TextFolder };
+    // OdbcSource: a data source or driver the user names; OdbcDriver and OdbcDataSource: one the driver
+    // manager lists, picked by its name.
+    enum Kind {
+        SQLiteFile,
+        PostgreSqlServer,
+        OdbcSource,
+        AccessFile,
+        TextFolder,
+        OdbcDriver,
+        OdbcDataSource
+    };
 
     explicit ConnectionDialog(QWidget *parent = nullptr);
 
     Kind kind() const;
+    // The first provider of that kind.
     void setKind(Kind kind);
+    // The installed driver or data source of that name; false when the driver manager lists none.
+    bool chooseOdbc(Kind kind, const QString &name);
+    // The driver's or data source's name for OdbcDriver and OdbcDataSource, else empty.
+    QString odbcName() const;
+    // The providers offered, as the user reads them.
+    QStringList providerCaptions() const;
     // Fills the fields from a connection string; keys the fields do not show are kept and written back.
     void setConnectionString(const QString &text);
     QString connectionString() const;
@@ -43,6 +61,16 @@ public:
     using Tester = std::function<QString(const QString &connectionString)>;
     static void setTester(Tester tester);
 
+    // The installed ODBC drivers and data sources that the dialog offers as providers; the program
+    // installs the lister over the driver manager.
+    struct OdbcNames
+    {
+        QStringList drivers;
+        QStringList dataSources;
+    };
+    using OdbcLister = std::function<OdbcNames()>;
+    static void setOdbcLister(OdbcLister lister);
+
     // Connection strings as pairs: "key=value" separated by ";", a value in double quotes may hold ";"
     // (a doubled quote stands for one).
     static std::vector<std::pair<QString, QString>> parse(const QString &text);
@@ -50,12 +78,15 @@ public:
     static QString value(const std::vector<std::pair<QString, QString>> &pairs, const QString &key);
 
     // The fields, by the name each carries ("dataSource", "server", "port", "database", "user",
-    // "password", "dsn", "driver", "savePassword", "readOnly", "header").
+    // "password", "dsn", "driver", "odbcServer", "odbcPort", "odbcDatabase", "savePassword", "readOnly",
+    // "header").
     QWidget *field(const QString &name) const;
 
 private:
     void browse();
     void onTest();
+    void showKind(Kind kind);
+    bool readOdbcDriverString(const std::vector<std::pair<QString, QString>> &pairs);
 
     QComboBox *m_kind;
     QStackedWidget *m_pages;
@@ -68,6 +99,11 @@ private:
     QLineEdit *m_dsn;
     QLineEdit *m_driver;
     QLineEdit *m_folder;
+    QLineEdit *m_odbcServer;
+    QLineEdit *m_odbcPort;
+    QLineEdit *m_odbcDatabase;
+    // Attributes of a driver's string that the fields do not show, written back as they came.
+    QStringList m_otherOdbcAttributes;
     QCheckBox *m_header;
     QLineEdit *m_user;
     QLineEdit *m_password;

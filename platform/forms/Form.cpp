@@ -92,20 +92,15 @@ void Form::Show(int modal, QWidget *owner)
     if (m_unloading)
         return;
     if (m_mdiParent) {
-        if (!m_subWindow) {
-            m_subWindow = mdiParent()->mdiArea()->addSubWindow(this);
-            m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-        }
+        if (!m_subWindow)
+            openSubWindow();
         m_subWindow->show();
         QWidget::show();
         mdiParent()->mdiArea()->setActiveSubWindow(m_subWindow);
         return;
     }
-    if (owner && !parentWidget()) {
-        // An owned window stays above its owner: a tool-like top-level child in Qt's terms.
-        const Qt::WindowFlags flags = windowFlags();
-        setParent(owner->window(), flags | Qt::Window);
-    }
+    if (owner)
+        setOwner(owner);
     if (modal == vbModal) {
         setWindowModality(Qt::ApplicationModal);
         show();
@@ -123,10 +118,70 @@ void Form::Show(int modal, QWidget *owner)
     raise();
 }
 
+void Form::setOwner(QWidget *owner)
+{
+    // An owned window stays above its owner, also when the user clicks into the owner: the window system
+    // keeps a dialog above the window it belongs to, where it lets a plain window fall behind.
+    QWidget *ownerWindow = owner->window();
+    const Qt::WindowFlags flags = windowFlags();
+    const Qt::WindowType type = windowType();
+    if (type == Qt::Widget || type == Qt::Window) {
+        setParent(ownerWindow, (flags & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                   Qt::WindowCloseButtonHint);
+        return;
+    }
+    // A form that chose its own kind of window (a tool window, a dialog) keeps it, and the parent it has.
+    if (!parentWidget())
+        setParent(ownerWindow, flags | Qt::Window);
+}
+
+void Form::openSubWindow()
+{
+    QMdiArea *area = mdiParent()->mdiArea();
+    m_subWindow = area->addSubWindow(this);
+    m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The child window's frame is the size the form was given, never the size its layout would shrink
+    // to: a form whose controls have no size of their own would open as a bare title bar.
+    QSize frame = m_openingFrame.size();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        frame = frame.expandedTo(QSize(0, 0)).expandedTo(m_subWindow->sizeHint());
+    const QSize room = area->viewport()->size();
+    const bool roomKnown = area->isVisible() && room.width() > 0 && room.height() > 0;
+    if (roomKnown)
+        frame = frame.boundedTo(room);
+    m_subWindow->resize(frame.expandedTo(m_subWindow->minimumSizeHint()));
+    QPoint at = m_subWindow->pos();
+    if (m_openingFrame.left() >= 0)
+        at.setX(m_openingFrame.left());
+    if (m_openingFrame.top() >= 0)
+        at.setY(m_openingFrame.top());
+    if (roomKnown) {
+        // Inside the document area, where the user sees the whole window.
+        at.setX(std::max(0, std::min(at.x(), room.width() - m_subWindow->width())));
+        at.setY(std::max(0, std::min(at.y(), room.height() - m_subWindow->height())));
+    }
+    m_subWindow->move(at);
+    if (m_openingState != Qt::WindowNoState)
+        m_subWindow->setWindowState(m_openingState);
+}
+
 void Form::Hide()
 {
-    if (m_subWindow)
+    if (m_subWindow) {
+        QMdiArea *area = m_subWindow->mdiArea();
+        const bool wasMaximized =
+            m_subWindow->isMaximized() && area && area->activeSubWindow() == m_subWindow;
         m_subWindow->hide();
+        if (wasMaximized) {
+            // The document area stays maximized, as when a maximized child closes: the child that takes
+            // its place takes its state, instead of every other child showing at its normal size.
+            area->activateNextSubWindow();
+            QMdiSubWindow *next = area->activeSubWindow();
+            if (next && next != m_subWindow && next->isVisible())
+                next->showMaximized();
+        }
+    }
     hide();
 }
 
@@ -187,6 +242,10 @@ void Form::setFormVisible(bool visible)
 
 int Form::WindowState() const
 {
+    if (m_mdiParent && !m_subWindow)
+        return m_openingState & Qt::WindowMinimized   ? vbMinimized
+               : m_openingState & Qt::WindowMaximized ? vbMaximized
+                                                      : vbNormal;
     const QWidget *w = m_subWindow ? static_cast<const QWidget *>(m_subWindow.data()) : this;
     if (w->isMinimized())
         return vbMinimized;
@@ -197,6 +256,13 @@ int Form::WindowState() const
 
 void Form::setWindowState(int state)
 {
+    if (m_mdiParent && !m_subWindow) {
+        // A child takes its state with its window.
+        m_openingState = state == vbMinimized   ? Qt::WindowMinimized
+                         : state == vbMaximized ? Qt::WindowMaximized
+                                                : Qt::WindowNoState;
+        return;
+    }
     QWidget *w = m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : this;
     switch (state) {
     case vbMinimized:
@@ -256,16 +322,30 @@ double Form::ScaleHeight() const
 
 void Form::Move(double left, double top, double width, double height)
 {
+    if (!m_subWindow) {
+        if (left >= 0)
+            m_openingFrame.moveLeft(twipsToPixelsX(left));
+        if (top >= 0)
+            m_openingFrame.moveTop(twipsToPixelsY(top));
+        if (width >= 0)
+            m_openingFrame.setWidth(twipsToPixelsX(width));
+        if (height >= 0)
+            m_openingFrame.setHeight(twipsToPixelsY(height));
+    }
     QWidget *w = m_subWindow ? static_cast<QWidget *>(m_subWindow.data()) : this;
     const QRect frame = w->frameGeometry();
     const QRect inner = w->geometry();
     const int extraW = frame.width() - inner.width();
     const int extraH = frame.height() - inner.height();
-    const int x = twipsToPixelsX(left);
+    // -1 is the Left of a caller that only sizes the form; any other Left, a negative one too, places it.
+    const bool placed = left != -1 || top >= 0;
+    const int x = left == -1 ? w->x() : twipsToPixelsX(left);
     const int y = top < 0 ? w->y() : twipsToPixelsY(top);
     const int cw = width < 0 ? inner.width() : std::max(0, twipsToPixelsX(width) - extraW);
     const int ch = height < 0 ? inner.height() : std::max(0, twipsToPixelsY(height) - extraH);
-    w->move(x, y);
+    // A window given no place is placed by the window system.
+    if (placed)
+        w->move(x, y);
     w->resize(cw, ch);
 }
 

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRect>
 
 class MdiForm;
 class MenuItem;
@@ -85,6 +86,9 @@ public:
     double Top() const;
     double Width() const;
     double Height() const;
+    // A negative Top, Width or Height, and a Left of -1, keep what the form has (a window given no place
+    // is placed by the window system). A child of the document area that has not opened yet keeps the
+    // frame for its window, which opens at that size inside the document area.
     void Move(double left, double top = -1, double width = -1, double height = -1);
     double ScaleWidth() const;
     double ScaleHeight() const;
@@ -157,6 +161,8 @@ private:
     bool askUnload(int unloadMode);
     void registerMenuItem(MenuItem *item);
     void finishUnload();
+    void openSubWindow();
+    void setOwner(QWidget *owner);
 
     bool m_loaded = false;
     bool m_unloading = false;
@@ -168,6 +174,10 @@ private:
     int m_helpContextId = 0;
     QPointer<Form> m_mdiParent; // always an MdiForm
     QPointer<QMdiSubWindow> m_subWindow;
+    // A child's frame as Move and setWindowState gave it before the child had its window in the document
+    // area: the window opens with it.
+    QRect m_openingFrame{-1, -1, -1, -1};
+    Qt::WindowStates m_openingState = Qt::WindowNoState;
     QHash<QString, QMap<int, MenuItem *>> m_menus;
 };
 

@@ -34,18 +34,32 @@ QString contextPage(const QString &folder, DWORD context)
     return QString();
 }
 
-bool open(const QString &page)
+HelpViewer &viewer()
+{
+    static HelpViewer v;
+    return v;
+}
+
+quintptr open(const QString &page)
 {
     if (page.isEmpty())
-        return false;
+        return 0;
     qsizetype hash = page.indexOf(u'#');
     QUrl url = QUrl::fromLocalFile(hash < 0 ? page : page.left(hash));
     if (hash >= 0)
         url.setFragment(page.mid(hash + 1));
-    return shellOpen(url.toString());
+    if (shellOpen(url.toString()))
+        return 1;
+    // A desktop without a browser still shows the page: in the program's own help window.
+    return viewer().show ? viewer().show(page) : 0;
 }
 
 } // namespace
+
+void setHelpViewer(HelpViewer v)
+{
+    viewer() = std::move(v);
+}
 
 QString helpPage(const QString &helpFile, const QString &topic, DWORD context)
 {
@@ -97,9 +111,14 @@ QString helpPage(const QString &helpFile, const QString &topic, DWORD context)
 
 quintptr HtmlHelp(quintptr, const QString &helpFile, unsigned command, const QString &topic)
 {
+    if (command == HH_CLOSE_ALL) {
+        if (viewer().closeAll)
+            viewer().closeAll();
+        return 0;
+    }
     if (command != HH_DISPLAY_TOPIC)
         return 0;
-    return open(helpPage(helpFile, topic)) ? 1 : 0;
+    return open(helpPage(helpFile, topic));
 }
 
 quintptr HtmlHelp(quintptr caller, const QString &helpFile, unsigned command, DWORD data)
@@ -108,7 +127,9 @@ quintptr HtmlHelp(quintptr caller, const QString &helpFile, unsigned command, DW
     case HH_DISPLAY_TOPIC:
         return HtmlHelp(caller, helpFile, command, QString());
     case HH_HELP_CONTEXT:
-        return data != 0 && open(helpPage(helpFile, QString(), data)) ? 1 : 0;
+        return data != 0 ? open(helpPage(helpFile, QString(), data)) : 0;
+    case HH_CLOSE_ALL:
+        return HtmlHelp(caller, helpFile, command, QString());
     default:
         return 0;
     }
@@ -118,9 +139,9 @@ bool WinHelp(quintptr, const QString &helpFile, unsigned command, DWORD data)
 {
     switch (command) {
     case HELP_CONTEXT:
-        return data != 0 && open(helpPage(helpFile, QString(), data));
+        return data != 0 && open(helpPage(helpFile, QString(), data)) != 0;
     case HELP_FINDER:
-        return open(helpPage(helpFile));
+        return open(helpPage(helpFile)) != 0;
     case HELP_QUIT:
         return true;
     default:

@@ -102,18 +102,23 @@ TEST_F(FindDialog, StaysInFrontOfTheTablesWindowAfterEverySearch)
     EXPECT_EQ(presenter->unanswered(), 0);
 }
 
-TEST_F(FindDialog, ARefusedCriterionSaysNotFoundThenShowsTheError)
+// A criterion that cannot be read is reported once, as what it is: the error, without a "Not found" for
+// a search that never ran.
+TEST_F(FindDialog, ACriterionThatCannotBeReadIsReportedOnceAsItsError)
 {
     PresenterScope presenter;
-    presenter->answer(vbOK);
     ErrorDialogWatcher errors;
     whenShown(m_dialog, [&] {
         goTo(2);
-        find(QStringLiteral("= 'Anna'"), 0);
-        EXPECT_EQ(currentId(), 2);
-        EXPECT_EQ(messagesOf(*presenter), QStringList{"Not found"});
-        EXPECT_EQ(errors.count(), 1);
-        EXPECT_TRUE(m_dialog->isVisible());
+        for (const char *criterion : {"= 'Anna'", "Anna", "name ="}) {
+            SCOPED_TRACE(criterion);
+            const int before = errors.count();
+            find(QString::fromLatin1(criterion), 0);
+            EXPECT_EQ(currentId(), 2);
+            EXPECT_TRUE(messagesOf(*presenter).isEmpty()) << messagesOf(*presenter).join(u'|').toStdString();
+            EXPECT_EQ(errors.count(), before + 1);
+            EXPECT_TRUE(m_dialog->isVisible());
+        }
     });
     m_dialog->Init(m_tbv);
     EXPECT_FALSE(Err());

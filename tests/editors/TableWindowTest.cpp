@@ -484,16 +484,26 @@ TEST_F(TableWindowTest, OtherProgramsTablesAndNonTablesArePastedOrRefused)
         wide += QStringLiteral("<td>c</td>");
     Clipboard::Clear();
     Clipboard::PutHtmlOnClipboard(wide + QStringLiteral("</tr></table>"), QString(), QString());
-    script->answer(vbNo);
+    script->answer(vbNo).answer(vbOK);
     m_main->mnuEPaste_Click();
     ASSERT_NE(pasted(), nullptr);
     EXPECT_EQ(column(pasted(), QStringLiteral("A")), QStringList{"c"});
     EXPECT_EQ(column(pasted(), QStringLiteral("AA")), QStringList{"c"});
+    // The user is told what was left out.
+    EXPECT_TRUE(script->asked().back().prompt.startsWith(QStringLiteral("The table has 100000 columns")))
+        << script->asked().back().prompt.toStdString();
+
+    // A cell whose end tag is cut off still holds its text, as a browser shows it.
+    Clipboard::Clear();
+    Clipboard::PutHtmlOnClipboard(QStringLiteral("<table><tr><td>&amp</td"), QString(), QString());
+    script->answer(vbNo);
+    m_main->mnuEPaste_Click();
+    EXPECT_EQ(column(pasted(), QStringLiteral("A")), QStringList{"&"});
 
     // Broken HTML and a word of text: no table, the user may cancel, and nothing is made.
     const int before = tv()->node(tv()->SelectedItem()->Parent()->Key())->Children();
     Clipboard::Clear();
-    Clipboard::PutHtmlOnClipboard(QStringLiteral("<table><tr><td>&amp</td"), QString(), QString());
+    Clipboard::PutHtmlOnClipboard(QStringLiteral("<table><tr><td"), QString(), QString());
     Clipboard::SetText(QStringLiteral("just words"));
     script->answer(vbCancel);
     m_main->mnuEPaste_Click();

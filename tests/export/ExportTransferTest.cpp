@@ -552,6 +552,30 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
     EXPECT_GE(bulkTakes, 20);
 }
 
+// The records 1 to `rows` of the source's `src` (id, note) copied into `dst`, where `refused` is taken:
+// interrupted at the `askAt`th question, then refused at that record, skipped, and committed.
+void refusedInsideAndInterrupted(const std::shared_ptr<ado::Connection> &src,
+                                 const std::shared_ptr<ado::Connection> &dst, int rows, int refused,
+                                 int askAt)
+{
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, note FROM src ORDER BY id")), src, ado::adOpenKeyset,
+             ado::adLockOptimistic);
+    Transfer t(rs, dst, QString(), QStringLiteral("dst"),
+               {{QStringLiteral("id"), 0}, {QStringLiteral("note"), 1}}, 201);
+    t.Start();
+    int asked = 0;
+    ASSERT_EQ(t.Run([&] { return ++asked == askAt; }), Transfer::Outcome::Interrupted);
+    EXPECT_EQ(rs->AbsolutePosition(), t.Copied() + 1);
+    ASSERT_EQ(t.Run(), Transfer::Outcome::BadRecord) << qPrintable(t.LastError());
+    EXPECT_EQ(CLng(rs->Fields().Item(Variant(int32_t(0)))->Value()), refused);
+    EXPECT_EQ(t.Copied(), refused - 1);
+    t.Resolve(SkipRecord);
+    ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << qPrintable(t.LastError());
+    EXPECT_EQ(t.Copied(), rows - 1);
+    t.Commit();
+}
+
 // Large batches: a record refused deep inside one is reported at that record, with every record before
 // and after it copied once; an interruption while a batch is gathered loses and repeats nothing.
 TEST(ExportTransferPostgres, ALargeBatchRefusedInsideAndInterruptedWhileGathered)
@@ -566,22 +590,7 @@ TEST(ExportTransferPostgres, ALargeBatchRefusedInsideAndInterruptedWhileGathered
     dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dst"));
     dst->Execute(QStringLiteral("CREATE TABLE dst (id integer PRIMARY KEY, note text NOT NULL)"));
     dst->Execute(QStringLiteral("INSERT INTO dst VALUES (1700, 'taken')"));
-    auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(Variant(QStringLiteral("SELECT id, note FROM src ORDER BY id")), src, ado::adOpenKeyset,
-             ado::adLockOptimistic);
-    Transfer t(rs, dst, QString(), QStringLiteral("dst"),
-               {{QStringLiteral("id"), 0}, {QStringLiteral("note"), 1}}, 201);
-    t.Start();
-    int asked = 0;
-    ASSERT_EQ(t.Run([&] { return ++asked == 4; }), Transfer::Outcome::Interrupted);
-    EXPECT_EQ(rs->AbsolutePosition(), t.Copied() + 1);
-    ASSERT_EQ(t.Run(), Transfer::Outcome::BadRecord);
-    EXPECT_EQ(CLng(rs->Fields().Item(Variant(int32_t(0)))->Value()), 1700);
-    EXPECT_EQ(t.Copied(), 1699);
-    t.Resolve(SkipRecord);
-    ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << qPrintable(t.LastError());
-    EXPECT_EQ(t.Copied(), 2999);
-    t.Commit();
+    refusedInsideAndInterrupted(src, dst, 3000, 1700, 4);
     auto check =
         dst->Execute(QStringLiteral("SELECT count(*)::int4, count(DISTINCT id)::int4, sum(id)::int4, "
                                     "count(*) FILTER (WHERE note = 'r' || id)::int4 FROM dst"));
@@ -604,6 +613,43 @@ TEST(ExportTransferPostgres, ALargeBatchRefusedInsideAndInterruptedWhileGathered
     dst->RollbackTrans();
     EXPECT_EQ(bulk->refusedRow(), 3);
     EXPECT_EQ(bulk->pending(), 0);
+}
+
+// The same on each destination, with the batches each engine's bulk path makes (a COPY streamed while
+// read, arrays of parameters, rows stored aside while the next are read): a record refused deep inside a
+// batch is reported at that record, every other record is stored once, and an interruption while a batch
+// is gathered or stored loses and repeats nothing.
+TEST(ExportTransferDestinations, ALargeBatchRefusedInsideAndInterruptedWhileGathered)
+{
+    for (const Side *to : {&kPostgres, &kMariaDb, &kSqlite}) {
+        SCOPED_TRACE(to->name);
+        auto dir = makeTestFolder();
+        QDir().mkpath(dir->filePath(QStringLiteral("from")));
+        QDir().mkpath(dir->filePath(QStringLiteral("to")));
+        auto src = connectSide(kSqlite, dir->filePath(QStringLiteral("from")));
+        src->Execute(QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, note TEXT)"));
+        src->Execute(
+            QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 12000) "
+                           "INSERT INTO src SELECT x, 'r' || x FROM n"));
+        auto dst = connectSide(*to, dir->filePath(QStringLiteral("to")));
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dst"));
+        dst->Execute(QStringLiteral("CREATE TABLE dst (id INTEGER PRIMARY KEY, note VARCHAR(20) NOT NULL)"));
+        dst->Execute(QStringLiteral("INSERT INTO dst VALUES (7700, 'taken')"));
+        refusedInsideAndInterrupted(src, dst, 12000, 7700, 12);
+        auto back = dst->Execute(QStringLiteral("SELECT id, note FROM dst ORDER BY id"));
+        int expected = 1, wrong = 0;
+        for (; !back->EOF_(); back->MoveNext(), ++expected) {
+            const int id = CLng(back->Fields().Item(Variant(int32_t(0)))->Value());
+            const QString note = CStr(back->Fields().Item(Variant(int32_t(1)))->Value());
+            if (id != expected ||
+                note != (id == 7700 ? QStringLiteral("taken") : QStringLiteral("r%1").arg(id)))
+                ++wrong;
+        }
+        EXPECT_EQ(expected, 12001) << "records stored";
+        EXPECT_EQ(wrong, 0);
+        back->Close();
+        dst->Close();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "TestEngines.h"
 #include "frmExport.h"
@@ -19,7 +20,10 @@
 #include "txt.h"
 
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Global;
@@ -98,6 +102,19 @@ protected:
         rs->Close();
         c->Close();
         return out;
+    }
+    // A SQLite table of `count` records (id, name 'r' and the id), its connection string.
+    QString numberedSource(const QString &table, int count)
+    {
+        const QString from = connectionString(SQLite);
+        run(from,
+            {QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
+             QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(table),
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                            "INSERT INTO %1 SELECT i, 'r' || i FROM n")
+                 .arg(table)
+                 .arg(count)});
+        return from;
     }
     TreeNode *openInMain(const QString &cs)
     {
@@ -311,6 +328,153 @@ TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaSelected)
               (QStringList{QStringLiteral("1|one"), QStringLiteral("2|two")}));
     run(to,
         {QStringLiteral("DROP SCHEMA exp_side CASCADE"), QStringLiteral("DROP SCHEMA exp_other CASCADE")});
+}
+
+using ExportWindowDbLost = ExportWindowDb;
+
+// The destination's server connection is killed while the export runs: that is one error, shown once,
+// not a refusal of every record after it; the export waits paused, Resume tries again (and is told once
+// more while the connection is still gone), and Stop leaves nothing in the destination.
+TEST_F(ExportWindowDbLost, ALostDestinationIsOneErrorAndTheExportWaits)
+{
+    start(QString());
+    TreeNode *source = openInMain(numberedSource(QStringLiteral("lsrc"), 3000));
+    for (const Engine engine : {PostgreSQL, MariaDB}) {
+        SCOPED_TRACE(engine == PostgreSQL ? "PostgreSQL" : "MariaDB");
+        const QString to = connectionString(engine);
+        run(to, {QStringLiteral("DROP TABLE IF EXISTS ldst"),
+                 QStringLiteral("CREATE TABLE ldst (id INTEGER PRIMARY KEY, name VARCHAR(20))")});
+        TreeNode *destination = openInMain(to);
+        ASSERT_TRUE(source && destination && source != destination);
+        frmExport *x =
+            frmExport::existing() ? frmExport::existing() : exportFrom(source, QStringLiteral("lsrc"));
+        ASSERT_NE(x, nullptr);
+        TreeNode *dst = findObject(tv(), QStringLiteral("ldst"), ownCatalog(destination));
+        ASSERT_NE(dst, nullptr);
+        select(dst);
+        auto cnn = Connections().at(Global::connectionNumber(destination->Key()));
+        const QString session =
+            CStr(cnn->Execute(engine == PostgreSQL ? QStringLiteral("SELECT pg_backend_pid()")
+                                                   : QStringLiteral("SELECT CONNECTION_ID()"))
+                     ->Fields()
+                     .Item(0)
+                     ->Value());
+        bool killed = false;
+        auto link = QObject::connect(x->pbr1, &QProgressBar::valueChanged, x, [&](int value) {
+            if (killed || value == 0)
+                return;
+            killed = true;
+            run(to, {engine == PostgreSQL ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(session)
+                                          : QStringLiteral("KILL %1").arg(session)});
+        });
+        ScopedScriptedPresenter script;
+        x->optStart->click();
+        ASSERT_EQ(x->state(), frmExport::DefiningDestination);
+        frmStruct::sharedInstance()->cmdCreateTable()->click();
+        QObject::disconnect(link);
+        ASSERT_TRUE(killed);
+        auto critical = [&] {
+            int n = 0;
+            for (const auto &a : script->asked())
+                n += a.kind == ScriptedPresenter::Asked::Message && (a.style & vbCritical) == vbCritical;
+            return n;
+        };
+        EXPECT_EQ(critical(), 1) << qPrintable(script->lastMessage().prompt);
+        EXPECT_EQ(x->state(), frmExport::Paused) << qPrintable(script->lastMessage().prompt);
+        EXPECT_EQ(x->badRecords(), 0);
+        EXPECT_FALSE(x->txtErrorAction->isVisible());
+
+        // Resume: the connection is still gone, which is said once more, and the export waits again.
+        x->optStart->click();
+        EXPECT_EQ(critical(), 2);
+        EXPECT_EQ(x->state(), frmExport::Paused);
+
+        script->answer(vbNo);
+        x->optStop->click();
+        EXPECT_EQ(x->state(), frmExport::Ready);
+        EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
+        EXPECT_EQ(rows(to, QStringLiteral("SELECT COUNT(*) FROM ldst")), QStringList{"0"});
+    }
+}
+
+using ExportWindowDbBusy = ExportWindowDb;
+
+// A destination that takes long over every record: while the records go the window answers (a timer
+// keeps firing), a click anywhere but on Pause and Stop is refused, Stop stops what the server is busy
+// with and rolls back, and a close asked meanwhile waits for that and then closes the window.
+TEST_F(ExportWindowDbBusy, ASlowDestinationLeavesTheWindowAnsweringAndStopStopsIt)
+{
+    start(QString());
+    TreeNode *source = openInMain(numberedSource(QStringLiteral("wsrc"), 3000));
+    struct Case
+    {
+        Engine engine;
+        QStringList slow; // a trigger that waits a little for every record
+    } cases[] = {
+        {PostgreSQL,
+         {QStringLiteral("CREATE OR REPLACE FUNCTION wslow() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN PERFORM pg_sleep(0.005); RETURN NEW; END $$"),
+          QStringLiteral(
+              "CREATE TRIGGER wslow BEFORE INSERT ON wdst FOR EACH ROW EXECUTE FUNCTION wslow()")}},
+        {MariaDB,
+         {QStringLiteral("CREATE TRIGGER wslow BEFORE INSERT ON wdst FOR EACH ROW SET @w = SLEEP(0.005)")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engine == PostgreSQL ? "PostgreSQL" : "MariaDB");
+        const QString to = connectionString(c.engine);
+        QStringList setup{QStringLiteral("DROP TABLE IF EXISTS wdst"),
+                          QStringLiteral("CREATE TABLE wdst (id INTEGER PRIMARY KEY, name VARCHAR(20))")};
+        run(to, setup + c.slow);
+        TreeNode *destination = openInMain(to);
+        ASSERT_TRUE(source && destination && source != destination);
+        frmExport *x =
+            frmExport::existing() ? frmExport::existing() : exportFrom(source, QStringLiteral("wsrc"));
+        ASSERT_NE(x, nullptr);
+        // The windows at the sizes they open with (the sizing of a child window is the forms' own matter),
+        // so that a click lands where the user sees the button.
+        m_main->resize(1600, 1000);
+        x->subWindow()->resize(twipsToPixelsX(6105), twipsToPixelsY(4900));
+        const std::size_t windows = frmTab::windows().size();
+        TreeNode *dst = findObject(tv(), QStringLiteral("wdst"), ownCatalog(destination));
+        ASSERT_NE(dst, nullptr);
+        select(dst);
+        ScopedScriptedPresenter script;
+        QPointer<frmExport> watched(x);
+        int ticks = 0;
+        bool stopped = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!watched || watched->state() != frmExport::Running)
+                return;
+            ++ticks;
+            // The user sees the export window on top where the clicks land.
+            if (watched->subWindow())
+                watched->subWindow()->raise();
+            if (ticks == 10) {
+                // Another start, and a click that would open the destination: both refused.
+                QTest::mouseClick(watched->optStart, Qt::LeftButton);
+                QTest::mouseClick(watched->cmdOpenDest, Qt::LeftButton);
+            } else if (ticks == 20 && !stopped) {
+                stopped = true;
+                QTest::mouseClick(watched->optStop, Qt::LeftButton);
+                watched->Unload(vbFormControlMenu);
+            }
+        });
+        timer.start();
+        x->optStart->click();
+        ASSERT_EQ(x->state(), frmExport::DefiningDestination);
+        frmStruct::sharedInstance()->cmdCreateTable()->click();
+        timer.stop();
+        EXPECT_TRUE(stopped) << "the timer fired " << ticks << " times while the records went";
+        EXPECT_EQ(frmTab::windows().size(), windows) << "a click during the export was taken";
+        EXPECT_TRUE(watched.isNull() || watched->isUnloading()) << "the close asked for waited and closed";
+        EXPECT_EQ(frmExport::ExportState(), 0);
+        for (const auto &asked : script->asked())
+            EXPECT_NE(asked.style & vbCritical, vbCritical) << qPrintable(asked.prompt);
+        EXPECT_EQ(rows(to, QStringLiteral("SELECT COUNT(*) FROM wdst")), QStringList{"0"});
+        QCoreApplication::processEvents();
+    }
 }
 
 std::string pairName(const ::testing::TestParamInfo<Pair> &info)

@@ -11,6 +11,7 @@
 #include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "frmExport.h"
 #include "frmStruct.h"
@@ -307,7 +308,9 @@ TEST_F(ExportWindowTest, ProgressPointsAndAPauseBetweenThem)
     EXPECT_EQ(x->optStop->toolTip(), QStringLiteral("Cancels the export"));
     x->optStart->click(); // resume
     ASSERT_EQ(x->state(), frmExport::Transferred);
-    EXPECT_EQ(points, (QList<int>{201, 402}));
+    // Every record done is the whole bar, whatever the count's last point.
+    EXPECT_EQ(points, (QList<int>{201, 402, 450}));
+    EXPECT_EQ(x->pbr1->maximum(), 450);
     // The pause at 201 came before that point's caption.
     ASSERT_EQ(captions.size(), 1);
     EXPECT_TRUE(captions[0].endsWith(QLatin1String(" - Export 89%"))) << qPrintable(captions[0]);
@@ -318,6 +321,69 @@ TEST_F(ExportWindowTest, ProgressPointsAndAPauseBetweenThem)
     x->optStop->click();
     EXPECT_EQ(destinationRows(), QStringList());
     EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
+}
+
+// The source's own table is never proposed as the destination: selected in the tree, it asks for the
+// name of a new table, as in the source's own place. A record the destination refuses reaches the choice
+// of the error action with the engine's reason alone.
+TEST_F(ExportWindowTest, TheSourceIsNoDestinationAndARefusedRecordReachesTheChoice)
+{
+    open(3, {QStringLiteral("INSERT INTO dst VALUES (2, 'taken')")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    select(findObject(tv(), QStringLiteral("src")));
+    EXPECT_FALSE(x->txtTbl->Locked());
+    EXPECT_EQ(textOf(x->txtTbl), QString());
+    x->optStart->click();
+    EXPECT_EQ(script->lastMessage().prompt,
+              QStringLiteral("Please type in a name for the destination table."));
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    x->txtTbl->letValue(Variant(QStringLiteral("copy")));
+    frmStruct *d = designer(x);
+    EXPECT_EQ(d->Caption(), QStringLiteral("Export to new table copy"));
+    d->Unload();
+    ASSERT_EQ(x->state(), frmExport::Ready);
+
+    const std::size_t before = script->asked().size();
+    runToTheEnd(x);
+    ASSERT_EQ(x->state(), frmExport::PausedOnError) << qPrintable(script->lastMessage().prompt);
+    EXPECT_EQ(script->asked().size(), before + 1);
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
+        << qPrintable(script->lastMessage().prompt);
+    EXPECT_FALSE(script->lastMessage().prompt.contains(QLatin1String("savepoint"), Qt::CaseInsensitive))
+        << qPrintable(script->lastMessage().prompt);
+    EXPECT_TRUE(x->txtErrorAction->isVisible());
+    x->txtErrorAction->letValue(Variant(int16_t(1)));
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(script->lastMessage().prompt);
+    script->answer(vbNo);
+    x->optStart->click();
+    EXPECT_EQ(destinationRows(), (QStringList{"1 row 1", "2 taken", "3 row 3"}));
+}
+
+// Every label shows its whole caption and the explanation its whole text, in each state.
+TEST_F(ExportWindowTest, LabelsAndTheExplanationAreShownWhole)
+{
+    open(2, {QStringLiteral("UPDATE src SET name = NULL WHERE id = 2")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QCoreApplication::processEvents();
+        for (txt *t : {x->txtCon, x->txtCat, x->txtSchema, x->txtTbl}) {
+            EXPECT_GE(t->label()->width(), t->label()->sizeHint().width()) << qPrintable(t->Caption());
+        }
+        EXPECT_GE(x->txtInfo->height(), x->txtInfo->heightForWidth(x->txtInfo->width()))
+            << qPrintable(x->txtInfo->text());
+    };
+    // The window at the size it opens with (the sizing of a child window is the forms' own matter).
+    x->subWindow()->resize(twipsToPixelsX(6105), twipsToPixelsY(4900));
+    check("ready");
+    runToTheEnd(x);
+    ASSERT_EQ(x->state(), frmExport::PausedOnError);
+    check("paused on an error");
 }
 
 TEST_F(ExportWindowTest, AnUnfinishedExportRefusesEveryClose)

@@ -1,5 +1,6 @@
 #include "FieldValue.h"
 #include "ComError.h"
+#include "Conversions.h"
 #include "Locale.h"
 #include "OleDates.h"
 #include "Runtime.h"
@@ -65,6 +66,14 @@ TEST(FieldValue, TypedTextReadsIntoTheValueType)
         {deDE, "1.234,5", vbDouble, &general, Variant(1234.5)},
         {enUS, "3.10", vbDouble, twoPlaces.get(), Variant(3.1)},
         {enUS, "some text", varTypeString, &general, Variant("some text")},
+        // An exact number takes every digit typed, never a Double's fifteen; one no Decimal holds
+        // stays the number's plain text, for the engine to read.
+        {enUS, "12345678901234567890", vbDecimal, &general,
+         Variant(*parseLocaleDecimal("12345678901234567890", QLocale::c()))},
+        {deDE, "1.234,5", vbDecimal, &general, Variant(*parseLocaleDecimal("1234.5", QLocale::c()))},
+        {enUS, "1e3", vbDecimal, twoPlaces.get(), Variant(*parseLocaleDecimal("1000", QLocale::c()))},
+        {enUS, "1e39", vbDecimal, &general, Variant("1e39")},
+        {deDE, "-1,5e40", vbDecimal, &general, Variant("-1.5e40")},
         {enUS, "03.02.2020", varTypeDate, dotted.get(), Variant::date(at(2020, 2, 3))},
         {enUS, "2/3/2020 1:04:05 PM", varTypeDate, &general, Variant::date(at(2020, 2, 3, 13, 4, 5))},
         {deDE, "03.02.2020 13:04:05", varTypeDate, &general, Variant::date(at(2020, 2, 3, 13, 4, 5))},

@@ -2,6 +2,7 @@
 #include "FieldTestSupport.h"
 
 #include "Conversions.h"
+#include "MessageBoxWatcher.h"
 #include "Screen.h"
 
 #include <QApplication>
@@ -301,4 +302,72 @@ TEST_F(FieldFixture, ACommitMarksTheJoinedColumnAndARefusedOneStaysPending)
     EXPECT_EQ(column->dirtyCalls, 3);
     EXPECT_EQ(column->lastValue, Variant(QStringLiteral("3")));
     EXPECT_TRUE(other->textBox()->hasFocus());
+}
+
+// The refusal as the user meets it, with the real message box: every click elsewhere is one refusal, the
+// third and later ones ask once each, and after the box the user is back in the field with the text as
+// typed or, after Yes, the previous text; Yes from the fourth refusal on lets the user go where they
+// clicked. A box never opens another as it closes.
+TEST_F(FieldFixture, ARefusedTextAsksOncePerClickAndTheBoxLeavesTheUserInTheField)
+{
+    const Variant day = Variant::date(oleDateFromParts(QDate(2024, 3, 5), QTime()));
+    const QString typed = QStringLiteral("12.0x.2024"), before = QStringLiteral("05.03.2024");
+    const struct
+    {
+        const char *answers;
+        int clicks;
+        // The answer to the box of the third and of the fourth click; Escape is pressed, not clicked.
+        QMessageBox::StandardButton third, fourth;
+        const QString &textAfter;
+        bool leaves;
+    } cases[] = {
+        {"No", 3, QMessageBox::No, QMessageBox::NoButton, typed, false},
+        {"Yes", 3, QMessageBox::Yes, QMessageBox::NoButton, before, false},
+        {"Escape", 3, QMessageBox::Escape, QMessageBox::NoButton, typed, false},
+        {"No, then Yes", 4, QMessageBox::No, QMessageBox::Yes, before, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answers);
+        txt *f = field(addTxt(QStringLiteral("txtDay%1").arg(n)));
+        txt *other = field(addTxt(QStringLiteral("txtOther%1").arg(n++), nullptr, 600));
+        showForm();
+        f->setVarType(varTypeDate);
+        f->ownDataFormat()->setType(StdDataFormat::fmtCustom);
+        f->ownDataFormat()->setFormat(QStringLiteral("dd.mm.yyyy"));
+        f->SetOriginalValue(day);
+        f->letValue(day);
+        f->textBox()->setFocus();
+        f->setSelStart(0);
+        f->setSelLength(100);
+        QTest::keyClicks(f->textBox(), typed);
+
+        MessageBoxWatcher boxes;
+        for (int click = 1; click <= c.clicks; ++click) {
+            const QMessageBox::StandardButton answer = click == 4 ? c.fourth : c.third;
+            if (answer == QMessageBox::Escape)
+                boxes.answerWithKey(Qt::Key_Escape);
+            else
+                boxes.answerWith(answer);
+            QTest::mouseClick(other->textBox(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.shown(), std::max(click - 2, 0)) << "click " << click;
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(boxes.overflowed());
+        ASSERT_EQ(boxes.shown(), c.clicks - 2) << "a box opened again as it closed";
+        EXPECT_EQ(boxes.titles.front(), QStringLiteral("Illegal Input"));
+        EXPECT_EQ(f->Text(), c.textAfter);
+        EXPECT_EQ((c.leaves ? other : f)->textBox()->hasFocus(), true);
+        if (c.leaves)
+            continue;
+        // A text that reads lets the user go.
+        f->setSelStart(0);
+        f->setSelLength(100);
+        QTest::keyClicks(f->textBox(), QStringLiteral("06.03.2024"));
+        QTest::mouseClick(other->textBox(), Qt::LeftButton);
+        EXPECT_TRUE(other->textBox()->hasFocus());
+        EXPECT_EQ(boxes.shown(), c.clicks - 2);
+    }
 }

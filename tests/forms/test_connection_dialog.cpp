@@ -77,6 +77,93 @@ TEST(ConnectionDialogTest, EachKindGivesItsConnectionStringAndReadsItBack)
     }
 }
 
+// The driver manager's lists as a test gives them, for the dialogs made in its scope.
+class ScopedOdbcNames
+{
+public:
+    ScopedOdbcNames(QStringList drivers, QStringList sources)
+    {
+        ConnectionDialog::setOdbcLister([drivers, sources] {
+            return ConnectionDialog::OdbcNames{drivers, sources};
+        });
+    }
+    ~ScopedOdbcNames() { ConnectionDialog::setOdbcLister({}); }
+};
+
+TEST(ConnectionDialogTest, InstalledOdbcDriversAndDataSourcesArePickedByName)
+{
+    ScopedOdbcNames odbc({QStringLiteral("MariaDB Unicode"), QStringLiteral("SQLite3")},
+                         {QStringLiteral("shop")});
+    struct Case
+    {
+        const char *name;
+        ConnectionDialog::Kind kind;
+        QString odbc;
+        std::function<void(ConnectionDialog &)> fill;
+        QString saved;   // the string a connection file keeps
+        QString opening; // the string the connection opens with
+    };
+    const Case cases[] = {
+        {"a server through an installed driver, its password typed and not saved",
+         ConnectionDialog::OdbcDriver, QStringLiteral("MariaDB Unicode"),
+         [](ConnectionDialog &d) {
+             setText(d, "odbcServer", "db.local");
+             setText(d, "odbcPort", "3307");
+             setText(d, "odbcDatabase", "my;shop");
+             setText(d, "user", "anna");
+             setText(d, "password", "se;cret");
+         },
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB "
+                        "Unicode};SERVER=db.local;PORT=3307;DATABASE={my;shop}\";User ID=anna"),
+         QStringLiteral(
+             "Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB "
+             "Unicode};SERVER=db.local;PORT=3307;DATABASE={my;shop}\";User ID=anna;Password=\"se;cret\"")},
+        {"a file through a driver, no server and no port", ConnectionDialog::OdbcDriver,
+         QStringLiteral("SQLite3"), [](ConnectionDialog &d) { setText(d, "odbcDatabase", "/data/a.db"); },
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};DATABASE=/data/a.db\""),
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={SQLite3};DATABASE=/data/a.db\"")},
+        {"a data source of the driver manager", ConnectionDialog::OdbcDataSource, QStringLiteral("shop"),
+         [](ConnectionDialog &d) { setText(d, "user", "ben"); },
+         QStringLiteral("Provider=MSDASQL;Data Source=shop;User ID=ben"),
+         QStringLiteral("Provider=MSDASQL;Data Source=shop;User ID=ben")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionDialog d;
+        EXPECT_TRUE(d.providerCaptions().contains(QStringLiteral("MariaDB Unicode (ODBC driver)")));
+        EXPECT_TRUE(d.providerCaptions().contains(QStringLiteral("shop (ODBC data source)")));
+        ASSERT_TRUE(d.chooseOdbc(c.kind, c.odbc));
+        c.fill(d);
+        EXPECT_EQ(d.connectionString(), c.saved);
+        EXPECT_EQ(d.openingString(), c.opening);
+        // Read back, the same provider shows with the same fields.
+        ConnectionDialog again;
+        again.setConnectionString(c.saved);
+        EXPECT_EQ(again.kind(), c.kind);
+        EXPECT_EQ(again.odbcName(), c.odbc);
+        EXPECT_EQ(again.connectionString(), c.saved);
+    }
+
+    // A driver's own login and settings the fields do not show are kept; a driver or data source that is
+    // not installed is shown as written.
+    ConnectionDialog d;
+    d.setConnectionString(QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={mariadb unicode};"
+                                         "SERVER=h;UID=u;PWD=p;OPTION=3\""));
+    EXPECT_EQ(d.kind(), ConnectionDialog::OdbcDriver);
+    EXPECT_EQ(d.connectionString(),
+              QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB "
+                             "Unicode};SERVER=h;OPTION=3\";User ID=u;Password=p;Persist "
+                             "Security Info=True"));
+    for (const QString &other :
+         {QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={Gone};SERVER=h\""),
+          QStringLiteral("Provider=MSDASQL;Data Source=gone")}) {
+        ConnectionDialog o;
+        o.setConnectionString(other);
+        EXPECT_EQ(o.kind(), ConnectionDialog::OdbcSource) << qPrintable(other);
+        EXPECT_EQ(o.connectionString(), other);
+    }
+}
+
 TEST(ConnectionDialogTest, PasswordIsSavedOnlyWhenAllowedAndOtherKeysSurviveAnEdit)
 {
     ConnectionDialog d;

@@ -9,10 +9,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +165,144 @@ TEST(FormTest, MdiChildrenAreListedArrangedAndAskedWhenTheParentCloses)
     main->close();
     EXPECT_FALSE(main->Visible());
     EXPECT_TRUE(a->log.contains(QStringLiteral("unload")));
+}
+
+// A form laid out by hand: its controls sit where they are put and ask for no size of their own.
+class HandLaidForm : public ProbeForm
+{
+public:
+    HandLaidForm()
+    {
+        auto *client = new QWidget(this);
+        setCentralWidget(client);
+        auto *box = new QLineEdit(client);
+        box->move(10, 10);
+    }
+};
+
+// A form whose layout lets its one control take whatever room there is.
+class StretchedForm : public ProbeForm
+{
+public:
+    StretchedForm()
+    {
+        auto *client = new QWidget(this);
+        auto *layout = new QVBoxLayout(client);
+        auto *list = new QListWidget(client);
+        list->setMinimumSize(0, 0);
+        list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        layout->addWidget(list, 1);
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), client));
+        setCentralWidget(client);
+    }
+};
+
+TEST(FormTest, AChildOpensAtTheSizeItWasGivenInsideTheDocumentArea)
+{
+    MdiForm main;
+    main.resize(900, 700);
+    main.Show();
+    const QSize area = main.mdiArea()->viewport()->size();
+    struct Case
+    {
+        const char *name;
+        std::function<ProbeForm *()> make;
+        double width, height; // twips given before the window opens; negative: none
+        int state;
+        QSize frame; // pixels expected; empty: the whole document area
+    } cases[] = {
+        {"laid out by hand", [] { return new HandLaidForm; }, 6000, 4500, vbNormal,
+         QSize(twipsToPixelsX(6000), twipsToPixelsY(4500))},
+        {"a layout that would shrink it", [] { return new StretchedForm; }, 7710, 4755, vbNormal,
+         QSize(twipsToPixelsX(7710), twipsToPixelsY(4755))},
+        {"larger than the document area", [] { return new HandLaidForm; }, 60000, 45000, vbNormal, area},
+        {"maximized before it opened", [] { return new StretchedForm; }, 6000, 4500, vbMaximized, area},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeForm *f = c.make();
+        f->Move(-1, -1, c.width, c.height);
+        f->setMdiParent(&main);
+        f->setWindowState(c.state);
+        EXPECT_EQ(f->WindowState(), c.state);
+        f->Show();
+        QMdiSubWindow *sub = f->subWindow();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(f->WindowState(), c.state);
+        EXPECT_EQ(sub->size(), c.frame.boundedTo(area));
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(sub->geometry()))
+            << sub->geometry().x() << "," << sub->geometry().y();
+        // The window shows its controls, not a title bar with nothing under it.
+        EXPECT_GT(f->centralWidget()->height(), sub->height() / 2);
+        EXPECT_GT(f->centralWidget()->width(), sub->width() * 3 / 4);
+        f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(FormTest, HidingTheMaximizedChildLeavesTheDocumentAreaMaximized)
+{
+    auto *main = new MdiForm;
+    main->resize(900, 700);
+    main->Show();
+    auto *a = new ProbeForm;
+    auto *b = new ProbeForm;
+    auto *c = new ProbeForm;
+    for (ProbeForm *f : {a, b, c}) {
+        f->setMdiParent(main);
+        f->Show();
+    }
+    b->setWindowState(vbMaximized);
+    ASSERT_EQ(main->ActiveForm(), b);
+    // A window that hides itself (a designer handing its work on) leaves another one maximized, not
+    // every window at its normal size.
+    b->Hide();
+    QCoreApplication::processEvents();
+    Form *next = main->ActiveForm();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, b);
+    EXPECT_EQ(next->WindowState(), vbMaximized);
+    // A child that is not maximized hides without changing the others.
+    next->setWindowState(vbNormal);
+    Form *other = next == a ? c : a;
+    other->Hide();
+    EXPECT_EQ(next->WindowState(), vbNormal);
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(FormTest, AnOwnedWindowStaysAboveItsOwnerWhereTheWindowSystemPutsIt)
+{
+    ProbeForm owner;
+    owner.resize(600, 400);
+    owner.Show();
+    struct Case
+    {
+        const char *name;
+        Qt::WindowType before;
+        bool madeInside; // made as a child of its owner, as a dialog loaded with its owner is
+        Qt::WindowType after;
+    } cases[] = {
+        {"a plain window becomes a dialog of its owner", Qt::Widget, false, Qt::Dialog},
+        {"a form made inside its owner opens as a window of its own", Qt::Widget, true, Qt::Dialog},
+        {"a tool window stays one", Qt::Tool, false, Qt::Tool},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *f = c.madeInside ? new ProbeForm(&owner) : new ProbeForm;
+        if (c.before != Qt::Widget)
+            f->setWindowFlags(c.before);
+        f->Move(-1, -1, 6000, 4500);
+        f->Show(vbModeless, &owner);
+        EXPECT_EQ(f->windowType(), c.after);
+        EXPECT_EQ(f->parentWidget(), &owner);
+        ASSERT_NE(f->windowHandle(), nullptr);
+        EXPECT_EQ(f->windowHandle()->transientParent(), owner.windowHandle());
+        // Given a size and no place, the window system places it.
+        EXPECT_FALSE(f->testAttribute(Qt::WA_Moved));
+        f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(FormTest, MenusAreFoundByNameAndCallTheirHandlers)

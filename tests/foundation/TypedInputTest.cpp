@@ -82,6 +82,11 @@ TEST(ParseByFormat, NumbersTextsAndEmptyInput)
     EXPECT_EQ(ParseByFormat("1,234.50", "#,##0.00", kindNone, false), Variant(1234.5));
     EXPECT_EQ(ParseByFormat("Total 12", "\"Total \"0", kindNumber, false), Variant(12.0));
     EXPECT_EQ(ParseByFormat("12.5", "", kindNumber, false), Variant(12.5));
+    // A number is read whole, its exponent in either case included, then the pattern's own text.
+    EXPECT_EQ(ParseByFormat("1e3", "0.00", kindNumber, false), Variant(1000.0));
+    EXPECT_EQ(ParseByFormat("1e39", "#,##0.00", kindNumber, false), Variant(1e39));
+    EXPECT_EQ(ParseByFormat("12.50 kg", "0.00\" kg\"", kindNumber, false), Variant(12.5));
+    EXPECT_EQ(ParseByFormat("1.5E+03", "0.00E+00", kindNumber, false), Variant(1500.0));
     EXPECT_EQ(ParseByFormat("12.5", "", kindCurrency, false), Variant(Currency::fromScaled(125000)));
     EXPECT_EQ(ParseByFormat("1,234.50", "#,##0.00", kindCurrency, false),
               Variant(Currency::fromScaled(12345000)));
@@ -124,6 +129,9 @@ TEST(ParseByFormat, ErrorMessagesMarkThePosition)
          "Illegal input: Type mismatch\nFormat: #,##0.00 (Num type)\nInput: »abc"},
         {enUS, "Nr 5", "\"No \"0", kindNumber,
          "Illegal input: Literal not found\nFormat: \"No \"0 (Num type)\nInput: »Nr 5"},
+        // What follows the number is not dropped unread.
+        {enUS, "12abc", "0.00", kindNumber,
+         "Illegal input: Literal not found\nFormat: 0.00 (Num type)\nInput: 12»abc"},
         {enUS, "Xyz 03.02.2020", "ddd dd.mm.yyyy", kindNone,
          "Illegal input: Unknown dayname\nFormat: ddd dd.mm.yyyy (Date type)\nInput: »Xyz 03.02.2020"},
         {enUS, "03 Foo", "dd mmm", kindNone,

@@ -42,16 +42,17 @@ const DateCase dateCases[] = {
     {"2024-01-02 12:00:00+02", 'S', "2024-01-02 12:00:00", 0, nullptr},
     {"2024-01-02 12:00:00-05:30", 'S', "2024-01-02 12:00:00", 0, nullptr},
     {"2024-01-02 12:00:00Z", 'S', "2024-01-02 12:00:00", 0, nullptr},
-    // No date: a time run into its date, days and months that do not exist, years before 100.
+    // Years before 100 are years like any other.
+    {"0050-01-01", 'D', "0050-01-01 00:00:00", 0, nullptr},
+    {"0099-12-31 23:59:59", 'S', "0099-12-31 23:59:59", 0, nullptr},
+    // No date: a time run into its date, days and months that do not exist.
     {"2024-01-0212:00", 'S', nullptr, 0, nullptr},
     {"2024-02-30", 'D', nullptr, 0, nullptr},
     {"2024-13-01", 'D', nullptr, 0, nullptr},
     {"2024-01-02 25:00", 'S', nullptr, 0, nullptr},
-    {"0050-01-01", 'D', nullptr, 0, nullptr},
     {"2024-02-30 10:00:00", 'S', nullptr, 0, nullptr},
     {"2023-02-29 10:00:00", 'S', nullptr, 0, nullptr},
     {"2024-01-02 12:60:00", 'S', nullptr, 0, nullptr},
-    {"0099-12-31 23:59:59", 'S', nullptr, 0, nullptr},
 };
 
 QString castType(const Engine &e, char kind)
@@ -105,7 +106,7 @@ TEST_P(EngineFixture, IsoDateTextsAreTheSameDateOnEveryEngine)
         const double whole = oleDateFromDateTime(
             QDateTime::fromString(QString::fromLatin1(c.second), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         EXPECT_NEAR(value.dateValue(), whole + c.ms / 86400000.0, 0.01 / 86400000.0);
-        EXPECT_EQ(provider::isoDateText(value.dateValue(), adDBTimeStamp),
+        EXPECT_EQ(provider::isoDateText(value, adDBTimeStamp),
                   QString::fromLatin1(c.shown ? c.shown : c.second));
     }
 }

@@ -164,6 +164,64 @@ TEST_P(LostUpdate, UnchangedRowsOfEveryTypeAreUpdatedAndDeleted)
     }
 }
 
+TEST_P(LostUpdate, AChangeThatWouldReachAnotherRowChangesNone)
+{
+    // Two rows that share their key: SQLite lets rows hold Null in a primary key that is not an integer;
+    // PostgreSQL holds a duplicate of a deferred key until its transaction ends. MariaDB keeps every
+    // primary key unique and not Null, so no two of its rows share one.
+    const Engine &e = GetParam();
+    const bool postgres = QLatin1String(e.name) == QLatin1String("PostgreSQL");
+    if (QLatin1String(e.name).startsWith(QLatin1String("MariaDB")))
+        GTEST_SKIP() << "no two rows of a MariaDB table share a primary key";
+    const QString key = postgres ? QStringLiteral("VARCHAR(10) PRIMARY KEY DEFERRABLE INITIALLY DEFERRED")
+                                 : QStringLiteral("VARCHAR(10) PRIMARY KEY");
+    const QString twin = postgres ? QStringLiteral("'t'") : QStringLiteral("NULL");
+    run(m_cnn, QStringLiteral("DROP TABLE IF EXISTS twins"));
+    run(m_cnn, QStringLiteral("CREATE TABLE twins (k %1, v VARCHAR(10), n INT)").arg(key));
+    if (postgres)
+        m_cnn->BeginTrans();
+    run(m_cnn, QStringLiteral("INSERT INTO twins VALUES (%1, 'same', 1), (%1, 'same', 2), ('x', 'other', 3)")
+                   .arg(twin));
+    // Read on the connection that made them: the PostgreSQL rows are not committed.
+    const auto rows = [&] {
+        auto rs = m_cnn->Execute(QStringLiteral("SELECT n, v FROM twins ORDER BY n"));
+        QStringList out;
+        for (; !rs->EOF_(); rs->MoveNext())
+            out << CStr(rs->Fields().Item(0)->Value()) + u'=' + CStr(rs->Fields().Item(1)->Value());
+        rs->Close();
+        return out.join(u' ');
+    };
+    const QString before = QStringLiteral("1=same 2=same 3=other");
+    // The source leaves n out, so nothing read tells the twins apart.
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT k, v FROM twins ORDER BY v DESC"));
+    ASSERT_TRUE(rs->Supports(adUpdate));
+    ASSERT_EQ(CStr(rs->Fields().Item(QStringLiteral("v"))->Value()), QStringLiteral("same"));
+    rs->Fields().Item(QStringLiteral("v"))->setValue(Variant(QStringLiteral("mine")));
+    try {
+        rs->Update();
+        ADD_FAILURE() << "saved, the rows are " << rows().toStdString();
+    } catch (const ComError &error) {
+        EXPECT_EQ(error.number(), err::ProviderUpdateConflict);
+        EXPECT_TRUE(error.description().contains(QLatin1String("Too many rows")))
+            << error.description().toStdString();
+    }
+    rs->CancelUpdate();
+    EXPECT_EQ(rows(), before);
+    EXPECT_COM_ERROR(rs->Delete(), err::ProviderUpdateConflict);
+    EXPECT_EQ(rows(), before);
+    // The row with a key of its own is saved and deleted as ever.
+    rs->MoveLast();
+    ASSERT_EQ(CStr(rs->Fields().Item(QStringLiteral("k"))->Value()), QStringLiteral("x"));
+    rs->Fields().Item(QStringLiteral("v"))->setValue(Variant(QStringLiteral("mine")));
+    EXPECT_NO_THROW(rs->Update());
+    EXPECT_EQ(rows(), QStringLiteral("1=same 2=same 3=mine"));
+    EXPECT_NO_THROW(rs->Delete());
+    EXPECT_EQ(rows(), QStringLiteral("1=same 2=same"));
+    rs->Close();
+    if (postgres)
+        m_cnn->RollbackTrans();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LostUpdate, ::testing::ValuesIn(engines()),
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return std::string(info.param.name);

@@ -1,6 +1,7 @@
 // Reading SQL text and Schema.ini sections: the pieces that decide what a statement or a file means.
 
 #include "ProviderSupport.h"
+#include "TestSupport.h"
 #include "TextDriver.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,67 @@ TEST(SqlText, BodiesStayOneStatement)
     };
     for (const auto &c : cases)
         EXPECT_EQ(provider::splitStatements(QString::fromUtf8(c.sql), c.lexis), c.statements) << c.sql;
+}
+
+TEST(SqlText, WhatIsNeverClosedIsFoundWhereItOpens)
+{
+    const provider::SqlLexis mysql = provider::mysqlLexis();
+    const provider::SqlLexis pg{.dollarQuotes = true, .compoundBodies = true};
+    const provider::SqlLexis plain{};
+    const struct
+    {
+        const char *sql;
+        const provider::SqlLexis &lexis;
+        int at;
+    } cases[] = {
+        {"SELECT 'a', \"b\", `c` -- 'd\n", mysql, -1},
+        {"SELECT 'it''s', 'x\\'y' # 'z", mysql, -1},
+        {"SELECT 1; SELECT 'open", mysql, 17},
+        {"SELECT 'a\\'", mysql, 7},
+        {"SELECT 'a''", mysql, 7},
+        {"SELECT \"open", mysql, 7},
+        {"SELECT `open", mysql, 7},
+        {"SELECT 1 /* open", mysql, 9},
+        {"SELECT 1 /*! 'run' */", mysql, -1},
+        {"SELECT 1 -- ends with the text", mysql, -1},
+        {"SELECT $a$ x $a$, $b$ open", pg, 18},
+        {"SELECT /* /* */ still open", pg, 7},
+        {"SELECT E'a\\'", pg, 8},
+        {"SELECT 'a\\'", pg, -1},
+        {"SELECT [open", plain, 7},
+        {"SELECT [a], 'b'", plain, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(provider::unclosedAt(QString::fromUtf8(c.sql), c.lexis), c.at) << c.sql;
+}
+
+TEST(SqlText, LongScriptsAreReadInOnePass)
+{
+    // Ten megabytes each, in forms that made a reader go back over the rest of the text: line comments
+    // in a text without a CR, a literal full of ";" that is closed at the end and one that never is.
+    const provider::SqlLexis lexes[] = {
+        provider::mysqlLexis(), {.dollarQuotes = true, .compoundBodies = true}, {.compoundBodies = true}};
+    const qsizetype size = 10 * 1024 * 1024;
+    QString comments, literal;
+    comments.reserve(size + 64);
+    literal.reserve(size + 64);
+    while (comments.size() < size)
+        comments += QStringLiteral("SELECT 1; -- note; more\n");
+    while (literal.size() < size)
+        literal += QStringLiteral("ab; cd; ");
+    const int commentStatements = int(comments.count(QStringLiteral("SELECT 1")));
+    finishesWithin(60, [&] {
+        for (const provider::SqlLexis &lexis : lexes) {
+            EXPECT_EQ(provider::splitStatements(comments, lexis).size(), commentStatements);
+            const QStringList closed = provider::splitStatements(
+                QStringLiteral("SELECT '") + literal + QStringLiteral("'; SELECT 2"), lexis);
+            ASSERT_EQ(closed.size(), 2);
+            EXPECT_EQ(closed[1], QStringLiteral("SELECT 2"));
+            const QString open = QStringLiteral("SELECT 1; SELECT '") + literal;
+            EXPECT_EQ(provider::splitStatements(open, lexis).size(), 2);
+            EXPECT_EQ(provider::unclosedAt(open, lexis), 17);
+        }
+    });
 }
 
 TEST(SchemaIni, SectionsAsTheEditorWritesThem)

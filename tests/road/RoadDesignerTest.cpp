@@ -37,18 +37,8 @@ protected:
         }
         return f;
     }
-    // A click where the pointer lands on the designer's cell: on the cell editor where it lies over the
-    // cell. The designer's grid has no caption column: its column 1 is the grid's column 0.
-    void clickDesignCell(frmStruct *f, int row, int col)
-    {
-        FlexGrid *g = f->grd1()->flexGrid();
-        QWidget *top = g->viewport()->window();
-        const QPoint at = g->viewport()->mapTo(top, cellCenter(g, row, col - 1));
-        QWidget *hit = top->childAt(at);
-        if (!hit)
-            hit = g->viewport();
-        click(hit, hit->mapFrom(top, at));
-    }
+    // The designer's grid has no caption column: its column 1 is the grid's column 0.
+    void clickDesignCell(frmStruct *f, int row, int col) { clickCell(f->grd1()->flexGrid(), row, col - 1); }
     void typeInto(frmStruct *f, int row, int col, const QString &text)
     {
         clickDesignCell(f, row, col);

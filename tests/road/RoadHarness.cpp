@@ -9,11 +9,13 @@
 #include "MdiForm.h"
 #include "Program.h"
 #include "TestEngines.h"
+#include "Toolbar.h"
 #include "TreeView.h"
 #include "frmTab.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -75,6 +77,19 @@ QStringList buttonCaptions(QWidget *w)
         if (b->isVisible() && !b->text().isEmpty())
             out << readCaption(b->text());
     return out;
+}
+
+// A person's click first brings the window it lands in to the front, as the window system does.
+void activate(QWidget *w)
+{
+    QWidget *top = w->window();
+    if (QApplication::activeWindow() == top)
+        return;
+    top->activateWindow();
+    QElapsedTimer t;
+    t.start();
+    while (QApplication::activeWindow() != top && t.elapsed() < 500)
+        QTest::qWait(10);
 }
 
 } // namespace
@@ -379,6 +394,7 @@ TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
                 return true;
         return below == nullptr;
     };
+    activate(tv);
     tv->setFocus();
     QTest::keyClick(tv, Qt::Key_Home);
     TreeNode *last = nullptr;
@@ -419,6 +435,46 @@ TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
     }
     ADD_FAILURE() << "no item \"" << caption.toStdString() << "\" in the connections window";
     return nullptr;
+}
+
+TreeNode *RoadTest::connectTo(RoadServer server)
+{
+    const bool pg = server == RoadServer::PostgreSQL;
+    const QString prefix = pg ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
+    auto setting = [&](const char *name) {
+        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
+    };
+    const QString database = setting("DATABASE");
+    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+        auto *provider = find<QComboBox>(dialog, QStringLiteral("provider"));
+        ASSERT_TRUE(provider);
+        provider->setFocus();
+        type(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB"));
+        ASSERT_TRUE(
+            provider->currentText().startsWith(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB")))
+            << provider->currentText().toStdString();
+        const std::vector<std::pair<const char *, QString>> fields =
+            pg ? std::vector<std::pair<const char *, QString>>{{"server", setting("HOST")},
+                                                               {"port", setting("PORT")},
+                                                               {"database", database},
+                                                               {"user", setting("USER")},
+                                                               {"password", setting("PASSWORD")}}
+               : std::vector<std::pair<const char *, QString>>{{"odbcServer", setting("HOST")},
+                                                               {"odbcPort", setting("PORT")},
+                                                               {"odbcDatabase", database},
+                                                               {"user", setting("USER")},
+                                                               {"password", setting("PASSWORD")}};
+        for (const auto &[name, value] : fields) {
+            QWidget *field = find<QWidget>(dialog, QLatin1String(name));
+            ASSERT_TRUE(field) << name;
+            click(field);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(value);
+        }
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    return treeItem(database);
 }
 
 void RoadTest::openTreeItem(TreeNode *node)
@@ -502,6 +558,7 @@ void RoadTest::click(QWidget *w, QPoint at, Qt::KeyboardModifiers mods)
 {
     if (at.isNull())
         at = w->rect().center();
+    activate(w);
     QTest::mouseClick(w, Qt::LeftButton, mods, at);
     settle(20);
 }
@@ -510,6 +567,7 @@ void RoadTest::doubleClick(QWidget *w, QPoint at)
 {
     if (at.isNull())
         at = w->rect().center();
+    activate(w);
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     settle(20);
@@ -533,11 +591,29 @@ void RoadTest::key(int k, Qt::KeyboardModifiers mods)
     settle(20);
 }
 
+void RoadTest::clickToolbarButton(QWidget *w, const QString &key)
+{
+    const auto bars = w ? w->findChildren<Toolbar *>() : QList<Toolbar *>();
+    for (Toolbar *bar : bars) {
+        ToolbarButton *b = bar->isVisible() ? bar->button(key) : nullptr;
+        QWidget *button = b ? bar->widgetForAction(b->action()) : nullptr;
+        if (!button)
+            continue;
+        ASSERT_TRUE(b->Enabled()) << "the toolbar button \"" << key.toStdString() << "\" is disabled";
+        activate(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle(30);
+        return;
+    }
+    FAIL() << "no toolbar button \"" << key.toStdString() << "\"";
+}
+
 void RoadTest::clickButton(QWidget *w, const QString &caption)
 {
     QAbstractButton *b = w ? buttonOf(w, caption) : nullptr;
     ASSERT_TRUE(b) << "no button \"" << caption.toStdString() << "\"";
     ASSERT_TRUE(b->isEnabled()) << "the button \"" << caption.toStdString() << "\" is disabled";
+    activate(b);
     QTest::mouseClick(b, Qt::LeftButton);
     settle(20);
 }
@@ -553,20 +629,39 @@ QPoint RoadTest::cellCenter(FlexGrid *grid, int row, int col)
     return grid->cellRectInView(row, col).center();
 }
 
-void RoadTest::clickCell(FlexGrid *grid, int row, int col)
+namespace {
+// Where a person's pointer lands on a cell: the widget lying over it there (an open cell editor, its
+// buttons), else the grid's viewport; with the point in that widget.
+std::pair<QWidget *, QPoint> underCell(FlexGrid *grid, int row, int col)
 {
     const QRect r = grid->cellRectInView(row, col);
-    ASSERT_FALSE(r.isEmpty()) << "the cell " << row << "," << col << " is not in view";
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    if (r.isEmpty())
+        return {nullptr, QPoint()};
+    QWidget *top = grid->viewport()->window();
+    const QPoint at = grid->viewport()->mapTo(top, r.center());
+    QWidget *hit = top->childAt(at);
+    if (!hit)
+        hit = grid->viewport();
+    return {hit, hit->mapFrom(top, at)};
+}
+} // namespace
+
+void RoadTest::clickCell(FlexGrid *grid, int row, int col)
+{
+    const auto [hit, at] = underCell(grid, row, col);
+    ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    activate(hit);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, at);
     settle(30);
 }
 
 void RoadTest::doubleClickCell(FlexGrid *grid, int row, int col)
 {
-    const QRect r = grid->cellRectInView(row, col);
-    ASSERT_FALSE(r.isEmpty()) << "the cell " << row << "," << col << " is not in view";
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    const auto [hit, at] = underCell(grid, row, col);
+    ASSERT_TRUE(hit) << "the cell " << row << "," << col << " is not in view";
+    activate(hit);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(hit, Qt::LeftButton, {}, at);
     settle(30);
 }
 

@@ -31,6 +31,9 @@ class QMainWindow;
 class TreeNode;
 class TreeView;
 
+// The test servers a road can go to.
+enum class RoadServer { PostgreSQL, MariaDB };
+
 // What the watcher saw of one box or dialog.
 struct SeenBox
 {
@@ -116,6 +119,12 @@ protected:
     // The message boxes seen so far whose text holds `text`.
     int boxesSaying(const QString &text) const;
 
+    // ---- servers ----
+    // Connects to the run's test server through File > New > OLE DB Connection..., the provider picked
+    // by typing its name and the address and login typed into the dialog's fields; returns the tree item
+    // of the server's database once it shows.
+    TreeNode *connectTo(RoadServer server);
+
     // ---- the connections window ----
     TreeView *tree() const;
     // Selects the tree item of this caption, below `below` (the whole tree when null), reached with the
@@ -145,6 +154,8 @@ protected:
     // Types into the widget that has the focus.
     static void type(const QString &text);
     static void key(int key, Qt::KeyboardModifiers mods = {});
+    // Clicks the toolbar button of this key (the table control's "New", "Delete"...) in w.
+    static void clickToolbarButton(QWidget *w, const QString &key);
     // Clicks the button of this caption (without "&") in w.
     static void clickButton(QWidget *w, const QString &caption);
 
@@ -152,6 +163,7 @@ protected:
     // The grid of the active table window.
     FlexGrid *grid() const;
     static QPoint cellCenter(FlexGrid *grid, int row, int col);
+    // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
     static void clickCell(FlexGrid *grid, int row, int col);
     static void doubleClickCell(FlexGrid *grid, int row, int col);
 

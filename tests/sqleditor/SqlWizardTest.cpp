@@ -326,6 +326,54 @@ TEST_F(SqlWizardCase, NextTakesOptionalPartsOutWithTheirBlanksOrKeepsThem)
     }
 }
 
+TEST_F(SqlWizardCase, UndecidedOptionalPartsAreLeftOutWhenNothingElseWaits)
+{
+    // Rows of a step: optional parts left as they came (undecided, Null), and a field row given a value or
+    // none. Only a field row without a value holds the step back.
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        std::vector<Variant> answers;
+        bool taken;
+        const char *after;
+    } cases[] = {
+        {"a plain select with its optional parts untouched",
+         "SELECT [DISTINCT ]*\r\nFROM t[\r\nWHERE <@c>]",
+         {Variant::null(), Variant::null()},
+         true,
+         "SELECT *\r\nFROM t"},
+        {"a repeatable part untouched", "FROM t[, <@u>]...", {Variant::null()}, true, "FROM t"},
+        {"one part decided, the other left",
+         "SELECT [DISTINCT ][TOP 1 ]*",
+         {Variant(int32_t(1)), Variant::null()},
+         true,
+         "SELECT DISTINCT [TOP 1 ]*"},
+        {"a value given: the undecided part waits for the next step",
+         "SELECT [DISTINCT ]<@what>",
+         {Variant::null(), Variant(QStringLiteral("x"))},
+         true,
+         "SELECT [DISTINCT ]x"},
+        {"a value still missing",
+         "SELECT [DISTINCT ]<@what>",
+         {Variant::null(), Variant::null()},
+         false,
+         "SELECT [DISTINCT ]<@what>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        wizard.insertTerm({}, 0, 0, QStringLiteral("unused"));
+        QString text = g(QString::fromUtf8(c.text));
+        wizard.expand(text);
+        ASSERT_EQ(wizard.rows().size(), c.answers.size());
+        const SqlWizard::NextResult result = wizard.next(text, c.answers);
+        EXPECT_EQ(result == SqlWizard::NextResult::Taken, c.taken);
+        EXPECT_EQ(text, g(QString::fromUtf8(c.after)));
+        EXPECT_EQ(prompts.messages.isEmpty(), c.taken) << prompts.messages.join(u'|').toStdString();
+    }
+}
+
 TEST_F(SqlWizardCase, FieldValuesVariablesAndNoInput)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -550,7 +598,7 @@ QStringList references(const QString &text)
 
 TEST(SqlWizardDialect, EveryEngineHasTheTermsAndNoneRefersToItself)
 {
-    for (const char *sectionName : {"SQL_", "SQL_SQLite", "SQL_PostgreSQL", "SQL_MySQL"}) {
+    for (const char *sectionName : {"SQL_", "SQL_SQLite", "SQL_PostgreSQL", "SQL_MySQL", "SQL_Oracle"}) {
         SCOPED_TRACE(sectionName);
         DialectTerms terms(QString::fromLatin1(sectionName));
         Prompts prompts;

@@ -3,6 +3,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
 void PrintTo(const QString &text, std::ostream *os)
 {
     QString shown;
@@ -38,6 +46,44 @@ int errorOf(const std::function<void()> &step)
         return e.number();
     }
     return 0;
+}
+
+void finishesWithin(int seconds, const std::function<void()> &step)
+{
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::string failure;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread worker([shared, step] {
+        std::string failure;
+        try {
+            step();
+        } catch (const std::exception &e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "an exception that is no std::exception";
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->failure = failure;
+        shared->finished = true;
+        shared->done.notify_all();
+    });
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, std::chrono::seconds(seconds), [&] { return shared->finished; })) {
+        ADD_FAILURE() << "the step did not finish within " << seconds << " s";
+        std::fprintf(stderr, "%s: the step still runs after %d s; the program ends here\n",
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name(), seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    lock.unlock();
+    worker.join();
+    if (!shared->failure.empty())
+        ADD_FAILURE() << "the step threw: " << shared->failure;
 }
 
 ScopedRegistry::ScopedRegistry(const QString &folder)

@@ -38,6 +38,11 @@ void PrintTo(const QString &text, std::ostream *os);
 // The error number a step raises, 0 when it succeeds.
 int errorOf(const std::function<void()> &step);
 
+// Runs the step on a thread of its own and waits for it at most `seconds`: a bound that only a hang
+// exceeds, not a measure of speed. A step still running then fails the test and ends the program, since
+// what it holds cannot be given back while it runs; an exception the step throws fails the test.
+void finishesWithin(int seconds, const std::function<void()> &step);
+
 // Points the registry stand-in at a folder for the object's lifetime, then back at the one before.
 class ScopedRegistry
 {

@@ -1,6 +1,6 @@
-// The grid's window of rows on its own: which row shows a record, rows inserted and a new record's row,
-// where a key's move lands and how far it scrolls, the rows' pictures, the position box's text at the
-// end, and the position kept over a requery. No table control, no screen.
+// The grid's window of rows on its own: which row shows a record, rows inserted and removed and a new
+// record's row, where a key's move lands and how far it scrolls, the rows' pictures, the position box's
+// text at the end, and the position kept over a requery. No table control, no screen.
 #include "RowsWindow.h"
 #include "Conversions.h"
 
@@ -84,6 +84,40 @@ TEST(RowsWindowTest, InsertedRowsPushTheOthersDownAndTheLastOut)
             }
         }
     }
+}
+
+TEST(RowsWindowTest, ARemovedRowPullsTheOthersUpAndLeavesTheLastEmpty)
+{
+    struct Case
+    {
+        int row;
+        const char *keys;
+    };
+    const Case cases[] = {{1, "121314-"}, {3, "111214-"}, {4, "111213-"}, {0, "11121314"}, {5, "11121314"}};
+    for (const Case &c : cases) {
+        RowsWindow w = window(4, {11, 12, 13, 14});
+        w.setActiveRow(2);
+        for (int row = 1; row <= 4; ++row)
+            w.NotePicture(row, row);
+        w.RemoveRow(c.row);
+        EXPECT_EQ(keys(w), c.keys) << c.row;
+        // The current row stays where it is; the pictures move with their rows.
+        EXPECT_EQ(w.ActiveRow(), 2) << c.row;
+        if (c.row >= 1 && c.row <= 4) {
+            EXPECT_TRUE(w.PictureShown(4, 0)) << c.row;
+            if (c.row < 4) {
+                EXPECT_TRUE(w.PictureShown(c.row, c.row + 1)) << c.row;
+            }
+        }
+    }
+    // Forgotten, no row shows a record and none is current.
+    RowsWindow w = window(4, {11, 12, 0});
+    w.setActiveRow(1);
+    w.NotePicture(1, 2);
+    w.ForgetKeys();
+    EXPECT_EQ(keys(w), "----");
+    EXPECT_EQ(w.ActiveRow(), -1);
+    EXPECT_TRUE(w.PictureShown(1, 0));
 }
 
 TEST(RowsWindowTest, ANewRecordsFirstValueOpensTheNextNewRecordRowBelowIt)

@@ -1,10 +1,13 @@
 // New records on every engine: a new record is written only once the user gave it a value and leaves it,
-// wherever its row lies; it starts empty whatever the field controls showed before.
+// wherever its row lies; it starts empty whatever the field controls showed before. Around them, as the
+// user meets the grid: an entry that does not read, refused once per click with the real message box,
+// and rows deleted and added, after which every row shows the record it stands for.
 #include "Column.h"
 #include "Columns.h"
 #include "Conversions.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "MessageBoxWatcher.h"
 #include "Presenter.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
@@ -76,6 +79,40 @@ protected:
         processEvents();
     }
     int serverCount() { return CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM many"))); }
+    FlexGrid *grid() const { return m_tbv->GridControl(); }
+    void clickCell(int row, const char *column)
+    {
+        TableHarnessBase::clickCell(m_tbv, row, col(column)->Index());
+    }
+    QLineEdit *editorBox() { return qobject_cast<QLineEdit *>(m_tbv->CellEditorField()->textBox()); }
+    // What the user sees of the rows: from the record the scroller stands on, the records in their
+    // order, then the empty new-record row; the cell editor shown only while a cell is edited, and then
+    // over the current record's row. `typed` is the text of a new record not saved yet.
+    void expectRowsShowTheirRecords(const QString &typed = {})
+    {
+        QStringList server;
+        const std::shared_ptr<ado::Recordset> rs =
+            EngineFixture::m_cnn->Execute(QStringLiteral("SELECT label FROM many ORDER BY id"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            server << CStr(rs->Fields().Item(0)->Value());
+        if (!typed.isEmpty())
+            server << typed;
+        server << QString();
+        QStringList shown;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row)
+            shown << grid()->TextMatrix(row, col("label")->Index());
+        EXPECT_EQ(shown, server.mid(m_tbv->RecordScroller()->Value() - 1, shown.size()));
+        QWidget *editor = m_tbv->CellEditor() ? m_tbv->CellEditor()->widget() : nullptr;
+        if (!m_tbv->IsCellEditing()) {
+            EXPECT_TRUE(!editor || !editor->isVisible()) << "an editor stays drawn after its edit closed";
+            return;
+        }
+        ASSERT_TRUE(editor && editor->isVisible());
+        const QRect cell(grid()->viewport()->mapTo(editor->parentWidget(),
+                                                   cellCentre(m_tbv, m_tbv->ActiveGridRow(), grid()->Col())),
+                         QSize(1, 1));
+        EXPECT_TRUE(editor->geometry().intersects(cell)) << "the editor lies over another row";
+    }
     QString serverRow(const char *label)
     {
         const auto text = [&](const char *column) {
@@ -156,6 +193,108 @@ TEST_P(TbvNewRecordTest, ANewRecordStartsEmptyAfterTheFormView)
     EXPECT_EQ(serverRow("fresh"), QStringLiteral("fresh|<null>"));
     EXPECT_EQ(serverRow("row 2"), QStringLiteral("row 2|2"));
     m_tbv->setDirty(false);
+}
+
+// A name typed where a number goes, then a click on another cell: each click is one refusal and the third
+// asks once; No keeps the user in the cell with the text as typed. The fourth asks again, and Yes puts the
+// cell's value from before back and lets the user go where they clicked; nothing reached the table.
+TEST_P(TbvNewRecordTest, AnEntryThatDoesNotReadIsRefusedOncePerClick)
+{
+    const int count = serverCount();
+    click("New");
+    typeInCell("amount", QStringLiteral("Anna"));
+    const int row = m_tbv->ActiveGridRow();
+    const QString clicked = grid()->TextMatrix(2, col("label")->Index());
+    MessageBoxWatcher boxes(QMessageBox::No);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        clickCell(2, "label");
+        EXPECT_EQ(boxes.shown(), attempt < 3 ? 0 : 1) << "click " << attempt;
+        EXPECT_EQ(m_tbv->ActiveGridRow(), row) << "click " << attempt;
+    }
+    processEvents();
+    EXPECT_EQ(boxes.shown(), 1) << "a box opened again as it closed";
+    EXPECT_EQ(boxes.titles.front(), QStringLiteral("Illegal Input"));
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    EXPECT_EQ(m_tbv->CellEditorField()->Text(), QStringLiteral("Anna"));
+    EXPECT_TRUE(m_tbv->CellEditor()->widget()->isAncestorOf(QApplication::focusWidget()));
+
+    boxes.answerWith(QMessageBox::Yes);
+    clickCell(2, "label");
+    processEvents();
+    EXPECT_FALSE(boxes.overflowed());
+    EXPECT_EQ(boxes.shown(), 2);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 2);
+    EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(clicked));
+    EXPECT_EQ(serverCount(), count);
+}
+
+// A deleted record's row closes up: the rows above stay, the record after it moves up into its row (which
+// stays the current one) and the last line takes the next record; the last record deleted makes the one
+// above it current. New records typed and saved take their place at the end. After each step every row
+// shows the record it stands for and the editor is where the edit is.
+TEST_P(TbvNewRecordTest, RowsShowTheirRecordsAfterDeletingAndAdding)
+{
+    m_tbv->RecordScroller()->setValue(5);
+    processEvents();
+    const struct
+    {
+        const char *how;
+        int row;
+        std::function<void()> press;
+    } deletes[] = {
+        {"toolbar Delete", 4, [this] { click("Delete"); }},
+        {"Ctrl+Minus", 2,
+         [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier); }},
+    };
+    int count = serverCount();
+    for (const auto &d : deletes) {
+        SCOPED_TRACE(d.how);
+        clickCell(d.row, "label");
+        const QString next = grid()->TextMatrix(d.row + 1, col("label")->Index());
+        d.press();
+        d.press();
+        EXPECT_EQ(serverCount(), --count);
+        EXPECT_EQ(m_tbv->RecordScroller()->Value(), 5) << "the rows above moved";
+        EXPECT_EQ(m_tbv->ActiveGridRow(), d.row);
+        EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(next));
+        expectRowsShowTheirRecords();
+    }
+
+    // The last record: the one above it becomes current.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    processEvents();
+    const int last = m_tbv->ActiveGridRow();
+    const QString above = grid()->TextMatrix(last - 1, col("label")->Index());
+    click("Delete");
+    click("Delete");
+    EXPECT_EQ(serverCount(), --count);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), last - 1);
+    EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(above));
+    expectRowsShowTheirRecords();
+
+    // New records, saved by a key and by a click.
+    const struct
+    {
+        const char *label;
+        std::function<void()> leave;
+    } adds[] = {
+        {"by Up", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+        {"by a click", [this] { clickCell(2, "label"); }},
+    };
+    for (const auto &a : adds) {
+        SCOPED_TRACE(a.label);
+        focusTable();
+        click("New");
+        expectRowsShowTheirRecords();
+        EXPECT_EQ(m_tbv->CellEditorField()->Text(), QString()) << "the new row shows a value";
+        QTest::keyClicks(editorBox(), QString::fromLatin1(a.label));
+        processEvents();
+        expectRowsShowTheirRecords(QString::fromLatin1(a.label));
+        a.leave();
+        processEvents();
+        EXPECT_EQ(serverCount(), ++count);
+        expectRowsShowTheirRecords();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvNewRecordTest, ::testing::ValuesIn(engines()),

@@ -3,11 +3,13 @@
 // edit; the keys that reach the ends of the records.
 #include "Column.h"
 #include "Columns.h"
+#include "Controls.h"
 #include "Conversions.h"
 #include "Extender.h"
 #include "FieldFrame.h"
 #include "FlexGrid.h"
 #include "KeyCodes.h"
+#include "MessageBoxWatcher.h"
 #include "Presenter.h"
 #include "Screen.h"
 #include "TableHarness.h"
@@ -561,4 +563,222 @@ TEST_F(TbvUserGridTest, AShownControlLeftAloneDrawsNothing)
     m_tbv->installEventFilter(&count);
     QTest::qWait(300);
     EXPECT_EQ(count.paints, 0);
+}
+
+// A source that does not open leaves no recordset behind; the rows of the source before must go with it,
+// or a click on one, a key or a toolbar button would move to a record of a recordset that is gone.
+TEST_F(TbvUserGridTest, ASourceThatDoesNotOpenLeavesNoRowsToClick)
+{
+    ErrorDialogWatcher errors;
+    open(QStringLiteral("big"));
+    click(3, 2);
+    ASSERT_TRUE(m_tbv->IsCellEditing());
+    m_tbv->setSqlFrom(QStringLiteral("no_such_table"));
+    EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
+    ASSERT_EQ(m_tbv->Recordset(), nullptr);
+    EXPECT_EQ(grid()->Rows(), grid()->FixedRows()) << "rows of the recordset that is gone are still shown";
+    expectEditorWhereItBelongs(false);
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+    } steps[] = {
+        {"a click on a cell", [&] { click(2, 2); }},
+        {"a click on the record marker", [&] { click(3, 0); }},
+        {"the form view", [&] { m_tbv->ApplyView(tbv::FormView); }},
+        {"a click in the form view's grid", [&] { click(1, 1); }},
+        {"the grid view", [&] { m_tbv->ApplyView(tbv::GridView); }},
+        {"Down", [&] { key(vk::Down); }},
+        {"Ctrl+End", [&] { key(vk::End, vbCtrlMask); }},
+        {"Ctrl+Plus", [&] { key(vk::Add, vbCtrlMask); }},
+        {"Ctrl+Minus", [&] { key(vk::Subtract, vbCtrlMask); }},
+        {"Escape", [&] { key(vk::Escape); }},
+        {"the scroller", [&] { m_tbv->RecordScroller()->setValue(3); }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        processEvents();
+        EXPECT_EQ(m_tbv->ActiveGridRow(), -1);
+        EXPECT_FALSE(m_tbv->IsCellEditing());
+    }
+    // The right source opens again and is edited as before.
+    m_tbv->setSqlFrom(QStringLiteral("big"));
+    m_tbv->Refresh();
+    waitForFetch(m_tbv);
+    focusTable();
+    click(2, 2);
+    expectEditorWhereItBelongs(true);
+    EXPECT_EQ(currentId(), 2);
+}
+
+// Keys, clicks, views and sources that open or do not, in a seeded random order, as a restless user
+// gives them: the control never works on a recordset it does not hold, and its grid keeps to its rows.
+TEST_F(TbvUserGridTest, ARestlessUserNeverReachesARecordsetThatIsGone)
+{
+    ErrorDialogWatcher errors;
+    ScopedScriptedPresenter presenter;
+    open(QStringLiteral("big"));
+    Toolbar *bar = m_tbv->ToolbarControl();
+    const auto press = [&](const char *button) {
+        if (ToolbarButton *b = bar->button(QString::fromLatin1(button)); b && b->Enabled())
+            b->action()->trigger();
+    };
+    const std::vector<std::pair<const char *, std::function<void(uint32_t)>>> actions = {
+        {"click a cell",
+         [&](uint32_t r) {
+             if (grid()->isVisible() && grid()->Rows() > 1)
+                 click(1 + int(r % uint32_t(grid()->Rows() - 1)), int((r >> 8) % uint32_t(grid()->Cols())));
+         }},
+        {"key",
+         [&](uint32_t r) {
+             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+                 {Qt::Key_Down, {}},
+                 {Qt::Key_Up, {}},
+                 {Qt::Key_PageDown, {}},
+                 {Qt::Key_PageUp, {}},
+                 {Qt::Key_Home, Qt::ControlModifier},
+                 {Qt::Key_End, Qt::ControlModifier},
+                 {Qt::Key_Tab, {}},
+                 {Qt::Key_Escape, {}},
+                 {Qt::Key_Plus, Qt::ControlModifier},
+                 {Qt::Key_Minus, Qt::ControlModifier}};
+             const auto &k = keys[r % std::size(keys)];
+             if (QWidget *w = QApplication::focusWidget())
+                 QTest::keyClick(w, k.first, k.second);
+         }},
+        {"type",
+         [&](uint32_t) {
+             if (QWidget *w = QApplication::focusWidget())
+                 QTest::keyClicks(w, QStringLiteral("7x"));
+         }},
+        {"toolbar",
+         [&](uint32_t r) {
+             static const char *buttons[] = {"Form", "Grid", "New", "Delete", "Undo"};
+             press(buttons[r % std::size(buttons)]);
+         }},
+        {"scroller",
+         [&](uint32_t r) {
+             m_tbv->RecordScroller()->setValue(
+                 1 + int(r % uint32_t(std::max(1, m_tbv->RecordScroller()->Max()))));
+         }},
+        {"a source that does not open",
+         [&](uint32_t) {
+             m_tbv->setSqlFrom(QStringLiteral("no_such_table"));
+             goPastAndClear("the refusal is what this step tries", [&] { m_tbv->Refresh(); });
+         }},
+        {"the source again",
+         [&](uint32_t) {
+             m_tbv->setSqlFrom(QStringLiteral("big"));
+             goPastAndClear("a refusal of the record left is shown by the control",
+                            [&] { m_tbv->Refresh(); });
+             waitForFetch(m_tbv);
+         }},
+    };
+    uint32_t seed = 20240531;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const uint32_t r = next();
+        const auto &a = actions[(r >> 24) % actions.size()];
+        SCOPED_TRACE(std::to_string(step) + ": " + a.first);
+        a.second(next());
+        processEvents();
+        ASSERT_LT(m_tbv->ActiveGridRow(), std::max(grid()->Rows(), 1));
+        if (!m_tbv->Recordset()) {
+            ASSERT_EQ(grid()->Rows(), grid()->FixedRows()) << "rows of a recordset that is gone";
+        }
+    }
+}
+
+// The control closing (its window closed) with an entry in the cell that does not read drops the entry:
+// nothing asks about it, and nothing of it reaches the file.
+TEST_F(TbvUserGridTest, AWindowClosedOverAnEntryThatDoesNotReadAsksNothing)
+{
+    ErrorDialogWatcher errors;
+    open(QStringLiteral("customers"));
+    click(2, m_tbv->Columns()->Item(Variant("balance"))->Index());
+    ASSERT_TRUE(m_tbv->CellEditorVisible());
+    QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("x7"));
+    MessageBoxWatcher boxes(QMessageBox::No);
+    // Refused twice already: the next refusal would be the one that asks.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        processEvents();
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        EXPECT_EQ(currentId(), 2);
+    }
+    delete m_form.data();
+    processEvents();
+    EXPECT_EQ(boxes.shown(), 0) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(fileColumn("SELECT balance FROM customers WHERE id = 2"), QStringList{QStringLiteral("0")});
+}
+
+// Values further down than the first screen that are wider than it showed: the columns the control sized
+// grow to them as the user scrolls, so a number is shown whole rather than as "#" marks; a width the host
+// or the user gave stays.
+TEST_F(TbvUserGridTest, ColumnsTheControlSizedGrowToTheValuesShownLater)
+{
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE amounts (id INTEGER PRIMARY KEY, amount NUMERIC(14,2), note TEXT)"));
+    m_cnn->Execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80) "
+                       "INSERT INTO amounts SELECT i, CASE WHEN i < 50 THEN i ELSE 98765432.25 * i END, "
+                       "CASE WHEN i < 50 THEN 'x' ELSE 'a longer note of row ' || i END FROM n"));
+    open(QStringLiteral("amounts"));
+    const QFontMetrics metrics(grid()->font());
+    const auto cut = [&](const char *name) {
+        const int col = m_tbv->Columns()->Item(Variant(QString::fromLatin1(name)))->Index();
+        QStringList cut;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row)
+            if (metrics.horizontalAdvance(grid()->TextMatrix(row, col)) >=
+                twipsToPixelsX(grid()->ColWidth(col)))
+                cut << grid()->TextMatrix(row, col);
+        return cut;
+    };
+    ASSERT_TRUE(cut("amount").isEmpty());
+    const double noteWidth = 2500;
+    m_tbv->Columns()->Item(Variant("note"))->setWidth(int32_t(noteWidth));
+    for (const int top : {40, 60, 70}) {
+        SCOPED_TRACE(top);
+        m_tbv->RecordScroller()->setValue(top);
+        processEvents();
+        ASSERT_NE(grid()->TextMatrix(1, 1), QStringLiteral("1"));
+        EXPECT_TRUE(cut("amount").isEmpty()) << cut("amount").join(u' ').toStdString();
+        EXPECT_NEAR(grid()->ColWidth(m_tbv->Columns()->Item(Variant("note"))->Index()), noteWidth, 30);
+    }
+}
+
+// The cell editor is a control on the host's form: a host that shows every control it holds shows the
+// editor too, with no edit open. The next thing the control does with its edit hides it again, in the
+// grid and in the form view, instead of leaving it drawn over them with a value of no record.
+TEST_F(TbvUserGridTest, AnEditorShownWithoutAnEditIsHiddenAgain)
+{
+    open(QStringLiteral("big"));
+    click(2, 2);
+    ASSERT_NE(editorWidget(), nullptr);
+    const struct
+    {
+        const char *then;
+        std::function<void()> act;
+    } cases[] = {
+        {"the form view", [&] { m_tbv->ApplyView(tbv::FormView); }},
+        {"a record moved to in the form view", [&] { m_tbv->RecordScroller()->setValue(7); }},
+        {"the grid view", [&] { m_tbv->ApplyView(tbv::GridView); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.then);
+        m_tbv->SetCellEditorActive(false);
+        for (Extender *e : Controls::of(m_form).items())
+            e->setVisible(true);
+        c.act();
+        processEvents();
+        if (m_tbv->IsCellEditing())
+            expectEditorWhereItBelongs(true);
+        else
+            expectEditorWhereItBelongs(false);
+    }
 }

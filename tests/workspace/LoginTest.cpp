@@ -16,10 +16,21 @@
 #include "TreeView.h"
 #include "frmConnProps.h"
 
+#include "ConnectionDialog.h"
+#include "Conversions.h"
+#include "Field.h"
+#include "MenuItem.h"
+#include "Recordset.h"
+
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace Global;
@@ -166,6 +177,85 @@ TEST_P(Login, APasswordTypedInTheCorrectionDialogOpensTheConnection)
     ASSERT_GE(Connections().ubound(), 1);
     EXPECT_EQ(last()->State(), ado::adStateOpen);
     EXPECT_EQ(script->unanswered(), 0);
+}
+
+class OdbcDriverPick : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        start(QString());
+        // A dialog left open by a failing step is closed, so the test never waits for a person.
+        m_closer.setSingleShot(true);
+        QObject::connect(&m_closer, &QTimer::timeout, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        m_closer.start(30000);
+    }
+    static void type(QWidget *dialog, const char *field, const QString &text)
+    {
+        auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+    QTimer m_closer;
+};
+
+TEST_F(OdbcDriverPick, MariaDBIsReachedByPickingItsDriverAndTheFileKeepsAllButThePassword)
+{
+    // File > New > OLE DB Connection: the user picks the installed MariaDB driver, types the server, the
+    // database, the user and the password, and connects; no data source was written by hand.
+    const QString password = serverSetting("SONDREL_MARIADB_PASSWORD");
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<ConnectionDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        offered = d->providerCaptions();
+        auto *provider = d->findChild<QComboBox *>(QStringLiteral("provider"));
+        ASSERT_NE(provider, nullptr);
+        const int mariadb = provider->findText(QStringLiteral("MariaDB Unicode (ODBC driver)"));
+        ASSERT_GE(mariadb, 0);
+        provider->setCurrentIndex(mariadb);
+        type(d, "odbcServer", serverSetting("SONDREL_MARIADB_HOST"));
+        type(d, "odbcPort", serverSetting("SONDREL_MARIADB_PORT"));
+        type(d, "odbcDatabase", serverSetting("SONDREL_MARIADB_DATABASE"));
+        type(d, "user", serverSetting("SONDREL_MARIADB_USER"));
+        type(d, "password", password);
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    m_main->menu(QStringLiteral("mnuFNOleDbConnection"))->action()->trigger();
+    EXPECT_TRUE(offered.contains(QStringLiteral("SQLite3 (ODBC driver)"))) << qPrintable(offered.join(u'|'));
+    ASSERT_EQ(Connections().ubound(), 1);
+    std::shared_ptr<ado::Connection> cnn = Connections().at(1);
+    ASSERT_EQ(cnn->State(), ado::adStateOpen);
+    auto version = cnn->Execute(QStringLiteral("SELECT VERSION()"));
+    EXPECT_TRUE(CStr(version->Fields().Item(0)->Value()).contains(QLatin1String("MariaDB")));
+    TreeNode *node = ConnectionNode(1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(GetConnProp(node, ConnFile::Connection).contains(password));
+
+    // File > Save as: the connection file holds the driver, the server and the user, not the password.
+    const QString file = m_dir->filePath(QStringLiteral("mariadb.conn"));
+    tv()->setSelectedItem(node);
+    QTimer::singleShot(0, [&] {
+        frmConnProps *dialog = connPropsForm();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtConnProps0"))->setText(file);
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_main->menu(QStringLiteral("mnuFSaveAs"))->action()->trigger();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String("DRIVER={MariaDB Unicode}"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("SERVER=") + serverSetting("SONDREL_MARIADB_HOST")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("User ID=") + serverSetting("SONDREL_MARIADB_USER")))
+        << qPrintable(text);
+    EXPECT_FALSE(text.contains(password)) << qPrintable(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Login, ::testing::ValuesIn(servers),

@@ -4,6 +4,7 @@
 #include "Placement.h"
 #include "MainWindowFixture.h"
 #include "RecentFiles.h"
+#include "Screen.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
 
@@ -236,6 +237,39 @@ TEST_F(PlacementTest, TheModeAndPlacementAreKeptBetweenRunsAndQuittingIsNotRefus
     ASSERT_EQ(m_main->treeMode(), Temp);
     ASSERT_TRUE(unloadMain());
     EXPECT_EQ(Settings::get(QStringLiteral("TreeMode")), QStringLiteral("1"));
+}
+
+TEST_F(PlacementTest, TheDockedWindowOpensWideEnoughForItsNodes)
+{
+    // Not a strip of ninety pixels: a quarter of the main window, or the width the user left it at, and
+    // that also when the program starts with a file and the window waits for it before it shows.
+    struct Case
+    {
+        const char *name;
+        const char *savedWidth; // twips; null: none saved
+        bool withFile;
+        int expected; // pixels; 0: a quarter of the main window
+    } cases[] = {
+        {"first start", nullptr, false, 0},
+        {"first start with a file", nullptr, true, 0},
+        {"the width kept from the last run", "4500", false, twipsToPixelsX(4500)},
+        {"the width kept from the last run, with a file", "4500", true, twipsToPixelsX(4500)},
+    };
+    const QString file = shop();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.savedWidth) {
+            Settings::save(QStringLiteral("TreeMode"), QStringLiteral("1"));
+            Settings::save(QStringLiteral("TreeWidth"), QString::fromLatin1(c.savedWidth));
+        }
+        start(c.withFile ? file : QString());
+        settle();
+        const int expected = c.expected ? c.expected : m_main->width() / 4;
+        EXPECT_EQ(m_main->treeMode(), Docked);
+        EXPECT_NEAR(hosts().dock()->width(), expected, 4);
+        ASSERT_TRUE(unloadMain());
+        Settings::save(QStringLiteral("TreeWidth"), QString());
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Global;
@@ -175,6 +177,31 @@ TEST_F(SchemaIniEditor, ReadsTheSectionAndWritesItBackForTheTableWindow)
     EXPECT_TRUE(ini.contains(QStringLiteral("Col2=\"Ware ü\" Text Width "))) << qPrintable(ini);
     EXPECT_FALSE(ini.contains(QLatin1String("Col3"))) << qPrintable(ini);
     EXPECT_EQ(windowFields(), (QStringList{"order id", "Ware ü"}));
+}
+
+TEST_F(SchemaIniEditor, OpensShowingEveryFieldWholeAboveTheColumns)
+{
+    frmSchemaIni *e = openEditor();
+    ASSERT_NE(e, nullptr);
+    QCoreApplication::processEvents();
+    QWidget *client = e->centralWidget();
+    const int lineHeight = QLineEdit().sizeHint().height();
+    for (txt *field : {e->txtFormat, e->txtCustomDelimiter, e->txt1[0], e->txt1[1], e->txt1[2]}) {
+        SCOPED_TRACE(field->Caption().toStdString());
+        EXPECT_TRUE(field->isVisibleTo(e));
+        EXPECT_GE(field->height(), lineHeight);
+        const QRect where(field->mapTo(client, QPoint(0, 0)), field->size());
+        EXPECT_TRUE(client->rect().contains(where));
+        EXPECT_LE(where.bottom(), e->grd1->mapTo(client, QPoint(0, 0)).y());
+        // The caption is shown whole, by the field or by the option group that an option list gives it.
+        QLabel *shown = nullptr;
+        for (QLabel *l : field->findChildren<QLabel *>())
+            if (l->isVisibleTo(field) && l->text() == field->Caption())
+                shown = l;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_GE(shown->width(), shown->fontMetrics().horizontalAdvance(field->Caption()));
+    }
+    EXPECT_GT(e->grd1->height(), lineHeight * 3);
 }
 
 TEST_F(SchemaIniEditor, ValuesTheFileCannotHoldAreRefusedAndEscWritesNothing)

@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <condition_variable>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -29,32 +30,45 @@ const QString kOdbcSource = QStringLiteral("Microsoft OLE DB Provider for ODBC D
 }
 
 // A statement of a connection that runs on a worker thread while the connection's own thread turns its
-// event loop (OdbcResult::startAside). Drivers allow a statement handle on another thread only while no
-// other thread uses the connection: every other use of it on its own thread passes `waitForEnd` first.
+// event loop (OdbcResult::startAside), or work of another thread's that holds the connection
+// (OdbcDriver::holdAside). Drivers allow a statement handle on another thread only while no other thread
+// uses the connection: every other use of it passes `waitForEnd` first; the holding thread's own uses go
+// on.
 struct WorkAside
 {
     std::mutex mutex;
     std::condition_variable ended;
     bool running = false;
+    std::thread::id holder; // the thread that holds the connection, while one does
 
+    bool over() const { return !running || holder == std::this_thread::get_id(); }
     void waitForEnd()
     {
         std::unique_lock lock(mutex);
-        ended.wait(lock, [this] { return !running; });
+        ended.wait(lock, [this] { return over(); });
     }
     // Waits at most `milliseconds`; true once nothing runs aside.
     bool endedWithin(int milliseconds)
     {
         std::unique_lock lock(mutex);
-        return ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !running; });
+        return ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return over(); });
     }
     void setRunning(bool on)
     {
         {
             std::lock_guard lock(mutex);
             running = on;
+            holder = {};
         }
         ended.notify_all();
+    }
+    // Takes the connection for the calling thread once nothing else runs aside.
+    void hold()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return !running; });
+        running = true;
+        holder = std::this_thread::get_id();
     }
 };
 
@@ -84,6 +98,11 @@ struct Handle
     std::shared_ptr<Handle> parent;
     // A connection's statement running aside, while one does.
     WorkAside aside;
+    // Texts are bound and read as their UTF-8 bytes rather than as wide characters: MariaDB's driver
+    // miscounts the length of a wide text holding a character whose low byte is 0xD8 to 0xDB (Ø, Ú,
+    // 付...), taking one character past its end for each, so such a text would arrive with characters it
+    // never had; and it ends a wide text it reads at its first NUL.
+    bool utf8Texts = false;
 };
 
 struct Environment
@@ -281,7 +300,7 @@ struct Bindings
     std::vector<SQLLEN> indicators;
 };
 
-void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b)
+void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings &b, bool utf8Texts)
 {
     const size_t n = params.size();
     b.buffers.resize(n);
@@ -324,7 +343,7 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
         case vbDate: {
             // As text to the microsecond: a driver that takes the parts keeps only what it knows of the
             // fraction (SQLite's, milliseconds), the text reaches every engine as it was read.
-            const QString text = provider::isoDateText(v.dateValue(), adDBTimeStamp);
+            const QString text = provider::isoDateText(v, adDBTimeStamp);
             buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             sqlType = SQL_TYPE_TIMESTAMP;
             size = 26;
@@ -345,6 +364,12 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
                 size = 28;
                 const int point = int(text.indexOf(u'.'));
                 digits = SQLSMALLINT(point < 0 ? 0 : text.size() - point - 1);
+            } else if (utf8Texts) {
+                const QString text = provider::textOfValue(v);
+                buf = provider::bytesOfText(text);
+                cType = SQL_C_CHAR;
+                sqlType = text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                size = SQLULEN(std::max<qsizetype>(text.size(), 1));
             } else {
                 const QString text = provider::textOfValue(v);
                 buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -388,7 +413,7 @@ public:
             m_prepared = true;
             if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
                 raise(SQL_HANDLE_STMT, m_stmt->h);
-            bindParameters(m_stmt->h, m_params, m_bindings);
+            bindParameters(m_stmt->h, m_params, m_bindings, m_stmt->parent->utf8Texts);
             describe();
         } else {
             // Catalog functions run at once; their columns are known afterwards.
@@ -452,7 +477,7 @@ public:
         SQLFreeStmt(m_stmt->h, SQL_RESET_PARAMS);
         m_params = params;
         m_bindings = Bindings();
-        bindParameters(m_stmt->h, m_params, m_bindings);
+        bindParameters(m_stmt->h, m_params, m_bindings, m_stmt->parent->utf8Texts);
         m_started = false;
         m_done = false;
         m_affected = 0;
@@ -645,14 +670,19 @@ private:
             default:
                 break;
             }
-            // Text and binary arrive in pieces until the driver has given it all.
+            // Text and binary arrive in pieces until the driver has given it all. A connection that binds
+            // texts as UTF-8 reads them so too: MariaDB's driver ends a wide text at its first NUL.
             const bool binary = isBinary(t);
+            const bool narrow = !binary && m_stmt->parent->utf8Texts;
             QByteArray data;
             char buffer[8192];
             bool isNull = false;
             for (;;) {
-                const SQLRETURN rc = SQLGetData(m_stmt->h, col, binary ? SQL_C_BINARY : SQL_C_WCHAR, buffer,
-                                                sizeof buffer, &ind);
+                const SQLRETURN rc = SQLGetData(m_stmt->h, col,
+                                                binary   ? SQL_C_BINARY
+                                                : narrow ? SQL_C_CHAR
+                                                         : SQL_C_WCHAR,
+                                                buffer, sizeof buffer, &ind);
                 if (rc == SQL_NO_DATA)
                     break;
                 if (!ok(rc))
@@ -661,9 +691,11 @@ private:
                     isNull = true;
                     break;
                 }
-                const qsizetype room = binary ? qsizetype(sizeof buffer) : qsizetype(sizeof buffer) - 2;
+                const qsizetype room = binary   ? qsizetype(sizeof buffer)
+                                       : narrow ? qsizetype(sizeof buffer) - 1
+                                                : qsizetype(sizeof buffer) - 2;
                 qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
-                if (!binary && rc == SQL_SUCCESS) {
+                if (!binary && !narrow && rc == SQL_SUCCESS) {
                     // The last piece of a text ends at its terminating NUL. Some drivers (MariaDB's
                     // for narrow columns) count fewer bytes than they wrote, which would cut the text.
                     const auto *units = reinterpret_cast<const char16_t *>(buffer);
@@ -680,6 +712,8 @@ private:
                 continue;
             if (binary)
                 m_row[i] = Variant::byteArray(data);
+            else if (narrow)
+                m_row[i] = Variant(QString::fromUtf8(data));
             else
                 m_row[i] = Variant(QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()),
                                                       data.size() / 2));
@@ -701,6 +735,290 @@ private:
     bool m_started = false;
     bool m_done = false;
     int64_t m_affected = 0;
+};
+
+// Runs `call` on the connection `dbc` from a thread of the pool while the event loop turns here (where
+// it can); whatever else reaches the connection meanwhile waits for it.
+SQLRETURN runAside(const std::shared_ptr<Handle> &dbc, const std::function<SQLRETURN()> &call)
+{
+    dbc->aside.waitForEnd();
+    if (!LongOperation::canRunEvents())
+        return call();
+    dbc->aside.setRunning(true);
+    auto result = std::make_shared<SQLRETURN>(SQL_ERROR);
+    QThreadPool::globalInstance()->start([dbc, call, result] {
+        *result = call();
+        dbc->aside.setRunning(false);
+    });
+    LongOperation::waitLettingEventsRun(
+        [&](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+    return *result;
+}
+
+// The rows of an export into one table, sent as arrays of parameters of one INSERT prepared for the
+// whole export: a column's values lie side by side in one buffer of the C type the column's SQL type
+// asks for, and one execute stores them all. The execute runs on a thread of the pool while the event
+// loop turns here; whatever else reaches the connection meanwhile waits for it (WorkAside). A value the
+// arrays cannot carry as the INSERT of the row alone binds it is left to that INSERT.
+class ArrayAppender : public BulkAppender
+{
+public:
+    enum Kind { Integer, Real, Bytes, Text };
+
+    ArrayAppender(std::shared_ptr<Handle> dbc, std::unique_ptr<Handle> stmt, std::vector<Kind> kinds,
+                  std::vector<SQLSMALLINT> sqlTypes, std::mutex *runningMutex, void **running)
+        : m_dbc(std::move(dbc))
+        , m_stmt(std::move(stmt))
+        , m_kinds(std::move(kinds))
+        , m_sqlTypes(std::move(sqlTypes))
+        , m_runningMutex(runningMutex)
+        , m_running(running)
+        , m_columns(m_kinds.size())
+    {
+    }
+    ~ArrayAppender() override
+    {
+        goPastAndClear("rows dropped with the appender go with the rollback its caller makes",
+                       [&] { settle(); });
+    }
+
+    bool add(const Variant *values) override
+    {
+        const size_t mark = m_cells.size();
+        for (size_t c = 0; c < m_columns; ++c) {
+            Cell cell;
+            if (!cellOf(values[c], c, cell)) {
+                m_cells.resize(mark);
+                return false;
+            }
+            m_bytes += cell.text.size();
+            m_cells.push_back(std::move(cell));
+        }
+        ++m_rows;
+        return true;
+    }
+    int pending() const override { return m_rows; }
+    bool full() const override { return m_bytes >= kMostBytes || m_rows >= kMostRows; }
+    void discard() override
+    {
+        m_cells.clear();
+        m_rows = 0;
+        m_bytes = 0;
+    }
+    int refusedRow() const override { return m_refusedRow; }
+
+    bool overlaps() const override { return true; }
+    void flush() override
+    {
+        send();
+        settle();
+    }
+
+    // The execute runs aside while the caller reads on; the arrays stay until it has ended.
+    void send() override
+    {
+        settle();
+        m_refusedRow = 0;
+        if (m_rows == 0)
+            return;
+        const std::vector<Cell> cells = std::exchange(m_cells, {});
+        const SQLULEN rows = SQLULEN(std::exchange(m_rows, 0));
+        m_bytes = 0;
+        SQLHSTMT stmt = m_stmt->h;
+        m_dbc->aside.waitForEnd();
+        // Column-wise arrays: per column its values and their lengths or Null marks.
+        m_buffers.assign(m_columns, {});
+        m_indicators.assign(m_columns, std::vector<SQLLEN>(rows));
+        m_status.assign(rows, SQL_PARAM_UNUSED);
+        m_processed = 0;
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
+                       0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, m_status.data(), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
+        for (size_t c = 0; c < m_columns; ++c) {
+            const Kind kind = m_kinds[c];
+            size_t width = kind == Integer ? sizeof(SQLBIGINT) : kind == Real ? sizeof(double) : 1;
+            if (kind == Bytes || kind == Text)
+                for (SQLULEN r = 0; r < rows; ++r)
+                    width = std::max(width, size_t(cells[r * m_columns + c].text.size()) + 1);
+            std::vector<char> &buffer = m_buffers[c];
+            std::vector<SQLLEN> &indicators = m_indicators[c];
+            buffer.assign(width * rows, 0);
+            for (SQLULEN r = 0; r < rows; ++r) {
+                const Cell &cell = cells[r * m_columns + c];
+                char *at = buffer.data() + r * width;
+                if (cell.null) {
+                    indicators[r] = SQL_NULL_DATA;
+                } else if (kind == Integer) {
+                    std::memcpy(at, &cell.integer, sizeof cell.integer);
+                    indicators[r] = 0;
+                } else if (kind == Real) {
+                    std::memcpy(at, &cell.real, sizeof cell.real);
+                    indicators[r] = 0;
+                } else {
+                    std::memcpy(at, cell.text.constData(), size_t(cell.text.size()));
+                    indicators[r] = SQLLEN(cell.text.size());
+                }
+            }
+            const SQLSMALLINT cType = kind == Integer ? SQL_C_SBIGINT
+                                      : kind == Real  ? SQL_C_DOUBLE
+                                      : kind == Bytes ? SQL_C_BINARY
+                                                      : SQL_C_CHAR;
+            const SQLRETURN rc = SQLBindParameter(stmt, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, cType,
+                                                  m_sqlTypes[c], SQLULEN(std::max<size_t>(width, 1)), 0,
+                                                  buffer.data(), SQLLEN(width), indicators.data());
+            if (!ok(rc))
+                raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(c + 1));
+        }
+        {
+            std::lock_guard lock(*m_runningMutex);
+            *m_running = stmt;
+        }
+        m_executed = std::make_shared<SQLRETURN>(SQL_ERROR);
+        if (!LongOperation::canRunEvents()) {
+            *m_executed = SQLExecute(stmt);
+            return;
+        }
+        // Whatever else reaches the connection meanwhile waits for the execute (WorkAside).
+        m_dbc->aside.setRunning(true);
+        QThreadPool::globalInstance()->start([dbc = m_dbc, stmt, executed = m_executed] {
+            *executed = SQLExecute(stmt);
+            dbc->aside.setRunning(false);
+        });
+    }
+
+    void settle() override
+    {
+        if (!m_executed)
+            return;
+        const std::shared_ptr<Handle> dbc = m_dbc;
+        LongOperation::waitLettingEventsRun(
+            [&](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+        const SQLRETURN executed = *std::exchange(m_executed, nullptr);
+        SQLHSTMT stmt = m_stmt->h;
+        {
+            std::lock_guard lock(*m_runningMutex);
+            if (*m_running == stmt)
+                *m_running = nullptr;
+        }
+        if (!ok(executed) && executed != SQL_NO_DATA) {
+            for (size_t r = 0; r < m_status.size(); ++r)
+                if (m_status[r] == SQL_PARAM_ERROR) {
+                    m_refusedRow = int(r + 1);
+                    break;
+                }
+            // The driver's message is read before the statement is closed, which would clear it.
+            try {
+                raise(SQL_HANDLE_STMT, stmt);
+            } catch (...) {
+                SQLFreeStmt(stmt, SQL_CLOSE);
+                throw;
+            }
+        }
+        SQLFreeStmt(stmt, SQL_CLOSE);
+    }
+
+private:
+    // Rows a flush sends at most, and the bytes of text and binary values after which it sends them.
+    static constexpr int kMostRows = 5000;
+    static constexpr qsizetype kMostBytes = 8 << 20;
+    // Longer texts and bytes go on their own: a column's array is as wide as its longest value.
+    static constexpr qsizetype kMostValueBytes = 8000;
+
+    struct Cell
+    {
+        bool null = false;
+        SQLBIGINT integer = 0;
+        double real = 0;
+        QByteArray text;
+    };
+
+    bool cellOf(const Variant &v, size_t column, Cell &cell) const
+    {
+        if (v.isNull() || v.isEmpty()) {
+            cell.null = true;
+            return true;
+        }
+        switch (m_kinds[column]) {
+        case Integer:
+            switch (v.vt()) {
+            case vbInteger:
+            case vbLong:
+            case vbByte:
+                cell.integer = CLng(v);
+                return true;
+            case vbBoolean:
+                cell.integer = v.boolValue() ? 1 : 0;
+                return true;
+            case vbDecimal: {
+                const Decimal &d = v.decimalValue();
+                if (d.scale != 0 || d.hi != 0 || d.lo > uint64_t(INT64_MAX))
+                    return false;
+                cell.integer = d.negative ? -SQLBIGINT(d.lo) : SQLBIGINT(d.lo);
+                return true;
+            }
+            default:
+                return false;
+            }
+        case Real:
+            if (v.vt() != vbDouble && v.vt() != vbSingle)
+                return false;
+            cell.real = v.vt() == vbSingle ? double(v.singleValue()) : v.doubleValue();
+            return true;
+        case Bytes:
+            if (!v.isByteArray())
+                return false;
+            cell.text = v.arrayValue().bytes();
+            return cell.text.size() <= kMostValueBytes;
+        case Text:
+            if (m_sqlTypes[column] == SQL_TYPE_TIMESTAMP) {
+                // As the INSERT sends a date; any other value there is the INSERT's to convert.
+                if (v.vt() != vbDate)
+                    return false;
+                try {
+                    cell.text = provider::isoDateText(v, adDBTimeStamp).toLatin1();
+                } catch (const ComError &) {
+                    return false; // a date with no text: its own insert reports it
+                }
+                return true;
+            }
+            switch (v.vt()) {
+            case vbString:
+                cell.text = provider::bytesOfText(v.stringValue());
+                break;
+            case vbInteger:
+            case vbLong:
+            case vbByte:
+            case vbDecimal:
+            case vbCurrency:
+                cell.text = provider::textOfValue(v).toLatin1();
+                break;
+            default:
+                return false;
+            }
+            return cell.text.size() <= kMostValueBytes;
+        }
+        return false;
+    }
+
+    std::shared_ptr<Handle> m_dbc;
+    std::unique_ptr<Handle> m_stmt;
+    std::vector<Kind> m_kinds;
+    std::vector<SQLSMALLINT> m_sqlTypes;
+    std::mutex *m_runningMutex;
+    void **m_running;
+    size_t m_columns;
+    std::vector<Cell> m_cells;
+    // The arrays of the execute running aside, and its outcome once it has ended.
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<std::vector<SQLLEN>> m_indicators;
+    std::vector<SQLUSMALLINT> m_status;
+    SQLULEN m_processed = 0;
+    std::shared_ptr<SQLRETURN> m_executed;
+    int m_rows = 0;
+    qsizetype m_bytes = 0;
+    int m_refusedRow = 0;
 };
 
 QString braced(const QString &value)
@@ -772,6 +1090,44 @@ QString driverFile(const QString &connectionString)
 
 } // namespace
 } // namespace odbc
+
+namespace {
+// The names one of the driver manager's lists gives, in its order, each once.
+QStringList managerNames(bool drivers)
+{
+    odbc::Environment env;
+    QStringList names;
+    if (!env.h)
+        return names;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        SQLWCHAR name[512] = {};
+        SQLWCHAR other[1024] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT otherLength = 0;
+        const SQLRETURN rc =
+            drivers ? SQLDriversW(env.h, direction, name, 511, &nameLength, other, 1023, &otherLength)
+                    : SQLDataSourcesW(env.h, direction, name, 511, &nameLength, other, 1023, &otherLength);
+        if (!odbc::ok(rc))
+            break;
+        const QString n = QString::fromUtf16(reinterpret_cast<const char16_t *>(name)).trimmed();
+        if (!n.isEmpty() && !names.contains(n))
+            names << n;
+        direction = SQL_FETCH_NEXT;
+    }
+    return names;
+}
+} // namespace
+
+QStringList odbcDriverNames()
+{
+    return managerNames(true);
+}
+
+QStringList odbcDataSourceNames()
+{
+    return managerNames(false);
+}
 
 using odbc::Handle;
 using odbc::OdbcResult;
@@ -900,6 +1256,18 @@ void OdbcDriver::open(const OpenArguments &args)
     m_dialect.invalidStartingChars = QStringLiteral("0123456789");
     m_dialect.namesCaseSensitive = !isDbms("SQLite");
     m_dialect.defaultCatalog = databaseName();
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
+        // The bytes of a text bound as UTF-8 are read in the connection's character set.
+        QString sent, read;
+        goPastAndClear("texts stay bound as wide characters when the character set cannot be read", [&] {
+            auto r = prepare(QStringLiteral("SELECT @@character_set_client, @@character_set_results"), {});
+            if (r->next()) {
+                sent = odbc::str(r->value(0));
+                read = odbc::str(r->value(1));
+            }
+        });
+        m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
+    }
 }
 
 void OdbcDriver::waitForWorkAside() const
@@ -939,6 +1307,21 @@ std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std:
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
+    // MariaDB's driver reads a literal that is never closed over and over again before it sends the
+    // text: a long one took it minutes. The server would refuse it anyway, so it is refused here at once.
+    if (const provider::SqlLexis lx = lexis(); lx.mysqlComments)
+        if (const int at = provider::unclosedAt(sql, lx); at >= 0) {
+            const QChar c = sql.at(at);
+            const QString kind = c == u'/'   ? QStringLiteral("/* comment")
+                                 : c == u'`' ? QStringLiteral("quoted identifier")
+                                             : QStringLiteral("quoted string");
+            const int line = int(QStringView(sql).left(at).count(u'\n')) + 1;
+            const QString near = sql.size() - at > 40 ? sql.mid(at, 40) + QStringLiteral("...") : sql.mid(at);
+            throw ProviderError(
+                err::ProviderSyntax,
+                QStringLiteral("Unterminated %1 at or near \"%2\" at line %3.").arg(kind, near).arg(line),
+                odbc::kOdbcSource, QStringLiteral("42000"), 0);
+        }
     return std::make_unique<OdbcResult>(
         m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
 }
@@ -1040,8 +1423,9 @@ void OdbcDriver::commitTransaction()
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
-    waitForWorkAside();
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_COMMIT);
+    // Writing a large transaction away takes the server a while: the window runs meanwhile.
+    SQLHDBC dbc = m_dbc->h;
+    const SQLRETURN rc = odbc::runAside(m_dbc, [dbc] { return SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT); });
     m_inTransaction = false;
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!odbc::ok(rc))
@@ -1073,6 +1457,17 @@ void OdbcDriver::releaseSavepoint(const QString &name)
 void OdbcDriver::rollbackToSavepoint(const QString &name)
 {
     exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+    exec(QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+}
+
+void OdbcDriver::holdAside(bool take)
+{
+    if (!m_dbc)
+        return;
+    if (take)
+        m_dbc->aside.hold();
+    else
+        m_dbc->aside.setRunning(false);
 }
 
 void OdbcDriver::interrupt()
@@ -1790,6 +2185,89 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
                                      const_cast<SQLWCHAR *>(odbc::w(catalog)), SQL_NTS)))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
+}
+
+std::unique_ptr<BulkAppender> OdbcDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    // Arrays of parameters where the driver is known to take them, with texts as UTF-8.
+    if (columns.isEmpty() || !isOpen() || !m_dbc->utf8Texts)
+        return nullptr;
+    waitForWorkAside();
+    // The columns' SQL types decide the arrays' C types; a table that cannot be described gets no bulk
+    // path, and the inserts that follow give the reason.
+    std::vector<odbc::ArrayAppender::Kind> kinds;
+    std::vector<SQLSMALLINT> sqlTypes;
+    std::unique_ptr<DriverResult> described;
+    if (!goPastAndClear("the inserts into a table that cannot be described say why", [&] {
+            described =
+                prepare(QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(columns.join(u','), table), {});
+        }))
+        return nullptr;
+    if (described->columnCount() != columns.size())
+        return nullptr;
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &c = described->column(i);
+        switch (c.type) {
+        case adTinyInt:
+        case adSmallInt:
+        case adInteger:
+        case adBigInt:
+        case adUnsignedTinyInt:
+        case adUnsignedSmallInt:
+        case adUnsignedInt:
+            kinds.push_back(odbc::ArrayAppender::Integer);
+            sqlTypes.push_back(SQL_BIGINT);
+            break;
+        case adSingle:
+        case adDouble:
+            kinds.push_back(odbc::ArrayAppender::Real);
+            sqlTypes.push_back(SQL_DOUBLE);
+            break;
+        case adBinary:
+        case adVarBinary:
+        case adLongVarBinary:
+            kinds.push_back(odbc::ArrayAppender::Bytes);
+            sqlTypes.push_back(SQL_LONGVARBINARY);
+            break;
+        case adDBTimeStamp:
+            kinds.push_back(odbc::ArrayAppender::Text);
+            sqlTypes.push_back(SQL_TYPE_TIMESTAMP);
+            break;
+        case adChar:
+        case adVarChar:
+        case adLongVarChar:
+        case adWChar:
+        case adVarWChar:
+        case adLongVarWChar:
+            kinds.push_back(odbc::ArrayAppender::Text);
+            sqlTypes.push_back(SQL_LONGVARCHAR);
+            break;
+        case adNumeric:
+        case adDecimal:
+            kinds.push_back(odbc::ArrayAppender::Text);
+            sqlTypes.push_back(SQL_DECIMAL);
+            break;
+        default:
+            // Booleans, dates, times and the like: as the INSERT of the row alone binds each.
+            return nullptr;
+        }
+    }
+    described.reset();
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
+    auto stmt = std::make_unique<Handle>(SQL_HANDLE_STMT, m_dbc->h);
+    if (!stmt->h)
+        return nullptr;
+    stmt->parent = m_dbc;
+    if (m_timeout > 0)
+        SQLSetStmtAttr(stmt->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeout)), 0);
+    if (!odbc::ok(SQLPrepareW(stmt->h, const_cast<SQLWCHAR *>(odbc::w(sql)), SQL_NTS)))
+        return nullptr;
+    return std::make_unique<odbc::ArrayAppender>(m_dbc, std::move(stmt), std::move(kinds),
+                                                 std::move(sqlTypes), &m_runningMutex, &m_running);
 }
 
 std::unique_ptr<Driver> OdbcDriver::openAnother() const

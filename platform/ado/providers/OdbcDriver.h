@@ -17,6 +17,11 @@ struct Environment;
 struct Handle;
 } // namespace odbc
 
+// What the ODBC driver manager offers a user to connect through, by name: its installed drivers and its
+// data sources (the user's and the system's). Empty when the driver manager cannot start.
+QStringList odbcDriverNames();
+QStringList odbcDataSourceNames();
+
 class OdbcDriver : public Driver
 {
 public:
@@ -51,6 +56,8 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
 
     void interrupt() override;
+    bool worksAside() const override { return true; }
+    void holdAside(bool take) override;
     void setTimeout(int seconds) override { m_timeout = seconds; }
     Variant lastInsertRowId() override;
 
@@ -79,6 +86,8 @@ public:
     void compactInto(const QString &destination) override;
     std::unique_ptr<Driver> openAnother() const override;
     std::unique_ptr<Driver> openAnotherForChanges() const override;
+    // MariaDB and MySQL with texts as UTF-8: one INSERT prepared for the export, its rows sent as arrays.
+    std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);

@@ -8,11 +8,13 @@
 
 #include <libpq-fe.h>
 
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 
 #include <poll.h>
@@ -98,6 +100,9 @@ int numberForState(const QString &state)
 struct Session
 {
     ConnPtr conn;
+    // Work of another thread's that holds the connection (PgDriver::holdAside): every other thread waits
+    // for it before it reaches the connection.
+    std::shared_ptr<const AsideHold> hold;
     std::unique_ptr<PGcancel, CancelDeleter> cancel;
     std::mutex cancelMutex;
     bool userTransaction = false;
@@ -133,6 +138,7 @@ struct Session
 
     void drain()
     {
+        hold->wait();
         if (!ahead)
             return;
         const std::shared_ptr<Ahead> pending = std::move(ahead);
@@ -212,6 +218,7 @@ struct Session
 
     PGconn *handle() const
     {
+        hold->wait();
         if (!conn)
             raiseAdo(err::InvalidConnection, kPgSource);
         return conn.get();
@@ -231,6 +238,7 @@ struct Session
     // Ends the cursor-holding transaction so that what follows is committed on its own.
     void endOwnTransaction()
     {
+        hold->wait();
         if (!ownTransaction || !conn)
             return;
         ownTransaction = false;
@@ -242,6 +250,7 @@ struct Session
 
     void closeCursor(const QString &name)
     {
+        hold->wait();
         if (!cursors.remove(name) || !conn)
             return;
         if (PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
@@ -262,6 +271,8 @@ struct Bound
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<::Oid> types;
+    // Texts holding bytes that are no UTF-8 (read from SQLite), bound as those very bytes.
+    std::vector<size_t> rawTexts;
 };
 
 Bound bind(const std::vector<Variant> &params)
@@ -306,7 +317,7 @@ Bound bind(const std::vector<Variant> &params)
             b.formats[i] = 1;
             b.types[i] = BYTEAOID;
         } else if (v.vt() == vbDate) {
-            b.storage[i] = provider::isoDateText(v.dateValue(), adDBTimeStamp).toUtf8();
+            b.storage[i] = provider::isoDateText(v, adDBTimeStamp).toUtf8();
         } else if (v.vt() != vbBoolean) {
             const QString text = provider::textOfValue(v);
             // The server keeps no NUL in a text: it would be cut there without a word.
@@ -315,7 +326,12 @@ Bound bind(const std::vector<Variant> &params)
                                     QStringLiteral("PostgreSQL cannot store a text that holds the character "
                                                    "NUL (code 0)."),
                                     kPgSource, QStringLiteral("22021"), 0);
-            b.storage[i] = text.toUtf8();
+            if (v.vt() == vbString && provider::holdsRawBytes(text)) {
+                b.storage[i] = provider::bytesOfText(text);
+                b.rawTexts.push_back(i);
+            } else {
+                b.storage[i] = text.toUtf8();
+            }
         }
         b.values[i] = b.storage[i].constData();
         b.lengths[i] = int(b.storage[i].size());
@@ -483,9 +499,28 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
     drain();
     deallocateUnused();
     const QByteArray text = numbered(sql, params).toUtf8();
-    const Bound b = bind(params);
+    Bound b = bind(params);
     ResultPtr r;
-    if (!letEventsRun) {
+    if (!b.rawTexts.empty()) {
+        // A text of bytes that are no UTF-8 goes into a bytea as those bytes, so the statement is
+        // described first; any other parameter takes them as text, which the server refuses by its
+        // encoding rather than keep a "?" for each byte.
+        ResultPtr prepared(PQprepare(c, "", text.constData(), int(params.size()), b.types.data()));
+        ResultPtr description;
+        if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+            description.reset(PQdescribePrepared(c, ""));
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            r = std::move(prepared);
+        } else if (!description || PQresultStatus(description.get()) != PGRES_COMMAND_OK) {
+            r = std::move(description);
+        } else {
+            for (size_t i : b.rawTexts)
+                if (PQparamtype(description.get(), int(i)) == BYTEAOID)
+                    b.formats[i] = 1;
+            r.reset(PQexecPrepared(c, "", int(params.size()), b.values.data(), b.lengths.data(),
+                                   b.formats.data(), 0));
+        }
+    } else if (!letEventsRun) {
         r.reset(PQexecParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
                              b.lengths.data(), b.formats.data(), 0));
     } else if (PQsendQueryParams(c, text.constData(), int(params.size()), b.types.data(), b.values.data(),
@@ -513,6 +548,7 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
 
 void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
 {
+    hold->wait();
     // Whatever runs meanwhile may read the result (it is then ready), close the connection or lose it.
     LongOperation::waitLettingEventsRun([&](int milliseconds) {
         if (pending->ready || ahead != pending || !conn || lost)
@@ -1032,6 +1068,7 @@ void PgDriver::connect()
     PQsetNoticeProcessor(
         conn.get(), [](void *, const char *) {}, nullptr);
     session->conn = std::move(conn);
+    session->hold = m_hold;
     session->cancel.reset(PQgetCancel(session->conn.get()));
     // ISO dates and exact floating-point text, whatever the server's defaults are.
     for (const char *setting : {"SET DateStyle = 'ISO, YMD'", "SET extra_float_digits = 3",
@@ -1047,6 +1084,7 @@ void PgDriver::connect()
 
 void PgDriver::close()
 {
+    m_hold->wait();
     if (!m_session)
         return;
     std::lock_guard lock(m_session->cancelMutex);
@@ -1218,7 +1256,8 @@ void PgDriver::commitTransaction()
         raiseAdo(err::InvalidConnection, pg::kPgSource);
     Session &s = *m_session;
     try {
-        s.exec(QStringLiteral("COMMIT"));
+        // Writing a large transaction away takes the server a while: the window runs meanwhile.
+        s.exec(QStringLiteral("COMMIT"), {}, true, true);
     } catch (const ComError &) {
         // A failed COMMIT ends the transaction on the server, except when the server is gone: then the
         // transaction stays failed until it is rolled back.
@@ -1301,6 +1340,14 @@ void PgDriver::interrupt()
         char message[256];
         PQcancel(m_session->cancel.get(), message, sizeof message);
     }
+}
+
+void PgDriver::holdAside(bool take)
+{
+    if (take)
+        m_hold->take();
+    else
+        m_hold->release();
 }
 
 void PgDriver::setTimeout(int seconds)
@@ -1889,6 +1936,84 @@ namespace pg {
 
 namespace {
 
+// Numbers and dates are written straight into the COPY data, with no text object between: a million
+// rows would otherwise spend a third of their time making and dropping them.
+template<typename T> void appendNumber(QByteArray &out, T value)
+{
+    char digits[40];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr - digits);
+}
+
+void appendFloat(QByteArray &out, double value, int precision)
+{
+    char digits[40];
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+    out.append(digits, r.ptr - digits);
+}
+
+// A Decimal's exact value, "." as its point and no trailing zeros (as Decimal::toInvariantString).
+void appendDecimal(QByteArray &out, const Decimal &d)
+{
+    char reversed[48];
+    int n = 0;
+    unsigned __int128 m = d.mantissa();
+    do {
+        reversed[n++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m);
+    int scale = d.scale, low = 0;
+    while (scale > 0 && low < n && reversed[low] == '0') {
+        ++low;
+        --scale;
+    }
+    if (d.negative && !d.isZero())
+        out += '-';
+    const int whole = n - low - scale;
+    if (whole <= 0)
+        out += '0';
+    for (int i = n - 1; i >= low + scale; --i)
+        out += reversed[i];
+    if (scale > 0) {
+        out += '.';
+        for (int i = 0; i < -whole; ++i)
+            out += '0';
+        for (int i = std::min(n, low + scale) - 1; i >= low; --i)
+            out += reversed[i];
+    }
+}
+
+// A text's UTF-8 with COPY's escapes: backslash, tab, newline and carriage return.
+void appendEscaped(QByteArray &out, const QString &value)
+{
+    const QByteArray text = value.toUtf8();
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '\\' && *p != '\n' && *p != '\r' && *p != '\t')
+            ++p;
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        switch (*p++) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += "\\t";
+            break;
+        }
+    }
+}
+
 // COPY's text form of a value, written the way the INSERT path binds it (bind above), into a column of
 // type `oid`. A value that bind sends as an untyped text is parsed by the column's input function either
 // way, so any column takes it. A value bind types (a number, a Boolean, bytes) would be cast to the column
@@ -1896,26 +2021,6 @@ namespace {
 // otherwise left to an insert of its own (false).
 bool copyText(const Variant &v, unsigned oid, QByteArray &out)
 {
-    auto escaped = [&out](const QByteArray &text) {
-        for (const char ch : text) {
-            switch (ch) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += ch;
-            }
-        }
-    };
     const bool number = oid == INT2OID || oid == INT4OID || oid == INT8OID || oid == NUMERICOID ||
                         oid == FLOAT4OID || oid == FLOAT8OID;
     const bool text = oid == TEXTOID || oid == VARCHAROID || oid == BPCHAROID;
@@ -1941,42 +2046,73 @@ bool copyText(const Variant &v, unsigned oid, QByteArray &out)
     case vbByte:
         if (!number && !text)
             return false;
-        out += provider::textOfValue(v).toLatin1();
+        appendNumber(out, v.vt() == vbInteger ? int32_t(v.integerValue())
+                          : v.vt() == vbLong  ? v.longValue()
+                                              : int32_t(v.byteValue()));
         return true;
     case vbSingle:
         if (oid != FLOAT4OID)
             return false;
-        out += provider::textOfValue(v).toLatin1();
+        appendFloat(out, double(v.singleValue()), 9);
         return true;
     case vbDouble:
         if (oid != FLOAT8OID)
             return false;
-        out += provider::textOfValue(v).toLatin1();
+        appendFloat(out, v.doubleValue(), 17);
         return true;
     case vbCurrency:
     case vbDecimal: {
         // Cast to an integer an exact number is rounded; parsed, a fraction is refused.
-        const QByteArray digits = provider::textOfValue(v).toLatin1();
         const bool integer = oid == INT2OID || oid == INT4OID || oid == INT8OID;
-        if (!(number || text) || (integer && digits.contains('.')))
+        if (!(number || text))
+            return false;
+        if (v.vt() == vbDecimal) {
+            if (integer && v.decimalValue().scale > 0) {
+                // "12.0" parses as no integer; a whole Decimal written without its point does.
+                const qsizetype mark = out.size();
+                appendDecimal(out, v.decimalValue());
+                if (out.indexOf('.', mark) >= 0) {
+                    out.truncate(mark);
+                    return false;
+                }
+                return true;
+            }
+            appendDecimal(out, v.decimalValue());
+            return true;
+        }
+        const QByteArray digits = provider::textOfValue(v).toLatin1();
+        if (integer && digits.contains('.'))
             return false;
         out += digits;
         return true;
     }
     case vbDate:
-        out += provider::isoDateText(v.dateValue(), adDBTimeStamp).toLatin1();
+        provider::appendIsoTimestamp(out, v);
         return true;
+    case vbString: {
+        const QString &value = v.stringValue();
+        // The INSERT refuses a NUL with its own message, and takes bytes that are no UTF-8 into a bytea
+        // or refuses them by the database's encoding: such a row goes that way.
+        if (value.contains(QChar(u'\0')) || provider::holdsRawBytes(value))
+            return false;
+        appendEscaped(out, value);
+        return true;
+    }
     default: {
         const QString value = provider::textOfValue(v);
-        // The INSERT refuses a NUL with its own message; the row goes that way.
         if (value.contains(QChar(u'\0')))
             return false;
-        escaped(value.toUtf8());
+        appendEscaped(out, value);
         return true;
     }
     }
 }
 
+// COPY FROM STDIN of the rows added. Streaming, the data goes to the server in chunks as the rows are
+// added (the connection in non-blocking mode, so that a server busy with the rows before never holds
+// the reading of the next ones), and the server stores them while the program reads on; the flush ends
+// the COPY and waits for its outcome with the event loop running. Without streaming, the flush sends
+// them all at once.
 class CopyAppender : public BulkAppender
 {
 public:
@@ -1986,10 +2122,15 @@ public:
         , m_types(std::move(types))
     {
     }
+    ~CopyAppender() override
+    {
+        goPastAndClear("an appender dropped with its COPY open ends it; the caller rolls its work back",
+                       [&] { abandon(); });
+    }
 
     bool add(const Variant *values) override
     {
-        if (m_rows == 0)
+        if (m_rows == 0 && !m_open)
             m_refusedRow = 0; // a new batch
         const qsizetype mark = m_data.size();
         try {
@@ -2008,15 +2149,20 @@ public:
         }
         m_data += '\n';
         ++m_rows;
+        if (m_streaming && m_data.size() >= kChunk)
+            send();
         return true;
     }
 
     int pending() const override { return m_rows; }
+    bool streams() const override { return true; }
+    void setStreaming(bool on) override { m_streaming = on; }
 
     void discard() override
     {
         m_data.clear();
         m_rows = 0;
+        abandon();
     }
 
     int refusedRow() const override { return m_refusedRow; }
@@ -2024,27 +2170,32 @@ public:
     void flush() override
     {
         m_refusedRow = 0;
-        if (m_rows == 0)
+        if (m_rows == 0 && !m_open)
             return;
-        const QByteArray data = std::exchange(m_data, {});
         m_rows = 0;
         Session &s = *m_session;
-        if (s.lost)
-            s.raiseLost();
-        PGconn *c = s.handle();
-        s.drain();
-        s.deallocateUnused();
-        if (!s.explicitTransaction())
-            s.endOwnTransaction();
-        ResultPtr started(PQexec(c, m_statement.constData()));
-        if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
-            s.raise(started.get());
-        // A failed send leaves the copy to be ended: the server then refuses it with the reason.
-        const bool sent = PQputCopyData(c, data.constData(), int(data.size())) == 1;
-        PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
-        ResultPtr outcome(PQgetResult(c));
-        while (PGresult *more = PQgetResult(c))
-            PQclear(more);
+        try {
+            send();
+            pushAll();
+            PGconn *c = s.handle();
+            if (PQputCopyEnd(c, nullptr) != 1)
+                s.raise(nullptr);
+            pushAll();
+            // Ended, the COPY's outcome is what anything else on the connection reads first.
+            s.ahead = m_waiting;
+            s.awaitLettingEventsRun(m_waiting);
+            if (!m_waiting->ready) {
+                if (s.lost)
+                    s.raiseLost();
+                s.drain();
+            }
+        } catch (...) {
+            m_data.clear();
+            closeCopy();
+            throw;
+        }
+        ResultPtr outcome = std::move(m_waiting->result);
+        closeCopy();
         if (!outcome || PQresultStatus(outcome.get()) != PGRES_COMMAND_OK) {
             // The server names the line of the row it refused ("COPY t, line 17, column c: ...").
             static const QRegularExpression line(QStringLiteral(", line (\\d+)(?:,|:|$)"));
@@ -2059,12 +2210,99 @@ public:
     }
 
 private:
+    static constexpr qsizetype kChunk = 256 * 1024;
+
+    // Starts the COPY where it is not open yet and hands the data gathered to it.
+    void send()
+    {
+        Session &s = *m_session;
+        if (s.lost)
+            s.raiseLost();
+        PGconn *c = s.handle();
+        if (!m_open) {
+            s.drain();
+            s.deallocateUnused();
+            if (!s.explicitTransaction())
+                s.endOwnTransaction();
+            ResultPtr started(PQexec(c, m_statement.constData()));
+            if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+                s.raise(started.get());
+            PQsetnonblocking(c, 1);
+            m_open = true;
+            m_waiting = std::make_shared<Session::Ahead>();
+        }
+        if (!m_data.isEmpty()) {
+            // Non-blocking, the data is queued whole and sent as the server takes it.
+            if (PQputCopyData(c, m_data.constData(), int(m_data.size())) != 1)
+                s.raise(nullptr);
+            m_data.clear();
+        }
+        if (PQflush(c) < 0)
+            s.raise(nullptr);
+    }
+
+    // Sends what is queued, letting the event loop run while the server is still taking the rows.
+    void pushAll()
+    {
+        Session &s = *m_session;
+        PGconn *c = s.handle();
+        int left = PQflush(c);
+        if (left < 0)
+            s.raise(nullptr);
+        if (left == 0)
+            return;
+        LongOperation::waitLettingEventsRun([&](int milliseconds) {
+            if (!s.conn || s.lost || (left = PQflush(c)) <= 0)
+                return true;
+            pollfd socket{PQsocket(c), POLLOUT | POLLIN, 0};
+            ::poll(&socket, 1, milliseconds);
+            if (socket.revents & POLLIN)
+                PQconsumeInput(c);
+            return false;
+        });
+        if (left < 0)
+            s.raise(nullptr);
+    }
+
+    void closeCopy()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        Session &s = *m_session;
+        if (s.conn)
+            PQsetnonblocking(s.conn.get(), 0);
+        if (s.ahead == m_waiting)
+            s.ahead.reset();
+        m_waiting.reset();
+    }
+
+    // Ends an open COPY as failed: nothing of it is stored.
+    void abandon()
+    {
+        if (!m_open)
+            return;
+        Session &s = *m_session;
+        if (s.conn && !s.lost) {
+            PGconn *c = s.conn.get();
+            PQputCopyEnd(c, "the export dropped these rows");
+            PQsetnonblocking(c, 0);
+            PQflush(c);
+            while (PGresult *r = PQgetResult(c))
+                PQclear(r);
+        }
+        closeCopy();
+    }
+
     std::shared_ptr<Session> m_session;
     QByteArray m_statement;
     std::vector<unsigned> m_types;
     QByteArray m_data;
     int m_rows = 0;
     int m_refusedRow = 0;
+    bool m_streaming = false;
+    bool m_open = false;
+    std::shared_ptr<Session::Ahead> m_waiting;
 };
 
 } // namespace

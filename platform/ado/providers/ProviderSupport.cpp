@@ -1,12 +1,15 @@
 #include "ProviderSupport.h"
 
 #include "Conversions.h"
+#include "Instant.h"
 #include "ProviderError.h"
 #include "RowStore.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace ado::provider {
@@ -14,11 +17,17 @@ namespace ado::provider {
 namespace {
 
 // Steps over one literal, quoted name or comment starting at i; returns the index after it, or i
-// when nothing skippable starts there.
-int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
+// when nothing skippable starts there. A literal, quoted name or block comment that is never closed
+// runs to the end of the text and sets `unclosed`.
+int skipOpaque(const QString &s, int i, const SqlLexis &lexis, bool *unclosed = nullptr)
 {
     const int n = int(s.size());
     const QChar c = s.at(i);
+    auto toEnd = [&] {
+        if (unclosed)
+            *unclosed = true;
+        return n;
+    };
     auto closeQuote = [&](QChar q, bool backslash) {
         int j = i + 1;
         while (j < n) {
@@ -35,7 +44,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
             }
             ++j;
         }
-        return n;
+        return toEnd();
     };
     if (c == u'\'') {
         // E'...' strings take backslash escapes in PostgreSQL.
@@ -49,18 +58,20 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
         return closeQuote(c, false);
     if (c == u'[' && !lexis.dollarQuotes && !lexis.backtickNames) {
         const int end = s.indexOf(u']', i + 1);
-        return end < 0 ? n : end + 1;
+        return end < 0 ? toEnd() : end + 1;
     }
     if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-' &&
         (!lexis.mysqlComments || i + 2 == n || s.at(i + 2).isSpace() ||
          s.at(i + 2).category() == QChar::Other_Control)) {
-        // PostgreSQL ends the comment at a CR as well as at a LF.
-        int end = s.indexOf(u'\n', i);
+        // PostgreSQL ends the comment at a CR as well as at a LF. The line is read up to its end only:
+        // looking for a CR in the rest of a text without one made every comment read to the end.
         if (lexis.dollarQuotes) {
-            const int cr = s.indexOf(u'\r', i);
-            if (cr >= 0 && (end < 0 || cr < end))
-                end = cr;
+            int j = i + 2;
+            while (j < n && s.at(j) != u'\n' && s.at(j) != u'\r')
+                ++j;
+            return j < n ? j + 1 : n;
         }
+        const int end = s.indexOf(u'\n', i);
         return end < 0 ? n : end + 1;
     }
     if (c == u'#' && (lexis.backtickNames || lexis.mysqlComments)) {
@@ -98,7 +109,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
             }
             ++j;
         }
-        return n;
+        return toEnd();
     }
     if (c == u'$' && lexis.dollarQuotes &&
         (i == 0 || !(s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == u'_'))) {
@@ -108,7 +119,7 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis)
         if (j < n && s.at(j) == u'$') {
             const QString tag = s.mid(i, j - i + 1);
             const int end = s.indexOf(tag, j + 1);
-            return end < 0 ? n : end + int(tag.size());
+            return end < 0 ? toEnd() : end + int(tag.size());
         }
     }
     return i;
@@ -389,6 +400,19 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis)
     return out;
 }
 
+int unclosedAt(const QString &sql, const SqlLexis &lexis)
+{
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        bool unclosed = false;
+        const int next = skipOpaque(sql, i, lexis, &unclosed);
+        if (unclosed)
+            return i;
+        i = next != i ? next : i + 1;
+    }
+    return -1;
+}
+
 bool isProcedureCall(const QString &sql)
 {
     return leadingKeyword(sql) == QLatin1String("CALL") ||
@@ -445,36 +469,13 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
 
 namespace {
 
-// Days of a Gregorian date from a fixed day, for differences of dates.
-constexpr int64_t civilDays(int64_t y, int m, int d)
+[[gnu::noinline]] std::optional<int64_t> parseIsoGeneral(const char *t, size_t n)
 {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe;
-}
-
-// The day dates count from.
-constexpr int64_t kDayZero = civilDays(1899, 12, 30);
-
-int daysInMonth(int y, int m)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
-} // namespace
-
-namespace {
-
-[[gnu::noinline]] std::optional<double> parseIsoDateGeneral(const char *t, size_t n)
-{
-    // [yyyy-m-d][( |T)h:mm[:ss[.f...]][zone]] with blanks around; the zone ("Z", "+hh", "+hh:mm",
-    // "+hhmm") is read and left aside, as the engines give local times. Read by hand, without QDate and
-    // QTime, because every date value of a fetch comes through here.
+    // [-][yyyy-m-d][( |T)h:mm[:ss[.f...]][zone]][ BC] with blanks around; the zone ("Z", "+hh",
+    // "+hh:mm", "+hhmm", "+hh:mm:ss") is read and left aside, as the engines give local times. A year
+    // has four digits or more (PostgreSQL's reach past 9999); "-" before it or "BC" after the whole
+    // counts it before year 1 (astronomical year 0 is 1 BC). Read by hand, without QDate and QTime,
+    // because every date value of a fetch comes through here.
     if (n == 0 || n > 64)
         return std::nullopt;
     size_t i = 0;
@@ -482,7 +483,7 @@ namespace {
     auto isSpace = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     };
-    auto number = [&](int least, int most, int &out) {
+    auto number = [&](int least, int most, int64_t &out) {
         int count = 0;
         out = 0;
         while (count < most && isDigit(i)) {
@@ -493,36 +494,43 @@ namespace {
     };
     while (i < n && isSpace(t[i]))
         ++i;
-    int64_t days = 0;
+    int64_t year = 0, month = 0, day = 0;
     bool haveDate = false;
-    if (isDigit(i) && isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) && i + 4 < n && t[i + 4] == '-') {
-        int y = 0, m = 0, d = 0;
-        number(4, 4, y);
-        ++i;
-        if (!number(1, 2, m) || i >= n || t[i] != '-')
-            return std::nullopt;
-        ++i;
-        if (!number(1, 2, d))
-            return std::nullopt;
-        // Years before 100 lie outside what a date holds.
-        if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
-            return std::nullopt;
-        days = civilDays(y, m, d) - kDayZero;
-        haveDate = true;
+    bool negativeYear = false;
+    {
+        const size_t start = i;
+        if (i < n && t[i] == '-')
+            ++i;
+        size_t digits = 0;
+        while (isDigit(i + digits))
+            ++digits;
+        if (digits >= 4 && digits <= 6 && i + digits < n && t[i + digits] == '-') {
+            negativeYear = i > start;
+            number(4, 6, year);
+            ++i;
+            if (!number(1, 2, month) || i >= n || t[i] != '-')
+                return std::nullopt;
+            ++i;
+            if (!number(1, 2, day))
+                return std::nullopt;
+            haveDate = true;
+        } else {
+            i = start;
+        }
     }
     // A time follows a date after one blank or "T", never run into the day ("2024-1-212:00" would be
     // two dates at once).
     bool haveTime = false;
-    double msecs = 0;
+    int64_t timeMicros = 0;
     const size_t beforeTime = i;
     if (haveDate && i < n && (t[i] == ' ' || t[i] == 'T'))
         ++i;
-    int h = 0, mi = 0, sec = 0;
+    int64_t h = 0, mi = 0, sec = 0;
     if ((!haveDate || i > beforeTime) && number(1, 2, h) && i < n && t[i] == ':') {
         ++i;
         if (!number(2, 2, mi))
             return std::nullopt;
-        double fractionMs = 0;
+        int64_t fraction = 0;
         if (i < n && t[i] == ':') {
             ++i;
             if (!number(2, 2, sec))
@@ -531,22 +539,21 @@ namespace {
                 ++i;
                 if (!isDigit(i))
                     return std::nullopt;
-                // Kept to what a date holds; shown and written to the nearest second from there, so
-                // a fraction is rounded once and a carry reaches the minute, the hour and the day.
-                int64_t digits = 0;
-                double scale = 1;
-                for (int k = 0; isDigit(i); ++i, ++k)
-                    if (k < 15) {
-                        digits = digits * 10 + (t[i] - '0');
-                        scale *= 10;
+                // Every digit to the microsecond is kept; the engines keep no more, and digits beyond
+                // are dropped, never rounded into the next second (or day, or year).
+                int kept = 0;
+                for (; isDigit(i); ++i)
+                    if (kept < 6) {
+                        fraction = fraction * 10 + (t[i] - '0');
+                        ++kept;
                     }
-                fractionMs =
-                    scale <= 1000 ? double(digits) * (1000 / scale) : double(digits) / (scale / 1000);
+                for (; kept < 6; ++kept)
+                    fraction *= 10;
             }
         }
         if (h > 23 || mi > 59 || sec > 59)
             return std::nullopt;
-        msecs = double((int64_t(h) * 60 + mi) * 60 + sec) * 1000 + fractionMs;
+        timeMicros = ((h * 60 + mi) * 60 + sec) * 1000000 + fraction;
         haveTime = true;
     } else {
         i = beforeTime;
@@ -561,29 +568,51 @@ namespace {
             i = zone + 1;
         } else if (zone < n && (t[zone] == '+' || t[zone] == '-')) {
             i = zone + 1;
-            int hours = 0, minutes = 0;
+            int64_t hours = 0, minutes = 0, seconds = 0;
             if (!number(2, 2, hours))
                 return std::nullopt;
             const size_t afterHours = i;
             if (i < n && t[i] == ':')
                 ++i;
-            if (!number(2, 2, minutes))
+            if (!number(2, 2, minutes)) {
                 i = afterHours;
-            if (hours > 23 || minutes > 59)
+            } else if (i < n && t[i] == ':') {
+                // PostgreSQL writes a zone's local mean time to the second (+00:53:28).
+                const size_t afterMinutes = i++;
+                if (!number(2, 2, seconds))
+                    i = afterMinutes;
+            }
+            if (hours > 23 || minutes > 59 || seconds > 59)
                 return std::nullopt;
+        }
+    }
+    bool bc = false;
+    {
+        size_t era = i;
+        while (era < n && isSpace(t[era]))
+            ++era;
+        if (haveDate && era > i && era + 1 < n && (t[era] == 'B' || t[era] == 'b') &&
+            (t[era + 1] == 'C' || t[era + 1] == 'c')) {
+            bc = true;
+            i = era + 2;
         }
     }
     while (i < n && isSpace(t[i]))
         ++i;
-    if (i != n)
+    if (i != n || (bc && negativeYear))
         return std::nullopt;
-    const double fraction = msecs / 86400000.0;
-    return days < 0 ? double(days) - fraction : double(days) + fraction;
+    if (!haveDate)
+        return timeMicros;
+    // "0001 BC" is the year before 1: astronomical 0. There is no year 0 before BC.
+    if (bc && year == 0)
+        return std::nullopt;
+    const int64_t astronomical = bc ? 1 - year : negativeYear ? -year : year;
+    return microsOfCivil(astronomical, int(month), int(day), timeMicros);
 }
 
 } // namespace
 
-std::optional<double> parseIsoDateAscii(const char *t, size_t n)
+std::optional<int64_t> parseIsoMicros(const char *t, size_t n)
 {
     // The form the engines write, "yyyy-mm-dd hh:mm:ss" (or with "T"), read at its fixed places: it is
     // what nearly every stored date looks like. Anything else takes the general reading.
@@ -595,18 +624,15 @@ std::optional<double> parseIsoDateAscii(const char *t, size_t n)
         };
         const int y1 = two(0), y2 = two(2), m = two(5), d = two(8), h = two(11), mi = two(14), sec = two(17);
         if (y1 >= 0 && y2 >= 0 && m >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0) {
-            const int y = y1 * 100 + y2;
-            if (y < 100 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m) || h > 23 || mi > 59 || sec > 59)
+            if (h > 23 || mi > 59 || sec > 59)
                 return std::nullopt;
-            const int64_t days = civilDays(y, m, d) - kDayZero;
-            const double fraction = double((int64_t(h) * 60 + mi) * 60 + sec) * 1000 / 86400000.0;
-            return days < 0 ? double(days) - fraction : double(days) + fraction;
+            return microsOfCivil(y1 * 100 + y2, m, d, ((int64_t(h) * 60 + mi) * 60 + sec) * 1000000);
         }
     }
-    return parseIsoDateGeneral(t, n);
+    return parseIsoGeneral(t, n);
 }
 
-std::optional<double> parseIsoDate(const QString &text)
+std::optional<int64_t> parseIsoMicros(const QString &text)
 {
     if (text.isEmpty() || text.size() > 64)
         return std::nullopt;
@@ -617,7 +643,7 @@ std::optional<double> parseIsoDate(const QString &text)
             return std::nullopt;
         ascii[i] = char(c);
     }
-    return parseIsoDateAscii(ascii, size_t(text.size()));
+    return parseIsoMicros(ascii, size_t(text.size()));
 }
 
 namespace {
@@ -668,8 +694,8 @@ Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type)
     case adDBDate:
     case adDBTime:
     case adDBTimeStamp:
-        if (auto d = parseIsoDateAscii(text, size))
-            return Variant::date(*d);
+        if (auto micros = parseIsoMicros(text, size))
+            return Variant::exactDate(*micros);
         return Variant(QString::fromUtf8(text, qsizetype(size)));
     case adBigInt:
     case adUnsignedInt:
@@ -688,37 +714,18 @@ Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type)
     return valueFromText(QString::fromUtf8(text, qsizetype(size)), type);
 }
 
-bool oleDateToMicros(double oleDate, QDate &date, int64_t &micros)
-{
-    QTime ignored;
-    if (!oleDateToParts(oleDate, date, ignored))
-        return false;
-    // A date holds a microsecond closely enough to round to it for every year up to well past 2100.
-    constexpr int64_t dayMicros = int64_t(86400) * 1000000;
-    double days = std::trunc(oleDate);
-    micros = std::llround(std::fabs(oleDate - days) * 86400e6);
-    if (micros >= dayMicros) {
-        micros -= dayMicros;
-        days += oleDate < 0 ? -1 : 1;
-    }
-    date = QDate(1899, 12, 30).addDays(int64_t(days));
-    return date.isValid();
-}
-
-QString isoDateText(double oleDate, DataTypeEnum type)
+QString isoDateText(int64_t micros, DataTypeEnum type)
 {
     // Written to the microsecond the engines keep, so that a time goes back as it was read; the
-    // fraction has only the digits it needs, so a time without one gets none.
-    QDate d;
-    int64_t micros = 0;
-    if (!oleDateToMicros(oleDate, d, micros))
-        raiseError(vbErr::Overflow);
-    const int64_t seconds = micros / 1000000;
+    // fraction has only the digits it needs, so a time without one gets none. Years past 9999 get the
+    // digits they need, years before 1 are counted back with "BC" at the end, as PostgreSQL writes them.
+    const CivilInstant c = civilOfMicros(micros);
+    const int64_t seconds = c.micros / 1000000;
     QString time = QStringLiteral("%1:%2:%3")
                        .arg(seconds / 3600, 2, 10, QChar(u'0'))
                        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
                        .arg(seconds % 60, 2, 10, QChar(u'0'));
-    if (const int64_t fraction = micros % 1000000) {
+    if (const int64_t fraction = c.micros % 1000000) {
         QString digits = QStringLiteral("%1").arg(fraction, 6, 10, QChar(u'0'));
         while (digits.endsWith(u'0'))
             digits.chop(1);
@@ -726,9 +733,141 @@ QString isoDateText(double oleDate, DataTypeEnum type)
     }
     if (type == adDBTime)
         return time;
-    if (type == adDBDate)
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
+    const bool bc = c.year < 1;
+    QString date = QStringLiteral("%1-%2-%3")
+                       .arg(bc ? 1 - c.year : c.year, 4, 10, QChar(u'0'))
+                       .arg(c.month, 2, 10, QChar(u'0'))
+                       .arg(c.day, 2, 10, QChar(u'0'));
+    if (type != adDBDate)
+        date += u' ' + time;
+    return bc ? date + QStringLiteral(" BC") : date;
+}
+
+QString isoDateText(const Variant &date, DataTypeEnum type)
+{
+    const std::optional<int64_t> micros = date.dateMicros();
+    if (date.vt() != vbDate || !micros)
+        raiseError(vbErr::Overflow);
+    return isoDateText(*micros, type);
+}
+
+namespace {
+
+constexpr char16_t kRawByteBase = 0xDC00;
+
+bool isRawByte(QChar c)
+{
+    return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
+}
+
+int utf8SequenceLength(const unsigned char *p, size_t n)
+{
+    const unsigned char c = p[0];
+    int len = 0;
+    char32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (size_t(len) > n)
+        return 0;
+    for (int k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no valid sequence.
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+} // namespace
+
+QString textOfBytes(const char *data, size_t size)
+{
+    if (QByteArrayView(data, qsizetype(size)).isValidUtf8())
+        return QString::fromUtf8(data, qsizetype(size));
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    QString out;
+    out.reserve(qsizetype(size));
+    for (size_t i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            out += QChar(char16_t(p[i++]));
+            continue;
+        }
+        const int len = utf8SequenceLength(p + i, size - i);
+        if (len == 0) {
+            out += QChar(char16_t(kRawByteBase + p[i++]));
+            continue;
+        }
+        out += QString::fromUtf8(data + i, len);
+        i += size_t(len);
+    }
+    return out;
+}
+
+bool holdsRawBytes(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isRawByte(text.at(i)) && !(i > 0 && text.at(i - 1).isHighSurrogate()))
+            return true;
+    return false;
+}
+
+QByteArray bytesOfText(const QString &text)
+{
+    if (std::none_of(text.begin(), text.end(), isRawByte))
+        return text.toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A raw byte is a lone low surrogate: the high surrogate of a pair never precedes it.
+        if (!isRawByte(c) || (i > 0 && text.at(i - 1).isHighSurrogate()))
+            continue;
+        out += QStringView(text).mid(from, i - from).toUtf8();
+        out += char(c.unicode() - kRawByteBase);
+        from = i + 1;
+    }
+    out += QStringView(text).mid(from).toUtf8();
+    return out;
+}
+
+void appendIsoTimestamp(QByteArray &out, const Variant &date)
+{
+    const std::optional<int64_t> micros = date.dateMicros();
+    if (date.vt() != vbDate || !micros)
+        raiseError(vbErr::Overflow);
+    const CivilInstant c = civilOfMicros(*micros);
+    const int64_t seconds = c.micros / 1000000;
+    int fraction = int(c.micros % 1000000);
+    const bool bc = c.year < 1;
+    char text[64];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d",
+                               int(bc ? 1 - c.year : c.year), int(c.month), int(c.day), int(seconds / 3600),
+                               int(seconds / 60 % 60), int(seconds % 60));
+    if (fraction) {
+        int digits = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        length += std::snprintf(text + length, sizeof text - size_t(length), ".%0*d", digits, fraction);
+    }
+    out.append(text, length);
+    if (bc)
+        out += " BC";
 }
 
 QString guidText(const QString &engineText)
@@ -837,8 +976,8 @@ Variant valueFromText(const QString &text, DataTypeEnum type)
     case adDBDate:
     case adDBTime:
     case adDBTimeStamp:
-        if (auto d = parseIsoDate(text))
-            return Variant::date(*d);
+        if (auto micros = parseIsoMicros(text))
+            return Variant::exactDate(*micros);
         break;
     case adGUID:
         return Variant(guidText(text));
@@ -874,10 +1013,11 @@ QString textOfValue(const Variant &v)
     case vbDecimal:
         return v.decimalValue().toInvariantString();
     case vbDate: {
-        QDate d;
-        QTime t;
-        oleDateToParts(v.dateValue(), d, t);
-        return isoDateText(v.dateValue(), t == QTime(0, 0) ? adDBDate : adDBTimeStamp);
+        // A whole day is written as a date alone.
+        const std::optional<int64_t> micros = v.dateMicros();
+        if (!micros)
+            raiseError(vbErr::Overflow);
+        return isoDateText(*micros, civilOfMicros(*micros).micros == 0 ? adDBDate : adDBTimeStamp);
     }
     case vbString:
         return v.stringValue();

@@ -105,8 +105,8 @@ Variant fieldValue(const QString &field, const ColumnInfo &c, QChar decimalSymbo
         t.replace(decimalSymbol, u'.');
     }
     if (c.type == adDate) {
-        if (auto d = provider::parseIsoDate(t))
-            return Variant::date(*d);
+        if (auto micros = provider::parseIsoMicros(t))
+            return Variant::exactDate(*micros);
         try {
             return Variant::date(CDate(Variant(t)).dateValue());
         } catch (const ComError &) {
@@ -131,7 +131,7 @@ QString guessType(const std::vector<QStringList> &records, int column, int first
         any = true;
         allInt = allInt && integer.match(f).hasMatch();
         allNumber = allNumber && number.match(f).hasMatch();
-        allDate = allDate && provider::parseIsoDate(f.trimmed()).has_value() && f.contains(u'-');
+        allDate = allDate && provider::parseIsoMicros(f.trimmed()).has_value() && f.contains(u'-');
     }
     if (!any)
         return QStringLiteral("Text");
@@ -510,7 +510,7 @@ void TextDriver::appendRow(const QString &table, const QStringList &names, const
         QString text;
         if (!v.isNull() && v.vt() != vbEmpty) {
             if (v.vt() == vbDate)
-                text = provider::isoDateText(v.dateValue(), adDBTimeStamp);
+                text = provider::isoDateText(v, adDBTimeStamp);
             else
                 text = provider::textOfValue(v);
             if (format.decimalSymbol != u'.' &&

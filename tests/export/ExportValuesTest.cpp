@@ -1,0 +1,362 @@
+// Values between every pair of engines the export joins (SQLite, PostgreSQL, MariaDB through ODBC, each
+// way), through the batch path and the record-by-record path: each type at its extremes, compared value
+// by value as read back from the destination, and each text's length as the destination engine counts it.
+// A value either arrives exactly or its record is refused with a reason; none arrives changed.
+
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "ExportTransfer.h"
+#include "Field.h"
+#include "ProviderSupport.h"
+#include "Recordset.h"
+#include "RowStore.h"
+#include "TestEngines.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
+using namespace ExportCore;
+
+namespace {
+
+enum Kind { I16, I32, I64, Dec, Dbl, Flag, Txt, Vc, Bin, Day, Stamp, Clock, KindCount };
+
+const char *const kKindNames[KindCount] = {"i16", "i32", "i64", "n38", "dbl", "flag",
+                                           "txt", "vc",  "bin", "d",   "ts",  "tm"};
+
+struct EngineSide
+{
+    const char *name;
+    std::function<QString(const QString &dir)> connectionString;
+    const char *types[KindCount];
+    const char *octetLength; // the engine's count of a text's bytes, of the column %1
+};
+
+const EngineSide kValuesSqlite{"SQLite",
+                               [](const QString &dir) {
+                                   if (QFile db(dir + QStringLiteral("/values.db")); !db.exists())
+                                       db.open(QIODevice::WriteOnly);
+                                   return QStringLiteral("Provider=SQLite;Data Source=%1/values.db").arg(dir);
+                               },
+                               {"SMALLINT", "INTEGER", "BIGINT", "NUMERIC(38,10)", "REAL", "BOOLEAN", "TEXT",
+                                "VARCHAR(40)", "BLOB", "DATE", "DATETIME", "TIME"},
+                               "length(CAST(%1 AS BLOB))"};
+const EngineSide kValuesPostgres{"PostgreSQL",
+                                 [](const QString &) { return postgresConnectionString(); },
+                                 {"smallint", "integer", "bigint", "numeric(38,10)", "double precision",
+                                  "boolean", "text", "varchar(40)", "bytea", "date", "timestamp(6)",
+                                  "time(6)"},
+                                 "octet_length(%1)"};
+const EngineSide kValuesMariaDb{"MariaDB",
+                                [](const QString &) { return mariadbConnectionString(); },
+                                {"SMALLINT", "INT", "BIGINT", "DECIMAL(38,10)", "DOUBLE", "BOOLEAN",
+                                 "LONGTEXT", "VARCHAR(40)", "LONGBLOB", "DATE", "DATETIME(6)", "TIME(6)"},
+                                "octet_length(%1)"};
+
+struct EnginePair
+{
+    const EngineSide *from;
+    const EngineSide *to;
+};
+
+void PrintTo(const EnginePair &p, std::ostream *os)
+{
+    *os << p.from->name << " to " << p.to->name;
+}
+
+std::shared_ptr<ado::Connection> connectTo(const EngineSide &s, const QString &dir)
+{
+    auto c = std::make_shared<ado::Connection>();
+    c->Open(s.connectionString(dir));
+    return c;
+}
+
+Variant dateOf(const char *iso)
+{
+    return Variant::exactDate(*ado::provider::parseIsoMicros(QString::fromLatin1(iso)));
+}
+
+Variant bytes(const char *hex)
+{
+    return Variant::byteArray(QByteArray::fromHex(hex));
+}
+
+// One source record: a value per kind (Empty: Null), and whether the record must arrive (ordinary
+// values every engine holds) or may instead be refused with a reason (a value some engine cannot hold).
+struct Row
+{
+    const char *what;
+    bool mustArrive;
+    Variant values[KindCount];
+};
+
+std::vector<Row> rows()
+{
+    const QString names = QString::fromUtf8("\xc3\x98rsted \xc3\x9arsula J\xc3\xba\xc3\x9alio \xe4\xbb\x98 "
+                                            "\xd7\x98 \xc8\x98 \xf0\x9f\x98\x80 ab\xc3\x98");
+    return {
+        {"ordinary values",
+         true,
+         {int16_t(12), int32_t(345), ado::int64Variant(6789012345LL), CDec(Variant(QStringLiteral("1234.5"))),
+          0.1, Variant(), QStringLiteral("Gr\u00fc\u00dfe \"q\" it's \\ \u65e5\u672c"),
+          QStringLiteral("plain"), bytes("0041ff"), dateOf("2024-02-29"),
+          dateOf("2024-02-29 12:34:56.123456"), dateOf("12:34:56.5")}},
+        {"texts whose characters end in the bytes D8 to DB, as names do (\u00d8, \u00da, \u4ed8)",
+         true,
+         {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), names, names.left(40), Variant(),
+          Variant(), Variant(), Variant()}},
+        {"each text ending in such a character",
+         true,
+         {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), QString::fromUtf8("\xc3\x98"),
+          QString::fromUtf8("J\xc3\xba\xc3\x9a"), Variant(), Variant(), Variant(), Variant()}},
+        {"empty and trailing blanks",
+         true,
+         {int16_t(0), int32_t(0), ado::int64Variant(0), CDec(Variant(int32_t(0))), 0.0, Variant(), QString(),
+          QStringLiteral("ab  "), Variant::byteArray(QByteArray()), Variant(), Variant(), Variant()}},
+        {"largest",
+         true,
+         {int16_t(32767), int32_t(2147483647), ado::int64Variant(std::numeric_limits<int64_t>::max()),
+          QStringLiteral("99999999999999.9"), 1.7976931348623157e308, Variant(),
+          QString(70000, u'x') + u'\u00d8', QString(40, u'z'), Variant::byteArray(QByteArray(70000, '\xd8')),
+          dateOf("9999-12-31"), dateOf("9999-12-31 23:59:59"), dateOf("23:59:59.999999")}},
+        {"smallest",
+         true,
+         {int16_t(-32768), int32_t(std::numeric_limits<int32_t>::min()),
+          ado::int64Variant(std::numeric_limits<int64_t>::min()), QStringLiteral("-99999999999999.9"),
+          -2.2250738585072014e-308, Variant(), QStringLiteral(" "), QStringLiteral(" "), bytes("00"),
+          dateOf("1000-01-01"), dateOf("1000-01-01 00:00:00"), dateOf("00:00:00")}},
+        {"the calendar's last microsecond",
+         true,
+         {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(),
+          Variant(), dateOf("9999-12-31 23:59:59.999999")}},
+        {"the first microsecond of the year 1000",
+         true,
+         {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(),
+          Variant(), dateOf("1000-01-01 00:00:00.000001")}},
+        {"38 digits",
+         false,
+         {Variant(), Variant(), Variant(), QStringLiteral("9999999999999999999999999999.9999999999")}},
+        {"38 digits below zero",
+         false,
+         {Variant(), Variant(), Variant(), QStringLiteral("-1234567890123456789012345678.9012345678")}},
+        {"the finest fraction and a big integer as a decimal",
+         false,
+         {Variant(), Variant(), Variant(), QStringLiteral("0.0000000001"), 5e-324, Variant(), Variant(),
+          Variant(), Variant(), Variant(), Variant(), Variant()}},
+        {"a NUL inside texts and bytes",
+         false,
+         {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), QString::fromUtf16(u"a\0b", 3),
+          QString::fromUtf16(u"\0", 1), bytes("00005c00"), Variant(), Variant(), Variant()}},
+        // MariaDB's BOOLEAN is a small integer, which PostgreSQL's boolean refuses with its reason.
+        {"true", false, {Variant(), Variant(), Variant(), Variant(), Variant(), true}},
+        {"false", false, {Variant(), Variant(), Variant(), Variant(), Variant(), false}},
+        {"Nulls", true, {}},
+    };
+}
+
+// A value as the user reads it, the same whichever engine holds it: numbers by their exact text, a
+// Boolean as true or false, bytes in hex, dates and times in ISO to the microsecond.
+QString shown(const Variant &v, Kind kind)
+{
+    if (v.isNull() || v.isEmpty())
+        return QStringLiteral("Null");
+    switch (kind) {
+    case Flag:
+        return CBool(v) ? QStringLiteral("true") : QStringLiteral("false");
+    case Dbl:
+        return QString::number(CDbl(v), 'g', 17);
+    case I16:
+    case I32:
+    case I64:
+    case Dec:
+        return ado::provider::plainNumberText(ado::provider::textOfValue(v));
+    case Bin:
+        return v.isByteArray() ? QString::fromLatin1(v.arrayValue().bytes().toHex())
+                               : QStringLiteral("text ") + CStr(v);
+    case Day:
+    case Stamp:
+    case Clock: {
+        std::optional<int64_t> d;
+        if (v.vt() == vbDate)
+            d = v.dateMicros();
+        else if (v.vt() == vbString)
+            d = ado::provider::parseIsoMicros(v.stringValue());
+        if (!d)
+            return QStringLiteral("not a date: ") + CStr(v);
+        return ado::provider::isoDateText(*d, kind == Day     ? ado::adDBDate
+                                              : kind == Clock ? ado::adDBTime
+                                                              : ado::adDBTimeStamp);
+    }
+    default: {
+        // Texts with the code of every character beyond ASCII, so a difference shows.
+        QString out;
+        for (const QChar c : v.stringValue()) {
+            if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+                out += c;
+            else
+                out += QStringLiteral("<%1>").arg(c.unicode(), 0, 16);
+        }
+        return out.size() > 200 ? out.left(100) + QStringLiteral("...(%1)").arg(out.size()) : out;
+    }
+    }
+}
+
+class ExportValues : public ::testing::TestWithParam<EnginePair>
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTestFolder();
+        QDir().mkpath(m_dir->filePath(QStringLiteral("from")));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("to")));
+        m_src = connectTo(*GetParam().from, m_dir->filePath(QStringLiteral("from")));
+        m_dst = connectTo(*GetParam().to, m_dir->filePath(QStringLiteral("to")));
+        m_src->Execute(QStringLiteral("DROP TABLE IF EXISTS values_src"));
+        m_dst->Execute(QStringLiteral("DROP TABLE IF EXISTS values_dst"));
+    }
+    void TearDown() override
+    {
+        for (auto *c : {&m_src, &m_dst})
+            if (*c && (*c)->State() == ado::adStateOpen)
+                (*c)->Close();
+    }
+
+    static QString create(const EngineSide &s, const QString &table)
+    {
+        QString sql = QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY").arg(table);
+        for (int k = 0; k < KindCount; ++k)
+            sql += QStringLiteral(", %1 %2").arg(QLatin1String(kKindNames[k]), QLatin1String(s.types[k]));
+        return sql + u')';
+    }
+    static QString columns()
+    {
+        QStringList list{QStringLiteral("id")};
+        for (const char *k : kKindNames)
+            list << QLatin1String(k);
+        return list.join(u',');
+    }
+    // Every record's values as read from `table` through a connection of its own, by id.
+    std::map<int, std::vector<QString>> read(const EngineSide &s, const QString &dir, const QString &table)
+    {
+        auto c = connectTo(s, dir);
+        auto rs = std::make_shared<ado::Recordset>();
+        const QString octets = QLatin1String(s.octetLength);
+        rs->Open(Variant(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY id")
+                             .arg(columns(), octets.arg(QStringLiteral("txt")),
+                                  octets.arg(QStringLiteral("vc")), table)),
+                 c, ado::adOpenStatic, ado::adLockReadOnly);
+        std::map<int, std::vector<QString>> out;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            std::vector<QString> values;
+            for (int k = 0; k < KindCount; ++k)
+                values.push_back(shown(rs->Fields().Item(Variant(int32_t(k + 1)))->Value(), Kind(k)));
+            for (int k = 0; k < 2; ++k) {
+                const Variant n = rs->Fields().Item(Variant(int32_t(KindCount + 1 + k)))->Value();
+                values.push_back(n.isNull() ? QStringLiteral("Null") : QString::number(CLng(n)));
+            }
+            out[CLng(rs->Fields().Item(Variant(int32_t(0)))->Value())] = values;
+        }
+        rs->Close();
+        c->Close();
+        return out;
+    }
+
+    std::unique_ptr<TestFolder> m_dir;
+    std::shared_ptr<ado::Connection> m_src, m_dst;
+};
+
+TEST_P(ExportValues, EveryValueArrivesExactlyOrItsRecordIsRefusedWithAReason)
+{
+    const EngineSide &from = *GetParam().from;
+    const EngineSide &to = *GetParam().to;
+    const std::vector<Row> table = rows();
+    m_src->Execute(create(from, QStringLiteral("values_src")));
+    std::map<int, bool> mustArrive;
+    QString marks = QStringLiteral("?");
+    for (int k = 0; k < KindCount; ++k)
+        marks += QStringLiteral(",?");
+    int id = 0;
+    for (const Row &row : table) {
+        std::vector<Variant> values{Variant(int32_t(++id))};
+        for (const Variant &v : row.values)
+            values.push_back(v.isEmpty() ? Variant::null() : v);
+        mustArrive[id] = row.mustArrive;
+        // A value the source engine itself cannot hold leaves the record out of the source.
+        try {
+            m_src->run(QStringLiteral("INSERT INTO values_src (%1) VALUES (%2)").arg(columns(), marks),
+                       values);
+        } catch (const ComError &e) {
+            ASSERT_FALSE(row.mustArrive) << row.what << ": " << qPrintable(e.description());
+        }
+    }
+    if (&from == &kValuesSqlite) {
+        // SQLite holds any bytes as a text; other engines hold UTF-8 only.
+        m_src->Execute(QStringLiteral("INSERT INTO values_src (id, txt, vc) VALUES (%1, CAST(X'41FF42C3' AS "
+                                      "TEXT), CAST(X'E282' AS TEXT))")
+                           .arg(++id));
+        mustArrive[id] = false;
+    }
+    const QString fromDir = m_dir->filePath(QStringLiteral("from"));
+    const QString toDir = m_dir->filePath(QStringLiteral("to"));
+    const std::map<int, std::vector<QString>> source = read(from, fromDir, QStringLiteral("values_src"));
+
+    std::vector<ColumnPair> map;
+    for (int k = 0; k < KindCount; ++k)
+        map.push_back({QLatin1String(kKindNames[k]), k + 1});
+    map.push_back({QStringLiteral("id"), 0});
+    for (const int batch : {200, 1}) {
+        SCOPED_TRACE(batch == 1 ? "record by record" : "in batches");
+        m_dst->Execute(QStringLiteral("DROP TABLE IF EXISTS values_dst"));
+        m_dst->Execute(create(to, QStringLiteral("values_dst")));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT id, %1 FROM values_src ORDER BY id").arg(columns().mid(3))),
+                 m_src, ado::adOpenKeyset, ado::adLockReadOnly);
+        Transfer t(rs, m_dst, QString(), QStringLiteral("values_dst"), map, batch);
+        t.Start();
+        std::map<int, QString> refused;
+        Transfer::Outcome outcome;
+        while ((outcome = t.Run()) == Transfer::Outcome::BadRecord) {
+            const int at = CLng(rs->Fields().Item(Variant(int32_t(0)))->Value());
+            refused[at] = t.LastError();
+            EXPECT_FALSE(t.LastError().trimmed().isEmpty()) << "record " << at << " refused without a reason";
+            EXPECT_FALSE(mustArrive[at]) << "record " << at << " refused: " << qPrintable(t.LastError());
+            t.Resolve(SkipRecord);
+        }
+        ASSERT_EQ(outcome, Transfer::Outcome::Done) << qPrintable(t.LastError());
+        t.Commit();
+        const std::map<int, std::vector<QString>> arrived = read(to, toDir, QStringLiteral("values_dst"));
+        for (const auto &[key, values] : source) {
+            SCOPED_TRACE(key <= int(table.size()) ? table[size_t(key - 1)].what : "bytes that are no UTF-8");
+            const auto found = arrived.find(key);
+            if (refused.count(key)) {
+                EXPECT_EQ(found, arrived.end()) << "a refused record arrived";
+                continue;
+            }
+            ASSERT_NE(found, arrived.end()) << "record " << key << " neither arrived nor was refused";
+            for (size_t k = 0; k < values.size(); ++k)
+                EXPECT_EQ(found->second[k], values[k]) << "record " << key << ", "
+                                                       << (k < KindCount    ? kKindNames[k]
+                                                           : k == KindCount ? "bytes of txt"
+                                                                            : "bytes of vc");
+        }
+        EXPECT_EQ(arrived.size() + refused.size(), source.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ExportValues,
+                         ::testing::Values(EnginePair{&kValuesSqlite, &kValuesPostgres},
+                                           EnginePair{&kValuesSqlite, &kValuesMariaDb},
+                                           EnginePair{&kValuesPostgres, &kValuesSqlite},
+                                           EnginePair{&kValuesPostgres, &kValuesMariaDb},
+                                           EnginePair{&kValuesMariaDb, &kValuesSqlite},
+                                           EnginePair{&kValuesMariaDb, &kValuesPostgres}),
+                         [](const ::testing::TestParamInfo<EnginePair> &info) {
+                             return std::string(info.param.from->name) + "To" + info.param.to->name;
+                         });
+
+} // namespace

@@ -1,0 +1,179 @@
+// The export as a person walks it: a table window open, Table > Export, the destination picked in the
+// connections window, Start, the designer's OK, and the answers the window asks for. A table is never
+// offered as its own destination and a record the destination refuses offers the choice of what to do;
+// the progress bar ends full; names with letters such as Ø and Ú reach MariaDB as they were.
+
+#include "RoadHarness.h"
+
+#include "Connection.h"
+#include "ConnectionDialog.h"
+#include "Conversions.h"
+#include "Field.h"
+#include "Form.h"
+#include "MDIForm1.h"
+#include "Recordset.h"
+#include "TestEngines.h"
+#include "TreeView.h"
+#include "frmExport.h"
+#include "txt.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace {
+
+class RoadExportTest : public RoadTest
+{
+protected:
+    // The table window of `table`, opened from the connections window, then Table > Export.
+    frmExport *exportFrom(const QString &table)
+    {
+        TreeNode *node = treeItem(table);
+        if (!node)
+            return nullptr;
+        openTreeItem(node);
+        if (!waitForChild(table))
+            return nullptr;
+        menu(QStringLiteral("Table > Export..."));
+        if (!waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }))
+            return nullptr;
+        expectOpensWhole(frmExport::existing());
+        return frmExport::existing();
+    }
+    static QString textOf(txt *field)
+    {
+        const Variant v = field->Value();
+        return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
+    }
+    // Start, then the designer's OK, which sends the records.
+    void startAndConfirm(frmExport *x, const QString &designerCaption)
+    {
+        clickButton(x, QStringLiteral("> Start"));
+        Form *designer = waitForChild(designerCaption);
+        ASSERT_TRUE(designer) << "the designer did not open with \"" << designerCaption.toStdString()
+                              << "\"; the active window is \"" << activeCaption().toStdString() << "\"";
+        clickButton(designer, QStringLiteral("OK"));
+    }
+};
+
+TEST_F(RoadExportTest, TheSourceIsNoDestinationAndARefusedRecordOffersTheChoice)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("CREATE TABLE dst (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO src VALUES (1, 'one'), (2, 'two'), (3, 'three')"),
+                    QStringLiteral("INSERT INTO dst VALUES (2, 'taken')")});
+    start({file});
+    frmExport *x = exportFrom(QStringLiteral("src"));
+    ASSERT_TRUE(x);
+
+    // The source's own table picked in the tree: a new table's name is asked for, not an append to it.
+    treeItem(QStringLiteral("src"));
+    EXPECT_EQ(textOf(x->txtTbl), QString());
+    EXPECT_FALSE(x->txtTbl->Locked());
+
+    treeItem(QStringLiteral("dst"));
+    EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("dst"));
+    // Record 2 is refused: its message names the engine's reason alone, then the choice waits.
+    answer(QStringLiteral("OK"), QStringLiteral("UNIQUE"));
+    startAndConfirm(x, QStringLiteral("Append to dst"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::PausedOnError; }))
+        << "the export is in state " << x->state();
+    ASSERT_EQ(boxesSaying(QStringLiteral("UNIQUE")), 1);
+    EXPECT_EQ(boxesSaying(QStringLiteral("savepoint")), 0);
+    EXPECT_TRUE(x->txtErrorAction->isVisible());
+
+    // Stop: nothing was kept.
+    answer(QStringLiteral("Yes"), QStringLiteral("Export cancelled"));
+    clickButton(x, QStringLiteral("\x7f Stop"));
+    EXPECT_TRUE(waitFor([] { return frmExport::existing() == nullptr; }));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM dst ORDER BY id")),
+              QStringList{QStringLiteral("2\ttaken")});
+}
+
+TEST_F(RoadExportTest, ANewTableIsFilledTheBarEndsFullAndTheCommitKeepsIt)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("shop.sqlite"),
+        {QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                        "INSERT INTO src SELECT i, 'row ' || i FROM n")});
+    start({file});
+    frmExport *x = exportFrom(QStringLiteral("src"));
+    ASSERT_TRUE(x);
+    // The connection's own place: a new table, named by typing.
+    treeItem(QStringLiteral("src"));
+    click(find<QLineEdit>(x->txtTbl));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("copy"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("copy"));
+    startAndConfirm(x, QStringLiteral("Export to new table copy"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    EXPECT_EQ(x->pbr1->value(), x->pbr1->maximum());
+    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    EXPECT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM copy")), QStringLiteral("450"));
+}
+
+// A table of names exported into a new MariaDB table: each name arrives with the characters it had, as
+// MariaDB counts them, also those whose letters end in the bytes D8 to DB (Ø, Ú, 付).
+TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
+{
+    const QStringList names{QString::fromUtf8("\xc3\x98rsted"), QString::fromUtf8("J\xc3\xba\xc3\x9alio"),
+                            QString::fromUtf8("\xe4\xbb\x98 Mei"), QStringLiteral("Plain"),
+                            QString::fromUtf8("Bj\xc3\xb8rn \xc3\x98")};
+    QStringList inserts{QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40))")};
+    for (int i = 0; i < names.size(); ++i)
+        inserts << QStringLiteral("INSERT INTO people VALUES (%1, '%2')").arg(i + 1).arg(names[i]);
+    const QString file = sqliteFile(QStringLiteral("people.sqlite"), inserts);
+    const QString database = serverSetting("SONDREL_MARIADB_DATABASE");
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(mariadbConnectionString());
+        c->Execute(QStringLiteral("DROP TABLE IF EXISTS people_copy"));
+        c->Close();
+    }
+    start({file});
+    // The server connection, given in the connection dialog.
+    handleDialog(QStringLiteral("Connection"), [](QWidget *dialog) {
+        auto *connection = qobject_cast<ConnectionDialog *>(dialog);
+        ASSERT_TRUE(connection) << "no connection dialog";
+        connection->setConnectionString(mariadbConnectionString());
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    frmExport *x = exportFrom(QStringLiteral("people"));
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(treeItem(database));
+    click(find<QLineEdit>(x->txtTbl));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("people_copy"));
+    key(Qt::Key_Tab);
+    startAndConfirm(x, QStringLiteral("Export to new table people_copy"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+
+    auto c = std::make_shared<ado::Connection>();
+    c->Open(mariadbConnectionString());
+    auto rs =
+        c->Execute(QStringLiteral("SELECT id, char_length(name), hex(name) FROM people_copy ORDER BY id"));
+    QStringList got, want;
+    for (; !rs->EOF_(); rs->MoveNext())
+        got << CStr(rs->Fields().Item(1)->Value()) + u' ' + CStr(rs->Fields().Item(2)->Value());
+    for (const QString &n : names)
+        want << QString::number(n.size()) + u' ' + QString::fromLatin1(n.toUtf8().toHex().toUpper());
+    EXPECT_EQ(got, want);
+    rs->Close();
+    c->Execute(QStringLiteral("DROP TABLE IF EXISTS people_copy"));
+    c->Close();
+}
+
+} // namespace

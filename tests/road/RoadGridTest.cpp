@@ -1,0 +1,184 @@
+// Roads through a table's grid: a name typed where a number goes and a click elsewhere, answered in the
+// real message box; records deleted and added, after which every row shows its record; numbers further
+// down wider than the first screen's. Each checked in the file.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+#include "Form.h"
+#include "MDIForm1.h"
+#include "Screen.h"
+#include "TreeView.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+namespace {
+
+class RoadGridTest : public RoadTest
+{
+protected:
+    // A file with the table people: a numbered key, a name, an age and an amount; `rows` records, the
+    // amounts from record 50 on far wider than those before.
+    QString peopleFile(int rows)
+    {
+        QStringList statements{QStringLiteral(
+            "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, age INTEGER, amount NUMERIC(14,2))")};
+        for (int i = 1; i <= rows; ++i)
+            statements << QStringLiteral(
+                              "INSERT INTO people (name, age, amount) VALUES ('person %1', %1, %2)")
+                              .arg(i)
+                              .arg(i < 50 ? QString::number(i) : QStringLiteral("98765432.25 * %1").arg(i));
+        return sqliteFile(QStringLiteral("people.sqlite"), statements);
+    }
+    // Opens people from the connections window in a window as large as the main window allows (how
+    // large it opens is the windows' own road).
+    FlexGrid *openPeople(const QString &file)
+    {
+        start({file});
+        TreeNode *people = treeItem(QStringLiteral("people"));
+        if (!people)
+            return nullptr;
+        openTreeItem(people);
+        if (!waitForChild(QStringLiteral("people")))
+            return nullptr;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(activeChildFrame()))
+            sub->showMaximized();
+        settle(100);
+        FlexGrid *g = grid();
+        if (g)
+            waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); });
+        return g;
+    }
+    // Closing a box leaves no window active on Qt's offscreen platform: the desktop gives the main
+    // window the activation back, as it does after every box.
+    void activationBack()
+    {
+        settle(30);
+        if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
+            QApplication::setActiveWindow(&main());
+        settle(30);
+    }
+    // The names the grid shows, row by row, and the names in the file.
+    QStringList shownNames(FlexGrid *g)
+    {
+        QStringList names;
+        for (int row = g->FixedRows(); row < g->Rows(); ++row)
+            names << g->TextMatrix(row, 2);
+        return names;
+    }
+    QStringList fileNames(const QString &file) const
+    {
+        return sqliteRows(file, QStringLiteral("SELECT name FROM people ORDER BY id"));
+    }
+};
+
+} // namespace
+
+TEST_F(RoadGridTest, ANameTypedWhereANumberGoesAsksOnceAndLetsThePersonGoOnYes)
+{
+    const QString file = peopleFile(30);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    clickCell(g, 2, 2);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    // The age of the new record.
+    clickCell(g, g->Row(), 3);
+    const int newRow = g->Row();
+    type(QStringLiteral("Anna"));
+    for (int click = 1; click <= 3; ++click) {
+        if (click == 3)
+            answer(QStringLiteral("No"), QStringLiteral("Do you want to set the input back"));
+        clickCell(g, 2, 3);
+        activationBack();
+        EXPECT_EQ(g->Row(), newRow) << "click " << click;
+    }
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal input")), 1);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), QStringLiteral("Anna"));
+    // Yes puts back what the cell held and lets the person go where they clicked.
+    answer(QStringLiteral("Yes"), QStringLiteral("Do you want to set the input back"));
+    clickCell(g, 2, 3);
+    activationBack();
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal input")), 2);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM people")), QStringLiteral("30"));
+}
+
+TEST_F(RoadGridTest, RowsShowTheirRecordsAfterADeleteAndANewRecord)
+{
+    const QString file = peopleFile(40);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    // Delete the third record: Ctrl+Minus marks it, a second press deletes it.
+    clickCell(g, 3, 2);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return fileNames(file).size() == 39; }));
+    EXPECT_EQ(g->Row(), 3) << "the record after the deleted one moves up into its row";
+    EXPECT_EQ(shownNames(g), fileNames(file).mid(0, g->Rows() - g->FixedRows()));
+
+    // A new record at the end, typed and saved by moving up.
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    // The editor is on the new record's name already.
+    type(QStringLiteral("newcomer"));
+    key(Qt::Key_Up);
+    ASSERT_TRUE(waitFor([&] { return fileNames(file).size() == 40; }));
+    EXPECT_EQ(fileNames(file).last(), QStringLiteral("newcomer"));
+    const QStringList shown = shownNames(g);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.last(), QString()) << "the empty new-record row below";
+    EXPECT_EQ(shown.mid(0, shown.size() - 1), fileNames(file).mid(fileNames(file).size() - shown.size() + 1));
+}
+
+TEST_F(RoadGridTest, NumbersFurtherDownAreShownWholeAsThePersonScrolls)
+{
+    const QString file = peopleFile(80);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    clickCell(g, 1, 4);
+    const QFontMetrics metrics(g->font());
+    for (int page = 0; page < 5; ++page) {
+        key(Qt::Key_PageDown);
+        for (int row = g->FixedRows(); row < g->Rows(); ++row) {
+            const QString text = g->TextMatrix(row, 4);
+            EXPECT_LT(metrics.horizontalAdvance(text), twipsToPixelsX(g->ColWidth(4)))
+                << text.toStdString() << " is cut";
+        }
+    }
+}
+
+TEST_F(RoadGridTest, ARecordAddedAtTheEndOfAScrolledGridLeavesEveryRowAboveInPlace)
+{
+    // The window as it opens, so the grid scrolls to reach its end: the new record's save must not take
+    // the row above it away.
+    const QString file = peopleFile(40);
+    start({file});
+    TreeNode *people = treeItem(QStringLiteral("people"));
+    ASSERT_TRUE(people);
+    openTreeItem(people);
+    Form *window = waitForChild(QStringLiteral("people"));
+    ASSERT_TRUE(window);
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); }));
+    ASSERT_LT(g->Rows() - g->FixedRows(), 40) << "the grid must scroll for this road";
+
+    clickToolbarButton(window, QStringLiteral("New"));
+    const int newRow = g->Row();
+    clickCell(g, newRow, 2);
+    type(QStringLiteral("newcomer"));
+    clickCell(g, 2, 2);
+    ASSERT_TRUE(waitFor([&] { return fileNames(file).size() == 41; }));
+    settle(100);
+    const QStringList names = fileNames(file);
+    QStringList shown = shownNames(g);
+    while (!shown.isEmpty() && shown.last().isEmpty())
+        shown.removeLast(); // the empty new-record row and the space below it
+    ASSERT_FALSE(shown.isEmpty());
+    const int first = int(names.indexOf(shown.first()));
+    ASSERT_GE(first, 0) << shown.first().toStdString();
+    EXPECT_EQ(shown, names.mid(first, shown.size()));
+    EXPECT_EQ(shown.last(), QStringLiteral("newcomer"));
+}
