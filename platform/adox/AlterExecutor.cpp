@@ -8,7 +8,7 @@ namespace adox {
 
 namespace {
 
-const QString kSource = QStringLiteral("ADOX");
+const QString kAlterSource = QStringLiteral("ADOX");
 
 // The failure of a step, led by what could not be made.
 ComError withPrefix(const ComError &e, const QString &prefix)
@@ -124,7 +124,7 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
     // Every statement is kept for the report, and none starts once Cancel was asked for.
     cnn.setStatementWatcher([this](const QString &sql) {
         if (m_cancel.load())
-            ado::raiseAdo(ado::err::OperationCancelled, kSource);
+            ado::raiseAdo(ado::err::OperationCancelled, kAlterSource);
         m_sent << sql;
     });
     try {
@@ -141,7 +141,7 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
         }
         for (size_t i = 0; i < plan.size(); ++i) {
             if (m_cancel.load())
-                ado::raiseAdo(ado::err::OperationCancelled, kSource);
+                ado::raiseAdo(ado::err::OperationCancelled, kAlterSource);
             current = &plan[i];
             if (m_progress)
                 m_progress(int(i), int(plan.size()), doneText(plan[i]));
@@ -151,7 +151,7 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
         current = nullptr;
         // A Cancel asked for while the last change was made undoes it too.
         if (m_cancel.load() && (own || nested))
-            ado::raiseAdo(ado::err::OperationCancelled, kSource);
+            ado::raiseAdo(ado::err::OperationCancelled, kAlterSource);
         if (own)
             cnn.CommitTrans();
         else if (nested)
@@ -465,7 +465,7 @@ void AlterExecutor::addColumn(const AlterChange &c)
         // The catalog refuses what it cannot do (a numbered column); the statement is next.
     }
     if (r.typeText.isEmpty())
-        throw withPrefix(ComError(vbErr::InvalidProcedureCall, r.typeRefusal, kSource),
+        throw withPrefix(ComError(vbErr::InvalidProcedureCall, r.typeRefusal, kAlterSource),
                          QStringLiteral("Can't add column"));
     const QString statement = m_statements.addColumn(tbl->Name(), r.name, r.typeText, r.nullable);
     try {
