@@ -23,7 +23,8 @@ struct BenchWorkspace
         using namespace Global;
         Connections().clear();
         ConnectionDialects().clear();
-        tree = std::make_unique<CTree>(&tv);
+        tree = std::make_unique<CTree>();
+        tv.setNodes(&tree->Nodes());
         TreeNode *root = tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
         SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
         auto cnn = std::make_shared<ado::Connection>();

@@ -1,8 +1,8 @@
 // The SQL editor: opening and colouring a 10 MB script (the longest wait of the event loop meanwhile;
-// goal: none over 100 ms), and a 10,000-statement script run aside as one transaction, as the editor runs
-// it, against the engine's own client on the same file (sqlite3, psql, the MariaDB client; goal: at least
-// 0.5 of the client's speed), with the longest wait of the event loop while it runs (goal: none over
-// 100 ms on a quiet machine).
+// goal: none over 100 ms) and a script of one line of 5 and 10 MB (goals: linear, no wait over 100 ms), and a
+// 10,000-statement script run aside as one transaction, as the editor runs it, against the engine's own
+// client on the same file (sqlite3, psql, the MariaDB client; goal: at least 0.5 of the client's speed), with
+// the longest wait of the event loop while it runs (goal: none over 100 ms on a quiet machine).
 
 #include "BenchCommon.h"
 #include "Connection.h"
@@ -55,6 +55,37 @@ void BM_OpenAndColour10MB(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenAndColour10MB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A dump's INSERT of many rows on one line of 5 and 10 MB (the argument), in a shown window: each part goes
+// into the text box once and is coloured once (`all_ms` until the text is whole, with the longest wait of
+// the event loop meanwhile), and a repaint of the window afterwards (`repaint_ms`) lays out and draws only
+// the lines it shows.
+void BM_OpenOneLine(benchmark::State &state)
+{
+    QString text = QStringLiteral("INSERT INTO orders (id, name, note) VALUES ");
+    for (int i = 0; text.size() < state.range(0) * 1024 * 1024; ++i)
+        text += QStringLiteral("(%1, 'name %1', 'a ''quoted'' note'),").arg(i);
+    text += QStringLiteral("(0, 'end', '');\r\n");
+    for (auto _ : state) {
+        frmSqlCommand editor;
+        editor.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer all;
+        all.start();
+        const EventLoopWaits w =
+            measureEventLoopWaits([&] { editor.setText(text); }, [&] { return !editor.isLoadingText(); });
+        state.counters["all_ms"] = all.nsecsElapsed() / 1e6;
+        if (editor.text() != text)
+            state.SkipWithError("the text did not arrive whole");
+        state.counters["longest_wait_ms"] = w.wall;
+        state.counters["longest_wait_cpu_ms"] = w.cpu;
+        QElapsedTimer r;
+        r.start();
+        editor.txtSql()->viewport()->repaint();
+        state.counters["repaint_ms"] = r.nsecsElapsed() / 1e6;
+    }
+}
+BENCHMARK(BM_OpenOneLine)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // 10,000 INSERTs run by the editor's runner and by the engine's own client from a script file, both in one
 // transaction, into two tables alike; the ratio is the client's time over ours (the client's time counts its

@@ -27,7 +27,7 @@ endfunction()
 
 include(GoogleTest)
 
-# sondrel_test(NAME LABEL unit|gui|db [TIMEOUT seconds] SOURCES ... DEPS ...)
+# sondrel_test(NAME LABEL unit|gui|db [CORE] [TIMEOUT seconds] SOURCES ... DEPS ...)
 # One executable per test folder (or per label of a folder), linked with tests/support and its main.
 # CTest sees each GoogleTest case on its own, named "NAME.Suite.Case" and labelled, so a failure names
 # its case, `ctest -L unit` picks the tests that need neither a screen nor a server and
@@ -35,10 +35,11 @@ include(GoogleTest)
 # A program runs all its cases in one process first (the test "NAME"), whose outcomes the cases' tests
 # report.
 function(sondrel_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    # A program that shows widgets, or that takes a database, gets a QApplication in its main.
-    if(ARG_LABEL STREQUAL "unit")
+    # A program that shows widgets, or that takes a database, gets a QApplication in its main; one declared
+    # CORE gets a QCoreApplication whatever its label, so that a window made by the code under test fails.
+    if(ARG_LABEL STREQUAL "unit" OR ARG_CORE)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main_widgets)

@@ -9,7 +9,7 @@
 #include "OracleText.h"
 #include "Recordset.h"
 #include "SqlRun.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 
 DesignRun::DesignRun(const CConnection &connection, const CNode &node, bool oracle, bool mysql)
     : m_connection(connection)
@@ -81,7 +81,7 @@ DesignRun::InTree DesignRun::followTree(const QString &schemaName, const QString
         DataBases::LoadObjects(&schemaNode, objectName);
         CTree &tree = CTree::instance();
         // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
-        TreeNode *again = tree.tv1()->node(key);
+        TreeNode *again = tree.Nodes().node(key);
         out.node.Node = again ? again : schemaNode.Node;
         CNode object = schemaNode.FindObject(objectName, type);
         if (object.Node) {

@@ -17,9 +17,15 @@ QStringList splitMySql(const QString &text)
 
 QStringList split(ado::Connection &connection, const QString &text, bool mysql)
 {
-    if (mysql)
-        return splitMySql(text);
-    return connection.guarded([&] { return connection.openDriver().splitStatements(text); });
+    return connection.guarded([&] {
+        ado::Driver &driver = connection.openDriver();
+        if (!mysql)
+            return driver.splitStatements(text);
+        // A backslash escapes in a literal only where the session's sql_mode lets it.
+        ado::provider::SqlLexis lexis = ado::provider::mysqlLexis();
+        lexis.backslashEscapes = !driver.dialect().noBackslashEscapes;
+        return ado::provider::splitStatements(text, lexis);
+    });
 }
 
 bool commitsImplicitly(const QString &statement)
@@ -39,11 +45,21 @@ bool commitsImplicitly(const QString &statement)
     return !temporary.match(statement).hasMatch();
 }
 
-QString firstLine(const QString &statement)
+QString firstLine(const QString &text)
 {
-    const QString t = statement.trimmed();
-    const int end = int(t.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]"))));
-    return end < 0 ? t : t.left(end);
+    // A statement or an engine's message may be megabytes on one line (a dump's INSERT, a statement
+    // echoed back): the line is cut where a status line ends, and says that it goes on.
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype end = 0;
+    while (end < t.size() && end < kLineLength && t[end] != u'\r' && t[end] != u'\n')
+        ++end;
+    const bool cut = end < t.size() && t[end] != u'\r' && t[end] != u'\n';
+    if (cut && t[end].isLowSurrogate())
+        --end;
+    QString line = t.left(end).trimmed().toString();
+    if (cut)
+        line += QStringLiteral("...");
+    return line;
 }
 
 Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool implicitCommits)

@@ -20,12 +20,16 @@ namespace SqlRun {
 // The statements of a MariaDB or MySQL script, split as the data layer splits them: at ";" outside
 // literals, names, comments and BEGIN ... END bodies, which are one statement with their routine.
 QStringList splitMySql(const QString &text);
-// The statements of a text for the engine of that connection. `mysql` picks the rule above.
+// The statements of a text for the engine of that connection. `mysql` picks the rule above, with a
+// backslash in a literal read as the session reads it (its sql_mode's NO_BACKSLASH_ESCAPES).
 QStringList split(ado::Connection &connection, const QString &text, bool mysql);
 // A statement after which (or before which) MariaDB and MySQL commit by themselves.
 bool commitsImplicitly(const QString &statement);
-// The first line of a statement, for messages.
-QString firstLine(const QString &statement);
+// The most characters of a line that a status line shows.
+constexpr int kLineLength = 160;
+// The first line of a statement or a message, for a status line or the head of a message: leading and
+// trailing white space taken off, cut after kLineLength characters with "..." appended.
+QString firstLine(const QString &text);
 
 struct Outcome
 {

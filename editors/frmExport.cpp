@@ -25,7 +25,7 @@
 #include "Screen.h"
 #include "StatusBar.h"
 #include "StdDataFormat.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "UserInput.h"
 #include "frmStruct.h"
 #include "frmTab.h"

@@ -9,7 +9,7 @@
 #include "DataBases.h"
 #include "Global.h"
 #include "Presenter.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmTab.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "MenuItem.h"
 #include "Screen.h"
 #include "StatusBar.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "grd.h"
 
 #include <QApplication>
@@ -193,8 +193,8 @@ std::optional<PickList::Picks> frmSelectTables::pick()
     showSelectItem(true);
     // Table > Select follows the selected node from now on.
     try {
-        if (tree.tv1() && Global::hooks().nodeClick)
-            Global::hooks().nodeClick(tree.tv1()->SelectedItem());
+        if (Global::hooks().nodeClick)
+            Global::hooks().nodeClick(tree.Nodes().SelectedItem());
     } catch (const ComError &e) {
         Err().set(e);
     }

@@ -28,7 +28,7 @@
 #include "SqlWizardConnection.h"
 #include "StatementRun.h"
 #include "StatusBar.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "WizardRows.h"
 #include "frmSelectTables.h"
@@ -141,7 +141,12 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
         m_cmdBack->show();
     });
 
-    m_txtError = new QPlainTextEdit(m_client);
+    // The error pane shows an engine's message whole, which may be megabytes on one line (a statement
+    // echoed back): it takes it as the text box takes a script, wrapped as a message is.
+    auto *errorBox = new SqlTextBox(m_client);
+    errorBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    errorBox->setFont(QFont());
+    m_txtError = errorBox;
     m_txtError->setObjectName(QStringLiteral("txtError"));
     m_txtError->setReadOnly(true);
     m_txtError->setBackgroundRole(QPalette::Button);
@@ -420,7 +425,7 @@ void frmSqlCommand::refreshCaption()
 
 void frmSqlCommand::showError(const QString &text)
 {
-    m_txtError->setPlainText(SqlScript::toWidgetText(SqlScript::normalizeLineBreaks(text)));
+    m_txtError->setText(text);
     m_txtError->setVisible(!text.isEmpty());
     layoutWindow();
 }
@@ -540,7 +545,7 @@ void frmSqlCommand::Form_Activate()
         return;
     goPast("the tree keeps its selection when the editor's node is gone", [&] {
         CTree &tree = CTree::instance();
-        TreeNode *node = tree.tv1() ? tree.tv1()->node(m_nodeKey) : nullptr;
+        TreeNode *node = tree.Nodes().node(m_nodeKey);
         if (node) {
             m_node.Node = node;
             tree.SelectNode(node);

@@ -66,7 +66,7 @@ public:
     void setText(const QString &text);
     QString fileName() const { return m_file.name(); }
     SqlTextBox *txtSql() const { return m_txtSql; }
-    QPlainTextEdit *txtError() const { return m_txtError; }
+    SqlTextBox *txtError() const { return m_txtError; }
     QLineEdit *txtVariant() const { return m_txtVariant; }
     split *split1() const { return m_split; }
     InputPanel *panel() const { return m_panel; }
@@ -183,7 +183,7 @@ private:
 
     QWidget *m_client = nullptr;
     SqlTextBox *m_txtSql = nullptr;
-    QPlainTextEdit *m_txtError = nullptr;
+    SqlTextBox *m_txtError = nullptr;
     QLineEdit *m_txtVariant = nullptr;
     split *m_split = nullptr;
     InputPanel *m_panel = nullptr;

@@ -19,7 +19,7 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "TableDesignCatalog.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "grd.h"

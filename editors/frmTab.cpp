@@ -21,7 +21,7 @@
 #include "Presenter.h"
 #include "Recordset.h"
 #include "RelationEntry.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "frmExport.h"
 #include "tbv.h"

@@ -7,7 +7,7 @@
 #include "Global.h"
 #include "Presenter.h"
 #include "Property.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +99,8 @@ QString propertyText(ado::Connection &c, const QString &name)
         const Variant v = c.Properties().Item(name).Value();
         return v.isEmpty() || v.isNull() ? QString() : CStr(v);
     } catch (const ComError &e) {
-        Err().set(e); // a provider without the property: the caller takes its other way
+        Err().set(e);
+        noteGonePast("a provider without the property: the caller takes its other way", e);
         return {};
     }
 }

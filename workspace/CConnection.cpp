@@ -15,7 +15,7 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 
 #include <QDir>
@@ -149,7 +149,7 @@ const QuotingRules &CConnection::quoting()
         return *m_quoting;
     m_quoting.emplace();
     QuotingRules &r = *m_quoting;
-    try {
+    goPast("names are quoted with what the provider's literals gave before the failure", [&] {
         auto cnn = AdoConnection();
         if (!cnn)
             raiseError(vbErr::ObjectVariableNotSet);
@@ -176,9 +176,7 @@ const QuotingRules &CConnection::quoting()
             r.reservedWords.insert(w.toUpper());
         r.undecoratedPattern = SqlTerm(QStringLiteral("SF_UndecoratedNamePattern"));
         r.complete = true;
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     return r;
 }
 
@@ -191,11 +189,8 @@ std::array<QString, 3> CConnection::UndecoratedNameArray(const QString &name)
 {
     const QuotingRules &r = quoting();
     QString driver;
-    try {
-        driver = DBDriver();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a driver that cannot be named splits names as every driver but Oracle's does",
+           [&] { driver = DBDriver(); });
     const bool upper = driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1");
     return r.split(name, upper);
 }
@@ -208,30 +203,21 @@ QString CConnection::UndecoratedName(const QString &name)
 Variant CConnection::FilterArray(const QString &name)
 {
     std::array<QString, 3> parts;
-    try {
-        parts = UndecoratedNameArray(name);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a name that cannot be split is filtered as no name", [&] { parts = UndecoratedNameArray(name); });
     SafeArray a(vbVariant, 0, 2);
     std::shared_ptr<ado::Connection> cnn;
-    try {
-        cnn = AdoConnection();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a node without an open connection is filtered by the name's own catalog",
+           [&] { cnn = AdoConnection(); });
     QString catalog = parts[0];
     if (catalog.isEmpty() && cnn)
         catalog = cnn->DefaultDatabase();
     a.set(0, catalog.isEmpty() ? Variant() : Variant(catalog));
     Variant schema = parts[1].isEmpty() ? Variant() : Variant(parts[1]);
     if (parts[1].isEmpty() && cnn) {
-        try {
+        goPast("a provider that does not say whether it has schemas is filtered without one", [&] {
             if (CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
                 schema = cnode().DefaultSchemaName();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        });
     }
     a.set(1, schema);
     a.set(2, parts[2]);
@@ -320,7 +306,7 @@ CNode CConnection::NewTblCommand(ado::Recordset &rec)
         TreeNode *owner = tempCommandsParent();
         if (!owner)
             return result;
-        TreeView *tv = owner->treeView();
+        TreeNodes *tv = owner->store();
         const QString folderKey = childKey(owner->Key(), TempCommandsName);
         TreeNode *folder = tv->node(folderKey);
         if (!folder) {
@@ -340,6 +326,7 @@ CNode CConnection::NewTblCommand(ado::Recordset &rec)
         result.Node = n;
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a command that cannot be put in the tree runs all the same, without a node", e);
     }
     return result;
 }
@@ -361,22 +348,19 @@ QString CConnection::NextCommandCaption(const QString &caption)
     QString stem;
     qint64 largest = 0;
     splitTrailingNumber(caption, stem, largest);
-    try {
+    goPast("a Temp Commands folder that cannot be read leaves the caption's own number to count from", [&] {
         TreeNode *owner = tempCommandsParent();
-        TreeNode *folder =
-            owner ? owner->treeView()->node(childKey(owner->Key(), TempCommandsName)) : nullptr;
+        TreeNode *folder = owner ? owner->store()->node(childKey(owner->Key(), TempCommandsName)) : nullptr;
         if (folder) {
-            for (int i = 0; i < folder->item()->childCount(); ++i) {
+            for (TreeNode *c = folder->Child(); c; c = c->Next()) {
                 QString s;
                 qint64 n = 0;
-                splitTrailingNumber(folder->item()->child(i)->text(0), s, n);
+                splitTrailingNumber(c->Text(), s, n);
                 if (s == stem)
                     largest = std::max(largest, n);
             }
         }
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     return stem + QString::number(largest + 1);
 }
 

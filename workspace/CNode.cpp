@@ -9,7 +9,7 @@
 #include "DataBases.h"
 #include "Global.h"
 #include "ImageList.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 
 #include <QApplication>
@@ -32,7 +32,8 @@ int objectTypeOf(TreeNode *node)
 {
     try {
         return NodeTag(node).objectType();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag matches no object type", e);
         return otOther - 1; // no tag: matches no object type
     }
 }
@@ -55,7 +56,7 @@ QString CNode::Caption() const
     TreeNode *node = requireNode(Node);
     QString text = node->Text();
     // Only a mark this wrapper class put there comes off: a name may end in the same two characters.
-    if (node->item()->data(0, unsyncedRole).toBool() && text.endsWith(unsyncedMark))
+    if (node->data(unsyncedRole).toBool() && text.endsWith(unsyncedMark))
         text.chop(unsyncedMark.size());
     return text;
 }
@@ -64,7 +65,7 @@ void CNode::setCaption(const QString &caption)
 {
     TreeNode *node = requireNode(Node);
     node->setText(m_unsynced ? caption + unsyncedMark : caption);
-    node->item()->setData(0, unsyncedRole, m_unsynced);
+    node->setData(unsyncedRole, m_unsynced);
 }
 
 void CNode::setUnsynced(bool unsynced)
@@ -76,19 +77,12 @@ void CNode::setUnsynced(bool unsynced)
 CConnection CNode::Connection() const
 {
     CConnection c;
-    try {
-        c.Node = FindNodeOfKind(Node, LevelConnection);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a node outside a connection has none", [&] { c.Node = FindNodeOfKind(Node, LevelConnection); });
     if (!CTree::instance().frmSelectTablesForm()) {
         TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
         std::shared_ptr<ado::Connection> cnn;
-        try {
-            cnn = c.AdoConnection();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        goPast("a connection that is not open has no database to switch to",
+               [&] { cnn = c.AdoConnection(); });
         if (catalog && cnn) {
             try {
                 if (cnn->DefaultDatabase() != catalog->Text())
@@ -113,7 +107,8 @@ QString CNode::Kind() const
 {
     try {
         return NodeTag(Node).kind();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag has no kind", e);
         return {};
     }
 }
@@ -136,10 +131,10 @@ CNode CNode::Parent() const
 namespace {
 void deleteChildrenOf(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
+    TreeNodes *tv = node->store();
     std::vector<TreeNode *> children;
-    for (int i = 0; i < node->item()->childCount(); ++i)
-        children.push_back(tv->nodeOf(node->item()->child(i)));
+    for (int i = 0; i < node->Children(); ++i)
+        children.push_back(node->child(i));
     for (TreeNode *c : children) {
         if (!c)
             continue;
@@ -156,6 +151,7 @@ void deleteChildrenOf(TreeNode *node)
             }
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a child that cannot be taken away stays, and its siblings still go", e);
         }
     }
 }
@@ -210,13 +206,11 @@ CNode CNode::FindSchema(const QString &strSchema) const
 {
     QString name = strSchema;
     if (name.isEmpty()) {
-        try {
+        goPast("a provider that does not say whether it has schemas is looked in at the catalog", [&] {
             auto cnn = Connection().AdoConnection();
             if (cnn && CLng(cnn->Properties().Item(QStringLiteral("Schema Usage")).Value()) != 0)
                 name = DefaultSchemaName();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        });
     }
     if (name.isEmpty()) {
         CNode c = Catalog(false);
@@ -234,35 +228,25 @@ CNode CNode::FindSchema(const QString &strSchema) const
     }
     if (!start)
         return {};
-    QTreeWidgetItem *parent = start->item()->parent();
-    TreeView *tv = start->treeView();
-    const int count = parent ? parent->childCount() : tv->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        TreeNode *s = tv->nodeOf(parent ? parent->child(i) : tv->topLevelItem(i));
-        if (s && s->Text() == name)
+    for (TreeNode *s = start->FirstSibling(); s; s = s->Next())
+        if (s->Text() == name)
             return CNode(s);
-    }
     return {};
 }
 
 namespace {
 TreeNode *searchBelow(TreeNode *node, const QString &name, int eType)
 {
-    TreeView *tv = node->treeView();
-    for (int i = 0; i < node->item()->childCount(); ++i) {
-        TreeNode *c = tv->nodeOf(node->item()->child(i));
-        if (!c)
-            continue;
+    for (int i = 0; i < node->Children(); ++i) {
+        TreeNode *c = node->child(i);
         if (objectTypeOf(c) == eType) {
             bool match = false;
-            try {
+            goPast("an object whose tag cannot be read is not the one looked for", [&] {
                 if (eType == otOther && c->Text() == name)
                     match = true;
                 else if (NodeTag(c).copyOrigin().isEmpty() && NodeTag(c).source() == name)
                     match = true;
-            } catch (const ComError &e) {
-                Err().set(e);
-            }
+            });
             if (match)
                 return c;
         }
@@ -299,24 +283,23 @@ void CNode::OpenNode()
 {
     if (!Node)
         return;
-    try {
-        switch (typ()) {
-        case LevelObject: {
-            CTable t(Node);
-            t.OpenNode();
-            break;
-        }
-        case LevelRoot:
-            Node->setExpanded(true);
-            if (hooks().openJet)
-                hooks().openJet();
-            break;
-        default:
-            break;
-        }
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("the table window shows its own failure to open; a node whose level cannot be read opens nothing",
+           [&] {
+               switch (typ()) {
+               case LevelObject: {
+                   CTable t(Node);
+                   t.OpenNode();
+                   break;
+               }
+               case LevelRoot:
+                   Node->setExpanded(true);
+                   if (hooks().openJet)
+                       hooks().openJet();
+                   break;
+               default:
+                   break;
+               }
+           });
 }
 
 void CNode::setBold(bool fBold)
@@ -333,6 +316,7 @@ void CNode::setBold(bool fBold)
         Node->setBold(fBold);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the bold mark only pictures the node's open window", e);
     }
 }
 
@@ -425,8 +409,8 @@ void CNode::SaveScript()
     switch (typ()) {
     case LevelTypeFolder: {
         std::vector<TreeNode *> children;
-        for (int i = 0; i < Node->item()->childCount(); ++i)
-            children.push_back(Node->treeView()->nodeOf(Node->item()->child(i)));
+        for (int i = 0; i < Node->Children(); ++i)
+            children.push_back(Node->child(i));
         for (TreeNode *c : children) {
             CNode n(c);
             n.SaveScript();

@@ -12,7 +12,7 @@
 #include "ImageList.h"
 #include "OracleText.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
@@ -67,7 +67,8 @@ bool CTable::IsCopy() const
 {
     try {
         return !NodeTag(Node).copyOrigin().isEmpty();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag is no copy", e);
         return false;
     }
 }
@@ -236,7 +237,7 @@ QString CTable::DbTableName() const
 {
     const QString origin = NodeTag(Node).copyOrigin();
     if (!origin.isEmpty() && Node)
-        if (TreeNode *o = Node->treeView()->node(origin))
+        if (TreeNode *o = Node->store()->node(origin))
             return NodeTag(o).source();
     return NodeTag(Node).source();
 }
@@ -268,6 +269,7 @@ std::shared_ptr<ado::Recordset> CTable::Recordset() const
                 return rs->Clone();
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a table without an open window has no records to lend", e);
     }
     Err().Clear();
     return nullptr;
@@ -298,8 +300,8 @@ void CTable::OpenNodeCopy(const QString &strFilter)
         TreeNode *copied = Node;
         const QString origin = NodeTag(Node).copyOrigin();
         if (!origin.isEmpty())
-            copied = Node->treeView()->Item(origin);
-        TreeView *tv = copied->treeView();
+            copied = Node->store()->Item(origin);
+        TreeNodes *tv = copied->store();
         TreeNode *copy = nullptr;
         for (int i = 1; i <= 1000 && !copy; ++i) {
             const QString key = copied->Key() + QString::number(i);
@@ -319,6 +321,8 @@ void CTable::OpenNodeCopy(const QString &strFilter)
         CTree::instance().OpenTbl(&c, false, nullptr, strFilter);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast(
+            "a copy that cannot be added to the tree is not opened, and the original stays as it was", e);
     }
 }
 
@@ -331,7 +335,8 @@ QString CTable::ObjectTypeName() const
 {
     try {
         return Global::ObjectTypeName(ObjectType());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("an object type without a name is shown without one", e);
         return {};
     }
 }
@@ -365,7 +370,7 @@ QString CTable::SqlTermS(const QString &strVar, bool fNoObjectParameters) const
 Variant CTable::IdentifierArray() const
 {
     SafeArray a(vbVariant, 0, 2);
-    try {
+    goPast("a name whose catalog or schema cannot be read is named by what could be", [&] {
         CNode catalog = cnode().Catalog(false);
         CNode schema = cnode().Schema();
         const QString c = catalog.Node ? catalog.Caption() : QString();
@@ -373,9 +378,7 @@ Variant CTable::IdentifierArray() const
         a.set(0, c.isEmpty() ? Variant() : Variant(c));
         a.set(1, s.isEmpty() ? Variant() : Variant(s));
         a.set(2, DbTableName());
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     return Variant(a);
 }
 
@@ -383,7 +386,8 @@ bool CTable::IsOpen() const
 {
     try {
         return NodeTag(Node).isOpen();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag is not open", e);
         return false;
     }
 }

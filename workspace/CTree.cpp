@@ -9,13 +9,12 @@
 #include "Convert.h"
 #include "DataBases.h"
 #include "Global.h"
-#include "ImageList.h"
 #include "NameMarkers.h"
 #include "Parameter.h"
 #include "Parameters.h"
 #include "Presenter.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "frmSelectTables.h"
 #include "frmSqlCommand.h"
@@ -51,14 +50,12 @@ int directionOf(const Variant &v)
 }
 } // namespace
 
-CTree::CTree(TreeView *tree, QObject *parent)
+CTree::CTree(QObject *parent)
     : QObject(parent)
-    , m_tree(tree)
 {
     instancePtr() = this;
-    setTree(tree);
-    if (tree)
-        connect(tree, &TreeView::Expand, this, &CTree::onExpand);
+    setTree(&m_nodes);
+    connect(&m_nodes, &TreeNodes::Expand, this, &CTree::onExpand);
 }
 
 CTree::~CTree()
@@ -88,36 +85,32 @@ void CTree::SelectNode(TreeNode *node)
 {
     if (!node)
         return;
-    try {
+    goPast("a node that cannot be shown selected leaves the selection where it was", [&] {
         node->EnsureVisible();
         node->setSelected(true);
         if (hooks().nodeClick)
             hooks().nodeClick(node);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     Err().Clear();
 }
 
 void CTree::SelectNode(const QString &key)
 {
-    if (!m_tree)
-        return;
-    TreeNode *node = m_tree->node(key);
+    TreeNode *node = m_nodes.node(key);
     if (!node) {
         // The node lies below levels not loaded yet: open each level of the key in turn.
         const QStringList parts = key.split(KeySep);
         QString path;
         for (int i = 0; i < parts.size(); ++i) {
             path = i == 0 ? parts[i] : path + KeySep + parts[i];
-            TreeNode *n = m_tree->node(path);
+            TreeNode *n = m_nodes.node(path);
             if (!n)
                 continue;
             if (n->Expanded() && firstChildIsPlaceholder(n))
                 onExpand(n);
             else
                 n->setExpanded(true);
-            node = m_tree->node(path);
+            node = m_nodes.node(path);
         }
     }
     SelectNode(node);
@@ -125,7 +118,7 @@ void CTree::SelectNode(const QString &key)
 
 void CTree::ReloadNode(TreeNode *node)
 {
-    TreeNode *selected = m_tree ? m_tree->SelectedItem() : nullptr;
+    TreeNode *selected = m_nodes.SelectedItem();
     if (!node)
         node = selected;
     if (!node) {
@@ -144,15 +137,15 @@ void CTree::ReloadNode(TreeNode *node)
     CNode n(node);
     DataBases::ExpandNode(&n);
     for (const QString &key : expanded)
-        if (TreeNode *e = m_tree->node(key))
+        if (TreeNode *e = m_nodes.node(key))
             e->setExpanded(true);
-    if (TreeNode *s = m_tree->node(selectedKey))
+    if (TreeNode *s = m_nodes.node(selectedKey))
         SelectNode(s);
 }
 
 CNode CTree::ActiveCNode() const
 {
-    return CNode(m_tree ? m_tree->SelectedItem() : nullptr);
+    return CNode(m_nodes.SelectedItem());
 }
 
 std::optional<CTable> CTree::SelectTable(const QString &key)
@@ -217,18 +210,16 @@ CNode CTree::ActiveCatalog() const
 
 TreeNode *CTree::scribbleNode() const
 {
-    return m_tree && !m_scribbleKey.isEmpty() ? m_tree->node(m_scribbleKey) : nullptr;
+    return m_scribbleKey.isEmpty() ? nullptr : m_nodes.node(m_scribbleKey);
 }
 
 void CTree::NewConScribble()
 {
-    if (!m_tree)
-        return;
     if (!scribbleNode()) {
         const int n = AddConnection(Connections(), nullptr);
         m_scribbleKey = connectionKey(n);
         TreeNode *node =
-            m_tree->Add(RootKey, tvwChild, m_scribbleKey, QStringLiteral("Scribbling-block"), int32_t(2));
+            m_nodes.Add(RootKey, tvwChild, m_scribbleKey, QStringLiteral("Scribbling-block"), int32_t(2));
         InitConnectionNodeTag(node, QString(), QString(), 0, QString(), QString(), Variant(), Variant());
         node->setExpandedImage(int32_t(2));
     }
@@ -269,7 +260,7 @@ QString CTree::NewTblScribble(const QString &strCaption)
     const QString caption = strCaption.isEmpty() ? QString::number(m_scratchCounter) : strCaption;
     const QString key = block->Key() + KeySep + QString::number(m_scratchCounter) + KeySep;
     ++m_scratchCounter;
-    TreeNode *node = m_tree->Add(block, tvwChild, key, caption, int32_t(5));
+    TreeNode *node = m_nodes.Add(block, tvwChild, key, caption, int32_t(5));
     node->setExpandedImage(int32_t(6));
     SetNodeTagAndIcon(node, LevelObject, key, QString(), QString(), otOther);
     NodeTag(block).setLastObjectKey(key);
@@ -279,9 +270,12 @@ QString CTree::NewTblScribble(const QString &strCaption)
 
 CConnection CTree::Connection(int index) const
 {
-    if (!m_tree)
-        raiseError(vbErr::ObjectVariableNotSet);
-    return CConnection(m_tree->Item(connectionKey(index)));
+    return CConnection(m_nodes.Item(connectionKey(index)));
+}
+
+frmSelectTables *CTree::frmSelectTablesForm() const
+{
+    return m_selectTables;
 }
 
 void CTree::setFrmSelectTables(frmSelectTables *form)
@@ -289,11 +283,8 @@ void CTree::setFrmSelectTables(frmSelectTables *form)
     m_selectTables = form;
     if (!form) {
         SelectNode(m_savedSelection);
-        try {
-            ActiveCNode().Connection();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        goPast("a selection without an open connection keeps the database the connection has",
+               [&] { ActiveCNode().Connection(); });
     } else {
         CNode active = ActiveCNode();
         m_savedSelection = active.Node ? active.Node->Key() : QString();

@@ -6,10 +6,7 @@
 #include "CConnection.h"
 #include "CNode.h"
 #include "CTable.h"
-#include "ImageList.h"
-#include "TreeView.h"
-#include "frmSelectTables.h"
-#include "frmTab.h"
+#include "TreeNodes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,16 +20,15 @@ class Command;
 class Recordset;
 } // namespace ado
 class TreeNode;
-class TreeView;
 class frmSelectTables;
 
 class CTree : public QObject
 {
     Q_OBJECT
 public:
-    // Binds the tree view (which stays owned by its window) and answers its expansions by loading the
-    // children of nodes that hold a load placeholder.
-    explicit CTree(TreeView *tree, QObject *parent = nullptr);
+    // Owns the tree's nodes, which the connections window shows, and answers their expansions by loading
+    // the children of nodes that hold a load placeholder.
+    explicit CTree(QObject *parent = nullptr);
     ~CTree() override;
     // The program's instance; raises 91 while there is none.
     static CTree &instance();
@@ -60,9 +56,10 @@ public:
     void OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
                  const QString &strFilter);
     CConnection Connection(int index) const;
-    frmSelectTables *frmSelectTablesForm() const { return m_selectTables; }
+    frmSelectTables *frmSelectTablesForm() const;
     void setFrmSelectTables(frmSelectTables *form);
-    TreeView *tv1() const { return m_tree; }
+    TreeNodes &Nodes() { return m_nodes; }
+    const TreeNodes &Nodes() const { return m_nodes; }
     CNode cnode(TreeNode *node) const { return CNode(node); }
 
     TreeNode *scribbleNode() const;
@@ -73,7 +70,7 @@ private:
     // Hands the parameters of a run command to the scratch tables as an HTML table.
     void reportParameters(CTable &table, ado::Command &command);
 
-    QPointer<TreeView> m_tree;
+    TreeNodes m_nodes;
     QString m_scribbleKey;
     int m_scratchCounter = 0;
     QPointer<frmSelectTables> m_selectTables;

@@ -11,10 +11,11 @@
 #include "Conversions.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "NodeNameOrder.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Table.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "Util.h"
 #include "frmTab.h"
 
@@ -40,7 +41,8 @@ QString textOf(const Variant &v)
         return {};
     try {
         return CStr(v);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a value that is no text shows as no name", e);
         return {};
     }
 }
@@ -51,7 +53,7 @@ Variant field(ado::Recordset &rs, int i)
 }
 
 // Adds a child, or finds the one with that key: an existing node stays as it is.
-TreeNode *addOrFind(TreeView *tv, TreeNode *relative, int relationship, const QString &key,
+TreeNode *addOrFind(TreeNodes *tv, TreeNode *relative, int relationship, const QString &key,
                     const QString &text, const Variant &image, bool *added = nullptr)
 {
     if (added)
@@ -66,7 +68,7 @@ TreeNode *addOrFind(TreeView *tv, TreeNode *relative, int relationship, const QS
 
 void addPlaceholder(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
+    TreeNodes *tv = node->store();
     const QString key = childKey(node->Key(), PlaceholderName);
     if (!tv->node(key))
         tv->Add(node, tvwChild, key, QString());
@@ -75,7 +77,7 @@ void addPlaceholder(TreeNode *node)
 // Adds a catalog or schema node below `parent` when it is missing.
 TreeNode *ensureLevelNode(TreeNode *parent, const QString &name, int level)
 {
-    TreeView *tv = parent->treeView();
+    TreeNodes *tv = parent->store();
     bool added = false;
     TreeNode *n = addOrFind(tv, parent, tvwChild, childKey(parent->Key(), name), name, int32_t(3), &added);
     if (added) {
@@ -142,6 +144,7 @@ QString DriverName(ado::Connection &connection)
             driver = textOf(connection.Properties().Item(QStringLiteral("Driver Name")).Value());
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a driver that does not give its name is known by its provider", e);
         }
         // unixODBC may give the driver's path; the dialect file lists file names.
         driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
@@ -228,6 +231,9 @@ void ExpandNode(CNode *node)
         }
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("each level's load notes its own failure on its node; a node whose level cannot be read "
+                     "loads nothing",
+                     e);
     }
 }
 
@@ -245,6 +251,9 @@ void ReloadAllCatalogs()
             LoadCatalogs(&c);
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a connection whose catalogs cannot be read keeps its tree, and the others are "
+                         "still reloaded",
+                         e);
         }
     }
 }
@@ -269,7 +278,8 @@ int LoadCatalogs(CConnection *connection)
             if (!cnn)
                 raiseError(vbErr::ObjectVariableNotSet);
             rs = cnn->OpenSchema(ado::adSchemaCatalogs);
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            noteGonePast("a provider without the catalogs rowset is read by its schemata", e);
             rs.reset();
         }
         if (!rs || rs->EOF_())
@@ -291,6 +301,8 @@ int LoadCatalogs(CConnection *connection)
         rs->Close();
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the catalogs read before the failure stay in the tree, and the caller finds it in Err",
+                     e);
     }
     return 0;
 }
@@ -310,7 +322,8 @@ int LoadSchemas(CNode &node)
             if (!cnn)
                 raiseError(vbErr::ObjectVariableNotSet);
             rs = cnn->OpenSchema(ado::adSchemaSchemata, restrictionsOf({restriction}));
-        } catch (const ComError &) {
+        } catch (const ComError &e) {
+            noteGonePast("a provider without the schemata rowset has its objects below the node itself", e);
             rs.reset();
         }
         // Without a schema level the objects hang below the node itself. A provider that lists its
@@ -323,7 +336,7 @@ int LoadSchemas(CNode &node)
                 selected->setExpanded(true);
             return count;
         }
-        TreeView *tv = node.Node->treeView();
+        TreeNodes *tv = node.Node->store();
         TreeNode *connectionNode = FindNodeOfKind(node.Node, LevelConnection);
         for (; !rs->EOF_(); rs->MoveNext()) {
             try {
@@ -349,12 +362,17 @@ int LoadSchemas(CNode &node)
                 addPlaceholder(parent);
             } catch (const ComError &e) {
                 Err().set(e);
+                noteGonePast("a schema row that cannot be made a node is left out, and the rows after it are "
+                             "still read",
+                             e);
             }
             Err().Clear();
         }
         rs->Close();
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the schemas read before the failure stay in the tree, and the caller finds it in Err",
+                     e);
     }
     return 0;
 }
@@ -366,14 +384,14 @@ void InsertPosition(QString &key, int &relationship)
         TreeNode *n = tree() ? tree()->node(key) : nullptr;
         if (!n || n->Children() == 0)
             return;
-        QTreeWidgetItem *lastItem = n->item()->child(n->item()->childCount() - 1);
-        TreeNode *last = n->treeView()->nodeOf(lastItem);
+        TreeNode *last = n->child(n->Children() - 1);
         if (last && levelOf(last) == LevelTypeFolder && last->Key().endsWith(TempCommandsName)) {
             relationship = tvwPrevious;
             key = last->Key();
         }
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a node whose last child cannot be read takes the new one at its end", e);
     }
     Err().Clear();
 }
@@ -393,7 +411,7 @@ struct ObjectSource
 // shows its first nodes at once and never freezes the window.
 struct ObjectLoad
 {
-    QPointer<TreeView> tv;
+    QPointer<TreeNodes> tv;
     // Nodes are found again by their keys on each turn: the user may have removed any of them meanwhile.
     TreeNode *connectionNode = nullptr;
     QString connectionKey;
@@ -540,6 +558,8 @@ bool ObjectLoad::step(int milliseconds, bool firstTurn)
                 row(*source.rs, source.professional, source.procedures);
             } catch (const ComError &e) {
                 Err().set(e);
+                noteGonePast(
+                    "a row that cannot be made a node is left out, and the rows after it are still read", e);
             }
             Err().Clear();
             // Reading the next part of the catalog may let the event loop run, where a newer load can
@@ -657,18 +677,17 @@ void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const 
     // drivers, in the order they were made): a name that comes early goes to its place in a sorted folder
     // instead of after the others.
     TreeNode *before = nullptr;
-    QTreeWidgetItem *item = parent->item();
-    if ((newFolder || parent->Sorted()) && item->childCount() > 0 &&
-        nameOrder(object, item->child(item->childCount() - 1)->text(0))) {
-        int low = 0, high = item->childCount() - 1;
+    if ((newFolder || parent->Sorted()) && parent->Children() > 0 &&
+        nameOrder(object, parent->child(parent->Children() - 1)->Text())) {
+        int low = 0, high = parent->Children() - 1;
         while (low < high) {
             const int mid = (low + high) / 2;
-            if (nameOrder(object, item->child(mid)->text(0)))
+            if (nameOrder(object, parent->child(mid)->Text()))
                 high = mid;
             else
                 low = mid + 1;
         }
-        before = tv->nodeOf(item->child(low));
+        before = parent->child(low);
     }
     TreeNode *o = before ? tv->Add(before, tvwPrevious, key, object, int32_t(5))
                          : tv->Add(parent, tvwChild, key, object, int32_t(5));
@@ -723,6 +742,9 @@ void addLater(std::shared_ptr<ObjectLoad> load)
             load->finish();
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("the objects read before the failure stay in the tree, and a failure to read shows "
+                         "in the status bar",
+                         e);
         }
         // What kept a later part from being read shows as a failure in the first would have.
         if (!loadFailure().isEmpty())
@@ -759,7 +781,7 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         auto cnn = adoOf(n);
         if (!cnn && Err().Number != 0)
             noteFailure(n, Err().Description);
-        load->tv = n.Node->treeView();
+        load->tv = n.Node->store();
         load->connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         if (load->connectionNode)
             load->connectionKey = load->connectionNode->Key();
@@ -780,6 +802,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         }
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("the objects read before the failure stay in the tree, and the caller finds it in Err",
+                     e);
     }
     return load->tables;
 }
@@ -799,7 +823,7 @@ void LoadContainerObjects(CNode &node)
             return;
         }
         auto rs = cnn->Execute(term);
-        TreeView *tv = node.Node->treeView();
+        TreeNodes *tv = node.Node->store();
         for (; rs && !rs->EOF_(); rs->MoveNext()) {
             const QString text = textOf(field(*rs, 0));
             const QString source = textOf(field(*rs, 1));
@@ -875,10 +899,10 @@ void DeleteObject()
         }
         // Copies of the object go with it.
         for (frmTab *w : frmTab::windows())
-            if (TreeNode *n = tree.tv1()->node(w->NodeKey); n && NodeTag(n).copyOrigin() == node->Key())
+            if (TreeNode *n = tree.Nodes().node(w->NodeKey); n && NodeTag(n).copyOrigin() == node->Key())
                 w->Unload();
-        tree.tv1()->Remove(node);
-        if (TreeNode *selected = tree.tv1()->SelectedItem())
+        tree.Nodes().Remove(node);
+        if (TreeNode *selected = tree.Nodes().SelectedItem())
             tree.SelectNode(selected);
     } catch (const ComError &e) {
         Err().set(e);

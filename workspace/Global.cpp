@@ -13,7 +13,7 @@
 #include "ImageList.h"
 #include "Presenter.h"
 #include "Property.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,9 +26,9 @@
 namespace Global {
 
 namespace {
-TreeView *&treeRef()
+TreeNodes *&treeRef()
 {
-    static TreeView *t = nullptr;
+    static TreeNodes *t = nullptr;
     return t;
 }
 
@@ -55,12 +55,12 @@ SafeArray tagOf(TreeNode *node)
 }
 } // namespace
 
-TreeView *tree()
+TreeNodes *tree()
 {
     return treeRef();
 }
 
-void setTree(TreeView *t)
+void setTree(TreeNodes *t)
 {
     treeRef() = t;
 }
@@ -78,7 +78,7 @@ Variant GetNodeTag(TreeNode *node, int item)
 
 void SetNodeTag(TreeNode *node, int item, const Variant &value)
 {
-    try {
+    goPast("a node whose tag cannot be written keeps the one it had", [&] {
         SafeArray tag = tagOf(node);
         if (item < TagLastObjectKey || item > TagConnProps) {
             tag.set(item, value);
@@ -90,9 +90,7 @@ void SetNodeTag(TreeNode *node, int item, const Variant &value)
             tag.set(TagCopyOrigin, nested);
         }
         node->setTag(Variant(tag));
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
 }
 
 bool HasNodeTag(TreeNode *node)
@@ -151,7 +149,8 @@ void UpdateNodeTag(TreeNode *node, ConnFile::Item i, const QString &text)
     QString current;
     try {
         current = GetConnProp(node, i);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("an unreadable item is never equal to a text, so it is written", e);
         current = QString(QChar(0xFFFF)); // unreadable: never equal to a text
     }
     if (current == text)
@@ -277,7 +276,8 @@ int levelOf(TreeNode *node)
 {
     try {
         return node ? NodeTag(node).level() : 0;
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a node without a tag is on no level", e);
         return 0;
     }
 }
@@ -395,7 +395,8 @@ bool IsReadOnlyConnection(ado::Connection &connection)
         const Variant v = connection.Properties().Item(QStringLiteral("Read-Only Data Source")).Value();
         return !v.isEmpty() && !v.isNull() && CBool(v);
     } catch (const ComError &e) {
-        Err().set(e); // a provider that does not say is taken as writable
+        Err().set(e);
+        noteGonePast("a provider that does not say is taken as writable", e);
         return false;
     }
 }
@@ -436,12 +437,9 @@ TreeNode *FindNodeOfKind(TreeNode *node, int level)
                 return n;
         return nullptr;
     }
-    QTreeWidgetItem *item = node->item();
-    for (int i = 0; i < item->childCount(); ++i) {
-        TreeNode *c = node->treeView()->nodeOf(item->child(i));
-        if (c && levelOf(c) == level && NodeOrDescendantSelected(c))
+    for (TreeNode *c = node->Child(); c; c = c->Next())
+        if (levelOf(c) == level && NodeOrDescendantSelected(c))
             return c;
-    }
     return nullptr;
 }
 
@@ -479,7 +477,8 @@ bool IsCopyForm(frmTab *form)
     try {
         TreeNode *n = NodeOfTableForm(form);
         return n && HasNodeTag(n);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a window without a node is no copy", e);
         return false;
     }
 }
@@ -496,12 +495,10 @@ bool CloseConnectionWindows(TreeNode *connectionNode)
     for (frmTab *f : frmTab::windows()) {
         QString key = f->NodeKey;
         if (TreeNode *n = tree()->node(key)) {
-            try {
+            goPast("a window whose node cannot say it is a copy is taken as the node's own", [&] {
                 if (const QString origin = NodeTag(n).copyOrigin(); !origin.isEmpty())
                     key = origin;
-            } catch (const ComError &e) {
-                Err().set(e);
-            }
+            });
         }
         if (key.startsWith(prefix))
             all = f->Unload() && all;
@@ -598,6 +595,9 @@ void SetProfessional(bool on)
             n->setExpanded(expanded);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast(
+            "the tree shows the old mode's objects until its next load; the mode is switched all the same",
+            e);
     }
 }
 
@@ -609,13 +609,11 @@ bool IsCompareScriptFiles()
 void SetCompareScriptFiles(bool on)
 {
     compareFlag() = on;
-    try {
+    goPast("the tree shows the old comparison until its next load; the mode is switched all the same", [&] {
         CNode active = CTree::instance().ActiveCNode();
         if (active.Node)
             DataBases::ExpandNode(&active);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
 }
 
 // ---- error boxes ----
@@ -685,17 +683,22 @@ QString FirstRegExpMatch(const QString &text, const QString &pattern)
 
 QString NormalizeSql(const QString &sql)
 {
+    // Comments become blanks character for character, so positions found in the result hold in the text.
+    // A line comment ends where its line ends, whichever break ends it (CR LF, LF or CR): a script with
+    // lone LF line breaks would otherwise have every line after a comment blanked with it.
     QString out = sql;
+    QChar *p = out.data();
+    const qsizetype n = out.size();
     qsizetype i = 0;
-    while (i < out.size()) {
-        if (out.mid(i, 2) == QLatin1String("--")) {
-            while (i < out.size() && out.at(i) != QLatin1Char('\r'))
-                out[i++] = QLatin1Char(' ');
-        } else if (out.mid(i, 2) == QLatin1String("/*")) {
+    while (i < n) {
+        if (p[i] == u'-' && i + 1 < n && p[i + 1] == u'-') {
+            while (i < n && p[i] != u'\r' && p[i] != u'\n')
+                p[i++] = u' ';
+        } else if (p[i] == u'/' && i + 1 < n && p[i + 1] == u'*') {
             const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype stop = end < 0 ? out.size() : end + 2;
+            const qsizetype stop = end < 0 ? n : end + 2;
             while (i < stop)
-                out[i++] = QLatin1Char(' ');
+                p[i++] = u' ';
         } else {
             ++i;
         }
@@ -765,7 +768,8 @@ bool IsArrayAllocated(const Variant &value)
     try {
         return value.isArray() && value.arrayValue().isAllocated() &&
                value.arrayValue().ubound() >= value.arrayValue().lbound();
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a value whose bounds cannot be read is taken as no array", e);
         return false;
     }
 }

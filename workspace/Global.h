@@ -20,7 +20,7 @@ class Connection;
 class Recordset;
 } // namespace ado
 class TreeNode;
-class TreeView;
+class TreeNodes;
 class CNode;
 class COConnection;
 class frmTab;
@@ -85,9 +85,9 @@ enum ObjectType : int {
 constexpr int CatalogAtEnd = 2;
 
 // ---- the tree the workspace lives in ----
-// The connections tree; set once by whoever creates it (the connections window, or a test).
-TreeView *tree();
-void setTree(TreeView *tree);
+// The nodes of the connections tree; set by the tree model that owns them.
+TreeNodes *tree();
+void setTree(TreeNodes *tree);
 
 // ---- node tags ----
 Variant GetNodeTag(TreeNode *node, int item);

@@ -93,7 +93,6 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
 
     m_tree = new frmTree(this);
     m_hosts = new TreeHosts(this, m_tree);
-    setTree(m_tree->tv1());
 
     m_openClose = std::make_unique<OpenClose>(
         OpenClose::Hooks{[this](const QString &file, int attribute, const QString &fileType) {
@@ -296,7 +295,8 @@ void MDIForm1::Form_Load()
 {
     m_connProps = new frmConnProps(this);
     setConnPropsForm(m_connProps);
-    m_ctree = std::make_unique<CTree>(m_tree->tv1());
+    m_ctree = std::make_unique<CTree>();
+    m_tree->tv1()->setNodes(&m_ctree->Nodes());
     BuildRecentFilesMenu();
     BuildExtMenus(ExtMenus::DefaultFolder());
 
@@ -323,8 +323,8 @@ void MDIForm1::Form_Load()
     else
         SetTreeMode(Settings::get(QStringLiteral("TreeMode"), QStringLiteral("1")).toInt());
 
-    TreeView *tv = m_tree->tv1();
-    TreeNode *root = tv->Add(nullptr, tvwChild, RootKey, QStringLiteral("Connections"), int32_t(1));
+    TreeNode *root =
+        m_ctree->Nodes().Add(nullptr, tvwChild, RootKey, QStringLiteral("Connections"), int32_t(1));
     SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
     root->setExpandedImage(int32_t(1));
     root->setExpanded(true);
@@ -509,13 +509,13 @@ void MDIForm1::mnuFOpen_Click()
 
 void MDIForm1::mnuFClose_Click()
 {
-    if (TreeNode *n = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection))
+    if (TreeNode *n = FindNodeOfKind(m_ctree->Nodes().SelectedItem(), LevelConnection))
         CloseConNode(n);
 }
 
 void MDIForm1::mnuFSave_Click()
 {
-    TreeNode *n = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection);
+    TreeNode *n = FindNodeOfKind(m_ctree->Nodes().SelectedItem(), LevelConnection);
     if (!n)
         return;
     const NodeTag tag(n);
@@ -542,7 +542,7 @@ void MDIForm1::mnuFRefresh_Click()
 
 void MDIForm1::mnuFProperties_Click()
 {
-    TreeNode *node = m_tree->tv1()->SelectedItem();
+    TreeNode *node = m_ctree->Nodes().SelectedItem();
     if (!node || node->Key() == RootKey)
         return;
     const int n = connectionNumber(node->Key());
@@ -590,7 +590,7 @@ void MDIForm1::mnuTOpenCopy_Click()
 
 void MDIForm1::mnuTClose_Click()
 {
-    TreeNode *node = m_tree->tv1()->SelectedItem();
+    TreeNode *node = m_ctree->Nodes().SelectedItem();
     if (frmTab *window = FindTableForm(node))
         window->Unload();
     if (node && hooks().nodeClick)
@@ -681,7 +681,7 @@ void MDIForm1::mnuTSave_Click()
 
 void MDIForm1::mnuTProperties_Click()
 {
-    TreeNode *node = m_tree->tv1()->SelectedItem();
+    TreeNode *node = m_ctree->Nodes().SelectedItem();
     if (!node || levelOf(node) != LevelObject)
         return;
     if (frmTab *window = FindTableForm(node))

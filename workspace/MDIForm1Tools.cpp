@@ -15,7 +15,7 @@
 #include "Presenter.h"
 #include "Property.h"
 #include "StringTable.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "basForward.h"
 #include "frmAbout.h"
 #include "frmExport.h"
@@ -40,12 +40,12 @@ void MDIForm1::mnuAbout_Click()
 
 void MDIForm1::mnuFBackup_Click()
 {
-    Backup::BackupCompact(m_tree->tv1()->SelectedItem());
+    Backup::BackupCompact(m_ctree->Nodes().SelectedItem());
 }
 
 void MDIForm1::mnuFForward_Click()
 {
-    TreeNode *node = FindNodeOfKind(m_tree->tv1()->SelectedItem(), LevelConnection);
+    TreeNode *node = FindNodeOfKind(m_ctree->Nodes().SelectedItem(), LevelConnection);
     if (!node)
         return;
     std::shared_ptr<ado::Connection> connection;

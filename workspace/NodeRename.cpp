@@ -8,7 +8,7 @@
 #include "Connection.h"
 #include "Global.h"
 #include "Table.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmTab.h"
 
 using namespace Global;

@@ -17,7 +17,7 @@
 #include "Presenter.h"
 #include "Property.h"
 #include "Recordset.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmConnProps.h"
 #include "frmStruct.h"
 
@@ -34,7 +34,8 @@ QString propText(ado::Connection &c, const QString &name)
     try {
         const Variant v = c.Properties().Item(name).Value();
         return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a provider without the property gives no text", e);
         return {};
     }
 }
@@ -218,7 +219,7 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         result = make_tree(pathForNames, extension, QString(), cnn, Variant(props), type.strIsam);
     }
 
-    TreeView *tv = tree();
+    TreeNodes *tv = tree();
     if (tv && type.fOneTablePerFile && !tableName.isEmpty()) {
         const int dot = int(tableName.lastIndexOf(u'.'));
         if (dot >= 0)
@@ -400,7 +401,7 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
     if (n >= 1 && Connections().at(n) == cnn)
         SetConnectionPassword(n, login);
     if (opened) {
-        if (TreeView *tv = tree()) {
+        if (TreeNodes *tv = tree()) {
             const QString catalogKey = childKey(connectionKey(n), cnn->DefaultDatabase());
             if (tv->node(catalogKey)) {
                 CTree::instance().SelectNode(catalogKey);
@@ -418,7 +419,7 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
                          std::shared_ptr<ado::Connection> connection, const Variant &props,
                          const Variant &fileType)
 {
-    TreeView *tv = tree();
+    TreeNodes *tv = tree();
     if (!tv)
         return 0;
     WaitCursor wait;
@@ -440,17 +441,16 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
         }
         rs->Close();
     } catch (const ComError &e) {
-        // A closed connection, or a provider without the rowset: both separators stay empty.
         Err().set(e);
+        noteGonePast("a closed connection, or a provider without the rowset, leaves both separators empty",
+                     e);
     }
     const QString caption = props.isArray() ? item(props, ConnFile::Title) : text;
     TreeNode *node = tv->Add(RootKey, tvwChild, connectionKey(n), caption, int32_t(2));
     int location = 0;
-    try {
+    goPast("a provider that does not say where a name's catalog stands leaves the place unknown", [&] {
         location = CLng(connection->Properties().Item(QStringLiteral("Catalog Location")).Value());
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     InitConnectionNodeTag(node, catalogSep, schemaSep, location, path, extension, props, fileType);
     node->setExpandedImage(int32_t(2));
     CTree::instance().SelectNode(node);
@@ -516,16 +516,14 @@ bool OpenClose::CloseConNode(TreeNode *node)
                 m_hooks.addRecentFile(propText(*cnn, QStringLiteral("Data Source")),
                                       cnn->Mode() == ado::adModeRead ? 1 : 0, ft);
         }
-        try {
+        goPast("a connection that cannot close cleanly is let go all the same", [&] {
             if (cnn->State() == ado::adStateOpen)
                 cnn->Close();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        });
         Connections().set(n, nullptr);
         SetConnectionPassword(n, QString());
     }
-    if (TreeView *tv = tree())
+    if (TreeNodes *tv = tree())
         tv->Remove(node);
     return true;
 }

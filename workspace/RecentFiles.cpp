@@ -16,12 +16,8 @@ QString get(const QString &key, const QString &defaultValue)
 
 void save(const QString &key, const QString &value)
 {
-    try {
-        SaveSetting(kApp, kSection, key, value);
-    } catch (const ComError &e) {
-        // A setting that cannot be written is not worth stopping for.
-        Err().set(e);
-    }
+    goPast("a setting that cannot be written is not worth stopping for",
+           [&] { SaveSetting(kApp, kSection, key, value); });
 }
 } // namespace Settings
 

@@ -21,6 +21,7 @@
 #include "Recordset.h"
 #include "RelationEntry.h"
 #include "Runtime.h"
+#include "TreeNodes.h"
 #include "TreeView.h"
 #include "Util.h"
 #include "frmTab.h"

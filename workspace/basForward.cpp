@@ -67,7 +67,8 @@ void ForwardToAccess(ado::Connection &connection, const QString &file, bool sile
     int engine = 0;
     try {
         engine = CLng(connection.Properties().Item(QStringLiteral("JET OLEDB:Engine Type")).Value());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a provider that does not give the engine type is asked of the file", e);
         engine = JetEngineTypeOfFile(file);
     }
     int v = 0;
@@ -98,11 +99,8 @@ void ForwardToAccess(ado::Connection &connection, const QString &file, bool sile
         if (!closeConnection())
             return;
     } else {
-        try {
-            connection.Close();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        goPast("the file is handed on whether or not the connection let go of it",
+               [&] { connection.Close(); });
     }
     shellOpen(file);
 }

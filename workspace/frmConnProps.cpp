@@ -9,7 +9,7 @@
 #include "ImageList.h"
 #include "Presenter.h"
 #include "Profile.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,7 +303,7 @@ bool frmConnProps::Pop(bool fLoading, const Variant &varaConnPropsLoad, const QS
     Variant props = varaConnPropsLoad;
     m_password = fLoading ? password : QString();
     if (!fLoading) {
-        if (TreeView *tv = Global::tree())
+        if (TreeNodes *tv = Global::tree())
             connNode = Global::FindNodeOfKind(tv->SelectedItem(), Global::LevelConnection);
         if (!connNode)
             return false;

@@ -15,7 +15,7 @@
 #include "SchemaIni.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
-#include "TreeView.h"
+#include "TreeNodes.h"
 #include "frmTab.h"
 #include "grd.h"
 #include "tbv.h"
@@ -189,7 +189,8 @@ void frmSchemaIni::Pop(const CTable &table)
     // is the table's name then.
     try {
         m_section = SchemaIni::SectionName(table.DbTableName());
-    } catch (const ComError &) {
+    } catch (const ComError &e) {
+        noteGonePast("a table without a name of its own in the database is known by its caption", e);
         Err().Clear();
         goPast("a name that cannot be made a section is shown below with the other failures of the place",
                [&] { m_section = SchemaIni::SectionName(table.Caption()); });

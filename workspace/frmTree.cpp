@@ -17,6 +17,7 @@
 #include "Presenter.h"
 #include "TableCommands.h"
 #include "TreeView.h"
+#include "frmSelectTables.h"
 
 using namespace Global;
 
@@ -79,11 +80,8 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         } else {
             // The dialect says what may be done with objects of a provider-specific kind.
             QString permissions;
-            try {
-                permissions = CNode(node).Connection().SqlTerm(QStringLiteral("KP_") + kind);
-            } catch (const ComError &e) {
-                Err().set(e);
-            }
+            goPast("a kind the dialect says nothing of allows nothing",
+                   [&] { permissions = CNode(node).Connection().SqlTerm(QStringLiteral("KP_") + kind); });
             openable = permissions.contains(u'O');
             designable = permissions.contains(u'D');
             deletable = permissions.contains(u'P');

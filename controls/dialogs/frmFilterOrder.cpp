@@ -1,5 +1,6 @@
 #include "frmFilterOrder.h"
 
+#include "AdoEnums.h"
 #include "DialogHost.h"
 #include "DialogSupport.h"
 #include "RecordNavigation.h"
@@ -180,6 +181,11 @@ void frmFilterOrder::cmdOk_Click()
 
 void frmFilterOrder::FilterAndOrderApplied(bool ok)
 {
+    if (Err().Number == ado::err::OperationCancelled) {
+        // The user stopped it: the dialog stays open with the texts, and nothing needs saying.
+        Err().Clear();
+        return;
+    }
     if (!ok || Err()) {
         // The dialog stays open with the user's texts, for correction.
         DialogHost *h = host();

@@ -1,5 +1,6 @@
 #include "frmFind.h"
 
+#include "AdoEnums.h"
 #include "DialogHost.h"
 #include "DialogSupport.h"
 #include "KeyCodes.h"
@@ -148,7 +149,10 @@ void frmFind::SearchEnded(bool found)
     // A search that failed (a criterion the engine cannot read, an owner without records) found nothing
     // because it never ran: that failure is what the user is told, once; "Not found" is the answer of a
     // search that ran.
-    if (Err()) {
+    if (Err().Number == ado::err::OperationCancelled) {
+        // The user stopped the search: nothing needs saying.
+        Err().Clear();
+    } else if (Err()) {
         DialogHost *h = host();
         basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
     } else if (!found) {

@@ -8,6 +8,7 @@
 #include "StdDataFormat.h"
 #include "basLocale.h"
 #include "basPimGridDataFormat.h"
+#include "basPimGridTypedInput.h"
 #include "basPimGridValues.h"
 
 namespace {
@@ -74,7 +75,8 @@ Variant FieldValue::ParseText(const QString &text, const StdDataFormat *format) 
     // stays the number's plain text, for the column's engine to read or refuse.
     const bool optionList = format && format->Type() == StdDataFormat::fmtCustom &&
                             format->Format().startsWith(QLatin1String("Options"));
-    if (lngVarType == vbDecimal && !optionList) {
+    // A text whose group marks are out of place goes the parser's way, which refuses it where it is wrong.
+    if (lngVarType == vbDecimal && !optionList && basPimGrid::MisplacedGroupMark(text) < 0) {
         if (auto exact = parseLocaleDecimal(text, userLocale()))
             return Variant(*exact);
         if (auto plain = plainNumberOfText(text, userLocale()))

@@ -4,9 +4,13 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "Format.h"
+#include "Locale.h"
 #include "LocaleInfo.h"
 #include "Runtime.h"
 
+#include <QDate>
+
+#include <algorithm>
 #include <vector>
 
 namespace basPimGrid {
@@ -66,6 +70,19 @@ QString mediumDatePattern()
     return text;
 }
 
+// How many digits the user's locale puts after the last group mark of a number and between two marks:
+// 3 and 3 mostly, 3 and 2 where numbers are grouped in lakhs.
+std::pair<qsizetype, qsizetype> groupSizes(const QLocale &locale, const QString &mark)
+{
+    QLocale grouping = locale;
+    grouping.setNumberOptions(QLocale::DefaultNumberOptions);
+    const QStringList groups = grouping.toString(qlonglong(1000000000000000000)).split(mark);
+    if (groups.size() < 2)
+        return {3, 3};
+    const qsizetype last = groups.last().size();
+    return {last, groups.size() > 2 ? groups[groups.size() - 2].size() : last};
+}
+
 class Parser
 {
 public:
@@ -100,7 +117,13 @@ void Parser::literal(const QString &token)
 
 int16_t Parser::field(qsizetype width)
 {
-    const int16_t value = CInt(Variant(m_text.mid(m_pos, width)));
+    // A date's field is its digits: a sign or a blank read as part of it would move the date to
+    // another day without a word.
+    const QString digits = m_text.mid(m_pos, width);
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        raiseError(vbErr::TypeMismatch);
+    const int16_t value = CInt(Variant(digits));
     m_pos += width;
     return value;
 }
@@ -214,6 +237,12 @@ Variant Parser::run(QString pattern, bool nullOnEmpty)
     }
 
     if (tokens.empty()) {
+        if (m_kind == kindNumber || m_kind == kindCurrency) {
+            if (const qsizetype at = MisplacedGroupMark(m_text); at >= 0) {
+                m_pos = at;
+                raiseError(vbErr::TypeMismatch);
+            }
+        }
         if (m_kind == kindNumber)
             return CDbl(Variant(m_text));
         if (m_kind == kindCurrency)
@@ -241,22 +270,29 @@ Variant Parser::walkDate(const std::vector<Token> &tokens)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     bool hasMonth = false, hasDay = false;
     int ampm = 0;
+    // Where each field was read, to point at one that names no day or time.
+    qsizetype dayAt = -1, monthAt = -1, hourAt = -1, minuteAt = -1, secondAt = -1;
     auto digitWidth = [&] { return m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit() ? 2 : 1; };
     for (const Token &t : tokens) {
         const QString &s = t.text;
         if (t.literal) {
             literal(s);
         } else if (s == QLatin1String("d") || s == QLatin1String("dd")) {
+            dayAt = m_pos;
             day = field(s.size() == 1 ? digitWidth() : 2);
             hasDay = true;
         } else if (s == QLatin1String("m") || s == QLatin1String("mm")) {
+            monthAt = m_pos;
             month = field(s.size() == 1 ? digitWidth() : 2);
             hasMonth = true;
         } else if (s == QLatin1String("h") || s == QLatin1String("hh")) {
+            hourAt = m_pos;
             hour = field(s.size() == 1 ? digitWidth() : 2);
         } else if (s == QLatin1String("n") || s == QLatin1String("nn")) {
+            minuteAt = m_pos;
             minute = field(s.size() == 1 ? digitWidth() : 2);
         } else if (s == QLatin1String("s") || s == QLatin1String("ss")) {
+            secondAt = m_pos;
             second = field(s.size() == 1 ? digitWidth() : 2);
         } else if (s == QLatin1String("yy") || s == QLatin1String("yyyy")) {
             year = field(s.size());
@@ -278,6 +314,7 @@ Variant Parser::walkDate(const std::vector<Token> &tokens)
             for (int i = 1; i <= 12 && !found; ++i) {
                 const QString name = localeText(first + LCTYPE(i - 1));
                 if (!name.isEmpty() && m_text.mid(m_pos, name.size()) == name) {
+                    monthAt = m_pos;
                     m_pos += name.size();
                     month = i;
                     hasMonth = true;
@@ -308,6 +345,29 @@ Variant Parser::walkDate(const std::vector<Token> &tokens)
             literal(s);
         }
     }
+
+    // Nothing typed is left over unread.
+    if (m_pos < m_text.size())
+        fail("Literal not found");
+    // A day or a time that does not exist is refused, not carried over into the next month or day.
+    const auto refuseAt = [&](qsizetype at) {
+        m_pos = at;
+        raiseError(vbErr::TypeMismatch);
+    };
+    if (hasMonth && (month < 1 || month > 12))
+        refuseAt(monthAt);
+    if (hasDay) {
+        // The year as the date-serial rule completes it.
+        const int fullYear = year < 30 ? 2000 + year : year < 100 ? 1900 + year : year;
+        if (day < 1 || day > QDate(fullYear, hasMonth ? month : 1, 1).daysInMonth())
+            refuseAt(dayAt);
+    }
+    if (hourAt >= 0 && (hour > 23 || (ampm != 0 && hour > 12)))
+        refuseAt(hourAt);
+    if (minuteAt >= 0 && minute > 59)
+        refuseAt(minuteAt);
+    if (secondAt >= 0 && second > 59)
+        refuseAt(secondAt);
 
     double days = 0;
     if (year > 0 || month > 0 || day > 0) {
@@ -342,6 +402,12 @@ Variant Parser::walkNumber(const std::vector<Token> &tokens)
             // Blanks after it belong to the text that follows in the pattern.
             while (end > m_pos && m_text[end - 1] == u' ')
                 --end;
+            // Group marks stand between groups of the locale's width: "1,2,3" or a German "7.5" is no
+            // number, not 123 or 75.
+            if (const qsizetype at = MisplacedGroupMark(m_text.mid(m_pos, end - m_pos)); at >= 0) {
+                m_pos += at;
+                raiseError(vbErr::TypeMismatch);
+            }
             const Variant run(m_text.mid(m_pos, end - m_pos));
             number = m_kind == kindCurrency ? Variant(CCur(run)) : Variant(CDbl(run));
             m_pos = end;
@@ -428,6 +494,53 @@ Variant Parser::walkText(const std::vector<Token> &tokens)
 
 } // namespace
 
+qsizetype MisplacedGroupMark(const QString &text)
+{
+    const QLocale locale = userLocale();
+    const QString mark = locale.groupSeparator();
+    if (mark.isEmpty() || mark == locale.decimalPoint() || !text.contains(mark))
+        return -1;
+    // A number in another base has no groups of the locale's; the run time reads it as it is.
+    if (text.contains(u'&'))
+        return -1;
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    while (i < text.size() && !isDigit(text[i])) {
+        if (QStringView(text).mid(i).startsWith(mark))
+            return i; // before the first digit
+        ++i;
+    }
+    // The whole part: its first group at most as wide as the locale's, each one after it exactly.
+    const auto [last, inner] = groupSizes(locale, mark);
+    qsizetype groupStart = i;
+    qsizetype markAt = -1;
+    std::vector<std::pair<qsizetype, qsizetype>> groups; // (the mark before it or -1, its width)
+    while (i <= text.size()) {
+        if (i < text.size() && isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        groups.emplace_back(markAt, i - groupStart);
+        if (i < text.size() && QStringView(text).mid(i).startsWith(mark)) {
+            markAt = i;
+            i += mark.size();
+            groupStart = i;
+            continue;
+        }
+        break;
+    }
+    if (groups.size() > 1) {
+        if (groups.front().second < 1 || groups.front().second > inner)
+            return groups[1].first;
+        for (size_t g = 1; g < groups.size(); ++g)
+            if (groups[g].second != (g + 1 == groups.size() ? last : inner))
+                return groups[g].first;
+    }
+    // None in the fraction or the exponent.
+    const qsizetype later = text.indexOf(mark, i);
+    return later;
+}
+
 Variant ParseByFormat(const QString &text, const QString &pattern, int32_t kind, bool nullOnEmpty)
 {
     Parser parser(text, kind);
@@ -440,14 +553,17 @@ Variant ParseByFormat(const QString &text, const QString &pattern, int32_t kind,
         description = e.description().isEmpty() ? ComError::standardDescription(e.number()) : e.description();
     }
     Err().Clear();
+    // A number with its group marks out of place is read by no conversion either.
+    const bool misgrouped =
+        (parser.kind() == kindNumber || parser.kind() == kindCurrency) && MisplacedGroupMark(text) >= 0;
     try {
         const Variant typed(text);
         if (parser.kind() == kindDate && !text.isEmpty() && IsDate(typed))
             return CDate(typed);
         if ((parser.kind() == kindNumber || parser.kind() == kindCurrency) && !text.isEmpty() &&
-            IsNumeric(typed))
+            !misgrouped && IsNumeric(typed))
             return parser.kind() == kindCurrency ? Variant(CCur(typed)) : Variant(CDbl(typed));
-        if (parser.kind() == kindNumber && !text.isEmpty())
+        if (parser.kind() == kindNumber && !text.isEmpty() && !misgrouped)
             return CBool(typed);
     } catch (const ComError &) {
         Err().Clear();

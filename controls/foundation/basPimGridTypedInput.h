@@ -18,4 +18,8 @@ enum InputKind : int32_t { kindNone = 0, kindDate = 1, kindText = 2, kindNumber 
 // and the text with "»" before the place where reading failed.
 Variant ParseByFormat(const QString &text, const QString &pattern, int32_t kind, bool nullOnEmpty);
 
+// Where a number's text has a group mark of the user's locale out of its place (between groups of
+// another width than the locale's, at the end of the whole part, in the fraction or the exponent), or -1.
+qsizetype MisplacedGroupMark(const QString &text);
+
 } // namespace basPimGrid

@@ -20,6 +20,7 @@ LongWork::LongWork(QWidget *control)
     : QObject(control)
     , m_control(control)
 {
+    connect(&m_progress, &QTimer::timeout, this, &LongWork::stillWorking);
     // Always watching: a wait can also lie beneath a call that is not long work of the control's (a
     // property whose schema lookup waits), and what arrives then must not close or enter the control.
     if (qApp)
@@ -129,12 +130,15 @@ void LongWork::begin(Kind kind)
     m_waitsAtStart = ado::LongOperation::eventsRunInWaits();
     m_pointer = Screen::MousePointer();
     Screen::setMousePointer(Screen::vbHourglass);
+    m_progress.start(progressMilliseconds);
+    emit started(int(kind));
 }
 
 void LongWork::end(bool ok)
 {
     if (--m_depth > 0)
         return;
+    m_progress.stop();
     Screen::setMousePointer(m_pointer);
     const Kind kind = m_kind;
     m_kind = NoWork;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -25,6 +26,8 @@ public:
     enum Kind { NoWork = 0, Requery = 1, Find = 2, MoveToEnd = 3, FetchAll = 4 };
     // Work put off until the end, once each however often it was asked for.
     enum Due { Layout = 1, FirstPaint = 2 };
+    // How often `stillWorking` comes while the work goes on; tests set 1 to see it at every turn of a wait.
+    static inline int progressMilliseconds = 100;
 
     explicit LongWork(QWidget *control);
     ~LongWork() override;
@@ -74,6 +77,11 @@ public:
     };
 
 signals:
+    // The control has become busy with long work of this kind (a request taken, or a scope begun).
+    void started(int kind);
+    // Comes every progressMilliseconds while the long work goes on, from inside its waits too: the
+    // control moves its progress picture, so that the user sees the work is alive.
+    void stillWorking();
     // The long work has ended; ok is false when it ended in an error (which its caller shows).
     void finished(int kind, bool ok);
 
@@ -104,5 +112,6 @@ private:
     std::vector<QPointer<QWidget>> m_closesDue;
     bool m_closeScheduled = false;
     QPointer<QWidget> m_stopButton;
+    QTimer m_progress;
     std::map<Due, std::function<void()>> m_due;
 };

@@ -54,11 +54,23 @@ int RowsWindow::RowOf(const Variant &key) const
     return -1;
 }
 
+int RowsWindow::RowShowing(const Variant &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (basPimGrid::VariantEquals(key, m_keys[i]))
+            return int(i) + m_firstRow;
+    return -1;
+}
+
 void RowsWindow::InsertRow(int row, const Variant &key)
 {
     const int i = row - m_firstRow;
     if (!inside(i, m_keys.size()))
         return;
+    if (i == 0)
+        --m_top;
     std::move_backward(m_keys.begin() + i, m_keys.end() - 1, m_keys.end());
     std::move_backward(m_pictures.begin() + i, m_pictures.end() - 1, m_pictures.end());
     m_keys[size_t(i)] = key;

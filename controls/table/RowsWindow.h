@@ -43,8 +43,13 @@ public:
     // The grid row that shows the record `key`, or -1. The window's last row is never matched: a record
     // shown there (half out of view) is shown on top by the next fill instead.
     int RowOf(const Variant &key) const;
+    // The grid row that shows `key` (a record's or a new-record mark), the window's last row included,
+    // or -1: where a row entered stands after the window moved.
+    int RowShowing(const Variant &key) const;
     // A row inserted at `row`: the rows from there move down one, the window's last falls out; the new
-    // row has `key` and no picture.
+    // row has `key` and no picture. A row inserted above the first (the fill that meets the end while
+    // scrolling puts the records before it there) starts the window a record earlier, so that Top names
+    // the record the first row shows.
     void InsertRow(int row, const Variant &key);
     // The row `row` goes (its record was deleted): the rows below move up one, the window's last row is
     // left without a key and a picture. The current row stays where it is.
@@ -147,6 +152,12 @@ public:
     void KeepCell(int row, int col) { m_kept = std::make_pair(row, col); }
     // The remembered cell, forgotten as it is given.
     std::optional<std::pair<int, int>> TakeKeptCell() { return std::exchange(m_kept, std::nullopt); }
+    // A click that entered another row whose move was refused (a save the engine refused, already told):
+    // the selection the same click makes is no second attempt. Forgotten at the next cell left or
+    // entered, and as it is taken.
+    void NoteRefusedMove() { m_moveRefused = true; }
+    void ForgetRefusedMove() { m_moveRefused = false; }
+    bool TakeRefusedMove() { return std::exchange(m_moveRefused, false); }
 
 private:
     std::vector<Variant> m_keys;
@@ -162,4 +173,5 @@ private:
     bool m_endReached = false;
     bool m_fetchCutShort = false;
     bool m_dataStale = false;
+    bool m_moveRefused = false;
 };

@@ -58,7 +58,11 @@
 //   key            refused with a beep by LongWork's input guard (the grid, the cell editor, the
 //                  scroller, the toolbar, menus and dialogs of the window); HandleKeyDown refuses too
 //   mouse, wheel   clicks refused with a beep, wheel, drags and moves dropped; so the toolbar's
-//                  buttons, the record mark, the cell buttons and the scroll bars are not reached
+//                  buttons, the record mark, the cell buttons and the scroll bars are not reached,
+//                  but for the toolbar's Refresh, which stops the work (a requery's open too: the
+//                  rows, the order and the filter stay as they were)
+//   progress       the Refresh button shows the fetch pictures in turn while the work goes on
+//                  (LongWork::stillWorking), as it does while records arrive
 //   shortcuts      a menu's or action's shortcut (the sort command, Close) refused with a beep
 //   timer          the first-paint work put off; the bound recordset's fetch steps wait for the
 //                  data layer's long operation to end (ado::Recordset::fetchStep); a request's work
@@ -688,4 +692,9 @@ private:
 
     // ---- long work (LongWork.h) ----
     LongWork *m_longWork = nullptr;
+    // The recordset a requery opens, while its open waits: the Refresh button stops it.
+    std::shared_ptr<ado::Recordset> m_opening;
+    bool m_openingStopped = false;
+    // The requery's open was stopped by the user: the recordset before is bound again, as it was.
+    void KeepRecordsetBefore(const std::shared_ptr<ado::Recordset> &before);
 };

@@ -236,7 +236,14 @@ void tbv::ExitCellEditor(bool &fCancel)
         // An entry the editor cannot read stops here: the edit stays open and nothing is written.
         if (!fCancel)
             value = editor->Value();
-        if (!fCancel && !editor->Locked() && m_activeColumn) {
+        // An entry left as the edit found it is not written again: each typed change reached the
+        // record already, and the record may have changed under the edit since (a save that gave a new
+        // record its key and defaults), which the old value would undo or be refused by.
+        bool untouched = false;
+        if (!fCancel)
+            goPastAndClear("a value that cannot be compared is taken as typed and written",
+                           [&] { untouched = basPimGrid::VariantEquals(value, m_cellEdit.EntryValue()); });
+        if (!fCancel && !untouched && !editor->Locked() && m_activeColumn) {
             // A value the field refuses keeps the user in the cell with the text as typed, and is
             // told as a host's value of the same kind is. What the column holds already (a new
             // record's Null left as it was) only goes again, as before.

@@ -1,6 +1,7 @@
 // What the find, filter-and-order, lookup-list and zoom windows ask of the control that owns them.
 #include "tbv.h"
 
+#include "AdoEnums.h"
 #include "Column.h"
 #include "ComError.h"
 #include "FlexGrid.h"
@@ -30,9 +31,26 @@ void tbv::ApplyFilterAndOrder(const QString &filter, const QString &order)
     if (!m_longWork->admit())
         return;
     LongWork::Scope work(*m_longWork, LongWork::Requery);
+    const QString filterBefore = m_strFilter;
+    const QString orderBefore = m_strOrderBy;
+    const bool staleBefore = DataStale();
     setFilter(filter);
     setOrderBy(order);
-    Refresh(WithRecordSource);
+    try {
+        Refresh(WithRecordSource);
+    } catch (const ComError &e) {
+        if (e.number() == ado::err::OperationCancelled) {
+            // Stopped by the user: the rows are those of the texts before, and so is the record source.
+            goPast("texts that were taken before are taken again; one refused now is left as typed, and the "
+                   "cancellation below is what the caller hears",
+                   [&] {
+                       setFilter(filterBefore);
+                       setOrderBy(orderBefore);
+                   });
+            UpdateToolbar(staleBefore);
+        }
+        throw;
+    }
 }
 
 bool tbv::RequestFilterAndOrder(const QString &filter, const QString &order,

@@ -84,6 +84,7 @@ void tbv::onGridEnterCell()
     m_fBetweenCells = false;
     if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
+    m_rows.ForgetRefusedMove();
     if (m_rows.IsLastCell(fgd1->Row(), fgd1->Col()))
         return;
     goPast("a cell that cannot be let go stays kept until the next move", [&] { KeepGridCell(false); });
@@ -97,11 +98,16 @@ void tbv::onGridEnterCell()
     }
     fgd1->setRedraw(false);
     // The last grid row scrolls the records by one first, so that the row entered is not the last one
-    // (whose record the grid would otherwise show on top).
+    // (whose record the grid would otherwise show on top). The row entered is followed to where its
+    // record stands then: near the end of the records the fill puts the records before the first above
+    // it, and the rows stay where they were.
     goPast("records that cannot scroll by one leave the row entered last; its record is still reached", [&] {
         if (fgd1->Col() >= 1 && fgd1->Row() == fgd1->Rows() - 1 && m_vsc->Value() < m_vsc->Max()) {
-            const int row = fgd1->Row() - 1;
+            const Variant entered = m_rows.Key(fgd1->Row());
+            const int above = fgd1->Row() - 1;
             m_vsc->setValue(m_vsc->Value() + 1);
+            const int followed = m_rows.RowShowing(entered);
+            const int row = followed >= m_rows.FirstRow() && followed < fgd1->Rows() ? followed : above;
             m_fSettingGridCell = true;
             fgd1->setRow(row);
             m_fSettingGridCell = false;
@@ -111,6 +117,7 @@ void tbv::onGridEnterCell()
     Err().Clear();
     if (!goPast("a record that cannot be reached leaves the current one; the grid's cell goes back to it",
                 [&] { MoveToGridRow(fgd1->Row()); })) {
+        m_rows.NoteRefusedMove();
         m_fSettingGridCell = true;
         goPast("a row the grid refuses leaves its cell where the user put it; the current record is marked",
                [&] { fgd1->setRow(std::max(m_rows.ActiveRow(), fgd1->FixedRows())); });
@@ -132,6 +139,7 @@ void tbv::onGridLeaveCell()
     m_fBetweenCells = true;
     if (m_fSettingGridCell || m_fGridMovedByCode)
         return;
+    m_rows.ForgetRefusedMove();
     if (!m_cellEdit.Editing())
         return;
     // Closing the editor writes its text into the column; a value the field refuses is a failed leave.
@@ -155,7 +163,9 @@ void tbv::onGridSelChange()
     goPastAndClear("a save that fails has shown why; the row stays selected with its edit", [&] {
         const bool wholeRow = fgd1->Col() == 0 || (fgd1->Cols() > 2 && fgd1->ColSel() == fgd1->Cols() - 1 &&
                                                    fgd1->Col() == fgd1->FixedCols());
-        if (!wholeRow)
+        // The click whose move to its row was refused has told why once: its selection of the whole
+        // row is no second attempt.
+        if (!wholeRow || m_rows.TakeRefusedMove())
             return;
         SetCellEditorActive(false);
         SelectGridColumn(0);

@@ -124,6 +124,16 @@ tbv::tbv(QWidget *parent)
     Initialize();
     if (ToolbarButton *refresh = tbr1 ? tbr1->button(QStringLiteral("Refresh")) : nullptr)
         m_longWork->setStopButton(tbr1->widgetForAction(refresh->action()));
+    // Long work shows the fetch pictures in turn while it goes on, a wait for the engine included.
+    connect(m_longWork, &LongWork::started, this, [this] { ShowFetchProgress(1); });
+    connect(m_longWork, &LongWork::stillWorking, this, [this] { ShowFetchProgress(2); });
+    connect(m_longWork, &LongWork::finished, this, [this] {
+        bool fetching = false;
+        goPastAndClear("a state that cannot be read is taken as no fetch: the picture is put back",
+                       [&] { fetching = m_mrec && (m_mrec->State() & ado::adStateFetching); });
+        if (!fetching)
+            ShowFetchProgress(0);
+    });
 }
 
 tbv::~tbv()

@@ -38,8 +38,9 @@ void tbv::CancelRecordUpdate()
 
 void tbv::ResyncRecord()
 {
-    goPast("the record is read again from the engine: what the editor holds is being undone",
-           [&] { SetCellEditorActive(false); });
+    // The record is read again from the engine: what the editor holds is being undone, and goes unread,
+    // so an entry that does not read is not refused once more (and not asked about) as it goes.
+    DropCellEdit();
     const int32_t mode = EditModeOf();
     if (mode == ado::adEditInProgress) {
         CancelRecordUpdate();

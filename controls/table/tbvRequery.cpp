@@ -8,12 +8,14 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "LongWork.h"
+#include "ProviderError.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,6 +48,21 @@ void discard(const std::shared_ptr<ado::Recordset> &rs)
 }
 
 } // namespace
+
+void tbv::KeepRecordsetBefore(const std::shared_ptr<ado::Recordset> &before)
+{
+    if (!before) {
+        ForgetRows();
+        return;
+    }
+    // Bound again as a requery of the same source binds it, on the position the user had.
+    goPast("a recordset that cannot be bound again leaves the rows of its last fill; the next requery "
+           "binds one",
+           [&] { BindRecordset(before, false); });
+    Err().Clear();
+    SaveOrRestoreGridPosition(true);
+    Err().Clear();
+}
 
 void tbv::Refresh(int mode)
 {
@@ -121,6 +138,8 @@ void tbv::Refresh(int mode)
                         rs->setLockType(m_mrec->LockType());
                         rs->setCursorType(m_mrec->CursorType());
                     }
+                    // Kept until the new one is open: a requery the user stops binds it again.
+                    const std::shared_ptr<ado::Recordset> before = m_mrec;
                     if (m_mrec)
                         disconnect(m_mrec.get(), nullptr, this, nullptr);
                     m_mrec.reset();
@@ -128,18 +147,31 @@ void tbv::Refresh(int mode)
                         rs->Open(Variant(m_strRecordSource), m_cnnConnection, ado::adOpenUnspecified,
                                  ado::adLockUnspecified, ado::adAsyncFetch);
                     };
+                    m_opening = rs;
+                    m_openingStopped = false;
                     if (goPast("a source that does not open is refused below with its reason", open)) {
-                        if (!bookmarkable(*rs) && rs->CursorLocation() == ado::adUseServer) {
+                        if (!m_openingStopped && !bookmarkable(*rs) &&
+                            rs->CursorLocation() == ado::adUseServer) {
                             goPastAndClear(
                                 "the server cursor without bookmarks is let go for a client cursor",
                                 [&] { rs->Close(); });
                             rs->setCursorLocation(ado::adUseClient);
                             goPast("a source that does not open is refused below with its reason", open);
                         }
-                        if (!Err() && !bookmarkable(*rs))
+                        if (!Err() && !m_openingStopped && !bookmarkable(*rs))
                             Err().set(ComError(errNoBookmarks,
                                                basLocale::LoadLocaleString(2703) + crlf + m_strRecordSource,
                                                basPimGrid::ProductName()));
+                    }
+                    m_opening.reset();
+                    if (std::exchange(m_openingStopped, false)) {
+                        // Stopped by the user (also when the engine had answered just before): nothing of
+                        // the new order or filter is taken.
+                        Err().Clear();
+                        discard(rs);
+                        KeepRecordsetBefore(before);
+                        restore();
+                        ado::raiseAdo(ado::err::OperationCancelled, basPimGrid::ProductName());
                     }
                     if (!Err()) {
                         goPast("a recordset that cannot be bound fails the requery below with its error",

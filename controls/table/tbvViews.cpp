@@ -325,14 +325,21 @@ void tbv::RefreshOrCancel(ToolbarButton *button)
 {
     if (m_longWork->reentered()) {
         // Pressed while the control's long work waits: the button stops the work that runs on the bound
-        // recordset (the data layer's long operation takes Cancel as a request); a requery's open cannot
-        // be stopped and the press is refused.
+        // recordset (the data layer's long operation takes Cancel as a request), or the open of a
+        // requery's new recordset (the engine's statement is stopped; the rows stay as they were). A
+        // requery of the same source cannot be stopped and the press is refused.
         const LongWork::Kind kind = m_longWork->kind();
-        if (m_mrec && (kind == LongWork::MoveToEnd || kind == LongWork::Find || kind == LongWork::FetchAll))
+        if (kind == LongWork::Requery && m_opening) {
+            m_openingStopped = true;
+            goPast("a Cancel that fails leaves the open running to its end, which the user sees",
+                   [&] { m_opening->Cancel(); });
+        } else if (m_mrec &&
+                   (kind == LongWork::MoveToEnd || kind == LongWork::Find || kind == LongWork::FetchAll)) {
             goPast("a Cancel that fails leaves the work running to its end, which the user sees",
                    [&] { m_mrec->Cancel(); });
-        else
+        } else {
             Beep();
+        }
         Err().Clear();
         return;
     }

@@ -59,6 +59,9 @@ struct DialectFacts
     QString autoNumberColumn;
     // "SELECT ... LIMIT n" reads only the first n rows: SQLite, PostgreSQL and MySQL.
     bool limitClause = false;
+    // MySQL and MariaDB read a backslash in a quoted text as an escape, unless the session's sql_mode holds
+    // NO_BACKSLASH_ESCAPES: then it is a character like any other ('C:\' is a whole literal).
+    bool noBackslashEscapes = false;
 
     // ---- Changes of structure: the statements of adox::AlterStatements and the alter executor ----
 

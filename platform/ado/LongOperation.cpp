@@ -8,7 +8,12 @@ namespace ado {
 
 bool LongOperation::canRunEvents()
 {
-    return QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
+    // Only the application's thread turns an event loop while it waits. A thread of the pool has an
+    // event dispatcher too, but no loop of its own to keep alive: work it does for a waiting window
+    // (StatementRun) must run straight through, or it would hand the connection to yet another thread
+    // and let go of it halfway through the work.
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() && app->thread()->eventDispatcher();
 }
 
 namespace {

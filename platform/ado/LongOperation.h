@@ -28,7 +28,7 @@ public:
     // How long the event loop waits at most between two turns meanwhile.
     static constexpr qint64 stepMilliseconds = 15;
 
-    // Whether this thread has an event loop that can run while something waits.
+    // Whether this thread is the application's, with an event loop that can run while something waits.
     static bool canRunEvents();
     // One turn of this thread's event loop (at most stepMilliseconds), as every wait of the data layer
     // takes it: what runs meanwhile can tell by `eventsRunInWaits` that a wait is beneath it.

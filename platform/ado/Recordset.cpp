@@ -533,6 +533,13 @@ void Recordset::finishFetch(int status, const ComError *error)
 
 void Recordset::Cancel()
 {
+    if (m_opening) {
+        // The flag stops the open at its next step also when the engine had already answered.
+        m_openCancelled = true;
+        if (m_connection && m_connection->driver())
+            m_connection->driver()->interrupt();
+        return;
+    }
     if (m_data && m_data->busy) {
         m_data->cancelRequested = true;
         std::lock_guard lock(m_data->workerMutex);
@@ -580,6 +587,17 @@ void Recordset::Open(const Variant &source, std::shared_ptr<Connection> connecti
     if (connection)
         m_connection = connection;
     m_options = options == adOptionUnspecified ? 0 : options;
+    struct Opening
+    {
+        Recordset &rs;
+        explicit Opening(Recordset &r)
+            : rs(r)
+        {
+            rs.m_opening = true;
+            rs.m_openCancelled = false;
+        }
+        ~Opening() { rs.m_opening = false; }
+    } opening(*this);
 
     QString text = m_source;
     if (source.isObject()) {
@@ -630,6 +648,12 @@ void Recordset::Open(const Variant &source, std::shared_ptr<Connection> connecti
     });
 }
 
+void Recordset::stopOpenIfCancelled() const
+{
+    if (m_openCancelled)
+        raise(err::OperationCancelled);
+}
+
 void Recordset::openCursor(const QString &sql, int options)
 {
     Driver &driver = *m_connection->driver();
@@ -645,6 +669,7 @@ void Recordset::openCursor(const QString &sql, int options)
 
     // The statement itself: its columns describe the fields, and a client cursor steps through it.
     auto statement = driver.prepare(sql, params);
+    stopOpenIfCancelled();
     if (statement->columnCount() == 0) {
         // Some engines tell a call's columns only once it has run (a procedure ending in a SELECT):
         // run it, and only when it still has none is it no row-returning statement, which stays
@@ -756,6 +781,8 @@ void Recordset::openCursor(const QString &sql, int options)
                 data->spanSql = QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)")
                                     .arg(keyList.front(), parts.from);
         } catch (const ComError &) {
+            // A statement the user stopped is not run once more without keys.
+            stopOpenIfCancelled();
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
             data->countSql.clear();
@@ -763,6 +790,7 @@ void Recordset::openCursor(const QString &sql, int options)
             data->spanSql.clear();
         }
     }
+    stopOpenIfCancelled();
     if (!keysetMade) {
         data->keyset = false;
         data->stored = true;
@@ -803,6 +831,7 @@ void Recordset::openCursor(const QString &sql, int options)
                           m_lockType == adLockReadOnly &&
                           sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 
+    stopOpenIfCancelled();
     m_data = data;
     m_open = true;
     buildFields();

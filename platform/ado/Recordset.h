@@ -70,7 +70,9 @@ public:
     void Requery(int options = adOptionUnspecified);
     // Stops an asynchronous fetch; FetchComplete then reports adStatusCancel. During a long operation that
     // lets the event loop run (a fetch of every row, Sort, Filter, Find), stops that: the fetch keeps the
-    // rows it has, Sort, Filter and Find raise 3712 and leave the recordset as it was.
+    // rows it has, Sort, Filter and Find raise 3712 and leave the recordset as it was. During an Open
+    // whose wait lets the event loop run (the engine sorting the keys of a large table), stops the
+    // engine's statement: Open raises 3712 and the recordset stays closed.
     void Cancel();
 
     int State() const;
@@ -215,6 +217,10 @@ private:
     int m_pageSize = 10;
     int m_options = adOptionUnspecified;
     bool m_open = false;
+    // An Open goes on (its wait runs the event loop), and Cancel was asked for meanwhile.
+    bool m_opening = false;
+    bool m_openCancelled = false;
+    void stopOpenIfCancelled() const;
     bool m_readOnlyClone = false;
     bool m_isClone = false;
     bool m_fetchScheduled = false;

@@ -2,6 +2,7 @@
 // An image list: pictures found by 1-based index or by key, as toolbars, tree views and menus refer
 // to them.
 
+#include "CollectionErrors.h"
 #include "Variant.h"
 
 #include <QColor>
@@ -50,7 +51,5 @@ private:
     bool m_useMask = true;
 };
 
-// Error numbers of the common controls' collections.
-constexpr int errElementNotFound = 35601;
-constexpr int errKeyNotUnique = 35602;
+// Error numbers of the common controls' collections (the others in CollectionErrors.h).
 constexpr int errInvalidKey = 35603;

@@ -6,7 +6,6 @@
 #include "KeyCodes.h"
 #include "Screen.h"
 
-#include <QCollator>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -14,22 +13,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSet>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include <algorithm>
+#include <functional>
 
 namespace {
-[[noreturn]] void notFound()
-{
-    throw ComError(errElementNotFound, QStringLiteral("Element not found"));
-}
-
 // The order of the sort running on this thread.
 thread_local const NodeNameOrder *sortOrder = nullptr;
 
-// An item that sorts in the order of its node's names.
+// An item that sorts in the order of its node's names, as the store sorts the nodes.
 class TreeItem : public QTreeWidgetItem
 {
 public:
@@ -72,193 +65,17 @@ public:
             return;
         QString text = line->text();
         if (QTreeWidgetItem *item = m_tree->itemFromIndex(index); item && m_tree->commitLabel(item, text))
-            item->setText(0, text);
+            if (TreeNode *n = m_tree->nodeOf(item))
+                n->setText(text);
     }
 
 private:
     TreeView *m_tree;
 };
 
-// ---- TreeNode ----
-
-QString TreeNode::Text() const
-{
-    return m_item->text(0);
-}
-void TreeNode::setText(const QString &text)
-{
-    m_item->setText(0, text);
-}
-
-void TreeNode::setImage(const Variant &indexOrKey)
-{
-    m_image = indexOrKey;
-    refreshIcon();
-}
-
-void TreeNode::setExpandedImage(const Variant &indexOrKey)
-{
-    m_expandedImage = indexOrKey;
-    refreshIcon();
-}
-
-void TreeNode::setSelectedImage(const Variant &indexOrKey)
-{
-    m_selectedImage = indexOrKey;
-    refreshIcon();
-}
-
-void TreeNode::refreshIcon()
-{
-    ImageList *images = m_tree->imageList();
-    if (!images) {
-        m_item->setIcon(0, QIcon());
-        return;
-    }
-    const bool useExpanded = m_item->isExpanded() && !m_expandedImage.isEmpty();
-    QIcon icon = images->icon(useExpanded ? m_expandedImage : m_image);
-    if (!m_selectedImage.isEmpty())
-        icon.addPixmap(images->icon(m_selectedImage).pixmap(images->ImageWidth(), images->ImageHeight()),
-                       QIcon::Selected);
-    m_item->setIcon(0, icon);
-}
-
-bool TreeNode::Expanded() const
-{
-    return m_item->isExpanded();
-}
-void TreeNode::setExpanded(bool expanded)
-{
-    m_item->setExpanded(expanded);
-}
-bool TreeNode::Selected() const
-{
-    return m_tree->currentItem() == m_item;
-}
-
-void TreeNode::setSelected(bool selected)
-{
-    if (selected)
-        m_tree->setSelectedItem(this);
-    else if (Selected())
-        m_item->setSelected(false);
-}
-
-void TreeNode::EnsureVisible()
-{
-    for (QTreeWidgetItem *p = m_item->parent(); p; p = p->parent())
-        if (!p->isExpanded())
-            p->setExpanded(true);
-    m_tree->scrollToItem(m_item);
-}
-
-bool TreeNode::Bold() const
-{
-    return m_item->font(0).bold();
-}
-
-void TreeNode::setBold(bool bold)
-{
-    QFont f = m_item->font(0);
-    f.setBold(bold);
-    m_item->setFont(0, f);
-}
-
-NodeNameOrder::NodeNameOrder()
-    : m_collator(QLocale())
-{
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-}
-
-int NodeNameOrder::compare(const QString &a, const QString &b) const
-{
-    const int c = m_collator.compare(a, b);
-    return c != 0 ? c : QString::compare(a, b);
-}
-
-void TreeNode::setSorted(bool sorted)
-{
-    m_sorted = sorted;
-    if (!sorted)
-        return;
-    const NodeNameOrder order;
-    sortOrder = &order;
-    m_item->sortChildren(0, Qt::AscendingOrder);
-    sortOrder = nullptr;
-}
-
-int TreeNode::Index() const
-{
-    for (std::size_t i = 0; i < m_tree->m_nodes.size(); ++i)
-        if (m_tree->m_nodes[i].get() == this)
-            return int(i) + 1;
-    return 0;
-}
-
-int TreeNode::Children() const
-{
-    return m_item->childCount();
-}
-TreeNode *TreeNode::Child() const
-{
-    return m_item->childCount() ? m_tree->nodeOf(m_item->child(0)) : nullptr;
-}
-
-namespace {
-QTreeWidgetItem *siblingAt(QTreeWidgetItem *item, int offsetOrEnd, bool absolute)
-{
-    QTreeWidgetItem *parent = item->parent();
-    QTreeWidget *tree = item->treeWidget();
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    const int here = parent ? parent->indexOfChild(item) : tree->indexOfTopLevelItem(item);
-    const int target = absolute ? (offsetOrEnd < 0 ? count - 1 : 0) : here + offsetOrEnd;
-    if (target < 0 || target >= count)
-        return nullptr;
-    return parent ? parent->child(target) : tree->topLevelItem(target);
-}
-} // namespace
-
-TreeNode *TreeNode::Next() const
-{
-    return m_tree->nodeOf(siblingAt(m_item, 1, false));
-}
-TreeNode *TreeNode::Previous() const
-{
-    return m_tree->nodeOf(siblingAt(m_item, -1, false));
-}
-TreeNode *TreeNode::Parent() const
-{
-    return m_tree->nodeOf(m_item->parent());
-}
-TreeNode *TreeNode::FirstSibling() const
-{
-    return m_tree->nodeOf(siblingAt(m_item, 0, true));
-}
-TreeNode *TreeNode::LastSibling() const
-{
-    return m_tree->nodeOf(siblingAt(m_item, -1, true));
-}
-
-TreeNode *TreeNode::Root() const
-{
-    QTreeWidgetItem *i = m_item;
-    while (i->parent())
-        i = i->parent();
-    return m_tree->nodeOf(i);
-}
-
-QString TreeNode::FullPath() const
-{
-    QStringList parts;
-    for (QTreeWidgetItem *i = m_item; i; i = i->parent())
-        parts.prepend(i->text(0));
-    return parts.join(QLatin1Char('\\'));
-}
-
-// ---- TreeView ----
-
 TreeView::TreeView(QWidget *parent)
     : QTreeWidget(parent)
+    , m_own(std::make_unique<TreeNodes>())
 {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -266,30 +83,198 @@ TreeView::TreeView(QWidget *parent)
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setItemDelegate(new TreeLabelDelegate(this));
     setExpandsOnDoubleClick(false);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
-        if (TreeNode *n = nodeOf(item)) {
-            n->refreshIcon();
-            emit Expand(n);
-        }
-    });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
-        if (TreeNode *n = nodeOf(item)) {
-            n->refreshIcon();
-            emit Collapse(n);
-        }
-    });
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *item) { onItemExpanded(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem *item) { onItemExpanded(item, false); });
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { onCurrentItemChanged(current); });
+    setNodes(nullptr);
 }
 
 TreeView::~TreeView()
 {
     // The base classes remove the items after this; no handler of ours may run by then.
     blockSignals(true);
-    // Items go with the widget; drop the nodes first so that none outlives its item.
+    if (m_nodes)
+        disconnect(m_nodes, nullptr, this, nullptr);
     m_byItem.clear();
-    m_byKey.clear();
-    m_nodes.clear();
+    m_items.clear();
+    m_edited = nullptr;
+}
+
+// ---- showing the store ----
+
+TreeNodes *TreeView::nodes() const
+{
+    return m_nodes ? m_nodes.data() : m_own.get();
+}
+
+void TreeView::setNodes(TreeNodes *store)
+{
+    if (!store)
+        store = m_own.get();
+    if (m_nodes)
+        disconnect(m_nodes, nullptr, this, nullptr);
+    clearItems();
+    m_nodes = store;
+    connect(store, &TreeNodes::nodeAdded, this, &TreeView::onNodeAdded);
+    connect(store, &TreeNodes::nodeAboutToBeRemoved, this, &TreeView::onNodeAboutToBeRemoved);
+    connect(store, &TreeNodes::nodeChanged, this, &TreeView::refresh);
+    connect(store, &TreeNodes::expandedChanged, this, &TreeView::onExpandedChanged);
+    connect(store, &TreeNodes::childrenSorted, this, &TreeView::onChildrenSorted);
+    connect(store, &TreeNodes::selectionChanged, this, &TreeView::onSelectionChanged);
+    connect(store, &TreeNodes::visibleRequested, this, [this](TreeNode *n) {
+        if (QTreeWidgetItem *item = itemOf(n))
+            scrollToItem(item);
+    });
+    connect(store, &TreeNodes::aboutToBeCleared, this, &TreeView::clearItems);
+    connect(store, &TreeNodes::Expand, this, &TreeView::Expand);
+    connect(store, &TreeNodes::Collapse, this, &TreeView::Collapse);
+    // A store that goes takes its nodes along; the view goes back to its own.
+    connect(store, &QObject::destroyed, this, [this] {
+        clearItems();
+        setNodes(nullptr);
+    });
+    showAll();
+}
+
+void TreeView::showAll()
+{
+    ++m_showing;
+    std::function<void(TreeNode *)> add = [&](TreeNode *n) {
+        onNodeAdded(n);
+        for (int i = 0; i < n->Children(); ++i)
+            add(n->child(i));
+    };
+    for (TreeNode *top : nodes()->topLevel())
+        add(top);
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (it.key()->Expanded())
+            it.value()->setExpanded(true);
+    onSelectionChanged(nodes()->SelectedItem());
+    --m_showing;
+}
+
+void TreeView::clearItems()
+{
+    ++m_showing;
+    m_edited = nullptr;
+    m_byItem.clear();
+    m_items.clear();
+    clear();
+    --m_showing;
+}
+
+QTreeWidgetItem *TreeView::makeItem(TreeNode *n)
+{
+    auto *item = new TreeItem;
+    item->setText(0, n->Text());
+    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+    m_items.insert(n, item);
+    m_byItem.insert(item, n);
+    return item;
+}
+
+void TreeView::onNodeAdded(TreeNode *n)
+{
+    if (m_items.contains(n))
+        return;
+    ++m_showing;
+    QTreeWidgetItem *item = makeItem(n);
+    if (TreeNode *parent = n->Parent()) {
+        if (QTreeWidgetItem *p = itemOf(parent))
+            p->insertChild(n->row(), item);
+    } else {
+        insertTopLevelItem(n->row(), item);
+    }
+    refresh(n);
+    --m_showing;
+}
+
+void TreeView::forget(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forget(item->child(i));
+    TreeNode *n = m_byItem.take(item);
+    if (!n)
+        return;
+    if (n == m_edited)
+        m_edited = nullptr;
+    m_items.remove(n);
+}
+
+void TreeView::onNodeAboutToBeRemoved(TreeNode *n)
+{
+    QTreeWidgetItem *item = itemOf(n);
+    if (!item)
+        return;
+    ++m_showing;
+    forget(item);
+    delete item;
+    --m_showing;
+}
+
+void TreeView::onSelectionChanged(TreeNode *n)
+{
+    ++m_showing;
+    if (QTreeWidgetItem *item = itemOf(n)) {
+        setCurrentItem(item);
+        item->setSelected(true);
+    } else {
+        setCurrentItem(nullptr);
+    }
+    --m_showing;
+}
+
+void TreeView::onExpandedChanged(TreeNode *n)
+{
+    QTreeWidgetItem *item = itemOf(n);
+    if (!item)
+        return;
+    ++m_showing;
+    item->setExpanded(n->Expanded());
+    refresh(n);
+    --m_showing;
+}
+
+void TreeView::onChildrenSorted(TreeNode *parent)
+{
+    QTreeWidgetItem *item = itemOf(parent);
+    if (!item)
+        return;
+    ++m_showing;
+    // The same order and the same stable sort as the store's, from the same order of the items.
+    const NodeNameOrder order;
+    sortOrder = &order;
+    item->sortChildren(0, Qt::AscendingOrder);
+    sortOrder = nullptr;
+    --m_showing;
+}
+
+void TreeView::refresh(TreeNode *n)
+{
+    QTreeWidgetItem *item = itemOf(n);
+    if (!item)
+        return;
+    if (item->text(0) != n->Text())
+        item->setText(0, n->Text());
+    if (item->font(0).bold() != n->Bold()) {
+        QFont f = item->font(0);
+        f.setBold(n->Bold());
+        item->setFont(0, f);
+    }
+    ImageList *images = imageList();
+    if (!images) {
+        item->setIcon(0, QIcon());
+        return;
+    }
+    const bool useExpanded = n->Expanded() && !n->ExpandedImage().isEmpty();
+    QIcon icon = images->icon(useExpanded ? n->ExpandedImage() : n->Image());
+    if (!n->SelectedImage().isEmpty())
+        icon.addPixmap(images->icon(n->SelectedImage()).pixmap(images->ImageWidth(), images->ImageHeight()),
+                       QIcon::Selected);
+    item->setIcon(0, icon);
 }
 
 void TreeView::setImageList(ImageList *images)
@@ -297,8 +282,8 @@ void TreeView::setImageList(ImageList *images)
     m_images = images;
     if (images)
         setIconSize(QSize(images->ImageWidth(), images->ImageHeight()));
-    for (auto &n : m_nodes)
-        n->refreshIcon();
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        refresh(const_cast<TreeNode *>(it.key()));
 }
 
 void TreeView::setOLEDropMode(int mode)
@@ -308,94 +293,68 @@ void TreeView::setOLEDropMode(int mode)
     viewport()->setAcceptDrops(mode == vbOLEDropManual);
 }
 
+// ---- the store's nodes ----
+
 TreeNode *TreeView::Add(TreeNode *relative, int relationship, const QString &key, const QString &text,
                         const Variant &image, const Variant &selectedImage)
 {
-    if (!key.isEmpty() && m_byKey.contains(key))
-        throw ComError(errKeyNotUnique, QStringLiteral("Key is not unique in collection"));
-    auto *item = new TreeItem;
-    item->setText(0, text);
-    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
-    if (!relative) {
-        if (relationship == tvwFirst)
-            insertTopLevelItem(0, item);
-        else
-            addTopLevelItem(item);
-    } else if (relationship == tvwChild) {
-        relative->m_item->addChild(item);
-    } else {
-        QTreeWidgetItem *r = relative->m_item;
-        QTreeWidgetItem *parent = r->parent();
-        const int here = parent ? parent->indexOfChild(r) : indexOfTopLevelItem(r);
-        const int count = parent ? parent->childCount() : topLevelItemCount();
-        int at = count;
-        switch (relationship) {
-        case tvwFirst:
-            at = 0;
-            break;
-        case tvwNext:
-            at = here + 1;
-            break;
-        case tvwPrevious:
-            at = here;
-            break;
-        default:
-            at = count;
-            break;
-        }
-        if (parent)
-            parent->insertChild(at, item);
-        else
-            insertTopLevelItem(at, item);
-    }
-    auto node = std::unique_ptr<TreeNode>(new TreeNode(this, item, key));
-    TreeNode *n = node.get();
-    m_nodes.push_back(std::move(node));
-    m_byItem.insert(item, n);
-    if (!key.isEmpty())
-        m_byKey.insert(key, n);
-    n->m_image = image;
-    n->m_selectedImage = selectedImage;
-    n->refreshIcon();
-    return n;
+    return nodes()->Add(relative, relationship, key, text, image, selectedImage);
 }
 
 TreeNode *TreeView::Add(const QString &relativeKey, int relationship, const QString &key, const QString &text,
                         const Variant &image, const Variant &selectedImage)
 {
-    TreeNode *relative = nullptr;
-    if (!relativeKey.isEmpty()) {
-        relative = node(relativeKey);
-        if (!relative)
-            notFound();
-    }
-    return Add(relative, relationship, key, text, image, selectedImage);
+    return nodes()->Add(relativeKey, relationship, key, text, image, selectedImage);
+}
+
+int TreeView::Count() const
+{
+    return nodes()->Count();
 }
 
 TreeNode *TreeView::node(const QString &key) const
 {
-    return m_byKey.value(key, nullptr);
+    return nodes()->node(key);
 }
 
 TreeNode *TreeView::node(int index) const
 {
-    return index >= 1 && index <= Count() ? m_nodes[std::size_t(index - 1)].get() : nullptr;
+    return nodes()->node(index);
 }
 
 TreeNode *TreeView::Item(const QString &key) const
 {
-    TreeNode *n = node(key);
-    if (!n)
-        notFound();
-    return n;
+    return nodes()->Item(key);
 }
 
 TreeNode *TreeView::Item(int index) const
 {
-    TreeNode *n = node(index);
-    if (!n)
-        notFound();
-    return n;
+    return nodes()->Item(index);
+}
+
+void TreeView::Remove(TreeNode *n)
+{
+    nodes()->Remove(n);
+}
+
+void TreeView::Remove(const QString &key)
+{
+    nodes()->Remove(key);
+}
+
+void TreeView::ClearNodes()
+{
+    nodes()->Clear();
+}
+
+TreeNode *TreeView::SelectedItem() const
+{
+    return nodes()->SelectedItem();
+}
+
+void TreeView::setSelectedItem(TreeNode *n)
+{
+    nodes()->setSelectedItem(n);
 }
 
 TreeNode *TreeView::nodeOf(QTreeWidgetItem *item) const
@@ -403,40 +362,20 @@ TreeNode *TreeView::nodeOf(QTreeWidgetItem *item) const
     return item ? m_byItem.value(item, nullptr) : nullptr;
 }
 
-void TreeView::removeItemNodes(QTreeWidgetItem *item, QSet<const TreeNode *> &removed)
+QTreeWidgetItem *TreeView::itemOf(const TreeNode *n) const
 {
-    for (int i = 0; i < item->childCount(); ++i)
-        removeItemNodes(item->child(i), removed);
-    TreeNode *n = m_byItem.take(item);
-    if (!n)
-        return;
-    if (n == m_edited)
-        m_edited = nullptr;
-    if (!n->m_key.isEmpty())
-        m_byKey.remove(n->m_key);
-    removed.insert(n);
+    return n ? m_items.value(n, nullptr) : nullptr;
 }
 
-void TreeView::Remove(TreeNode *n)
-{
-    if (!n || n->m_tree != this)
-        return;
-    QTreeWidgetItem *item = n->m_item;
-    ++m_codeSelecting;
-    // One pass over the nodes for the whole branch: a folder of many thousand objects goes at once.
-    QSet<const TreeNode *> removed;
-    removeItemNodes(item, removed);
-    m_nodes.erase(
-        std::remove_if(m_nodes.begin(), m_nodes.end(),
-                       [&removed](const std::unique_ptr<TreeNode> &p) { return removed.contains(p.get()); }),
-        m_nodes.end());
-    delete item;
-    --m_codeSelecting;
-}
+// ---- what the user does ----
 
-void TreeView::Remove(const QString &key)
+void TreeView::onItemExpanded(QTreeWidgetItem *item, bool expanded)
 {
-    Remove(Item(key));
+    // The user's expansion, or the one the view makes to show a node it scrolls to, is the store's too.
+    if (TreeNode *n = nodeOf(item)) {
+        n->setExpanded(expanded);
+        refresh(n);
+    }
 }
 
 void TreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -445,39 +384,12 @@ void TreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     m_edited = nullptr;
 }
 
-void TreeView::ClearNodes()
-{
-    ++m_codeSelecting;
-    m_edited = nullptr;
-    m_byItem.clear();
-    m_byKey.clear();
-    clear();
-    m_nodes.clear();
-    --m_codeSelecting;
-}
-
-TreeNode *TreeView::SelectedItem() const
-{
-    return nodeOf(currentItem());
-}
-
-void TreeView::setSelectedItem(TreeNode *n)
-{
-    ++m_codeSelecting;
-    if (n) {
-        setCurrentItem(n->m_item);
-        n->m_item->setSelected(true);
-    } else {
-        setCurrentItem(nullptr);
-    }
-    --m_codeSelecting;
-}
-
 bool TreeView::TextCutOff(TreeNode *node) const
 {
-    if (!node || node->m_tree != this)
+    QTreeWidgetItem *item = itemOf(node);
+    if (!item)
         return false;
-    const QModelIndex index = indexFromItem(node->m_item);
+    const QModelIndex index = indexFromItem(item);
     const QRect shown = visualRect(index);
     if (shown.isEmpty())
         return false;
@@ -543,9 +455,14 @@ bool TreeView::commitLabel(QTreeWidgetItem *item, QString &text)
 
 void TreeView::onCurrentItemChanged(QTreeWidgetItem *current)
 {
-    if (m_codeSelecting || !current)
+    if (m_showing)
         return;
-    if (TreeNode *n = nodeOf(current))
+    // The user moved the selection (or the view did, as when it takes the focus without one).
+    TreeNode *n = nodeOf(current);
+    ++m_showing;
+    nodes()->setSelectedItem(n);
+    --m_showing;
+    if (n)
         emit NodeClick(n);
 }
 

@@ -45,7 +45,8 @@ public:
         Global::Connections().clear();
         Global::ConnectionDialects().clear();
         frmTab::unloadAll();
-        m_tree = std::make_unique<CTree>(&m_tv);
+        m_tree = std::make_unique<CTree>();
+        m_tv.setNodes(&m_tree->Nodes());
         TreeNode *root = m_tv.Add(nullptr, tvwChild, Global::RootKey, Global::RootKey, int32_t(1));
         Global::SetNodeTagAndIcon(root, Global::LevelRoot, QString(), QString(), QString(), Global::otOther);
     }
@@ -84,8 +85,8 @@ public:
             DataBases::LoadCatalogs(&c);
             from = m_connectionNode;
         }
-        for (int i = 0; from && i < from->item()->childCount(); ++i) {
-            TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
+        for (int i = 0; from && i < from->Children(); ++i) {
+            TreeNode *child = from->child(i);
             if (Global::levelOf(child) == Global::LevelObject && child->Text() == name)
                 return child;
             // A server lists the databases of other cases too: only the connection's own is looked in.

@@ -1,10 +1,13 @@
 // The filter and order dialog on a table control over a SQLite file: what an opening loads, when OK
 // becomes enabled, OK requerying once with both texts, Cancel and the close box writing nothing, a
-// filter the engine refuses, and a filter that tries to run a second statement.
+// filter the engine refuses, a filter that tries to run a second statement, and a new order the user
+// stops with the table's Refresh while it sorts.
 #include "Column.h"
 #include "Columns.h"
 #include "Conversions.h"
 #include "DialogHarness.h"
+#include "LongOperation.h"
+#include "LongWork.h"
 #include "Toolbar.h"
 #include "ToolbarWindow.h"
 #include "WordBar.h"
@@ -214,4 +217,60 @@ TEST_F(FilterDialog, TheWordBarOffersWhatSuitsTheFieldWithTheFocus)
         EXPECT_TRUE(state(menuOps) & 8);
     });
     m_dialog->Init(m_tbv);
+}
+
+namespace {
+
+// A table large enough that a new order keeps the engine busy for a moment.
+class FilterDialogOnManyRows : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        openOn(QStringLiteral("big"), QStringLiteral("id"), 1000000);
+        m_dialog = new frmFilterOrder;
+        m_forms.emplace_back(m_dialog);
+    }
+    frmFilterOrder *m_dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(FilterDialogOnManyRows, AnOrderStoppedWhileItSortsKeepsTheDialogOpenAndSaysNothing)
+{
+    ado::LongOperation::quietMilliseconds = 0;
+    ErrorDialogWatcher errors;
+    ToolbarButton *refresh = m_tbv->ToolbarControl()->button(QStringLiteral("Refresh"));
+    ASSERT_TRUE(refresh);
+    QWidget *stop = m_tbv->ToolbarControl()->widgetForAction(refresh->action());
+    bool clicked = false;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, m_dialog, [&] {
+        // Inside the wait of the new order's open.
+        if (clicked || !m_tbv->LongWorkGuard()->reentered() || m_tbv->Recordset())
+            return;
+        clicked = true;
+        QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+    });
+    whenShown(m_dialog, [&] {
+        m_dialog->txtOrder->letValue(Variant(QStringLiteral("label DESC")));
+        m_dialog->txtOrder->textBox()->setFocus();
+        QTest::keyClick(m_dialog->txtOrder->textBox(), Qt::Key_End);
+        look.start();
+        QTest::mouseClick(m_dialog->cmdOk, Qt::LeftButton);
+        waitForWork(m_tbv);
+        look.stop();
+        processEvents();
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
+        EXPECT_TRUE(m_dialog->isVisible()) << "the dialog stays with the texts";
+        EXPECT_EQ(m_dialog->txtOrder->Text(), "label DESC");
+        QTest::mouseClick(m_dialog->cmdCancel, Qt::LeftButton);
+    });
+    m_dialog->Init(m_tbv);
+    ado::LongOperation::quietMilliseconds = 50;
+    EXPECT_EQ(m_tbv->OrderBy(), "");
+    EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), "1");
 }

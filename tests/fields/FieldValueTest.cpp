@@ -92,6 +92,7 @@ TEST(FieldValue, ARefusedTextPointsAtItsFaultyCharacter)
 {
     ScopedUserLocale scope(enUS);
     const auto dotted = customFormat(QStringLiteral("dd.mm.yyyy"));
+    const auto twoPlaces = customFormat(QStringLiteral("0.00"));
     StdDataFormat general;
     const struct
     {
@@ -103,6 +104,11 @@ TEST(FieldValue, ARefusedTextPointsAtItsFaultyCharacter)
         // A letter in place of the month's second digit.
         {"12.0x.2024", varTypeDate, dotted.get(), 3},
         {"abc", vbLong, &general, 0},
+        // An exact number's text is read as every other number's: its group marks in their places.
+        {"1,2,3", vbDecimal, &general, 1},
+        {"12,34", vbDecimal, twoPlaces.get(), 2},
+        {"7x", vbDecimal, twoPlaces.get(), 1},
+        {"31.02.2020", varTypeDate, dotted.get(), 0},
     };
     for (const auto &c : cases) {
         FieldValue field;

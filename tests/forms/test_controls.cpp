@@ -230,7 +230,7 @@ TEST_F(TreeViewTest, SortedOrdersChildrenAndBoldAndImagesStick)
     EXPECT_TRUE(a->Bold());
     EXPECT_FALSE(b->Bold());
     EXPECT_EQ(b->Image(), Variant(int32_t(1)));
-    EXPECT_FALSE(b->item()->icon(0).isNull());
+    EXPECT_FALSE(tree.itemOf(b)->icon(0).isNull());
 }
 
 TEST_F(TreeViewTest, ExpandingByCodeRaisesExpandButSelectingByCodeRaisesNoNodeClick)
@@ -269,7 +269,7 @@ TEST_F(TreeViewTest, MouseDownComesBeforeTheSelectionMovesAndTheRightButtonLeave
     });
     QObject::connect(&tree, &TreeView::NodeClick,
                      [&](TreeNode *n) { log << QStringLiteral("click ") + n->Key(); });
-    const QPoint atZ2 = tree.visualItemRect(z2->item()).center();
+    const QPoint atZ2 = tree.visualItemRect(tree.itemOf(z2)).center();
     QTest::mouseClick(tree.viewport(), Qt::RightButton, Qt::NoModifier, atZ2);
     EXPECT_EQ(tree.SelectedItem(), z1);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, atZ2);
@@ -318,7 +318,7 @@ TEST_F(TreeViewTest, HitTestFindsTheNodeUnderAPointInTwips)
 {
     tree.show();
     root->setExpanded(true);
-    const QRect r = tree.visualItemRect(z2->item());
+    const QRect r = tree.visualItemRect(tree.itemOf(z2));
     const QPoint inTree = tree.viewport()->mapTo(&tree, r.center());
     const double tpp = 1440.0 / tree.logicalDpiX();
     EXPECT_EQ(tree.HitTest(inTree.x() * tpp, inTree.y() * tpp), z2);

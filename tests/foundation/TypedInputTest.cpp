@@ -22,6 +22,17 @@ double clock(int h, int n)
     return TimeSerial(h, n, 0).dateValue();
 }
 
+const QLocale hiIN(QLocale::Hindi, QLocale::India);
+
+// A text typed under a locale, read through a pattern as a kind.
+struct Typed
+{
+    QLocale locale;
+    const char *text;
+    const char *pattern;
+    int32_t kind;
+};
+
 QString errorText(const QString &text, const QString &pattern, int32_t kind)
 {
     try {
@@ -145,6 +156,88 @@ TEST(ParseByFormat, ErrorMessagesMarkThePosition)
         ScopedUserLocale scope(c.locale);
         EXPECT_EQ(errorText(c.text, c.pattern, c.kind), QString::fromUtf8(c.message))
             << c.text << " / " << c.pattern;
+    }
+}
+
+// A text that does not read as the kind is refused where it stops reading, never cut to what did read:
+// letters after a date, a day or a time that does not exist (31 February, 25:00), a sign inside a date's
+// field, group marks out of the locale's places ("1,2,3", a German "7.5" that would be 75).
+TEST(ParseByFormat, ATextThatDoesNotReadIsRefusedWhereItStops)
+{
+    const struct
+    {
+        Typed typed;
+        const char *input; // the message's last line
+    } cases[] = {
+        {{deDE, "03.02.2020x", "dd.mm.yyyy", kindNone}, "03.02.2020»x"},
+        {{enUS, "Feb 03x", "mmm dd", kindNone}, "Feb 03»x"},
+        {{enUS, "2/3/2020x", "Short Date", kindNone}, "2/3/2020»x"},
+        {{deDE, "31.02.2020", "dd.mm.yyyy", kindNone}, "»31.02.2020"},
+        {{deDE, "29.02.2021", "dd.mm.yyyy", kindNone}, "»29.02.2021"},
+        {{enUS, "2/30/2020", "Short Date", kindNone}, "2/»30/2020"},
+        {{deDE, "+3.2.2020", "d.m.yyyy", kindNone}, "»+3.2.2020"},
+        {{enUS, "25:00", "hh:nn", kindNone}, "»25:00"},
+        {{enUS, "12:61", "hh:nn", kindNone}, "12:»61"},
+        {{enUS, "12:30:99", "hh:nn:ss", kindNone}, "12:30:»99"},
+        {{enUS, "13:30 PM", "hh:nn AM/PM", kindNone}, "»13:30 PM"},
+        {{enUS, "1,2,3", "", kindNumber}, "1»,2,3"},
+        {{enUS, "12,34.5", "#,##0.00", kindNumber}, "12»,34.5"},
+        {{enUS, "1,234,56", "#,##0.00", kindNumber}, "1,234»,56"},
+        {{enUS, "7,", "0.00", kindNumber}, "7»,"},
+        {{enUS, "1.5,000", "0.00", kindNumber}, "1.5»,000"},
+        {{enUS, "1,2,3", "0.00", kindCurrency}, "1»,2,3"},
+        {{enUS, "Total 1,23", "\"Total \"0", kindNumber}, "Total 1»,23"},
+        {{deDE, "7.5", "0.00", kindNumber}, "7».5"},
+        {{deDE, "1.2", "", kindNumber}, "1».2"},
+        {{deDE, "7.5.3", "", kindCurrency}, "7».5.3"},
+        {{hiIN, "100,000", "", kindNumber}, "100»,000"},
+    };
+    for (const auto &[t, input] : cases) {
+        ScopedUserLocale scope(t.locale);
+        const QString message = errorText(t.text, t.pattern, t.kind);
+        EXPECT_TRUE(message.endsWith(QStringLiteral("\nInput: ") + QString::fromUtf8(input)))
+            << t.text << " / " << t.pattern << " in " << t.locale.name().toStdString() << ": "
+            << message.toStdString();
+    }
+}
+
+// What the format and the locale are meant to take is still taken.
+TEST(ParseByFormat, WhatTheLocaleAndTheFormatMeanIsTaken)
+{
+    const struct
+    {
+        Typed typed;
+        Variant expected;
+    } cases[] = {
+        {{enUS, "1,234,567.5", "", kindNumber}, Variant(1234567.5)},
+        {{enUS, "1,234.50", "0.00", kindNumber}, Variant(1234.5)},
+        {{enUS, "1234.5", "#,##0.00", kindNumber}, Variant(1234.5)},
+        {{enUS, "7.", "0.00", kindNumber}, Variant(7.0)},
+        {{enUS, " 7 ", "0.00", kindNumber}, Variant(7.0)},
+        {{enUS, "7-", "0.00", kindNumber}, Variant(-7.0)},
+        {{enUS, "-2.5E-3", "0.00", kindNumber}, Variant(-0.0025)},
+        {{enUS, "&H10", "0.00", kindNumber}, Variant(16.0)},
+        {{enUS, "$7", "0.00", kindNumber}, Variant(7.0)},
+        {{deDE, "1.234.567,5", "#,##0.00", kindNumber}, Variant(1234567.5)},
+        {{deDE, "7,5", "0.00", kindNumber}, Variant(7.5)},
+        {{hiIN, "1,00,000", "", kindNumber}, Variant(100000.0)},
+        {{deDE, "29.02.2020", "dd.mm.yyyy", kindNone}, Variant::date(at(2020, 2, 29))},
+        {enUS, "12/31/99 23:59:59", "mm/dd/yy hh:nn:ss", kindNone,
+         Variant::date(at(1999, 12, 31, 23, 59, 59))},
+        {{enUS, "12:00 AM", "hh:nn AM/PM", kindNone}, Variant::date(0.0)},
+        // Text after the pattern's date that the locale reads as a time is the locale's reading.
+        {{deDE, "03.02.2020 12:00", "dd.mm.yyyy", kindNone}, Variant::date(at(2020, 2, 3, 12))},
+    };
+    for (const auto &[t, expected] : cases) {
+        ScopedUserLocale scope(t.locale);
+        Variant v;
+        try {
+            v = ParseByFormat(t.text, t.pattern, t.kind, false);
+        } catch (const ComError &e) {
+            ADD_FAILURE() << t.text << " / " << t.pattern << ": " << e.description().toStdString();
+            continue;
+        }
+        EXPECT_EQ(v, expected) << t.text << " / " << t.pattern << ": " << v.debugText().toStdString();
     }
 }
 

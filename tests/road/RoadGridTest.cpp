@@ -6,6 +6,7 @@
 
 #include "FlexGrid.h"
 #include "Form.h"
+#include "Locale.h"
 #include "MDIForm1.h"
 #include "Screen.h"
 #include "TreeView.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -33,21 +33,11 @@ protected:
                               .arg(i < 50 ? QString::number(i) : QStringLiteral("98765432.25 * %1").arg(i));
         return sqliteFile(QStringLiteral("people.sqlite"), statements);
     }
-    // Opens people from the connections window in a window as large as the main window allows (how
-    // large it opens is the windows' own road).
+    // Opens people from the connections window.
     FlexGrid *openPeople(const QString &file)
     {
         start({file});
-        TreeNode *people = treeItem(QStringLiteral("people"));
-        if (!people)
-            return nullptr;
-        openTreeItem(people);
-        if (!waitForChild(QStringLiteral("people")))
-            return nullptr;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(activeChildFrame()))
-            sub->showMaximized();
-        settle(100);
-        FlexGrid *g = grid();
+        FlexGrid *g = openTable(QStringLiteral("people"));
         if (g)
             waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); });
         return g;
@@ -147,6 +137,77 @@ TEST_F(RoadGridTest, NumbersFurtherDownAreShownWholeAsThePersonScrolls)
                 << text.toStdString() << " is cut";
         }
     }
+}
+
+TEST_F(RoadGridTest, ATextThatIsNoNumberOfTheLocaleIsRefusedAtItsFaultUntilThePersonMendsIt)
+{
+    ScopedUserLocale locale(enUS);
+    const QString file = peopleFile(10);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    // The amounts are NUMERIC(14,2), edited through "0.00". A refusal keeps the person in the cell with
+    // the caret on the character that does not read; what they type instead is stored.
+    const struct
+    {
+        int row;
+        const char *typed;
+        int fault;
+        const char *mended;
+        const char *stored;
+    } cases[] = {
+        {2, "7x", 1, "7", "7"},
+        {3, "12,34", 2, "1,234", "1234"},
+        {4, "1.5,000", 3, "1,500.5", "1500.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(g, c.row, 4);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_Down);
+        activationBack();
+        EXPECT_EQ(g->Row(), c.row) << "the person stays on the record";
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->selectionStart(), c.fault);
+        EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT amount FROM people WHERE id = %1").arg(c.row)),
+                  QString::number(c.row));
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QString::fromLatin1(c.mended));
+        key(Qt::Key_Down);
+        activationBack();
+        EXPECT_EQ(g->Row(), c.row + 1);
+        EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT amount FROM people WHERE id = %1").arg(c.row)),
+                  QString::fromLatin1(c.stored));
+    }
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal input")), 0);
+}
+
+// Esc after refusals gives the typing up: it is no further attempt to leave, and asks nothing.
+TEST_F(RoadGridTest, EscAfterARefusedTextGivesItUpWithoutAQuestion)
+{
+    ScopedUserLocale locale(enUS);
+    const QString file = peopleFile(10);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    clickCell(g, 3, 4);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("12,34"));
+    key(Qt::Key_Down);
+    activationBack();
+    key(Qt::Key_Down);
+    activationBack();
+    key(Qt::Key_Escape);
+    activationBack();
+    EXPECT_EQ(boxes().seen().size(), 0);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->TextMatrix(3, 4), QStringLiteral("3.00"));
+    clickCell(g, 5, 2);
+    activationBack();
+    EXPECT_EQ(g->Row(), 5);
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT amount FROM people WHERE id = 3")),
+              QStringLiteral("3"));
 }
 
 TEST_F(RoadGridTest, ARecordAddedAtTheEndOfAScrolledGridLeavesEveryRowAboveInPlace)

@@ -479,7 +479,7 @@ TreeNode *RoadTest::connectTo(RoadServer server)
 
 void RoadTest::openTreeItem(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
+    TreeView *tv = tree();
     tv->setFocus();
     ASSERT_EQ(tv->SelectedItem(), node) << "the item to open is not the one selected";
     QTest::keyClick(tv, Qt::Key_Return);
@@ -488,15 +488,30 @@ void RoadTest::openTreeItem(TreeNode *node)
 
 void RoadTest::doubleClickTreeItem(TreeNode *node)
 {
-    TreeView *tv = node->treeView();
-    tv->scrollToItem(node->item());
-    const QRect r = tv->visualItemRect(node->item());
+    TreeView *tv = tree();
+    tv->scrollToItem(tv->itemOf(node));
+    const QRect r = tv->visualItemRect(tv->itemOf(node));
     ASSERT_TRUE(tv->viewport()->rect().contains(r.center()))
         << "the item \"" << node->Text().toStdString() << "\" cannot be seen to be clicked";
     tv->setFocus();
     QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(tv->viewport(), Qt::LeftButton, {}, r.center());
     settle(50);
+}
+
+FlexGrid *RoadTest::openTable(const QString &caption, TreeNode *below)
+{
+    TreeNode *node = treeItem(caption, below);
+    if (!node)
+        return nullptr;
+    openTreeItem(node);
+    if (!waitForChild(caption))
+        return nullptr;
+    // How large the window opens is the windows' own road.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(activeChildFrame()))
+        sub->showMaximized();
+    settle(100);
+    return grid();
 }
 
 Form *RoadTest::activeChild() const

@@ -1,4 +1,5 @@
 #pragma once
+
 // Road tests walk what a person does with the program: the program is made as `main` makes it (Program),
 // and driven only through what a person touches: menu items chosen by their captions, tree items and grid
 // cells clicked, text typed, keys pressed, and every message box, input box and file dialog answered by
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -66,7 +68,11 @@ public:
     const QList<SeenBox> &seen() const { return m_seen; }
     // Boxes that opened with no plan for them (closed by the watcher); the test fails on them.
     int unplanned() const { return m_unplanned; }
-    int pending() const { return int(m_plans.size()); }
+    // Plans still waiting for their box; a plan for every matching box is never owed one.
+    int pending() const
+    {
+        return int(std::count_if(m_plans.begin(), m_plans.end(), [](const Plan &p) { return !p.repeat; }));
+    }
     void forgetSeen() { m_seen.clear(); }
 
 private:
@@ -134,6 +140,10 @@ protected:
     void openTreeItem(TreeNode *node);
     // A double-click on the item where it is shown; fails when it cannot be seen.
     void doubleClickTreeItem(TreeNode *node);
+
+    // Opens the table of this caption from the connections window (below `below`, the whole tree when
+    // null) in a window as large as the main window allows; its grid, or null when it did not open.
+    FlexGrid *openTable(const QString &caption, TreeNode *below = nullptr);
 
     // ---- windows ----
     // The active child window of the main window, and its caption.

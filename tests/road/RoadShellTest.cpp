@@ -95,7 +95,7 @@ TEST_F(RoadShellTest, TheWindowsOfTheTableMenuOpenShowingTheirContentInsideTheMa
     EXPECT_GE(dock->width(), main().width() / 4 - 4);
     TreeNode *customers = treeItem(QStringLiteral("customers"));
     ASSERT_TRUE(customers);
-    const QRect itemText = tree()->visualItemRect(customers->item());
+    const QRect itemText = tree()->visualItemRect(tree()->itemOf(customers));
     EXPECT_LE(itemText.right(), tree()->viewport()->width()) << "the item's caption is cut";
 
     struct Case

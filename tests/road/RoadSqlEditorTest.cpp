@@ -1,21 +1,25 @@
 // The SQL editor walked as a person walks it: a long script from Table > Open Command/SQL... and a design's
 // Execute run while the windows answer, say which statement runs and offer Cancel, which leaves the file as
 // it was; the wizard's menu switches professional mode on; a script whose create words hold a comment keeps
-// it when it is opened into a design.
+// it when it is opened into a design, and so does one with LF line breaks and a comment first; a dump of one
+// long line opened into Open Command/SQL arrives and runs with every value whole.
 
 #include "RoadHarness.h"
 
 #include "Form.h"
 #include "MDIForm1.h"
 #include "MenuItem.h"
+#include "SqlTextBox.h"
 #include "StatusBar.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -70,6 +74,25 @@ protected:
             timer.start(20);
         }
     };
+    // The view v designed from the tree (Table > Design...) and this script file opened into the design
+    // window (Design > Open...); the window, or null after a failure.
+    frmSqlCommand *openIntoDesignOfV(const QByteArray &script)
+    {
+        if (!treeItem(QStringLiteral("v")))
+            return nullptr;
+        menu(QStringLiteral("Table > Design..."));
+        frmSqlCommand *editor = designWindow();
+        const QString path = m_dir->filePath(QStringLiteral("v.sql"));
+        QFile f(path);
+        if (!editor || !f.open(QIODevice::WriteOnly) || f.write(script) != script.size()) {
+            ADD_FAILURE() << "no design window of v, or the script file could not be written";
+            return nullptr;
+        }
+        f.close();
+        answerText(path, QStringLiteral("Open"));
+        menuIn(editor, QStringLiteral("Design > Open..."));
+        return editor;
+    }
     frmSqlCommand *designWindow() const
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -157,23 +180,82 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
 TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 {
     start({shop()});
-    ASSERT_TRUE(treeItem(QStringLiteral("v")));
-    menu(QStringLiteral("Table > Design..."));
-    frmSqlCommand *editor = designWindow();
+    frmSqlCommand *editor =
+        openIntoDesignOfV("CREATE /* the names only */ VIEW v AS SELECT name FROM customers\r\n");
     ASSERT_TRUE(editor);
-    const QString script = m_dir->filePath(QStringLiteral("v.sql"));
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("CREATE /* the names only */ VIEW v AS SELECT name FROM customers\r\n");
-    f.close();
-    answerText(script, QStringLiteral("Open"));
-    menuIn(editor, QStringLiteral("Design > Open..."));
     auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->toPlainText(),
               QStringLiteral("/* the names only */ VIEW v AS SELECT name FROM customers\n"));
     // Opened as it stands, nothing to discard: the button closes.
     clickButton(editor, QStringLiteral("Close"));
+}
+
+TEST_F(RoadSqlEditorTest, AScriptWithLfLineBreaksAndACommentFirstOpensIntoADesignAndRuns)
+{
+    const QString file = shop();
+    start({file});
+    frmSqlCommand *editor = openIntoDesignOfV("-- the ids only\nCREATE VIEW v AS SELECT id FROM customers\n");
+    ASSERT_TRUE(editor);
+    auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
+    ASSERT_TRUE(text);
+    // The comment ends at its line's LF: the create word after it is found and taken off.
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("-- the ids only\nVIEW v AS SELECT id FROM customers\n"));
+    clickButton(editor, QStringLiteral("Execute Alter"));
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteValue(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'"))
+            .contains(QStringLiteral("SELECT id FROM customers"));
+    }));
+    auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
+    EXPECT_FALSE(error && error->isVisible()) << (error ? error->toPlainText().toStdString() : std::string());
+    clickButton(editor, QStringLiteral("Close"));
+}
+
+TEST_F(RoadSqlEditorTest, ADumpOfOneLongLineOpenedInOpenCommandRunsWithEveryValueWhole)
+{
+    const QString file = shop();
+    // A dump's one INSERT of many rows on a single line of about 2 MB, its names long enough that the
+    // lines the text box shows end inside them.
+    QByteArray dump = "INSERT INTO customers VALUES ";
+    const QByteArray padding(60, 'x');
+    int rows = 0;
+    qint64 nameLength = 0;
+    while (dump.size() < 2'000'000) {
+        const QByteArray name = "name " + QByteArray::number(rows + 2) + padding;
+        dump += (rows ? "," : "") + QByteArray("(") + QByteArray::number(rows + 2) + ", '" + name + "')";
+        nameLength += name.size();
+        ++rows;
+    }
+    dump += ";\r\n";
+    const QString script = m_dir->filePath(QStringLiteral("dump.sql"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dump);
+    f.close();
+
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+    int longest = 0;
+    handleDialog(QStringLiteral("Command"), [&](QWidget *editor) {
+        answerText(script, QStringLiteral("Open"));
+        menuIn(qobject_cast<QMainWindow *>(editor), QStringLiteral("Command > Open..."));
+        auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
+        ASSERT_TRUE(text);
+        // The person sees the text arrive while the window answers, in lines it can lay out.
+        waitFor([&] { return !static_cast<SqlTextBox *>(text)->isLoadingText(); }, 60000);
+        for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        clickButton(editor, QStringLiteral("OK"));
+    });
+    answer(QStringLiteral("OK"), QStringLiteral("Command executed"));
+    menu(QStringLiteral("Table > Open Command/SQL..."));
+    EXPECT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Command executed")) > 0; }, 60000));
+    EXPECT_LE(longest, 4096);
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM customers")), QString::number(rows + 1));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT SUM(LENGTH(name)) FROM customers WHERE id > 1")),
+              QString::number(nameLength));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT name FROM customers WHERE id = 100")),
+              QStringLiteral("name 100") + QString(60, u'x'));
 }
 
 } // namespace

@@ -51,7 +51,8 @@ protected:
         ConnectionDialects().clear();
         frmTab::unloadAll();
         SetProfessional(true);
-        m_tree = std::make_unique<CTree>(&m_tv);
+        m_tree = std::make_unique<CTree>();
+        m_tv.setNodes(&m_tree->Nodes());
         TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
         SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
         hooks().statusText = [this](const QString &text) { m_status << text; };
@@ -115,8 +116,8 @@ protected:
     // The object node of that name, the levels above it loaded on the way.
     TreeNode *objectNode(TreeNode *from, const QString &name)
     {
-        for (int i = 0; from && i < from->item()->childCount(); ++i) {
-            TreeNode *child = from->treeView()->nodeOf(from->item()->child(i));
+        for (int i = 0; from && i < from->Children(); ++i) {
+            TreeNode *child = from->child(i);
             if (levelOf(child) == LevelObject && child->Text() == name)
                 return child;
             if (levelOf(child) < LevelObject && !searchPassesBy(child->Text())) {

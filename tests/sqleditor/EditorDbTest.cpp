@@ -183,6 +183,42 @@ TEST_F(OpenCommandTest, MariaDbThroughOdbc)
     EXPECT_TRUE(frmTab::windows().empty());
 }
 
+// A backslash in a MariaDB literal escapes the next character unless the session's sql_mode holds
+// NO_BACKSLASH_ESCAPES; a script is cut into statements, and each checked, as the session reads it.
+TEST_F(OpenCommandTest, MariaDbReadsBackslashesAsTheSessionDoes)
+{
+    const QString plain = mariadbConnectionString();
+    QString noEscapes = plain;
+    noEscapes.insert(noEscapes.size() - 1,
+                     QStringLiteral(";INITSTMT={SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'}"));
+    const struct Case
+    {
+        const char *mode;
+        QString connectionString;
+        const char *script; // into ed_bs, rows 1 and 2
+        const char *single; // one statement, row 3
+    } cases[] = {
+        {"backslash escapes", plain, R"(INSERT INTO ed_bs VALUES (1, 'C:\\');
+INSERT INTO ed_bs VALUES (2, 'it\'s; here'))",
+         R"(INSERT INTO ed_bs VALUES (3, 'D:\\'))"},
+        {"NO_BACKSLASH_ESCAPES", noEscapes, R"(INSERT INTO ed_bs VALUES (1, 'C:\');
+INSERT INTO ed_bs VALUES (2, 'it''s; here'))",
+         R"(INSERT INTO ed_bs VALUES (3, 'D:\'))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        openConnection(c.connectionString);
+        m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ed_bs"));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE ed_bs (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+        ScopedScriptedPresenter script;
+        EXPECT_EQ(openCommand({QString::fromUtf8(c.script)}), QStringList{QString()});
+        EXPECT_EQ(errorOf([&] { m_cnn->Execute(QString::fromUtf8(c.single)); }), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(name ORDER BY id SEPARATOR '|') FROM ed_bs")),
+                  QStringLiteral("C:\\|it's; here|D:\\"));
+        m_cnn->Execute(QStringLiteral("DROP TABLE ed_bs"));
+    }
+}
+
 class DesignTest : public EditorDb
 {
 protected:
@@ -458,14 +494,14 @@ TEST_F(DesignTest, AccessSavedQueryShowsItsSqlSavesAndCannotBeExecuted)
     DataBases::ExpandNode(nullptr);
     // The first saved query the tree lists.
     TreeNode *query = nullptr;
-    for (int i = 0; i < c->item()->childCount() && !query; ++i) {
-        TreeNode *folder = m_tv.nodeOf(c->item()->child(i));
+    for (int i = 0; i < c->Children() && !query; ++i) {
+        TreeNode *folder = c->child(i);
         if (folder->Text() == QLatin1String("Tables"))
             continue;
         folder->setExpanded(true);
         QCoreApplication::processEvents();
-        for (int k = 0; k < folder->item()->childCount() && !query; ++k) {
-            TreeNode *n = m_tv.nodeOf(folder->item()->child(k));
+        for (int k = 0; k < folder->Children() && !query; ++k) {
+            TreeNode *n = folder->child(k);
             const int type = CTable(n).ObjectType();
             if (type == otView || type == otProcedure)
                 query = n;

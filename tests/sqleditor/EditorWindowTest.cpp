@@ -13,6 +13,7 @@
 #include "Parameters.h"
 #include "Presenter.h"
 #include "SqlHighlighter.h"
+#include "SqlTextBox.h"
 #include "TestSupport.h"
 #include "basAdoSupport.h"
 #include "frmSqlCommand.h"
@@ -29,7 +30,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -308,6 +311,88 @@ TEST_F(EditorWindow, ALargeTextArrivesWholeAPartATurn)
     while (e->isLoadingText())
         QCoreApplication::processEvents();
     EXPECT_EQ(e->text(), other);
+}
+
+// Counts the characters the box hands over to be coloured: each time a line grows, the box colours (and
+// lays out) all of it again.
+class ColouredCharacters : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+    qsizetype seen = 0;
+
+protected:
+    void highlightBlock(const QString &text) override { seen += text.size(); }
+};
+
+TEST_F(EditorWindow, AScriptOfOneLongLineArrivesWholeAndEachLineIsReadOnce)
+{
+    // A dump's single INSERT of many rows, about 1 MB on one line.
+    QString line = QStringLiteral("INSERT INTO t (id, name) VALUES ");
+    for (int i = 0; line.size() < 1'000'000; ++i)
+        line += QStringLiteral("(%1, 'name %1'),").arg(i);
+    line += QStringLiteral("(0, 'end');");
+    QString shortLines;
+    for (int i = 0; i < 3000; ++i)
+        shortLines += QStringLiteral("SELECT %1;\r\n").arg(i);
+    const struct Case
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"the line alone", line},
+        {"the line first", line + QStringLiteral("\r\n") + shortLines},
+        {"the line among others", shortLines + line + QStringLiteral("\r\n") + shortLines},
+        {"a lone CR inside the line", shortLines + line + QStringLiteral("\r") + line},
+    };
+    for (const Case &c : cases) {
+        SqlTextBox box;
+        ColouredCharacters counter(box.document());
+        box.setText(c.text);
+        while (box.isLoadingText())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(box.text(), c.text) << c.name;
+        // Every line coloured about once: a line read again for each part of it that arrives made the
+        // work grow with the square of the line's length.
+        EXPECT_LT(counter.seen, 2 * c.text.size()) << c.name;
+        // The box lays out and paints a line whole each time: it shows the long one in short lines...
+        int longest = 0;
+        for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        EXPECT_LE(longest, 4096) << c.name;
+        // ...which are the box's own: a copy, the positions and the user's edits keep the text's lines.
+        box.selectAll();
+        box.copySelection();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.text) << c.name;
+        EXPECT_EQ(box.textPosition(box.document()->characterCount() - 1), c.text.size()) << c.name;
+        QTextCursor end(box.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("\n--"));
+        EXPECT_EQ(box.text(), c.text + QStringLiteral("\r\n--")) << c.name;
+    }
+}
+
+TEST_F(EditorWindow, AnEnginesMessageOfMegabytesIsShownWholeInTheErrorPaneInShortLines)
+{
+    // A statement of one long line echoed back in the engine's message.
+    QString message = QStringLiteral("Statement 1: INSERT INTO t VALUES (0, 'x'),...\r\nnear '");
+    for (int i = 0; message.size() < 2'000'000; ++i)
+        message += QStringLiteral("(%1, 'x'),").arg(i);
+    message += QStringLiteral("' at line 1");
+    auto *e = new frmSqlCommand;
+    QString shown;
+    int longest = 0;
+    popWith(e, QStringLiteral("INSERT INTO t VALUES (0, 'x')"), message, [&] {
+        while (e->txtError()->isLoadingText())
+            QCoreApplication::processEvents();
+        shown = e->txtError()->text();
+        for (QTextBlock b = e->txtError()->document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        e->cmdOK_Click();
+    });
+    EXPECT_EQ(shown, message);
+    // The pane lays out and draws a line whole: a line of megabytes held the window for seconds each time.
+    EXPECT_LE(longest, 4096);
 }
 
 TEST_F(EditorWindow, HighlighterKnowsKeywordsCommentsAndLiterals)

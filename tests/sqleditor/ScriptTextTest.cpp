@@ -84,6 +84,8 @@ TEST(ScriptText, HeaderWordsComeOffExactlyAndGoBackAfterTheLeadingComments)
          "/* a */ /* b */\r\nVIEW v", "/* a */ /* b */\r\nCREATE OR REPLACE VIEW v"},
         {"/* x */ CREATE VIEW v", "CREATE ", true, "/* x */ VIEW v", "/* x */ CREATE VIEW v"},
         {"-- note\r\nCREATE VIEW v", "CREATE ", true, "-- note\r\nVIEW v", "-- note\r\nCREATE VIEW v"},
+        {"-- note\nCREATE VIEW v", "CREATE ", true, "-- note\nVIEW v", "-- note\nCREATE VIEW v"},
+        {"-- note\rCREATE VIEW v", "CREATE ", true, "-- note\rVIEW v", "-- note\rCREATE VIEW v"},
         // A block comment ends only at "*/", even with "*" and "/" inside it.
         {"/* a*b / c */\r\nCREATE VIEW v", "CREATE ", true, "/* a*b / c */\r\nVIEW v",
          "/* a*b / c */\r\nCREATE VIEW v"},
@@ -257,6 +259,45 @@ TEST(ScriptRun, StatementsThatCommitByThemselvesOnMariaDb)
     EXPECT_TRUE(
         SqlRun::errorText(o, 3).endsWith(QStringLiteral("statements 1 to 2 by itself: they stayed.")));
     EXPECT_EQ(SqlRun::errorText(o, 1), QStringLiteral("Statement 3: INSERT INTO t\r\nbad"));
+}
+
+TEST(ScriptRun, AFailedStatementIsNamedByAShortFirstLineAndTheMessageStaysWhole)
+{
+    // A dump's INSERT of many rows on one line, about 10 MB.
+    QString huge = QStringLiteral("INSERT INTO t VALUES ");
+    for (int i = 0; huge.size() < 10'000'000; ++i)
+        huge += QStringLiteral("(%1, 'x'),").arg(i);
+    const QString exact(SqlRun::kLineLength, u'a');
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const struct Case
+    {
+        const char *name;
+        QString text, line;
+    } cases[] = {
+        {"CR LF", QStringLiteral("  INSERT INTO t\r\nVALUES (1)"), QStringLiteral("INSERT INTO t")},
+        {"LF", QStringLiteral("SELECT 1 \nFROM t"), QStringLiteral("SELECT 1")},
+        {"CR", QStringLiteral("SELECT 1\rFROM t"), QStringLiteral("SELECT 1")},
+        {"blank lines first", QStringLiteral("\r\n\n  ERROR: x\nLINE 1: y"), QStringLiteral("ERROR: x")},
+        {"one long line", huge, huge.left(SqlRun::kLineLength) + QStringLiteral("...")},
+        {"as long as a status line shows", exact, exact},
+        {"as long, then a line break", exact + QStringLiteral("\r\nb"), exact},
+        {"a character cut in two", exact.left(SqlRun::kLineLength - 1) + pair,
+         exact.left(SqlRun::kLineLength - 1) + QStringLiteral("...")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlRun::firstLine(c.text), c.line) << c.name;
+
+    // The error pane's head names the statement in one short line; the engine's message, which may echo
+    // the whole statement, follows in full.
+    const QString message = QStringLiteral("near '") + huge + QStringLiteral("'\r\nat line 1");
+    EXPECT_EQ(SqlRun::errorText(SqlRun::Outcome{false, 0, 1, huge, message, 0}, 1),
+              QStringLiteral("Statement 1: ") + huge.left(SqlRun::kLineLength) + QStringLiteral("...\r\n") +
+                  message);
+    SqlRun::Outcome cancelled{false, 0, 2, huge, QString(), 0};
+    cancelled.cancelled = true;
+    EXPECT_EQ(SqlRun::errorText(cancelled, 2).section(QStringLiteral("\r\n"), 0, 0),
+              QStringLiteral("Cancelled at statement 2 of 2: ") + huge.left(SqlRun::kLineLength) +
+                  QStringLiteral("..."));
 }
 
 } // namespace

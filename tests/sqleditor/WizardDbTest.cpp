@@ -143,15 +143,14 @@ TEST_F(WizardDb, AccessTablesAndSavedQueriesListTheirColumns)
               QStringLiteral("OrderID"));
     // Saved queries: those the provider can run list their columns (the others say why, in Err).
     int listed = 0;
-    for (int i = 0; i < m_conn->item()->childCount(); ++i) {
-        TreeNode *folder = m_tv.nodeOf(m_conn->item()->child(i));
+    for (int i = 0; i < m_conn->Children(); ++i) {
+        TreeNode *folder = m_conn->child(i);
         if (folder->Text() == QLatin1String("Tables"))
             continue;
         folder->setExpanded(true);
         QCoreApplication::processEvents();
-        for (int k = 0; k < folder->item()->childCount(); ++k)
-            if (!terms.columns(CNode(m_tv.nodeOf(folder->item()->child(k))).SqlName(QString(), false))
-                     .empty())
+        for (int k = 0; k < folder->Children(); ++k)
+            if (!terms.columns(CNode(folder->child(k)).SqlName(QString(), false)).empty())
                 ++listed;
     }
     EXPECT_GT(listed, 0);

@@ -5,6 +5,9 @@
 // sort as if none of it had happened: the first record of the new order current, nothing typed taken,
 // no error dialog, one requery; the close follows once the sort is done. Asked for as the filter dialog
 // asks, the request returns before the sort runs and the same hands act before it starts too.
+// The same sort stopped with the toolbar's Refresh once its progress has moved, while the new order's
+// open waits: the control comes out with the rows, the order and the record it had, and takes the next
+// order as usual. SQLite sorts 200,000 rows before the progress can be seen: its stop takes more.
 // The fixtures hold a table `big` (id, label 'row <id>') of many rows in m_cnn.
 
 #include "Conversions.h"
@@ -21,10 +24,108 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 class LongSortScenario : public TableHarnessBase
 {
 protected:
+    // The wait lets events run at once, as it does once a sort has lasted a moment.
+    struct PumpAtOnce
+    {
+        PumpAtOnce() { ado::LongOperation::quietMilliseconds = 0; }
+        ~PumpAtOnce() { ado::LongOperation::quietMilliseconds = 50; }
+    };
+
+    void runStopScenario()
+    {
+        PumpAtOnce pumpAtOnce;
+        // The progress at every turn of the wait, not only every tenth of a second.
+        struct ProgressAtOnce
+        {
+            ProgressAtOnce() { LongWork::progressMilliseconds = 1; }
+            ~ProgressAtOnce() { LongWork::progressMilliseconds = 100; }
+        } progressAtOnce;
+        m_tbv->setDisplayAll(true);
+        openTable(m_tbv, QStringLiteral("big"));
+        waitForFetch(m_tbv);
+        QTest::keyClick(m_tbv->GridControl(), Qt::Key_Down);
+        processEvents();
+        ASSERT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), QStringLiteral("2"));
+        // Every look at the clock is later than the picture's pause: each sign of life moves it.
+        double clock = 0;
+        m_tbv->setClock([&] { return clock += 1; });
+        ToolbarButton *refresh = m_tbv->ToolbarControl()->button(QStringLiteral("Refresh"));
+        ASSERT_TRUE(refresh);
+        QWidget *stop = m_tbv->ToolbarControl()->widgetForAction(refresh->action());
+        ASSERT_TRUE(stop);
+        const QString idle = CStr(refresh->Image());
+        int requeries = 0;
+        QObject counting;
+        QObject::connect(m_tbv, &tbv::BeforeRequery, &counting, [&](bool &) { ++requeries; });
+        ErrorDialogWatcher errors;
+
+        // The pictures seen while the sort waits; once the picture has moved twice, the click.
+        std::set<QString> seen;
+        bool clicked = false;
+        QTimer look;
+        look.setInterval(1);
+        QObject::connect(&look, &QTimer::timeout, &counting, [&] {
+            // Inside the wait of the new order's open: the rows before are let go until it is open.
+            if (clicked || !m_tbv->LongWorkGuard()->reentered() || m_tbv->Recordset())
+                return;
+            seen.insert(CStr(refresh->Image()));
+            if (seen.size() < 3)
+                return;
+            clicked = true;
+            QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+        });
+        std::optional<bool> completed;
+        int completionError = 0;
+        ASSERT_TRUE(m_tbv->RequestFilterAndOrder(QString(), QStringLiteral("label DESC"), [&](bool ok) {
+            completed = ok;
+            completionError = Err().Number;
+        }));
+        look.start();
+        QElapsedTimer wait;
+        wait.start();
+        while (!completed && wait.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        look.stop();
+        ASSERT_TRUE(completed.has_value()) << "the request never completed";
+        ASSERT_TRUE(clicked) << "the open ended before its progress had moved; pictures seen: "
+                             << QStringList(seen.begin(), seen.end()).join(u',').toStdString();
+        EXPECT_FALSE(*completed) << "a stopped sort is no sort";
+        EXPECT_EQ(completionError, ado::err::OperationCancelled);
+        processEvents();
+        EXPECT_EQ(requeries, 1);
+        EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
+        // The rows as they were: the order, the record and the grid's first row.
+        EXPECT_EQ(m_tbv->OrderBy(), QString());
+        EXPECT_FALSE(m_tbv->RecordSource().contains(QStringLiteral("DESC"), Qt::CaseInsensitive))
+            << m_tbv->RecordSource().toStdString();
+        EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), QStringLiteral("2"));
+        EXPECT_EQ(m_tbv->GridControl()->TextMatrix(m_tbv->GridControl()->FixedRows(), 1),
+                  QStringLiteral("1"));
+        EXPECT_FALSE(m_tbv->DataStale());
+        EXPECT_FALSE(m_tbv->LongWorkGuard()->running());
+        EXPECT_EQ(CStr(refresh->Image()), idle) << "the picture is put back";
+
+        // The engine takes the next order as usual.
+        const QString top = CStr(m_cnn->Execute(QStringLiteral("SELECT id FROM big ORDER BY label DESC"))
+                                     ->Fields()
+                                     .Item(0)
+                                     ->Value());
+        m_tbv->setClock({});
+        completed.reset();
+        ASSERT_TRUE(m_tbv->RequestFilterAndOrder(QString(), QStringLiteral("label DESC"),
+                                                 [&](bool ok) { completed = ok; }));
+        waitForWork(m_tbv);
+        ASSERT_TRUE(completed.has_value());
+        EXPECT_TRUE(*completed);
+        EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), top);
+        EXPECT_EQ(errors.count(), 0) << errors.descriptions.join(u'\n').toStdString();
+    }
+
     // How the sort is asked for.
     enum Ask { FromFilterDialog, ByHostCode };
 
@@ -33,12 +134,7 @@ protected:
     // earlier one of the same work.
     void runScenario(Ask ask, std::function<bool()> sortStatementWaits = {})
     {
-        // The wait lets events run at once, as it does once a sort has lasted a moment.
-        struct PumpAtOnce
-        {
-            PumpAtOnce() { ado::LongOperation::quietMilliseconds = 0; }
-            ~PumpAtOnce() { ado::LongOperation::quietMilliseconds = 50; }
-        } pumpAtOnce;
+        PumpAtOnce pumpAtOnce;
         m_tbv->setDisplayAll(true);
         openTable(m_tbv, QStringLiteral("big"));
         waitForFetch(m_tbv);

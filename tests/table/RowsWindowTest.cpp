@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -277,6 +278,58 @@ TEST(RowsWindowTest, TheFirstRowsPositionFollowsTheActiveRow)
         EXPECT_EQ(w.TopFor(c.position), c.top) << c.activeRow;
         EXPECT_EQ(w.ActiveRowInView(), c.inView) << c.activeRow;
     }
+}
+
+TEST(RowsWindowTest, RowsInsertedAboveTheFirstStartTheWindowThatManyRecordsEarlier)
+{
+    // A fill that meets the end of the records while scrolling puts the records before the first one
+    // above it: the scroller's value must name the record the first row shows now, or the next scroll
+    // by one row is taken for no move at all.
+    struct Case
+    {
+        const char *name;
+        std::vector<int> inserted; // rows inserted at, in turn; 0 removes the first row instead
+        int32_t top;
+        const char *keys;
+    };
+    const Case cases[] = {
+        {"one above the first", {1}, 31, "7111213"},   {"three above the first", {1, 1, 1}, 29, "77711"},
+        {"one below the first", {2}, 32, "1171213"},   {"outside the window", {5}, 32, "11121314"},
+        {"the first row removed", {0}, 32, "121314-"},
+    };
+    for (const Case &c : cases) {
+        RowsWindow w = window(4, {11, 12, 13, 14});
+        w.setTop(32);
+        for (const int row : c.inserted) {
+            if (row == 0)
+                w.RemoveRow(w.FirstRow());
+            else
+                w.InsertRow(row, Variant(int32_t(7)));
+        }
+        EXPECT_EQ(w.Top(), c.top) << c.name;
+        EXPECT_EQ(keys(w), c.keys) << c.name;
+    }
+}
+
+TEST(RowsWindowTest, TheRowEnteredIsFoundWhereverItStandsInTheWindow)
+{
+    // Unlike the row that shows the current record, the row entered is found on the last line too, and
+    // a new record's row by its mark.
+    struct Case
+    {
+        Variant key;
+        int row;
+    };
+    const RowsWindow w = window(4, {11, 12, 13, 0});
+    const Case cases[] = {{Variant(int32_t(11)), 1},
+                          {Variant(int32_t(13)), 3},
+                          {Variant(QStringLiteral("*1")), 4},
+                          {Variant(int32_t(99)), -1},
+                          {Variant(), -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(w.RowShowing(c.key), c.row) << c.row;
+    EXPECT_EQ(window(3, {11, 12, 13}).RowShowing(Variant(int32_t(13))), 3);
+    EXPECT_EQ(window(3, {11, 12}).RowShowing(Variant()), -1) << "a row without a key is no row entered";
 }
 
 TEST(RowsWindowTest, APositionKeptOverARequeryStaysReachable)

@@ -231,6 +231,17 @@ void TableHarnessBase::clickCell(tbv *t, int row, int col)
     processEvents();
 }
 
+void TableHarnessBase::clickOverCell(tbv *t, int row, int col)
+{
+    QWidget *top = t->window();
+    const QPoint at = t->GridControl()->viewport()->mapTo(top, cellCentre(t, row, col));
+    QWidget *hit = top->childAt(at);
+    if (!hit)
+        hit = t->GridControl()->viewport();
+    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(top, at));
+    processEvents();
+}
+
 QStringList TableHarnessBase::columnNames(tbv *t)
 {
     QStringList names;

@@ -140,6 +140,8 @@ protected:
     static QPoint cellCentre(tbv *t, int row, int col);
     // A user's click on a grid cell.
     static void clickCell(tbv *t, int row, int col);
+    // A click where the pointer lands on the cell: on the cell editor where it is open over it.
+    static void clickOverCell(tbv *t, int row, int col);
     // The record-status button left of the form view's fields ("push to save").
     static tbt *recordStatusButton(tbv *t);
     // A test field control on `form` joined to `field` of the table control named `table`, shown.

@@ -1,5 +1,5 @@
 // Keys and clicks while a sort of 200,000 rows waits for the engine's answer: on PostgreSQL, and through
-// ODBC on MariaDB and SQLite (SQLite's own driver's case is in TbvLongWorkTest).
+// ODBC on MariaDB and SQLite (SQLite's own driver's case is in TbvLongWorkTest); the same sort stopped.
 #include "LongSortScenario.h"
 #include "TestEngines.h"
 
@@ -44,6 +44,14 @@ TEST_P(TbvLongWorkEnginesTest, InputDuringALongSortLeavesTheControlAsTheSortMade
                     return QThreadPool::globalInstance()->activeThreadCount() > 0;
                 })
                                            : std::function<bool()>());
+}
+
+TEST_P(TbvLongWorkEnginesTest, ASortStoppedWhileItsProgressMovesLeavesTheRowsAsTheyWere)
+{
+    if (QString::fromLatin1(GetParam().name) == QLatin1String("SQLite_ODBC"))
+        m_cnn->Execute(QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 200001 UNION ALL SELECT i + 1 FROM g "
+                                      "WHERE i < 1000000) INSERT INTO big SELECT i, 'row ' || i FROM g"));
+    runStopScenario();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvLongWorkEnginesTest, ::testing::ValuesIn(engines()),

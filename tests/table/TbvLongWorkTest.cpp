@@ -13,18 +13,25 @@
 
 namespace {
 
-class TbvLongWorkTest : public ::testing::TestWithParam<bool>, public LongSortScenario
+class TbvLongSortTest : public ::testing::Test, public LongSortScenario
 {
 protected:
     void SetUp() override
     {
         setUpHarness();
-        makeDatabase(200000);
+        makeDatabase(rows());
         m_cnn = openDatabase(m_path);
         m_form = newForm();
         m_tbv = addTable(m_form);
     }
     void TearDown() override { tearDownHarness(); }
+    virtual int rows() const { return 1000000; }
+};
+
+class TbvLongWorkTest : public TbvLongSortTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    int rows() const override { return 200000; }
 };
 
 } // namespace
@@ -38,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Asks, TbvLongWorkTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "FromFilterDialog" : "ByHostCode");
                          });
+
+TEST_F(TbvLongSortTest, ASortStoppedWhileItsProgressMovesLeavesTheRowsAsTheyWere)
+{
+    runStopScenario();
+}
 
 namespace {
 

@@ -1,7 +1,8 @@
 // New records on every engine: a new record is written only once the user gave it a value and leaves it,
 // wherever its row lies; it starts empty whatever the field controls showed before. Around them, as the
 // user meets the grid: an entry that does not read, refused once per click with the real message box,
-// and rows deleted and added, after which every row shows the record it stands for.
+// and rows deleted and added, after which every row shows the record it stands for; new records saved at
+// the end of a grid that scrolls; a save the engine refuses, told once per attempt.
 #include "Column.h"
 #include "Columns.h"
 #include "Conversions.h"
@@ -295,6 +296,107 @@ TEST_P(TbvNewRecordTest, RowsShowTheirRecordsAfterDeletingAndAdding)
         EXPECT_EQ(serverCount(), ++count);
         expectRowsShowTheirRecords();
     }
+}
+
+// The new record's row clicked at the end of a grid that scrolls, a label typed, and the record saved in
+// each way a user saves it: the rows above stay in place, each showing its record, and the last one
+// added is deleted again.
+TEST_P(TbvNewRecordTest, ANewRecordClickedAtTheEndIsSavedInEachWayWithTheRowsAboveInPlace)
+{
+    ASSERT_LT(grid()->Rows() - grid()->FixedRows(), serverCount()) << "the grid must scroll";
+    const struct
+    {
+        const char *label;
+        std::function<void()> leave;
+    } saves[] = {
+        {"by Up", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+        {"by Down", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }},
+        // Past the last column to the next row's first.
+        {"by Enter",
+         [] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {"by a click above", [this] { clickOverCell(m_tbv, 3, col("label")->Index()); }},
+        // In grid view the row's marker is the record-status button: a click selects the row and saves.
+        {"by its marker", [this] { clickOverCell(m_tbv, grid()->Row(), 0); }},
+    };
+    int count = serverCount();
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.label);
+        focusTable();
+        click("New");
+        clickOverCell(m_tbv, grid()->Row(), col("label")->Index());
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd) << "the click left the new record";
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(s.label));
+        processEvents();
+        expectRowsShowTheirRecords(QString::fromLatin1(s.label));
+        s.leave();
+        processEvents();
+        EXPECT_EQ(serverCount(), ++count);
+        EXPECT_EQ(serverRow(s.label), QString::fromLatin1(s.label) + QStringLiteral("|<null>"));
+        expectRowsShowTheirRecords();
+    }
+
+    int row = grid()->FixedRows();
+    while (row < grid()->Rows() &&
+           grid()->TextMatrix(row, col("label")->Index()) != QStringLiteral("by its marker"))
+        ++row;
+    ASSERT_LT(row, grid()->Rows());
+    clickOverCell(m_tbv, row, col("label")->Index());
+    click("Delete");
+    click("Delete");
+    EXPECT_EQ(serverCount(), --count);
+    EXPECT_EQ(serverRow("by its marker"), QStringLiteral("<null>|<null>"));
+    expectRowsShowTheirRecords();
+}
+
+// A change the engine refuses as the record is saved (a label another record has, under a unique index)
+// is told once for each attempt to leave it, and the user stays on the record with the change kept.
+TEST_P(TbvNewRecordTest, ASaveTheEngineRefusesIsToldOncePerAttempt)
+{
+    run(EngineFixture::m_cnn, QStringLiteral("CREATE UNIQUE INDEX many_label ON many (label)"));
+    m_tbv->Refresh();
+    waitForFetch(m_tbv);
+    focusTable();
+    const struct
+    {
+        const char *how;
+        std::function<void()> leave;
+    } attempts[] = {
+        {"a click on another row", [this] { clickCell(5, "label"); }},
+        {"a second click there", [this] { clickCell(5, "label"); }},
+        // The row's marker selects the whole row as well.
+        {"a click on another row's marker", [this] { clickOverCell(m_tbv, 6, 0); }},
+        // The box took the activation; the desktop gives it back to the form as it closes.
+        {"a key down",
+         [this] {
+             focusTable();
+             QTest::keyClick(grid(), Qt::Key_Down);
+         }},
+    };
+    clickCell(3, "label");
+    typeInCell("label", QStringLiteral("row 1"));
+    int told = 0;
+    for (const auto &a : attempts) {
+        SCOPED_TRACE(a.how);
+        a.leave();
+        processEvents();
+        EXPECT_EQ(errors->count(), ++told) << errors->descriptions.join(u'\n').toStdString();
+        EXPECT_EQ(m_tbv->ActiveGridRow(), 3);
+        EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(QStringLiteral("row 1")));
+        told = errors->count();
+    }
+    EXPECT_EQ(serverRow("row 3"), QStringLiteral("row 3|3"));
+    // The change dropped (Undo takes back the cell the editor is on, then the record), the user goes on.
+    click("Undo");
+    click("Undo");
+    clickCell(5, "label");
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 5);
+    EXPECT_EQ(errors->count(), told);
+    errors->titles.clear();
+    errors->descriptions.clear();
+    errors->buttons.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TbvNewRecordTest, ::testing::ValuesIn(engines()),

@@ -6,6 +6,7 @@
 #include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
+#include "CatalogModelSupport.h"
 #include "Column.h"
 #include "Columns.h"
 #include "ComError.h"
@@ -57,7 +58,8 @@ protected:
         ConnectionDialects().clear();
         frmTab::unloadAll();
         SetProfessional(false);
-        m_tree = std::make_unique<CTree>(&m_tv);
+        m_tree = std::make_unique<CTree>();
+        m_tv.setNodes(&m_tree->Nodes());
         TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
         SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
         m_tv.resize(400, 600);
@@ -85,43 +87,14 @@ protected:
     // its node, and load its catalogs.
     TreeNode *openConnection(const QString &connectionString, const QString &title)
     {
-        auto cnn = std::make_shared<ado::Connection>();
-        cnn->Open(connectionString);
-        const int n = AddConnection(Connections(), cnn);
-        COConnection::Init(n);
-        QString catalogSep, schemaSep;
-        auto rs = cnn->OpenSchema(ado::adSchemaDBInfoLiterals);
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const QString name = CStr(rs->Fields().Item(0)->Value());
-            const Variant value = rs->Fields().Item(1)->Value();
-            if (name == QLatin1String("CATALOG_SEPARATOR") && value.vt() == vbString)
-                catalogSep = value.stringValue();
-            if (name == QLatin1String("SCHEMA_SEPARATOR") && value.vt() == vbString)
-                schemaSep = value.stringValue();
-        }
-        TreeNode *node = m_tv.Add(RootKey, tvwChild, connectionKey(n), title, int32_t(2));
-        int location = 0;
-        try {
-            location = CLng(cnn->Properties().Item(QStringLiteral("Catalog Location")).Value());
-        } catch (const ComError &) {
-        }
-        SafeArray props(vbVariant, 0, 6);
-        props.set(1, title);
-        props.set(2, connectionString);
-        InitConnectionNodeTag(node, catalogSep, schemaSep, location, QString(), QString(), Variant(props),
-                              Variant());
-        node->setExpandedImage(int32_t(2));
-        m_tree->SelectNode(node);
-        CConnection c(node);
-        DataBases::LoadCatalogs(&c);
-        return node;
+        return openModelConnection(*m_tree, connectionString, title);
     }
 
     QStringList childTexts(TreeNode *node) const
     {
         QStringList out;
-        for (int i = 0; node && i < node->item()->childCount(); ++i)
-            out << node->item()->child(i)->text(0);
+        for (int i = 0; node && i < node->Children(); ++i)
+            out << node->child(i)->Text();
         return out;
     }
     TreeNode *node(const QStringList &parts) const { return m_tv.node(parts.join(S)); }
@@ -602,11 +575,7 @@ TEST_F(CatalogFixture, ClosingAConnectionUnloadsOnlyItsWindows)
 
 void run(const QString &connectionString, const QStringList &statements)
 {
-    auto cnn = std::make_shared<ado::Connection>();
-    cnn->Open(connectionString);
-    for (const QString &s : statements)
-        cnn->Execute(s);
-    cnn->Close();
+    runStatements(connectionString, statements);
 }
 
 TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
@@ -1268,19 +1237,7 @@ namespace {
 // The object node of that name below a folder of that text, each level loaded as it is opened.
 CTable objectOf(TreeNode *from, const QString &name, const QString &folder)
 {
-    from->setExpanded(true);
-    for (TreeNode *n = from->Child(); n; n = n->Next()) {
-        if (levelOf(n) == LevelObject) {
-            if (n->Text() == name && (folder.isEmpty() || from->Text() == folder))
-                return CTable(n);
-            continue;
-        }
-        if (searchPassesBy(n->Text()))
-            continue;
-        if (CTable found = objectOf(n, name, folder); found.Node)
-            return found;
-    }
-    return CTable();
+    return modelObjectOf(from, name, folder);
 }
 } // namespace
 

@@ -171,7 +171,7 @@ inline TreeNode *objectNode(TreeNode *connection, const QString &owner, const QS
                             const QString &name, int objectType)
 {
     using namespace Global;
-    TreeView *tv = connection->treeView();
+    TreeNodes *tv = connection->store();
     const QString schemaKey = childKey(connection->Key(), owner);
     TreeNode *schema = tv->node(schemaKey);
     if (!schema) {

@@ -105,7 +105,12 @@ TEST(TextHelpers, NormalizeSqlBlanksComments)
         const char *sql;
         const char *expected;
     } cases[] = {
+        // A line comment ends at the line's end however the line ends; the next line is statement text.
         {"SELECT 1 -- note\r\nFROM t", "SELECT 1        \r\nFROM t"},
+        {"SELECT 1 -- note\nFROM t", "SELECT 1        \nFROM t"},
+        {"SELECT 1 -- note\rFROM t", "SELECT 1        \rFROM t"},
+        {"-- a\n-- b\nSELECT 1 --", "    \n    \nSELECT 1   "},
+        {"SELECT 1 -- note", "SELECT 1        "},
         {"a /* x\r\ny */ b", "a            b"},
         {"'--' x", "'     "}, // quotes are not looked at
         {"a /* open", "a        "},

@@ -626,7 +626,7 @@ TEST_F(MainWindowTest, QuitAsksOnlyAboutChangedConnectionsAndACancelClosesNothin
     tv()->setSelectedItem(orders);
     tv()->StartLabelEdit();
     ASSERT_EQ(tv()->EditedNode(), orders);
-    tv()->setCurrentItem(access->item());
+    tv()->setCurrentItem(tv()->itemOf(access));
     EXPECT_EQ(tv()->EditedNode(), nullptr);
     EXPECT_EQ(access->Text(), connectionTitles().at(0));
     EXPECT_EQ(GetNodeTag(access, TagParametersChanged), Variant(false));

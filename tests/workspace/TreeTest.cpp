@@ -15,6 +15,7 @@
 #include "Profile.h"
 #include "TestSupport.h"
 #include "TreeView.h"
+#include "frmTab.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,7 +36,8 @@ protected:
         Connections().clear();
         ConnectionDialects().clear();
         frmTab::unloadAll();
-        m_tree = std::make_unique<CTree>(&m_tv);
+        m_tree = std::make_unique<CTree>();
+        m_tv.setNodes(&m_tree->Nodes());
         m_root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
         SetNodeTagAndIcon(m_root, LevelRoot, QString(), QString(), QString(), otOther);
     }
@@ -448,7 +450,7 @@ TEST_F(TreeFixture, CutOffTextsShowWholeAsToolTips)
     } cases[] = {{shortName, false}, {a, true}, {b, true}};
     for (const Case &c : cases) {
         EXPECT_EQ(m_tv.TextCutOff(c.node), c.cutOff) << c.node->Text().toStdString();
-        const QRect r = m_tv.visualItemRect(c.node->item());
+        const QRect r = m_tv.visualItemRect(m_tv.itemOf(c.node));
         QHelpEvent help(QEvent::ToolTip, r.center(), m_tv.viewport()->mapToGlobal(r.center()));
         QCoreApplication::sendEvent(m_tv.viewport(), &help);
         EXPECT_EQ(QToolTip::text() == c.node->Text(), c.cutOff) << c.node->Text().toStdString();

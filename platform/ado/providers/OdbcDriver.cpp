@@ -1256,17 +1256,27 @@ void OdbcDriver::open(const OpenArguments &args)
     m_dialect.invalidStartingChars = QStringLiteral("0123456789");
     m_dialect.namesCaseSensitive = !isDbms("SQLite");
     m_dialect.defaultCatalog = databaseName();
+    m_dialect.noBackslashEscapes = false;
     if (isDbms("MySQL") || isDbms("MariaDB")) {
-        // The bytes of a text bound as UTF-8 are read in the connection's character set.
-        QString sent, read;
-        goPastAndClear("texts stay bound as wide characters when the character set cannot be read", [&] {
-            auto r = prepare(QStringLiteral("SELECT @@character_set_client, @@character_set_results"), {});
-            if (r->next()) {
-                sent = odbc::str(r->value(0));
-                read = odbc::str(r->value(1));
-            }
-        });
+        // The bytes of a text bound as UTF-8 are read in the connection's character set. Whether a
+        // backslash escapes in a literal is the session's sql_mode: the statements are split and checked
+        // here as the server will read them.
+        QString sent, read, mode;
+        goPastAndClear("texts stay bound as wide characters and backslashes are read as escapes when the "
+                       "session's settings cannot be read",
+                       [&] {
+                           auto r = prepare(QStringLiteral("SELECT @@character_set_client, "
+                                                           "@@character_set_results, @@SESSION.sql_mode"),
+                                            {});
+                           if (r->next()) {
+                               sent = odbc::str(r->value(0));
+                               read = odbc::str(r->value(1));
+                               mode = odbc::str(r->value(2));
+                           }
+                       });
         m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
+        m_dialect.noBackslashEscapes =
+            mode.split(u',').contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
     }
 }
 
@@ -1343,8 +1353,11 @@ void OdbcDriver::exec(const QString &sql)
 
 provider::SqlLexis OdbcDriver::lexis() const
 {
-    if (isDbms("MySQL") || isDbms("MariaDB"))
-        return provider::mysqlLexis();
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
+        provider::SqlLexis mysql = provider::mysqlLexis();
+        mysql.backslashEscapes = !m_dialect.noBackslashEscapes;
+        return mysql;
+    }
     if (isDbms("PostgreSQL"))
         return provider::SqlLexis{.dollarQuotes = true, .compoundBodies = true};
     return provider::SqlLexis{.backtickNames = m_dialect.quotePrefix == QLatin1String("`"),

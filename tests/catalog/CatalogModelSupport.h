@@ -1,0 +1,86 @@
+#pragma once
+// What the tests of the catalog model do as the program would: open a connection into the model's tree,
+// find an object below it by loading the levels on the way, and run statements on a connection of their
+// own. Nothing here makes a window.
+
+#include "CConnection.h"
+#include "COConnection.h"
+#include "CTable.h"
+#include "CTree.h"
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "DataBases.h"
+#include "Global.h"
+#include "Recordset.h"
+#include "TestEngines.h"
+#include "TreeNodes.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// What the main window does for a newly opened connection: register it, give it its dialect and its node,
+// and load its catalogs.
+inline TreeNode *openModelConnection(CTree &tree, const QString &connectionString, const QString &title)
+{
+    using namespace Global;
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(connectionString);
+    const int n = AddConnection(Connections(), cnn);
+    COConnection::Init(n);
+    QString catalogSep, schemaSep;
+    auto rs = cnn->OpenSchema(ado::adSchemaDBInfoLiterals);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const QString name = CStr(rs->Fields().Item(0)->Value());
+        const Variant value = rs->Fields().Item(1)->Value();
+        if (name == QLatin1String("CATALOG_SEPARATOR") && value.vt() == vbString)
+            catalogSep = value.stringValue();
+        if (name == QLatin1String("SCHEMA_SEPARATOR") && value.vt() == vbString)
+            schemaSep = value.stringValue();
+    }
+    TreeNode *node = tree.Nodes().Add(RootKey, tvwChild, connectionKey(n), title, int32_t(2));
+    int location = 0;
+    goPast("a provider that does not say where a name's catalog stands leaves the place unknown",
+           [&] { location = CLng(cnn->Properties().Item(QStringLiteral("Catalog Location")).Value()); });
+    SafeArray props(vbVariant, 0, 6);
+    props.set(1, title);
+    props.set(2, connectionString);
+    InitConnectionNodeTag(node, catalogSep, schemaSep, location, QString(), QString(), Variant(props),
+                          Variant());
+    node->setExpandedImage(int32_t(2));
+    tree.SelectNode(node);
+    CConnection c(node);
+    DataBases::LoadCatalogs(&c);
+    return node;
+}
+
+// The object of that name below `from` (in the folder of that caption, when one is given), each level on
+// the way expanded, and so loaded, as a user opens it.
+inline CTable modelObjectOf(TreeNode *from, const QString &name, const QString &folder)
+{
+    using namespace Global;
+    from->setExpanded(true);
+    for (TreeNode *n = from->Child(); n; n = n->Next()) {
+        if (levelOf(n) == LevelObject) {
+            if (n->Text() == name && (folder.isEmpty() || from->Text() == folder))
+                return CTable(n);
+            continue;
+        }
+        if (searchPassesBy(n->Text()))
+            continue;
+        if (CTable found = modelObjectOf(n, name, folder); found.Node)
+            return found;
+    }
+    return CTable();
+}
+
+// Runs the statements on a connection of their own.
+inline void runStatements(const QString &connectionString, const QStringList &statements)
+{
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(connectionString);
+    for (const QString &s : statements)
+        cnn->Execute(s);
+    cnn->Close();
+}

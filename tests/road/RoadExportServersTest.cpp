@@ -1,0 +1,103 @@
+// An export from a SQLite file to a server as a person makes it: the server reached through the
+// connection dialog, the source table opened from the connections window, Table > Export, the server's
+// database picked in the connections window, a new table's name typed, Start, the designer's OK, Commit.
+// The rows are read back on the server with a connection of the test's own.
+
+#include "RoadHarness.h"
+
+#include "Connection.h"
+#include "Conversions.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Form.h"
+#include "Recordset.h"
+#include "TestEngines.h"
+#include "frmExport.h"
+#include "txt.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+
+class RoadExportServersTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+{
+protected:
+    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
+    std::shared_ptr<ado::Connection> server() const
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(postgres() ? postgresConnectionString() : mariadbConnectionString());
+        return c;
+    }
+};
+
+TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
+{
+    {
+        auto c = server();
+        c->Execute(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
+        c->Close();
+    }
+    const QString file = sqliteFile(
+        QStringLiteral("shop.sqlite"),
+        {QStringLiteral("CREATE TABLE goods (id INTEGER PRIMARY KEY, name VARCHAR(40), price NUMERIC(10,2), "
+                        "sold DATETIME)"),
+         QStringLiteral("INSERT INTO goods VALUES (1, 'Tea ''green''', 2.50, '2024-02-29 23:59:59'), "
+                        "(2, 'Ærø €', 0.01, NULL), (3, NULL, NULL, '1999-12-31 00:00:00')")});
+    start({file});
+    TreeNode *database = connectTo(GetParam());
+    ASSERT_TRUE(database);
+    TreeNode *goods = treeItem(QStringLiteral("goods"));
+    ASSERT_TRUE(goods);
+    openTreeItem(goods);
+    ASSERT_TRUE(waitForChild(QStringLiteral("goods")));
+    menu(QStringLiteral("Table > Export..."));
+    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
+    frmExport *x = frmExport::existing();
+    expectOpensWhole(x);
+
+    // The destination: the server's database, picked in the connections window; a new table typed.
+    ASSERT_TRUE(treeItem(serverSetting(postgres() ? "SONDREL_PG_DATABASE" : "SONDREL_MARIADB_DATABASE")));
+    click(find<QLineEdit>(x->txtTbl));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("road_export_copy"));
+    key(Qt::Key_Tab);
+    clickButton(x, QStringLiteral("> Start"));
+    Form *designer = waitForChild(QStringLiteral("Export to new table road_export_copy"));
+    ASSERT_TRUE(designer) << activeCaption().toStdString();
+    clickButton(designer, QStringLiteral("OK"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    EXPECT_EQ(x->pbr1->value(), x->pbr1->maximum());
+    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+
+    auto c = server();
+    const QString sql =
+        postgres()
+            ? QStringLiteral("SELECT concat_ws('|', id, name, price, to_char(sold, 'YYYY-MM-DD HH24:MI:SS')) "
+                             "FROM road_export_copy ORDER BY id")
+            : QStringLiteral("SELECT concat_ws('|', id, name, price, date_format(sold, '%Y-%m-%d %H:%i:%s')) "
+                             "FROM road_export_copy ORDER BY id");
+    auto rs = c->Execute(sql);
+    QStringList got;
+    for (; !rs->EOF_(); rs->MoveNext())
+        got << CStr(rs->Fields().Item(0)->Value());
+    rs->Close();
+    c->Execute(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
+    c->Close();
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1|Tea 'green'|2.50|2024-02-29 23:59:59"),
+                                QStringLiteral("2|Ærø €|0.01"), QStringLiteral("3|1999-12-31 00:00:00")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoadExportServersTest,
+                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
+                         [](const ::testing::TestParamInfo<RoadServer> &info) {
+                             return info.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
+                                                                         : std::string("MariaDB");
+                         });
+
+} // namespace

@@ -1,0 +1,159 @@
+// Roads through the find dialog of a table's window on each engine: a word that is there becomes the
+// current record, a word that is not is answered "Not found" once, a criterion that cannot be read is
+// answered with its error once; each searched from inside the dialog as a person clicks its buttons.
+
+#include "RoadHarness.h"
+
+#include "Connection.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "MDIForm1.h"
+#include "TestEngines.h"
+#include "TreeView.h"
+#include "tbt.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+enum class FindEngine { SQLite, PostgreSQL, MariaDB };
+
+class RoadFindTest : public RoadTest, public ::testing::WithParamInterface<FindEngine>
+{
+protected:
+    // The table road_people, `rows` records "person 1" ... on the engine of the case, opened from the
+    // connections window; its grid once the first record shows.
+    FlexGrid *openPeople(int rows)
+    {
+        const QString create =
+            QStringLiteral("CREATE TABLE road_people (id INT PRIMARY KEY, name VARCHAR(40), age INT)");
+        TreeNode *below = nullptr;
+        if (GetParam() == FindEngine::SQLite) {
+            const QString file = sqliteFile(
+                QStringLiteral("people.sqlite"),
+                {create,
+                 QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                "SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'person ' || i, i FROM n")
+                     .arg(rows)});
+            start({file});
+        } else {
+            const bool pg = GetParam() == FindEngine::PostgreSQL;
+            auto cn = std::make_shared<ado::Connection>();
+            cn->Open(pg ? postgresConnectionString() : mariadbConnectionString());
+            cn->run(QStringLiteral("DROP TABLE IF EXISTS road_people"), {});
+            cn->run(create, {});
+            cn->run(pg ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
+                                        "generate_series(1, %1) AS i")
+                             .arg(rows)
+                       : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                        "SELECT i + 1 FROM n WHERE i < %1) SELECT i, CONCAT('person ', i), i "
+                                        "FROM n")
+                             .arg(rows),
+                    {});
+            cn->Close();
+            start();
+            below = connectTo(pg ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+            if (!below)
+                return nullptr;
+        }
+        FlexGrid *g = openTable(QStringLiteral("road_people"), below);
+        if (g && !waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); }))
+            return nullptr;
+        return g;
+    }
+    // The find dialog's search buttons, from the top: first, previous, next, last.
+    static std::vector<tbt *> searchButtons(QWidget *dialog)
+    {
+        std::vector<tbt *> out;
+        for (tbt *b : dialog->findChildren<tbt *>(QStringLiteral("cmdFind")))
+            out.push_back(b);
+        std::sort(out.begin(), out.end(), [](tbt *a, tbt *b) { return a->y() < b->y(); });
+        return out;
+    }
+    // The name the grid shows in the current record's row.
+    static QString currentName(FlexGrid *g) { return g->TextMatrix(g->Row(), 2); }
+};
+
+} // namespace
+
+TEST_P(RoadFindTest, AWordThatIsThereIsShownCurrentOneThatIsNotAndAnUnreadableCriterionAreAnsweredOnce)
+{
+    FlexGrid *g = openPeople(300);
+    ASSERT_TRUE(g);
+    // The error dialog of the library, answered as a person does: read, then OK.
+    QStringList errors;
+    const auto answerError = [&] {
+        handleDialog(QStringLiteral("fernquill Tb2"), [&](QWidget *dialog) {
+            auto *description = dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+            errors << (description ? description->toPlainText() : QString());
+            clickButton(dialog, QStringLiteral("OK"));
+        });
+    };
+    bool searched = false;
+    handleDialog(QStringLiteral("road_people"), [&](QWidget *dialog) {
+        QWidget *criterion = dialog->findChild<QWidget *>(QStringLiteral("txtFind"));
+        ASSERT_TRUE(criterion);
+        const std::vector<tbt *> buttons = searchButtons(dialog);
+        ASSERT_EQ(buttons.size(), 4u);
+        const auto search = [&](const QString &text, tbt *button) {
+            click(criterion);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(text);
+            click(button);
+        };
+
+        // A word that is there: its record becomes current, nothing is said.
+        search(QStringLiteral("name = 'person 250'"), buttons[0]);
+        EXPECT_TRUE(waitFor([&] { return currentName(g) == QStringLiteral("person 250"); }))
+            << currentName(g).toStdString();
+        settle(200);
+        EXPECT_EQ(boxesSaying(QStringLiteral("Not found")), 0);
+        EXPECT_TRUE(errors.isEmpty());
+        // The next one after it, searched forwards from the record found.
+        search(QStringLiteral("age > 250"), buttons[2]);
+        EXPECT_TRUE(waitFor([&] { return currentName(g) == QStringLiteral("person 251"); }))
+            << currentName(g).toStdString();
+
+        // A word that is not: "Not found" once, the record stays.
+        answer(QStringLiteral("OK"), QStringLiteral("Not found"));
+        search(QStringLiteral("name = 'nobody'"), buttons[0]);
+        EXPECT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Not found")) == 1; }));
+        settle(300);
+        EXPECT_EQ(boxesSaying(QStringLiteral("Not found")), 1);
+        EXPECT_EQ(currentName(g), QStringLiteral("person 251"));
+
+        // A criterion that cannot be read: its error once, no "Not found", the record stays.
+        answerError();
+        search(QStringLiteral("name = = 'x'"), buttons[0]);
+        EXPECT_TRUE(waitFor([&] { return errors.size() == 1; }));
+        settle(300);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(boxesSaying(QStringLiteral("Not found")), 1);
+        EXPECT_EQ(currentName(g), QStringLiteral("person 251"));
+        searched = true;
+        clickButton(dialog, QStringLiteral("Close"));
+    });
+    clickToolbarButton(activeChild(), QStringLiteral("Find"));
+    ASSERT_TRUE(waitFor([&] { return searched; }, 60000));
+    settle(100);
+    // The dialog is closed and the table's window shows the record found.
+    EXPECT_EQ(currentName(g), QStringLiteral("person 251"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors.front().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadFindTest,
+                         ::testing::Values(FindEngine::SQLite, FindEngine::PostgreSQL, FindEngine::MariaDB),
+                         [](const ::testing::TestParamInfo<FindEngine> &info) {
+                             switch (info.param) {
+                             case FindEngine::SQLite:
+                                 return std::string("SQLite");
+                             case FindEngine::PostgreSQL:
+                                 return std::string("PostgreSQL");
+                             default:
+                                 return std::string("MariaDB");
+                             }
+                         });

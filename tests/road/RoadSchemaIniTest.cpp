@@ -1,0 +1,95 @@
+// Schema.ini as a person edits it: the editor opened from the Table menu on a text file, its format,
+// header and decimal symbol changed by typing into its fields, OK clicked; the file holds what the window
+// showed, and the table is read again by it.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+#include "Form.h"
+#include "txt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+class RoadSchemaIniTest : public RoadTest
+{
+protected:
+    QString folderWith(const QByteArray &csv, const QByteArray &schema)
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("texts"));
+        QDir().mkpath(folder);
+        for (const auto &[name, bytes] : {std::pair{"orders.csv", csv}, std::pair{"Schema.ini", schema}}) {
+            QFile f(folder + u'/' + QLatin1String(name));
+            if (!f.open(QIODevice::WriteOnly))
+                return {};
+            f.write(bytes);
+        }
+        return folder;
+    }
+    // Types `text` into the editor's field named `name`, as a person does: a click, all of it selected,
+    // the text typed, Tab.
+    void typeInto(Form *editor, const QString &name, const QString &text)
+    {
+        auto *field = editor->findChild<txt *>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        QLineEdit *line = find<QLineEdit>(field);
+        ASSERT_TRUE(line) << name.toStdString();
+        click(line);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+        key(Qt::Key_Tab);
+    }
+    static QString entry(const QString &file, const QString &key)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("(no file)");
+        bool inSection = false;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(u'['))
+                inSection = line == QLatin1String("[orders.csv]");
+            else if (inSection && line.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+                return line.section(u'=', 1).trimmed();
+        }
+        return {};
+    }
+};
+
+TEST_F(RoadSchemaIniTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
+{
+    // Semicolons and a header row to begin with; the person makes it comma-delimited with no header row
+    // and a comma as decimal symbol.
+    const QString folder = folderWith(QByteArray("id,price\n1,\"2,5\"\n"),
+                                      QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
+    ASSERT_FALSE(folder.isEmpty());
+    start({folder + QStringLiteral("/orders.csv")});
+    ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
+    menu(QStringLiteral("Table > Schema.ini..."));
+    Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
+    ASSERT_TRUE(editor) << activeCaption().toStdString();
+    typeInto(editor, QStringLiteral("txtFormat"), QStringLiteral("Delimited(*)"));
+    typeInto(editor, QStringLiteral("txtCustomDelimiter"), QStringLiteral(","));
+    typeInto(editor, QStringLiteral("txt1_0"), QStringLiteral("data"));
+    typeInto(editor, QStringLiteral("txt1_2"), QStringLiteral(","));
+    clickButton(editor, QStringLiteral("OK"));
+    ASSERT_TRUE(waitFor([&] { return !editor->isVisible(); }, 5000)) << "the editor stayed open";
+
+    const QString file = folder + QStringLiteral("/Schema.ini");
+    EXPECT_EQ(entry(file, QStringLiteral("Format")), QStringLiteral("Delimited(,)"));
+    EXPECT_EQ(entry(file, QStringLiteral("ColNameHeader")), QStringLiteral("False"));
+    EXPECT_EQ(entry(file, QStringLiteral("DecimalSymbol")), QStringLiteral(","));
+    // The table as the file now reads it: the header line is a row of data, split at the commas.
+    Form *table = waitForChild(QStringLiteral("orders#csv"));
+    ASSERT_TRUE(table);
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("id"); }, 5000))
+        << g->TextMatrix(1, 1).toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+} // namespace
