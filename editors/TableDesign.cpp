@@ -12,21 +12,6 @@ namespace TableDesign {
 
 namespace {
 
-const QString kMyOdbc3 = QStringLiteral("~myodbc3.dll");
-const QString kAdvantage = QStringLiteral("Advantage.OLEDB.1");
-const QString kSqlServer = QStringLiteral("SQLOLEDB.1");
-const QString kOracle = QStringLiteral("OraOLEDB.Oracle.1");
-const QString kAsa = QStringLiteral("ASAProv.80");
-const QString kAsaOdbc = QStringLiteral("~DBODBC8.DLL");
-const QString kSybase = QStringLiteral("Sybase.ASEOLEDBProvider.2");
-const QString kSqlite = QStringLiteral("SQLite");
-const QString kPostgres = QStringLiteral("PostgreSQL");
-
-bool isAsa(const QString &driver)
-{
-    return driver == kAsa || driver == kAsaOdbc;
-}
-
 QString stripParens(QString name)
 {
     if (name.endsWith(QLatin1String("()")))
@@ -81,19 +66,6 @@ const std::vector<std::pair<const char *, int32_t>> &adoTypeNames()
     return names;
 }
 
-// A value inside a single-quoted SQL string: its quotes doubled.
-QString sqlString(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-QString joinDefinitions(const QStringList &parts)
-{
-    return parts.join(QStringLiteral(", \r\n"));
-}
-
 bool isWholeNumber(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
@@ -108,8 +80,8 @@ bool isWholeNumber(const Variant &v)
 
 QString designDriver(const QString &driverName, const QString &dialectName)
 {
-    if (driverName == kMyOdbc3 || dialectName.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0)
-        return kMyOdbc3;
+    if (dialectName.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("~myodbc3.dll");
     return driverName;
 }
 
@@ -148,22 +120,20 @@ QString OptionLiteral(const QString &text)
 void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, const QString &suffix,
                         const std::vector<ProviderType> &providerTypes)
 {
+    Build(driverName, quoteChar, suffix, providerTypes, ado::providerDialect(driverName));
+}
+
+void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, const QString &suffix,
+                        const std::vector<ProviderType> &providerTypes, const ado::DialectFacts &dialect)
+{
     driver = driverName;
     quote = quoteChar;
     quoteSuffix = suffix;
     types = providerTypes;
-    textType = 202;
-    dateType = 135;
-    memoType = 203;
-    if (driver == QLatin1String("~myodbc.dll") || driver == kOracle) {
-        textType = 200;
-    } else if (driver == kAdvantage || driver == kMyOdbc3) {
-        textType = 200;
-        memoType = 201;
-    } else if (isAsa(driver)) {
-        textType = 129;
-        dateType = 133;
-    }
+    facts = dialect;
+    textType = facts.textType;
+    dateType = facts.dateType;
+    memoType = facts.memoType;
     labels = {{QStringLiteral("Text"), textType}, {QStringLiteral("Memo"), memoType},
               {QStringLiteral("Boolean"), 11},    {QStringLiteral("Byte"), 17},
               {QStringLiteral("Integer"), 2},     {QStringLiteral("Long"), 3},
@@ -287,8 +257,9 @@ QString TypeCatalog::SqlTypeName(const DesignRow &row) const
     // without a known way gets no made-up type name.
     if (row.typeCode != 0 || label != QLatin1String("AutoNumber")) {
         if (auto best = bestMatchName(row.typeCode)) {
-            if (driver == kAdvantage && *best == QLatin1String("ShortInteger"))
-                return QStringLiteral("Short");
+            for (const auto &[name, spelling] : facts.typeSpellings)
+                if (*best == name)
+                    return spelling;
             return *best;
         }
     }
@@ -300,39 +271,9 @@ QString TypeCatalog::SqlTypeName(const DesignRow &row) const
         {QStringLiteral("Double"), QStringLiteral("DOUBLE PRECISION")},
     };
     QString name = fixed.count(label) ? fixed.at(label) : label;
-    static const std::map<QString, std::map<QString, QString>> byDriver = {
-        {kSqlServer, {{QStringLiteral("Text"), QStringLiteral("nvarchar")}}},
-        {kOracle,
-         {{QStringLiteral("Memo"), QStringLiteral("LONG")},
-          {QStringLiteral("Boolean"), QStringLiteral("CHAR(1)")},
-          {QStringLiteral("Byte"), QStringLiteral("NUMBER(3)")},
-          {QStringLiteral("Currency"), QStringLiteral("NUMBER(19,4)")},
-          {QStringLiteral("AutoNumber"), QStringLiteral("NUMBER(10)")}}},
-        {kAdvantage,
-         {{QStringLiteral("Text"), QStringLiteral("CHAR")},
-          {QStringLiteral("Byte"), QStringLiteral("Short")},
-          {QStringLiteral("Integer"), QStringLiteral("Short")},
-          {QStringLiteral("Single"), QStringLiteral("Double")},
-          {QStringLiteral("Currency"), QStringLiteral("CurDouble")},
-          {QStringLiteral("AutoNumber"), QStringLiteral("AUTOINC")}}},
-        {kMyOdbc3,
-         {{QStringLiteral("Memo"), QStringLiteral("LONGTEXT")},
-          {QStringLiteral("Boolean"), QStringLiteral("BOOL")},
-          {QStringLiteral("Byte"), QStringLiteral("TINYINT UNSIGNED")},
-          {QStringLiteral("Currency"), QStringLiteral("DECIMAL(19,4)")},
-          {QStringLiteral("AutoNumber"), QStringLiteral("INT AUTO_INCREMENT")},
-          {QStringLiteral("Date"), QStringLiteral("DATETIME")}}},
-        // The engines here: SQLite numbers an INTEGER PRIMARY KEY (the create statement adds the
-        // key), PostgreSQL a serial column.
-        {kSqlite, {{QStringLiteral("AutoNumber"), QStringLiteral("INTEGER")}}},
-        {kPostgres, {{QStringLiteral("AutoNumber"), QStringLiteral("SERIAL")}}},
-    };
-    const auto driverNames = byDriver.find(driver);
-    if (driverNames != byDriver.end()) {
-        const auto special = driverNames->second.find(label);
-        if (special != driverNames->second.end())
-            name = special->second;
-    }
+    for (const auto &[generic, own] : facts.typeNames)
+        if (generic == label)
+            name = own;
     if (name == QLatin1String("AutoNumber"))
         raiseError(vbErr::InvalidProcedureCall, QStringLiteral("Provider can't translate ADO type ") + label);
     return name;
@@ -352,12 +293,12 @@ QString TypeCatalog::ColumnTypeText(const DesignRow &row) const
 
 QString TypeCatalog::QuoteName(const QString &name) const
 {
-    QString inner = name;
-    if (!quoteSuffix.isEmpty())
-        inner.replace(quoteSuffix, quoteSuffix + quoteSuffix);
-    else if (!quote.isEmpty())
-        inner.replace(quote, quote + quote);
-    return quote + inner + (quoteSuffix.isEmpty() ? quote : quoteSuffix);
+    return statements().quote(name);
+}
+
+adox::AlterStatements TypeCatalog::statements() const
+{
+    return adox::AlterStatements(facts, quote, quoteSuffix);
 }
 
 QString TypeCatalog::ObjectName(const QString &prefix, const QString &table, const QString &column) const
@@ -411,13 +352,17 @@ void SizeMemory::TypeChanged(int row, int paramCount, Variant &size, Variant &sc
 
 // ---- checks ----
 
-QString DesignFault(const std::vector<DesignRow> &rows)
+QString DesignFault(const std::vector<DesignRow> &rows, int *faultRow)
 {
     std::set<QString> names;
     int primaries = 0;
+    if (faultRow)
+        *faultRow = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DesignRow &row = rows[i];
         const QString place = QStringLiteral("Row %1").arg(i + 1);
+        if (faultRow)
+            *faultRow = int(i) + 1;
         if (row.name.trimmed().isEmpty())
             return place + QStringLiteral(": the column has no name.");
         if (!names.insert(row.name.toLower()).second)
@@ -429,6 +374,8 @@ QString DesignFault(const std::vector<DesignRow> &rows)
         if (row.unique == KeyMarker::Primary)
             ++primaries;
     }
+    if (faultRow)
+        *faultRow = 0;
     if (primaries > 1)
         return QStringLiteral("Only one column can be marked Primary: a table has one primary key.");
     return QString();
@@ -436,86 +383,53 @@ QString DesignFault(const std::vector<DesignRow> &rows)
 
 // ---- statements ----
 
+namespace {
+
+QString typeTextOrEmpty(const TypeCatalog &types, const DesignRow &row, QString *refusal = nullptr)
+{
+    try {
+        return types.ColumnTypeText(row);
+    } catch (const ComError &e) {
+        if (refusal)
+            *refusal = e.description();
+        return QString();
+    }
+}
+
+} // namespace
+
 QString CreateTableStatement(const TypeCatalog &types, const QString &table,
                              const std::vector<DesignRow> &rows)
 {
-    const bool advantage = types.driver == kAdvantage;
-    QStringList definitions;
-    for (const DesignRow &row : rows) {
-        QString definition = types.QuoteName(row.name) + QLatin1Char(' ') + types.ColumnTypeText(row);
-        if (types.driver == kSqlite && row.typeCode == 0 && row.typeLabel == QLatin1String("AutoNumber")) {
-            // SQLite numbers only the INTEGER PRIMARY KEY.
-            definitions << definition + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-            continue;
-        }
-        if (!row.nullable)
-            definition += advantage ? QStringLiteral(" CONSTRAINT NOT NULL") : QStringLiteral(" NOT NULL");
-        if (row.unique == KeyMarker::Primary)
-            definition += QStringLiteral(" PRIMARY KEY");
-        else if (row.unique == KeyMarker::Unique && !advantage)
-            definition += QStringLiteral(" UNIQUE");
-        definitions << definition;
-    }
-    return QStringLiteral("CREATE TABLE ") + types.QuoteName(table) + QStringLiteral("\r\n(") +
-           joinDefinitions(definitions) + QLatin1Char(')');
+    std::vector<adox::AlterStatements::Definition> definitions;
+    for (const DesignRow &row : rows)
+        definitions.push_back({row.name, types.ColumnTypeText(row), row.nullable,
+                               row.typeCode == 0 && row.typeLabel == QLatin1String("AutoNumber"),
+                               row.unique == KeyMarker::Unique, row.unique == KeyMarker::Primary});
+    return types.statements().createTable(table, definitions);
 }
 
 QString AddIndexStatement(const TypeCatalog &types, const QString &table, const QString &indexName,
                           const QStringList &columns, bool unique, bool primary)
 {
-    QStringList quoted;
-    for (const QString &column : columns) {
-        // A column given as "name DESC" keeps its order.
-        if (column.endsWith(QLatin1String(" DESC")))
-            quoted << types.QuoteName(column.chopped(5)) + QStringLiteral(" DESC");
-        else
-            quoted << types.QuoteName(column);
-    }
-    const QString list = quoted.join(QStringLiteral(", "));
-    const QString createUnique = QStringLiteral("CREATE UNIQUE INDEX ") + types.QuoteName(indexName) +
-                                 QStringLiteral(" ON ") + types.QuoteName(table) + QStringLiteral(" (") +
-                                 list + QLatin1Char(')');
-    if (types.driver == kAdvantage)
-        return createUnique;
-    if (isAsa(types.driver)) {
-        if (primary)
-            return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) +
-                   QStringLiteral("\nADD PRIMARY KEY (") + list + QLatin1Char(')');
-        return createUnique;
-    }
-    if (!unique)
-        return QString();
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nADD ") +
-           (primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE")) + QStringLiteral(" (") +
-           list + QLatin1Char(')');
+    return types.statements().addIndex(table, indexName, columns, unique, primary);
 }
 
 QString DropColumnIndexStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
                                  const QString &indexName)
 {
-    if (oldRow.unique == KeyMarker::Primary)
-        return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nDROP PRIMARY KEY");
-    return QStringLiteral("DROP INDEX ") + types.QuoteName(indexName.isEmpty() ? oldRow.name : indexName) +
-           QStringLiteral(" ON ") + types.QuoteName(table);
+    return types.statements().dropColumnKey(table, indexName.isEmpty() ? oldRow.name : indexName,
+                                            oldRow.unique == KeyMarker::Primary);
 }
 
 QString DropIndexStatement(const TypeCatalog &types, const QString &table, const QString &index, bool primary)
 {
-    if (types.driver == kAdvantage)
-        return QStringLiteral("DROP INDEX ") + types.QuoteName(table) + QLatin1Char('.') +
-               types.QuoteName(index);
-    if (isAsa(types.driver))
-        return primary ? QStringLiteral("ALTER TABLE ") + types.QuoteName(table) +
-                             QStringLiteral("\nDROP PRIMARY KEY")
-                       : QString();
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nDROP CONSTRAINT ") +
-           types.QuoteName(index);
+    return types.statements().dropIndex(table, index, primary);
 }
 
 QString DropConstraintStatement(const TypeCatalog &types, const QString &table, const QString &constraint)
 {
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral(" DROP CONSTRAINT ") +
-           types.QuoteName(constraint);
+    return types.statements().dropConstraint(table, constraint);
 }
 
 QString AddForeignKeyStatement(const TypeCatalog &types, const QString &table, const DesignRow &row)
@@ -523,112 +437,71 @@ QString AddForeignKeyStatement(const TypeCatalog &types, const QString &table, c
     const int split = int(row.foreign.indexOf(QChar(0)));
     if (split < 0)
         raiseError(vbErr::InvalidProcedureCall, QStringLiteral("No referenced column for ") + row.name);
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nADD FOREIGN KEY (") +
-           types.QuoteName(row.name) + QStringLiteral(") REFERENCES ") +
-           types.QuoteName(row.foreign.left(split)) + QLatin1Char('(') +
-           types.QuoteName(row.foreign.mid(split + 1)) + QLatin1Char(')');
+    return types.statements().addForeignKey(table, row.name, row.foreign.left(split),
+                                            row.foreign.mid(split + 1));
 }
 
 QString DropColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow)
 {
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) +
-           (types.driver == kSybase ? QStringLiteral("\nDROP ") : QStringLiteral("\nDROP COLUMN ")) +
-           types.QuoteName(oldRow.name);
+    return types.statements().dropColumn(table, oldRow.name);
 }
 
 QString RenameColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
                               const DesignRow &newRow)
 {
-    if (types.driver == kSqlServer || types.driver == kSybase)
-        return (types.driver == kSybase ? QStringLiteral("exec sp_rename ") : QStringLiteral("sp_rename ")) +
-               sqlString(types.QuoteName(table) + QLatin1Char('.') + types.QuoteName(oldRow.name)) +
-               QLatin1Char(',') + sqlString(newRow.name);
-    if (types.driver == kOracle || types.driver == kAdvantage || types.driver == kMyOdbc3)
-        return QString();
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral(" RENAME ") +
-           types.QuoteName(oldRow.name) + QStringLiteral(" TO ") + types.QuoteName(newRow.name);
+    return types.statements().renameColumn(table, oldRow.name, newRow.name);
 }
 
 QString AlterColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &newRow)
 {
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nALTER COLUMN ") +
-           types.QuoteName(newRow.name) + QLatin1Char(' ') + types.ColumnTypeText(newRow) +
-           (newRow.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
+    return types.statements().alterColumn(table, newRow.name, types.ColumnTypeText(newRow), newRow.nullable);
+}
+
+bool TypeChanged(const DesignRow &oldRow, const DesignRow &newRow)
+{
+    return oldRow.typeLabel != newRow.typeLabel || CellChanged(oldRow.size, newRow.size) ||
+           CellChanged(oldRow.scale, newRow.scale);
 }
 
 QStringList ModifyColumnStatements(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
                                    const DesignRow &newRow)
 {
-    const QString q = types.QuoteName(table);
-    const QString column = types.QuoteName(newRow.name);
-    const bool typeChanged = oldRow.typeLabel != newRow.typeLabel || CellChanged(oldRow.size, newRow.size) ||
-                             CellChanged(oldRow.scale, newRow.scale);
-    const bool nullChanged = oldRow.nullable != newRow.nullable;
-    const QString nullText = newRow.nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
-    if (types.driver == kOracle) {
-        QString part = typeChanged ? types.ColumnTypeText(newRow) : QString();
-        if (nullChanged)
-            part += (part.isEmpty() ? QString() : QStringLiteral(" ")) + nullText;
-        return {QStringLiteral("ALTER TABLE ") + q + QStringLiteral("\nMODIFY (") + column +
-                QLatin1Char(' ') + part + QLatin1Char(')')};
-    }
-    if (isAsa(types.driver) || types.driver == kSybase) {
-        QStringList statements;
-        if (typeChanged)
-            statements << QStringLiteral("ALTER TABLE ") + q + QStringLiteral("\nMODIFY ") + column +
-                              QLatin1Char(' ') + types.ColumnTypeText(newRow);
-        if (nullChanged)
-            statements << QStringLiteral("ALTER TABLE ") + q + QStringLiteral("\nMODIFY ") + column +
-                              QLatin1Char(' ') + nullText;
-        return statements;
-    }
-    if (types.driver == kAdvantage) {
-        QString statement = QStringLiteral("ALTER TABLE ") + q + QStringLiteral("\nALTER COLUMN ") +
-                            types.QuoteName(oldRow.name) + QLatin1Char(' ') + column + QLatin1Char(' ') +
-                            types.ColumnTypeText(newRow);
-        if (nullChanged && !newRow.nullable)
-            statement += QStringLiteral(" CONSTRAINT NOT NULL");
-        else if (nullChanged)
-            statement += QStringLiteral("\nALTER COLUMN ") + column + QStringLiteral(" DROP NOT NULL");
-        return {statement};
-    }
-    if (types.driver == kMyOdbc3)
-        return {QStringLiteral("ALTER TABLE ") + q + QStringLiteral("\nCHANGE ") +
-                types.QuoteName(oldRow.name) + QLatin1Char(' ') + column + QLatin1Char(' ') +
-                types.ColumnTypeText(newRow) + QLatin1Char(' ') + nullText};
-    if (types.driver == kPostgres) {
-        // The engine's own way: a retype converts every stored value (or refuses the whole change).
-        QStringList parts;
-        if (typeChanged) {
-            const QString typeText = types.ColumnTypeText(newRow);
-            parts << QStringLiteral("ALTER COLUMN ") + column + QStringLiteral(" TYPE ") + typeText +
-                         QStringLiteral(" USING ") + column + QStringLiteral("::") + typeText;
-        }
-        if (nullChanged)
-            parts << QStringLiteral("ALTER COLUMN ") + column +
-                         (newRow.nullable ? QStringLiteral(" DROP NOT NULL")
-                                          : QStringLiteral(" SET NOT NULL"));
-        if (parts.isEmpty())
-            return {};
-        return {QStringLiteral("ALTER TABLE ") + q + QLatin1Char('\n') + parts.join(QStringLiteral(",\n"))};
-    }
-    return {};
+    const bool typeChanged = TypeChanged(oldRow, newRow);
+    // A provider's own change restates the type only where it changes; one that restates it always
+    // needs its name.
+    const QString type = typeChanged ? types.ColumnTypeText(newRow) : typeTextOrEmpty(types, newRow);
+    return types.statements().changeColumn(table, {oldRow.name, newRow.name, type, typeChanged,
+                                                   oldRow.nullable != newRow.nullable, newRow.nullable});
 }
 
 QString AddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row)
 {
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nADD ") +
-           types.QuoteName(row.name) + QLatin1Char(' ') + types.ColumnTypeText(row) +
-           (row.nullable ? QString() : QStringLiteral(" NOT NULL"));
+    return types.statements().addColumn(table, row.name, types.ColumnTypeText(row), row.nullable);
 }
 
 QString ProviderAddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row)
 {
-    if (types.driver != kAdvantage)
+    if (types.facts.addColumnRetry.isEmpty())
         return QString();
-    return QStringLiteral("ALTER TABLE ") + types.QuoteName(table) + QStringLiteral("\nADD COLUMN ") +
-           types.QuoteName(row.name) + QLatin1Char(' ') + types.ColumnTypeText(row) +
-           (row.nullable ? QString() : QStringLiteral(" CONSTRAINT NOT NULL"));
+    return types.statements().addColumnRetry(table, row.name, types.ColumnTypeText(row), row.nullable);
+}
+
+adox::NewColumn NewColumnOf(const TypeCatalog &types, const DesignRow &row)
+{
+    adox::NewColumn c;
+    c.name = row.name;
+    c.numbered = row.typeCode == 0;
+    c.type = ado::DataTypeEnum(row.typeCode);
+    const bool sized = !row.size.isNull() && !row.size.isEmpty();
+    if (sized && types.TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
+        c.precision = CLng(row.size);
+        c.numericScale = row.scale.isNull() || row.scale.isEmpty() ? 0 : CLng(row.scale);
+    } else if (sized) {
+        c.definedSize = CLng(row.size);
+    }
+    c.nullable = row.nullable;
+    c.typeText = typeTextOrEmpty(types, row, &c.typeRefusal);
+    return c;
 }
 
 // ---- the alter plan ----
@@ -682,6 +555,96 @@ std::vector<AlterStep> AlterPlan(const std::vector<DesignRow> &loaded, const std
     return plan;
 }
 
+std::vector<adox::AlterChange> AlterChanges(const TypeCatalog &types, const QString &table,
+                                            const std::vector<AlterStep> &plan)
+{
+    std::vector<adox::AlterChange> changes;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const AlterStep &step = plan[i];
+        adox::AlterChange c;
+        c.row = step.gridRow;
+        c.column = step.oldRow.name;
+        switch (step.kind) {
+        case AlterStep::DropColumn:
+            c.kind = adox::AlterChange::DropColumn;
+            break;
+        case AlterStep::RenameColumn:
+        case AlterStep::ModifyColumn: {
+            c.kind = adox::AlterChange::ChangeColumn;
+            c.newName = step.newRow.name;
+            c.nullable = step.newRow.nullable;
+            // A rename with a modification is one change of the column.
+            const bool modifies = step.kind == AlterStep::ModifyColumn ||
+                                  (i + 1 < plan.size() && plan[i + 1].kind == AlterStep::ModifyColumn &&
+                                   plan[i + 1].gridRow == step.gridRow);
+            if (step.kind == AlterStep::RenameColumn && modifies)
+                ++i;
+            if (modifies) {
+                c.typeChanged = TypeChanged(step.oldRow, step.newRow);
+                c.nullChanged = step.oldRow.nullable != step.newRow.nullable;
+                // A change of the nullability alone restates the type where the provider's statement
+                // needs it; one the provider cannot name is then left out.
+                c.typeText =
+                    c.typeChanged ? types.ColumnTypeText(step.newRow) : typeTextOrEmpty(types, step.newRow);
+            }
+            break;
+        }
+        case AlterStep::AddColumn:
+            c.kind = adox::AlterChange::AddColumn;
+            c.added = NewColumnOf(types, step.newRow);
+            c.column = step.newRow.name;
+            break;
+        case AlterStep::AddKey:
+            c.kind = adox::AlterChange::AddKey;
+            c.column = step.newRow.name;
+            c.primary = step.newRow.unique == KeyMarker::Primary;
+            c.numbered = step.newRow.typeCode == 0;
+            c.keyName = types.ObjectName(QStringLiteral("UK_"), table, step.newRow.name);
+            break;
+        case AlterStep::DropKeys:
+            c.kind = adox::AlterChange::DropKeys;
+            c.primary = step.oldRow.unique == KeyMarker::Primary;
+            break;
+        case AlterStep::DropForeignKey:
+            c.kind = adox::AlterChange::DropForeignKey;
+            break;
+        case AlterStep::AddForeignKey: {
+            c.kind = adox::AlterChange::AddForeignKey;
+            c.column = step.newRow.name;
+            const int split = int(step.newRow.foreign.indexOf(QChar(0)));
+            if (split < 0)
+                raiseError(vbErr::InvalidProcedureCall,
+                           QStringLiteral("No referenced column for ") + c.column);
+            c.refTable = step.newRow.foreign.left(split);
+            c.refColumn = step.newRow.foreign.mid(split + 1);
+            c.keyName = types.ObjectName(QStringLiteral("FK_"), table, c.column);
+            break;
+        }
+        }
+        changes.push_back(c);
+    }
+    return changes;
+}
+
+adox::AlterChange CreateChange(const TypeCatalog &types, const QString &name,
+                               const std::vector<DesignRow> &rows)
+{
+    adox::AlterChange c;
+    c.kind = adox::AlterChange::CreateTable;
+    c.column = name;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        adox::NewColumn column = NewColumnOf(types, rows[i]);
+        if (rows[i].unique != KeyMarker::None) {
+            const bool primary = rows[i].unique == KeyMarker::Primary;
+            column.key = primary ? adox::NewColumn::Key::Primary : adox::NewColumn::Key::Unique;
+            column.indexName =
+                types.ObjectName(primary ? QStringLiteral("PK_") : QStringLiteral("UK_"), name, rows[i].name);
+        }
+        c.columns.push_back(column);
+    }
+    return c;
+}
+
 // ---- structure reading ----
 
 std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector<ColumnRow> &columns,
@@ -695,7 +658,7 @@ std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector
         const bool numbered = c.autoNumbered || (flagsTellNumbering && (c.flags & 28) == 16);
         row.typeCode = numbered ? 0 : c.dataType;
         row.typeLabel = types.labelOf(row.typeCode);
-        if (types.driver == QLatin1String("Microsoft.Jet.OLEDB.4.0") && row.typeCode == 130) {
+        if (types.facts.memoByLength && row.typeCode == 130) {
             const bool text = !c.maxLength.isNull() && CLng(c.maxLength) != 0;
             row.typeLabel = text ? QStringLiteral("Text") : QStringLiteral("Memo");
             row.typeCode = text ? types.textType : types.memoType;

@@ -8,6 +8,9 @@
 // Names in statements are quoted with the provider's quote characters, a closing quote inside a name
 // doubled, so no name can end the quoted identifier early.
 
+#include "AlterChange.h"
+#include "AlterStatements.h"
+#include "DialectFacts.h"
 #include "Variant.h"
 
 #include <QString>
@@ -58,11 +61,15 @@ struct ProviderType
 class TypeCatalog
 {
 public:
-    // Builds the list for `driver` (a designDriver name) from the provider's types, in their order.
+    // Builds the list for `driver` (a designDriver name) from the provider's types, in their order; the
+    // dialect is the table's for that name.
     void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,
                const std::vector<ProviderType> &types);
+    void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,
+               const std::vector<ProviderType> &types, const ado::DialectFacts &facts);
 
     QString driver;
+    ado::DialectFacts facts; // the provider's dialect (ado::providerDialect)
     QString quote;
     QString quoteSuffix;
     int32_t textType = 202;
@@ -89,6 +96,8 @@ public:
     QString labelOf(int32_t code) const;
 
     QString QuoteName(const QString &name) const;
+    // The provider's statements, with its quote characters.
+    adox::AlterStatements statements() const;
     // The longest name the engine takes, in bytes of UTF-8 (0: no limit).
     int maxNameLength = 0;
     // The name of an object the designer makes for a column ("UK_", "PK_", "FK_" and the table and
@@ -117,8 +126,9 @@ private:
 
 // ---- checks before anything is sent ----
 // The first fault of a design that no statement should see: an empty or repeated column name, a size or
-// scale that is not a whole number, two Primary rows. Empty when the design can go.
-QString DesignFault(const std::vector<DesignRow> &rows);
+// scale that is not a whole number, two Primary rows. Empty when the design can go. `row` gets the row
+// (from 1) the fault is of, 0 for a fault of the whole design.
+QString DesignFault(const std::vector<DesignRow> &rows, int *row = nullptr);
 
 // ---- statements ----
 // CREATE TABLE with a definition per row: quoted name, type text, " NOT NULL", " PRIMARY KEY" or
@@ -143,6 +153,8 @@ QString DropColumnStatement(const TypeCatalog &types, const QString &table, cons
 QString RenameColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
                               const DesignRow &newRow);
 QString AlterColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &newRow);
+// The type label, size or scale differ.
+bool TypeChanged(const DesignRow &oldRow, const DesignRow &newRow);
 // The provider's own modification after the standard statement failed; one or two statements, none
 // where the user is to correct the standard one.
 QStringList ModifyColumnStatements(const TypeCatalog &types, const QString &table, const DesignRow &oldRow,
@@ -151,6 +163,10 @@ QString AddColumnStatement(const TypeCatalog &types, const QString &table, const
 // The provider's own way of adding a column after the standard statement failed; empty where the user is
 // to correct the standard one.
 QString ProviderAddColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &row);
+
+// A design row as the catalog makes it: type, size or precision and scale, nullability, numbering, and the
+// type as statements write it (or why there is none).
+adox::NewColumn NewColumnOf(const TypeCatalog &types, const DesignRow &row);
 
 // ---- the alter plan ----
 // Element k of two rows differs: exactly one Null, or unequal values.
@@ -179,6 +195,14 @@ struct AlterStep
 // cleared one drops that foreign key alone. A new row marked Unique gets a unique index, one marked
 // Primary the primary key.
 std::vector<AlterStep> AlterPlan(const std::vector<DesignRow> &loaded, const std::vector<DesignRow> &rows);
+// The plan as the catalog's changes of `table`: a rename and a modification of one row are one change, a
+// key gets the name "UK_" table "_" column (fitted to the engine). Raises where a changed type has no
+// name in the provider's statements.
+std::vector<adox::AlterChange> AlterChanges(const TypeCatalog &types, const QString &table,
+                                            const std::vector<AlterStep> &plan);
+// A new table `name` of `rows`, each marked row with its "PK_" or "UK_" index.
+adox::AlterChange CreateChange(const TypeCatalog &types, const QString &name,
+                               const std::vector<DesignRow> &rows);
 
 // ---- structure reading from schema rowsets ----
 struct ColumnRow

@@ -5,18 +5,17 @@
 
 #include "TableDesign.h"
 
-#include <functional>
+#include "ComError.h"
+
 #include <memory>
+#include <optional>
 
 namespace ado {
 class Connection;
 }
 namespace adox {
 class Catalog;
-class Column;
-class Index;
-class Table;
-} // namespace adox
+}
 
 namespace TableDesign {
 
@@ -24,42 +23,46 @@ namespace TableDesign {
 // a provider without either keeps the generic and ADO labels and writes names unquoted.
 TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver);
 
-// A new catalog column for a design row: a numbered column is an integer with "Autoincrement", a type of
-// two parameters gets precision and scale, one of one parameter its size.
-std::shared_ptr<adox::Column> MakeColumn(const std::shared_ptr<adox::Catalog> &catalog,
-                                         const TypeCatalog &types, const DesignRow &row);
-
-// Creates `name` with a column per row and a "PK_" or "UK_" index per marked row. A design fault
-// (DesignFault) or a type the provider cannot translate is refused before anything is sent. Where the
-// catalog cannot create tables, the CREATE TABLE statement goes to `runDdl` (run as it stands when none
-// is given). `schema`: where the engine has schemas, the one the table goes to (empty: the connection's
-// default).
+// Creates `name` with a column per row and a "PK_" or "UK_" index per marked row, through the alter
+// executor (adox::AlterExecutor) on the catalog's connection, on this thread. A design fault (DesignFault)
+// or a type the provider cannot translate is refused before anything is sent; the provider's refusal is
+// raised. `schema`: where the engine has schemas, the one the table goes to (empty: the connection's
+// default). `step` follows the item being made, for the title of a failure: "- Column " and the column's
+// name, "- Index " and the index's, "- Table " and the table's; empty once the table is made.
 void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCatalog &types,
-                     const QString &name, const std::vector<DesignRow> &rows,
-                     const std::function<void(const QString &)> &runDdl = {}, const QString &schema = {});
-
-// The providers whose catalogs make no tables: their tables are made by statement at once.
-bool CatalogSkipped(const QString &driver);
-
-// Adds a unique or primary index to a stored table through the catalog, by statement where the catalog
-// cannot (3251) or does not know the table (3265); a non-unique index has no statement and its refusal
-// stands. `attempt` runs the catalog's step (a savepoint around it); none runs it as it is.
-void AppendIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types,
-                 const std::shared_ptr<adox::Index> &index,
-                 const std::function<void(const QString &)> &runDdl,
-                 const std::function<void(const std::function<void()> &)> &attempt = {});
-// The unique (or primary) index of one column, named "UK_" table "_" column, fitted to the engine.
-void AddUniqueIndex(const std::shared_ptr<adox::Table> &tbl, const TypeCatalog &types, const QString &column,
-                    bool primary, const std::function<void(const QString &)> &runDdl,
-                    const std::function<void(const std::function<void()> &)> &attempt = {});
+                     const QString &name, const std::vector<DesignRow> &rows, const QString &schema = {},
+                     QString *step = nullptr);
 
 // The Foreign column's choices: every single-column index of the catalog and schema (either may be
-// empty), as ReferenceList gives them.
+// empty), as ReferenceList gives them; from the dialect's statement `term` where it has one.
 std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
-                                                           const QString &schema);
+                                                           const QString &schema, const QString &term = {});
 
+// The dialect's own statements that list a table's columns, indexes and foreign keys under the schema
+// rowsets' column names; an empty one leaves its part to the schema rowset.
+struct StructureTerms
+{
+    QString columns;
+    QString indexes;
+    QString foreignKeys;
+};
+// A table's design rows as far as they could be read.
+struct StructureRead
+{
+    std::vector<DesignRow> rows;
+    // Every column was read: the rows describe the table and can be compared with a changed design.
+    bool complete = true;
+    // The first failure met; the rows read before it, or without the part that failed, are kept.
+    std::optional<ComError> failure;
+};
 // The design rows of a table: its columns in their order, the markers of its single-column unique
-// indexes and primary key, and its single-column foreign keys. `catalog` and `schema` may be empty.
+// indexes and primary key, and its single-column foreign keys. `catalog` and `schema` may be empty. A
+// failure ends only its own part: a row that fails ends the columns after it (the rows the rowset counted
+// beyond it stay empty), indexes or keys that cannot be read leave the columns without markers or
+// references.
+StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types, const QString &catalog,
+                                 const QString &schema, const QString &table, const StructureTerms &terms);
+// The same, raising the first failure.
 std::vector<DesignRow> ReadSchemaStructure(ado::Connection &cnn, const TypeCatalog &types,
                                            const QString &catalog, const QString &schema,
                                            const QString &table);

@@ -1,5 +1,6 @@
 #include "frmStruct.h"
 
+#include "AlterRun.h"
 #include "CConnection.h"
 #include "CNode.h"
 #include "CScribbleBlock.h"
@@ -55,38 +56,6 @@ std::shared_ptr<StdDataFormat> optionFormat(const QString &text)
     format->setType(StdDataFormat::fmtCustom);
     format->setFormat(text);
     return format;
-}
-
-// A step of the alter that runs inside a transaction gets a savepoint of its own: a refused statement
-// then undoes only itself (PostgreSQL would otherwise refuse everything after it), and the next way of
-// making the change can be tried.
-template<typename F> void attempt(ado::Connection &cnn, F &&f)
-{
-    ado::Driver &d = cnn.openDriver();
-    if (!d.inTransaction() || !d.supports(ado::FeatureSavepoints)) {
-        f();
-        return;
-    }
-    const QString name = QStringLiteral("designer_step");
-    d.savepoint(name);
-    try {
-        f();
-    } catch (...) {
-        // The step's own failure is what the caller hears of; the savepoint goes with it.
-        goPastAndClear(
-            "the step's own failure is what the user is shown; the transaction it lies in ends the savepoint",
-            [&] { d.rollbackToSavepoint(name); });
-        goPastAndClear("a savepoint that cannot be released goes when its transaction ends",
-                       [&] { d.releaseSavepoint(name); });
-        throw;
-    }
-    d.releaseSavepoint(name);
-}
-
-ComError withPrefix(const ComError &e, const QString &prefix)
-{
-    return ComError(e.number(), prefix + QStringLiteral("\n\n") + e.description(), e.source(), e.helpFile(),
-                    e.helpContext());
 }
 
 QPointer<frmStruct> &sharedPtr()
@@ -149,6 +118,10 @@ frmStruct::frmStruct(QWidget *parent)
     m_cmdAlterTable->setEnabled(false);
     m_cmdCreateTable = button(strip, "cmdCreateTable", QStringLiteral("Create Table"),
                               QStringLiteral("Create a new table using this structure"));
+    m_cmdCancel = button(strip, "cmdCancel", QStringLiteral("Cancel"),
+                         QStringLiteral("Stop creating or altering the table"));
+    m_cmdCancel->setVisible(false);
+    row->addWidget(m_cmdCancel);
     row->addWidget(m_cmdAlterTable);
     row->addWidget(m_cmdCreateTable);
     layout->addWidget(strip);
@@ -161,6 +134,7 @@ frmStruct::frmStruct(QWidget *parent)
     connect(m_cmdDown, &QPushButton::clicked, this, [this] { cmdUpDown_Click(2); });
     connect(m_cmdCreateTable, &QPushButton::clicked, this, &frmStruct::cmdCreateTable_Click);
     connect(m_cmdAlterTable, &QPushButton::clicked, this, &frmStruct::cmdAlterTable_Click);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmStruct::cmdCancel_Click);
     connect(m_grd, &grd::Change, this, &frmStruct::grd1_Change);
     connect(m_grd, &grd::BeforeCellEditorEnter, this, &frmStruct::grd1_BeforeCellEditorEnter);
     connect(m_grd, &grd::AfterAddNew, this, &frmStruct::grd1_AfterAddNew);
@@ -191,8 +165,9 @@ frmStruct *frmStruct::create()
 frmStruct *frmStruct::sharedInstance()
 {
     QPointer<frmStruct> &instance = sharedPtr();
-    // A window on its way out (its deletion waits for the event loop) cannot be shown again.
-    if (!instance || instance->isUnloading())
+    // A window on its way out (its deletion waits for the event loop) cannot be shown again, nor one that
+    // is making its table.
+    if (!instance || instance->isUnloading() || instance->busy())
         instance = create();
     return instance;
 }
@@ -232,7 +207,12 @@ void frmStruct::setColumnSettings()
 
 void frmStruct::Form_Unload(int &cancel)
 {
-    Q_UNUSED(cancel);
+    // A window closed while its change is made waits for it: it closes once the change has ended.
+    if (m_work) {
+        m_closeAfterWork = true;
+        cancel = 1;
+        return;
+    }
     if (mrecSource) {
         mrecSource.reset();
         emit CancelExportDefineDest();
@@ -267,6 +247,9 @@ void frmStruct::BuildTypeList()
 bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     std::shared_ptr<ado::Recordset> rec)
 {
+    // A design being made stays as it is until its work has ended.
+    if (m_work)
+        return false;
     Load();
     mfAppend = false;
     m_readOnly = false;
@@ -329,7 +312,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
             if (scratch)
                 ReadRecordsetStructure(*scratch);
         } else {
-            if (mcnn->Provider() == QLatin1String("MSDAORA.1")) {
+            if (!m_types.facts.designsTables) {
                 QString name;
                 goPastAndClear("the message names the provider where it can and is shown either way", [&] {
                     name = CStr(mcnn->Properties().Item(QStringLiteral("Provider Friendly Name")).Value());
@@ -354,15 +337,29 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
             setStatusText(QStringLiteral("Retrieving table structure..."));
             {
                 WaitCursor wait;
-                try {
-                    loadRows(ReadSchemaStructure(*mcnn, m_types, catalog, schema, name));
-                } catch (const ComError &e) {
-                    Err().set(e);
+                // The dialect's own statements come first where it has them; the schema rowsets stand in
+                // for the others.
+                StructureTerms terms;
+                goPastAndClear("without the dialect's statements the schema rowsets are read", [&] {
+                    terms.columns = table->SqlTermS(QStringLiteral("SV_Columns"), false);
+                    terms.indexes = table->SqlTermS(QStringLiteral("SV_Indexes"), false);
+                    terms.foreignKeys = table->SqlTermS(QStringLiteral("SV_ForeignKeys"), false);
+                });
+                const StructureRead read = ReadTableStructure(*mcnn, m_types, catalog, schema, name, terms);
+                loadRows(read.rows);
+                // Rows that were not read cannot be compared with a changed design.
+                if (!read.complete)
+                    mfAlterable = false;
+                if (read.failure) {
+                    Err().set(*read.failure);
                     ShowError(QStringLiteral("Table Structure"));
                 }
                 // A provider without an indexes rowset offers no references.
                 goPastAndClear("a provider without a foreign-key rowset offers no references", [&] {
-                    const auto list = ReadReferenceList(*mcnn, catalog, schema);
+                    QString term;
+                    goPastAndClear("without the dialect's statement the schema rowset is read",
+                                   [&] { term = table->SqlTermS(QStringLiteral("SV_Indexes"), true); });
+                    const auto list = ReadReferenceList(*mcnn, catalog, schema, term);
                     auto format = std::make_shared<StdDataFormat>();
                     format->setType(StdDataFormat::fmtCustom);
                     format->setFormat(QStringLiteral("Options"));
@@ -540,13 +537,15 @@ std::vector<DesignRow> frmStruct::designRows() const
     return rows;
 }
 
-QString frmStruct::designFault(const std::vector<DesignRow> &rows) const
+QString frmStruct::designFault(const std::vector<DesignRow> &rows, int *faultRow) const
 {
-    const QString fault = DesignFault(rows);
+    const QString fault = DesignFault(rows, faultRow);
     if (!fault.isEmpty())
         return fault;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DesignRow &row = rows[i];
+        if (faultRow)
+            *faultRow = int(i) + 1;
         bool offered = false;
         for (const auto &[label, code] : m_types.labels)
             offered = offered || (label == row.typeLabel && code == row.typeCode);
@@ -565,6 +564,8 @@ QString frmStruct::designFault(const std::vector<DesignRow> &rows) const
             }
         }
     }
+    if (faultRow)
+        *faultRow = 0;
     return QString();
 }
 
@@ -681,16 +682,7 @@ void frmStruct::cmdUpDown_Click(int index)
 
 // ---- statements ----
 
-void frmStruct::RunDdl(const QString &sql)
-{
-    try {
-        attempt(*mcnn, [&] { mcnn->Execute(sql, nullptr, -1); });
-    } catch (const ComError &e) {
-        OfferManualEdit(sql, e);
-    }
-}
-
-void frmStruct::OfferManualEdit(const QString &sql, const ComError &error)
+QString frmStruct::OfferManualEdit(const QString &sql, const ComError &error)
 {
     const QString text =
         error.description() +
@@ -700,19 +692,68 @@ void frmStruct::OfferManualEdit(const QString &sql, const ComError &error)
                        "Do you want to edit the SQL statement manually?");
     if (MsgBox(text, vbQuestion | vbYesNo | vbDefaultButton2, QStringLiteral("SQL Statement rejected")) !=
         vbYes)
-        throw error;
-    const QString corrected = frmSqlCommand::defaultInstance()->Pop(
-        QStringLiteral("SQL command"), QStringLiteral("Enter SQL Command"), sql, QString(), QString(),
-        error.description(), -1);
-    if (corrected.isEmpty())
-        throw error;
-    RunDdl(corrected);
+        return QString();
+    return frmSqlCommand::defaultInstance()->Pop(QStringLiteral("SQL command"),
+                                                 QStringLiteral("Enter SQL Command"), sql, QString(),
+                                                 QString(), error.description(), -1);
+}
+
+adox::AlterReport frmStruct::runPlan(const QString &table, const QString &schema,
+                                     const std::vector<adox::AlterChange> &plan, const QString &doing)
+{
+    adox::AlterRun work(mcnn, m_types.statements(), table, schema);
+    work.setCorrection(
+        [this](const QString &sql, const ComError &refusal) { return OfferManualEdit(sql, refusal); });
+    connect(&work, &adox::AlterRun::started, this, [this](bool cancellable) { setBusy(true, cancellable); });
+    connect(&work, &adox::AlterRun::progress, this, [doing](int index, int count, const QString &what) {
+        setStatusText(count > 1
+                          ? QStringLiteral("%1: %2 of %3, %4").arg(doing).arg(index + 1).arg(count).arg(what)
+                          : doing + QStringLiteral("..."));
+    });
+    m_work = &work;
+    adox::AlterReport report;
+    {
+        WaitCursor wait;
+        report = work.run(plan);
+    }
+    m_work = nullptr;
+    setBusy(false, false);
+    setStatusText(QString());
+    return report;
+}
+
+void frmStruct::setBusy(bool busy, bool cancellable)
+{
+    // The design stays as it is while it is made: its cells and buttons take no input, a second start
+    // is refused, and Cancel stops the work where the engine can stop it.
+    m_grd->setEnabled(!busy);
+    m_picture1->setEnabled(!busy);
+    m_cmdCreateTable->setEnabled(!busy);
+    if (busy) {
+        m_alterWasEnabled = m_cmdAlterTable->isEnabled();
+        m_cmdAlterTable->setEnabled(false);
+    } else {
+        m_cmdAlterTable->setEnabled(m_alterWasEnabled);
+    }
+    m_cmdCancel->setVisible(busy);
+    m_cmdCancel->setEnabled(busy && cancellable);
+    if (busy && cancellable)
+        m_cmdCancel->setFocus();
+}
+
+void frmStruct::cmdCancel_Click()
+{
+    if (m_work)
+        m_work->cancel();
 }
 
 // ---- create ----
 
 void frmStruct::cmdCreateTable_Click()
 {
+    // A second start while the first runs is refused.
+    if (m_work)
+        return;
     QString name;
     CTree &tree = CTree::instance();
     if (mrecSource) {
@@ -766,9 +807,14 @@ void frmStruct::cmdCreateTable_Click()
                 mcnn = c->AdoConnection();
         });
         BuildTypeList();
-        const QString fault = designFault(designRows());
+        const std::vector<DesignRow> rows = designRows();
+        int faultRow = 0;
+        const QString fault = designFault(rows, &faultRow);
         if (!fault.isEmpty()) {
-            MsgBox(fault, vbInformation, QStringLiteral("Creating table - Table ") + name);
+            // Titled with the item the fault is of, as a refusal while the table is made is.
+            MsgBox(fault, vbInformation,
+                   faultRow > 0 ? QStringLiteral("Creating table - Column ") + rows[size_t(faultRow - 1)].name
+                                : QStringLiteral("Creating table - Table ") + name);
             return;
         }
         if (!mcnn) {
@@ -797,8 +843,11 @@ void frmStruct::cmdCreateTable_Click()
                                });
             Err().Clear();
             mstrExportSchema = schema;
-            if (!createInDatabase(name, schema))
+            if (!createInDatabase(name, schema)) {
+                if (m_closeAfterWork)
+                    Unload();
                 return;
+            }
         }
     }
     if (mrecSource) {
@@ -838,18 +887,26 @@ void frmStruct::createScratchTable(const QString &name)
 
 bool frmStruct::createInDatabase(const QString &name, const QString &schema)
 {
-    auto catalog = std::make_shared<adox::Catalog>();
-    bool created = false;
+    QString step = QStringLiteral("- Table ") + name;
+    adox::AlterReport report;
     try {
-        catalog->setActiveConnection(mcnn);
-        CreateByCatalog(
-            catalog, m_types, name, designRows(), [this](const QString &sql) { RunDdl(sql); }, schema);
-        created = true;
+        report = runPlan(name, schema, {CreateChange(m_types, name, designRows())},
+                         QStringLiteral("Creating table"));
     } catch (const ComError &e) {
-        MsgBox(e.description(), vbInformation, QStringLiteral("Creating table - Table ") + name);
+        report.error = e;
+    }
+    if (!report.ok) {
+        if (!report.step.isEmpty())
+            step = report.step;
+        QString message = report.error ? report.error->description() : QString();
+        if (report.cancelled)
+            message = QStringLiteral("Create Table was stopped; the table was not created.");
+        else if (!m_types.facts.createRefusalHint.isEmpty())
+            message += QStringLiteral("\n\n") + m_types.facts.createRefusalHint;
+        MsgBox(message, vbInformation, QStringLiteral("Creating table ") + step);
     }
     refreshTree(name);
-    return created;
+    return report.ok;
 }
 
 void frmStruct::refreshTree(const QString &name)
@@ -865,26 +922,11 @@ void frmStruct::refreshTree(const QString &name)
 
 // ---- alter ----
 
-bool frmStruct::transactional() const
-{
-    // MariaDB and MySQL commit each structure statement themselves.
-    if (m_types.driver == QLatin1String("~myodbc3.dll"))
-        return false;
-    const ado::Driver &d = mcnn->openDriver();
-    return d.supports(ado::FeatureTransactions) && d.supports(ado::FeatureSavepoints);
-}
-
-bool frmStruct::ownColumnChange() const
-{
-    const QString dbms = mcnn->openDriver().providerFacts().dbmsName;
-    for (const char *name : {"PostgreSQL", "SQLite", "MySQL", "MariaDB"})
-        if (dbms.contains(QLatin1String(name), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 void frmStruct::cmdAlterTable_Click()
 {
+    // A second start while the first runs is refused.
+    if (m_work)
+        return;
     CTree &tree = CTree::instance();
     // The changes go to the designed table or nowhere.
     const std::optional<CTable> active = tree.SelectTable(mstrNodeKey);
@@ -905,311 +947,74 @@ void frmStruct::cmdAlterTable_Click()
             return;
     QCoreApplication::processEvents();
 
-    const std::vector<AlterStep> plan = AlterPlan(m_loaded, rows);
-    QStringList done;
-    int gridRow = 0;
-    bool transaction = false;
+    const QString table = active->DbTableName();
+    std::vector<adox::AlterChange> plan;
     try {
-        auto catalog = std::make_shared<adox::Catalog>();
-        catalog->setActiveConnection(mcnn);
-        auto tbl = catalog->Tables().Item(active->DbTableName());
-        WaitCursor wait;
-        transaction = transactional();
-        if (transaction)
-            mcnn->BeginTrans();
-        runAlter(tbl, plan, done, gridRow);
-        if (transaction)
-            mcnn->CommitTrans();
+        plan = AlterChanges(m_types, table, AlterPlan(m_loaded, rows));
     } catch (const ComError &e) {
-        // A rollback that fails leaves the changes made so far in doubt: the user is told, and the design
-        // is read again from what the database holds.
-        QString notUndone;
-        if (transaction) {
-            try {
-                mcnn->RollbackTrans();
-            } catch (const ComError &r) {
-                notUndone = r.description();
-            }
-        }
-        ComError shown = e;
-        if (!notUndone.isEmpty()) {
-            shown = ComError(e.number(),
-                             e.description() + QStringLiteral("\n\nThe changes could not be undone: ") +
-                                 notUndone + QStringLiteral("\nThe design shows the table as it is now."),
-                             e.source(), e.helpFile(), e.helpContext());
-        } else if (!transaction && !done.isEmpty()) {
-            shown =
-                ComError(e.number(),
-                         e.description() + QStringLiteral("\n\nThese changes were made before and stay:\n") +
-                             done.join(u'\n') + QStringLiteral("\nThe design shows the table as it is now."),
-                         e.source(), e.helpFile(), e.helpContext());
-        }
-        Err().set(shown);
+        Err().set(e);
         ShowError(QStringLiteral("Alter Table"));
-        if (!notUndone.isEmpty() || (!transaction && !done.isEmpty())) {
-            // What the database kept is what the design starts from: a second try repeats nothing.
+        return;
+    }
+    const adox::AlterReport report = runPlan(table, QString(), plan, QStringLiteral("Altering table"));
+    // A window closed meanwhile tells the outcome and closes, reading nothing again.
+    const bool closing = m_closeAfterWork;
+    showAlterReport(report, !closing);
+    if (closing)
+        Unload();
+}
+
+void frmStruct::showAlterReport(const adox::AlterReport &report, bool reload)
+{
+    CTree &tree = CTree::instance();
+    if (report.ok) {
+        MsgBox(QStringLiteral("Table altered"), vbInformation);
+        if (reload)
             Pop(tree.ActiveTable(), QString(), nullptr);
-        } else if (gridRow > 0) {
-            goPastAndClear("the cursor stays where the grid put it; the error is shown",
-                           [&] { m_grd->setRow(gridRow); });
-        }
         return;
     }
-    MsgBox(QStringLiteral("Table altered"), vbInformation);
-    Pop(tree.ActiveTable(), QString(), nullptr);
-}
-
-void frmStruct::runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vector<AlterStep> &plan,
-                         QStringList &done, int &gridRow)
-{
-    for (size_t i = 0; i < plan.size(); ++i) {
-        const AlterStep &step = plan[i];
-        gridRow = step.gridRow;
-        switch (step.kind) {
-        case AlterStep::DropColumn:
-            try {
-                attempt(*mcnn, [&] { tbl->Columns().Delete(step.oldRow.name); });
-            } catch (const ComError &) {
-                try {
-                    RunDdl(DropColumnStatement(m_types, tbl->Name(), step.oldRow));
-                } catch (const ComError &e) {
-                    throw withPrefix(e, QStringLiteral("Can't delete column ") + step.oldRow.name);
-                }
-            }
-            done << QStringLiteral("Column \"%1\" dropped.").arg(step.oldRow.name);
-            break;
-        case AlterStep::RenameColumn: {
-            // A rename with a modification is one change of the column.
-            const bool withModify = i + 1 < plan.size() && plan[i + 1].kind == AlterStep::ModifyColumn &&
-                                    plan[i + 1].gridRow == step.gridRow;
-            alterColumn(tbl, step, withModify);
-            if (withModify)
-                ++i;
-            done << QStringLiteral("Column \"%1\" changed.").arg(step.newRow.name);
-            break;
-        }
-        case AlterStep::ModifyColumn:
-            alterColumn(tbl, step, true);
-            done << QStringLiteral("Column \"%1\" changed.").arg(step.newRow.name);
-            break;
-        case AlterStep::AddColumn:
-            zsAddColumn(tbl, step.gridRow);
-            done << QStringLiteral("Column \"%1\" added.").arg(step.newRow.name);
-            break;
-        case AlterStep::AddKey:
-            // SQLite's numbered column is the table's primary key already.
-            if (step.newRow.typeCode == 0 && step.newRow.unique == KeyMarker::Primary &&
-                tbl->rebuildsForKeys())
-                break;
-            try {
-                addKey(tbl, step.newRow.name, step.newRow.unique == KeyMarker::Primary);
-            } catch (const ComError &e) {
-                throw withPrefix(e, QStringLiteral("Can't create index ") + step.newRow.name);
-            }
-            done << QStringLiteral("Key of \"%1\" added.").arg(step.newRow.name);
-            break;
-        case AlterStep::DropKeys:
-            dropKeys(tbl, step.oldRow);
-            done << QStringLiteral("Key of \"%1\" removed.").arg(step.oldRow.name);
-            break;
-        case AlterStep::DropForeignKey:
-            dropForeignKey(tbl, step.oldRow);
-            done << QStringLiteral("Reference of \"%1\" removed.").arg(step.oldRow.name);
-            break;
-        case AlterStep::AddForeignKey: {
-            if (tbl->rebuildsForKeys()) {
-                // SQLite has no statement for it: the catalog builds the table anew with the key.
-                const int split = int(step.newRow.foreign.indexOf(QChar(0)));
-                auto key = std::make_shared<adox::Key>();
-                key->setName(m_types.ObjectName(QStringLiteral("FK_"), tbl->Name(), step.newRow.name));
-                key->setType(adox::adKeyForeign);
-                key->setRelatedTable(step.newRow.foreign.left(split));
-                key->Columns().Append(step.newRow.name);
-                key->Columns().Item(0)->setRelatedColumn(step.newRow.foreign.mid(split + 1));
-                attempt(*mcnn, [&] { tbl->Keys().Append(key); });
-            } else {
-                RunDdl(AddForeignKeyStatement(m_types, tbl->Name(), step.newRow));
-            }
-            done << QStringLiteral("Reference of \"%1\" added.").arg(step.newRow.name);
-            break;
-        }
-        }
+    // What stayed of a failed or stopped alter is told; the design is read again from what the database
+    // holds whenever anything stayed, or may have, so that a second try repeats nothing.
+    QString stayed;
+    if (!report.notUndone.isEmpty())
+        stayed = QStringLiteral("\n\nThe changes could not be undone: ") + report.notUndone +
+                 QStringLiteral("\nThe design shows the table as it is now.");
+    else if (!report.done.isEmpty())
+        stayed = QStringLiteral("\n\nThese changes were made before and stay:\n") + report.done.join(u'\n') +
+                 QStringLiteral("\nThe design shows the table as it is now.");
+    else if (!report.undone.isEmpty())
+        stayed = QStringLiteral("\n\nNothing of it was kept: undone were ") +
+                 report.undone.join(QStringLiteral(", ")) + QStringLiteral(".");
+    if (report.cancelled) {
+        MsgBox(QStringLiteral("Alter Table was stopped.") +
+                   (stayed.isEmpty() ? QStringLiteral(" The table was not changed.") : stayed),
+               vbInformation, QStringLiteral("Alter Table"));
+    } else {
+        const ComError &e = *report.error;
+        Err().set(ComError(e.number(), e.description() + stayed, e.source(), e.helpFile(), e.helpContext()));
+        ShowError(QStringLiteral("Alter Table"));
     }
-}
-
-void frmStruct::alterColumn(const std::shared_ptr<adox::Table> &tbl, const AlterStep &step, bool withModify)
-{
-    const DesignRow &old = step.oldRow;
-    const DesignRow &now = step.newRow;
-    const bool renamed = now.name != old.name;
-    const bool typeChanged = old.typeLabel != now.typeLabel || CellChanged(old.size, now.size) ||
-                             CellChanged(old.scale, now.scale);
-    const bool modified = withModify && (typeChanged || old.nullable != now.nullable);
-    if (modified && ownColumnChange()) {
-        // The engine's own way renames and changes the column in one step, keeping its default,
-        // collation and the rows.
-        try {
-            attempt(*mcnn, [&] {
-                tbl->ChangeColumn(old.name, now.name, typeChanged ? m_types.ColumnTypeText(now) : QString(),
-                                  now.nullable);
-            });
-        } catch (const ComError &e) {
-            throw withPrefix(e, QStringLiteral("Provider can't alter field"));
-        }
+    if (!reload)
         return;
-    }
-    // The column as it is called when the modification comes: renamed first, unless the provider makes
-    // the rename part of the modification, whose statements name the old and the new column.
-    DesignRow current = old;
-    bool deferred = false;
-    if (renamed) {
-        try {
-            attempt(*mcnn, [&] { tbl->Columns().Item(old.name)->setName(now.name); });
-            current.name = now.name;
-        } catch (const ComError &first) {
-            const QString driver = m_types.driver;
-            if (driver == QLatin1String("~myodbc3.dll") || driver == QLatin1String("Advantage.OLEDB.1")) {
-                deferred = true;
-            } else {
-                const QString statement = RenameColumnStatement(m_types, tbl->Name(), old, now);
-                // A provider without a statement of its own (Oracle's) cannot rename: nothing else of
-                // the column is changed either.
-                if (statement.isEmpty())
-                    throw withPrefix(first, QStringLiteral("Provider can't rename field"));
-                try {
-                    if (driver == QLatin1String("Sybase.ASEOLEDBProvider.2"))
-                        mcnn->setDefaultDatabase(mcnn->DefaultDatabase());
-                    RunDdl(statement);
-                } catch (const ComError &e) {
-                    throw withPrefix(e, QStringLiteral("Provider can't rename field"));
-                }
-                current.name = now.name;
-            }
-        }
-    }
-    if (!modified && !deferred)
-        return;
-    try {
-        const QString standard = AlterColumnStatement(m_types, tbl->Name(), now);
-        try {
-            // The standard statement is tried silently: its refusal leads to the provider's own dialect.
-            if (deferred)
-                raiseError(3251, QStringLiteral("The rename is part of the provider's own statement."));
-            attempt(*mcnn, [&] { mcnn->Execute(standard, nullptr, -1); });
-        } catch (const ComError &refused) {
-            const QStringList statements = ModifyColumnStatements(m_types, tbl->Name(), current, now);
-            if (statements.isEmpty()) {
-                OfferManualEdit(standard, refused);
-                return;
-            }
-            for (const QString &s : statements)
-                RunDdl(s);
-        }
-    } catch (const ComError &e) {
-        throw withPrefix(e, QStringLiteral("Provider can't alter field"));
-    }
+    if (!report.notUndone.isEmpty() || !report.done.isEmpty())
+        Pop(tree.ActiveTable(), QString(), nullptr);
+    else if (report.row > 0)
+        goPastAndClear("the cursor stays where the grid put it; the error is shown",
+                       [&] { m_grd->setRow(report.row); });
 }
 
 void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
 {
-    const DesignRow r = RowSnapshot(index);
-    try {
-        attempt(*mcnn, [&] { tbl->Columns().Append(MakeColumn(tbl->ParentCatalog(), m_types, r)); });
-        return;
-    } catch (const ComError &e) {
-        // SQLite numbers only its INTEGER PRIMARY KEY, which the catalog makes by building the table anew;
-        // where it cannot, a statement would add a column that is never numbered.
-        if (r.typeCode == 0 && tbl->rebuildsForKeys())
-            throw withPrefix(e, QStringLiteral("Can't add column"));
-        // The catalog refuses what it cannot do (a numbered column); the statement is next.
-    }
-    const QString statement = AddColumnStatement(m_types, tbl->Name(), r);
-    try {
-        attempt(*mcnn, [&] { mcnn->Execute(statement, nullptr, -1); });
-    } catch (const ComError &first) {
-        // The provider's own statement where it has one, else the standard one for the user to correct;
-        // a refusal that stands is the alter's failure, never a column reported as added.
-        try {
-            const QString own = ProviderAddColumnStatement(m_types, tbl->Name(), r);
-            if (own.isEmpty())
-                OfferManualEdit(statement, first);
-            else
-                RunDdl(own);
-        } catch (const ComError &e) {
-            throw withPrefix(e, QStringLiteral("Can't add column"));
-        }
-    }
-    goPastAndClear("the table is altered; its column list is read again when next used",
-                   [&] { tbl->Columns().Refresh(); });
-}
-
-void frmStruct::addKey(const std::shared_ptr<adox::Table> &tbl, const QString &column, bool primary)
-{
-    AddUniqueIndex(
-        tbl, m_types, column, primary, [this](const QString &sql) { RunDdl(sql); },
-        [this](const std::function<void()> &step) { attempt(*mcnn, step); });
-}
-
-void frmStruct::dropKeys(const std::shared_ptr<adox::Table> &tbl, const DesignRow &oldRow)
-{
-    if (m_types.driver == QLatin1String("~myodbc3.dll")) {
-        // The index of a column's unique key bears the column's name unless the designer named it.
-        QString indexName = oldRow.name;
-        goPastAndClear("without the index list the unique key's index is taken to bear the column's name",
-                       [&] {
-                           for (const auto &ix : tbl->Indexes())
-                               if (ix->Unique() && !ix->PrimaryKey() && ix->Columns().Count() == 1 &&
-                                   ix->Columns().Item(0)->Name() == oldRow.name)
-                                   indexName = ix->Name();
-                       });
-        RunDdl(DropColumnIndexStatement(m_types, tbl->Name(), oldRow, indexName));
-        return;
-    }
-    if (oldRow.unique == KeyMarker::Primary && tbl->rebuildsForKeys()) {
-        // SQLite keeps a primary key in the table's definition (an integer one has no index at all): the
-        // table is built anew without it.
-        adox::Key key;
-        key.setType(adox::adKeyPrimary);
-        key.Columns().Append(oldRow.name);
-        attempt(*mcnn, [&] { tbl->RebuildKey(key, false); });
-        return;
-    }
-    // The column's own unique indexes and primary key go; other indexes of the column stay, since the
-    // designer does not show them.
-    std::vector<std::pair<QString, bool>> names;
-    for (const auto &ix : tbl->Indexes())
-        if ((ix->Unique() || ix->PrimaryKey()) && ix->Columns().Count() == 1 &&
-            ix->Columns().Item(0)->Name() == oldRow.name)
-            names.emplace_back(ix->Name(), ix->PrimaryKey());
-    for (const auto &[name, primary] : names) {
-        try {
-            attempt(*mcnn, [&] { tbl->Indexes().Delete(name); });
-        } catch (const ComError &e) {
-            const QString statement = DropIndexStatement(m_types, tbl->Name(), name, primary);
-            if (statement.isEmpty())
-                throw;
-            RunDdl(statement);
-        }
-    }
-}
-
-void frmStruct::dropForeignKey(const std::shared_ptr<adox::Table> &tbl, const DesignRow &oldRow)
-{
-    QStringList names;
-    for (const auto &key : tbl->Keys())
-        if (key->Type() == adox::adKeyForeign && key->Columns().Count() == 1 &&
-            key->Columns().Item(0)->Name() == oldRow.name)
-            names << key->Name();
-    for (const QString &name : names) {
-        try {
-            attempt(*mcnn, [&] { tbl->Keys().Delete(name); });
-        } catch (const ComError &) {
-            // MariaDB and MySQL name a foreign key's constraint only with its own keywords.
-            if (m_types.driver == QLatin1String("~myodbc3.dll"))
-                RunDdl(QStringLiteral("ALTER TABLE ") + m_types.QuoteName(tbl->Name()) +
-                       QStringLiteral(" DROP FOREIGN KEY ") + m_types.QuoteName(name));
-            else
-                RunDdl(DropConstraintStatement(m_types, tbl->Name(), name));
-        }
-    }
+    adox::AlterChange change;
+    change.kind = adox::AlterChange::AddColumn;
+    change.row = index;
+    change.added = NewColumnOf(m_types, RowSnapshot(index));
+    change.column = change.added.name;
+    adox::AlterExecutor executor(tbl->catalog()->ActiveConnection(), m_types.statements(), tbl->Name(),
+                                 tbl->schemaName());
+    executor.setCorrection(
+        [this](const QString &sql, const ComError &refusal) { return OfferManualEdit(sql, refusal); });
+    const adox::AlterReport report = executor.run({change});
+    if (report.error)
+        throw *report.error;
 }

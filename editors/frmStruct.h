@@ -21,8 +21,11 @@ class Connection;
 class Recordset;
 } // namespace ado
 namespace adox {
+class AlterRun;
 class Table;
-}
+struct AlterChange;
+struct AlterReport;
+} // namespace adox
 class ComError;
 class QPushButton;
 class QWidget;
@@ -59,6 +62,10 @@ public:
     grd *grd1() const { return m_grd; }
     QPushButton *cmdCreateTable() const { return m_cmdCreateTable; }
     QPushButton *cmdAlterTable() const { return m_cmdAlterTable; }
+    // Shown while a table is created or altered; stops the work where the engine can stop it.
+    QPushButton *cmdCancel() const { return m_cmdCancel; }
+    // A table is being created or altered.
+    bool busy() const { return m_work != nullptr; }
     QPushButton *cmdAppend() const { return m_cmdAppend; }
     QPushButton *cmdInsert() const { return m_cmdInsert; }
     QPushButton *cmdDelete() const { return m_cmdDelete; }
@@ -78,6 +85,7 @@ public slots:
     void cmdDelete_Click();
     // 0 moves the current row up, 2 down.
     void cmdUpDown_Click(int index);
+    void cmdCancel_Click();
 
 signals:
     // The export's hand-over: the user confirmed the destination (the grid is read during the call), or
@@ -98,26 +106,22 @@ private:
     void setColumnSettings();
     void ReadRecordsetStructure(ado::Recordset &rec);
     // The first fault of the design (names, sizes, two Primary rows, a type this database does not
-    // offer); empty when it can go.
-    QString designFault(const std::vector<TableDesign::DesignRow> &rows) const;
-    // Runs a structure statement; a refusal goes to OfferManualEdit.
-    void RunDdl(const QString &sql);
-    // The refused statement offered for correction in the SQL editor; a correction runs instead, a
-    // refusal the user leaves stands (raised again).
-    void OfferManualEdit(const QString &sql, const ComError &error);
+    // offer); empty when it can go. `row` gets the row (from 1) the fault is of, 0 for the whole design.
+    QString designFault(const std::vector<TableDesign::DesignRow> &rows, int *row = nullptr) const;
+    // The refused statement offered for correction in the SQL editor: the statement to run instead, or
+    // empty text when the user leaves the refusal standing.
+    QString OfferManualEdit(const QString &sql, const ComError &error);
     void createScratchTable(const QString &name);
     bool createInDatabase(const QString &name, const QString &schema = {});
     void refreshTree(const QString &name);
-    // The alter's steps on `tbl`, in the plan's order; `done` gets a line per change made.
-    void runAlter(const std::shared_ptr<adox::Table> &tbl, const std::vector<TableDesign::AlterStep> &plan,
-                  QStringList &done, int &gridRow);
-    void alterColumn(const std::shared_ptr<adox::Table> &tbl, const TableDesign::AlterStep &step,
-                     bool withModify);
-    void addKey(const std::shared_ptr<adox::Table> &tbl, const QString &column, bool primary);
-    void dropKeys(const std::shared_ptr<adox::Table> &tbl, const TableDesign::DesignRow &oldRow);
-    void dropForeignKey(const std::shared_ptr<adox::Table> &tbl, const TableDesign::DesignRow &oldRow);
-    bool transactional() const;
-    bool ownColumnChange() const;
+    // Runs the changes aside (adox::AlterRun) while the window stays busy, the main window's status
+    // telling which change is being made (`doing` leads it).
+    adox::AlterReport runPlan(const QString &table, const QString &schema,
+                              const std::vector<adox::AlterChange> &plan, const QString &doing);
+    void setBusy(bool busy, bool cancellable);
+    // "Table altered" and the design read again, or what failed and what of it stayed (read again where
+    // anything stayed); `reload` false reads nothing again.
+    void showAlterReport(const adox::AlterReport &report, bool reload);
 
     grd *m_grd = nullptr;
     QWidget *m_picture1 = nullptr;
@@ -128,6 +132,11 @@ private:
     QPushButton *m_cmdDown = nullptr;
     QPushButton *m_cmdCreateTable = nullptr;
     QPushButton *m_cmdAlterTable = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+    adox::AlterRun *m_work = nullptr;
+    bool m_alterWasEnabled = false;
+    // Closed while a change was made: it closes once the change has ended.
+    bool m_closeAfterWork = false;
 
     std::shared_ptr<ado::Connection> mcnn;
     TableDesign::TypeCatalog m_types;

@@ -310,6 +310,32 @@ Driver &Connection::openDriver() const
     return *m_driver;
 }
 
+std::shared_ptr<Connection> Connection::openAnother() const
+{
+    const Driver &d = openDriver();
+    if (!d.supports(FeatureAnotherConnection))
+        return nullptr;
+    std::unique_ptr<Driver> driver = d.openAnotherForChanges();
+    if (!driver)
+        return nullptr;
+    auto other = std::make_shared<Connection>();
+    other->m_provider = m_provider;
+    other->m_connectionString = m_connectionString;
+    other->m_completed = m_completed;
+    other->m_mode = m_mode;
+    other->m_cursorLocation = m_cursorLocation;
+    other->m_isolationLevel = m_isolationLevel;
+    other->m_commandTimeout = m_commandTimeout;
+    other->m_connectionTimeout = m_connectionTimeout;
+    driver->setTimeout(m_commandTimeout);
+    const QString catalog = d.databaseName();
+    if (!catalog.isEmpty() && driver->databaseName() != catalog)
+        driver->setDatabaseName(catalog);
+    other->m_driver = std::shared_ptr<Driver>(std::move(driver));
+    other->rebuildProperties();
+    return other;
+}
+
 int Connection::State() const
 {
     return m_driver && m_driver->isOpen() ? adStateOpen : adStateClosed;
@@ -477,13 +503,23 @@ void Connection::setDefaultDatabase(const QString &catalog)
 int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
 {
     Driver &d = openDriver();
-    return guarded([&] { return d.runStatement(sql, params); });
+    return guarded([&] {
+        if (m_watcher)
+            m_watcher(sql);
+        return d.runStatement(sql, params);
+    });
 }
 
 int64_t Connection::runScript(const QStringList &statements)
 {
     Driver &d = openDriver();
-    return guarded([&] { return StatementRun::runAllOrNothing(d, statements, m_isolationLevel); });
+    return guarded([&] {
+        return StatementRun::runAllOrNothing(d, statements, m_isolationLevel, [&](int n) {
+            if (m_watcher && n > 0)
+                m_watcher(statements.at(n - 1));
+            return true;
+        });
+    });
 }
 
 int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &params,
@@ -577,6 +613,11 @@ std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, Varia
             *recordsAffected = Variant(int32_t(std::min<int64_t>(affected, INT32_MAX)));
         return rs;
     }
+    if (m_watcher)
+        guarded([&] {
+            m_watcher(statements.first());
+            return 0;
+        });
     rs->setCursorLocation(m_cursorLocation);
     rs->Open(Variant(statements.first()), self, adOpenForwardOnly, adLockReadOnly,
              adCmdText | (opts & (adAsyncFetch | adAsyncExecute)));

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace ado {
@@ -113,6 +114,14 @@ public:
     // Runs statements to their end, all or nothing: when one fails, what the others did is undone and the
     // failure passes on. Returns the rows they affected.
     int64_t runScript(const QStringList &statements);
+    // Called with each statement before it runs (Execute, run, runScript), on the thread that runs it: a
+    // watcher that raises keeps that statement and the ones after it from running. None: nothing is
+    // called.
+    void setStatementWatcher(std::function<void(const QString &)> watcher) { m_watcher = std::move(watcher); }
+    // A second connection to the same database, its current catalog and timeouts those of this one, for
+    // work on another thread while this connection stays free; nullptr where the engine gives none
+    // (FeatureAnotherConnection, Driver::openAnotherForChanges). Raises what the engine raises on opening.
+    std::shared_ptr<Connection> openAnother() const;
     // Statements of this connection run aside now (StatementRun): its driver is held by their thread.
     bool runsAside() const { return m_runsAside; }
     // Runs a change meant for one row (a record's update or delete) and returns the rows it changed: a
@@ -138,6 +147,7 @@ private:
     int m_connectionTimeout = 15;
     int m_attributes = 0;
     int m_transactionLevel = 0;
+    std::function<void(const QString &)> m_watcher;
     bool m_runsAside = false;
     ado::Errors m_errors;
     ado::Properties m_properties;

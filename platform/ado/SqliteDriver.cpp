@@ -491,35 +491,6 @@ private:
     int64_t m_changes = 0;
 };
 
-const DialectFacts &sqliteDialect()
-{
-    static const DialectFacts d = [] {
-        DialectFacts f;
-        f.quotePrefix = QStringLiteral("\"");
-        f.quoteSuffix = QStringLiteral("\"");
-        f.catalogSeparator = QStringLiteral(".");
-        f.schemaSeparator = QString();
-        f.nullSafeEquals = QStringLiteral("IS");
-        f.invalidChars = QStringLiteral("\"");
-        f.invalidStartingChars = QStringLiteral("0123456789");
-        f.defaultCatalog = QStringLiteral("main");
-        f.maxIdentifierLength = 0;
-        f.hasCatalogs = true;
-        f.hasSchemas = false;
-        f.hasProcedures = false;
-        f.namesCaseSensitive = false;
-        f.octetsPerCharacter = 2;
-        f.datetimePrecision = 0;
-        f.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
-        f.caseFreeCompare = QStringLiteral("%1 %2 ? COLLATE sondrel_nocase");
-        f.qualifiedIndexNames = true;
-        f.autoNumberKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-        f.limitClause = true;
-        return f;
-    }();
-    return d;
-}
-
 int caseFreeCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const QStringView x(static_cast<const QChar *>(a), lengthA / 2);
@@ -546,7 +517,7 @@ SqliteDriver::~SqliteDriver()
 
 const DialectFacts &SqliteDriver::dialect() const
 {
-    return sqliteDialect();
+    return providerDialect(QStringLiteral("SQLite"));
 }
 
 void SqliteDriver::raise(int rc, const QString &context) const
@@ -923,12 +894,25 @@ std::unique_ptr<BulkAppender> SqliteDriver::bulkAppender(const QString &table, c
 
 std::unique_ptr<Driver> SqliteDriver::openAnother() const
 {
+    return openSecond(adModeRead);
+}
+
+std::unique_ptr<Driver> SqliteDriver::openAnotherForChanges() const
+{
+    // A database attached to this connection, or its temporary one, is not seen by another.
+    if (m_catalog.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return openSecond(m_mode);
+}
+
+std::unique_ptr<Driver> SqliteDriver::openSecond(int mode) const
+{
     // A database in memory is this connection's alone.
     if (!m_db || m_file.isEmpty() || m_file == QLatin1String(":memory:"))
         return nullptr;
     OpenArguments args;
     args.dataSource = m_file;
-    args.mode = adModeRead;
+    args.mode = mode;
     auto other = std::make_unique<SqliteDriver>();
     other->open(args);
     other->m_catalog = m_catalog;

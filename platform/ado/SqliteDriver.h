@@ -76,6 +76,7 @@ public:
     void compactInto(const QString &destination) override;
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override;
     std::unique_ptr<Driver> openAnother() const override;
+    std::unique_ptr<Driver> openAnotherForChanges() const override;
     // A column of numeric affinity keeps a number of more than 15 significant digits as a rounded REAL.
     std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
     // One INSERT prepared for the whole export and stepped again for each row.
@@ -119,6 +120,8 @@ private:
     QString m_file;
     QString m_catalog = QStringLiteral("main");
     int m_mode = adModeUnknown;
+    // A second connection to this file, opened in `mode`.
+    std::unique_ptr<Driver> openSecond(int mode) const;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
     AsideHold m_hold;                           // work of another thread's, while it holds the connection

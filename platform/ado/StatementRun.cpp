@@ -20,8 +20,6 @@ namespace {
 struct Shared
 {
     std::atomic<int> current{0};
-    std::promise<void> taken;
-    std::promise<StatementRun::Outcome> done;
 };
 
 } // namespace
@@ -98,25 +96,74 @@ void StatementRun::cancel()
         d->interrupt();
 }
 
-StatementRun::Outcome StatementRun::run(const QStringList &statements)
+void StatementRun::startable(Connection &cn)
 {
-    // Kept here: a handler run meanwhile may destroy this object.
-    const std::shared_ptr<Connection> connection = m_connection;
-    Connection &cn = *connection;
     cn.openDriver();
     if (cn.m_runsAside)
         cn.fail(ProviderError(err::StillExecuting, adoErrorText(err::StillExecuting),
                               QStringLiteral("ADODB.Connection"), QString(), 0));
+}
+
+StatementRun::Outcome StatementRun::run(const QStringList &statements)
+{
+    // Kept here: a handler run meanwhile may destroy this object.
+    const std::shared_ptr<Connection> connection = m_connection;
+    startable(*connection);
     if (statements.isEmpty())
         return {};
-    const std::shared_ptr<Driver> driver = cn.sharedDriver();
+    const std::shared_ptr<Driver> driver = connection->sharedDriver();
     const auto shared = std::make_shared<Shared>();
     const int count = int(statements.size());
-    const int isolation = cn.IsolationLevel();
+    const int isolation = connection->IsolationLevel();
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
-    cancel->store(false);
-
+    Outcome o;
+    int shown = 0;
     QPointer<StatementRun> self(this);
+    runWork(
+        [&, driver, statements, isolation, cancel, shared](const std::function<void()> &between) {
+            int n = 0;
+            try {
+                o.affected = runAllOrNothing(*driver, statements, isolation, [&](int i) {
+                    // 0: the statements have run, the work is about to be kept.
+                    if (i > 0) {
+                        n = i;
+                        shared->current.store(i);
+                        between();
+                    }
+                    return !cancel->load();
+                });
+            } catch (const ComError &e) {
+                o.ok = false;
+                o.failed = n;
+                o.statement = statements.value(n - 1);
+                o.error = e;
+                o.cancelled = cancel->load();
+            }
+        },
+        [&] {
+            const int n = shared->current.load();
+            if (count > 1 && n != shown && self) {
+                shown = n;
+                emit progress(n, count);
+            }
+        });
+    if (o.error) {
+        connection->Errors().Clear();
+        connection->Errors().add(*o.error);
+    }
+    return o;
+}
+
+void StatementRun::runWork(const std::function<void(const std::function<void()> &between)> &work,
+                           const std::function<void()> &beforeTurn)
+{
+    // Kept here: a handler run meanwhile may destroy this object.
+    const std::shared_ptr<Connection> connection = m_connection;
+    Connection &cn = *connection;
+    startable(cn);
+    const std::shared_ptr<Driver> driver = cn.sharedDriver();
+    m_cancel->store(false);
+
     struct Running
     {
         QPointer<StatementRun> run;
@@ -136,86 +183,60 @@ StatementRun::Outcome StatementRun::run(const QStringList &statements)
         }
     } running(this, cn);
 
-    // The statements on whichever thread runs them; `before` sees each one start.
-    auto work = [driver, statements, isolation, cancel, shared](const std::function<void(int)> &started) {
-        Outcome o;
-        int n = 0;
-        try {
-            o.affected = runAllOrNothing(*driver, statements, isolation, [&](int i) {
-                // 0: the statements have run, the work is about to be kept.
-                if (i > 0) {
-                    n = i;
-                    shared->current.store(i);
-                    if (started)
-                        started(i);
-                }
-                return !cancel->load();
-            });
-        } catch (const ComError &e) {
-            o.ok = false;
-            o.failed = n;
-            o.statement = statements.value(n - 1);
-            o.error = e;
-            o.cancelled = cancel->load();
-        }
-        return o;
-    };
-
-    int shown = 0;
-    auto showProgress = [&](int n) {
-        if (count > 1 && n != shown && self) {
-            shown = n;
-            emit progress(n, count);
-        }
-    };
     QElapsedTimer clock;
     clock.start();
-    Outcome o;
     if (!driver->worksAside() || !LongOperation::canRunEvents()) {
-        // Here, the event loop turning between statements.
+        // Here, the event loop turning between the work's steps.
         qint64 lastTurn = 0;
-        o = work([&](int n) {
+        work([&] {
             const qint64 now = clock.elapsed();
             if (now < LongOperation::quietMilliseconds || now - lastTurn < LongOperation::stepMilliseconds ||
                 !LongOperation::canRunEvents())
                 return;
-            showProgress(n);
+            if (beforeTurn)
+                beforeTurn();
             LongOperation::runEvents();
             lastTurn = clock.elapsed();
         });
-    } else {
-        auto job = [driver, work, shared] {
-            driver->holdAside(true);
-            shared->taken.set_value();
-            Outcome result = work({});
+        return;
+    }
+    // What the work and this thread's wait share: the work may end after this call was left by a
+    // handler that destroyed the object.
+    auto taken = std::make_shared<std::promise<void>>();
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> held = taken->get_future();
+    std::future<void> ended = done->get_future();
+    auto job = [driver, &work, taken, done] {
+        driver->holdAside(true);
+        taken->set_value();
+        try {
+            work([] {});
+        } catch (...) {
             driver->holdAside(false);
-            shared->done.set_value(std::move(result));
-        };
-        std::future<void> taken = shared->taken.get_future();
-        std::future<Outcome> done = shared->done.get_future();
-        // A full pool would keep the work waiting with the window: a thread of its own then.
-        std::thread own;
-        if (!QThreadPool::globalInstance()->tryStart(job))
-            own = std::thread(job);
-        // Nothing else runs here until the work holds the connection, so no use of it from here can
-        // be under way when the work begins.
-        taken.wait();
-        while (done.wait_for(std::chrono::milliseconds(LongOperation::stepMilliseconds)) !=
-               std::future_status::ready) {
-            if (clock.elapsed() < LongOperation::quietMilliseconds)
-                continue;
-            showProgress(shared->current.load());
-            LongOperation::runEvents();
+            done->set_exception(std::current_exception());
+            return;
         }
-        if (own.joinable())
-            own.join();
-        o = done.get();
+        driver->holdAside(false);
+        done->set_value();
+    };
+    // A full pool would keep the work waiting with the window: a thread of its own then.
+    std::thread own;
+    if (!QThreadPool::globalInstance()->tryStart(job))
+        own = std::thread(job);
+    // Nothing else runs here until the work holds the connection, so no use of it from here can be under
+    // way when the work begins.
+    held.wait();
+    while (ended.wait_for(std::chrono::milliseconds(LongOperation::stepMilliseconds)) !=
+           std::future_status::ready) {
+        if (clock.elapsed() < LongOperation::quietMilliseconds)
+            continue;
+        if (beforeTurn)
+            beforeTurn();
+        LongOperation::runEvents();
     }
-    if (o.error) {
-        cn.Errors().Clear();
-        cn.Errors().add(*o.error);
-    }
-    return o;
+    if (own.joinable())
+        own.join();
+    ended.get();
 }
 
 } // namespace ado

@@ -75,10 +75,22 @@ public:
     static int64_t runAllOrNothing(Driver &driver, const QStringList &statements, int isolationLevel,
                                    const std::function<bool(int)> &before = {});
 
+    // Any work on the connection's driver run as `run` runs its statements, where and with the hold and
+    // the turns said above: `between`, given to the work, is for it to call between its steps (it turns
+    // the event loop there when the work runs here, and does nothing aside); `beforeTurn` is called on
+    // this thread before each turn of the event loop. The work's failure passes on; raises 3704 and 3711
+    // as `run` does. `cancel` stops what runs on the connection's driver; the work itself looks at
+    // `cancelRequested` between its steps. An alter of a table's structure runs its executor this way.
+    void runWork(const std::function<void(const std::function<void()> &between)> &work,
+                 const std::function<void()> &beforeTurn = {});
+
 signals:
     void progress(int statement, int count);
 
 private:
+    // Raises 3704 for a closed connection, 3711 while a run holds it.
+    static void startable(Connection &connection);
+
     std::shared_ptr<Connection> m_connection;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     bool m_running = false;

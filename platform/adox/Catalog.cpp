@@ -678,9 +678,13 @@ void Tables::Append(std::shared_ptr<Table> table)
         !(primary->Columns().Count() == 1 &&
           primary->Columns().Item(0)->Name().compare(numbered, Qt::CaseInsensitive) == 0))
         notSupported(QStringLiteral("a numbered column that is not the primary key"));
+    const DialectFacts &dialect = catalog->connection().openDriver().dialect();
+    // A numbered column that is the primary key of a name of the caller's keeps that name where the engine
+    // can declare the key apart.
+    const bool namedNumberedKey = !numbered.isEmpty() && primary && !dialect.autoNumberColumn.isEmpty();
     for (const auto &c : table->Columns()) {
         if (c->Name() == numbered) {
-            const QString key = catalog->connection().openDriver().dialect().autoNumberKey;
+            const QString key = namedNumberedKey ? dialect.autoNumberColumn : dialect.autoNumberKey;
             if (key.isEmpty())
                 notSupported(QStringLiteral("a numbered column on this engine"));
             definitions << catalog->quote(c->Name()) + u' ' + key;
@@ -688,7 +692,7 @@ void Tables::Append(std::shared_ptr<Table> table)
         }
         definitions << columnDefinition(*catalog, *c);
     }
-    if (primary && numbered.isEmpty())
+    if (primary && (numbered.isEmpty() || namedNumberedKey))
         definitions << QStringLiteral("CONSTRAINT ") + catalog->quote(primary->Name()) +
                            QStringLiteral(" PRIMARY KEY (") +
                            columnList(*catalog, primary->Columns(), false) + u')';

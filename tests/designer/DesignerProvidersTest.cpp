@@ -243,4 +243,105 @@ TEST_F(DesignerProviders, AnyOtherProviderRenamesFirst)
     EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("kept"));
 }
 
+// A table made through SQL Server's catalog, which takes a column name it cannot read for no column at
+// all (0x80040E11): once more with every name between double quotes, and nothing is shown.
+TEST_F(DesignerProviders, SqlServerMakesATableOnceMoreWithQuotedNames)
+{
+    fakeprovider::Behaviour sqlServer{QStringLiteral("SQLOLEDB.1"),
+                                      QStringLiteral("Microsoft SQL Server"),
+                                      // The first statement, whose first name is written as it stands.
+                                      {QStringLiteral("^CREATE TABLE .*\\(\"ID\" ")},
+                                      {},
+                                      {},
+                                      true};
+    sqlServer.refusedError = int(0x80040E11u);
+    open(sqlServer);
+    const QStringList created = create(
+        QStringLiteral("T5"), {{"ID", "Long", "", false, "Primary"}, {"NAME", "Text", "40", true, "Unique"}});
+    EXPECT_EQ(created.size(), 1) << "the name prompt alone: " << created.join(u'\n').toStdString();
+    const QStringList creates = m_fake->takeSent().filter(QStringLiteral("CREATE"));
+    ASSERT_GE(creates.size(), 2) << creates.join(u'\n').toStdString();
+    EXPECT_TRUE(creates[1].contains(QLatin1String("(\"\"\"ID\"\"\" "))) << creates[1].toStdString();
+    EXPECT_EQ(columns(QStringLiteral("T5")),
+              (QStringList{QStringLiteral("\"ID\" INTEGER 1"), QStringLiteral("\"NAME\" VARCHAR(40) 0")}));
+}
+
+// Microsoft's Oracle provider: a refused create says which provider to use instead.
+TEST_F(DesignerProviders, MicrosoftsOracleProviderIsNamedInARefusal)
+{
+    open({QStringLiteral("MSDAORA.1"),
+          QStringLiteral("Oracle"),
+          {QStringLiteral("CREATE TABLE")},
+          {},
+          {},
+          true});
+    const QStringList created = create(QStringLiteral("T6"), {{"ID", "Long", "", false, "Primary"}});
+    const QString refusal = lineWith(created, QStringLiteral("refuses"));
+    EXPECT_TRUE(refusal.startsWith(QLatin1String("Creating table - Table T6: "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.endsWith(QLatin1String("\n\nYou are using Microsoft's Oracle provider. Try to use "
+                                               "Oracle's Oracle provider to do this task.")))
+        << refusal.toStdString();
+}
+
+// The providers that rename a column by their stored procedure: Sybase's first sets the connection's
+// default database to itself; the procedure names the column by table and column, the new name as text.
+TEST_F(DesignerProviders, RenamesByTheProvidersStoredProcedure)
+{
+    const struct
+    {
+        const char *provider;
+        const char *statement;
+        bool databaseFirst;
+    } cases[] = {
+        {"SQLOLEDB.1", "sp_rename '\"T7\".\"NAME\"','it''s'", false},
+        {"Sybase.ASEOLEDBProvider.2", "exec sp_rename '\"T7\".\"NAME\"','it''s'", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.provider);
+        TearDown();
+        SetUp();
+        open({QString::fromLatin1(c.provider),
+              QStringLiteral("Other"),
+              {QStringLiteral("RENAME COLUMN")},
+              {QStringLiteral("sp_rename")},
+              {},
+              true});
+        m_harness->m_cnn->Execute(
+            QStringLiteral("CREATE TABLE T7 (ID INTEGER PRIMARY KEY, NAME VARCHAR(10))"));
+        const QStringList messages = alter(QStringLiteral("T7"), [](frmStruct *f) {
+            H::edit(f, H::rowOf(f, QStringLiteral("NAME")), 1, QStringLiteral("it's"));
+        });
+        EXPECT_FALSE(lineWith(messages, QStringLiteral("Table altered")).isEmpty())
+            << messages.join(u'\n').toStdString();
+        const QStringList sent = m_fake->takeSent();
+        const int at = int(sent.indexOf(QString::fromUtf8(c.statement)));
+        ASSERT_GT(at, 0) << sent.join(u'\n').toStdString();
+        EXPECT_EQ(sent[at - 1].startsWith(QLatin1String("[default database] ")), c.databaseFirst)
+            << sent.join(u'\n').toStdString();
+    }
+}
+
+// A provider whose index list fails: the columns are shown all the same, without key markers, the failure
+// is told, and the design can be altered.
+TEST_F(DesignerProviders, AFailedIndexListKeepsTheColumns)
+{
+    fakeprovider::Behaviour failing{
+        QStringLiteral("Other.OLEDB.1"), QStringLiteral("Other"), {}, {}, {}, true};
+    failing.failingRowsets = {QStringLiteral("indexes")};
+    open(failing);
+    m_harness->m_cnn->Execute(
+        QStringLiteral("CREATE TABLE T8 (ID INTEGER PRIMARY KEY, NAME VARCHAR(10) UNIQUE)"));
+    ScopedScriptedPresenter script;
+    frmStruct *f = m_harness->design(QStringLiteral("T8"));
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("fails to list indexes")));
+    QStringList names;
+    for (const DesignRow &r : f->designRows())
+        names << r.name + u' ' + QString::number(int(r.unique));
+    // The primary key still comes from its own rowset.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("ID 2"), QStringLiteral("NAME 0")}));
+    H::edit(f, 2, 3, QStringLiteral("20"));
+    EXPECT_TRUE(f->cmdAlterTable()->isEnabled());
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace TableDesign;
@@ -35,6 +37,41 @@ protected:
     }
     bool sqlite() const { return QString::fromLatin1(GetParam().name).startsWith(QLatin1String("SQLite")); }
     bool mariadb() const { return QString::fromLatin1(GetParam().name).startsWith(QLatin1String("MariaDB")); }
+    bool postgres() const
+    {
+        return QString::fromLatin1(GetParam().name).startsWith(QLatin1String("PostgreSQL"));
+    }
+    // The indexes of a table, each "name:column,column" with "!" after the name of a unique one, sorted.
+    QStringList indexesOf(const QString &table)
+    {
+        std::map<QString, QStringList> columns;
+        std::map<QString, bool> unique;
+        // The connection's own database: a server holds the tables of other runs too.
+        const QString database = cnn().DefaultDatabase();
+        auto rs =
+            cnn().OpenSchema(ado::adSchemaIndexes, Variant(SafeArray::fromList(std::vector<Variant>{
+                                                       database.isEmpty() ? Variant() : Variant(database),
+                                                       Variant(), Variant(), Variant(), table})));
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = CStr(rs->Fields().Item(QStringLiteral("INDEX_NAME"))->Value());
+            columns[name] << CStr(rs->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value()).toLower();
+            unique[name] = CBool(rs->Fields().Item(QStringLiteral("UNIQUE"))->Value());
+        }
+        QStringList out;
+        for (const auto &[name, list] : columns)
+            out << name + (unique[name] ? QStringLiteral("!") : QString()) + u':' + list.join(u',');
+        out.sort();
+        return out;
+    }
+    // The names of the single-column indexes of `column`.
+    QStringList indexesOfColumn(const QString &table, const QString &column)
+    {
+        QStringList out;
+        for (const QString &ix : indexesOf(table))
+            if (ix.endsWith(u':' + column))
+                out << ix;
+        return out;
+    }
     ado::Connection &cnn() { return *m_harness->m_cnn; }
 
     // dw_ref (keys 5 and 7) and dw_t with three rows, one of them Null where it can be.
@@ -93,6 +130,18 @@ protected:
         f->Unload();
         QCoreApplication::processEvents();
         return out;
+    }
+    // Alter Table pressed: the table altered, the designer closed.
+    static void alterAndClose(frmStruct *f)
+    {
+        {
+            ScopedScriptedPresenter script;
+            f->cmdAlterTable_Click();
+            EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
+                << script->lastMessage().prompt.toStdString();
+        }
+        f->Unload();
+        QCoreApplication::processEvents();
     }
     QString lineOf(const QStringList &lines, const QString &column)
     {
@@ -275,14 +324,7 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
         ASSERT_TRUE(f->cmdAlterTable()->isVisible());
         c.change(f);
         EXPECT_TRUE(f->cmdAlterTable()->isEnabled());
-        {
-            ScopedScriptedPresenter script;
-            f->cmdAlterTable_Click();
-            EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
-                << script->lastMessage().prompt.toStdString();
-        }
-        f->Unload();
-        QCoreApplication::processEvents();
+        alterAndClose(f);
         c.expect(structure());
         // The rows, the renamed or changed column under its new name.
         QStringList after = rows();
@@ -349,14 +391,7 @@ TEST_P(DesignerWindowDb, KeysOfATableWithALongNameGetNamesTheEngineTakes)
     for (const char *column : {"alpha_code", "beta_code"})
         DesignerHarness::edit(f, DesignerHarness::rowOf(f, QString::fromLatin1(column)), 6,
                               QStringLiteral("Unique"));
-    {
-        ScopedScriptedPresenter script;
-        f->cmdAlterTable_Click();
-        EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")))
-            << script->lastMessage().prompt.toStdString();
-    }
-    f->Unload();
-    QCoreApplication::processEvents();
+    alterAndClose(f);
     QStringList shape = structure(altered);
     for (const char *column : {"alpha_code", "beta_code"})
         EXPECT_TRUE(lineOf(shape, QString::fromLatin1(column)).endsWith(QLatin1String(" 1 ")))
@@ -459,6 +494,186 @@ TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
     expected.replaceInStrings(QRegularExpression(QStringLiteral("$")), QStringLiteral(",note=<null>"));
     EXPECT_EQ(rows(table), expected);
     goPastAndClear("the test's table goes", [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_road")); });
+}
+
+// A numbered row gets the index its marker asks for: Unique a unique index "UK_" table "_" column beside the
+// key that numbers it, Primary the primary key under the name "PK_" table "_" column where the engine keeps
+// a key's name (PostgreSQL).
+TEST_P(DesignerWindowDb, ANumberedRowGetsTheIndexOfItsMarker)
+{
+    for (const char *t : {"dw_nu", "dw_np"})
+        goPastAndClear("a table left by an earlier run, or none",
+                       [&] { cnn().Execute(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+    Err().Clear();
+    const struct
+    {
+        const char *table;
+        const char *marker;
+    } cases[] = {{"dw_nu", "Unique"}, {"dw_np", "Primary"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.marker);
+        const QString table = QString::fromLatin1(c.table);
+        m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+        frmStruct *f = frmStruct::sharedInstance();
+        ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+        DesignerHarness::fill(
+            f, {{"id", "AutoNumber", "", false, c.marker}, {"title", "Text", "10", true, "-"}});
+        {
+            ScopedScriptedPresenter script;
+            script->answerText(table);
+            f->cmdCreateTable_Click();
+            ASSERT_EQ(script->asked().size(), 1u) << script->lastMessage().prompt.toStdString();
+        }
+        QCoreApplication::processEvents();
+        cnn().Execute(QStringLiteral("INSERT INTO %1 (title) VALUES ('a')").arg(table));
+        cnn().Execute(QStringLiteral("INSERT INTO %1 (title) VALUES ('b')").arg(table));
+        EXPECT_EQ(rows(table), (QStringList{QStringLiteral("id=1,title=a"), QStringLiteral("id=2,title=b")}));
+    }
+    EXPECT_TRUE(indexesOfColumn(QStringLiteral("dw_nu"), QStringLiteral("id"))
+                    .contains(QStringLiteral("UK_dw_nu_id!:id")))
+        << indexesOf(QStringLiteral("dw_nu")).join(u' ').toStdString();
+    if (postgres()) {
+        auto rs = cnn().OpenSchema(ado::adSchemaPrimaryKeys,
+                                   Variant(SafeArray::fromList(
+                                       std::vector<Variant>{Variant(), Variant(), QStringLiteral("dw_np")})));
+        ASSERT_FALSE(rs->EOF_());
+        EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("PK_NAME"))->Value()), QStringLiteral("PK_dw_np_id"));
+    }
+    for (const char *t : {"dw_nu", "dw_np"})
+        goPastAndClear("the test's tables go",
+                       [&] { cnn().Execute(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t))); });
+}
+
+// Removing a column's Unique marker drops every index of that column alone, a plain one too; an index of
+// several columns and the indexes of other columns stay. MariaDB's dialect sends one statement, which drops
+// the unique key alone.
+TEST_P(DesignerWindowDb, RemovingTheUniqueMarkerDropsEveryIndexOfTheColumnAlone)
+{
+    makeTables({QStringLiteral("unique"), QStringLiteral("CREATE INDEX dw_t_name_plain ON dw_t (name)"),
+                QStringLiteral("CREATE INDEX dw_t_name_qty ON dw_t (name, qty)"),
+                QStringLiteral("CREATE INDEX dw_t_qty ON dw_t (qty)")});
+    const QStringList before = rows();
+    frmStruct *f = m_harness->design(QStringLiteral("dw_t"));
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->grd1()->Text(DesignerHarness::rowOf(f, QStringLiteral("name")), 6),
+              QStringLiteral("Unique"));
+    DesignerHarness::edit(f, DesignerHarness::rowOf(f, QStringLiteral("name")), 6, QStringLiteral("-"));
+    alterAndClose(f);
+    const QStringList left = indexesOf(QStringLiteral("dw_t"));
+    EXPECT_EQ(indexesOfColumn(QStringLiteral("dw_t"), QStringLiteral("name")),
+              mariadb() ? QStringList{QStringLiteral("dw_t_name_plain:name")} : QStringList())
+        << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("dw_t_name_qty:name,qty"))) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("dw_t_qty:qty"))) << left.join(u' ').toStdString();
+    EXPECT_EQ(rows(), before);
+}
+
+// An alter that takes long runs aside: the window keeps running its timers, takes no keys or clicks in the
+// design and no second start, and Cancel stops the work with the table as it was; a window closed while
+// the work goes on waits for it, then closes, the table altered.
+TEST_P(DesignerWindowDb, ALongAlterRunsAsideStopsOnCancelAndIsWaitedForOnClose)
+{
+    using H = DesignerHarness;
+    const int rows = 400000;
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_big")); });
+    Err().Clear();
+    cnn().Execute(
+        QStringLiteral("CREATE TABLE dw_big (id INTEGER NOT NULL PRIMARY KEY, n INTEGER, s VARCHAR(40))"));
+    if (postgres())
+        cnn().Execute(
+            QStringLiteral("INSERT INTO dw_big SELECT v, v * 7, 'name ' || v FROM generate_series(1, %1) v")
+                .arg(rows));
+    else if (mariadb())
+        cnn().Execute(
+            QStringLiteral("INSERT INTO dw_big SELECT seq, seq * 7, CONCAT('name ', seq) FROM seq_1_to_%1")
+                .arg(rows));
+    else
+        cnn().Execute(
+            QStringLiteral("INSERT INTO dw_big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM "
+                           "k WHERE v < %1) SELECT v, v * 7, 'name ' || v FROM k")
+                .arg(rows));
+    cnn().Execute(QStringLiteral("CREATE INDEX dw_big_n ON dw_big (n)"));
+    const QStringList shape = structure(QStringLiteral("dw_big"));
+    const auto sample = [&] {
+        return rows == CLng(scalar(QStringLiteral("SELECT count(*) FROM dw_big WHERE n = id * 7")))
+                   ? QStringLiteral("every row")
+                   : QStringLiteral("rows lost");
+    };
+
+    // The work shows by the Cancel button, which the window shows while it goes on.
+    const auto cancelButton = [](frmStruct *w) {
+        return w->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    };
+    const auto busy = [&](frmStruct *w) { return cancelButton(w) && cancelButton(w)->isVisible(); };
+    // The retype of n rewrites every row.
+    const auto retype = [&](frmStruct *f) {
+        H::edit(f, H::rowOf(f, QStringLiteral("n")), 2, QStringLiteral("Double"));
+    };
+    frmStruct *f = m_harness->design(QStringLiteral("dw_big"));
+    ASSERT_TRUE(f);
+    H::bringUp(f);
+    retype(f);
+    const QString nameBefore = f->grd1()->Text(1, 1);
+    int ticks = 0;
+    bool alterEnabled = true;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!busy(f))
+            return;
+        if (++ticks == 1) {
+            // A click and keys in the design, and the button that would start again.
+            H::clickCell(f, 1, 1);
+            QTest::keyClicks(f->grd1(), QStringLiteral("typed"));
+            alterEnabled = f->cmdAlterTable()->isEnabled();
+            QTest::mouseClick(f->cmdAlterTable(), Qt::LeftButton);
+        }
+        if (ticks == 3)
+            QTest::mouseClick(cancelButton(f), Qt::LeftButton);
+    });
+    during.start(5);
+    {
+        ScopedScriptedPresenter script;
+        H::clickButton(f->cmdAlterTable());
+        EXPECT_TRUE(H::told(*script, QStringLiteral("Alter Table was stopped")))
+            << script->lastMessage().prompt.toStdString();
+        EXPECT_FALSE(H::told(*script, QStringLiteral("Table altered")));
+    }
+    during.stop();
+    EXPECT_GE(ticks, 3) << "the window's timer ran while the table was altered";
+    EXPECT_FALSE(alterEnabled) << "no second start";
+    EXPECT_EQ(f->grd1()->Text(1, 1), nameBefore) << "the design took no keys";
+    EXPECT_TRUE(f->Caption().endsWith(u'*')) << "the design stays as the user left it";
+    EXPECT_FALSE(busy(f));
+    EXPECT_EQ(structure(QStringLiteral("dw_big")), shape);
+    EXPECT_EQ(sample(), QStringLiteral("every row"));
+
+    // Closed while the work goes on: the window stays until it has ended.
+    QPointer<frmStruct> window = f;
+    bool stayedWhileBusy = false;
+    ticks = 0;
+    QObject::disconnect(&during, nullptr, nullptr, nullptr);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!window || !busy(window) || ++ticks != 2)
+            return;
+        window->Unload();
+        stayedWhileBusy = window && window->Visible() && !window->isUnloading();
+    });
+    during.start(5);
+    {
+        ScopedScriptedPresenter script;
+        H::clickButton(f->cmdAlterTable());
+        EXPECT_TRUE(H::told(*script, QStringLiteral("Table altered")))
+            << script->lastMessage().prompt.toStdString();
+    }
+    during.stop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stayedWhileBusy);
+    EXPECT_TRUE(!window || window->isUnloading()) << "the window closes once the work has ended";
+    EXPECT_TRUE(
+        lineOf(structure(QStringLiteral("dw_big")), QStringLiteral("n")).startsWith(QLatin1String("n 5 ")));
+    EXPECT_EQ(sample(), QStringLiteral("every row"));
+    goPastAndClear("the test's table goes", [&] { cnn().Execute(QStringLiteral("DROP TABLE dw_big")); });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // prompt, a rejected statement corrected in the SQL editor, and the two field dialogs; then the designer
 // worked with clicks and keys alone, the table read back on a connection of the test's own.
 
+#include "COConnection.h"
 #include "DesignerFixture.h"
 #include "Fields.h"
 #include "StdDataFormat.h"
@@ -474,6 +475,116 @@ TEST_F(DesignerWindow, EveryCellShowsItsLabelNeverTheListText)
     }
     EXPECT_FALSE(f->Caption().endsWith(u'*')) << "looking is no change";
     EXPECT_EQ(f->designRows(), f->loadedRows());
+}
+
+// A create that fails is told under the item it failed at: the column of a fault in its row, the table
+// for a fault of the whole design or the engine's refusal.
+TEST_F(DesignerWindow, ARefusedCreateNamesTheItemInItsTitle)
+{
+    using Lines = std::vector<DesignerHarness::DesignLine>;
+    const struct
+    {
+        const char *what;
+        Lines lines;
+        const char *name;
+        const char *title;
+    } cases[] = {
+        {"a name used twice",
+         {{"a", "Long", "", false, "-"}, {"A", "Text", "5", true, "-"}},
+         "t2",
+         "Creating table - Column A"},
+        {"a type this database does not have",
+         {{"a", "Long", "", false, "-"}, {"b", "Nonsense", "", true, "-"}},
+         "t2",
+         "Creating table - Column b"},
+        {"two primary keys",
+         {{"a", "Long", "", false, "Primary"}, {"b", "Long", "", false, "Primary"}},
+         "t2",
+         "Creating table - Table t2"},
+        {"a table of that name is there", {{"a", "Long", "", false, "-"}}, "t", "Creating table - Table t"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_harness->m_tree->SelectNode(m_harness->m_connectionNode);
+        frmStruct *f = frmStruct::create();
+        ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
+        DesignerHarness::fill(f, c.lines);
+        ScopedScriptedPresenter script;
+        script->answerText(QString::fromLatin1(c.name));
+        f->cmdCreateTable_Click();
+        ASSERT_EQ(script->asked().size(), 2u);
+        EXPECT_EQ(script->lastMessage().title, QString::fromLatin1(c.title))
+            << script->lastMessage().prompt.toStdString();
+        EXPECT_TRUE(f->Visible());
+        f->Unload();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 't2'")).isEmpty());
+}
+
+// The dialect's own statements for a table's columns, indexes and references are asked first; a row of
+// them that cannot be read ends the columns there, keeps what was read, says why, and leaves the design
+// unalterable.
+TEST_F(DesignerWindow, TheDialectsStructureStatementsComeFirst)
+{
+    const QString dialect = m_dir->filePath(QStringLiteral("Sql.ini"));
+    struct Restore
+    {
+        ~Restore() { COConnection::setDialectFile({}); }
+    } restore;
+    const auto write = [&](const QString &dataType) {
+        QFile file(dialect);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            QStringLiteral(
+                "[_Providers]\nSQLite=SQLite\n[SQL_SQLite]\n"
+                "SV_Columns=SELECT name AS COLUMN_NAME, %1 AS DATA_TYPE, 0 AS COLUMN_FLAGS, CASE name "
+                "WHEN 'name' THEN 77 END AS CHARACTER_MAXIMUM_LENGTH, NULL AS NUMERIC_PRECISION, NULL AS "
+                "NUMERIC_SCALE, \"notnull\" = 0 AS IS_NULLABLE, cid + 1 AS ORDINAL_POSITION FROM "
+                "pragma_table_info('<?ObjectName>')\n"
+                "SV_Indexes=SELECT 't' AS TABLE_NAME, 'by_term' AS INDEX_NAME, 'name' AS COLUMN_NAME, 1 AS "
+                "ORDINAL_POSITION, 1 AS \"UNIQUE\", 0 AS PRIMARY_KEY\n"
+                "SV_ForeignKeys=SELECT 't' AS PK_TABLE_NAME, 'name' AS PK_COLUMN_NAME, 'qty' AS "
+                "FK_COLUMN_NAME, 'by_term' AS FK_NAME, 1 AS ORDINAL\n")
+                .arg(dataType)
+                .toUtf8());
+    };
+    const auto reopen = [&] {
+        m_harness.reset();
+        COConnection::setDialectFile(dialect);
+        m_harness = std::make_unique<DesignerHarness>();
+        m_harness->openConnection(QStringLiteral("Provider=SQLite;Data Source=") +
+                                  m_dir->filePath(QStringLiteral("d.sqlite")));
+    };
+    write(QStringLiteral("CASE name WHEN 'qty' THEN 5 WHEN 'name' THEN 202 ELSE 3 END"));
+    reopen();
+    {
+        ScopedScriptedPresenter script;
+        frmStruct *f = open(QStringLiteral("t"), nullptr, QString());
+        EXPECT_TRUE(script->asked().empty()) << script->lastMessage().prompt.toStdString();
+        QStringList rows;
+        for (const DesignRow &r : f->designRows())
+            rows << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(r.name, r.typeLabel, r.size.isNull() ? QString() : CStr(r.size))
+                        .arg(int(r.unique))
+                        .arg(QString(r.foreign).replace(QChar(0), u'.'));
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("id Long  2 "), QStringLiteral("name Text 77 1 "),
+                                     QStringLiteral("qty Double  0 t.name")}));
+        f->Unload();
+    }
+    // The second row's type is no number: the first row and the second's name are kept.
+    write(QStringLiteral("CASE cid WHEN 1 THEN 'none' ELSE 3 END"));
+    reopen();
+    ScopedScriptedPresenter script;
+    frmStruct *f = open(QStringLiteral("t"), nullptr, QString());
+    EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table Structure")));
+    QStringList names;
+    for (const DesignRow &r : f->designRows())
+        names << r.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+    DesignerHarness::edit(f, 1, 1, QStringLiteral("key"));
+    EXPECT_TRUE(f->cmdAlterTable()->isVisible());
+    EXPECT_FALSE(f->cmdAlterTable()->isEnabled()) << "a design read in part alters nothing";
 }
 
 } // namespace

@@ -18,13 +18,26 @@ namespace fakeprovider {
 
 struct Behaviour
 {
+    Behaviour(QString provider, QString dbms, QStringList refused = {}, QStringList answered = {},
+              std::vector<std::pair<QString, QString>> rewritten = {}, bool numberedColumns = true)
+        : provider(std::move(provider))
+        , dbms(std::move(dbms))
+        , refused(std::move(refused))
+        , answered(std::move(answered))
+        , rewritten(std::move(rewritten))
+        , numberedColumns(numberedColumns)
+    {
+    }
     QString provider;     // the provider name the connection reports
     QString dbms;         // the engine's name: none of those whose own column change the catalog knows
     QStringList refused;  // patterns of statements refused
     QStringList answered; // patterns of statements taken as done, not run
     // Words of the provider's dialect put in SQLite's words before a statement runs (pattern, replacement).
     std::vector<std::pair<QString, QString>> rewritten;
-    bool numberedColumns = true; // false: the catalog makes no numbered column (error 3251)
+    bool numberedColumns = true;    // false: the catalog makes no numbered column (error 3251)
+    int refusedError = -2147217900; // the number of a refusal (the provider's syntax error by default)
+    // Schema rowsets the provider fails to give ("columns", "indexes", "foreignKeys").
+    QStringList failingRowsets;
 };
 
 class Driver : public ado::DriverWrapper
@@ -69,8 +82,35 @@ public:
     {
         return DriverWrapper::runStatement(screened(sql), params);
     }
+    // A change of the default database is a step of the provider's own, kept among the statements.
+    void setDatabaseName(const QString &catalog) override
+    {
+        m_sent->append(QStringLiteral("[default database] ") + catalog);
+        DriverWrapper::setDatabaseName(catalog);
+    }
+    std::vector<ado::ColumnEntry> columns(const std::vector<Variant> &r) override
+    {
+        failIf(QStringLiteral("columns"));
+        return DriverWrapper::columns(r);
+    }
+    std::vector<ado::IndexColumnEntry> indexes(const std::vector<Variant> &r) override
+    {
+        failIf(QStringLiteral("indexes"));
+        return DriverWrapper::indexes(r);
+    }
+    std::vector<ado::ForeignKeyColumnEntry> foreignKeys(const std::vector<Variant> &r) override
+    {
+        failIf(QStringLiteral("foreignKeys"));
+        return DriverWrapper::foreignKeys(r);
+    }
 
 private:
+    void failIf(const QString &rowset) const
+    {
+        if (m_behaviour.failingRowsets.contains(rowset))
+            raiseError(m_behaviour.refusedError,
+                       m_behaviour.provider + QStringLiteral(" fails to list ") + rowset);
+    }
     static bool matches(const QStringList &patterns, const QString &sql)
     {
         for (const QString &p : patterns)
@@ -87,7 +127,7 @@ private:
             return sql;
         m_sent->append(sql);
         if (matches(m_behaviour.refused, sql))
-            raiseError(-2147217900, m_behaviour.provider + QStringLiteral(" refuses: ") + sql);
+            raiseError(m_behaviour.refusedError, m_behaviour.provider + QStringLiteral(" refuses: ") + sql);
         if (matches(m_behaviour.answered, sql))
             return QStringLiteral("DROP TABLE IF EXISTS \"no table of the fake\"");
         QString run = sql;

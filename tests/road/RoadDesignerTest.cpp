@@ -1,6 +1,8 @@
 // A table designed by a person: Table > New Table with three typed columns and a key, chosen from the
 // Type column's list by typing their labels and ticked with the mouse, then Table > Design of the new
-// table: a column renamed, one retyped and one added in one Alter Table, the rows kept. Read in the file.
+// table: a column renamed, one retyped and one added in one Alter Table, the rows kept. A name typed twice
+// is refused under the column's title; a Unique marker taken off takes the column's own indexes with it;
+// a long alter stopped with Cancel leaves the table as it was. Read in the file.
 
 #include "RoadHarness.h"
 
@@ -12,6 +14,8 @@
 #include "grd.h"
 
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -115,6 +119,94 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     EXPECT_EQ(
         sqliteRows(file, QStringLiteral("SELECT id, heading, qty, note IS NULL FROM orders ORDER BY id")),
         (QStringList{QStringLiteral("1\tfirst\t5.0\t1"), QStringLiteral("2\tit's\t\t1")}));
+}
+
+TEST_F(RoadDesignerTest, ANameTypedTwiceIsRefusedUnderItsColumn)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("names.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("a")));
+    menu(QStringLiteral("Table > New Table..."));
+    frmStruct *f = designer(QStringLiteral("Table Structure"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    typeInto(f, 1, 1, QStringLiteral("code"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("Long"));
+    clickButton(f, QStringLiteral("Append"));
+    typeInto(f, 2, 1, QStringLiteral("Code"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("Text"));
+    answerText(QStringLiteral("twice"), QStringLiteral("Create Table"));
+    answer(QStringLiteral("OK"), QStringLiteral("Creating table - Column Code"));
+    clickButton(f, QStringLiteral("Create Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("used twice")) == 1; }));
+    EXPECT_TRUE(
+        sqliteRows(file, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'twice'")).isEmpty());
+}
+
+TEST_F(RoadDesignerTest, TakingOffAUniqueMarkerDropsTheColumnsOwnIndexes)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("keys.sqlite"),
+                   {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, code VARCHAR(10) "
+                                   "UNIQUE, qty INTEGER)"),
+                    QStringLiteral("CREATE INDEX items_code ON items (code)"),
+                    QStringLiteral("CREATE INDEX items_code_qty ON items (code, qty)"),
+                    QStringLiteral("INSERT INTO items VALUES (1, 'a', 5)")});
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("items")));
+    menu(QStringLiteral("Table > Design..."));
+    frmStruct *f = designer(QStringLiteral("Design: items"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    ASSERT_EQ(f->grd1()->Text(2, 6), QStringLiteral("Unique"));
+    typeInto(f, 2, 6, QStringLiteral("-"));
+    key(Qt::Key_Tab);
+    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name FROM pragma_index_list('items') ORDER BY name")),
+              QStringList{QStringLiteral("items_code_qty")});
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, code, qty FROM items")),
+              QStringList{QStringLiteral("1\ta\t5")});
+}
+
+TEST_F(RoadDesignerTest, ALongAlterIsStoppedWithCancel)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("big.sqlite"),
+        {QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, s VARCHAR(40))"),
+         QStringLiteral(
+             "INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM k WHERE v < "
+             "600000) SELECT v, v * 7, 'name ' || v FROM k"),
+         QStringLiteral("CREATE INDEX big_n ON big (n)")});
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("big")));
+    menu(QStringLiteral("Table > Design..."));
+    frmStruct *f = designer(QStringLiteral("Design: big"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    typeInto(f, 2, 2, QStringLiteral("Double"));
+    key(Qt::Key_Tab);
+    answer(QStringLiteral("OK"), QStringLiteral("Alter Table was stopped"));
+    // The person clicks Cancel once the window shows it, while the table is being altered.
+    bool cancelled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *cancel = f->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        if (cancelled || !cancel || !cancel->isVisible() || !cancel->isEnabled())
+            return;
+        cancelled = true;
+        click(cancel);
+    });
+    watch.start(30);
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Alter Table was stopped")) == 1; }));
+    watch.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('big') WHERE name = 'n'")),
+              QStringList{QStringLiteral("INTEGER")});
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM big WHERE n = id * 7")),
+              QStringLiteral("600000"));
 }
 
 } // namespace

@@ -85,6 +85,7 @@ public:
     void setDatabaseName(const QString &catalog) override;
     void compactInto(const QString &destination) override;
     std::unique_ptr<Driver> openAnother() const override;
+    std::unique_ptr<Driver> openAnotherForChanges() const override;
     // MariaDB and MySQL with texts as UTF-8: one INSERT prepared for the export, its rows sent as arrays.
     std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
 
