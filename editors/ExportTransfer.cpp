@@ -453,7 +453,7 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
             flushPending();
             continue;
         }
-        // A streaming batch may be on its way here: what the caller runs leaves the destination alone.
+        // A batch may be on its way here: what the caller runs on the destination waits for it.
         // Records gathered when it answers true are stored first (a Stop asked meanwhile drops them).
         if (interrupted && interrupted()) {
             if (m_stopRequested) {

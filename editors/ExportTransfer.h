@@ -64,8 +64,9 @@ public:
     enum class Outcome { Done, BadRecord, Interrupted, ConnectionLost };
     // Copies records until the source ends, a record is refused (unless every bad record is skipped), the
     // destination's connection is lost or `interrupted` answers true; it is asked every `batchSize`
-    // records, while a batch may be on its way to the destination: what it runs must leave the
-    // destination alone. Records read when it answers true are stored before Run returns (those of a
+    // records, while a batch may be on its way to the destination: what it runs (the other windows, as
+    // the event loop turns) may use the destination's connection, and then waits for the rows on their
+    // way to be stored. Records read when it answers true are stored before Run returns (those of a
     // batch the destination refuses go one by one in the next Run).
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.

@@ -348,8 +348,9 @@ public:
     // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
     virtual int refusedRow() const { return 0; }
     // Whether rows added may go to the engine before the flush, while more are read (PostgreSQL's COPY
-    // streams them): where streams() says the engine can, the caller allows it only where nothing else
-    // uses the connection until the flush.
+    // streams them): where streams() says the engine can, the caller allows it only where its own reading
+    // does not use the connection until the flush. Any other use of the connection meanwhile (another
+    // window's) waits for the rows sent so far to be stored and then runs.
     virtual bool streams() const { return false; }
     virtual void setStreaming(bool) {}
     // Where overlaps() says so, send() hands the pending rows to the engine aside and returns at once,
