@@ -860,7 +860,20 @@ void frmExport::onBadRecord()
     press(optPause);
     Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(true);
     setState(PausedOnError);
-    MsgBox(m_transfer->LastError(), vbCritical, Caption());
+    // A value the destination column could not take names both fields; a record refused as a whole is
+    // the window's matter.
+    QString title = Caption();
+    goPastAndClear("a field that cannot be named leaves the window's caption as the title", [&] {
+        const int column = m_transfer->RefusedColumn();
+        if (column < 0 || column >= int(m_transfer->Map().size()))
+            return;
+        const ExportCore::ColumnPair &pair = m_transfer->Map()[size_t(column)];
+        title = QStringLiteral("Error exporting '%1' to '%2'")
+                    .arg(m_sourceRecords->Fields().Item(Variant(int32_t(pair.sourceField)))->Name(),
+                         pair.destination);
+    });
+    MsgBox(m_transfer->LastError(), vbCritical | vbMsgBoxHelpButton, title, m_transfer->LastHelpFile(),
+           m_transfer->LastHelpContext());
     goPastAndClear(
         "the source window shows the failed record where it can; the message has named the failure", [&] {
             if (!m_source)

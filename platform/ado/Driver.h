@@ -485,10 +485,13 @@ public:
     // nor when the table cannot be described: the caller then inserts, which reports why.
     virtual std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns);
     // Where the engine would keep something other than a value given for a column (SQLite's numeric
-    // columns round a number of more than 15 significant digits): one check per column of `columns` of
-    // `table` (named as a statement names them), each giving why a value cannot be stored as it is, or
-    // an empty text. None by default: the engine stores what it takes or refuses it itself.
-    using ValueCheck = std::function<QString(const Variant &)>;
+    // columns round a number of more than 15 significant digits), or refuses a value that stands exactly
+    // for one it takes (PostgreSQL's boolean columns take no number): one check per column of `columns`
+    // of `table` (named as a statement names them), each giving why a value cannot be stored as it is,
+    // or an empty text, having first turned a value that stands exactly for one the column takes into
+    // that one (the whole numbers 0 and 1 into false and true). None by default: the engine stores what
+    // it takes or refuses it itself.
+    using ValueCheck = std::function<QString(Variant &)>;
     virtual std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns);
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the

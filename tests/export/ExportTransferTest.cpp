@@ -430,8 +430,10 @@ TEST(ExportTransferPostgres, QuotedSchemaAndTableAndARefusedCommit)
 }
 
 // A PostgreSQL destination takes its batches through COPY. Each value there must be stored as an INSERT
-// with the value bound stores it, or be refused where the INSERT refuses it: every case's value goes into
-// a reference table by INSERT, and through the transfer between two Null records into the destination.
+// with the value bound stores it, or be refused where the INSERT refuses it: every case's value, as the
+// destination's checks make it (a number 0 or 1 for a boolean becomes false or true, a Boolean for a
+// number 0 or 1), goes into a reference table by INSERT, and through the transfer between two Null records
+// into the destination.
 TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
 {
     auto dir = makeTestFolder();
@@ -460,7 +462,8 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         {"INTEGER", "-4611686018427387907", "numeric(30,0)", "-4611686018427387907"},
         {"INTEGER", "4611686018427387907", "text", "*"},
         {"INTEGER", "70000", "smallint", nullptr},
-        {"INTEGER", "1", "boolean", "*"},
+        {"INTEGER", "1", "boolean", "true"},
+        {"INTEGER", "2", "boolean", nullptr},
         {"REAL", "0.1", "double precision", "0.1"},
         {"REAL", "0.1", "real", "*"},
         {"REAL", "2.5", "integer", "*"},
@@ -472,7 +475,7 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         {"DATETIME", "'2024-02-29 13:14:15'", "date", "2024-02-29"},
         {"DATETIME", "'2024-02-29 00:00:00'", "text", "*"},
         {"BOOLEAN", "1", "boolean", "true"},
-        {"BOOLEAN", "0", "integer", "*"},
+        {"BOOLEAN", "0", "integer", "0"},
         {"NUMERIC(12,3)", "12.345", "numeric(12,2)", "*"},
         {"NUMERIC(12,3)", "12.5", "integer", "*"},
         {"NUMERIC(12,3)", "12.25", "text", "*"},
@@ -499,7 +502,11 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         rs->Open(Variant(QStringLiteral("SELECT id, v FROM src ORDER BY id")), src, ado::adOpenKeyset,
                  ado::adLockOptimistic);
         rs->Move(1);
-        const Variant value = rs->Fields().Item(Variant(int32_t(1)))->Value();
+        Variant value = rs->Fields().Item(Variant(int32_t(1)))->Value();
+        const auto checks =
+            dst->openDriver().valueChecks(QStringLiteral("ref"), {QStringLiteral("id"), QStringLiteral("v")});
+        if (checks.size() == 2 && checks[1])
+            checks[1](value);
         bool insertTakesIt = true;
         try {
             dst->run(QStringLiteral("INSERT INTO ref (id, v) VALUES (2, ?)"), {value});

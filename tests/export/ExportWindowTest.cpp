@@ -267,6 +267,46 @@ TEST_F(ExportWindowTest, RefusedRecordsWithEachActionAndRetryAfterAFix)
     EXPECT_EQ(frmExport::existing(), nullptr); // Yes left the export
 }
 
+// The message of a refused record: a critical box with a Help button that opens the help of the failure,
+// titled with both fields where a value could not go into its column, else with the window's caption.
+TEST_F(ExportWindowTest, ARefusedRecordsMessageNamesTheFieldsAndOffersHelp)
+{
+    open(3, {QStringLiteral("CREATE TABLE amounts (id INTEGER PRIMARY KEY, amount NUMERIC)"),
+             QStringLiteral("UPDATE src SET name = '1234567890123456789.5' WHERE id = 2"),
+             QStringLiteral("UPDATE src SET name = NULL WHERE id = 3")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    struct Case
+    {
+        const char *destination;
+        int refusedAt;
+        QString title;
+        const char *reason;
+    } cases[] = {
+        // The engine refuses the record as a whole (its name may not be Null).
+        {"dst", 3, x->Caption(), "NOT NULL"},
+        // The column cannot hold the value as it is (SQLite keeps 15 digits of a number).
+        {"amounts", 2, QStringLiteral("Error exporting 'name' to 'amount'"), "15 significant digits"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.destination);
+        select(findObject(tv(), QLatin1String(c.destination)));
+        designer(x)->cmdCreateTable()->click();
+        ASSERT_EQ(x->state(), frmExport::PausedOnError) << qPrintable(script->lastMessage().prompt);
+        EXPECT_EQ(CLng(m_source->tbv1()->Recordset()->Fields().Item(0)->Value()), c.refusedAt);
+        const MessageBoxRequest &shown = script->lastMessage();
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_TRUE(shown.prompt.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << qPrintable(shown.prompt);
+        EXPECT_EQ(shown.icon(), vbCritical);
+        EXPECT_TRUE(shown.hasHelpButton());
+        script->answer(vbNo);
+        x->optStop->click();
+        ASSERT_EQ(x->state(), frmExport::Ready);
+    }
+}
+
 TEST_F(ExportWindowTest, StopWhilePausedOnAnErrorRollsBack)
 {
     open(3, {QStringLiteral("UPDATE src SET name = NULL WHERE id = 3")});

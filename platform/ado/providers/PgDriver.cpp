@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include <poll.h>
@@ -2439,25 +2440,24 @@ private:
 
 } // namespace pg
 
-std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const QStringList &columns)
+namespace pg {
+namespace {
+
+// The types of `columns` of `table` (both written as a statement names them), described without running
+// anything; inside a transaction in a savepoint, since a failure would doom it. None for a table that
+// cannot be described: the statements that follow then give the reason.
+std::optional<std::vector<unsigned>> columnTypes(Session &s, const QString &table, const QStringList &columns)
 {
-    if (columns.isEmpty())
-        return nullptr;
-    Session &s = session();
-    if (s.lost)
-        return nullptr;
-    // The columns' types decide which values COPY can take as an insert would. The table is described
-    // without running anything; inside a transaction in a savepoint, since a failure would doom it. A
-    // table that cannot be described gets no bulk path: the inserts that follow then give the reason.
-    const QString list = columns.join(u',');
-    const QByteArray describe = QStringLiteral("SELECT %1 FROM %2").arg(list, table).toUtf8();
-    const bool guard = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
+    if (columns.isEmpty() || s.lost)
+        return std::nullopt;
+    const QByteArray describe = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table).toUtf8();
     s.drain();
     s.deallocateUnused();
+    const bool guard = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
     if (guard)
         s.exec(QStringLiteral("SAVEPOINT sondrel_describe"));
-    pg::ResultPtr prepared(PQprepare(s.handle(), "", describe.constData(), 0, nullptr));
-    pg::ResultPtr description;
+    ResultPtr prepared(PQprepare(s.handle(), "", describe.constData(), 0, nullptr));
+    ResultPtr description;
     if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
         description.reset(PQdescribePrepared(s.handle(), ""));
     const bool described = description && PQresultStatus(description.get()) == PGRES_COMMAND_OK &&
@@ -2468,12 +2468,81 @@ std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const
         s.exec(described ? QStringLiteral("RELEASE SAVEPOINT sondrel_describe")
                          : QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_describe"));
     if (!described)
-        return nullptr;
+        return std::nullopt;
     std::vector<unsigned> types;
     for (int i = 0; i < columns.size(); ++i)
         types.push_back(PQftype(description.get(), i));
+    return types;
+}
+
+bool isNumber(const Variant &v)
+{
+    switch (v.vt()) {
+    case vbInteger:
+    case vbLong:
+    case vbByte:
+    case vbSingle:
+    case vbDouble:
+    case vbCurrency:
+    case vbDecimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+} // namespace pg
+
+std::vector<Driver::ValueCheck> PgDriver::valueChecks(const QString &table, const QStringList &columns)
+{
+    std::vector<ValueCheck> checks;
+    const auto types = pg::columnTypes(session(), table, columns);
+    if (!types)
+        return {};
+    for (int i = 0; i < columns.size(); ++i) {
+        const unsigned oid = types->at(size_t(i));
+        const QString column = columns.at(i);
+        if (oid == pg::BOOLOID) {
+            // A boolean takes no number; the whole numbers that stand for false and true (another
+            // engine's BOOLEAN, a small integer) go as those, any other number is refused.
+            checks.emplace_back([column](Variant &v) -> QString {
+                if (!pg::isNumber(v))
+                    return {};
+                const QString number = provider::plainNumberText(provider::textOfValue(v));
+                if (number == QLatin1String("0") || number == QLatin1String("1")) {
+                    v = Variant(number == QLatin1String("1"));
+                    return {};
+                }
+                return QStringLiteral("The column %1 holds true or false, which stand for the numbers 1 and "
+                                      "0: %2 is neither.")
+                    .arg(column, number);
+            });
+        } else if (oid == pg::INT2OID || oid == pg::INT4OID || oid == pg::INT8OID || oid == pg::NUMERICOID ||
+                   oid == pg::FLOAT4OID || oid == pg::FLOAT8OID) {
+            // A number column takes no Boolean: it stands for 1 or 0 there, as in the engines that keep
+            // their booleans as numbers.
+            checks.emplace_back([](Variant &v) -> QString {
+                if (v.vt() == vbBoolean)
+                    v = Variant(int32_t(v.boolValue() ? 1 : 0));
+                return {};
+            });
+        } else {
+            checks.emplace_back();
+        }
+    }
+    return checks;
+}
+
+std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    // The columns' types decide which values COPY can take as an insert would. A table that cannot be
+    // described gets no bulk path.
+    const auto types = pg::columnTypes(session(), table, columns);
+    if (!types)
+        return nullptr;
     return std::make_unique<pg::CopyAppender>(
-        m_session, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, list).toUtf8(), std::move(types));
+        m_session, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')).toUtf8(), *types);
 }
 
 void PgDriver::compactInto(const QString &)
