@@ -1,6 +1,8 @@
 // The SQL editor: opening and colouring a 10 MB script (the longest wait of the event loop meanwhile;
-// goal: none over 100 ms), and a 10,000-statement script run as one transaction against the engine's own
-// client on the same file (sqlite3, psql, the MariaDB client; goal: at least 0.5 of the client's speed).
+// goal: none over 100 ms), and a 10,000-statement script run aside as one transaction, as the editor runs
+// it, against the engine's own client on the same file (sqlite3, psql, the MariaDB client; goal: at least
+// 0.5 of the client's speed), with the longest wait of the event loop while it runs (goal: none over
+// 100 ms on a quiet machine).
 
 #include "BenchCommon.h"
 #include "Connection.h"
@@ -10,6 +12,7 @@
 #include "Recordset.h"
 #include "SqlRun.h"
 #include "SqlScript.h"
+#include "StatementRun.h"
 #include "frmSqlCommand.h"
 
 #include <QDir>
@@ -97,8 +100,14 @@ void scriptAgainstClient(benchmark::State &state, const QString &connectionStrin
         const QString script = insertScript(ours);
         QElapsedTimer clock;
         clock.start();
-        const QStringList split = SqlRun::split(*cnn, script, mysql);
-        const SqlRun::Outcome o = SqlRun::runAll(*cnn, split, mysql);
+        SqlRun::Outcome o;
+        const EventLoopWaits waits = measureEventLoopWaits(
+            [&] {
+                const QStringList split = SqlRun::split(*cnn, script, mysql);
+                ado::StatementRun work(cnn);
+                o = SqlRun::runAll(work, split, mysql);
+            },
+            [] { return true; });
         const double oursMs = clock.nsecsElapsed() / 1e6;
         if (!o.ok || o.affected != 10000)
             state.SkipWithError("the script did not run whole");
@@ -132,6 +141,7 @@ void scriptAgainstClient(benchmark::State &state, const QString &connectionStrin
         state.counters["ours_ms"] = oursMs;
         state.counters["client_ms"] = theirsMs;
         state.counters["ratio"] = theirsMs / oursMs;
+        state.counters["longest_wait_ms"] = waits.wall;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QScrollBar>
 
 namespace {
@@ -58,7 +59,7 @@ QWidget *InputPanel::rowWidget(const FieldRow &f) const
 QWidget *InputPanel::focusTarget(const FieldRow &f) const
 {
     if (f.choiceRow->isVisibleTo(m_client))
-        return f.choices;
+        return f.list->isVisibleTo(m_client) ? static_cast<QWidget *>(f.list) : f.choices;
     if (QWidget *box = f.field->textBox())
         return box;
     return f.field;
@@ -159,21 +160,52 @@ InputPanel::FieldRow &InputPanel::addFieldRow(const QString &label, int varType)
         f.choices = new QComboBox(f.choiceRow);
         f.choices->setObjectName(QStringLiteral("choices"));
         f.choices->installEventFilter(this);
-        layout->addWidget(f.choiceLabel);
-        layout->addWidget(f.choices, 1);
+        f.list = new QListView(f.choiceRow);
+        f.list->setObjectName(QStringLiteral("list"));
+        f.list->setModel(f.choices->model());
+        f.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        f.list->installEventFilter(this);
+        f.list->viewport()->installEventFilter(this);
+        f.list->hide();
+        layout->addWidget(f.choiceLabel, 0, Qt::AlignTop);
+        layout->addWidget(f.choices, 1, Qt::AlignTop);
+        layout->addWidget(f.list, 1);
         f.choiceRow->hide();
         connect(f.choices, &QComboBox::activated, this, [this, index] {
             if (index < m_fieldsUsed)
                 emit fieldChanged(index);
         });
+        // The list shows the drop-down's current item; the user's choice in the list (a click, a key)
+        // makes an item the drop-down's current one.
+        QComboBox *combo = f.choices;
+        QListView *list = f.list;
+        connect(combo, &QComboBox::currentIndexChanged, list, [this, combo, list](int row) {
+            m_mirroring = true;
+            list->setCurrentIndex(combo->model()->index(row, 0));
+            if (row < 0)
+                list->clearSelection();
+            m_mirroring = false;
+        });
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, index, combo](const QModelIndex &at) {
+                    if (m_mirroring)
+                        return;
+                    combo->setCurrentIndex(at.row());
+                    if (index < m_fieldsUsed)
+                        emit fieldChanged(index);
+                });
         m_fields << f;
     }
     FieldRow &f = m_fields[m_fieldsUsed++];
     f.varType = varType;
     f.choiceRow->hide();
+    f.list->hide();
+    f.choices->show();
     f.choices->clear();
     f.choices->setToolTip(QString());
     f.choices->setStyleSheet(QString());
+    f.list->setToolTip(QString());
+    f.list->setStyleSheet(QString());
     f.choiceLabel->setText(label);
     m_filling = true;
     f.field->setCaption(label);
@@ -216,9 +248,30 @@ int InputPanel::checkValue(const QCheckBox *box)
     }
 }
 
-void InputPanel::setChoices(int i, const std::vector<std::pair<QString, QString>> &choices, bool freeInput)
+int InputPanel::choiceRowHeight(int alternatives)
+{
+    if (alternatives < 1 || alternatives > 11)
+        return kFieldHeight;
+    return (alternatives - 1) * 17 + 42;
+}
+
+void InputPanel::setChoices(int i, const std::vector<std::pair<QString, QString>> &choices, bool freeInput,
+                            int openAlternatives)
 {
     FieldRow &f = m_fields[i];
+    // A few alternatives are shown open, all at once; typed input needs the drop-down's field.
+    const bool open = !freeInput && openAlternatives >= 1 && openAlternatives <= 11;
+    const int height = open ? choiceRowHeight(openAlternatives) : kFieldHeight;
+    const int grow = height - f.field->height();
+    if (grow != 0) {
+        // The rows made after this one move with it.
+        m_top += grow;
+        f.field->resize(f.field->width(), height);
+        m_client->resize(m_client->width(), m_top);
+    }
+    f.choiceRow->resize(f.choiceRow->width(), open ? height : kFieldHeight - 6);
+    f.list->setVisible(open);
+    f.choices->setVisible(!open);
     f.choices->clear();
     f.choices->setEditable(freeInput);
     for (const auto &[label, value] : choices)
@@ -231,6 +284,7 @@ void InputPanel::setChoices(int i, const std::vector<std::pair<QString, QString>
     if (Extender *e = Extender::of(f.field))
         e->setVisible(false);
     f.choiceRow->show();
+    layoutClient();
 }
 
 void InputPanel::setFieldValue(int i, const Variant &value)
@@ -297,9 +351,11 @@ void InputPanel::refuse(int i, const QString &error)
 {
     const FieldRow &f = m_fields.at(i);
     if (offersChoices(i)) {
-        f.choices->setToolTip(error);
-        f.choices->setStyleSheet(QStringLiteral("background: #ffd0d0"));
-        f.choices->setFocus();
+        for (QWidget *w : {static_cast<QWidget *>(f.choices), static_cast<QWidget *>(f.list)}) {
+            w->setToolTip(error);
+            w->setStyleSheet(QStringLiteral("background: #ffd0d0"));
+        }
+        focusTarget(f)->setFocus();
         return;
     }
     f.field->setToolTipText(error);
@@ -362,7 +418,7 @@ bool InputPanel::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::MouseButtonDblClick)
         for (int i = 0; i < m_fieldsUsed; ++i) {
             const FieldRow &f = m_fields.at(i);
-            if (watched == f.choices || watched == f.choices->lineEdit()) {
+            if (watched == f.choices || watched == f.choices->lineEdit() || watched == f.list->viewport()) {
                 emit fieldDoubleClicked(i);
                 return true;
             }
@@ -383,6 +439,11 @@ bool InputPanel::eventFilter(QObject *watched, QEvent *e)
             combo->setCurrentIndex(-1);
             return true;
         }
+        for (int i = 0; i < m_fieldsUsed; ++i)
+            if (watched == m_fields.at(i).list) {
+                m_fields.at(i).choices->setCurrentIndex(-1);
+                return true;
+            }
     }
     return QFrame::eventFilter(watched, e);
 }

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListView;
 class QScrollBar;
 class txt;
 
@@ -32,6 +33,9 @@ public:
         QWidget *choiceRow = nullptr;
         QLabel *choiceLabel = nullptr;
         QComboBox *choices = nullptr;
+        // The choices open, all in view, for a row of a few alternatives: a view of `choices`' items
+        // whose current item is `choices`' current one.
+        QListView *list = nullptr;
         int varType = 8;
     };
 
@@ -43,7 +47,13 @@ public:
     // A field row of a variant type, empty (Null). Error 429 when the field control cannot be made.
     FieldRow &addFieldRow(const QString &label, int varType);
     // The last field row offers choices (label, value); `freeInput` lets the user type another value.
-    void setChoices(int i, const std::vector<std::pair<QString, QString>> &choices, bool freeInput);
+    // `openAlternatives`, the number of alternatives the row was made from: from 1 to 11 the choices are
+    // an open list as high as they need (17 pixels an alternative after the first, 42 for the first),
+    // and the rows below move down by as much; otherwise a drop-down of the usual height.
+    void setChoices(int i, const std::vector<std::pair<QString, QString>> &choices, bool freeInput,
+                    int openAlternatives = 0);
+    // The height of a field row made from that many alternatives (0: not from alternatives).
+    static int choiceRowHeight(int alternatives);
     // Shows a value in a field row: the choice that gives it, else the value itself; Null empties it.
     void setFieldValue(int i, const Variant &value);
 
@@ -94,4 +104,6 @@ private:
     int m_top = 2;
     // Set while the panel itself puts a value into a row: no user's change to report.
     bool m_filling = false;
+    // Set while an open list follows its drop-down's current item: no user's choice to report.
+    bool m_mirroring = false;
 };

@@ -7,12 +7,18 @@
 #include "Conversions.h"
 #include "Driver.h"
 #include "Global.h"
+#include "MDIForm1.h"
 #include "Parameters.h"
 #include "Presenter.h"
 #include "ProviderSupport.h"
 #include "Recordset.h"
+#include "RunBusy.h"
 #include "SqlRun.h"
+#include "StatementRun.h"
+#include "StatusBar.h"
 #include "frmSqlCommand.h"
+
+#include <QApplication>
 
 using namespace Global;
 
@@ -100,9 +106,16 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
     }
     SqlRun::Outcome o;
     {
-        WaitCursor wait;
+        // The statements run aside: the windows paint meanwhile, the main window's status bar says
+        // which one runs and offers Cancel.
         setStatusText(QStringLiteral("Executing SQL Command..."));
-        o = SqlRun::runAll(*cn, statements, mysql);
+        ado::StatementRun work(cn);
+        StatusBar *bar = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<MDIForm1 *>(w))
+                bar = main->statusBar1();
+        RunBusy busy(work, bar, nullptr, QStringLiteral("Executing SQL Command..."));
+        o = SqlRun::runAll(work, statements, mysql);
     }
     if (!o.ok) {
         setStatusText(QString());

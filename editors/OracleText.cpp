@@ -188,15 +188,22 @@ QString objectSource(ado::Connection &cn, int objectType, const QString &owner, 
             return {};
         // The dictionary keeps the query alone; where the view names its columns otherwise than its
         // query does, only a column list makes the same view again.
-        const QStringList own = columnNames(
-            cn, QStringLiteral("SELECT * FROM ") + qualified + QStringLiteral(" WHERE 1=0"), decorate);
+        QStringList own;
+        goPast("a view that no longer runs (its table dropped) opens without a column list, so the user can "
+               "mend it",
+               [&] {
+                   own = columnNames(
+                       cn, QStringLiteral("SELECT * FROM ") + qualified + QStringLiteral(" WHERE 1=0"),
+                       decorate);
+               });
         QStringList query;
         // Where the query cannot run here (a grant missing), the list is written: it is never wrong.
         goPast(
             "where the query cannot run here (a grant missing) the column list is written: it is never wrong",
             [&] { query = columnNames(cn, view.text, decorate); });
-        const QString list =
-            own == query ? QString() : QLatin1Char('(') + own.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString list = own.isEmpty() || own == query
+                                 ? QString()
+                                 : QLatin1Char('(') + own.join(QStringLiteral(", ")) + QLatin1Char(')');
         return QStringLiteral("CREATE VIEW ") + qualified + list + QStringLiteral(" AS") + crlf + view.text;
     }
     case Global::otSynonym: {

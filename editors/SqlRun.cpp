@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Driver.h"
 #include "ProviderSupport.h"
+#include "StatementRun.h"
 
 #include <QRegularExpression>
 
@@ -45,38 +46,21 @@ QString firstLine(const QString &statement)
     return end < 0 ? t : t.left(end);
 }
 
-Outcome runAll(ado::Connection &connection, const QStringList &statements, bool implicitCommits)
+Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool implicitCommits)
 {
     Outcome o;
-    if (statements.size() == 1) {
-        try {
-            o.affected = connection.run(statements.first(), {});
-        } catch (const ComError &e) {
-            o = Outcome{false, 0, 1, statements.first(), e.description(), 0};
-        }
+    const ado::StatementRun::Outcome run = work.run(statements);
+    o.affected = run.affected;
+    if (run.ok)
         return o;
-    }
-    connection.BeginTrans();
-    int index = 0;
-    try {
-        for (const QString &s : statements) {
-            ++index;
-            o.affected += connection.run(s, {});
-        }
-        connection.CommitTrans();
-        return o;
-    } catch (const ComError &e) {
-        o = Outcome{false, 0, index, index > 0 ? statements.at(index - 1) : QString(), e.description(), 0};
-    }
-    try {
-        connection.RollbackTrans();
-    } catch (const ComError &e) {
-        // The engine may have ended the transaction itself; the failure above is what the user must see.
-        Q_UNUSED(e);
-    }
+    o.ok = false;
+    o.failed = run.failed;
+    o.statement = run.statement;
+    o.message = run.error ? run.error->description() : QString();
+    o.cancelled = run.cancelled;
     if (implicitCommits && o.failed > 0) {
         // The engine committed before and after each change of structure, the failing one included.
-        if (commitsImplicitly(o.statement))
+        if (!o.cancelled && commitsImplicitly(o.statement))
             o.stayed = o.failed - 1;
         else
             for (int j = o.failed - 1; j >= 1; --j)
@@ -88,20 +72,34 @@ Outcome runAll(ado::Connection &connection, const QStringList &statements, bool 
     return o;
 }
 
+namespace {
+// What is left of a run that failed or was cancelled.
+QString keptText(const Outcome &outcome, int statementCount)
+{
+    if (outcome.stayed == 1)
+        return QStringLiteral("The engine committed statement 1 by itself: it stayed.");
+    if (outcome.stayed > 1)
+        return QStringLiteral("The engine committed statements 1 to %1 by itself: they stayed.")
+            .arg(outcome.stayed);
+    return statementCount > 1 ? QStringLiteral("Nothing of the script was kept.")
+                              : QStringLiteral("Nothing of it was kept.");
+}
+} // namespace
+
 QString errorText(const Outcome &outcome, int statementCount)
 {
+    // A cancelled run says so, and that its work was undone.
+    if (outcome.cancelled)
+        return QStringLiteral("Cancelled at statement %1 of %2: %3\r\n")
+                   .arg(outcome.failed)
+                   .arg(statementCount)
+                   .arg(firstLine(outcome.statement)) +
+               keptText(outcome, statementCount);
     QString text = QStringLiteral("Statement %1: %2\r\n%3")
                        .arg(outcome.failed)
                        .arg(firstLine(outcome.statement), outcome.message);
-    if (statementCount > 1) {
-        if (outcome.stayed == 0)
-            text += QStringLiteral("\r\nNothing of the script was kept.");
-        else if (outcome.stayed == 1)
-            text += QStringLiteral("\r\nThe engine committed statement 1 by itself: it stayed.");
-        else
-            text += QStringLiteral("\r\nThe engine committed statements 1 to %1 by itself: they stayed.")
-                        .arg(outcome.stayed);
-    }
+    if (statementCount > 1)
+        text += QStringLiteral("\r\n") + keptText(outcome, statementCount);
     return text;
 }
 

@@ -12,7 +12,8 @@
 
 namespace ado {
 class Connection;
-}
+class StatementRun;
+} // namespace ado
 
 namespace SqlRun {
 
@@ -30,15 +31,17 @@ struct Outcome
 {
     bool ok = true;
     int64_t affected = 0;
-    int failed = 0;    // the number (from 1) of the statement that failed
-    QString statement; // its text
-    QString message;   // the engine's description
-    int stayed = 0;    // statements 1 to `stayed` were committed by the engine in spite of the failure
+    int failed = 0;         // the number (from 1) of the statement that failed
+    QString statement;      // its text
+    QString message;        // the engine's description
+    int stayed = 0;         // statements 1 to `stayed` were committed by the engine in spite of the failure
+    bool cancelled = false; // the user stopped the run at statement `failed`
 };
 
-// Runs statements to their end in one transaction (a savepoint inside the caller's), undone when one
-// fails. `implicitCommits`: the engine commits around changes of structure (MariaDB, MySQL).
-Outcome runAll(ado::Connection &connection, const QStringList &statements, bool implicitCommits);
+// Runs statements to their end aside (`work`'s connection), all or nothing: in one transaction (a
+// savepoint inside the caller's), undone when one fails or the user cancels. `implicitCommits`: the
+// engine commits around changes of structure (MariaDB, MySQL).
+Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool implicitCommits);
 // The error pane's text for a failed run.
 QString errorText(const Outcome &outcome, int statementCount);
 

@@ -159,7 +159,20 @@ bool takeOffHeader(QString &text, const QString &words)
     int end = 0;
     if (!findHeader(text, words, start, end))
         return false;
-    text = text.left(start) + text.mid(end);
+    // Only the words go, each with the white space right after it: a comment among or after them is the
+    // user's and stays (with the white space that follows it).
+    const QString n = Global::NormalizeSql(text);
+    QString kept = text.left(start);
+    int i = start;
+    for (const QString &word : words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (; i < end && n.at(i).unicode() <= ' '; ++i)
+            kept += text.at(i);
+        i += int(word.size());
+        while (i < end && text.at(i).isSpace())
+            ++i;
+    }
+    kept += text.mid(i);
+    text = kept;
     return true;
 }
 

@@ -37,7 +37,8 @@ QString leadingCommentBlock(const QString &text);
 // white space counting as one blank, letters without case: `start` of the first word and `end` past the
 // white space after the last. False when the text does not begin with them.
 bool findHeader(const QString &text, const QString &words, int &start, int &end);
-// The text without the header words and the white space after them; unchanged when they are not there.
+// The text without the header words, each with the white space right after it; comments among or after
+// them stay. Unchanged (false) when the text does not begin with them.
 bool takeOffHeader(QString &text, const QString &words);
 // The text with header words put back after its leading comment block.
 QString putBackHeader(const QString &text, const QString &words);

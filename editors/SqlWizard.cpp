@@ -397,6 +397,7 @@ void SqlWizard::addRow(const QString &text, int kind, const QString &format, con
     QString f = format;
     if (alternatives) {
         f = alternativesOptions(*alternatives);
+        row.alternatives = int(alternatives->size());
     } else if (kind > 0) {
         f = optionText(key, kind);
         if (kind == 2 || kind == 3)

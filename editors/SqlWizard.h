@@ -101,6 +101,7 @@ public:
         QString format;                  // "", "General Number", "General Date" or an option list
         int varType = 8;                 // 5 double, 7 date, 8 text
         Variant value = Variant::null(); // a check row's 0, 1 or 2; a field row's value
+        int alternatives = 0;            // a row of alternatives: how many the text gives
     };
     // One answer recorded for Back: (value, tag) of a check row or (value, caption) of a field row.
     struct Answer

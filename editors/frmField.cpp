@@ -161,6 +161,30 @@ void frmCreateField::cboType_Click()
 
 namespace DataBases {
 
+namespace {
+// Changes the columns of the table selected in the tree through the catalog: the table's window lets go
+// of its columns meanwhile and opens again after; a refusal is shown.
+void changeSelectedTable(const std::function<void(adox::Table &)> &change)
+{
+    try {
+        std::optional<CTable> table = CTree::instance().ActiveTable();
+        if (!table)
+            raiseError(vbErr::ObjectVariableNotSet);
+        const bool wasOpen = table->Form() != nullptr;
+        if (frmTab *window = table->Form())
+            if (!window->Unload())
+                return;
+        auto catalog = std::make_shared<adox::Catalog>();
+        catalog->setActiveConnection(table->Connection().AdoConnection());
+        change(*catalog->Tables().Item(table->DbTableName()));
+        if (wasOpen)
+            table->OpenNode();
+    } catch (const ComError &e) {
+        MsgBox(e.description(), vbOKOnly, QStringLiteral("Creating field"));
+    }
+}
+} // namespace
+
 void DeleteField()
 {
     frmField dialog;
@@ -169,23 +193,48 @@ void DeleteField()
     if (!dialog.fOK)
         return;
     const QString column = dialog.Combo1()->currentText();
-    try {
-        std::optional<CTable> table = CTree::instance().ActiveTable();
-        if (!table)
-            raiseError(vbErr::ObjectVariableNotSet);
-        // The table's window lets go of its columns while one of them goes, and opens again after.
-        const bool wasOpen = table->Form() != nullptr;
-        if (frmTab *window = table->Form())
-            if (!window->Unload())
-                return;
-        auto catalog = std::make_shared<adox::Catalog>();
-        catalog->setActiveConnection(table->Connection().AdoConnection());
-        catalog->Tables().Item(table->DbTableName())->Columns().Delete(column);
-        if (wasOpen)
-            table->OpenNode();
-    } catch (const ComError &e) {
-        MsgBox(e.description(), vbOKOnly, QStringLiteral("Creating field"));
+    changeSelectedTable([&](adox::Table &table) { table.Columns().Delete(column); });
+}
+
+void CreateField()
+{
+    frmCreateField dialog;
+    dialog.Load();
+    dialog.Show(vbModal);
+    // An empty name is the dialog cancelled.
+    const QString name = dialog.txtName()->text();
+    if (name.isEmpty())
+        return;
+    auto column = std::make_shared<adox::Column>();
+    column->setName(name);
+    if (dialog.typeCode() == 0) {
+        // AutoNumber: a whole number the engine counts up.
+        column->setType(ado::adInteger);
+        column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
+    } else {
+        column->setType(ado::DataTypeEnum(dialog.typeCode()));
+        column->setDefinedSize(dialog.txtSize()->text().toInt());
     }
+    column->setAttributes(dialog.chkNullable()->isChecked() ? adox::adColNullable : 0);
+    const bool unique = dialog.chkUnique()->isChecked();
+    changeSelectedTable([&](adox::Table &table) {
+        table.Columns().Append(column);
+        if (!unique)
+            return;
+        try {
+            auto index = std::make_shared<adox::Index>();
+            index->setName(table.Name() + QLatin1Char('_') + name);
+            index->setUnique(true);
+            index->Columns().Append(name);
+            table.Indexes().Append(index);
+        } catch (const ComError &) {
+            // A column that cannot be unique is not left half made: it goes again before the refusal
+            // is shown.
+            goPast("the refusal of the unique index is what the user is shown",
+                   [&] { table.Columns().Delete(name); });
+            throw;
+        }
+    });
 }
 
 } // namespace DataBases

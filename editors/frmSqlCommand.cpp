@@ -6,27 +6,31 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
+#include "DesignRun.h"
 #include "Driver.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
 #include "InputPanel.h"
+#include "MDIForm1.h"
 #include "MenuItem.h"
-#include "NotBuilt.h"
+#include "ObjectSource.h"
 #include "OracleText.h"
-#include "Parameter.h"
-#include "Parameters.h"
+#include "ParameterPrompt.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "RunBusy.h"
 #include "Screen.h"
 #include "SqlHighlighter.h"
 #include "SqlRun.h"
+#include "SqlTextBox.h"
 #include "SqlWizard.h"
 #include "SqlWizardConnection.h"
+#include "StatementRun.h"
 #include "StatusBar.h"
 #include "TreeView.h"
 #include "Util.h"
-#include "basAdoSupport.h"
+#include "WizardRows.h"
 #include "frmSelectTables.h"
 #include "frmStruct.h"
 #include "split.h"
@@ -49,7 +53,6 @@ using namespace Global;
 
 namespace {
 constexpr int kMargin = 6;
-const char *const kVariantNames[] = {"?", "Auto", "Alter", "Create"};
 
 QWidget *mainWindow()
 {
@@ -57,25 +60,6 @@ QWidget *mainWindow()
         if (w->objectName() == QLatin1String("MDIForm1"))
             return w;
     return nullptr;
-}
-
-// The word that names an object type in the dialect's terms.
-QString kindWord(int eType)
-{
-    switch (eType) {
-    case otView:
-        return QStringLiteral("VIEW");
-    case otSequence:
-        return QStringLiteral("SEQUENCE");
-    case otProcedure:
-        return QStringLiteral("PROCEDURE");
-    case otFunction:
-        return QStringLiteral("FUNCTION");
-    case otTrigger:
-        return QStringLiteral("TRIGGER");
-    default:
-        return QString();
-    }
 }
 
 class VariantBox : public QLineEdit
@@ -137,18 +121,16 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
     m_client = new QWidget(this);
     setCentralWidget(m_client);
 
-    m_txtSql = new QPlainTextEdit(m_client);
+    m_txtSql = new SqlTextBox(m_client);
     m_txtSql->setObjectName(QStringLiteral("txtSql"));
-    m_txtSql->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_txtSql->setFont(QFont(QStringLiteral("Monospace")));
     m_highlighter = new SqlHighlighter(m_txtSql->document());
-    connect(m_txtSql, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_txtSql, &SqlTextBox::textEdited, this, [this] {
         if (!m_loading)
             setDirty(true);
     });
     // A typed "»" closes a placeholder by hand: Next >> expands it.
-    connect(m_txtSql->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        if (m_loading || added <= 0 || m_state == 2)
+    connect(m_txtSql, &SqlTextBox::textInserted, this, [this](int position, int added) {
+        if (m_loading || m_state == 2)
             return;
         const QString doc = m_txtSql->toPlainText();
         if (!doc.mid(position, added).contains(QChar(0x00BB)))
@@ -180,12 +162,14 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
     connect(m_split, &split::NewPosition, this, &frmSqlCommand::layoutWindow);
 
     m_panel = new InputPanel(m_client);
+    m_wizardRows = std::make_unique<WizardRows>(*m_panel);
     m_panel->hide();
     connect(m_panel, &InputPanel::fieldDoubleClicked, this, [this] {
         if (m_state != 2)
             cmdNext_Click();
     });
-    connect(m_panel, &InputPanel::fieldChanged, this, &frmSqlCommand::dataTypeChanged);
+    connect(m_panel, &InputPanel::fieldChanged, this,
+            [this](int row) { m_wizardRows->fieldChanged(m_wizard->wizard, row); });
 
     m_status = new StatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
@@ -213,8 +197,6 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
     connect(m_cmdBack, &QPushButton::clicked, this, &frmSqlCommand::cmdBack_Click);
     m_cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
 
-    m_header[3] = QStringLiteral("CREATE ");
-    m_header[2] = QStringLiteral("ALTER ");
     buildMenus();
 }
 
@@ -249,7 +231,7 @@ void frmSqlCommand::buildMenus()
     d->addSeparator(QStringLiteral("mnuD_2"));
     MenuItem *v = d->addItem(QStringLiteral("mnuDVariant"), QStringLiteral("Variant: Auto"));
     for (int i = 0; i < 4; ++i)
-        v->addItem(QStringLiteral("mnuDVX"), QString::fromLatin1(kVariantNames[i]), i);
+        v->addItem(QStringLiteral("mnuDVX"), DesignText::variantName(i), i);
     menu(QStringLiteral("mnuDVX"), 0)->setVisible(false);
     d->addSeparator(QStringLiteral("mnuD_Open"))->setVisible(false);
     d->addItem(QStringLiteral("mnuDOpenBody"), QStringLiteral("Open Body..."))->setVisible(false);
@@ -286,19 +268,7 @@ void frmSqlCommand::buildMenus()
     s->addItem(QStringLiteral("mnuSInsOther"), QStringLiteral("Insert &other SQL Item"));
     s->addSeparator(QStringLiteral("mnuS_1"));
     s->addItem(QStringLiteral("mnuSSelectTables"), QStringLiteral("&Select Tables"));
-}
-
-void frmSqlCommand::handlerMissing(const QString &name, int index)
-{
-    // Appending Oracle's sequence terms is not built yet; it says so rather than do nothing.
-    if (name.startsWith(QLatin1String("mnuS"))) {
-        QString item = name;
-        item.chop(6); // "_Click"
-        MenuItem *m = menu(item, index);
-        NotBuilt::tell(m ? m->Caption() : item, Caption());
-        return;
-    }
-    Form::handlerMissing(name, index);
+    connect(s->menu(), &QMenu::aboutToShow, this, &frmSqlCommand::mnuSqlCook_Opening);
 }
 
 void frmSqlCommand::Form_Load()
@@ -309,81 +279,26 @@ void frmSqlCommand::Form_Load()
 
 QString frmSqlCommand::text() const
 {
-    return SqlScript::fromWidgetText(m_txtSql->toPlainText()) +
-           SqlScript::normalizeLineBreaks(m_pendingText.mid(m_pendingFrom));
+    return m_txtSql->text();
 }
 
-namespace {
-// A large text reaches the text box a part at a time, its line breaks converted part by part, and each
-// turn of the event loop takes parts only for a short while, so that converting, laying out and colouring
-// it never holds the window for long, however fast the machine.
-constexpr qsizetype kTextPart = 16 * 1024;
-constexpr qint64 kTurnNanoseconds = 10'000'000;
-
-// Where the part from `from` ends: never inside a CR LF pair or a surrogate pair.
-qsizetype partEnd(const QString &text, qsizetype from)
+bool frmSqlCommand::isLoadingText() const
 {
-    qsizetype end = std::min(text.size(), from + kTextPart);
-    if (end < text.size() &&
-        (text.at(end - 1).isHighSurrogate() || (text.at(end - 1) == u'\r' && text.at(end) == u'\n')))
-        --end;
-    return end;
+    return m_txtSql->isLoadingText();
 }
-} // namespace
 
 void frmSqlCommand::setText(const QString &text)
 {
-    m_pendingText.clear();
-    m_pendingFrom = 0;
-    if (text.size() <= kTextPart) {
-        m_txtSql->setPlainText(SqlScript::toWidgetText(text));
-        return;
-    }
-    // The rest is read from an offset that moves on: cutting each part off the front would move the
-    // whole rest of the text every time.
-    m_pendingText = text;
-    m_pendingFrom = partEnd(text, 0);
-    m_txtSql->setUndoRedoEnabled(false);
-    m_txtSql->setPlainText(SqlScript::toWidgetText(text.left(m_pendingFrom)));
-    QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
-}
-
-void frmSqlCommand::loadNextPart()
-{
-    if (!isLoadingText())
-        return;
-    QElapsedTimer turn;
-    turn.start();
-    QTextCursor c(m_txtSql->document());
-    // What arrives is the text that was set, not an edit of the user's.
-    const bool loading = m_loading;
-    m_loading = true;
-    do {
-        const qsizetype end = partEnd(m_pendingText, m_pendingFrom);
-        const QString part = SqlScript::toWidgetText(m_pendingText.mid(m_pendingFrom, end - m_pendingFrom));
-        m_pendingFrom = end;
-        c.movePosition(QTextCursor::End);
-        c.insertText(part);
-    } while (isLoadingText() && turn.nsecsElapsed() < kTurnNanoseconds);
-    m_loading = loading;
-    if (isLoadingText()) {
-        QTimer::singleShot(0, this, &frmSqlCommand::loadNextPart);
-        return;
-    }
-    m_pendingText.clear();
-    m_pendingFrom = 0;
-    m_txtSql->setUndoRedoEnabled(true);
+    m_txtSql->setText(text);
 }
 
 QString frmSqlCommand::dialect() const
 {
     QString section;
-    try {
+    goPast("without the connection's dialect the editor takes the generic rules", [&] {
         if (m_connection.Node)
             m_connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     return section;
 }
 
@@ -420,34 +335,28 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         menu(QStringLiteral("mnuDOpenBody"))->setVisible(eType == 7);
         menu(QStringLiteral("mnuDOpenStructure"))->setVisible(eType == otView);
     }
-    if (!m_design) {
-        try {
+    if (!m_design)
+        goPast("without a tree the editor still edits and saves files; it runs nothing itself", [&] {
             if (auto c = CTree::instance().ActiveConnection())
                 m_connection = *c;
             m_node = CTree::instance().ActiveCNode();
-        } catch (const ComError &e) {
-            // Without a tree the editor still edits and saves files; it runs nothing itself.
-            Err().set(e);
-        }
-    }
+        });
     m_nodeKey = m_node.Node ? m_node.Node->Key() : QString();
     m_title = strCaption;
     if (!strFile.isEmpty()) {
-        m_fileName = strFile;
+        m_file.setName(strFile);
         // A named command is saved only through Save as.
         menu(QStringLiteral("mnuDSave"))->setEnabled(false);
     }
     m_defaultText = SqlScript::normalizeLineBreaks(strDefault);
     m_loading = true;
-    try {
+    goPast("without the dialect's reserved words the text is coloured by the generic ones", [&] {
         QString reserved;
         if (m_connection.Node)
             reserved = m_connection.SqlTerm(QStringLiteral("SF_ReservedNames"));
         m_highlighter->setHashComments(isMySql());
         m_highlighter->setKeywords(reserved);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     setText(m_defaultText);
     m_loading = false;
     showError(strError);
@@ -458,15 +367,13 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         m_cmdBack->show();
         m_cmdNext->show();
     }
-    m_result.clear();
+    m_answer->text.clear();
     // The open connection object itself: an index is given again to the next connection opened.
     const void *connection = nullptr;
-    try {
+    goPast("without its connection the wizard forgets the tables picked before", [&] {
         if (m_connection.Node)
             connection = m_connection.AdoConnection().get();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     m_wizard->wizard.beginEntry(m_defaultText, connection);
     if (m_state == 1)
         parseObjectName(true);
@@ -475,12 +382,14 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         Show(vbModeless, owner);
     else
         Show(vbModeless);
+    // The window may be gone when the wait ends: the answer is kept apart from it.
+    const std::shared_ptr<Answer> answer = m_answer;
     if (m_state == 0) {
         m_txtSql->selectAll();
         m_txtSql->setFocus();
         waitWhileVisible();
     }
-    return m_result;
+    return answer->text;
 }
 
 void frmSqlCommand::waitWhileVisible()
@@ -502,12 +411,10 @@ void frmSqlCommand::refreshCaption()
         return;
     const QString mark = m_dirty ? QStringLiteral(" *") : QString();
     if (!m_design) {
-        setCaption(QStringLiteral("Command ") + m_fileName + mark);
+        setCaption(QStringLiteral("Command ") + m_file.name() + mark);
         return;
     }
-    const QString name =
-        m_schemaName.isEmpty() ? m_objectName : m_schemaName + QLatin1Char('.') + m_objectName;
-    setCaption(Util::instance().format(m_title, ObjectTypeName(m_eType), name) + mark);
+    setCaption(Util::instance().format(m_title, ObjectTypeName(m_eType), m_designText.displayName()) + mark);
     m_cmdCancel->setText(m_dirty ? QStringLiteral("Cancel") : QStringLiteral("Close"));
 }
 
@@ -574,8 +481,8 @@ void frmSqlCommand::cmdOK_Click()
 {
     switch (m_state) {
     case 0:
-        m_result = text();
-        m_wizard->lastResult = m_result;
+        m_answer->text = text();
+        m_wizard->lastResult = m_answer->text;
         Unload();
         break;
     case 1:
@@ -597,6 +504,9 @@ void frmSqlCommand::mnuDExecute_Click()
 
 void frmSqlCommand::cmdCancel_Click()
 {
+    // While statements run the button stops them (RunBusy); the window stays.
+    if (m_run)
+        return;
     Unload(vbFormControlMenu);
 }
 
@@ -607,10 +517,16 @@ void frmSqlCommand::mnuDClose_Click()
 
 void frmSqlCommand::Form_QueryUnload(int &cancel, int unloadMode)
 {
+    if (m_run) {
+        // A close waits for the statements that run: the window closes once they have ended.
+        cancel = 1;
+        m_closeAfterRun = unloadMode;
+        return;
+    }
     if (m_state == 2)
         return;
-    if ((m_state != 1 && !m_result.isEmpty()) || unloadMode == vbFormOwner || unloadMode == vbFormMDIForm ||
-        unloadMode == vbAppWindows)
+    if ((m_state != 1 && !m_answer->text.isEmpty()) || unloadMode == vbFormOwner ||
+        unloadMode == vbFormMDIForm || unloadMode == vbAppWindows)
         return;
     if (m_dirty && MsgBox(QStringLiteral("Do you want to discard the changes?"), vbQuestion | vbYesNo,
                           Caption()) != vbYes)
@@ -622,16 +538,14 @@ void frmSqlCommand::Form_Activate()
     // The tree's active object is the one this editor works on.
     if (m_nodeKey.isEmpty())
         return;
-    try {
+    goPast("the tree keeps its selection when the editor's node is gone", [&] {
         CTree &tree = CTree::instance();
         TreeNode *node = tree.tv1() ? tree.tv1()->node(m_nodeKey) : nullptr;
         if (node) {
             m_node.Node = node;
             tree.SelectNode(node);
         }
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
 }
 
 void frmSqlCommand::mnuDOpen_Click()
@@ -643,40 +557,32 @@ void frmSqlCommand::mnuDOpen_Click()
     request.kind = FileDialogRequest::Open;
     request.filter = QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*");
     request.fileMustExist = true;
-    try {
+    goPast("the dialog opens where the system puts it when the script folder is not known", [&] {
         if (m_connection.Node)
             request.initialDir = m_connection.ScriptPath();
         if (m_design && m_node.Node)
             request.fileName = CTable(m_node.Node).ScriptFileName();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     const FileDialogResult chosen = ShowFileDialog(request);
     if (!chosen.accepted || chosen.fileName.isEmpty())
         return;
-    SqlScript::FileText file;
+    QString t;
     QString error;
-    if (!SqlScript::readFile(chosen.fileName, file, error)) {
+    if (!m_file.open(chosen.fileName, t, error)) {
         // The editor stays as it was: an emptied text under that file's name would wipe it at the next Save.
         MsgBox(error, vbExclamation, Caption());
         return;
     }
-    QString t = file.text;
     // A design window keeps its object after a file was opened in it: the next file's header comes off too.
-    if (m_header[3].isEmpty() || m_state != 1) {
-        m_variant = 0;
-    } else if (SqlScript::takeOffHeader(t, m_header[3])) {
-        m_variant = 1;
-    } else {
-        m_variant = 0;
-    }
-    m_fileName = chosen.fileName;
-    m_encoding = file.encoding;
+    const QString create = m_designText.header(DesignText::Create);
+    m_designText.setVariant(m_state == 1 && !create.isEmpty() && SqlScript::takeOffHeader(t, create)
+                                ? DesignText::Auto
+                                : DesignText::Unknown);
     m_loading = true;
     setText(t);
     m_loading = false;
     if (m_state == 1)
-        applyVariant(m_variant);
+        showVariant();
     m_design = false;
     menu(QStringLiteral("mnuDSave"))->setEnabled(true);
     setDirty(false);
@@ -694,21 +600,19 @@ void frmSqlCommand::mnuDSaveAs_Click()
 
 bool frmSqlCommand::save(bool ask)
 {
-    QString path = m_fileName;
+    QString path = m_file.name();
     if (m_design && !ask) {
         path.clear();
-        try {
+        goPast("without the object's script path the name is asked for", [&] {
             if (m_node.Node)
                 path = CTable(m_node.Node).ScriptFileName();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
+        });
         ask = path.isEmpty();
     }
     if (ask) {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Save;
-        request.fileName = m_fileName;
+        request.fileName = m_file.name();
         request.filter = QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*");
         request.overwritePrompt = true;
         request.createPrompt = true;
@@ -716,36 +620,19 @@ bool frmSqlCommand::save(bool ask)
         if (!chosen.accepted || chosen.fileName.isEmpty())
             return false;
         QString extension;
-        try {
+        goPast("a name without the object's script extension is saved as the user typed it", [&] {
             if (m_node.Node && levelOf(m_node.Node) == LevelObject)
                 extension = CTable(m_node.Node).Extension();
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
-        path = SqlScript::withExtension(chosen.fileName, extension);
+        });
+        path = ScriptFile::saveAsName(chosen.fileName, extension);
     }
-    CreateFolderPath(path);
-    // In Auto the header words go where execution puts them, after the leading comments, so the file
-    // opens again as the same text.
-    const QString content =
-        m_state == 1 && m_variant == 1 ? SqlScript::putBackHeader(text(), m_header[3]) : text();
+    const QString content = m_state == 1 ? m_designText.fileText(text()) : text();
     QString error;
-    // A file keeps the code page it was found in; a new one is UTF-8.
-    SqlScript::Encoding encoding = SqlScript::Encoding::Utf8;
-    if (QFileInfo::exists(path)) {
-        SqlScript::FileText old;
-        QString unread;
-        if (path == m_fileName)
-            encoding = m_encoding;
-        else if (SqlScript::readFile(path, old, unread))
-            encoding = old.encoding;
-    }
-    if (!SqlScript::writeFile(path, SqlScript::fileContent(content), encoding, error)) {
+    if (!m_file.save(path, content, !m_design, error)) {
         MsgBox(error, vbCritical, Caption());
         return false;
     }
     if (!m_design) {
-        m_fileName = path;
         menu(QStringLiteral("mnuDSave"))->setEnabled(true);
         setDirty(false);
     }
@@ -754,7 +641,7 @@ bool frmSqlCommand::save(bool ask)
 
 void frmSqlCommand::mnuEdit_Opening()
 {
-    const bool selected = m_txtSql->textCursor().hasSelection();
+    const bool selected = m_txtSql->hasSelection();
     menu(QStringLiteral("mnuECut"))->setEnabled(selected);
     menu(QStringLiteral("mnuECopy"))->setEnabled(selected);
     menu(QStringLiteral("mnuEDelete"))->setEnabled(selected);
@@ -763,35 +650,28 @@ void frmSqlCommand::mnuEdit_Opening()
 
 void frmSqlCommand::mnuECut_Click()
 {
-    mnuECopy_Click();
-    mnuEDelete_Click();
+    m_txtSql->copySelection();
+    m_txtSql->deleteSelection();
 }
 
 void frmSqlCommand::mnuECopy_Click()
 {
-    const QString selected = SqlScript::fromWidgetText(
-        m_txtSql->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
-    if (!selected.isEmpty())
-        QApplication::clipboard()->setText(selected);
+    m_txtSql->copySelection();
 }
 
 void frmSqlCommand::mnuEPaste_Click()
 {
-    m_txtSql->textCursor().insertText(SqlScript::toWidgetText(QApplication::clipboard()->text()));
+    m_txtSql->pasteClipboard();
 }
 
 void frmSqlCommand::mnuEDelete_Click()
 {
-    m_txtSql->textCursor().removeSelectedText();
+    m_txtSql->deleteSelection();
 }
 
 void frmSqlCommand::mnuESelectAll_Click()
 {
-    // The first 2047 characters, as the text box of old selected; positions count the widget's text.
-    QTextCursor c(m_txtSql->document());
-    c.setPosition(0);
-    c.setPosition(std::min(2047, m_txtSql->document()->characterCount() - 1), QTextCursor::KeepAnchor);
-    m_txtSql->setTextCursor(c);
+    m_txtSql->selectFirst(2047);
 }
 
 // ---- object design ----
@@ -825,42 +705,32 @@ void frmSqlCommand::mnuDOpenStructure_Click()
 
 QString frmSqlCommand::executeText() const
 {
-    if (m_variant != 1)
-        return text();
-    return SqlScript::putBackHeader(text(), m_newObject ? m_header[3] : m_header[2]);
+    return m_designText.executeText(text());
 }
 
 void frmSqlCommand::applyVariant(int a)
 {
-    const int b = m_variant;
-    if (a != b) {
-        QString t = text();
-        if (b == 1) {
-            t = SqlScript::putBackHeader(t, m_header[a]);
-            setText(t);
-        } else {
-            int start = 0;
-            int end = 0;
-            if (b == 0 || !SqlScript::findHeader(t, m_header[b], start, end)) {
-                MsgBox(Util::instance().format(QStringLiteral("Can't change unknown variant to {0} variant."),
-                                               QString::fromLatin1(kVariantNames[a])),
-                       vbCritical, Caption());
-                a = 0;
-            } else {
-                t = t.left(start) + m_header[a] + t.mid(end);
-                setText(t);
-            }
-        }
-    }
-    m_variant = a;
-    m_txtVariant->setVisible(a == 1 && m_state == 1);
+    QString t = text();
+    const int before = m_designText.variant();
+    if (!m_designText.changeVariant(t, a))
+        MsgBox(Util::instance().format(QStringLiteral("Can't change unknown variant to {0} variant."),
+                                       DesignText::variantName(a)),
+               vbCritical, Caption());
+    else if (a != before)
+        setText(t);
+    showVariant();
+}
+
+void frmSqlCommand::showVariant()
+{
+    const int a = m_designText.variant();
+    m_txtVariant->setVisible(a == DesignText::Auto && m_state == 1);
     for (int i = 1; i <= 3; ++i)
         menu(QStringLiteral("mnuDVX"), i)->setChecked(i == a);
-    menu(QStringLiteral("mnuDVariant"))
-        ->setCaption(QStringLiteral("Variant: ") + QString::fromLatin1(kVariantNames[a]));
+    menu(QStringLiteral("mnuDVariant"))->setCaption(QStringLiteral("Variant: ") + DesignText::variantName(a));
     QString caption = QStringLiteral("E&xecute");
-    if (a == 1)
-        caption += m_newObject ? QStringLiteral(" Create") : QStringLiteral(" Alter");
+    if (a == DesignText::Auto)
+        caption += m_designText.isNewObject() ? QStringLiteral(" Create") : QStringLiteral(" Alter");
     m_cmdOK->setText(caption);
     menu(QStringLiteral("mnuDExecute"))->setCaption(caption);
     layoutWindow();
@@ -868,48 +738,24 @@ void frmSqlCommand::applyVariant(int a)
 
 void frmSqlCommand::parseObjectName(bool complete)
 {
-    const QString t = text();
-    const QString n = NormalizeSql(t);
-    const QString head = n.left(500);
-    const int guillemet = int(head.indexOf(QChar(0xAB)));
-    const int limit = guillemet >= 0 ? guillemet + 1 : int(head.size()) + 1;
-    int i = limit;
-    for (const QString &k : std::as_const(m_keywords)) {
-        const int q = k.isEmpty() ? 1 : int(n.indexOf(k, 0, Qt::CaseInsensitive)) + 1;
-        const int after = q - 1 + int(k.size());
-        if (q > 0 && q < i && (after >= t.size() || t.at(after).unicode() <= ' '))
-            i = q + int(k.size()) + 1;
-    }
-    if (i == limit)
-        return;
-    const int s = i;
-    while (i < t.size() && t.at(i - 1).unicode() <= ' ')
-        ++i;
-    std::array<QString, 3> parts;
-    try {
-        parts = m_connection.UndecoratedNameArray(t.mid(i - 1));
-    } catch (const ComError &e) {
-        Err().set(e);
-        return;
-    }
-    m_objectName = parts[2];
-    m_schemaName.clear();
-    if (!parts[1].isEmpty()) {
-        if (parts[1] != m_node.DefaultSchemaName())
-            m_schemaName = parts[1];
-    } else if (complete && !(m_eType == otTrigger && dialect() == QLatin1String("SQL_PostgreSQL"))) {
-        // A PostgreSQL trigger belongs to its table and takes no schema in its name.
-        try {
+    DesignText::NameRules rules;
+    rules.undecorate = [this](const QString &name) { return m_connection.UndecoratedNameArray(name); };
+    rules.defaultSchema = m_node.DefaultSchemaName();
+    // A PostgreSQL trigger belongs to its table and takes no schema in its name.
+    if (complete && !(m_eType == otTrigger && dialect() == QLatin1String("SQL_PostgreSQL")))
+        goPast("a name that cannot be completed with its schema is read as it stands", [&] {
             CNode schema = m_node.Schema();
-            const QString sqlName = schema.Node ? schema.SqlName(QString(), false) : QString();
-            if (!sqlName.isEmpty()) {
-                m_schemaName = schema.Caption();
-                setText(t.left(s - 1) + sqlName + QLatin1Char('.') + t.mid(i - 1));
-            }
-        } catch (const ComError &e) {
-            Err().set(e);
-        }
-    }
+            if (!schema.Node)
+                return;
+            rules.schemaSqlName = schema.SqlName(QString(), false);
+            rules.schemaCaption = schema.Caption();
+        });
+    const QString before = text();
+    QString t = before;
+    if (!m_designText.parseName(t, rules, complete))
+        return;
+    if (t != before)
+        setText(t);
     refreshCaption();
 }
 
@@ -923,226 +769,99 @@ bool frmSqlCommand::PopDesign(int eType, const QString &strSource)
     return true;
 }
 
-namespace {
-// The first field of every row, joined; Null rows add nothing.
-QString joinedRows(ado::Connection &cn, const QString &sql)
-{
-    QString t;
-    auto rs = cn.Execute(sql);
-    for (; rs && rs->State() == ado::adStateOpen && !rs->EOF_(); rs->MoveNext())
-        if (const Variant v = rs->Fields().Item(0)->Value(); !v.isNull())
-            t += CStr(v);
-    return t;
-}
-
-Variant field(ado::Recordset &rs, const char *name)
-{
-    return rs.Fields().Item(QString::fromLatin1(name))->Value();
-}
-
-} // namespace
-
-QString frmSqlCommand::oracleSource(ado::Connection &cn, int eType, const QString &owner)
-{
-    const QString t = OracleText::objectSource(
-        cn, eType, owner, m_objectName, [this](const QString &n) { return m_connection.DecorateName(n); });
-    if (eType == otSequence && !t.isEmpty())
-        menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->setVisible(true);
-    return t;
-}
-
 bool frmSqlCommand::fetchDesign(int eType, const QString &strSource)
 {
-    QString t;
+    ObjectSource::Design d;
     try {
-        CTree &tree = CTree::instance();
-        if (!strSource.isEmpty()) {
-            m_node = tree.ActiveCNode();
-            m_objectName.clear();
-            m_newObject = true;
-        } else {
-            auto active = tree.ActiveTable();
-            if (!active)
-                raiseError(vbErr::ObjectVariableNotSet);
-            m_node = active->cnode();
-            m_objectName = active->DbTableName();
-            m_newObject = false;
-        }
-        m_connection = m_node.Connection();
-        std::shared_ptr<ado::Connection> cn = m_connection.AdoConnection();
-        const QString kind = kindWord(eType);
-        m_design = true;
-        m_eType = eType;
-        m_keywords = {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("VIEW"),
-                      ObjectTypeName(eType)};
-        m_header[3] = QStringLiteral("CREATE ");
-        m_header[2] = eType == otSequence ? QStringLiteral("ALTER ") : QStringLiteral("ALTER ");
-        CNode schema = m_node.Schema();
-        const QString owner = schema.Node ? schema.Caption() : QString();
-        const std::vector<Variant> params{QStringLiteral("Schema"), owner, QStringLiteral("ObjectName"),
-                                          m_objectName};
-        m_oracle = OracleText::isOracle(DataBases::DriverName(*cn));
-        if (m_oracle) {
-            m_header[2] =
-                eType == otSequence ? QStringLiteral("ALTER ") : QStringLiteral("CREATE OR REPLACE ");
-            if (eType != otSequence && eType != 2)
-                m_keywords = {OracleText::typeWord(eType)};
-        } else if (!kind.isEmpty()) {
-            // "CREATE OR REPLACE " where the engine has it; SQLite drops and creates in one script.
-            const QString alter = m_connection.SqlTermA(QStringLiteral("SF_AlterHeader") + kind, params);
-            if (!alter.isEmpty())
-                m_header[2] = alter;
-        }
-        if (!strSource.isEmpty()) {
-            t = strSource;
-        } else {
-            CTable table(m_node.Node);
-            t = m_oracle ? oracleSource(*cn, eType, owner) : table.ScriptText();
-            if (m_oracle) {
-                // The last change and the state of the object, as the dictionary has them.
-                goPast("the status line without the dictionary's date and state still shows the source", [&] {
-                    auto rs = cn->Execute(
-                        OracleText::statusQuery(owner, m_objectName, OracleText::typeWord(eType)));
-                    if (rs && !rs->EOF_())
-                        m_status->setSimpleText(CStrOrEmpty(rs->Fields().Item(0)->Value()) +
-                                                QLatin1Char(' ') +
-                                                CStrOrEmpty(rs->Fields().Item(1)->Value()));
-                });
-            }
-            if (t.isEmpty() && !m_oracle && !kind.isEmpty() && m_node.Kind().isEmpty()) {
-                // A node listed with the tables (a PostgreSQL sequence) carries no kind of its own: the
-                // type it was opened as says which term reads its source.
-                const QString source =
-                    m_connection.SqlTermA(QStringLiteral("SV_ObjectSource") + kind, params);
-                if (!source.isEmpty())
-                    t = joinedRows(*cn, source);
-            }
-            if (t.isEmpty() && !m_oracle) {
-                const QString source = table.SqlTermS(QStringLiteral("SV_ObjectSource"), false);
-                if (!source.isEmpty()) {
-                    t = joinedRows(*cn, source);
-                } else {
-                    // The schema rowsets hold a view's query or a procedure's body; the header says which.
-                    CNode catalog = m_node.Catalog(false);
-                    SafeArray r(vbVariant, 0, 2);
-                    r.at(0) = catalog.Node ? Variant(catalog.Caption()) : Variant();
-                    r.at(1) = owner.isEmpty() ? Variant() : Variant(owner);
-                    r.at(2) = m_objectName;
-                    auto rs = cn->OpenSchema(eType == otView ? ado::adSchemaViews : ado::adSchemaProcedures,
-                                             Variant(r));
-                    if (rs && !rs->EOF_()) {
-                        // An Access file keeps its saved queries in the procedure form; elsewhere a view
-                        // says it is one, or executing it would alter a procedure.
-                        const bool jet =
-                            DataBases::DriverName(*cn) == QLatin1String("Microsoft.Jet.OLEDB.4.0");
-                        const QString pattern = eType == otView && !jet
-                                                    ? QStringLiteral("CREATE VIEW {0} AS")
-                                                    : QStringLiteral("CREATE PROCEDURE {0} AS");
-                        t = Util::instance().format(pattern, m_connection.DecorateName(m_objectName)) +
-                            QStringLiteral("\r\n") +
-                            CStr(rs->Fields().Item(eType == otView ? 3 : 4)->Value());
-                    }
-                }
-            }
-            if (t.trimmed().isEmpty())
-                raiseError(vbErr::InvalidProcedureCall, QStringLiteral("The object's source is empty."));
-        }
-        t = SqlScript::normalizeLineBreaks(t);
-        // A fetched text that already begins with the alter header (PostgreSQL's function source) loses
-        // all of it, as a text beginning with the create header does.
-        m_variant = 1;
-        const bool alterFirst = m_header[2].size() > m_header[3].size();
-        const QString &first = alterFirst ? m_header[2] : m_header[3];
-        const QString &second = alterFirst ? m_header[3] : m_header[2];
-        if (!SqlScript::takeOffHeader(t, first) && !SqlScript::takeOffHeader(t, second))
-            m_variant = 0;
-        m_txtVariant->setText(Util::instance().format(QStringLiteral("{0}/ {1}"), m_header[3], m_header[2]));
+        d = ObjectSource::read(eType, strSource);
     } catch (const ComError &e) {
         Err().set(e);
         MsgBox(QStringLiteral("The design can't be retrieved from the provider."), vbExclamation);
         return false;
     }
+    m_node = d.node;
+    m_connection = d.connection;
+    m_design = true;
+    m_eType = eType;
+    m_designText = d.design;
+    m_oracle = d.oracle;
+    if (d.alterTerms)
+        menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->setVisible(true);
+    if (!d.status.isEmpty())
+        m_status->setSimpleText(d.status);
+    m_txtVariant->setText(Util::instance().format(QStringLiteral("{0}/ {1}"),
+                                                  m_designText.header(DesignText::Create),
+                                                  m_designText.header(DesignText::Alter)));
     m_cmdBack->hide();
     m_cmdNext->hide();
     m_state = 1;
-    m_defaultText = t;
+    m_defaultText = d.text;
     m_title = QStringLiteral("Design {0}: {1}");
-    applyVariant(m_variant);
+    showVariant();
     return true;
 }
 
 void frmSqlCommand::executeDesign()
 {
+    if (m_run) {
+        // One run at a time.
+        QApplication::beep();
+        return;
+    }
     QString error;
+    std::shared_ptr<ado::Connection> cn;
     try {
-        std::shared_ptr<ado::Connection> cn = m_connection.AdoConnection();
+        cn = m_connection.AdoConnection();
         if (!cn)
             raiseError(vbErr::ObjectVariableNotSet);
-        const QString sql = executeText();
-        const QStringList statements = m_oracle ? QStringList{sql} : SqlRun::split(*cn, sql, isMySql());
-        if (m_oracle && OracleText::needsBlock(DataBases::DriverName(*cn))) {
-            // The provider runs a design only inside a PL/SQL block of its own.
-            try {
-                cn->run(OracleText::plsqlBlock(sql), {});
-            } catch (const ComError &e) {
-                error = e.description();
-            }
-        } else if (statements.isEmpty()) {
-            error = QStringLiteral("The script holds no statement.");
-        } else {
-            const SqlRun::Outcome o = SqlRun::runAll(*cn, statements, isMySql());
-            if (!o.ok)
-                error = SqlRun::errorText(o, int(statements.size()));
-        }
     } catch (const ComError &e) {
         error = e.description();
     }
-    parseObjectName(false);
-    if (m_oracle) {
-        // The compiler's own messages, line and position first.
-        try {
-            std::shared_ptr<ado::Connection> cn = m_connection.AdoConnection();
-            CNode schema = m_node.Schema();
-            auto rs = cn->Execute(
-                OracleText::errorsQuery(schema.Node ? schema.Caption() : QString(), m_objectName));
-            for (; rs && !rs->EOF_(); rs->MoveNext()) {
-                if (!error.isEmpty())
-                    error += QStringLiteral("\r\n");
-                error +=
-                    OracleText::errorLine(field(*rs, "LINE"), field(*rs, "POSITION"), field(*rs, "TEXT"));
-            }
-        } catch (const ComError &e) {
-            Err().set(e);
+    {
+        // From the run to the text read back the window is busy: it paints and says which statement
+        // runs, Cancel stops the run, Execute waits for the end, and a close comes once it is over.
+        std::optional<ado::StatementRun> work;
+        std::optional<RunBusy> busy;
+        if (cn) {
+            work.emplace(cn);
+            busy.emplace(*work, m_status, m_cmdCancel);
+            m_run = &*work;
+            m_cmdOK->setEnabled(false);
+            menu(QStringLiteral("mnuDExecute"))->setEnabled(false);
+        }
+        runDesign(error);
+        if (m_run) {
+            m_run = nullptr;
+            m_cmdOK->setEnabled(true);
+            menu(QStringLiteral("mnuDExecute"))->setEnabled(true);
         }
     }
+    if (m_closeAfterRun >= 0) {
+        const int mode = std::exchange(m_closeAfterRun, -1);
+        Unload(mode);
+    }
+}
+
+void frmSqlCommand::runDesign(QString error)
+{
+    const DesignRun run(m_connection, m_node, m_oracle, isMySql());
+    if (m_run)
+        error = run.run(*m_run, executeText());
+    parseObjectName(false);
+    // The compiler's own messages, line and position first.
+    if (const QString lines = run.compilerLines(m_designText.objectName()); !lines.isEmpty())
+        error += (error.isEmpty() ? QString() : QStringLiteral("\r\n")) + lines;
     showError(error);
     // The tree shows the object as it now is, whether the run succeeded or not.
-    bool found = false;
-    try {
-        CNode schemaNode = m_node.FindSchema(m_schemaName);
-        if (schemaNode.Node) {
-            const QString key = m_node.Node ? m_node.Node->Key() : QString();
-            DataBases::LoadObjects(&schemaNode, m_objectName);
-            CTree &tree = CTree::instance();
-            // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
-            TreeNode *again = tree.tv1()->node(key);
-            m_node.Node = again ? again : schemaNode.Node;
-            CNode object = schemaNode.FindObject(m_objectName, m_eType);
-            if (object.Node) {
-                m_node = object;
-                tree.SelectNode(object.Node);
-                found = true;
-            }
-        }
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    const DesignRun::InTree inTree =
+        run.followTree(m_designText.schemaName(), m_designText.objectName(), m_eType);
+    m_node = inTree.node;
     m_nodeKey = m_node.Node ? m_node.Node->Key() : QString();
-    m_newObject = false;
-    applyVariant(m_variant);
+    m_designText.setNewObject(false);
+    showVariant();
     if (!error.isEmpty())
         return;
-    if (!found) {
+    if (!inTree.found) {
         // Ran, but the object is not in the tree under the name the text gives: the text stays as run.
         setDirty(false);
         return;
@@ -1159,11 +878,8 @@ void frmSqlCommand::executeDesign()
 
 void frmSqlCommand::SaveScript(CTable &ctab)
 {
-    try {
-        CTree::instance().SelectNode(ctab.Node);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    goPast("a design of a node that cannot be selected is not had, and the script file stays",
+           [&] { CTree::instance().SelectNode(ctab.Node); });
     // A design that cannot be had leaves the script file as it is.
     if (PopDesign(ctab.ObjectType(), QString()))
         save(false);
@@ -1177,33 +893,23 @@ int frmSqlCommand::InputCmdParameters(ado::Parameters &prms)
 {
     Load();
     m_panel->Clear();
-    m_parameterRows.clear();
-    std::vector<std::shared_ptr<ado::Parameter>> checks;
+    m_prompt.emplace(prms);
     try {
-        for (const auto &p : prms) {
-            if (p->Direction != 0 && p->Direction != ado::adParamInput &&
-                p->Direction != ado::adParamInputOutput)
-                continue;
-            if (p->Type == ado::adBoolean) {
-                m_panel->addCheckRow(p->Name, QString(), 2);
-                checks.push_back(p);
-            } else {
-                m_panel->addFieldRow(p->Name, basAdoSupport::AdoTypeToVarType(p->Type));
-                m_parameterRows.push_back(p);
-            }
+        for (const ParameterPrompt::Row &row : m_prompt->rows()) {
+            if (row.check)
+                m_panel->addCheckRow(row.name, QString(), 2);
+            else
+                m_panel->addFieldRow(row.name, row.varType);
         }
     } catch (const ComError &e) {
         // Without its rows the window cannot ask: the user is told, and the command does not run.
         Err().set(e);
         Global::ShowErrorMessage(QStringLiteral("Input Command Parameters"));
-        m_parameterRows.clear();
+        m_prompt.reset();
         Unload();
         return 0;
     }
-    // Check rows write their parameters after the field rows' in the list.
-    m_parameterRows.insert(m_parameterRows.end(), checks.begin(), checks.end());
-    m_panel->addCheckRow(QStringLiteral("Write parameters to scribbling-table"), QStringLiteral("DispParams"),
-                         0);
+    m_panel->addCheckRow(ParameterPrompt::scratchRowText(), ParameterPrompt::scratchRowTag(), 0);
     m_state = 2;
     m_panel->show();
     m_txtSql->hide();
@@ -1212,19 +918,20 @@ int frmSqlCommand::InputCmdParameters(ado::Parameters &prms)
     for (const char *name : {"mnuDesign", "mnuEdit", "mnuSqlCook"})
         menu(QString::fromLatin1(name))->setVisible(false);
     setCaption(QStringLiteral("Input Command Parameters"));
-    m_parameterResult = 0;
-    m_parameters = &prms;
+    m_answer->parameters = 0;
     if (QWidget *owner = mainWindow())
         Show(vbModeless, owner);
     else
         Show(vbModeless);
     layoutWindow();
     m_panel->focusFirst();
+    // The window may be gone when the wait ends: the answer is kept apart from it.
+    const std::shared_ptr<Answer> answer = m_answer;
+    QPointer<frmSqlCommand> self(this);
     waitWhileVisible();
-    m_parameters = nullptr;
-    const int result = m_parameterResult;
-    m_parameterRows.clear();
-    return result;
+    if (self)
+        m_prompt.reset();
+    return answer->parameters;
 }
 
 void frmSqlCommand::executeParameters()
@@ -1243,22 +950,15 @@ void frmSqlCommand::executeParameters()
             return;
         }
     }
-    int result = 1;
-    for (int i = 0; i < fields; ++i)
-        m_parameterRows.at(i)->Value = values[i];
-    for (int i = 0; i < m_panel->checkRowCount(); ++i) {
-        QCheckBox *box = m_panel->checkRow(i);
-        const int v = InputPanel::checkValue(box);
-        if (box->property("Tag").toString() == QLatin1String("DispParams")) {
-            result = v != 0 ? 2 : 1;
-            continue;
-        }
-        // A grey row leaves its parameter as it is.
-        const std::size_t row = std::size_t(fields + i);
-        if (v != 2 && row < m_parameterRows.size())
-            m_parameterRows.at(row)->Value = Variant(v == 1);
-    }
-    m_parameterResult = result;
+    // The answers in the rows' order; the scratch-table row follows the parameters' check rows.
+    std::vector<Variant> answers;
+    int field = 0;
+    int check = 0;
+    for (const ParameterPrompt::Row &row : m_prompt->rows())
+        answers.push_back(row.check ? Variant(int32_t(InputPanel::checkValue(m_panel->checkRow(check++))))
+                                    : values.at(size_t(field++)));
+    m_prompt->write(answers);
+    m_answer->parameters = ParameterPrompt::result(InputPanel::checkValue(m_panel->checkRow(check)));
     Unload();
 }
 
@@ -1276,13 +976,11 @@ void frmSqlCommand::setWizardText(const QString &text)
 void frmSqlCommand::insertTerm(const QString &name)
 {
     showError(QString());
-    QTextCursor c = m_txtSql->textCursor();
-    // Positions of the text box count a line break as one character, the editor's text as two.
-    const QString widgetText = m_txtSql->toPlainText();
-    auto position = [&](int p) { return int(SqlScript::fromWidgetText(widgetText.left(p)).size()); };
+    const QTextCursor c = m_txtSql->textCursor();
     int caret = 0;
-    const QString inserted = m_wizard->wizard.insertTerm(text(), position(c.selectionStart()),
-                                                         position(c.selectionEnd()), name, &caret);
+    const QString inserted =
+        m_wizard->wizard.insertTerm(text(), m_txtSql->textPosition(c.selectionStart()),
+                                    m_txtSql->textPosition(c.selectionEnd()), name, &caret);
     setWizardText(m_wizard->wizard.expand(inserted));
     showWizardRows();
 }
@@ -1317,6 +1015,26 @@ void frmSqlCommand::mnuSInsOther_Click()
     insertTerm(QStringLiteral("sql item"));
 }
 
+void frmSqlCommand::mnuSAppAlterSequenceTerms_Click()
+{
+    // At the end of the text, whatever its length: the terms follow the sequence's options.
+    QTextCursor c = m_txtSql->textCursor();
+    c.movePosition(QTextCursor::End);
+    m_txtSql->setTextCursor(c);
+    insertTerm(QStringLiteral("AlterSequenceTerms"));
+}
+
+void frmSqlCommand::mnuSqlCook_Opening()
+{
+    // The wizard's terms are the professional's: opening its menu switches that mode on, through the
+    // main window's own command, and the tree then shows this editor's object again.
+    auto *main = qobject_cast<MDIForm1 *>(mainWindow());
+    if (!main || main->menu(QStringLiteral("mnuVProfessional"))->Checked())
+        return;
+    main->mnuVProfessional_Click();
+    Form_Activate();
+}
+
 void frmSqlCommand::mnuSSelectTables_Click()
 {
     m_wizard->wizard.selectTables();
@@ -1326,45 +1044,14 @@ void frmSqlCommand::mnuSSelectTables_Click()
 
 void frmSqlCommand::showWizardRows()
 {
-    // A check row whose caption comes again keeps the answer it had.
-    QStringList oldCaptions;
-    std::vector<int> oldValues;
-    for (int i = 0; i < m_panel->checkRowCount(); ++i) {
-        oldCaptions << m_panel->checkRow(i)->text();
-        oldValues.push_back(InputPanel::checkValue(m_panel->checkRow(i)));
-    }
-    m_panel->Clear();
-    m_fieldRowOf.clear();
-    const std::vector<SqlWizard::Row> &rows = m_wizard->wizard.rows();
-    int checks = 0;
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        const SqlWizard::Row &row = rows[n];
-        if (row.check) {
-            int value = row.value.isNull() ? 2 : int(CDbl(row.value));
-            if (value == 2 && checks < oldCaptions.size() && oldCaptions.at(checks) == row.label)
-                value = oldValues[checks];
-            m_panel->addCheckRow(row.label, row.tag, value);
-            ++checks;
-            continue;
-        }
-        const int i = m_panel->fieldRowCount();
-        m_panel->addFieldRow(row.label, row.varType);
-        const SqlWizardText::Options options = SqlWizardText::parseOptions(row.format);
-        if (options.isList) {
-            std::vector<std::pair<QString, QString>> choices;
-            for (const SqlWizardText::Choice &c : options.choices)
-                choices.emplace_back(c.label, c.value);
-            m_panel->setChoices(i, choices, options.freeInput);
-        }
-        m_panel->setFieldValue(i, row.value);
-        m_fieldRowOf.push_back(int(n));
-    }
-    const bool present = !rows.empty();
+    m_wizardRows->show(m_wizard->wizard.rows());
+    const bool present = !m_wizard->wizard.rows().empty();
     if (present) {
         m_status->setSimpleText(QString());
         m_cmdBack->show();
         m_cmdNext->show();
     }
+    // Rows wait: Next is the default and the text cannot run.
     m_cmdNext->setEnabled(present);
     m_cmdNext->setDefault(present);
     m_cmdOK->setEnabled(!present);
@@ -1381,36 +1068,11 @@ void frmSqlCommand::showWizardRows()
     }
 }
 
-bool frmSqlCommand::wizardAnswers(std::vector<Variant> &answers)
-{
-    const std::vector<SqlWizard::Row> &rows = m_wizard->wizard.rows();
-    answers.assign(rows.size(), Variant::null());
-    int check = 0;
-    int field = 0;
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        if (rows[n].check) {
-            if (check < m_panel->checkRowCount())
-                answers[n] = int32_t(InputPanel::checkValue(m_panel->checkRow(check)));
-            ++check;
-            continue;
-        }
-        if (field < m_panel->fieldRowCount()) {
-            QString error;
-            if (!m_panel->fieldValue(field, answers[n], error)) {
-                m_panel->refuse(field, error);
-                return false;
-            }
-        }
-        ++field;
-    }
-    return true;
-}
-
 void frmSqlCommand::cmdNext_Click()
 {
     // Without rows (a placeholder written by hand) the step expands the text as it is.
     std::vector<Variant> answers;
-    if (!wizardAnswers(answers))
+    if (!m_wizardRows->answers(m_wizard->wizard.rows(), answers))
         return;
     QString t = text();
     if (m_wizard->wizard.next(t, answers) != SqlWizard::NextResult::Taken)
@@ -1431,30 +1093,4 @@ void frmSqlCommand::cmdBack_Click()
     showWizardRows();
     if (m_wizard->wizard.stepIndex() == 0)
         m_cmdBack->setEnabled(false);
-}
-
-void frmSqlCommand::dataTypeChanged(int fieldRow)
-{
-    if (m_settingDataType || fieldRow >= int(m_fieldRowOf.size()) ||
-        std::size_t(m_fieldRowOf[fieldRow]) >= m_wizard->wizard.rows().size())
-        return;
-    const SqlWizard::Row &row = m_wizard->wizard.rows().at(m_fieldRowOf[fieldRow]);
-    if (row.label != QLatin1String("data type"))
-        return;
-    Variant value;
-    QString error;
-    if (!m_panel->fieldValue(fieldRow, value, error) || value.isNull())
-        return;
-    const auto changed = m_wizard->wizard.dataTypeChanged(CStr(value));
-    if (!changed)
-        return;
-    // Setting the completed value must not start the asking again.
-    m_settingDataType = true;
-    const SqlWizardText::Options options = SqlWizardText::parseOptions(changed->second);
-    std::vector<std::pair<QString, QString>> choices;
-    for (const SqlWizardText::Choice &c : options.choices)
-        choices.emplace_back(c.label, c.value);
-    m_panel->setChoices(fieldRow, choices, true);
-    m_panel->setFieldValue(fieldRow, changed->first);
-    m_settingDataType = false;
 }

@@ -6,23 +6,29 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "DesignText.h"
 #include "Form.h"
-#include "SqlScript.h"
+#include "ParameterPrompt.h"
+#include "ScriptFile.h"
+#include "SqlRun.h"
+#include "SqlTextBox.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
 class Connection;
 class Parameters;
-class Parameter;
+class StatementRun;
 } // namespace ado
 class CTable;
 class InputPanel;
 class SqlWizard;
+class WizardRows;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -56,10 +62,10 @@ public:
     // The text as the editor holds it, CR LF between lines.
     QString text() const;
     // A large text is still on its way into the text box.
-    bool isLoadingText() const { return m_pendingFrom < m_pendingText.size(); }
+    bool isLoadingText() const;
     void setText(const QString &text);
-    QString fileName() const { return m_fileName; }
-    QPlainTextEdit *txtSql() const { return m_txtSql; }
+    QString fileName() const { return m_file.name(); }
+    SqlTextBox *txtSql() const { return m_txtSql; }
     QPlainTextEdit *txtError() const { return m_txtError; }
     QLineEdit *txtVariant() const { return m_txtVariant; }
     split *split1() const { return m_split; }
@@ -74,11 +80,11 @@ public:
     void insertTerm(const QString &name);
     StatusBar *statusBar1() const { return m_status; }
     // The script variant: 0 "?", 1 "Auto", 2 "Alter", 3 "Create".
-    int variant() const { return m_variant; }
-    QString header(int variant) const { return m_header[variant]; }
-    bool isNewObject() const { return m_newObject; }
-    QString objectName() const { return m_objectName; }
-    QString schemaName() const { return m_schemaName; }
+    int variant() const { return m_designText.variant(); }
+    QString header(int variant) const { return m_designText.header(variant); }
+    bool isNewObject() const { return m_designText.isNewObject(); }
+    QString objectName() const { return m_designText.objectName(); }
+    QString schemaName() const { return m_designText.schemaName(); }
     // The text an execution of the design sends.
     QString executeText() const;
     // Lays the window out again (after a resize, a splitter move, a pane shown or hidden).
@@ -110,6 +116,8 @@ public slots:
     void mnuSInsFunction_Click();
     void mnuSInsOther_Click();
     void mnuSSelectTables_Click();
+    void mnuSAppAlterSequenceTerms_Click();
+    void mnuSqlCook_Opening();
     void cmdNext_Click();
     void cmdBack_Click();
 
@@ -118,20 +126,22 @@ protected:
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_Activate() override;
     void Form_Resize() override;
-    void handlerMissing(const QString &name, int index) override;
 
 private:
     void buildMenus();
     void waitWhileVisible();
-    void loadNextPart();
     bool save(bool ask);
+    // Changes the variant and the text's header words with it.
     void applyVariant(int variant);
+    // Shows the variant: menu checks, the header box, Execute's caption.
+    void showVariant();
     void parseObjectName(bool complete);
     void refreshCaption();
     bool fetchDesign(int eType, const QString &strSource);
-    // The design of an Oracle object from the data dictionary.
-    QString oracleSource(ado::Connection &cn, int eType, const QString &owner);
     void executeDesign();
+    // The design's statements run aside (m_run), then the tree and the text follow the database;
+    // `error`: why there is no run.
+    void runDesign(QString error);
     void executeParameters();
     QString dialect() const;
     bool isMySql() const;
@@ -139,52 +149,45 @@ private:
     void setWizardText(const QString &text);
     // The panel rebuilt from the wizard's rows, the buttons set by whether rows wait.
     void showWizardRows();
-    // The answers in the panel, one per wizard row; false (the row refused) when one does not read.
-    bool wizardAnswers(std::vector<Variant> &answers);
-    void dataTypeChanged(int fieldRow);
 
     struct Wizard;
     std::shared_ptr<Wizard> m_wizard;
-    std::vector<int> m_fieldRowOf; // the wizard row of each field row
-    bool m_settingDataType = false;
 
     int m_state = 0;
     int m_eType = -1;
-    QString m_result;
+    // What Pop and InputCmdParameters return: the accepted text; 0, 1 or 2 for the parameters.
+    struct Answer
+    {
+        QString text;
+        int parameters = 0;
+    };
+    std::shared_ptr<Answer> m_answer = std::make_shared<Answer>();
     QString m_defaultText;
-    QString m_fileName;
     QString m_title;
-    QString m_pendingText;       // a large text on its way into the text box, as it was set
-    qsizetype m_pendingFrom = 0; // where the part of it not yet in the text box begins
     bool m_dirty = false;
     bool m_design = false;
     bool m_loading = false;
-    SqlScript::Encoding m_encoding = SqlScript::Encoding::Utf8;
+    ScriptFile m_file;
     CConnection m_connection;
     CNode m_node;
     QString m_nodeKey;
     double m_panelPosition = 0.3;
     double m_errorPosition = 0.5;
 
-    // Design state.
-    QString m_header[4];
-    int m_variant = 1;
-    bool m_newObject = false;
-    QString m_objectName;
-    QString m_schemaName;
-    QStringList m_keywords;
+    DesignText m_designText;
     bool m_oracle = false;
 
-    ado::Parameters *m_parameters = nullptr;
-    std::vector<std::shared_ptr<ado::Parameter>> m_parameterRows; // the parameter each field row writes
-    int m_parameterResult = 0;
+    ado::StatementRun *m_run = nullptr;      // the statements running aside, while they do
+    int m_closeAfterRun = -1;                // the unload asked for meanwhile (its mode), done once they end
+    std::optional<ParameterPrompt> m_prompt; // the parameters asked for, while they are
 
     QWidget *m_client = nullptr;
-    QPlainTextEdit *m_txtSql = nullptr;
+    SqlTextBox *m_txtSql = nullptr;
     QPlainTextEdit *m_txtError = nullptr;
     QLineEdit *m_txtVariant = nullptr;
     split *m_split = nullptr;
     InputPanel *m_panel = nullptr;
+    std::unique_ptr<WizardRows> m_wizardRows; // the wizard's rows in the panel
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdCancel = nullptr;
     QPushButton *m_cmdNext = nullptr;

@@ -169,14 +169,14 @@ CFileTypes::CFileTypes(Mode mode)
     if (mode != NormalStart)
         applyVerbs(QStringLiteral(".mdb"), true, mode);
 
-    m_open.push_back(
-        {QStringLiteral("Access (*.mdb)"), QStringLiteral("*.mdb"), QString(), true, false, false});
+    m_open.push_back({QStringLiteral("Access (*.mdb)"), QStringLiteral("*.mdb"), QString(), true, false,
+                      false, QString()});
     m_export.push_back({QStringLiteral("Access 2/Jet 2 (*.mdb)"), QStringLiteral("*.mdb"),
-                        QStringLiteral("Jet 2.x"), true, false, false});
+                        QStringLiteral("Jet 2.x"), true, false, false, QString()});
     m_export.push_back({QStringLiteral("Access 95-97/Jet 3 (*.mdb)"), QStringLiteral("*.mdb"),
-                        QStringLiteral("Jet 3.x"), true, false, false});
+                        QStringLiteral("Jet 3.x"), true, false, false, QString()});
     m_export.push_back({QStringLiteral("Access 2000-2002/Jet 4 (*.mdb)"), QStringLiteral("*.mdb"), QString(),
-                        true, false, false});
+                        true, false, false, QString()});
 
     if (regKeyExists(HKEY_LOCAL_MACHINE, kIsamKey)) {
         HKEY isam = nullptr;
@@ -201,14 +201,16 @@ CFileTypes::CFileTypes(Mode mode)
                                name,
                                readFlag(key, QStringLiteral("SupportsLongNames")),
                                readFlag(key, QStringLiteral("OneTablePerFile")),
-                               readFlag(key, QStringLiteral("CreateDBOnExport"))};
+                               readFlag(key, QStringLiteral("CreateDBOnExport")),
+                               QString()};
+                    // The Jet provider stands for formats that are only read here.
+                    QString provider;
+                    regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Provider"), provider);
+                    if (!provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive))
+                        t.strProvider = provider.trimmed();
                     if (valueName == QLatin1String("ExportFilter")) {
                         m_export.push_back(t);
-                        // The Jet provider stands for formats that are only read here.
-                        QString provider;
-                        regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Provider"), provider);
-                        if (!t.fOneTablePerFile && !provider.isEmpty() &&
-                            !provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive))
+                        if (!t.fOneTablePerFile && !t.strProvider.isEmpty())
                             m_create.push_back(t);
                         continue;
                     }

@@ -17,6 +17,10 @@ struct FileType
     bool fSupportsLongNames = false;
     bool fOneTablePerFile = false;
     bool fCreateDBOnExport = false;
+    // The provider the installed format names (empty: the Jet provider, which reads the format through
+    // "Extended Properties"). A format of an engine of its own (SQLite) is opened by that engine's
+    // provider, so that the connection is that engine's, its dialect included.
+    QString strProvider;
 };
 
 namespace ExplorerContextMenu {

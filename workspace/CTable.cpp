@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Global;
@@ -173,9 +174,19 @@ QString CTable::ScriptText() const
             if (rs->EOF_())
                 return;
             const Variant definition = rs->Fields().Item(view ? 3 : 4)->Value();
+            const QString body = definition.isNull() ? QString() : CStr(definition);
+            // Jet keeps a view or procedure as its bare SQL, which takes the header; an engine that keeps
+            // the whole statement (SQLite's CREATE VIEW, reached through a dialect without the term)
+            // gives the text that re-creates the object as it is.
+            static const QRegularExpression whole(QStringLiteral("^\\s*CREATE\\s"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+            if (whole.match(body).hasMatch()) {
+                text = body;
+                return;
+            }
             text = Util::instance().format(QStringLiteral("CREATE PROCEDURE {0} AS\r\n"),
                                            Connection().DecorateName(name)) +
-                   (definition.isNull() ? QString() : CStr(definition));
+                   body;
         });
     return ok ? text : QString();
 }

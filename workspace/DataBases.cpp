@@ -135,7 +135,7 @@ struct StatusScope
 
 QString DriverName(ado::Connection &connection)
 {
-    const QString provider = connection.Provider();
+    QString provider = connection.Provider();
     if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
         QString driver;
         try {
@@ -146,6 +146,17 @@ QString DriverName(ado::Connection &connection)
         // unixODBC may give the driver's path; the dialect file lists file names.
         driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
         return QLatin1Char('~') + driver;
+    }
+    // The Jet provider reads a SQLite file through "Extended Properties=SQLite" (as connections opened
+    // that way are stored): such a connection is SQLite's, and takes the SQLite dialect.
+    if (provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive) ||
+        provider.startsWith(QLatin1String("Microsoft.ACE"), Qt::CaseInsensitive)) {
+        goPast("a connection whose engine cannot be asked keeps its provider's dialect", [&] {
+            if (connection.State() == ado::adStateOpen &&
+                textOf(connection.Properties().Item(QStringLiteral("DBMS Name")).Value()) ==
+                    QLatin1String("SQLite"))
+                provider = QStringLiteral("SQLite");
+        });
     }
     return provider;
 }

@@ -38,6 +38,10 @@ void DeleteObject();
 // Asks which column of the selected table to delete (frmField) and deletes it through the catalog, its
 // table window closed meanwhile and opened again after; a refusal is shown.
 void DeleteField();
+// Asks for a new column of the selected table (frmCreateField: name, type, size, nullable, unique) and adds
+// it through the catalog, with a unique index when asked for, its table window closed meanwhile and opened
+// again after; a refusal is shown and leaves the table as it was.
+void CreateField();
 // Removes the object from the database: a table through the catalog where it can, every other kind (and
 // a table the catalog cannot find) by its DROP statement. Errors go to the caller.
 void DropObject(adox::Catalog &catalog, const QString &name, int objectType);

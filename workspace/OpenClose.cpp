@@ -148,9 +148,15 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         dataSource = file.left(slash + 1);
         tableName = file.mid(slash + 1);
     }
-    const QString connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"") +
-                                     dataSource + QStringLiteral("\";Extended Properties=") + type.strIsam;
-    QString title = QStringLiteral("Jet ") + type.strIsam + u' ' + dataSource;
+    // A format of an engine of its own (SQLite) opens through that engine's provider: the connection is
+    // that engine's, and so are its title and its dialect.
+    const QString connectionString =
+        type.strProvider.isEmpty() ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"") +
+                                         dataSource + QStringLiteral("\";Extended Properties=") + type.strIsam
+                                   : QStringLiteral("Provider=") + type.strProvider +
+                                         QStringLiteral(";Data Source=\"") + dataSource + u'"';
+    QString title =
+        (type.strProvider.isEmpty() ? QStringLiteral("Jet ") : QString()) + type.strIsam + u' ' + dataSource;
     if (readOnly)
         title += QStringLiteral(" - ReadOnly");
     const int cursor = type.strIsam.isEmpty() ? ado::adUseServer : ado::adUseClient;

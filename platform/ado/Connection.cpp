@@ -7,6 +7,7 @@
 #include "ProviderSupport.h"
 #include "Recordset.h"
 #include "SchemaColumns.h"
+#include "StatementRun.h"
 
 #include <QFileInfo>
 
@@ -481,41 +482,8 @@ int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
 
 int64_t Connection::runScript(const QStringList &statements)
 {
-    if (statements.size() == 1)
-        return run(statements.first(), {});
     Driver &d = openDriver();
-    // Outside a transaction the script gets one of its own: a savepoint there would not hold on an
-    // engine that commits each statement by itself (ODBC's autocommit).
-    // An engine that cannot undo a statement (no savepoints) refuses a script at its savepoint, 3251,
-    // rather than running it halfway.
-    const bool own = !d.inTransaction() && d.supports(FeatureSavepoints) && d.supports(FeatureTransactions);
-    const QString savepoint = QStringLiteral("ado_script");
-    return guarded([&] {
-        int64_t affected = 0;
-        if (own)
-            d.beginTransaction(m_isolationLevel);
-        else
-            d.savepoint(savepoint);
-        try {
-            for (const QString &s : statements)
-                affected += d.runStatement(s, {});
-            if (own)
-                d.commitTransaction();
-            else
-                d.releaseSavepoint(savepoint);
-        } catch (...) {
-            try {
-                if (!own)
-                    d.rollbackToSavepoint(savepoint);
-                else if (d.inTransaction())
-                    d.rollbackTransaction();
-            } catch (const ComError &) {
-                // The engine may have ended the transaction itself; nothing of it stays either way.
-            }
-            throw;
-        }
-        return affected;
-    });
+    return guarded([&] { return StatementRun::runAllOrNothing(d, statements, m_isolationLevel); });
 }
 
 int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &params,

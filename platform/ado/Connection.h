@@ -25,6 +25,7 @@ class Recordset;
 class Connection : public QObject, public std::enable_shared_from_this<Connection>
 {
     Q_OBJECT
+    friend class StatementRun;
     // Read by name, for hosts that bind late and for the object viewer.
     Q_CLASSINFO("DefaultProperty", "ConnectionString")
     Q_PROPERTY(QString ConnectionString READ ConnectionString)
@@ -112,6 +113,8 @@ public:
     // Runs statements to their end, all or nothing: when one fails, what the others did is undone and the
     // failure passes on. Returns the rows they affected.
     int64_t runScript(const QStringList &statements);
+    // Statements of this connection run aside now (StatementRun): its driver is held by their thread.
+    bool runsAside() const { return m_runsAside; }
     // Runs a change meant for one row (a record's update or delete) and returns the rows it changed: a
     // change that reached no row or more than one is undone before it returns, so no other row keeps it.
     // It runs in a transaction of its own, or in a savepoint of the caller's; an engine with neither is
@@ -135,6 +138,7 @@ private:
     int m_connectionTimeout = 15;
     int m_attributes = 0;
     int m_transactionLevel = 0;
+    bool m_runsAside = false;
     ado::Errors m_errors;
     ado::Properties m_properties;
 };

@@ -464,6 +464,14 @@ public:
 
     // Stops a running statement from another call path or thread (Cancel): nothing by default.
     virtual void interrupt() {}
+    // Work on another thread (StatementRun). `worksAside`: the engine's session may be used from a
+    // thread of the pool while its own thread waits. `holdAside(true)`, called on that thread, takes the
+    // session for it (once no other thread holds it): until `holdAside(false)` on the same thread, every
+    // use of the driver from any other thread waits at the driver's entry points, except `interrupt`,
+    // which stops the work. By default an engine does not work aside, and its statements run on the
+    // caller's thread.
+    virtual bool worksAside() const { return false; }
+    virtual void holdAside(bool /*take*/) {}
     // Seconds a statement may run (CommandTimeout): ignored by default.
     virtual void setTimeout(int /*seconds*/) {}
     // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by
@@ -629,6 +637,8 @@ public:
     void releaseSavepoint(const QString &name) override { m_inner->releaseSavepoint(name); }
     void rollbackToSavepoint(const QString &name) override { m_inner->rollbackToSavepoint(name); }
     void interrupt() override { m_inner->interrupt(); }
+    bool worksAside() const override { return m_inner->worksAside(); }
+    void holdAside(bool take) override { m_inner->holdAside(take); }
     void setTimeout(int seconds) override { m_inner->setTimeout(seconds); }
     Variant lastInsertRowId() override { return m_inner->lastInsertRowId(); }
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,

@@ -477,9 +477,10 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
-    if (m_data->busy) {
+    if (m_data->busy || (m_connection && m_connection->runsAside())) {
         // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
-        // that its events come in the order they always do.
+        // that its events come in the order they always do. Statements of the connection running aside
+        // hold its engine: the fetch would only wait for them, with the window.
         QTimer::singleShot(50, this, [this] { fetchStep(); });
         return;
     }

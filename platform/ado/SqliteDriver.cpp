@@ -279,6 +279,35 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
     }
 }
 
+} // namespace
+
+bool typeOfSqliteStorage(ColumnInfo &c, int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        c.type = adInteger;
+        c.definedSize = 4;
+        c.precision = 10;
+        c.fixedLength = true;
+        return true;
+    case SQLITE_FLOAT:
+        c.type = adDouble;
+        c.definedSize = 8;
+        c.precision = 15;
+        c.fixedLength = true;
+        return true;
+    case SQLITE_BLOB:
+        c.type = adLongVarBinary;
+        c.definedSize = 1073741823;
+        c.isLong = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
 class SqliteResult : public DriverResult
 {
 public:
@@ -453,28 +482,7 @@ private:
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (m_typed[i])
                 continue;
-            ColumnInfo &c = m_columns[i];
-            switch (sqlite3_column_type(m_stmt.get(), int(i))) {
-            case SQLITE_INTEGER:
-                c.type = adInteger;
-                c.definedSize = 4;
-                c.precision = 10;
-                c.fixedLength = true;
-                break;
-            case SQLITE_FLOAT:
-                c.type = adDouble;
-                c.definedSize = 8;
-                c.precision = 15;
-                c.fixedLength = true;
-                break;
-            case SQLITE_BLOB:
-                c.type = adLongVarBinary;
-                c.definedSize = 1073741823;
-                c.isLong = true;
-                break;
-            default:
-                break;
-            }
+            typeOfSqliteStorage(m_columns[i], sqlite3_column_type(m_stmt.get(), int(i)));
         }
     }
 
@@ -996,6 +1004,7 @@ int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside) const
 
 void SqliteDriver::waitForStepAside() const
 {
+    m_hold.wait();
     if (const auto aside = m_aside) {
         std::unique_lock lock(aside->mutex);
         aside->ended.wait(lock, [&] { return aside->done; });
@@ -1292,6 +1301,17 @@ void SqliteDriver::interrupt()
 {
     if (m_db)
         sqlite3_interrupt(m_db);
+}
+
+void SqliteDriver::holdAside(bool take)
+{
+    if (!take) {
+        m_hold.release();
+        return;
+    }
+    m_hold.take();
+    // A step of the caller's may still run aside (the work was started from inside its wait).
+    waitForStepAside();
 }
 
 void SqliteDriver::setTimeout(int seconds)

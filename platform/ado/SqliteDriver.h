@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite engine behind "Provider=SQLite": database files read and written in process.
 
+#include "AsideHold.h"
 #include "Driver.h"
 
 #include <functional>
@@ -10,6 +11,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ado {
+
+// The type of a column no declaration types, from the SQLite storage class of its value: a whole
+// number, a double, bytes; false, the column unchanged, for a text or Null.
+bool typeOfSqliteStorage(ColumnInfo &column, int storageClass);
 
 class SqliteDriver : public Driver
 {
@@ -43,6 +48,8 @@ public:
     bool inTransaction() const override;
 
     void interrupt() override;
+    bool worksAside() const override { return true; }
+    void holdAside(bool take) override;
     void setTimeout(int seconds) override;
     Variant lastInsertRowId() override;
 
@@ -94,7 +101,8 @@ public:
     struct StepAside;
     std::shared_ptr<StepAside> startAside(const std::function<int()> &job) const;
     int awaitAside(const std::shared_ptr<StepAside> &aside) const;
-    // Returns once no step runs aside: every use of the connection on its own thread passes here.
+    // Returns once no step runs aside and no other thread holds the connection (holdAside): every use
+    // of the connection passes here.
     void waitForStepAside() const;
 
     // The ADO type, size and precision of a declared SQLite type.
@@ -113,6 +121,7 @@ private:
     int m_mode = adModeUnknown;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
+    AsideHold m_hold;                           // work of another thread's, while it holds the connection
 };
 
 } // namespace ado

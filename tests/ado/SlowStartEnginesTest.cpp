@@ -4,6 +4,7 @@
 #include "ComError.h"
 #include "Conversions.h"
 #include "Driver.h"
+#include "EventsAtOnce.h"
 #include "LongOperation.h"
 #include "TestEngines.h"
 
@@ -17,13 +18,6 @@
 using namespace ado;
 
 namespace {
-
-// Events run at once in a wait, as they do once a wait has lasted a moment.
-struct EventsAtOnce
-{
-    EventsAtOnce() { LongOperation::quietMilliseconds = 0; }
-    ~EventsAtOnce() { LongOperation::quietMilliseconds = 50; }
-};
 
 bool overOdbc(const Engine &e)
 {

@@ -37,25 +37,26 @@ struct EngineSide
     const char *octetLength; // the engine's count of a text's bytes, of the column %1
 };
 
-const EngineSide kSqlite{"SQLite",
-                         [](const QString &dir) {
-                             if (QFile db(dir + QStringLiteral("/values.db")); !db.exists())
-                                 db.open(QIODevice::WriteOnly);
-                             return QStringLiteral("Provider=SQLite;Data Source=%1/values.db").arg(dir);
-                         },
-                         {"SMALLINT", "INTEGER", "BIGINT", "NUMERIC(38,10)", "REAL", "BOOLEAN", "TEXT",
-                          "VARCHAR(40)", "BLOB", "DATE", "DATETIME", "TIME"},
-                         "length(CAST(%1 AS BLOB))"};
-const EngineSide kPostgres{"PostgreSQL",
-                           [](const QString &) { return postgresConnectionString(); },
-                           {"smallint", "integer", "bigint", "numeric(38,10)", "double precision", "boolean",
-                            "text", "varchar(40)", "bytea", "date", "timestamp(6)", "time(6)"},
-                           "octet_length(%1)"};
-const EngineSide kMariaDb{"MariaDB",
-                          [](const QString &) { return mariadbConnectionString(); },
-                          {"SMALLINT", "INT", "BIGINT", "DECIMAL(38,10)", "DOUBLE", "BOOLEAN", "LONGTEXT",
-                           "VARCHAR(40)", "LONGBLOB", "DATE", "DATETIME(6)", "TIME(6)"},
-                          "octet_length(%1)"};
+const EngineSide kValuesSqlite{"SQLite",
+                               [](const QString &dir) {
+                                   if (QFile db(dir + QStringLiteral("/values.db")); !db.exists())
+                                       db.open(QIODevice::WriteOnly);
+                                   return QStringLiteral("Provider=SQLite;Data Source=%1/values.db").arg(dir);
+                               },
+                               {"SMALLINT", "INTEGER", "BIGINT", "NUMERIC(38,10)", "REAL", "BOOLEAN", "TEXT",
+                                "VARCHAR(40)", "BLOB", "DATE", "DATETIME", "TIME"},
+                               "length(CAST(%1 AS BLOB))"};
+const EngineSide kValuesPostgres{"PostgreSQL",
+                                 [](const QString &) { return postgresConnectionString(); },
+                                 {"smallint", "integer", "bigint", "numeric(38,10)", "double precision",
+                                  "boolean", "text", "varchar(40)", "bytea", "date", "timestamp(6)",
+                                  "time(6)"},
+                                 "octet_length(%1)"};
+const EngineSide kValuesMariaDb{"MariaDB",
+                                [](const QString &) { return mariadbConnectionString(); },
+                                {"SMALLINT", "INT", "BIGINT", "DECIMAL(38,10)", "DOUBLE", "BOOLEAN",
+                                 "LONGTEXT", "VARCHAR(40)", "LONGBLOB", "DATE", "DATETIME(6)", "TIME(6)"},
+                                "octet_length(%1)"};
 
 struct EnginePair
 {
@@ -306,7 +307,7 @@ TEST_P(ExportValues, EveryValueArrivesExactlyOrItsRecordIsRefusedWithAReason)
             ASSERT_FALSE(row.mustArrive) << row.what << ": " << qPrintable(e.description());
         }
     }
-    if (&from == &kSqlite) {
+    if (&from == &kValuesSqlite) {
         // SQLite holds any bytes as a text; other engines hold UTF-8 only.
         m_src->Execute(QStringLiteral("INSERT INTO values_src (id, txt, vc) VALUES (%1, CAST(X'41FF42C3' AS "
                                       "TEXT), CAST(X'E282' AS TEXT))")
@@ -361,10 +362,12 @@ TEST_P(ExportValues, EveryValueArrivesExactlyOrItsRecordIsRefusedWithAReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ExportValues,
-                         ::testing::Values(EnginePair{&kSqlite, &kPostgres}, EnginePair{&kSqlite, &kMariaDb},
-                                           EnginePair{&kPostgres, &kSqlite},
-                                           EnginePair{&kPostgres, &kMariaDb}, EnginePair{&kMariaDb, &kSqlite},
-                                           EnginePair{&kMariaDb, &kPostgres}),
+                         ::testing::Values(EnginePair{&kValuesSqlite, &kValuesPostgres},
+                                           EnginePair{&kValuesSqlite, &kValuesMariaDb},
+                                           EnginePair{&kValuesPostgres, &kValuesSqlite},
+                                           EnginePair{&kValuesPostgres, &kValuesMariaDb},
+                                           EnginePair{&kValuesMariaDb, &kValuesSqlite},
+                                           EnginePair{&kValuesMariaDb, &kValuesPostgres}),
                          [](const ::testing::TestParamInfo<EnginePair> &info) {
                              return std::string(info.param.from->name) + "To" + info.param.to->name;
                          });

@@ -11,11 +11,20 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 
 using namespace ado;
 
 namespace {
+
+int datePartYear(const Variant &date)
+{
+    QDate d;
+    QTime t;
+    oleDateToParts(CDate(date).dateValue(), d, t);
+    return d.year();
+}
 
 class FileProviders : public ::testing::Test
 {
@@ -149,19 +158,139 @@ TEST_F(FileProviders, AccessFileListsItsSavedQueriesAsViewsWithTheirSql)
     EXPECT_TRUE(rs->EOF_());
 
     // Reading a query this provider cannot run says which query and why; a table of the file still reads.
-    for (const char *source :
-         {"Invoices", "SELECT * FROM [Invoices]", "SELECT * FROM [Order Details Extended]"}) {
+    const struct
+    {
+        const char *source;
+        const char *why;
+    } refused[] = {
+        {"[Employee Sales by Country]", "asks for the parameters [Beginning Date], [Ending Date]"},
+        {"SELECT * FROM [Invoices Filter]", "refers to [Forms]"},
+        {"SELECT * FROM [Quarterly Orders by Product]", "crosstab"},
+    };
+    for (const auto &k : refused) {
         try {
-            openTable(cnn, QString::fromLatin1(source));
-            ADD_FAILURE() << "opened " << source;
+            openTable(cnn, QString::fromLatin1(k.source));
+            ADD_FAILURE() << "opened " << k.source;
         } catch (const ComError &e) {
             EXPECT_TRUE(e.description().startsWith(QLatin1String("The saved query \"")))
                 << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(QLatin1String("cannot be run here")))
                 << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QLatin1String(k.why))) << e.description().toStdString();
         }
     }
     EXPECT_FALSE(openTable(cnn, QStringLiteral("SELECT * FROM [Orders]"))->EOF_());
+}
+
+TEST_F(FileProviders, AccessSavedQueriesGiveTheRowsTheirDefinitionsStandFor)
+{
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(nwind()));
+    // What each query must give, worked out from the file's tables read as they are.
+    const auto tableRows = [&](const char *table) {
+        std::vector<std::vector<Variant>> out;
+        auto rs = openTable(cnn, QStringLiteral("SELECT * FROM [%1]").arg(QString::fromLatin1(table)));
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            std::vector<Variant> row;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                row.push_back(rs->Fields().Item(i)->Value());
+            out.push_back(std::move(row));
+        }
+        return out;
+    };
+    const auto column = [&](const char *table, const char *name) {
+        auto rs = openTable(cnn, QStringLiteral("SELECT * FROM [%1]").arg(QString::fromLatin1(table)));
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            if (rs->Fields().Item(i)->Name() == QLatin1String(name))
+                return size_t(i);
+        ADD_FAILURE() << table << " has no " << name;
+        return size_t(0);
+    };
+    const auto products = tableRows("Products");
+    const auto orders = tableRows("Orders");
+    const auto details = tableRows("Order Details");
+    const size_t discontinued = column("Products", "Discontinued"), price = column("Products", "UnitPrice"),
+                 orderDate = column("Orders", "OrderDate"), customer = column("Orders", "CustomerID"),
+                 detailOrder = column("Order Details", "OrderID");
+    int current = 0;
+    double average = 0;
+    std::vector<double> prices;
+    for (const auto &p : products) {
+        current += CBool(p[discontinued]) ? 0 : 1;
+        prices.push_back(CDbl(p[price]));
+        average += CDbl(p[price]) / double(products.size());
+    }
+    std::sort(prices.rbegin(), prices.rend());
+    QSet<QString> customers1995, detailOrders;
+    for (const auto &o : orders)
+        if (!o[orderDate].isNull() && datePartYear(o[orderDate]) == 1995)
+            customers1995.insert(CStr(o[customer]));
+    for (const auto &d : details)
+        detailOrders.insert(CStr(d[detailOrder]));
+    const int aboveAverage =
+        int(std::count_if(prices.begin(), prices.end(), [&](double p) { return p > average; }));
+
+    const struct
+    {
+        const char *query;
+        int rows;
+        std::function<void(const std::shared_ptr<Recordset> &)> check;
+    } cases[] = {
+        // A condition on a field of the table under another name; ordered by a column.
+        {"Current Product List", current,
+         [](const auto &rs) {
+             QString last;
+             for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+                 const QString name = CStr(rs->Fields().Item(QStringLiteral("ProductName"))->Value());
+                 EXPECT_LE(last.compare(name, Qt::CaseInsensitive), 0) << name.toStdString();
+                 last = name;
+             }
+         }},
+        // TOP 10 by a column descending, a column under a name of its own.
+        {"Ten Most Expensive Products", 10,
+         [&](const auto &rs) {
+             EXPECT_EQ(rs->Fields().Item(0)->Name(), QStringLiteral("TenMostExpensiveProducts"));
+             size_t i = 0;
+             for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+                 EXPECT_EQ(CDbl(rs->Fields().Item(QStringLiteral("UnitPrice"))->Value()), prices[i++]);
+         }},
+        // An aggregate over a group, with Access's money function.
+        {"Order Subtotals", int(detailOrders.size()),
+         [](const auto &rs) {
+             rs->MoveFirst();
+             rs->Find(QStringLiteral("OrderID = 10248"));
+             ASSERT_FALSE(rs->EOF_());
+             EXPECT_DOUBLE_EQ(CDbl(rs->Fields().Item(QStringLiteral("Subtotal"))->Value()), 440.0);
+         }},
+        // DISTINCTROW over the records of the one table it shows: a customer once, however many orders.
+        {"Quarterly Orders", int(customers1995.size()), nullptr},
+        // A subquery.
+        {"Products Above Average Price", aboveAverage, nullptr},
+        // Six tables joined, a text put together with &.
+        {"Invoices", int(details.size()),
+         [](const auto &rs) {
+             rs->MoveFirst();
+             const QString salesperson = CStr(rs->Fields().Item(QStringLiteral("Salesperson"))->Value());
+             EXPECT_TRUE(salesperson.contains(u' ')) << salesperson.toStdString();
+         }},
+        // A union of two statements, sorted.
+        {"Customers and Suppliers by City",
+         int(tableRows("Customers").size() + tableRows("Suppliers").size()), nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.query);
+        std::shared_ptr<Recordset> rs;
+        ASSERT_NO_THROW(
+            rs = openTable(cnn, QStringLiteral("SELECT *\r\nFROM [%1]").arg(QString::fromLatin1(k.query))));
+        int rows = 0;
+        for (; !rs->EOF_(); rs->MoveNext())
+            ++rows;
+        EXPECT_EQ(rows, k.rows);
+        if (k.check)
+            k.check(rs);
+        // The rows of a query are read, never written.
+        EXPECT_FALSE(rs->Supports(adUpdate));
+        EXPECT_FALSE(rs->Supports(adAddNew));
+    }
 }
 
 TEST_F(FileProviders, AccessFileKeepsItsFormsQueriesOutOfTheViews)

@@ -148,3 +148,37 @@ TEST_F(RoadGridTest, NumbersFurtherDownAreShownWholeAsThePersonScrolls)
         }
     }
 }
+
+TEST_F(RoadGridTest, ARecordAddedAtTheEndOfAScrolledGridLeavesEveryRowAboveInPlace)
+{
+    // The window as it opens, so the grid scrolls to reach its end: the new record's save must not take
+    // the row above it away.
+    const QString file = peopleFile(40);
+    start({file});
+    TreeNode *people = treeItem(QStringLiteral("people"));
+    ASSERT_TRUE(people);
+    openTreeItem(people);
+    Form *window = waitForChild(QStringLiteral("people"));
+    ASSERT_TRUE(window);
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); }));
+    ASSERT_LT(g->Rows() - g->FixedRows(), 40) << "the grid must scroll for this road";
+
+    clickToolbarButton(window, QStringLiteral("New"));
+    const int newRow = g->Row();
+    clickCell(g, newRow, 2);
+    type(QStringLiteral("newcomer"));
+    clickCell(g, 2, 2);
+    ASSERT_TRUE(waitFor([&] { return fileNames(file).size() == 41; }));
+    settle(100);
+    const QStringList names = fileNames(file);
+    QStringList shown = shownNames(g);
+    while (!shown.isEmpty() && shown.last().isEmpty())
+        shown.removeLast(); // the empty new-record row and the space below it
+    ASSERT_FALSE(shown.isEmpty());
+    const int first = int(names.indexOf(shown.first()));
+    ASSERT_GE(first, 0) << shown.first().toStdString();
+    EXPECT_EQ(shown, names.mid(first, shown.size()));
+    EXPECT_EQ(shown.last(), QStringLiteral("newcomer"));
+}

@@ -9,6 +9,7 @@
 #include "MdiForm.h"
 #include "Program.h"
 #include "TestEngines.h"
+#include "Toolbar.h"
 #include "TreeView.h"
 #include "frmTab.h"
 
@@ -588,6 +589,23 @@ void RoadTest::key(int k, Qt::KeyboardModifiers mods)
     ASSERT_TRUE(w) << "no window to press the key in";
     QTest::keyClick(w, Qt::Key(k), mods);
     settle(20);
+}
+
+void RoadTest::clickToolbarButton(QWidget *w, const QString &key)
+{
+    const auto bars = w ? w->findChildren<Toolbar *>() : QList<Toolbar *>();
+    for (Toolbar *bar : bars) {
+        ToolbarButton *b = bar->isVisible() ? bar->button(key) : nullptr;
+        QWidget *button = b ? bar->widgetForAction(b->action()) : nullptr;
+        if (!button)
+            continue;
+        ASSERT_TRUE(b->Enabled()) << "the toolbar button \"" << key.toStdString() << "\" is disabled";
+        activate(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle(30);
+        return;
+    }
+    FAIL() << "no toolbar button \"" << key.toStdString() << "\"";
 }
 
 void RoadTest::clickButton(QWidget *w, const QString &caption)

@@ -154,6 +154,8 @@ protected:
     // Types into the widget that has the focus.
     static void type(const QString &text);
     static void key(int key, Qt::KeyboardModifiers mods = {});
+    // Clicks the toolbar button of this key (the table control's "New", "Delete"...) in w.
+    static void clickToolbarButton(QWidget *w, const QString &key);
     // Clicks the button of this caption (without "&") in w.
     static void clickButton(QWidget *w, const QString &caption);
 

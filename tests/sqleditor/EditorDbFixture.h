@@ -28,6 +28,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -99,6 +100,17 @@ protected:
         CConnection c(node);
         DataBases::LoadCatalogs(&c);
         return node;
+    }
+    // A connection to the engine named "SQLite" (a new file in the test's folder), "PostgreSQL" or "MariaDB"
+    // (the test servers' databases), open in the tree.
+    TreeNode *openEngine(const QString &engine)
+    {
+        if (engine != QLatin1String("SQLite"))
+            return openConnection(engine == QLatin1String("PostgreSQL") ? postgresConnectionString()
+                                                                        : mariadbConnectionString());
+        const QString file = m_dir->filePath(QStringLiteral("engine.db"));
+        QFile(file).open(QIODevice::WriteOnly);
+        return openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
     }
     // The object node of that name, the levels above it loaded on the way.
     TreeNode *objectNode(TreeNode *from, const QString &name)

@@ -197,6 +197,18 @@ protected:
         }
         return e;
     }
+    // A new SQLite file (its path fills the connection string's %1) with the table t and the view v on it;
+    // the view's node.
+    TreeNode *openViewOfT(const QString &connectionString)
+    {
+        const QString file = m_dir->filePath(QStringLiteral("o.db"));
+        writeBytes(file, QByteArray());
+        TreeNode *c = openConnection(connectionString.arg(file));
+        m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+        m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
+        DataBases::ExpandNode(nullptr);
+        return objectNode(c, QStringLiteral("v"));
+    }
     // A SQLite file with the table customers and the view recent on it, its connection open in the tree.
     TreeNode *openRecentView()
     {
@@ -314,15 +326,30 @@ TEST_F(DesignTest, SqliteViewIsFetchedChangedExecutedReadBackAndSaved)
     EXPECT_NE(objectNode(c, QStringLiteral("fresh")), nullptr);
 }
 
+// A SQLite file opened as the program opens a database file (the Jet provider, its format "SQLite") speaks
+// SQLite's dialect: its view's design is the view's own statement, and it runs with SQLite's alter words.
+TEST_F(DesignTest, ASqliteFileOpenedAsAFileDatabaseDesignsItsViewsAsSqlite)
+{
+    TreeNode *view = openViewOfT(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Extended Properties=SQLite"));
+    ASSERT_NE(view, nullptr);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(view, otView);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW v AS SELECT a FROM t"));
+    EXPECT_EQ(e->header(2), QStringLiteral("DROP VIEW \"v\";\r\nCREATE "));
+    e->setText(QStringLiteral("VIEW v AS SELECT a + 1 AS b FROM t"));
+    e->cmdOK_Click();
+    EXPECT_FALSE(e->txtError()->isVisible()) << e->txtError()->toPlainText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'")),
+              QStringLiteral("CREATE VIEW v AS SELECT a + 1 AS b FROM t"));
+    e->setDirty(false);
+    e->cmdCancel_Click();
+}
+
 TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry)
 {
-    const QString file = m_dir->filePath(QStringLiteral("o.db"));
-    writeBytes(file, QByteArray());
-    TreeNode *c = openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
-    m_cnn->Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
-    m_cnn->Execute(QStringLiteral("CREATE VIEW v AS SELECT a FROM t"));
-    DataBases::ExpandNode(nullptr);
-    TreeNode *view = objectNode(c, QStringLiteral("v"));
+    TreeNode *view = openViewOfT(QStringLiteral("Provider=SQLite;Data Source=\"%1\""));
     ASSERT_NE(view, nullptr);
     ScopedScriptedPresenter script;
     frmSqlCommand *e = design(view, otView);
@@ -354,6 +381,17 @@ TEST_F(DesignTest, AnAutoScriptOpensBackUnchangedInADesignAndWholeInCommandEntry
     e->mnuDOpen_Click();
     EXPECT_EQ(e->text(), QStringLiteral("SELECT 1\r\n"));
     EXPECT_EQ(e->variant(), 0);
+    // A comment among the header words is the user's: only the words come off, and go back before it
+    // when the variant shows them.
+    writeBytes(other, QByteArray("CREATE /* why */ VIEW v AS SELECT a FROM t\r\n"));
+    script->answerFile(other);
+    e->mnuDOpen_Click();
+    EXPECT_EQ(e->text(), QStringLiteral("/* why */ VIEW v AS SELECT a FROM t\r\n"));
+    EXPECT_EQ(e->variant(), 1);
+    e->mnuDVX_Click(3);
+    EXPECT_EQ(e->text(), QStringLiteral("/* why */ CREATE VIEW v AS SELECT a FROM t\r\n"));
+    e->mnuDVX_Click(1);
+    EXPECT_EQ(e->text(), QStringLiteral("/* why */ VIEW v AS SELECT a FROM t\r\n"));
     e->setDirty(false);
     e->cmdCancel_Click();
 

@@ -8,6 +8,11 @@
 #include "OracleText.h"
 #include "StatusBar.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
 namespace {
 
 const QStringList dictionaryRows{
@@ -25,6 +30,8 @@ const QStringList dictionaryRows{
         "INSERT INTO ALL_SEQUENCES VALUES ('SCOTT', 'IDS', 1, '999999999999999999999999999', 1, 'N', "
         "'N', 0, 1)"),
     QStringLiteral("INSERT INTO ALL_OBJECTS VALUES ('SCOTT', 'IDS', 'SEQUENCE', '2026-01-03', 'VALID')"),
+    // A view whose table was dropped: neither it nor its query runs any more.
+    QStringLiteral("INSERT INTO ALL_VIEWS VALUES ('SCOTT', 'ORPHAN', 'SELECT ENAME FROM GONE')"),
 };
 
 class OracleDesign : public EditorDb
@@ -103,6 +110,48 @@ TEST_F(OracleDesign, ASequenceWithoutCacheOpensWithNoCacheAndItsAlterTerms)
     EXPECT_EQ(e->text(), QStringLiteral("SEQUENCE SCOTT.IDS\r\nNOCACHE\r\n"));
     EXPECT_EQ(e->header(2), QStringLiteral("ALTER "));
     EXPECT_TRUE(e->menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->Visible());
+
+    // Its alter terms go at the end of the text, wherever the caret stands, as optional parts to tick;
+    // ticked and answered, they become the options the alter statement sends.
+    QTextCursor start = e->txtSql()->textCursor();
+    start.setPosition(0);
+    e->txtSql()->setTextCursor(start);
+    e->menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->action()->trigger();
+    EXPECT_EQ(script->unanswered(), 0);
+    EXPECT_TRUE(script->asked().empty()) << "no message, only the terms";
+    const QString terms = QStringLiteral("[INCREMENT BY \u00AB@:increment:number\u00BB\r\n]");
+    EXPECT_TRUE(e->text().startsWith(QStringLiteral("SEQUENCE SCOTT.IDS\r\nNOCACHE\r\n") + terms))
+        << e->text().toStdString();
+    ASSERT_GE(e->panel()->checkRowCount(), 6);
+    EXPECT_EQ(e->panel()->checkRow(0)->text(), QStringLiteral("INCREMENT BY \u00AB@:increment:number\u00BB"));
+    EXPECT_TRUE(e->cmdNext()->isEnabled());
+    EXPECT_FALSE(e->cmdOK()->isEnabled()) << "the terms are answered before the design runs";
+    for (int i = 0; i < e->panel()->checkRowCount(); ++i)
+        e->panel()->checkRow(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+    e->cmdNext_Click();
+    ASSERT_EQ(e->panel()->fieldRowCount(), 1);
+    EXPECT_EQ(e->panel()->fieldCaption(0), QStringLiteral("increment"));
+    e->panel()->fieldRow(0).field->setText(QStringLiteral("5"));
+    e->cmdNext_Click();
+    EXPECT_TRUE(e->cmdOK()->isEnabled());
+    EXPECT_EQ(e->executeText(), QStringLiteral("ALTER SEQUENCE SCOTT.IDS\r\nNOCACHE\r\nINCREMENT BY 5\r\n"));
+    delete e;
+}
+
+// A view whose table was dropped still opens its design with its text, so the user can mend it: its
+// column lists, which only a running query gives, are left out.
+TEST_F(OracleDesign, AViewThatNoLongerRunsOpensWithItsText)
+{
+    fakeoracle::Server server(m_dir->path(), dictionaryRows);
+    TreeNode *c = fakeoracle::openConnection(m_tv, server, &m_cnn);
+    TreeNode *orphan = fakeoracle::objectNode(c, QStringLiteral("SCOTT"), QStringLiteral("Views"),
+                                              QStringLiteral("ORPHAN"), otView);
+    ScopedScriptedPresenter script;
+    frmSqlCommand *e = design(orphan, otView);
+    ASSERT_NE(e, nullptr) << "the design opens";
+    EXPECT_EQ(e->text(), QStringLiteral("VIEW SCOTT.ORPHAN AS\r\nSELECT ENAME FROM GONE"));
+    EXPECT_EQ(e->variant(), 1);
+    EXPECT_FALSE(told(*script, QStringLiteral("can't be retrieved")));
     delete e;
 }
 

@@ -74,9 +74,14 @@ TEST(ScriptText, HeaderWordsComeOffExactlyAndGoBackAfterTheLeadingComments)
     } cases[] = {
         {"CREATE VIEW v AS SELECT 1", "CREATE ", true, "VIEW v AS SELECT 1", "CREATE VIEW v AS SELECT 1"},
         {"create  view v", "CREATE ", true, "view v", "CREATE view v"},
-        // A line break or a comment after the word leaves no stray characters behind.
+        // A line break after the word leaves no stray characters behind; a comment among or after the words
+        // is the user's and stays.
         {"CREATE\r\nVIEW v", "CREATE ", true, "VIEW v", "CREATE VIEW v"},
-        {"CREATE/* c */VIEW v", "CREATE ", true, "VIEW v", "CREATE VIEW v"},
+        {"CREATE/* c */VIEW v", "CREATE ", true, "/* c */VIEW v", "/* c */CREATE VIEW v"},
+        {"CREATE /* c */ VIEW v", "CREATE ", true, "/* c */ VIEW v", "/* c */ CREATE VIEW v"},
+        {"CREATE -- c\r\nVIEW v", "CREATE ", true, "-- c\r\nVIEW v", "-- c\r\nCREATE VIEW v"},
+        {"CREATE /* a */ OR /* b */\r\nREPLACE VIEW v", "CREATE OR REPLACE ", true,
+         "/* a */ /* b */\r\nVIEW v", "/* a */ /* b */\r\nCREATE OR REPLACE VIEW v"},
         {"/* x */ CREATE VIEW v", "CREATE ", true, "/* x */ VIEW v", "/* x */ CREATE VIEW v"},
         {"-- note\r\nCREATE VIEW v", "CREATE ", true, "-- note\r\nVIEW v", "-- note\r\nCREATE VIEW v"},
         // A block comment ends only at "*/", even with "*" and "/" inside it.

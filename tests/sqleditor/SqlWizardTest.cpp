@@ -598,7 +598,7 @@ QStringList references(const QString &text)
 
 TEST(SqlWizardDialect, EveryEngineHasTheTermsAndNoneRefersToItself)
 {
-    for (const char *sectionName : {"SQL_", "SQL_SQLite", "SQL_PostgreSQL", "SQL_MySQL"}) {
+    for (const char *sectionName : {"SQL_", "SQL_SQLite", "SQL_PostgreSQL", "SQL_MySQL", "SQL_Oracle"}) {
         SCOPED_TRACE(sectionName);
         DialectTerms terms(QString::fromLatin1(sectionName));
         Prompts prompts;

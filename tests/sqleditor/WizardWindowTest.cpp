@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -149,6 +150,52 @@ TEST_F(WizardWindow, RowsOfEachKindAndPlaceholdersWrittenByHand)
         EXPECT_TRUE(e->cmdNext()->isEnabled() && e->cmdNext()->isVisible());
         e->cmdNext_Click();
         EXPECT_EQ(choices(p, 0), QStringList{QStringLiteral("n1")});
+        e->cmdCancel_Click();
+    });
+}
+
+// A row of up to eleven alternatives shows them open, as high as they need, and the rows below follow
+// it; more alternatives take a drop-down of the usual height. A click in the open list chooses.
+TEST_F(WizardWindow, AFewAlternativesAreAnOpenListAsHighAsTheyNeed)
+{
+    ScopedScriptedPresenter script;
+    script->answer(vbYes); // discard the changes
+    auto *e = new frmSqlCommand;
+    entry(e, g(QStringLiteral("SELECT {a|b|c}, <@x>, {1|2|3|4|5|6|7|8|9|10|11|12}, {p|q}, <@y>")), [&] {
+        e->cmdNext_Click();
+        InputPanel *p = e->panel();
+        ASSERT_EQ(p->fieldRowCount(), 5);
+        struct Row
+        {
+            bool open;
+            int height;
+        } rows[] = {{true, 76}, {false, 35}, {false, 35}, {true, 59}, {false, 35}};
+        int top = p->fieldRow(0).field->y();
+        for (int i = 0; i < 5; ++i) {
+            const InputPanel::FieldRow &f = p->fieldRow(i);
+            EXPECT_EQ(f.field->y(), top) << i;
+            EXPECT_EQ(f.field->height(), rows[i].height) << i;
+            EXPECT_EQ(f.list->isVisibleTo(p), rows[i].open) << i;
+            if (rows[i].open) {
+                EXPECT_FALSE(f.choices->isVisibleTo(p)) << i;
+                EXPECT_EQ(f.choiceRow->height(), rows[i].height) << i;
+            }
+            top += rows[i].height + 2;
+        }
+        EXPECT_EQ(p->picClient()->height(), top);
+        EXPECT_EQ(choices(p, 2).size(), 12);
+
+        const QListView *list = p->fieldRow(0).list;
+        const QRect b = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, b.center());
+        EXPECT_EQ(p->fieldRow(0).choices->currentText(), QStringLiteral("b"));
+        choose(p, 2, QStringLiteral("12"));
+        choose(p, 3, QStringLiteral("q"));
+        EXPECT_EQ(p->fieldRow(3).list->currentIndex().row(), 1) << "the list shows the choice made";
+        p->fieldRow(1).field->setText(QStringLiteral("x1"));
+        p->fieldRow(4).field->setText(QStringLiteral("y1"));
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(), QStringLiteral("SELECT b, x1, 12, q, y1"));
         e->cmdCancel_Click();
     });
 }

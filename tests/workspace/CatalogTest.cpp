@@ -1498,3 +1498,46 @@ TEST_F(CatalogFixture, ScriptTextOfAnAccessSavedQueryIsItsSqlUnderAProcedureHead
     SetNodeTag(invoices.Node, TagSource, QStringLiteral("No such query"));
     EXPECT_EQ(invoices.ScriptText(), QString());
 }
+
+// A saved query of an Access file opens from the tree in a table window with the rows it stands for,
+// read-only: joins, a condition on Yes/No, its order.
+TEST_F(CatalogFixture, AnAccessSavedQueryOpensInATableWindowReadOnly)
+{
+    const QString copy = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), copy));
+    TreeNode *c = openConnection(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(copy),
+                                 QStringLiteral("nwind"));
+    ScopedScriptedPresenter script;
+    const struct
+    {
+        const char *query;
+        int rows;
+        const char *firstColumn;
+    } cases[] = {
+        {"Current Product List", 69, "ProductID"},
+        {"Alphabetical List of Products", 69, "ProductID"},
+        {"Order Details Extended", 2155, "OrderID"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.query);
+        CTable q = objectOf(c, QString::fromLatin1(k.query), QStringLiteral("Views"));
+        ASSERT_NE(q.Node, nullptr);
+        m_tree->OpenTbl(&q, false, nullptr, {});
+        frmTab *w = q.Form();
+        ASSERT_NE(w, nullptr);
+        auto rs = w->tbv1()->Recordset();
+        ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
+        // The control fetches its rows in steps while the window is up.
+        QElapsedTimer waited;
+        waited.start();
+        while ((rs->State() & ado::adStateFetching) && waited.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(rs->RecordCount(), k.rows);
+        EXPECT_EQ(rs->Fields().Item(0)->Name(), QString::fromLatin1(k.firstColumn));
+        EXPECT_FALSE(rs->Supports(ado::adUpdate));
+        EXPECT_FALSE(rs->Supports(ado::adAddNew));
+        ASSERT_TRUE(w->Unload());
+    }
+    // Nothing was asked or shown: no error came up.
+    EXPECT_TRUE(script->asked().empty());
+}

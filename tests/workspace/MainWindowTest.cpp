@@ -17,6 +17,7 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "RecentFiles.h"
+#include "Recordset.h"
 #include "RecordsetViewers.h"
 #include "StatusBar.h"
 #include "TestSupport.h"
@@ -100,8 +101,8 @@ TEST_F(MainWindowTest, FilesOnTheCommandLineOpenWritableAndReadOnly)
     ScopedScriptedPresenter script;
     start(file + QStringLiteral(" -r \"") + other + u'"');
     EXPECT_EQ(connectionTitles(),
-              (QStringList{QStringLiteral("Jet SQLite ") + file,
-                           QStringLiteral("Jet SQLite ") + other + QStringLiteral(" - ReadOnly")}));
+              (QStringList{QStringLiteral("SQLite ") + file,
+                           QStringLiteral("SQLite ") + other + QStringLiteral(" - ReadOnly")}));
     EXPECT_NE(Connections().at(1)->Mode(), ado::adModeRead);
     EXPECT_EQ(Connections().at(2)->Mode(), ado::adModeRead);
     // The catalog is loaded under the connection.
@@ -200,7 +201,7 @@ TEST_F(MainWindowTest, CreatingADatabaseOffersWhatCanBeCreatedAndMakesASQLiteFil
     EXPECT_EQ(offered, QStringList{QStringLiteral("SQLite (*.db;*.sqlite;*.sqlite3)")});
     EXPECT_EQ(asked.filterIndex, 1);
     EXPECT_TRUE(QFile::exists(file + QStringLiteral(".db")));
-    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("Jet SQLite ") + file + QStringLiteral(".db")});
+    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("SQLite ") + file + QStringLiteral(".db")});
     EXPECT_EQ(script->unanswered(), 0);
 }
 
@@ -435,7 +436,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenAsDatabases)
     emit tv()->OLEDragDrop(&data, effect, 1, 0, 0, 0);
     EXPECT_EQ(effect, 1);
     EXPECT_EQ(connectionTitles(),
-              (QStringList{QStringLiteral("Jet SQLite ") + a, QStringLiteral("Jet SQLite ") + b}));
+              (QStringList{QStringLiteral("SQLite ") + a, QStringLiteral("SQLite ") + b}));
     EXPECT_EQ(script->unanswered(), 0);
 }
 
@@ -750,12 +751,26 @@ TEST_F(MainWindowTest, AccessFilesAreReadOnlyAndShowTheirSavedQueries)
         << script->lastMessage().prompt.toStdString();
     EXPECT_EQ(orders->Text(), QStringLiteral("Orders"));
 
-    // Opening a query this provider cannot run says so.
+    // A saved query opens in a table window with its rows.
+    const size_t messages = script->asked().size();
     tv()->setSelectedItem(invoices);
+    m_main->mnuTOpen_Click();
+    EXPECT_EQ(script->asked().size(), messages);
+    bool shown = false;
+    for (frmTab *w : frmTab::windows())
+        shown = shown || (w->tbv1()->Recordset() && !w->tbv1()->Recordset()->EOF_());
+    EXPECT_TRUE(shown);
+
+    // Opening a query this provider cannot run says so, and why.
+    TreeNode *filter = tv()->node(childKey(views->Key(), QStringLiteral("Invoices Filter")));
+    ASSERT_NE(filter, nullptr);
+    tv()->setSelectedItem(filter);
     script->answer(vbOK);
     m_main->mnuTOpen_Click();
     EXPECT_EQ(script->lastMessage().title, QStringLiteral("OpenTbl"));
-    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("saved query \"Invoices\"")))
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("saved query \"Invoices Filter\"")))
+        << script->lastMessage().prompt.toStdString();
+    EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("[Forms]")))
         << script->lastMessage().prompt.toStdString();
     EXPECT_EQ(script->unanswered(), 0);
 }

@@ -1,5 +1,6 @@
 #include "JetDriver.h"
 
+#include "Conversions.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "TextDriver.h"
@@ -248,27 +249,105 @@ QString JetDriver::findQuery(const QString &name)
 
 std::unique_ptr<DriverResult> JetDriver::prepare(const QString &sql, const std::vector<Variant> &params)
 {
-    bool wholeRead = false;
-    const QString query = m_open ? findQuery(readFrom(sql, &wholeRead)) : QString();
+    const QString query = m_open ? findQuery(readFrom(sql)) : QString();
     if (query.isEmpty())
         return FileTableDriver::prepare(sql, params);
-    const QString text = querySql(query);
-    QString reason;
-    if (text.isEmpty()) {
-        reason = QStringLiteral("its SQL text cannot be read.");
-    } else if (!wholeRead) {
-        reason = QStringLiteral("it can only be read whole.");
-    } else {
-        try {
-            return FileTableDriver::prepare(text, params);
-        } catch (const ComError &e) {
-            reason = e.description();
-        }
+    try {
+        return engine().run(sql, params);
+    } catch (const ComError &e) {
+        throw ProviderError(err::ProviderSyntax,
+                            QStringLiteral("The saved query \"%1\" of the Access file cannot be run here: %2")
+                                .arg(query, e.description()),
+                            kJetSource, QStringLiteral("42000"), 0);
     }
-    throw ProviderError(
-        err::ProviderSyntax,
-        QStringLiteral("The saved query \"%1\" of the Access file cannot be run here: %2").arg(query, reason),
-        kJetSource, QStringLiteral("42000"), 0);
+}
+
+const std::map<QString, std::pair<QString, std::vector<access::DefinitionRow>>> &JetDriver::definitions()
+{
+    if (m_definitions)
+        return *m_definitions;
+    m_definitions.emplace();
+    const QString objects = findTable(QStringLiteral("MSysObjects"));
+    const QString queryRows = findTable(QStringLiteral("MSysQueries"));
+    if (objects.isEmpty() || queryRows.isEmpty())
+        return *m_definitions;
+    auto indexOf = [](const std::vector<ColumnInfo> &cols, const char *name) {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    auto text = [](const std::vector<Variant> &row, int i) {
+        return i < 0 || size_t(i) >= row.size() || row[size_t(i)].isNull() ? QString() : CStr(row[size_t(i)]);
+    };
+    // A saved query is an object of type 5; its definition rows carry its id.
+    const auto objectColumns = fileColumns(objects);
+    const int id = indexOf(objectColumns, "Id"), name = indexOf(objectColumns, "Name"),
+              type = indexOf(objectColumns, "Type");
+    if (id < 0 || name < 0 || type < 0)
+        return *m_definitions;
+    std::map<QString, QString> nameOfId;
+    for (const auto &row : rows(objects))
+        if (text(row, type) == QLatin1String("5"))
+            nameOfId[text(row, id)] = text(row, name);
+    const auto queryColumns = fileColumns(queryRows);
+    const int object = indexOf(queryColumns, "ObjectId"), attribute = indexOf(queryColumns, "Attribute"),
+              order = indexOf(queryColumns, "Order"), name1 = indexOf(queryColumns, "Name1"),
+              name2 = indexOf(queryColumns, "Name2"), expression = indexOf(queryColumns, "Expression"),
+              flag = indexOf(queryColumns, "Flag");
+    if (object < 0 || attribute < 0)
+        return *m_definitions;
+    std::map<QString, std::vector<std::pair<QByteArray, access::DefinitionRow>>> byQuery;
+    for (const auto &row : rows(queryRows)) {
+        const auto owner = nameOfId.find(text(row, object));
+        if (owner == nameOfId.end())
+            continue;
+        access::DefinitionRow r;
+        r.attribute = text(row, attribute).toInt();
+        r.flag = flag >= 0 && size_t(flag) < row.size() ? row[size_t(flag)] : Variant::null();
+        r.name1 = text(row, name1);
+        r.name2 = text(row, name2);
+        r.expression = text(row, expression);
+        const QByteArray rank = order >= 0 && size_t(order) < row.size() && row[size_t(order)].isByteArray()
+                                    ? row[size_t(order)].arrayValue().bytes()
+                                    : QByteArray();
+        byQuery[owner->second].emplace_back(rank, std::move(r));
+    }
+    for (auto &[query, list] : byQuery) {
+        // The rows stand in the order Access gives them where it numbers them, else as they are stored.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<access::DefinitionRow> sorted;
+        for (auto &[rank, r] : list)
+            sorted.push_back(std::move(r));
+        m_definitions->emplace(query.toLower(), std::make_pair(query, std::move(sorted)));
+    }
+    return *m_definitions;
+}
+
+access::QueryEngine &JetDriver::engine()
+{
+    if (!m_engine) {
+        access::FileObjects objects;
+        objects.table =
+            [this](const QString &table) -> std::optional<std::pair<QString, std::vector<ColumnInfo>>> {
+            const QString found = findTable(table);
+            if (found.isEmpty())
+                return std::nullopt;
+            return std::make_pair(found, fileColumns(found));
+        };
+        objects.rows = [this](const QString &table) { return rows(table); };
+        objects.query = [this](const QString &query)
+            -> std::optional<std::pair<QString, std::vector<access::DefinitionRow>>> {
+            const auto &all = definitions();
+            const auto it = all.find(query.toLower());
+            if (it == all.end())
+                return std::nullopt;
+            return it->second;
+        };
+        m_engine = std::make_unique<access::QueryEngine>(std::move(objects));
+    }
+    return *m_engine;
 }
 
 std::vector<TableEntry> JetDriver::tables(const std::vector<Variant> &restrictions)
@@ -310,6 +389,8 @@ void JetDriver::open(const OpenArguments &args)
     m_tables.clear();
     m_queries.reset();
     m_querySql.clear();
+    m_definitions.reset();
+    m_engine.reset();
     for (const QStringList &r : runHelper(m_file, {QStringLiteral("tables")}))
         m_tables.emplace_back(r.value(0), r.value(1));
     m_open = true;

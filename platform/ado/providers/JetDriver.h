@@ -2,9 +2,11 @@
 // "Provider=Microsoft.Jet.OLEDB.4.0" on an Access file (.mdb, .accdb): read through mdbtools in a helper
 // process, read-only.
 
+#include "AccessQueries.h"
 #include "FileTableDriver.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace ado {
@@ -15,8 +17,8 @@ public:
     QString providerName() const override { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
     void open(const OpenArguments &args) override;
     ProviderFacts providerFacts() override;
-    // Saved queries are listed as views with their SQL text; reading one runs that text where this
-    // provider can, and otherwise says why it cannot.
+    // Saved queries are listed as views with their SQL text; a statement that reads one is run over the
+    // query's own definition (see AccessQueries.h), or says why it cannot be.
     std::unique_ptr<DriverResult> prepare(const QString &sql, const std::vector<Variant> &params) override;
     std::vector<TableEntry> tables(const std::vector<Variant> &restrictions) override;
     std::vector<ViewEntry> views(const std::vector<Variant> &restrictions) override;
@@ -42,12 +44,18 @@ private:
     const QStringList &queries();
     QString querySql(const QString &query);
     QString findQuery(const QString &name);
+    // The saved queries' definitions as the file keeps them (MSysQueries), by name without regard to
+    // case, read once.
+    const std::map<QString, std::pair<QString, std::vector<access::DefinitionRow>>> &definitions();
+    access::QueryEngine &engine();
 
     QString m_file;
     std::vector<std::pair<QString, QString>> m_tables;
     std::map<QString, std::vector<ColumnInfo>> m_columns;
     std::optional<QStringList> m_queries;
     std::map<QString, QString> m_querySql;
+    std::optional<std::map<QString, std::pair<QString, std::vector<access::DefinitionRow>>>> m_definitions;
+    std::unique_ptr<access::QueryEngine> m_engine;
 };
 
 // The Jet provider name serves every installed file format: Access files, and through

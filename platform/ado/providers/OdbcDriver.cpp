@@ -30,32 +30,45 @@ const QString kOdbcSource = QStringLiteral("Microsoft OLE DB Provider for ODBC D
 }
 
 // A statement of a connection that runs on a worker thread while the connection's own thread turns its
-// event loop (OdbcResult::startAside). Drivers allow a statement handle on another thread only while no
-// other thread uses the connection: every other use of it on its own thread passes `waitForEnd` first.
+// event loop (OdbcResult::startAside), or work of another thread's that holds the connection
+// (OdbcDriver::holdAside). Drivers allow a statement handle on another thread only while no other thread
+// uses the connection: every other use of it passes `waitForEnd` first; the holding thread's own uses go
+// on.
 struct WorkAside
 {
     std::mutex mutex;
     std::condition_variable ended;
     bool running = false;
+    std::thread::id holder; // the thread that holds the connection, while one does
 
+    bool over() const { return !running || holder == std::this_thread::get_id(); }
     void waitForEnd()
     {
         std::unique_lock lock(mutex);
-        ended.wait(lock, [this] { return !running; });
+        ended.wait(lock, [this] { return over(); });
     }
     // Waits at most `milliseconds`; true once nothing runs aside.
     bool endedWithin(int milliseconds)
     {
         std::unique_lock lock(mutex);
-        return ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !running; });
+        return ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return over(); });
     }
     void setRunning(bool on)
     {
         {
             std::lock_guard lock(mutex);
             running = on;
+            holder = {};
         }
         ended.notify_all();
+    }
+    // Takes the connection for the calling thread once nothing else runs aside.
+    void hold()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return !running; });
+        running = true;
+        holder = std::this_thread::get_id();
     }
 };
 
@@ -1453,6 +1466,16 @@ void OdbcDriver::rollbackToSavepoint(const QString &name)
 {
     exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(m_dialect, name));
     exec(QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(m_dialect, name));
+}
+
+void OdbcDriver::holdAside(bool take)
+{
+    if (!m_dbc)
+        return;
+    if (take)
+        m_dbc->aside.hold();
+    else
+        m_dbc->aside.setRunning(false);
 }
 
 void OdbcDriver::interrupt()

@@ -56,6 +56,8 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
 
     void interrupt() override;
+    bool worksAside() const override { return true; }
+    void holdAside(bool take) override;
     void setTimeout(int seconds) override { m_timeout = seconds; }
     Variant lastInsertRowId() override;
 

@@ -103,6 +103,9 @@ int numberForState(const QString &state)
 struct Session
 {
     ConnPtr conn;
+    // Work of another thread's that holds the connection (PgDriver::holdAside): every other thread waits
+    // for it before it reaches the connection.
+    std::shared_ptr<const AsideHold> hold;
     std::unique_ptr<PGcancel, CancelDeleter> cancel;
     std::mutex cancelMutex;
     bool userTransaction = false;
@@ -143,6 +146,7 @@ struct Session
 
     void drain()
     {
+        hold->wait();
         if (endCopy)
             std::exchange(endCopy, nullptr)();
         if (!ahead)
@@ -224,6 +228,7 @@ struct Session
 
     PGconn *handle() const
     {
+        hold->wait();
         if (!conn)
             raiseAdo(err::InvalidConnection, kPgSource);
         return conn.get();
@@ -243,6 +248,7 @@ struct Session
     // Ends the cursor-holding transaction so that what follows is committed on its own.
     void endOwnTransaction()
     {
+        hold->wait();
         if (!ownTransaction || !conn)
             return;
         ownTransaction = false;
@@ -254,6 +260,7 @@ struct Session
 
     void closeCursor(const QString &name)
     {
+        hold->wait();
         if (!cursors.remove(name) || !conn)
             return;
         if (PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
@@ -551,6 +558,7 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
 
 void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
 {
+    hold->wait();
     // Whatever runs meanwhile may read the result (it is then ready), close the connection or lose it.
     LongOperation::waitLettingEventsRun([&](int milliseconds) {
         if (pending->ready || ahead != pending || !conn || lost)
@@ -1089,6 +1097,7 @@ void PgDriver::connect()
     PQsetNoticeProcessor(
         conn.get(), [](void *, const char *) {}, nullptr);
     session->conn = std::move(conn);
+    session->hold = m_hold;
     session->cancel.reset(PQgetCancel(session->conn.get()));
     // ISO dates and exact floating-point text, whatever the server's defaults are.
     for (const char *setting : {"SET DateStyle = 'ISO, YMD'", "SET extra_float_digits = 3",
@@ -1104,6 +1113,7 @@ void PgDriver::connect()
 
 void PgDriver::close()
 {
+    m_hold->wait();
     if (!m_session)
         return;
     std::lock_guard lock(m_session->cancelMutex);
@@ -1359,6 +1369,14 @@ void PgDriver::interrupt()
         char message[256];
         PQcancel(m_session->cancel.get(), message, sizeof message);
     }
+}
+
+void PgDriver::holdAside(bool take)
+{
+    if (take)
+        m_hold->take();
+    else
+        m_hold->release();
 }
 
 void PgDriver::setTimeout(int seconds)

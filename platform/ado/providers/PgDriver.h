@@ -1,6 +1,7 @@
 #pragma once
 // "Provider=PostgreSQL": a PostgreSQL server through libpq.
 
+#include "AsideHold.h"
 #include "Driver.h"
 
 #include <memory>
@@ -47,6 +48,8 @@ public:
     bool inTransaction() const override;
 
     void interrupt() override;
+    bool worksAside() const override { return true; }
+    void holdAside(bool take) override;
     void setTimeout(int seconds) override;
     Variant lastInsertRowId() override;
 
@@ -92,6 +95,7 @@ private:
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
 
     std::shared_ptr<pg::Session> m_session;
+    std::shared_ptr<AsideHold> m_hold = std::make_shared<AsideHold>();
     DialectFacts m_dialect;
     OpenArguments m_args;
     QString m_database;

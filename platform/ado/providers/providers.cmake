@@ -15,6 +15,8 @@ target_sources(fqado PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/AccessQueries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AccessQueries.h
     ${CMAKE_CURRENT_LIST_DIR}/JetDriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/TextDriver.cpp

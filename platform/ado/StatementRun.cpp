@@ -1,0 +1,221 @@
+#include "StatementRun.h"
+
+#include "Connection.h"
+#include "Driver.h"
+#include "LongOperation.h"
+#include "ProviderError.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <future>
+#include <thread>
+
+namespace ado {
+
+namespace {
+
+// What the work and the caller's wait share: the work may end after the object that started it.
+struct Shared
+{
+    std::atomic<int> current{0};
+    std::promise<void> taken;
+    std::promise<StatementRun::Outcome> done;
+};
+
+} // namespace
+
+StatementRun::StatementRun(std::shared_ptr<Connection> connection, QObject *parent)
+    : QObject(parent)
+    , m_connection(std::move(connection))
+    , m_cancel(std::make_shared<std::atomic<bool>>(false))
+{
+}
+
+StatementRun::~StatementRun()
+{
+    // The caller's run is deeper on the stack than the handler that destroys this: it ends first, so
+    // nothing is left to wait for here but the engine, which is told to stop.
+    if (m_running)
+        cancel();
+}
+
+int64_t StatementRun::runAllOrNothing(Driver &d, const QStringList &statements, int isolationLevel,
+                                      const std::function<bool(int)> &before)
+{
+    auto next = [&](int n) {
+        if (before && !before(n))
+            raiseAdo(err::OperationCancelled, QStringLiteral("ADODB.Connection"));
+    };
+    if (statements.size() == 1) {
+        next(1);
+        return d.runStatement(statements.first(), {});
+    }
+    // Outside a transaction the statements get one of their own: a savepoint there would not hold on
+    // an engine that commits each statement by itself (ODBC's autocommit). An engine that cannot undo a
+    // statement (no savepoints) refuses at its savepoint, 3251, rather than running halfway.
+    const bool own = !d.inTransaction() && d.supports(FeatureSavepoints) && d.supports(FeatureTransactions);
+    const QString savepoint = QStringLiteral("ado_script");
+    int64_t affected = 0;
+    if (own)
+        d.beginTransaction(isolationLevel);
+    else
+        d.savepoint(savepoint);
+    try {
+        for (int i = 0; i < statements.size(); ++i) {
+            next(i + 1);
+            affected += d.runStatement(statements.at(i), {});
+        }
+        // A cancel that came while the last statement ran (an engine may finish a statement it was
+        // asked to stop) still undoes the work.
+        next(0);
+        if (own)
+            d.commitTransaction();
+        else
+            d.releaseSavepoint(savepoint);
+    } catch (...) {
+        try {
+            if (!own)
+                d.rollbackToSavepoint(savepoint);
+            else if (d.inTransaction())
+                d.rollbackTransaction();
+        } catch (const ComError &) {
+            // The engine may have ended the transaction itself; nothing of it stays either way.
+        }
+        throw;
+    }
+    return affected;
+}
+
+void StatementRun::cancel()
+{
+    if (!m_running)
+        return;
+    m_cancel->store(true);
+    // Stops the statement the engine runs now; one between statements is caught before it starts.
+    if (Driver *d = m_connection ? m_connection->driver() : nullptr)
+        d->interrupt();
+}
+
+StatementRun::Outcome StatementRun::run(const QStringList &statements)
+{
+    // Kept here: a handler run meanwhile may destroy this object.
+    const std::shared_ptr<Connection> connection = m_connection;
+    Connection &cn = *connection;
+    cn.openDriver();
+    if (cn.m_runsAside)
+        cn.fail(ProviderError(err::StillExecuting, adoErrorText(err::StillExecuting),
+                              QStringLiteral("ADODB.Connection"), QString(), 0));
+    if (statements.isEmpty())
+        return {};
+    const std::shared_ptr<Driver> driver = cn.sharedDriver();
+    const auto shared = std::make_shared<Shared>();
+    const int count = int(statements.size());
+    const int isolation = cn.IsolationLevel();
+    const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
+    cancel->store(false);
+
+    QPointer<StatementRun> self(this);
+    struct Running
+    {
+        QPointer<StatementRun> run;
+        Connection &cn;
+        Running(StatementRun *r, Connection &c)
+            : run(r)
+            , cn(c)
+        {
+            run->m_running = true;
+            cn.m_runsAside = true;
+        }
+        ~Running()
+        {
+            if (run)
+                run->m_running = false;
+            cn.m_runsAside = false;
+        }
+    } running(this, cn);
+
+    // The statements on whichever thread runs them; `before` sees each one start.
+    auto work = [driver, statements, isolation, cancel, shared](const std::function<void(int)> &started) {
+        Outcome o;
+        int n = 0;
+        try {
+            o.affected = runAllOrNothing(*driver, statements, isolation, [&](int i) {
+                // 0: the statements have run, the work is about to be kept.
+                if (i > 0) {
+                    n = i;
+                    shared->current.store(i);
+                    if (started)
+                        started(i);
+                }
+                return !cancel->load();
+            });
+        } catch (const ComError &e) {
+            o.ok = false;
+            o.failed = n;
+            o.statement = statements.value(n - 1);
+            o.error = e;
+            o.cancelled = cancel->load();
+        }
+        return o;
+    };
+
+    int shown = 0;
+    auto showProgress = [&](int n) {
+        if (count > 1 && n != shown && self) {
+            shown = n;
+            emit progress(n, count);
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    Outcome o;
+    if (!driver->worksAside() || !LongOperation::canRunEvents()) {
+        // Here, the event loop turning between statements.
+        qint64 lastTurn = 0;
+        o = work([&](int n) {
+            const qint64 now = clock.elapsed();
+            if (now < LongOperation::quietMilliseconds || now - lastTurn < LongOperation::stepMilliseconds ||
+                !LongOperation::canRunEvents())
+                return;
+            showProgress(n);
+            LongOperation::runEvents();
+            lastTurn = clock.elapsed();
+        });
+    } else {
+        auto job = [driver, work, shared] {
+            driver->holdAside(true);
+            shared->taken.set_value();
+            Outcome result = work({});
+            driver->holdAside(false);
+            shared->done.set_value(std::move(result));
+        };
+        std::future<void> taken = shared->taken.get_future();
+        std::future<Outcome> done = shared->done.get_future();
+        // A full pool would keep the work waiting with the window: a thread of its own then.
+        std::thread own;
+        if (!QThreadPool::globalInstance()->tryStart(job))
+            own = std::thread(job);
+        // Nothing else runs here until the work holds the connection, so no use of it from here can
+        // be under way when the work begins.
+        taken.wait();
+        while (done.wait_for(std::chrono::milliseconds(LongOperation::stepMilliseconds)) !=
+               std::future_status::ready) {
+            if (clock.elapsed() < LongOperation::quietMilliseconds)
+                continue;
+            showProgress(shared->current.load());
+            LongOperation::runEvents();
+        }
+        if (own.joinable())
+            own.join();
+        o = done.get();
+    }
+    if (o.error) {
+        cn.Errors().Clear();
+        cn.Errors().add(*o.error);
+    }
+    return o;
+}
+
+} // namespace ado

@@ -1,0 +1,110 @@
+// A design read from the database and run against it without a window, on each engine: the view's
+// statement without its header words and the engine's alter words, a run that changes the view, a refused
+// run that says which statement failed, and the tree that finds the object again.
+
+#include "DesignRun.h"
+#include "EditorDbFixture.h"
+#include "ObjectSource.h"
+#include "StatementRun.h"
+
+namespace {
+
+struct PartsEngine
+{
+    const char *name;
+    const char *alterHeader;
+};
+
+const PartsEngine kPartsEngines[] = {
+    {"SQLite", "DROP VIEW \"ed_pv\";\r\nCREATE "},
+    {"PostgreSQL", "CREATE OR REPLACE "},
+    {"MariaDB", "CREATE OR REPLACE "},
+};
+
+void PrintTo(const PartsEngine &e, std::ostream *os)
+{
+    *os << e.name;
+}
+
+class DesignParts : public EditorDb, public ::testing::WithParamInterface<PartsEngine>
+{
+protected:
+    void SetUp() override
+    {
+        EditorDb::SetUp();
+        m_conn = openEngine(QString::fromLatin1(GetParam().name));
+        for (const char *s : {"DROP VIEW IF EXISTS ed_pv", "DROP TABLE IF EXISTS ed_pt",
+                              "CREATE TABLE ed_pt (a INTEGER)", "INSERT INTO ed_pt VALUES (1)",
+                              "INSERT INTO ed_pt VALUES (2)", "CREATE VIEW ed_pv AS SELECT a FROM ed_pt"})
+            m_cnn->run(QString::fromLatin1(s), {});
+        DataBases::ExpandNode(nullptr);
+    }
+    void TearDown() override
+    {
+        for (const char *drop : {"DROP VIEW IF EXISTS ed_pv", "DROP TABLE IF EXISTS ed_pt"})
+            goPast("a name another test uses is its own to clear",
+                   [&] { m_cnn->run(QString::fromLatin1(drop), {}); });
+        EditorDb::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_P(DesignParts, AViewIsReadRunAndFoundAgainWithoutAWindow)
+{
+    TreeNode *view = objectNode(m_conn, QStringLiteral("ed_pv"));
+    ASSERT_NE(view, nullptr);
+    m_tree->SelectNode(view);
+    const ObjectSource::Design d = ObjectSource::read(otView, QString());
+    EXPECT_EQ(d.design.variant(), DesignText::Auto);
+    EXPECT_EQ(d.design.header(DesignText::Alter), QString::fromLatin1(GetParam().alterHeader));
+    EXPECT_FALSE(d.design.isNewObject());
+    EXPECT_EQ(d.design.objectName(), QStringLiteral("ed_pv"));
+    ASSERT_TRUE(d.text.startsWith(QStringLiteral("VIEW "), Qt::CaseInsensitive)) << d.text.toStdString();
+    EXPECT_FALSE(d.oracle);
+
+    // Changed and run: the view gives the new rows.
+    const DesignRun run(d.connection, d.node, false,
+                        QString::fromLatin1(GetParam().name) == QLatin1String("MariaDB"));
+    const QString changed =
+        d.design.executeText(QStringLiteral("VIEW ed_pv AS SELECT a FROM ed_pt WHERE a > 1"));
+    {
+        ado::StatementRun work(m_cnn);
+        EXPECT_EQ(run.run(work, changed), QString());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ed_pv")), QStringLiteral("1"));
+    // A refused text says which statement failed, and the view stays.
+    {
+        ado::StatementRun work(m_cnn);
+        const QString error = run.run(work, d.design.executeText(QStringLiteral("VIEW ed_pv AS SELEC 1")));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Statement "))) << error.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ed_pv")), QStringLiteral("1"));
+    EXPECT_EQ(run.compilerLines(QStringLiteral("ed_pv")), QString()) << "only Oracle has a compiler's lines";
+
+    // The schema the text names (the node's, as the window completes the name with it).
+    CNode schema = CNode(view).Schema();
+    const DesignRun::InTree inTree =
+        run.followTree(schema.Node ? schema.Caption() : QString(), QStringLiteral("ed_pv"), otView);
+    EXPECT_TRUE(inTree.found);
+    ASSERT_NE(inTree.node.Node, nullptr);
+    EXPECT_EQ(inTree.node.Node->Text(), QStringLiteral("ed_pv"));
+    EXPECT_EQ(m_tv.SelectedItem(), inTree.node.Node);
+}
+
+TEST_P(DesignParts, ATemplateIsANewObjectAndNoObjectIsNoDesign)
+{
+    m_tree->SelectNode(m_conn);
+    const ObjectSource::Design d =
+        ObjectSource::read(otView, QStringLiteral("CREATE VIEW fresh AS\r\nSELECT 1"));
+    EXPECT_TRUE(d.design.isNewObject());
+    EXPECT_EQ(d.text, QStringLiteral("VIEW fresh AS\r\nSELECT 1"));
+    EXPECT_EQ(d.design.executeText(d.text), QStringLiteral("CREATE VIEW fresh AS\r\nSELECT 1"));
+    // The connection's node is no object: there is nothing to read.
+    EXPECT_NE(errorOf([] { ObjectSource::read(otView, QString()); }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DesignParts, ::testing::ValuesIn(kPartsEngines),
+                         [](const ::testing::TestParamInfo<PartsEngine> &info) {
+                             return std::string(info.param.name);
+                         });
