@@ -59,6 +59,41 @@ protected:
                               << "\"; the active window is \"" << activeCaption().toStdString() << "\"";
         clickButton(designer, QStringLiteral("OK"));
     }
+    // Once every record is sent: Commit, and No to leaving the export.
+    void commitOnceTransferred(frmExport *x)
+    {
+        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+            << "the export is in state " << x->state();
+        answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+        clickButton(x, QStringLiteral("> Commit"));
+        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    }
+    // Statements run on a server through a connection of the test's own.
+    static void runOn(const QString &connection, const QStringList &statements)
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(connection);
+        for (const QString &sql : statements)
+            c->run(sql, {});
+        c->Close();
+    }
+    // The rows of a query on a server, each its values joined by blanks.
+    static QStringList rowsOn(const QString &connection, const QString &sql)
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(connection);
+        auto rs = c->Execute(sql);
+        QStringList rows;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                values << CStr(rs->Fields().Item(i)->Value());
+            rows << values.join(u' ');
+        }
+        rs->Close();
+        c->Close();
+        return rows;
+    }
 };
 
 TEST_F(RoadExportTest, TheSourceIsNoDestinationAndARefusedRecordOffersTheChoice)
@@ -142,12 +177,7 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
         inserts << QStringLiteral("INSERT INTO people VALUES (%1, '%2')").arg(i + 1).arg(names[i]);
     const QString file = sqliteFile(QStringLiteral("people.sqlite"), inserts);
     const QString database = serverSetting("SONDREL_MARIADB_DATABASE");
-    {
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(mariadbConnectionString());
-        c->Execute(QStringLiteral("DROP TABLE IF EXISTS people_copy"));
-        c->Close();
-    }
+    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
     start({file});
     // The server connection, given in the connection dialog.
     handleDialog(QStringLiteral("Connection"), [](QWidget *dialog) {
@@ -165,25 +195,15 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
     type(QStringLiteral("people_copy"));
     key(Qt::Key_Tab);
     startAndConfirm(x, QStringLiteral("Export to new table people_copy"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    commitOnceTransferred(x);
 
-    auto c = std::make_shared<ado::Connection>();
-    c->Open(mariadbConnectionString());
-    auto rs =
-        c->Execute(QStringLiteral("SELECT id, char_length(name), hex(name) FROM people_copy ORDER BY id"));
-    QStringList got, want;
-    for (; !rs->EOF_(); rs->MoveNext())
-        got << CStr(rs->Fields().Item(1)->Value()) + u' ' + CStr(rs->Fields().Item(2)->Value());
+    QStringList want;
     for (const QString &n : names)
         want << QString::number(n.size()) + u' ' + QString::fromLatin1(n.toUtf8().toHex().toUpper());
-    EXPECT_EQ(got, want);
-    rs->Close();
-    c->Execute(QStringLiteral("DROP TABLE IF EXISTS people_copy"));
-    c->Close();
+    EXPECT_EQ(rowsOn(mariadbConnectionString(),
+                     QStringLiteral("SELECT char_length(name), hex(name) FROM people_copy ORDER BY id")),
+              want);
+    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
 }
 
 // A MariaDB BOOLEAN (a one-byte integer) appended to a PostgreSQL boolean column: 1 and 0 arrive as true
@@ -191,20 +211,13 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
 // "Skip this record" lets the export go on.
 TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByItsFields)
 {
-    const auto run = [](const QString &connection, const QStringList &statements) {
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(connection);
-        for (const QString &sql : statements)
-            c->run(sql, {});
-        c->Close();
-    };
-    run(mariadbConnectionString(),
-        {QStringLiteral("DROP TABLE IF EXISTS road_flags"),
-         QStringLiteral("CREATE TABLE road_flags (id INT PRIMARY KEY, flag BOOLEAN)"),
-         QStringLiteral("INSERT INTO road_flags VALUES (1, 1), (2, 0), (3, 2), (4, NULL)")});
-    run(postgresConnectionString(),
-        {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg"),
-         QStringLiteral("CREATE TABLE road_flags_pg (id INT PRIMARY KEY, flag BOOLEAN)")});
+    runOn(mariadbConnectionString(),
+          {QStringLiteral("DROP TABLE IF EXISTS road_flags"),
+           QStringLiteral("CREATE TABLE road_flags (id INT PRIMARY KEY, flag BOOLEAN)"),
+           QStringLiteral("INSERT INTO road_flags VALUES (1, 1), (2, 0), (3, 2), (4, NULL)")});
+    runOn(postgresConnectionString(),
+          {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg"),
+           QStringLiteral("CREATE TABLE road_flags_pg (id INT PRIMARY KEY, flag BOOLEAN)")});
     start();
     // Both servers' databases bear the same name: the tables are found by their own.
     ASSERT_TRUE(connectTo(RoadServer::PostgreSQL));
@@ -239,25 +252,14 @@ TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByIt
     click(choices->viewport(), choices->visualItemRect(lines.front()).center());
     EXPECT_EQ(CLng(x->txtErrorAction->Value()), 1) << "\"Skip this record\" is not chosen";
     clickButton(x, QStringLiteral("> Resume"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    commitOnceTransferred(x);
 
-    auto c = std::make_shared<ado::Connection>();
-    c->Open(postgresConnectionString());
-    auto rs =
-        c->Execute(QStringLiteral("SELECT id, coalesce(flag::text, 'null') FROM road_flags_pg ORDER BY id"));
-    QStringList got;
-    for (; !rs->EOF_(); rs->MoveNext())
-        got << CStr(rs->Fields().Item(0)->Value()) + u' ' + CStr(rs->Fields().Item(1)->Value());
-    rs->Close();
-    EXPECT_EQ(got,
-              (QStringList{QStringLiteral("1 true"), QStringLiteral("2 false"), QStringLiteral("4 null")}));
-    c->Execute(QStringLiteral("DROP TABLE IF EXISTS road_flags_pg"));
-    c->Close();
-    run(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags")});
+    EXPECT_EQ(
+        rowsOn(postgresConnectionString(),
+               QStringLiteral("SELECT id, coalesce(flag::text, 'null') FROM road_flags_pg ORDER BY id")),
+        (QStringList{QStringLiteral("1 true"), QStringLiteral("2 false"), QStringLiteral("4 null")}));
+    runOn(postgresConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg")});
+    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags")});
 }
 
 } // namespace
