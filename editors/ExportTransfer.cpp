@@ -78,10 +78,29 @@ const std::vector<Variant> &Transfer::currentValues()
 {
     // One buffer for every record: a million records would otherwise make and drop a million of them.
     m_values.clear();
+    m_valuesRefusal.clear();
+    m_valuesRefusedColumn = -1;
     ado::Fields &fields = m_source->Fields();
-    for (const ColumnPair &p : m_map)
-        m_values.push_back(fields.Item(Variant(int32_t(p.sourceField)))->Value());
+    for (std::size_t i = 0; i < m_map.size(); ++i) {
+        m_values.push_back(fields.Item(Variant(int32_t(m_map[i].sourceField)))->Value());
+        // A value that stands exactly for one the column takes becomes that one; the first the
+        // destination would not store as it is refuses the record.
+        if (i < m_checks.size() && m_checks[i])
+            if (QString why = m_checks[i](m_values.back()); !why.isEmpty() && m_valuesRefusal.isEmpty()) {
+                m_valuesRefusal = why;
+                m_valuesRefusedColumn = int(i);
+            }
+    }
     return m_values;
+}
+
+void Transfer::failed(const ComError &e)
+{
+    m_lastError = e.description();
+    m_lastHelpFile = e.helpFile();
+    m_lastHelpContext = e.helpContext();
+    m_refusedColumn = -1;
+    m_lost = IsConnectionLost(e);
 }
 
 void Transfer::Start()
@@ -134,14 +153,19 @@ void Transfer::Start()
 
 bool Transfer::addRecord(const std::vector<Variant> &values)
 {
+    int column = -1; // the field being given its value
     try {
         m_records->AddNew();
-        for (std::size_t i = 0; i < m_map.size(); ++i)
+        for (std::size_t i = 0; i < m_map.size(); ++i) {
+            column = int(i);
             m_records->Fields().Item(m_map[i].destination)->setValue(values[i]);
+        }
+        column = -1;
         m_records->Update();
         return true;
     } catch (const ComError &e) {
-        m_lastError = e.description();
+        failed(e);
+        m_refusedColumn = column;
         // The refused row must not stay half made; with nothing pending there is nothing to cancel.
         goPastAndClear(
             "with nothing pending there is nothing to cancel; the refused record is reported either way",
@@ -177,8 +201,7 @@ bool Transfer::undoable(const std::function<void()> &work)
         return true;
     } catch (const ComError &e) {
         m_sending = false;
-        m_lastError = e.description();
-        m_lost = IsConnectionLost(e);
+        failed(e);
         if (opened && !m_lost) {
             // Undoing to the savepoint also ends it.
             try {
@@ -204,34 +227,33 @@ bool Transfer::IsConnectionLost(const ComError &e)
            provider->nativeError() == 2013;
 }
 
-QString Transfer::refusalOf(const std::vector<Variant> &values) const
-{
-    for (std::size_t i = 0; i < m_checks.size() && i < values.size(); ++i)
-        if (m_checks[i])
-            if (QString why = m_checks[i](values[i]); !why.isEmpty())
-                return why;
-    return {};
-}
-
 bool Transfer::insert(int rows, const std::vector<Variant> &values)
 {
     if (m_records)
         return addRecord(values);
-    if (rows == 1) {
-        // A value the destination would change is refused here, as the engine refuses one it cannot hold.
-        if (QString why = refusalOf(values); !why.isEmpty()) {
-            m_lastError = why;
-            m_lost = false;
-            return false;
-        }
-    }
     return undoable([&] { m_destination->run(insertStatement(rows), values); });
+}
+
+bool Transfer::insertCurrent()
+{
+    const std::vector<Variant> &values = currentValues();
+    if (!m_valuesRefusal.isEmpty()) {
+        // A value the destination would change is refused here, as the engine refuses one it cannot
+        // hold: the value, not the record, is to blame.
+        m_lastError = m_valuesRefusal;
+        m_lastHelpFile.clear();
+        m_lastHelpContext = 0;
+        m_refusedColumn = m_valuesRefusedColumn;
+        m_lost = false;
+        return false;
+    }
+    return insert(1, values);
 }
 
 bool Transfer::addPending(const std::vector<Variant> &values)
 {
     // A record the destination would change goes on its own, where it is refused.
-    if (!refusalOf(values).isEmpty())
+    if (!m_valuesRefusal.isEmpty())
         return false;
     if (m_pendingRows == 0) {
         m_pendingStart = m_source->Bookmark();
@@ -242,8 +264,7 @@ bool Transfer::addPending(const std::vector<Variant> &values)
         try {
             m_destination->openDriver().savepoint(kSavepoint);
         } catch (const ComError &e) {
-            m_lastError = e.description();
-            m_lost = IsConnectionLost(e);
+            failed(e);
             return false;
         }
         m_batchOpen = true;
@@ -290,8 +311,7 @@ bool Transfer::flushBulk()
 void Transfer::batchRefused(const ComError &e)
 {
     m_sending = false;
-    m_lastError = e.description();
-    m_lost = IsConnectionLost(e);
+    failed(e);
     if (m_lost) {
         m_batchOpen = false;
         return;
@@ -371,8 +391,7 @@ void Transfer::sendOverlapped()
         m_batchOpen = true;
         m_bulk->send();
     } catch (const ComError &e) {
-        m_lastError = e.description();
-        m_lost = IsConnectionLost(e);
+        failed(e);
         m_bulk->discard();
         goPastAndClear("the refusal of the batch's start is what the user is told",
                        [&] { closeBatch(false); });
@@ -453,7 +472,7 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
             flushPending();
             continue;
         }
-        // A streaming batch may be on its way here: what the caller runs leaves the destination alone.
+        // A batch may be on its way here: what the caller runs on the destination waits for it.
         // Records gathered when it answers true are stored first (a Stop asked meanwhile drops them).
         if (interrupted && interrupted()) {
             if (m_stopRequested) {
@@ -471,7 +490,7 @@ Transfer::Outcome Transfer::Run(const std::function<bool()> &interrupted)
             for (int n = 0; n < m_batchSize && m_oneByOne > 0 && !m_source->EOF_(); ++n) {
                 if (m_stopRequested)
                     break;
-                if (insert(1, currentValues())) {
+                if (insertCurrent()) {
                     ++m_copied;
                 } else if (m_lost) {
                     return Outcome::ConnectionLost; // the source stands on the record not sent

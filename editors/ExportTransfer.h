@@ -64,8 +64,9 @@ public:
     enum class Outcome { Done, BadRecord, Interrupted, ConnectionLost };
     // Copies records until the source ends, a record is refused (unless every bad record is skipped), the
     // destination's connection is lost or `interrupted` answers true; it is asked every `batchSize`
-    // records, while a batch may be on its way to the destination: what it runs must leave the
-    // destination alone. Records read when it answers true are stored before Run returns (those of a
+    // records, while a batch may be on its way to the destination: what it runs (the other windows, as
+    // the event loop turns) may use the destination's connection, and then waits for the rows on their
+    // way to be stored. Records read when it answers true are stored before Run returns (those of a
     // batch the destination refuses go one by one in the next Run).
     Outcome Run(const std::function<bool()> &interrupted = {});
     // After a refused record: what to do with it; Run goes on from there.
@@ -86,21 +87,31 @@ public:
     bool InTransaction() const { return m_inTransaction; }
     int Copied() const { return m_copied; }
     int BadRecords() const { return m_bad; }
-    // The refusal of the last bad record, or the failure of a lost connection.
+    // The refusal of the last bad record, or the failure of a lost connection, with the help the
+    // failure names (none for a refusal of the transfer's own).
     const QString &LastError() const { return m_lastError; }
+    const QString &LastHelpFile() const { return m_lastHelpFile; }
+    int LastHelpContext() const { return m_lastHelpContext; }
+    // The pair of the map whose value the last bad record's destination column could not take; -1
+    // when the record was refused as a whole (by the engine's statement, its keys, its constraints).
+    int RefusedColumn() const { return m_refusedColumn; }
+    const std::vector<ColumnPair> &Map() const { return m_map; }
 
 private:
     QString insertStatement(int rows) const;
-    // The current record's values in the map's order, valid until the next call.
+    // The current record's values in the map's order, as the destination's checks make them (valid until
+    // the next call), and why the destination would not store one of them as it is (m_valuesRefusal).
     const std::vector<Variant> &currentValues();
+    // The refusal of a failure the destination reported.
+    void failed(const ComError &e);
     // Runs `work` in a savepoint of its own where the engine has them; false when refused, with nothing
     // of it left.
     bool undoable(const std::function<void()> &work);
     bool insert(int rows, const std::vector<Variant> &values);
-    // Why the destination would store a record's values other than they are (empty: it would not).
-    QString refusalOf(const std::vector<Variant> &values) const;
+    // The current record alone; false when refused.
+    bool insertCurrent();
     bool addRecord(const std::vector<Variant> &values);
-    // The batch being gathered: false when the current record must go on its own.
+    // The batch being gathered, given the current record's values: false when it must go on its own.
     bool addPending(const std::vector<Variant> &values);
     // Sends the batch; a refused one is read again, record by record.
     void flushPending();
@@ -128,7 +139,9 @@ private:
     int m_batchSize;
     int m_statementRows = 1; // records an INSERT
     std::unique_ptr<ado::BulkAppender> m_bulk;
-    std::vector<std::function<QString(const Variant &)>> m_checks; // per mapped column, where the engine has
+    std::vector<std::function<QString(Variant &)>> m_checks; // per mapped column, where the engine has
+    QString m_valuesRefusal;                                 // of the current values
+    int m_valuesRefusedColumn = -1;
     // The batch gathered and not yet sent: its first record and how long it has been gathered.
     std::vector<Variant> m_pending;
     int m_pendingRows = 0;
@@ -154,6 +167,9 @@ private:
     int m_copied = 0;
     int m_bad = 0;
     QString m_lastError;
+    QString m_lastHelpFile;
+    int m_lastHelpContext = 0;
+    int m_refusedColumn = -1;
 };
 
 } // namespace ExportCore

@@ -219,6 +219,10 @@ std::optional<QString> TypeCatalog::bestMatchName(int32_t code, bool anotherSyst
     for (const ProviderType &t : types)
         if (t.bestMatch && uint16_t(t.dataType) == wanted && !t.autoUnique)
             return stripParens(t.name);
+    // Another system's one-byte integer (MariaDB's TINYINT, its BOOLEAN among them) on an engine without
+    // one: the small integer holds every value it can.
+    if (anotherSystems && (wanted == 16 || wanted == 17))
+        return bestMatchName(2);
     // Some engines (MariaDB) mark their plain big integer and decimal as able to number themselves: for
     // another system's big integer or exact number, with no other type of the kind, that one serves, as
     // long as its name does not make it a numbered one. (Their floating types stay with the plain names:

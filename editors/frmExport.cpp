@@ -498,9 +498,7 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
             CancelExportDefineDest();
             return;
         }
-        m_recordCount = m_sourceRecords->RecordCount();
-        pbr1->setRange(0, std::max(1, m_recordCount));
-        pbr1->setValue(0);
+        showProgress(0);
         m_badRecords = 0;
         // Start opens the transaction where the destination has one; a text folder is written without.
         m_transfer->Start();
@@ -626,7 +624,7 @@ void frmExport::optStart_Click()
         }
         m_transfer->Resolve(ExportCore::ErrorAction(action));
         if (action != ExportCore::Retry)
-            pbr1->setValue(std::min(pbr1->maximum(), std::max(0, m_sourceRecords->AbsolutePosition() - 1)));
+            showProgress(recordsDone());
         Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
         setState(RunningAgain);
         runTransfer();
@@ -736,6 +734,22 @@ void frmExport::showBadCount()
                             .arg(m_badRecords > 1 ? QStringLiteral("s") : QString()));
 }
 
+int frmExport::recordsDone() const
+{
+    return m_sourceRecords->EOF_() ? m_sourceRecords->RecordCount()
+                                   : std::max(0, m_sourceRecords->AbsolutePosition() - 1);
+}
+
+void frmExport::showProgress(int done)
+{
+    // The count is read again each time: the source window may still be fetching the keys it had not
+    // counted when the export started. Before the end at least one more record is to come.
+    const int known = m_sourceRecords->RecordCount();
+    m_recordCount = std::max(known, m_sourceRecords->EOF_() ? done : done + 1);
+    pbr1->setRange(0, std::max(1, m_recordCount));
+    pbr1->setValue(done);
+}
+
 void frmExport::followSource()
 {
     if (!m_source || !m_sourceRecords || m_sourceRecords->EOF_())
@@ -759,11 +773,11 @@ bool frmExport::between()
     QCoreApplication::processEvents();
     if (!optStart->isChecked())
         return true;
-    const int done = m_sourceRecords->EOF_() ? m_recordCount : m_sourceRecords->AbsolutePosition() - 1;
+    const int done = recordsDone();
     if (done >= m_nextProgress) {
         while (m_nextProgress <= done)
             m_nextProgress += ProgressStep;
-        pbr1->setValue(std::min(done, pbr1->maximum()));
+        showProgress(done);
         if (m_transfer->BadRecords() != m_badRecords) {
             m_badRecords = m_transfer->BadRecords();
             showBadCount();
@@ -788,8 +802,7 @@ void frmExport::runTransfer()
     m_savedMainCaption = h ? h->Caption() : QString();
     m_following = true;
     m_lastFollow.invalidate();
-    const int position = m_sourceRecords->EOF_() ? m_recordCount : m_sourceRecords->AbsolutePosition() - 1;
-    m_nextProgress = (std::max(0, position) / ProgressStep + 1) * ProgressStep;
+    m_nextProgress = (recordsDone() / ProgressStep + 1) * ProgressStep;
     ExportCore::Transfer::Outcome outcome = ExportCore::Transfer::Outcome::Interrupted;
     QString failure;
     m_running = true;
@@ -827,7 +840,7 @@ void frmExport::runTransfer()
         m_badRecords = m_transfer->BadRecords();
         if (m_badRecords)
             showBadCount();
-        pbr1->setValue(pbr1->maximum()); // every record is done, copied or skipped
+        showProgress(recordsDone()); // every record is done, copied or skipped
         optPause->setChecked(true);
         setState(Transferred);
         activateWindow();
@@ -860,7 +873,20 @@ void frmExport::onBadRecord()
     press(optPause);
     Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(true);
     setState(PausedOnError);
-    MsgBox(m_transfer->LastError(), vbCritical, Caption());
+    // A value the destination column could not take names both fields; a record refused as a whole is
+    // the window's matter.
+    QString title = Caption();
+    goPastAndClear("a field that cannot be named leaves the window's caption as the title", [&] {
+        const int column = m_transfer->RefusedColumn();
+        if (column < 0 || column >= int(m_transfer->Map().size()))
+            return;
+        const ExportCore::ColumnPair &pair = m_transfer->Map()[size_t(column)];
+        title = QStringLiteral("Error exporting '%1' to '%2'")
+                    .arg(m_sourceRecords->Fields().Item(Variant(int32_t(pair.sourceField)))->Name(),
+                         pair.destination);
+    });
+    MsgBox(m_transfer->LastError(), vbCritical | vbMsgBoxHelpButton, title, m_transfer->LastHelpFile(),
+           m_transfer->LastHelpContext());
     goPastAndClear(
         "the source window shows the failed record where it can; the message has named the failure", [&] {
             if (!m_source)

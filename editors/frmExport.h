@@ -119,6 +119,11 @@ private:
     void followSource();
     void onBadRecord();
     void showBadCount();
+    // The source's records done: those before its current one, every one at its end.
+    int recordsDone() const;
+    // Shows `done` records of the source's count as it stands now: a source still fetching its keys
+    // counts more of them as they arrive, and the bar is full only once the last record is done.
+    void showProgress(int done);
     // Ends the transfer object unless it is still running (a Stop pressed inside its loop).
     void dropTransfer();
     int errorAction() const;
@@ -141,7 +146,7 @@ private:
     bool m_stopAsked = false;  // Stop pressed while the transfer ran: it rolls back once it returns
     bool m_closeAsked = false; // closed while the transfer ran: it goes once Stop has done its work
     int m_badRecords = 0;
-    int m_recordCount = 0;
+    int m_recordCount = 0; // as last shown
     int m_nextProgress = ProgressStep;
     bool m_following = true;
     QElapsedTimer m_lastFollow;

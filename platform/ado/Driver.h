@@ -340,8 +340,9 @@ public:
     // The row (from 1) the last refused flush was refused at, where the engine says; else 0.
     virtual int refusedRow() const { return 0; }
     // Whether rows added may go to the engine before the flush, while more are read (PostgreSQL's COPY
-    // streams them): where streams() says the engine can, the caller allows it only where nothing else
-    // uses the connection until the flush.
+    // streams them): where streams() says the engine can, the caller allows it only where its own reading
+    // does not use the connection until the flush. Any other use of the connection meanwhile (another
+    // window's) waits for the rows sent so far to be stored and then runs.
     virtual bool streams() const { return false; }
     virtual void setStreaming(bool) {}
     // Where overlaps() says so, send() hands the pending rows to the engine aside and returns at once,
@@ -500,10 +501,13 @@ public:
     // nor when the table cannot be described: the caller then inserts, which reports why.
     virtual std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns);
     // Where the engine would keep something other than a value given for a column (SQLite's numeric
-    // columns round a number of more than 15 significant digits): one check per column of `columns` of
-    // `table` (named as a statement names them), each giving why a value cannot be stored as it is, or
-    // an empty text. None by default: the engine stores what it takes or refuses it itself.
-    using ValueCheck = std::function<QString(const Variant &)>;
+    // columns round a number of more than 15 significant digits), or refuses a value that stands exactly
+    // for one it takes (PostgreSQL's boolean columns take no number): one check per column of `columns`
+    // of `table` (named as a statement names them), each giving why a value cannot be stored as it is,
+    // or an empty text, having first turned a value that stands exactly for one the column takes into
+    // that one (the whole numbers 0 and 1 into false and true). None by default: the engine stores what
+    // it takes or refuses it itself.
+    using ValueCheck = std::function<QString(Variant &)>;
     virtual std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns);
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the

@@ -155,7 +155,10 @@ std::optional<Variant> typedInteger(int64_t v, DataTypeEnum type)
 {
     switch (type) {
     case adBoolean:
-        return Variant(v != 0);
+        // Only the numbers that stand for false and true are read as those.
+        if (v == 0 || v == 1)
+            return Variant(v != 0);
+        break;
     case adSmallInt:
         if (v >= INT16_MIN && v <= INT16_MAX)
             return Variant(int16_t(v));
@@ -195,7 +198,9 @@ Variant typedDouble(double d, DataTypeEnum type)
     case adDecimal:
         return decimalFromText(QString::number(d, 'g', 15));
     case adBoolean:
-        return Variant(d != 0);
+        if (d == 0 || d == 1)
+            return Variant(d != 0);
+        break;
     default:
         break;
     }
@@ -731,7 +736,7 @@ std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, 
             continue;
         }
         const QString column = columns.at(i);
-        checks.emplace_back([real, column](const Variant &v) -> QString {
+        checks.emplace_back([real, column](Variant &v) -> QString {
             // Binary numbers are stored as they are; exact ones and texts are converted. Most values
             // have too few digits to lose any, which is told without making their text.
             if (v.vt() == vbString && v.stringValue().size() <= 15)

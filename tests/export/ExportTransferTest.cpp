@@ -11,8 +11,11 @@
 #include "Recordset.h"
 #include "TestEngines.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -427,8 +430,10 @@ TEST(ExportTransferPostgres, QuotedSchemaAndTableAndARefusedCommit)
 }
 
 // A PostgreSQL destination takes its batches through COPY. Each value there must be stored as an INSERT
-// with the value bound stores it, or be refused where the INSERT refuses it: every case's value goes into
-// a reference table by INSERT, and through the transfer between two Null records into the destination.
+// with the value bound stores it, or be refused where the INSERT refuses it: every case's value, as the
+// destination's checks make it (a number 0 or 1 for a boolean becomes false or true, a Boolean for a
+// number 0 or 1), goes into a reference table by INSERT, and through the transfer between two Null records
+// into the destination.
 TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
 {
     auto dir = makeTestFolder();
@@ -457,7 +462,8 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         {"INTEGER", "-4611686018427387907", "numeric(30,0)", "-4611686018427387907"},
         {"INTEGER", "4611686018427387907", "text", "*"},
         {"INTEGER", "70000", "smallint", nullptr},
-        {"INTEGER", "1", "boolean", "*"},
+        {"INTEGER", "1", "boolean", "true"},
+        {"INTEGER", "2", "boolean", nullptr},
         {"REAL", "0.1", "double precision", "0.1"},
         {"REAL", "0.1", "real", "*"},
         {"REAL", "2.5", "integer", "*"},
@@ -469,7 +475,7 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         {"DATETIME", "'2024-02-29 13:14:15'", "date", "2024-02-29"},
         {"DATETIME", "'2024-02-29 00:00:00'", "text", "*"},
         {"BOOLEAN", "1", "boolean", "true"},
-        {"BOOLEAN", "0", "integer", "*"},
+        {"BOOLEAN", "0", "integer", "0"},
         {"NUMERIC(12,3)", "12.345", "numeric(12,2)", "*"},
         {"NUMERIC(12,3)", "12.5", "integer", "*"},
         {"NUMERIC(12,3)", "12.25", "text", "*"},
@@ -496,7 +502,11 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         rs->Open(Variant(QStringLiteral("SELECT id, v FROM src ORDER BY id")), src, ado::adOpenKeyset,
                  ado::adLockOptimistic);
         rs->Move(1);
-        const Variant value = rs->Fields().Item(Variant(int32_t(1)))->Value();
+        Variant value = rs->Fields().Item(Variant(int32_t(1)))->Value();
+        const auto checks =
+            dst->openDriver().valueChecks(QStringLiteral("ref"), {QStringLiteral("id"), QStringLiteral("v")});
+        if (checks.size() == 2 && checks[1])
+            checks[1](value);
         bool insertTakesIt = true;
         try {
             dst->run(QStringLiteral("INSERT INTO ref (id, v) VALUES (2, ?)"), {value});
@@ -552,17 +562,24 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
     EXPECT_GE(bulkTakes, 20);
 }
 
+// The source's `src` (id, note) as a table window reads it, and its map into `dst` (id, note).
+std::shared_ptr<ado::Recordset> notesOf(const std::shared_ptr<ado::Connection> &src)
+{
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, note FROM src ORDER BY id")), src, ado::adOpenKeyset,
+             ado::adLockOptimistic);
+    return rs;
+}
+const std::vector<ColumnPair> kNotes{{QStringLiteral("id"), 0}, {QStringLiteral("note"), 1}};
+
 // The records 1 to `rows` of the source's `src` (id, note) copied into `dst`, where `refused` is taken:
 // interrupted at the `askAt`th question, then refused at that record, skipped, and committed.
 void refusedInsideAndInterrupted(const std::shared_ptr<ado::Connection> &src,
                                  const std::shared_ptr<ado::Connection> &dst, int rows, int refused,
                                  int askAt)
 {
-    auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(Variant(QStringLiteral("SELECT id, note FROM src ORDER BY id")), src, ado::adOpenKeyset,
-             ado::adLockOptimistic);
-    Transfer t(rs, dst, QString(), QStringLiteral("dst"),
-               {{QStringLiteral("id"), 0}, {QStringLiteral("note"), 1}}, 201);
+    auto rs = notesOf(src);
+    Transfer t(rs, dst, QString(), QStringLiteral("dst"), kNotes, 201);
     t.Start();
     int asked = 0;
     ASSERT_EQ(t.Run([&] { return ++asked == askAt; }), Transfer::Outcome::Interrupted);
@@ -613,6 +630,81 @@ TEST(ExportTransferPostgres, ALargeBatchRefusedInsideAndInterruptedWhileGathered
     dst->RollbackTrans();
     EXPECT_EQ(bulk->refusedRow(), 3);
     EXPECT_EQ(bulk->pending(), 0);
+}
+
+// While a batch streams into PostgreSQL by COPY, the program's other windows go on using the same
+// connection (a table window reading its rows, as the event loop turns between the export's batches).
+// Each such use waits for the rows sent so far to be stored and then runs; the export goes on, reports a
+// record refused after such a wait at that record, and stores every other record once.
+TEST(ExportTransferPostgres, AnotherUseOfTheConnectionWaitsWhileABatchStreams)
+{
+    auto dir = makeTestFolder();
+    auto src = connectSide(kSqlite, dir->path());
+    const int rows = 20000;
+    src->Execute(QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, note TEXT)"));
+    // Long enough that a batch goes to the server in parts while it is read.
+    src->Execute(
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                       "INSERT INTO src SELECT x, 'r' || x || '-' || hex(zeroblob(50)) FROM n")
+            .arg(rows));
+    auto dst = connectSide(kPostgres, dir->path());
+    struct Case
+    {
+        const char *what;
+        int taken; // a key the destination holds already, 0 for none
+    } cases[] = {{"every record stored", 0}, {"a record refused after other uses", 15000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dst"));
+        dst->Execute(QStringLiteral("CREATE TABLE dst (id integer PRIMARY KEY, note text NOT NULL)"));
+        if (c.taken)
+            dst->Execute(QStringLiteral("INSERT INTO dst VALUES (%1, 'taken')").arg(c.taken));
+        auto rs = notesOf(src);
+        Transfer t(rs, dst, QString(), QStringLiteral("dst"), kNotes, 201);
+        t.Start();
+        // Another window's reads, run by the event loop while the export lets it turn.
+        QStringList failures;
+        std::vector<int> counts;
+        QTimer reader;
+        reader.setInterval(0);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            try {
+                auto seen = dst->Execute(QStringLiteral("SELECT count(*)::int4 FROM dst"));
+                counts.push_back(CLng(seen->Fields().Item(Variant(int32_t(0)))->Value()));
+            } catch (const ComError &e) {
+                failures << e.description();
+            }
+        });
+        reader.start();
+        const auto letEventsRun = [] {
+            QCoreApplication::processEvents();
+            return false;
+        };
+        Transfer::Outcome outcome;
+        while ((outcome = t.Run(letEventsRun)) == Transfer::Outcome::BadRecord) {
+            EXPECT_EQ(CLng(rs->Fields().Item(Variant(int32_t(0)))->Value()), c.taken) << "refused elsewhere";
+            t.Resolve(SkipRecord);
+        }
+        reader.stop();
+        ASSERT_EQ(outcome, Transfer::Outcome::Done) << qPrintable(t.LastError());
+        EXPECT_EQ(failures, QStringList()) << "another use of the connection was refused";
+        EXPECT_GT(counts.size(), 10u) << "the other window had no turn while the records went";
+        // The reads saw the records stored as they went; without a refusal, never fewer than before.
+        EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [&](int n) { return n > 1 && n < rows; }));
+        if (!c.taken) {
+            EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+        }
+        EXPECT_EQ(t.BadRecords(), c.taken ? 1 : 0);
+        t.Commit();
+        auto check = dst->Execute(
+            QStringLiteral("SELECT count(*)::int4, count(DISTINCT id)::int4, "
+                           "count(*) FILTER (WHERE note = 'r' || id || '-' || repeat('0', 100))::int4 "
+                           "FROM dst"));
+        EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(0)))->Value()), rows);
+        EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(1)))->Value()), rows);
+        EXPECT_EQ(CLng(check->Fields().Item(Variant(int32_t(2)))->Value()), c.taken ? rows - 1 : rows);
+        rs->Close();
+    }
 }
 
 // The same on each destination, with the batches each engine's bulk path makes (a COPY streamed while

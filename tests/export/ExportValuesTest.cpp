@@ -152,9 +152,14 @@ std::vector<Row> rows()
          false,
          {Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), QString::fromUtf16(u"a\0b", 3),
           QString::fromUtf16(u"\0", 1), bytes("00005c00"), Variant(), Variant(), Variant()}},
-        // MariaDB's BOOLEAN is a small integer, which PostgreSQL's boolean refuses with its reason.
-        {"true", false, {Variant(), Variant(), Variant(), Variant(), Variant(), true}},
-        {"false", false, {Variant(), Variant(), Variant(), Variant(), Variant(), false}},
+        // MariaDB's BOOLEAN is a small integer: its 1 and 0 arrive in PostgreSQL's boolean as true and
+        // false, and a PostgreSQL boolean in the others' as 1 and 0. A 2 is no boolean: PostgreSQL cannot
+        // hold it, the others keep it.
+        {"true", true, {Variant(), Variant(), Variant(), Variant(), Variant(), true}},
+        {"false", true, {Variant(), Variant(), Variant(), Variant(), Variant(), false}},
+        {"a boolean column holding 2",
+         false,
+         {Variant(), Variant(), Variant(), Variant(), Variant(), int16_t(2)}},
         {"Nulls", true, {}},
     };
 }
@@ -166,8 +171,16 @@ QString shown(const Variant &v, Kind kind)
     if (v.isNull() || v.isEmpty())
         return QStringLiteral("Null");
     switch (kind) {
-    case Flag:
-        return CBool(v) ? QStringLiteral("true") : QStringLiteral("false");
+    case Flag: {
+        // A Boolean reads as true or false, and so do the integers 1 and 0 that stand for them; any
+        // other number is shown as itself, so a true stored as -1 shows.
+        if (v.vt() == vbBoolean)
+            return v.boolValue() ? QStringLiteral("true") : QStringLiteral("false");
+        const QString number = ado::provider::plainNumberText(ado::provider::textOfValue(v));
+        return number == QLatin1String("1")   ? QStringLiteral("true")
+               : number == QLatin1String("0") ? QStringLiteral("false")
+                                              : number;
+    }
     case Dbl:
         return QString::number(CDbl(v), 'g', 17);
     case I16:

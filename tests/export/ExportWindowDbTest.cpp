@@ -477,6 +477,113 @@ TEST_F(ExportWindowDbBusy, ASlowDestinationLeavesTheWindowAnsweringAndStopStopsI
     }
 }
 
+using ExportWindowDbBoolean = ExportWindowDb;
+
+// A boolean column between engines that keep booleans differently (MariaDB's BOOLEAN is a small integer,
+// PostgreSQL's a type of its own): the designer proposes a type that holds every value of the source's
+// column, and the values arrive as they were; appended to a PostgreSQL boolean, MariaDB's 1 and 0 arrive as
+// true and false, and a 2 is refused with the reason, named by its fields.
+TEST_F(ExportWindowDbBoolean, ABooleanColumnIsProposedAndItsValuesArriveExactly)
+{
+    start(QString());
+    struct Case
+    {
+        Engine from, to;
+        bool append;          // into a PostgreSQL boolean rather than a new table
+        const char *values;   // the source's flags, ids from 1
+        const char *proposed; // the Type the designer shows for the column (new tables)
+        QStringList arrived;  // the destination's rows (id|flag), as its engine reads them
+        int refusedAt;        // the record refused, 0 for none
+    } cases[] = {
+        {MariaDB,
+         PostgreSQL,
+         false,
+         "(1, 1), (2, 0), (3, 2), (4, NULL)",
+         "adTinyInt",
+         {"1|1", "2|0", "3|2", "4|Null"},
+         0},
+        {MariaDB,
+         SQLite,
+         false,
+         "(1, 1), (2, 0), (3, 2), (4, NULL)",
+         "adTinyInt",
+         {"1|1", "2|0", "3|2", "4|Null"},
+         0},
+        {PostgreSQL,
+         MariaDB,
+         false,
+         "(1, TRUE), (2, FALSE), (3, NULL)",
+         "Boolean",
+         {"1|1", "2|0", "3|Null"},
+         0},
+        {SQLite,
+         PostgreSQL,
+         false,
+         "(1, 1), (2, 0), (3, NULL)",
+         "Boolean",
+         {"1|True", "2|False", "3|Null"},
+         0},
+        {MariaDB,
+         PostgreSQL,
+         true,
+         "(1, 1), (2, 0), (3, 2), (4, NULL)",
+         nullptr,
+         {"1|True", "2|False", "4|Null"},
+         3},
+    };
+    const char *names[] = {"SQLite", "PostgreSQL", "MariaDB"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(names[c.from]) + " to " + names[c.to] + (c.append ? ", appended" : ""));
+        const QString from = connectionString(c.from);
+        const QString to = connectionString(c.to);
+        run(from, {QStringLiteral("DROP TABLE IF EXISTS bsrc"),
+                   QStringLiteral("CREATE TABLE bsrc (id INTEGER PRIMARY KEY, flag BOOLEAN)"),
+                   QStringLiteral("INSERT INTO bsrc VALUES ") + QLatin1String(c.values)});
+        QStringList destination{QStringLiteral("DROP TABLE IF EXISTS bdst")};
+        if (c.append)
+            destination << QStringLiteral("CREATE TABLE bdst (id INTEGER PRIMARY KEY, flag BOOLEAN)");
+        run(to, destination);
+        TreeNode *source = openInMain(from);
+        TreeNode *target = openInMain(to);
+        ASSERT_TRUE(source && target && source != target);
+        frmExport *x = exportFrom(source, QStringLiteral("bsrc"));
+        ASSERT_NE(x, nullptr);
+        if (c.append) {
+            select(findObject(tv(), QStringLiteral("bdst"), ownCatalog(target)));
+        } else {
+            select(ownCatalog(target));
+            x->txtTbl->letValue(Variant(QStringLiteral("bdst")));
+        }
+        ScopedScriptedPresenter script;
+        x->optStart->click();
+        ASSERT_EQ(x->state(), frmExport::DefiningDestination) << qPrintable(script->lastMessage().prompt);
+        frmStruct *d = frmStruct::sharedInstance();
+        if (c.proposed) {
+            EXPECT_EQ(d->grd1()->Text(2, 2), QLatin1String(c.proposed));
+        }
+        d->cmdCreateTable()->click();
+        if (c.refusedAt) {
+            ASSERT_EQ(x->state(), frmExport::PausedOnError) << qPrintable(script->lastMessage().prompt);
+            EXPECT_EQ(CLng(frmTab::windows().front()->tbv1()->Recordset()->Fields().Item(0)->Value()),
+                      c.refusedAt);
+            EXPECT_EQ(script->lastMessage().title, QStringLiteral("Error exporting 'flag' to 'flag'"));
+            EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("2 is neither")))
+                << qPrintable(script->lastMessage().prompt);
+            x->txtErrorAction->letValue(Variant(int16_t(1)));
+            x->optStart->click();
+        }
+        ASSERT_EQ(x->state(), frmExport::Transferred)
+            << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
+        script->answer(vbYes);
+        x->optStart->click();
+        EXPECT_EQ(rows(to, QStringLiteral("SELECT id, flag FROM bdst ORDER BY id")), c.arrived);
+        // The next case opens its own source window.
+        for (frmTab *w : frmTab::windows())
+            w->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 std::string pairName(const ::testing::TestParamInfo<Pair> &info)
 {
     const char *names[] = {"SQLite", "PostgreSQL", "MariaDB"};

@@ -52,8 +52,9 @@ protected:
     }
 
     // A database with the source table `src` of `rows` rows (id, name) and the destination `dst`, whose
-    // name may not be Null and whose id is its key.
-    void open(int rows, const QStringList &extra = {})
+    // name may not be Null and whose id is its key; the source window has its keys unless `waitForKeys`
+    // is false.
+    void open(int rows, const QStringList &extra = {}, bool waitForKeys = true)
     {
         QStringList statements{
             QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
@@ -75,7 +76,7 @@ protected:
         // The keys arrive while the program runs: the export counts them all.
         QElapsedTimer waited;
         waited.start();
-        while (m_source->tbv1()->Recordset()->RecordCount() < rows && waited.elapsed() < 10000)
+        while (waitForKeys && m_source->tbv1()->Recordset()->RecordCount() < rows && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     void select(TreeNode *node)
@@ -267,6 +268,46 @@ TEST_F(ExportWindowTest, RefusedRecordsWithEachActionAndRetryAfterAFix)
     EXPECT_EQ(frmExport::existing(), nullptr); // Yes left the export
 }
 
+// The message of a refused record: a critical box with a Help button that opens the help of the failure,
+// titled with both fields where a value could not go into its column, else with the window's caption.
+TEST_F(ExportWindowTest, ARefusedRecordsMessageNamesTheFieldsAndOffersHelp)
+{
+    open(3, {QStringLiteral("CREATE TABLE amounts (id INTEGER PRIMARY KEY, amount NUMERIC)"),
+             QStringLiteral("UPDATE src SET name = '1234567890123456789.5' WHERE id = 2"),
+             QStringLiteral("UPDATE src SET name = NULL WHERE id = 3")});
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    struct Case
+    {
+        const char *destination;
+        int refusedAt;
+        QString title;
+        const char *reason;
+    } cases[] = {
+        // The engine refuses the record as a whole (its name may not be Null).
+        {"dst", 3, x->Caption(), "NOT NULL"},
+        // The column cannot hold the value as it is (SQLite keeps 15 digits of a number).
+        {"amounts", 2, QStringLiteral("Error exporting 'name' to 'amount'"), "15 significant digits"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.destination);
+        select(findObject(tv(), QLatin1String(c.destination)));
+        designer(x)->cmdCreateTable()->click();
+        ASSERT_EQ(x->state(), frmExport::PausedOnError) << qPrintable(script->lastMessage().prompt);
+        EXPECT_EQ(CLng(m_source->tbv1()->Recordset()->Fields().Item(0)->Value()), c.refusedAt);
+        const MessageBoxRequest &shown = script->lastMessage();
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_TRUE(shown.prompt.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << qPrintable(shown.prompt);
+        EXPECT_EQ(shown.icon(), vbCritical);
+        EXPECT_TRUE(shown.hasHelpButton());
+        script->answer(vbNo);
+        x->optStop->click();
+        ASSERT_EQ(x->state(), frmExport::Ready);
+    }
+}
+
 TEST_F(ExportWindowTest, StopWhilePausedOnAnErrorRollsBack)
 {
     open(3, {QStringLiteral("UPDATE src SET name = NULL WHERE id = 3")});
@@ -321,6 +362,32 @@ TEST_F(ExportWindowTest, ProgressPointsAndAPauseBetweenThem)
     x->optStop->click();
     EXPECT_EQ(destinationRows(), QStringList());
     EXPECT_EQ(x->sbr1->SimpleText(), QStringLiteral("Export cancelled. Ready to start new export."));
+}
+
+// A source window still fetching its keys when the export starts: its count grows while the records go,
+// and the bar is full when, and only when, the last record is done.
+TEST_F(ExportWindowTest, TheBarEndsWithTheLastRecordOfASourceStillFetching)
+{
+    const int rows = 60000;
+    open(rows, {}, false);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    QList<std::pair<int, int>> points; // the value shown and the bar's maximum then
+    QObject::connect(x->pbr1, &QProgressBar::valueChanged, x, [&](int v) {
+        points.push_back({v, x->pbr1->maximum()});
+    });
+    runToTheEnd(x);
+    ASSERT_EQ(x->state(), frmExport::Transferred) << qPrintable(script->lastMessage().prompt);
+    ASSERT_FALSE(points.isEmpty());
+    // The first point came while the source still had keys to fetch.
+    ASSERT_LT(points.front().second, rows) << "the source had every key before the export reached a point";
+    EXPECT_EQ(points.back(), std::make_pair(rows, rows));
+    for (qsizetype i = 0; i + 1 < points.size(); ++i)
+        EXPECT_LT(points[i].first, points[i].second) << "the bar was full at record " << points[i].first;
+    script->answer(vbNo);
+    x->optStart->click(); // commit
+    EXPECT_EQ(destinationRows().size(), rows);
 }
 
 // The source's own table is never proposed as the destination: selected in the tree, it asks for the

@@ -1,7 +1,8 @@
 // The export as a person walks it: a table window open, Table > Export, the destination picked in the
 // connections window, Start, the designer's OK, and the answers the window asks for. A table is never
 // offered as its own destination and a record the destination refuses offers the choice of what to do;
-// the progress bar ends full; names with letters such as Ø and Ú reach MariaDB as they were.
+// the progress bar ends full; names with letters such as Ø and Ú reach MariaDB as they were; a MariaDB
+// BOOLEAN reaches a PostgreSQL boolean as true and false, or is refused by its fields.
 
 #include "RoadHarness.h"
 
@@ -18,8 +19,11 @@
 #include "txt.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +59,41 @@ protected:
                               << "\"; the active window is \"" << activeCaption().toStdString() << "\"";
         clickButton(designer, QStringLiteral("OK"));
     }
+    // Once every record is sent: Commit, and No to leaving the export.
+    void commitOnceTransferred(frmExport *x)
+    {
+        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+            << "the export is in state " << x->state();
+        answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+        clickButton(x, QStringLiteral("> Commit"));
+        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    }
+    // Statements run on a server through a connection of the test's own.
+    static void runOn(const QString &connection, const QStringList &statements)
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(connection);
+        for (const QString &sql : statements)
+            c->run(sql, {});
+        c->Close();
+    }
+    // The rows of a query on a server, each its values joined by blanks.
+    static QStringList rowsOn(const QString &connection, const QString &sql)
+    {
+        auto c = std::make_shared<ado::Connection>();
+        c->Open(connection);
+        auto rs = c->Execute(sql);
+        QStringList rows;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                values << CStr(rs->Fields().Item(i)->Value());
+            rows << values.join(u' ');
+        }
+        rs->Close();
+        c->Close();
+        return rows;
+    }
 };
 
 TEST_F(RoadExportTest, TheSourceIsNoDestinationAndARefusedRecordOffersTheChoice)
@@ -82,6 +121,12 @@ TEST_F(RoadExportTest, TheSourceIsNoDestinationAndARefusedRecordOffersTheChoice)
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::PausedOnError; }))
         << "the export is in state " << x->state();
     ASSERT_EQ(boxesSaying(QStringLiteral("UNIQUE")), 1);
+    // Refused as a whole, the record's message is the window's, with Help.
+    for (const SeenBox &b : boxes().seen())
+        if (b.text.contains(QLatin1String("UNIQUE"))) {
+            EXPECT_EQ(b.title, x->Caption());
+            EXPECT_TRUE(b.buttons.contains(QStringLiteral("Help"))) << b.buttons.join(u',').toStdString();
+        }
     EXPECT_EQ(boxesSaying(QStringLiteral("savepoint")), 0);
     EXPECT_TRUE(x->txtErrorAction->isVisible());
 
@@ -132,12 +177,7 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
         inserts << QStringLiteral("INSERT INTO people VALUES (%1, '%2')").arg(i + 1).arg(names[i]);
     const QString file = sqliteFile(QStringLiteral("people.sqlite"), inserts);
     const QString database = serverSetting("SONDREL_MARIADB_DATABASE");
-    {
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(mariadbConnectionString());
-        c->Execute(QStringLiteral("DROP TABLE IF EXISTS people_copy"));
-        c->Close();
-    }
+    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
     start({file});
     // The server connection, given in the connection dialog.
     handleDialog(QStringLiteral("Connection"), [](QWidget *dialog) {
@@ -155,25 +195,71 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
     type(QStringLiteral("people_copy"));
     key(Qt::Key_Tab);
     startAndConfirm(x, QStringLiteral("Export to new table people_copy"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    commitOnceTransferred(x);
 
-    auto c = std::make_shared<ado::Connection>();
-    c->Open(mariadbConnectionString());
-    auto rs =
-        c->Execute(QStringLiteral("SELECT id, char_length(name), hex(name) FROM people_copy ORDER BY id"));
-    QStringList got, want;
-    for (; !rs->EOF_(); rs->MoveNext())
-        got << CStr(rs->Fields().Item(1)->Value()) + u' ' + CStr(rs->Fields().Item(2)->Value());
+    QStringList want;
     for (const QString &n : names)
         want << QString::number(n.size()) + u' ' + QString::fromLatin1(n.toUtf8().toHex().toUpper());
-    EXPECT_EQ(got, want);
-    rs->Close();
-    c->Execute(QStringLiteral("DROP TABLE IF EXISTS people_copy"));
-    c->Close();
+    EXPECT_EQ(rowsOn(mariadbConnectionString(),
+                     QStringLiteral("SELECT char_length(name), hex(name) FROM people_copy ORDER BY id")),
+              want);
+    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
+}
+
+// A MariaDB BOOLEAN (a one-byte integer) appended to a PostgreSQL boolean column: 1 and 0 arrive as true
+// and false; a 2 is refused with the reason in a message titled with both fields and offering Help, and
+// "Skip this record" lets the export go on.
+TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByItsFields)
+{
+    runOn(mariadbConnectionString(),
+          {QStringLiteral("DROP TABLE IF EXISTS road_flags"),
+           QStringLiteral("CREATE TABLE road_flags (id INT PRIMARY KEY, flag BOOLEAN)"),
+           QStringLiteral("INSERT INTO road_flags VALUES (1, 1), (2, 0), (3, 2), (4, NULL)")});
+    runOn(postgresConnectionString(),
+          {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg"),
+           QStringLiteral("CREATE TABLE road_flags_pg (id INT PRIMARY KEY, flag BOOLEAN)")});
+    start();
+    // Both servers' databases bear the same name: the tables are found by their own.
+    ASSERT_TRUE(connectTo(RoadServer::PostgreSQL));
+    ASSERT_TRUE(connectTo(RoadServer::MariaDB));
+    TreeNode *source = treeItem(QStringLiteral("road_flags"));
+    ASSERT_TRUE(source);
+    openTreeItem(source);
+    ASSERT_TRUE(waitForChild(QStringLiteral("road_flags")));
+    menu(QStringLiteral("Table > Export..."));
+    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
+    frmExport *x = frmExport::existing();
+    ASSERT_TRUE(treeItem(QStringLiteral("road_flags_pg")));
+    EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("road_flags_pg"));
+
+    answer(QStringLiteral("OK"), QStringLiteral("is neither"));
+    startAndConfirm(x, QStringLiteral("Append to road_flags_pg"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::PausedOnError; }))
+        << "the export is in state " << x->state();
+    const auto refusal = std::find_if(boxes().seen().begin(), boxes().seen().end(), [](const SeenBox &b) {
+        return b.text.contains(QLatin1String("2 is neither"));
+    });
+    ASSERT_NE(refusal, boxes().seen().end());
+    EXPECT_EQ(refusal->title, QStringLiteral("Error exporting 'flag' to 'flag'"));
+    EXPECT_TRUE(refusal->buttons.contains(QStringLiteral("Help")))
+        << refusal->buttons.join(u',').toStdString();
+
+    // The choice is a list: its line "Skip this record" clicked.
+    auto *choices = find<QListWidget>(x->txtErrorAction);
+    ASSERT_TRUE(choices);
+    const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
+    ASSERT_EQ(lines.size(), 1);
+    click(choices->viewport(), choices->visualItemRect(lines.front()).center());
+    EXPECT_EQ(CLng(x->txtErrorAction->Value()), 1) << "\"Skip this record\" is not chosen";
+    clickButton(x, QStringLiteral("> Resume"));
+    commitOnceTransferred(x);
+
+    EXPECT_EQ(
+        rowsOn(postgresConnectionString(),
+               QStringLiteral("SELECT id, coalesce(flag::text, 'null') FROM road_flags_pg ORDER BY id")),
+        (QStringList{QStringLiteral("1 true"), QStringLiteral("2 false"), QStringLiteral("4 null")}));
+    runOn(postgresConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg")});
+    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags")});
 }
 
 } // namespace

@@ -15,7 +15,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include <poll.h>
 
@@ -135,10 +138,17 @@ struct Session
         bool ready = false;
     };
     std::shared_ptr<Ahead> ahead;
+    // A COPY streaming its rows (an export's batch) holds the connection until it is ended: libpq takes
+    // no other statement meanwhile and would end the COPY as failed for one. Anything else sent on the
+    // connection first has it ended here, waiting for the rows sent so far to be stored; the COPY's
+    // owner goes on with a new one.
+    std::function<void()> endCopy;
 
     void drain()
     {
         hold->wait();
+        if (endCopy)
+            std::exchange(endCopy, nullptr)();
         if (!ahead)
             return;
         const std::shared_ptr<Ahead> pending = std::move(ahead);
@@ -900,7 +910,7 @@ private:
     void askAhead()
     {
         Session &s = *m_session;
-        if (m_cursorDone || s.ahead || !s.conn)
+        if (m_cursorDone || s.ahead || s.endCopy || !s.conn)
             return;
         m_chunk = std::min(m_chunk * 4, PgDriver::largestChunk);
         const QByteArray fetch =
@@ -2126,6 +2136,12 @@ bool copyText(const Variant &v, unsigned oid, QByteArray &out)
 // the reading of the next ones), and the server stores them while the program reads on; the flush ends
 // the COPY and waits for its outcome with the event loop running. Without streaming, the flush sends
 // them all at once.
+//
+// Whatever else uses the connection while the COPY is open (another window, as the event loop turns)
+// has it ended first and waits for the rows sent so far to be stored (Session::endCopy); the batch's
+// later rows go in a COPY of their own. Inside a transaction the batch stands in a savepoint of its own,
+// so that a refused part leaves the transaction usable for that other use and none of the batch stored;
+// the flush reports the refusal at its row of the whole batch.
 class CopyAppender : public BulkAppender
 {
 public:
@@ -2162,6 +2178,7 @@ public:
         }
         m_data += '\n';
         ++m_rows;
+        ++m_unsent;
         if (m_streaming && m_data.size() >= kChunk)
             send();
         return true;
@@ -2175,7 +2192,9 @@ public:
     {
         m_data.clear();
         m_rows = 0;
+        m_unsent = 0;
         abandon();
+        endBatch(false);
     }
 
     int refusedRow() const override { return m_refusedRow; }
@@ -2183,47 +2202,55 @@ public:
     void flush() override
     {
         m_refusedRow = 0;
-        if (m_rows == 0 && !m_open)
+        if (m_rows == 0 && !m_open && !m_batch)
             return;
         m_rows = 0;
         Session &s = *m_session;
         try {
-            send();
-            pushAll();
-            PGconn *c = s.handle();
-            if (PQputCopyEnd(c, nullptr) != 1)
-                s.raise(nullptr);
-            pushAll();
-            // Ended, the COPY's outcome is what anything else on the connection reads first.
-            s.ahead = m_waiting;
-            s.awaitLettingEventsRun(m_waiting);
-            if (!m_waiting->ready) {
-                if (s.lost)
-                    s.raiseLost();
-                s.drain();
+            if (m_open || !m_data.isEmpty()) {
+                send();
+                // The event loop runs while the rows go: another use of the connection may end the COPY.
+                pushAll();
+            }
+            if (m_open) {
+                PGconn *c = s.handle();
+                if (PQputCopyEnd(c, nullptr) != 1)
+                    s.raise(nullptr);
+                m_ended = true;
+                pushAll();
+                // The outcome, awaited with the event loop running; a use of the connection meanwhile
+                // awaits it itself (endEarly).
+                LongOperation::waitLettingEventsRun([&](int milliseconds) {
+                    if (!m_open || !s.conn || s.lost || !PQconsumeInput(c) || !PQisBusy(c))
+                        return true;
+                    pollfd socket{PQsocket(c), POLLIN, 0};
+                    ::poll(&socket, 1, milliseconds);
+                    return false;
+                });
+                if (m_open)
+                    finish();
             }
         } catch (...) {
             m_data.clear();
-            closeCopy();
+            m_unsent = 0;
+            abandon();
+            goPastAndClear("the batch's savepoint goes with the failure the caller is told of",
+                           [&] { endBatch(false); });
             throw;
         }
-        ResultPtr outcome = std::move(m_waiting->result);
-        closeCopy();
-        if (!outcome || PQresultStatus(outcome.get()) != PGRES_COMMAND_OK) {
-            // The server names the line of the row it refused ("COPY t, line 17, column c: ...").
-            static const QRegularExpression line(QStringLiteral(", line (\\d+)(?:,|:|$)"));
-            const char *context = outcome ? PQresultErrorField(outcome.get(), PG_DIAG_CONTEXT) : nullptr;
-            if (context) {
-                QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(context));
-                while (it.hasNext())
-                    m_refusedRow = it.next().captured(1).toInt();
-            }
-            s.raise(outcome.get());
+        if (m_refusal || m_refusedRow < 0) {
+            ResultPtr refusal = std::move(m_refusal);
+            if (m_refusedRow < 0)
+                m_refusedRow = 0;
+            endBatch(false);
+            s.raise(refusal.get());
         }
+        endBatch(true);
     }
 
 private:
     static constexpr qsizetype kChunk = 256 * 1024;
+    static constexpr const char *kSavepoint = "sondrel_copy";
 
     // Starts the COPY where it is not open yet and hands the data gathered to it.
     void send()
@@ -2231,24 +2258,36 @@ private:
         Session &s = *m_session;
         if (s.lost)
             s.raiseLost();
+        if (m_refusal || m_refusedRow < 0) {
+            // A part of this batch was refused: the batch goes again, so nothing more of it is sent.
+            m_data.clear();
+            m_unsent = 0;
+            return;
+        }
         PGconn *c = s.handle();
         if (!m_open) {
             s.drain();
             s.deallocateUnused();
             if (!s.explicitTransaction())
                 s.endOwnTransaction();
+            if (!m_batch && PQtransactionStatus(c) == PQTRANS_INTRANS) {
+                s.exec(QLatin1String("SAVEPOINT ") + QLatin1String(kSavepoint));
+                m_batch = true;
+            }
             ResultPtr started(PQexec(c, m_statement.constData()));
             if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
                 s.raise(started.get());
             PQsetnonblocking(c, 1);
             m_open = true;
-            m_waiting = std::make_shared<Session::Ahead>();
+            m_ended = false;
+            s.endCopy = [this] { endEarly(); };
         }
         if (!m_data.isEmpty()) {
             // Non-blocking, the data is queued whole and sent as the server takes it.
             if (PQputCopyData(c, m_data.constData(), int(m_data.size())) != 1)
                 s.raise(nullptr);
             m_data.clear();
+            m_sent += std::exchange(m_unsent, 0);
         }
         if (PQflush(c) < 0)
             s.raise(nullptr);
@@ -2277,17 +2316,104 @@ private:
             s.raise(nullptr);
     }
 
+    // Another use of the connection came while the COPY was open: the rows gathered go with it, it is
+    // ended and its outcome awaited here, as that use awaits a chunk read ahead (the server has most of
+    // the rows by now). They are stored in the transaction now rather than at the flush.
+    void endEarly()
+    {
+        Session &s = *m_session;
+        if (!m_open)
+            return;
+        if (!s.conn || s.lost) {
+            closeCopy();
+            m_refusedRow = -1;
+            return;
+        }
+        PGconn *c = s.conn.get();
+        if (!m_ended) {
+            bool sent = true;
+            if (!m_data.isEmpty()) {
+                sent = PQputCopyData(c, m_data.constData(), int(m_data.size())) == 1;
+                if (sent) {
+                    m_data.clear();
+                    m_sent += std::exchange(m_unsent, 0);
+                }
+            }
+            PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
+            m_ended = true;
+        }
+        finish();
+    }
+
+    // Reads the ended COPY's outcome (sending what is still queued first) and closes it.
+    void finish()
+    {
+        Session &s = *m_session;
+        PGconn *c = s.conn.get();
+        ResultPtr outcome;
+        while (PGresult *r = c ? PQgetResult(c) : nullptr) {
+            if (!outcome)
+                outcome.reset(r);
+            else
+                PQclear(r);
+        }
+        closeCopy();
+        const int rows = std::exchange(m_sent, 0);
+        if (outcome && PQresultStatus(outcome.get()) == PGRES_COMMAND_OK) {
+            m_stored += rows;
+            return;
+        }
+        // The server names the line of the row it refused ("COPY t, line 17, column c: ..."), counted
+        // from the start of that COPY.
+        static const QRegularExpression line(QStringLiteral(", line (\\d+)(?:,|:|$)"));
+        const char *context = outcome ? PQresultErrorField(outcome.get(), PG_DIAG_CONTEXT) : nullptr;
+        int at = 0;
+        if (context) {
+            QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(context));
+            while (it.hasNext())
+                at = it.next().captured(1).toInt();
+        }
+        m_refusedRow = at > 0 ? m_stored + at : -1;
+        m_refusal = std::move(outcome);
+        m_data.clear();
+        m_unsent = 0;
+        // The transaction takes statements again at once: the batch goes back to its start.
+        if (m_batch && c && PQstatus(c) == CONNECTION_OK) {
+            ResultPtr undone(PQexec(
+                c, (QByteArray("ROLLBACK TO SAVEPOINT ") + kSavepoint + "; RELEASE SAVEPOINT " + kSavepoint)
+                       .constData()));
+            m_batch = false;
+        }
+    }
+
+    // Ends the batch's savepoint: released with the batch stored, rolled back to without it.
+    void endBatch(bool keep)
+    {
+        m_stored = 0;
+        m_refusal.reset();
+        if (!m_batch)
+            return;
+        m_batch = false;
+        Session &s = *m_session;
+        if (!s.conn || s.lost)
+            return;
+        if (keep)
+            s.exec(QLatin1String("RELEASE SAVEPOINT ") + QLatin1String(kSavepoint));
+        else
+            s.exec(QLatin1String("ROLLBACK TO SAVEPOINT ") + QLatin1String(kSavepoint) +
+                       QLatin1String("; RELEASE SAVEPOINT ") + QLatin1String(kSavepoint),
+                   {}, false);
+    }
+
     void closeCopy()
     {
         if (!m_open)
             return;
         m_open = false;
         Session &s = *m_session;
+        s.endCopy = nullptr;
         if (s.conn)
             PQsetnonblocking(s.conn.get(), 0);
-        if (s.ahead == m_waiting)
-            s.ahead.reset();
-        m_waiting.reset();
     }
 
     // Ends an open COPY as failed: nothing of it is stored.
@@ -2296,14 +2422,17 @@ private:
         if (!m_open)
             return;
         Session &s = *m_session;
+        s.endCopy = nullptr;
         if (s.conn && !s.lost) {
             PGconn *c = s.conn.get();
-            PQputCopyEnd(c, "the export dropped these rows");
+            if (!m_ended)
+                PQputCopyEnd(c, "the export dropped these rows");
             PQsetnonblocking(c, 0);
             PQflush(c);
             while (PGresult *r = PQgetResult(c))
                 PQclear(r);
         }
+        m_sent = 0;
         closeCopy();
     }
 
@@ -2311,36 +2440,41 @@ private:
     QByteArray m_statement;
     std::vector<unsigned> m_types;
     QByteArray m_data;
-    int m_rows = 0;
+    int m_rows = 0;   // rows of the batch, added since the last flush
+    int m_unsent = 0; // rows gathered in m_data
+    int m_sent = 0;   // rows handed to the open COPY
+    int m_stored = 0; // rows of the batch stored by COPYs that another use of the connection ended early
+    // The row a refused flush was refused at; -1 between a refusal at an unknown row and that flush.
     int m_refusedRow = 0;
+    ResultPtr m_refusal; // a COPY of this batch refused, reported by the flush
     bool m_streaming = false;
-    bool m_open = false;
-    std::shared_ptr<Session::Ahead> m_waiting;
+    bool m_open = false;  // a COPY is open
+    bool m_ended = false; // its end is sent
+    bool m_batch = false; // the batch's savepoint is open
 };
 
 } // namespace
 
 } // namespace pg
 
-std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const QStringList &columns)
+namespace pg {
+namespace {
+
+// The types of `columns` of `table` (both written as a statement names them), described without running
+// anything; inside a transaction in a savepoint, since a failure would doom it. None for a table that
+// cannot be described: the statements that follow then give the reason.
+std::optional<std::vector<unsigned>> columnTypes(Session &s, const QString &table, const QStringList &columns)
 {
-    if (columns.isEmpty())
-        return nullptr;
-    Session &s = session();
-    if (s.lost)
-        return nullptr;
-    // The columns' types decide which values COPY can take as an insert would. The table is described
-    // without running anything; inside a transaction in a savepoint, since a failure would doom it. A
-    // table that cannot be described gets no bulk path: the inserts that follow then give the reason.
-    const QString list = columns.join(u',');
-    const QByteArray describe = QStringLiteral("SELECT %1 FROM %2").arg(list, table).toUtf8();
-    const bool guard = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
+    if (columns.isEmpty() || s.lost)
+        return std::nullopt;
+    const QByteArray describe = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table).toUtf8();
     s.drain();
     s.deallocateUnused();
+    const bool guard = PQtransactionStatus(s.handle()) == PQTRANS_INTRANS;
     if (guard)
         s.exec(QStringLiteral("SAVEPOINT sondrel_describe"));
-    pg::ResultPtr prepared(PQprepare(s.handle(), "", describe.constData(), 0, nullptr));
-    pg::ResultPtr description;
+    ResultPtr prepared(PQprepare(s.handle(), "", describe.constData(), 0, nullptr));
+    ResultPtr description;
     if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
         description.reset(PQdescribePrepared(s.handle(), ""));
     const bool described = description && PQresultStatus(description.get()) == PGRES_COMMAND_OK &&
@@ -2351,12 +2485,81 @@ std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const
         s.exec(described ? QStringLiteral("RELEASE SAVEPOINT sondrel_describe")
                          : QStringLiteral("ROLLBACK TO SAVEPOINT sondrel_describe"));
     if (!described)
-        return nullptr;
+        return std::nullopt;
     std::vector<unsigned> types;
     for (int i = 0; i < columns.size(); ++i)
         types.push_back(PQftype(description.get(), i));
+    return types;
+}
+
+bool isNumber(const Variant &v)
+{
+    switch (v.vt()) {
+    case vbInteger:
+    case vbLong:
+    case vbByte:
+    case vbSingle:
+    case vbDouble:
+    case vbCurrency:
+    case vbDecimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+} // namespace pg
+
+std::vector<Driver::ValueCheck> PgDriver::valueChecks(const QString &table, const QStringList &columns)
+{
+    std::vector<ValueCheck> checks;
+    const auto types = pg::columnTypes(session(), table, columns);
+    if (!types)
+        return {};
+    for (int i = 0; i < columns.size(); ++i) {
+        const unsigned oid = types->at(size_t(i));
+        const QString column = columns.at(i);
+        if (oid == pg::BOOLOID) {
+            // A boolean takes no number; the whole numbers that stand for false and true (another
+            // engine's BOOLEAN, a small integer) go as those, any other number is refused.
+            checks.emplace_back([column](Variant &v) -> QString {
+                if (!pg::isNumber(v))
+                    return {};
+                const QString number = provider::plainNumberText(provider::textOfValue(v));
+                if (number == QLatin1String("0") || number == QLatin1String("1")) {
+                    v = Variant(number == QLatin1String("1"));
+                    return {};
+                }
+                return QStringLiteral("The column %1 holds true or false, which stand for the numbers 1 and "
+                                      "0: %2 is neither.")
+                    .arg(column, number);
+            });
+        } else if (oid == pg::INT2OID || oid == pg::INT4OID || oid == pg::INT8OID || oid == pg::NUMERICOID ||
+                   oid == pg::FLOAT4OID || oid == pg::FLOAT8OID) {
+            // A number column takes no Boolean: it stands for 1 or 0 there, as in the engines that keep
+            // their booleans as numbers.
+            checks.emplace_back([](Variant &v) -> QString {
+                if (v.vt() == vbBoolean)
+                    v = Variant(int32_t(v.boolValue() ? 1 : 0));
+                return {};
+            });
+        } else {
+            checks.emplace_back();
+        }
+    }
+    return checks;
+}
+
+std::unique_ptr<BulkAppender> PgDriver::bulkAppender(const QString &table, const QStringList &columns)
+{
+    // The columns' types decide which values COPY can take as an insert would. A table that cannot be
+    // described gets no bulk path.
+    const auto types = pg::columnTypes(session(), table, columns);
+    if (!types)
+        return nullptr;
     return std::make_unique<pg::CopyAppender>(
-        m_session, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, list).toUtf8(), std::move(types));
+        m_session, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')).toUtf8(), *types);
 }
 
 void PgDriver::compactInto(const QString &)
