@@ -18,11 +18,11 @@ namespace ado {
 
 namespace {
 
-const QString kSource = QStringLiteral("ADODB.Recordset");
+const QString kEditSource = QStringLiteral("ADODB.Recordset");
 
-[[noreturn]] void raise(int number, const QString &detail = {})
+[[noreturn]] void raiseEdit(int number, const QString &detail = {})
 {
-    raiseAdo(number, kSource, detail);
+    raiseAdo(number, kEditSource, detail);
 }
 
 [[noreturn]] void conflict(const QString &what)
@@ -97,7 +97,7 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
                                     QStringLiteral("The text is longer than the field \"%1\" allows (%2).")
                                         .arg(c.name)
                                         .arg(c.definedSize),
-                                    kSource, QStringLiteral("22001"), 0);
+                                    kEditSource, QStringLiteral("22001"), 0);
             return Variant(text);
         }
         return value;
@@ -126,7 +126,7 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
         throw ProviderError(
             int(0x80040E21u),
             QStringLiteral("The value cannot be stored in the field \"%1\": %2").arg(c.name, e.description()),
-            kSource, QStringLiteral("22018"), 0);
+            kEditSource, QStringLiteral("22018"), 0);
     }
 }
 
@@ -159,17 +159,17 @@ void Recordset::setFieldValue(int index, const Variant &value)
     if (m_data->connection && c.baseColumn.isEmpty())
         throw ProviderError(err::ProviderReadOnly,
                             QStringLiteral("The field \"%1\" is computed and cannot be changed.").arg(c.name),
-                            kSource, QStringLiteral("HY000"), 0);
+                            kEditSource, QStringLiteral("HY000"), 0);
     const Variant v = m_data->connection ? coerce(value, c) : value;
     const QStringList names{c.name};
     int status = adStatusOK;
     emit WillChangeField(1, names, &status, this);
     if (status == adStatusCancel)
-        raise(err::OperationCancelled);
+        raiseEdit(err::OperationCancelled);
     const bool first = m_editMode == adEditNone;
     if (first) {
         if (!willChangeRecord(adRsnFirstChange, 1))
-            raise(err::OperationCancelled);
+            raiseEdit(err::OperationCancelled);
         // What the row holds when the edit starts is what the update checks against.
         m_original = currentRow().values();
         m_editMode = adEditInProgress;
@@ -205,9 +205,10 @@ bool Recordset::Supports(int cursorOptions) const
 void Recordset::requireUpdatable(int option) const
 {
     if (!Supports(option))
-        raise(err::FeatureNotAvailable,
-              QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
-                             "provider, or of the selected locktype."));
+        raiseEdit(
+            err::FeatureNotAvailable,
+            QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
+                           "provider, or of the selected locktype."));
 }
 
 bool Recordset::willChangeRecord(int reason, int records)
@@ -245,7 +246,7 @@ void Recordset::AddNew(const Variant &fieldList, const Variant &values)
     if (m_editMode != adEditNone)
         Update();
     if (!willChangeRecord(adRsnAddNew, 1))
-        raise(err::OperationCancelled);
+        raiseEdit(err::OperationCancelled);
     m_editMode = adEditAdd;
     m_buffer.assign(m_data->columns.size(), Variant::null());
     m_changed.assign(m_data->columns.size(), false);
@@ -262,7 +263,7 @@ void Recordset::Update(const Variant &fieldList, const Variant &values)
         if (fieldList.isArray()) {
             const SafeArray &names = fieldList.arrayValue();
             if (!values.isArray() || values.arrayValue().count() != names.count())
-                raise(err::InvalidArgument);
+                raiseEdit(err::InvalidArgument);
             for (int64_t i = 0; i < names.count(); ++i)
                 m_fields.Item(names.atFlat(i))->setValue(values.arrayValue().atFlat(i));
         } else {
@@ -273,7 +274,7 @@ void Recordset::Update(const Variant &fieldList, const Variant &values)
         return;
     const int reason = adRsnUpdate;
     if (!willChangeRecord(reason, 1))
-        raise(err::OperationCancelled);
+        raiseEdit(err::OperationCancelled);
     try {
         writeEdit();
     } catch (const ComError &e) {
@@ -338,7 +339,7 @@ void Recordset::insertRecord(const std::vector<int> &changed)
             if (!inserted->next())
                 throw ProviderError(err::ProviderUpdateConflict,
                                     QStringLiteral("The new record was not stored: the table took no row."),
-                                    kSource, QStringLiteral("HY000"), 0);
+                                    kEditSource, QStringLiteral("HY000"), 0);
             for (int i = 0; i < inserted->columnCount(); ++i)
                 given.push_back(inserted->rawValue(i));
             while (inserted->next()) {
@@ -492,7 +493,7 @@ void Recordset::CancelUpdate()
         return;
     const int reason = m_editMode == adEditAdd ? adRsnUndoAddNew : adRsnUndoUpdate;
     if (!willChangeRecord(reason, 1))
-        raise(err::OperationCancelled);
+        raiseEdit(err::OperationCancelled);
     clearEdit();
     recordChanged(reason, 1, nullptr);
 }
@@ -502,7 +503,7 @@ void Recordset::Delete(int affectRecords)
     requireOpen();
     requireIdle();
     if (affectRecords != adAffectCurrent)
-        raise(err::InvalidArgument);
+        raiseEdit(err::InvalidArgument);
     requireUpdatable(adDelete);
     if (m_editMode == adEditAdd) {
         clearEdit();
@@ -510,7 +511,7 @@ void Recordset::Delete(int affectRecords)
     }
     requireCurrent();
     if (!willChangeRecord(adRsnDelete, 1))
-        raise(err::OperationCancelled);
+        raiseEdit(err::OperationCancelled);
     const uint32_t row = rowAt(m_position);
     try {
         clearEdit();
@@ -558,11 +559,11 @@ void Recordset::Resync(int affectRecords, int resyncValues)
     requireIdle();
     Q_UNUSED(resyncValues);
     if (!Supports(adResync))
-        raise(err::FeatureNotAvailable, QStringLiteral("The recordset cannot read its rows again."));
+        raiseEdit(err::FeatureNotAvailable, QStringLiteral("The recordset cannot read its rows again."));
     int status = adStatusOK;
     emit WillChangeRecordset(adRsnResynch, &status, this);
     if (status == adStatusCancel)
-        raise(err::OperationCancelled);
+        raiseEdit(err::OperationCancelled);
     CursorData &d = *m_data;
     if (affectRecords == adAffectCurrent) {
         requireCurrent();
@@ -572,8 +573,8 @@ void Recordset::Resync(int affectRecords, int resyncValues)
         if (fresh.empty()) {
             m_connection->fail(ProviderError(
                 err::ProviderDeletedRow,
-                QStringLiteral("Key value for this row was changed or deleted at the data store."), kSource,
-                QStringLiteral("HY000"), 0));
+                QStringLiteral("Key value for this row was changed or deleted at the data store."),
+                kEditSource, QStringLiteral("HY000"), 0));
         }
         if (d.keyset)
             d.forget(row);
