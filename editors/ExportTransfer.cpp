@@ -570,9 +570,10 @@ void Transfer::Rollback()
     try {
         m_destination->RollbackTrans();
     } catch (const ComError &e) {
-        // A server that lost the connection keeps nothing of a transaction that was never committed.
         if (!IsConnectionLost(e))
             throw;
+        noteGonePast(
+            "a server that lost the connection keeps nothing of a transaction that was never committed", e);
     }
 }
 

@@ -14,16 +14,14 @@ namespace {
 void readRows(const std::function<std::shared_ptr<ado::Recordset>()> &open,
               const std::function<void(ado::Recordset &)> &read)
 {
-    try {
+    goPast("a list the provider cannot give offers the wizard what was read before the failure", [&] {
         std::shared_ptr<ado::Recordset> rs = open();
         if (!rs)
             return;
         for (; !rs->EOF_(); rs->MoveNext())
             read(*rs);
         rs->Close();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
 }
 
 QString text(ado::Recordset &rs, const char *name)
@@ -44,6 +42,7 @@ QString ConnectionWizardTerms::term(const QString &name, QString &section, const
         return m_connection().SqlTerm(name, section, fallback);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a term the dialect cannot give takes the wizard's default for it", e);
         return fallback;
     }
 }
@@ -54,6 +53,7 @@ QStringList ConnectionWizardTerms::termNames(QString &section)
         return m_connection().SqlTerm(QString(), section, QString()).split(QChar(0), Qt::SkipEmptyParts);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a dialect whose terms cannot be listed offers the wizard none", e);
         return {};
     }
 }
@@ -104,6 +104,9 @@ std::vector<SqlWizardTerms::Column> ConnectionWizardTerms::columns(const QString
             break;
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a query whose fields cannot be read without rows is read whole; one that cannot be "
+                         "read at all offers no columns",
+                         e);
         }
     }
     return out;
@@ -126,6 +129,7 @@ QString ConnectionWizardTerms::decorate(const QString &name)
         return c.DecorateName(name);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a name the connection cannot quote goes into the statement as it stands", e);
         return name;
     }
 }

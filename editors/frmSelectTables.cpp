@@ -65,6 +65,7 @@ std::optional<Picks> ticked(const grd &grid)
             check = grid.Value(r, 1);
         } catch (const ComError &e) {
             Err().set(e);
+            noteGonePast("a row whose tick cannot be read is not picked, and the rows after it still are", e);
             continue;
         }
         if (check.vt() != vbBoolean || !check.boolValue())
@@ -178,26 +179,19 @@ std::optional<PickList::Picks> frmSelectTables::pick()
 {
     CTree &tree = CTree::instance();
     m_connection = -1;
-    try {
+    goPast("without a connection selected no node is of the picks' connection, so none can be added", [&] {
         if (auto c = tree.ActiveConnection())
             m_connection = c->Index();
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
-    try {
-        m_grid->SetMergingColumns(2);
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
+    goPast("a grid that cannot merge its cells repeats each row's type; the picks are the same",
+           [&] { m_grid->SetMergingColumns(2); });
     tree.setFrmSelectTables(this);
     showSelectItem(true);
     // Table > Select follows the selected node from now on.
-    try {
+    goPast("a node that cannot be followed leaves the menu as it was until the next node is selected", [&] {
         if (Global::hooks().nodeClick)
             Global::hooks().nodeClick(tree.Nodes().SelectedItem());
-    } catch (const ComError &e) {
-        Err().set(e);
-    }
+    });
     Show(vbModeless, mainForm());
     waitWhileVisible(this);
     if (CTree::instance().frmSelectTablesForm() == this)
@@ -214,6 +208,7 @@ void frmSelectTables::AddNode(CNode &node)
         name = node.SqlName(QString(), false);
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a node without a name in SQL cannot be picked, so it is not added to the list", e);
         return;
     }
     if (name.isEmpty())
@@ -231,6 +226,7 @@ bool frmSelectTables::fValidConnection(CConnection &connection)
         return connection.Node && connection.Index() == m_connection;
     } catch (const ComError &e) {
         Err().set(e);
+        noteGonePast("a node whose connection cannot be told is not of the one the picks come from", e);
         return false;
     }
 }
