@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -75,8 +76,9 @@ TEST_F(RoadSchemaIniTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
     typeInto(editor, QStringLiteral("txtCustomDelimiter"), QStringLiteral(","));
     typeInto(editor, QStringLiteral("txt1_0"), QStringLiteral("data"));
     typeInto(editor, QStringLiteral("txt1_2"), QStringLiteral(","));
+    const QPointer<Form> window(editor);
     clickButton(editor, QStringLiteral("OK"));
-    ASSERT_TRUE(waitFor([&] { return !editor->isVisible(); }, 5000)) << "the editor stayed open";
+    ASSERT_TRUE(waitFor([&] { return !window || !window->isVisible(); }, 5000)) << "the editor stayed open";
 
     const QString file = folder + QStringLiteral("/Schema.ini");
     EXPECT_EQ(entry(file, QStringLiteral("Format")), QStringLiteral("Delimited(,)"));

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
@@ -63,8 +64,11 @@ protected:
                   const QString &when)
         {
             QObject::connect(&timer, &QTimer::timeout, [this, busy, cancel, when] {
+                // Once clicked, the window may close: nothing of it is asked again.
+                if (!seen.isEmpty())
+                    return;
                 const QString text = busy();
-                if (!seen.isEmpty() || !text.contains(when))
+                if (!text.contains(when))
                     return;
                 seen = text;
                 QPushButton *b = cancel();
@@ -143,8 +147,10 @@ TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAs
     retype(editor, QStringLiteral(
                        "VIEW v AS SELECT id FROM customers;\nINSERT INTO customers VALUES (2, 'Brook');\n") +
                        kLong);
-    Canceller cancel([editor] { return editor->statusBar1()->SimpleText(); },
-                     [editor] { return editor->cmdCancel(); }, QStringLiteral("Statement 4 of 4"));
+    const QPointer<frmSqlCommand> window(editor);
+    Canceller cancel([window] { return window ? window->statusBar1()->SimpleText() : QString(); },
+                     [window] { return window ? window->cmdCancel() : nullptr; },
+                     QStringLiteral("Statement 4 of 4"));
     clickButton(editor, QStringLiteral("Execute Alter"));
     EXPECT_EQ(cancel.seen, QStringLiteral("Statement 4 of 4"));
     auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
