@@ -2180,7 +2180,7 @@ public:
         ++m_rows;
         ++m_unsent;
         if (m_streaming && m_data.size() >= kChunk)
-            send();
+            sendGathered();
         return true;
     }
 
@@ -2208,7 +2208,7 @@ public:
         Session &s = *m_session;
         try {
             if (m_open || !m_data.isEmpty()) {
-                send();
+                sendGathered();
                 // The event loop runs while the rows go: another use of the connection may end the COPY.
                 pushAll();
             }
@@ -2253,7 +2253,7 @@ private:
     static constexpr const char *kSavepoint = "sondrel_copy";
 
     // Starts the COPY where it is not open yet and hands the data gathered to it.
-    void send()
+    void sendGathered()
     {
         Session &s = *m_session;
         if (s.lost)
