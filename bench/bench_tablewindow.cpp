@@ -19,6 +19,7 @@
 #include "FlexGrid.h"
 #include "Global.h"
 #include "Recordset.h"
+#include "TableWindows.h"
 #include "TreeView.h"
 #include "frmTab.h"
 #include "tbv.h"
@@ -144,7 +145,7 @@ struct Workspace : BenchWorkspace
 
 bool firstScreenShown(const CTable &t)
 {
-    frmTab *form = t.Form();
+    frmTab *form = FindTableForm(t.Node);
     if (!form)
         return false;
     FlexGrid *grid = form->tbv1()->GridControl();
@@ -153,7 +154,7 @@ bool firstScreenShown(const CTable &t)
 
 bool keysFetching(const CTable &t)
 {
-    frmTab *form = t.Form();
+    frmTab *form = FindTableForm(t.Node);
     auto rs = form ? form->tbv1()->Recordset() : nullptr;
     return rs && (rs->State() & ado::adStateFetching);
 }
@@ -186,18 +187,18 @@ void openFromTree(benchmark::State &state, const QString &cs, const QStringList 
             },
             [&] { return firstScreenShown(t); }));
         state.PauseTiming();
-        if (!t.Form() || t.Form()
-                             ->tbv1()
-                             ->Columns()
-                             ->Item(Variant(QStringLiteral("parent_id")))
-                             ->ForeignFormName()
-                             .isEmpty()) {
+        if (!FindTableForm(t.Node) || FindTableForm(t.Node)
+                                          ->tbv1()
+                                          ->Columns()
+                                          ->Item(Variant(QStringLiteral("parent_id")))
+                                          ->ForeignFormName()
+                                          .isEmpty()) {
             state.SkipWithError("the foreign key gave no lookup column");
             return;
         }
         // The rest of the keys arrive while the event loop turns; its waits count as well.
         longest = longest.worst(measureEventLoopWaits([] {}, [&] { return !keysFetching(t); }));
-        if (t.Form()->tbv1()->Recordset()->RecordCount() != state.range(0))
+        if (FindTableForm(t.Node)->tbv1()->Recordset()->RecordCount() != state.range(0))
             state.SkipWithError("wrong record count");
         ws.reset();
         state.ResumeTiming();

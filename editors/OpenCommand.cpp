@@ -7,7 +7,6 @@
 #include "Conversions.h"
 #include "Driver.h"
 #include "Global.h"
-#include "MDIForm1.h"
 #include "Parameters.h"
 #include "Presenter.h"
 #include "ProviderSupport.h"
@@ -110,10 +109,7 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
         // which one runs and offers Cancel.
         setStatusText(QStringLiteral("Executing SQL Command..."));
         ado::StatementRun work(cn);
-        StatusBar *bar = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *main = qobject_cast<MDIForm1 *>(w))
-                bar = main->statusBar1();
+        StatusBar *bar = hooks().statusBar ? hooks().statusBar() : nullptr;
         RunBusy busy(work, bar, nullptr, QStringLiteral("Executing SQL Command..."));
         o = SqlRun::runAll(work, statements, mysql);
     }

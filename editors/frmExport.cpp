@@ -16,15 +16,14 @@
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
-#include "MDIForm1.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
-#include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "StatusBar.h"
 #include "StdDataFormat.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "UserInput.h"
 #include "frmStruct.h"
@@ -435,9 +434,8 @@ void frmExport::Pop(frmTab *source)
     // The connections window is where the destination is chosen: one that is off comes back.
     goPastAndClear("a connections window that cannot be shown again is opened by the user from the View menu",
                    [&] {
-                       if (auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
-                           main && main->treeMode() == Placement::Off)
-                           main->mnuVCMode_Click(Placement::Off);
+                       if (hooks().showConnectionsWindow)
+                           hooks().showConnectionsWindow();
                    });
     Move(-1, -1, 6105, -1);
     m_source = source;
@@ -449,13 +447,8 @@ void frmExport::Pop(frmTab *source)
     Move(-1, -1, 6105, 4900);
     // Beside a fenced connections window, where the main window has the room.
     goPastAndClear("the window stays where it opened when it cannot go beside the connections window", [&] {
-        auto *main = qobject_cast<MDIForm1 *>(frmTab::host());
-        QMdiSubWindow *fenced = main && main->treeMode() == Placement::Fenced && main->treeHosts()
-                                    ? main->treeHosts()->fenced()
-                                    : nullptr;
-        if (fenced && subWindow() && main->mdiArea() &&
-            main->mdiArea()->width() > fenced->geometry().right() + 1 + subWindow()->width())
-            subWindow()->move(fenced->geometry().right() + 1, subWindow()->y());
+        if (hooks().placeBesideConnections)
+            hooks().placeBesideConnections(subWindow());
     });
     activateWindow();
     setFocus();

@@ -9,6 +9,7 @@
 #include "DataBases.h"
 #include "Global.h"
 #include "Presenter.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "frmTab.h"
 
@@ -170,8 +171,8 @@ void changeSelectedTable(const std::function<void(adox::Table &)> &change)
         std::optional<CTable> table = CTree::instance().ActiveTable();
         if (!table)
             raiseError(vbErr::ObjectVariableNotSet);
-        const bool wasOpen = table->Form() != nullptr;
-        if (frmTab *window = table->Form())
+        const bool wasOpen = FindTableForm(table->Node) != nullptr;
+        if (frmTab *window = FindTableForm(table->Node))
             if (!window->Unload())
                 return;
         auto catalog = std::make_shared<adox::Catalog>();

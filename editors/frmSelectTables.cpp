@@ -185,7 +185,7 @@ std::optional<PickList::Picks> frmSelectTables::pick()
     });
     goPast("a grid that cannot merge its cells repeats each row's type; the picks are the same",
            [&] { m_grid->SetMergingColumns(2); });
-    tree.setFrmSelectTables(this);
+    tree.setTablePicker(this);
     showSelectItem(true);
     // Table > Select follows the selected node from now on.
     goPast("a node that cannot be followed leaves the menu as it was until the next node is selected", [&] {
@@ -194,7 +194,7 @@ std::optional<PickList::Picks> frmSelectTables::pick()
     });
     Show(vbModeless, mainForm());
     waitWhileVisible(this);
-    if (CTree::instance().frmSelectTablesForm() == this)
+    if (CTree::instance().tablePicker() == this)
         end(); // hidden some other way: the mode ends all the same
     return PickList::ticked(*m_grid);
 }
@@ -233,7 +233,7 @@ bool frmSelectTables::fValidConnection(CConnection &connection)
 
 void frmSelectTables::end()
 {
-    CTree::instance().setFrmSelectTables(nullptr);
+    CTree::instance().setTablePicker(nullptr);
     showSelectItem(false);
 }
 

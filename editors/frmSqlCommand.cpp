@@ -12,7 +12,6 @@
 #include "Fields.h"
 #include "Global.h"
 #include "InputPanel.h"
-#include "MDIForm1.h"
 #include "MenuItem.h"
 #include "ObjectSource.h"
 #include "OracleText.h"
@@ -1033,11 +1032,8 @@ void frmSqlCommand::mnuSqlCook_Opening()
 {
     // The wizard's terms are the professional's: opening its menu switches that mode on, through the
     // main window's own command, and the tree then shows this editor's object again.
-    auto *main = qobject_cast<MDIForm1 *>(mainWindow());
-    if (!main || main->menu(QStringLiteral("mnuVProfessional"))->Checked())
-        return;
-    main->mnuVProfessional_Click();
-    Form_Activate();
+    if (hooks().switchProfessionalOn && hooks().switchProfessionalOn())
+        Form_Activate();
 }
 
 void frmSqlCommand::mnuSSelectTables_Click()

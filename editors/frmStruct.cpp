@@ -19,6 +19,7 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "TableDesignCatalog.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
@@ -942,7 +943,7 @@ void frmStruct::cmdAlterTable_Click()
         return;
     }
     // The table window lets go of the table, so no open cursor holds it while its structure changes.
-    if (frmTab *window = active->Form())
+    if (frmTab *window = FindTableForm(active->Node))
         if (!window->Unload())
             return;
     QCoreApplication::processEvents();

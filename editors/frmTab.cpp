@@ -21,6 +21,7 @@
 #include "Presenter.h"
 #include "Recordset.h"
 #include "RelationEntry.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "Util.h"
 #include "frmExport.h"
@@ -185,7 +186,7 @@ void frmTab::applyLookup(const QString &column, const QString &table, const QStr
         if (!node)
             return;
         std::optional<CTable> target = CTable(node).Connection().Table(table);
-        frmTab *window = target ? target->Form() : nullptr;
+        frmTab *window = target ? FindTableForm(target->Node) : nullptr;
         const QString order = window ? window->tbv1()->OrderBy() : QString();
         if (!order.isEmpty() && !order.contains(QLatin1Char(',')))
             c->setForeignDisplayFieldName(order);

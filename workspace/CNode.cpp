@@ -78,7 +78,7 @@ CConnection CNode::Connection() const
 {
     CConnection c;
     goPast("a node outside a connection has none", [&] { c.Node = FindNodeOfKind(Node, LevelConnection); });
-    if (!CTree::instance().frmSelectTablesForm()) {
+    if (!CTree::instance().tablePicker()) {
         TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
         std::shared_ptr<ado::Connection> cnn;
         goPast("a connection that is not open has no database to switch to",

@@ -10,8 +10,8 @@
 #include "DataBases.h"
 #include "FormLocator.h"
 #include "Global.h"
+#include "ObjectWindows.h"
 #include "Profile.h"
-#include "frmTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +59,7 @@ COConnection &COConnection::Init(int index)
             if (!dialect || Global::Connections().ubound() < index ||
                 Global::Connections().at(index).get() != registered)
                 return static_cast<QObject *>(nullptr);
-            return static_cast<QObject *>(dialect->GetForm(nfrm));
+            return dialect->GetForm(nfrm);
         });
     }
     self.SqlIniSection =
@@ -67,14 +67,14 @@ COConnection &COConnection::Init(int index)
     return self;
 }
 
-frmTab *COConnection::GetForm(const QString &nfrm)
+QObject *COConnection::GetForm(const QString &nfrm)
 {
     try {
         std::optional<CTable> table = CTree::instance().Connection(Index).Table(nfrm);
         if (!table || !table->Node)
             return nullptr;
         CTree::instance().OpenTbl(&*table, true, nullptr, {});
-        return table->Form();
+        return ObjectWindows::installed().object(table->Node->Key());
     } catch (const ComError &e) {
         Err().set(e);
         return nullptr;

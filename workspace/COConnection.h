@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-class frmTab;
+class QObject;
 
 class COConnection
 {
@@ -23,7 +23,7 @@ public:
 
     // The table window of the table named "schema.object" below the selected connection's catalog,
     // loaded and hidden; nullptr when there is none.
-    frmTab *GetForm(const QString &nfrm);
+    QObject *GetForm(const QString &nfrm);
 
     // The term `strVar` of `strSqlIniSection` (this connection's section when empty; the caller's
     // variable receives it), else of the generic section "SQL_". An empty `strVar` lists the keys.

@@ -10,14 +10,11 @@
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "ObjectWindows.h"
 #include "OracleText.h"
 #include "Recordset.h"
 #include "TreeNodes.h"
 #include "Util.h"
-#include "frmSqlCommand.h"
-#include "frmTab.h"
-#include "frmWait.h"
-#include "tbv.h"
 
 #include <QApplication>
 #include <QFile>
@@ -264,9 +261,8 @@ QString CTable::Caption() const
 std::shared_ptr<ado::Recordset> CTable::Recordset() const
 {
     try {
-        if (frmTab *f = Form())
-            if (auto rs = f->tbv1()->Recordset())
-                return rs->Clone();
+        if (Node)
+            return ObjectWindows::installed().recordset(Node->Key());
     } catch (const ComError &e) {
         Err().set(e);
         noteGonePast("a table without an open window has no records to lend", e);
@@ -275,21 +271,15 @@ std::shared_ptr<ado::Recordset> CTable::Recordset() const
     return nullptr;
 }
 
-frmTab *CTable::Form() const
+bool CTable::HasWindow() const
 {
-    return FindTableForm(Node);
+    return Node && ObjectWindows::installed().has(Node->Key());
 }
 
 void CTable::OpenNode()
 {
-    if (IsOpen()) {
-        if (frmTab *f = Form()) {
-            if (f->WindowState() == vbMinimized)
-                f->setWindowState(vbNormal);
-            f->SetFocus();
-            return;
-        }
-    }
+    if (IsOpen() && Node && ObjectWindows::installed().activate(Node->Key()))
+        return;
     CTable self(Node);
     CTree::instance().OpenTbl(&self, false, nullptr, {});
 }
@@ -406,7 +396,7 @@ void CTable::SaveScript()
 {
     if (HasScriptFile() && !IsScriptFileUnsynced())
         return;
-    (new frmSqlCommand)->SaveScript(*this);
+    ObjectWindows::installed().saveScript(*this);
 }
 
 bool CTable::ExecuteExternalCommand(const QString &strCmd, bool fWithDbFile, QString *error) const
@@ -427,5 +417,10 @@ bool CTable::ExecuteExternalCommand(const QString &strCmd, bool fWithDbFile, QSt
     } else {
         arguments << ScriptFileName();
     }
-    return basExecCmd::ExecuteCommand(strCmd, arguments, error);
+    if (!hooks().runProgram) {
+        if (error)
+            *error = QStringLiteral("there is no window to wait for it in");
+        return false;
+    }
+    return hooks().runProgram(strCmd, arguments, error);
 }

@@ -15,7 +15,6 @@ class Recordset;
 class TreeNode;
 class CNode;
 class CConnection;
-class frmTab;
 
 class CTable
 {
@@ -46,8 +45,10 @@ public:
     QString DbObjectName() const { return DbTableName(); }
     Variant Sql() const;
     QString Caption() const;
+    // A copy of the records the object's window shows; null when it has none.
     std::shared_ptr<ado::Recordset> Recordset() const;
-    frmTab *Form() const;
+    // Whether the object has an open window (a copy's window is the copy's).
+    bool HasWindow() const;
     void OpenNode();
     void OpenNodeCopy(const QString &strFilter);
     int ObjectType() const;

@@ -10,16 +10,14 @@
 #include "DataBases.h"
 #include "Global.h"
 #include "NameMarkers.h"
+#include "ObjectWindows.h"
+#include "OracleText.h"
 #include "Parameter.h"
 #include "Parameters.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "TreeNodes.h"
 #include "Util.h"
-#include "frmSelectTables.h"
-#include "frmSqlCommand.h"
-#include "frmTab.h"
-#include "tbv.h"
 
 #include <functional>
 
@@ -273,15 +271,15 @@ CConnection CTree::Connection(int index) const
     return CConnection(m_nodes.Item(connectionKey(index)));
 }
 
-frmSelectTables *CTree::frmSelectTablesForm() const
+QObject *CTree::tablePicker() const
 {
-    return m_selectTables;
+    return m_tablePicker;
 }
 
-void CTree::setFrmSelectTables(frmSelectTables *form)
+void CTree::setTablePicker(QObject *picker)
 {
-    m_selectTables = form;
-    if (!form) {
+    m_tablePicker = picker;
+    if (!picker) {
         SelectNode(m_savedSelection);
         goPast("a selection without an open connection keeps the database the connection has",
                [&] { ActiveCNode().Connection(); });
@@ -295,211 +293,134 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                     const QString &strFilter)
 {
     CTable t;
-    frmTab *form = nullptr;
-    bool composing = false; // failures from here unload the window and show the provider's message
-    auto done = [] { setStatusText(QString()); };
-    try {
-        if (table) {
-            t = *table;
-        } else if (auto active = ActiveTable()) {
-            t = *active;
-        }
-        if (!t.Node)
-            raiseError(vbErr::ObjectVariableNotSet);
-        form = FindTableForm(t.Node);
-        if (!form) {
-            form = frmTab::create();
-            form->NodeKey = t.Node->Key();
-            form->setRelationsDeferred(fDontShow);
-            setStatusText(QStringLiteral("Opening Table..."));
-            CConnection c = t.Connection();
-            std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
-            tbv *control = form->tbv1();
-            bool shown = false; // a recordset reached the control
-            if (recordset) {
-                if (recordset->State() != ado::adStateClosed) {
-                    control->setRecordset(recordset);
-                    shown = true;
-                }
-            } else if (!cnn) {
-                if (hooks().openScratchTable)
-                    control->setRecordset(hooks().openScratchTable(t.DbTableName()));
-                shown = true;
-            } else if (cnn->State() != ado::adStateOpen) {
-                MsgBox(QStringLiteral("Connection closed / Can't open table."), vbExclamation);
-                form->Unload();
-                done();
-                return;
-            } else {
-                auto rs = std::make_shared<ado::Recordset>();
-                rs->setActiveConnection(cnn);
-                rs->setCursorType(ado::adOpenKeyset);
-                rs->setCursorLocation(ado::adUseClient);
-                rs->setLockType(cnn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
-                control->setConnection(rs->ActiveConnection());
-                if (rs->LockType() == ado::adLockReadOnly)
-                    control->setUpdatability(0);
-                const QString name = t.DbTableName();
-                const int type = t.ObjectType();
-                const QString command =
-                    type > otSynonym ? t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false) : QString();
-                // Outside Oracle a sequence the dialect gives no command for is read as the table it is
-                // there (MariaDB's are); Oracle's own are read from its dictionary below.
-                const QString driver = DataBases::DriverName(*cnn);
-                const bool oracle =
-                    driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1");
-                if (type <= otSynonym || (type == otSequence && command.isEmpty() && !oracle)) {
-                    const NodeTag tag(c.Node);
-                    const QString schemaSep = tag.schemaSeparator();
-                    const QString catalogSep = tag.catalogSeparator();
-                    const bool catalogAtEnd = tag.catalogAtEnd();
-                    QString from;
-                    CNode schema = t.cnode().Schema();
-                    if (schema.Node)
-                        from = NameMarkers::mark(schema.Caption()) + schemaSep;
-                    from += NameMarkers::mark(name);
-                    CNode catalog = t.cnode().Catalog(false);
-                    if (catalog.Node) {
-                        if (catalogAtEnd)
-                            from += catalogSep + NameMarkers::mark(catalog.Caption());
-                        else
-                            from = NameMarkers::mark(catalog.Caption()) + catalogSep + from;
-                    }
-                    composing = true;
-                    control->setSqlFrom(from);
-                    control->setSqlSelect(QStringLiteral("*"));
-                    control->setFilter(strFilter);
-                    control->Refresh();
-                    shown = true;
-                } else {
-                    QString text = command;
-                    int commandType = ado::adCmdText;
-                    CNode schema = t.cnode().Schema();
-                    const QString schemaName = schema.Node ? schema.Caption() : QString();
-                    if (!text.isEmpty()) {
-                        commandType =
-                            type == otProcedure || type == otFunction ? ado::adCmdStoredProc : ado::adCmdText;
-                    } else if (type == otSequence) {
-                        Convert &cv = Convert::instance();
-                        text = QStringLiteral("SELECT * FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = ") +
-                               cv.strSqlCvar(schemaName) + QStringLiteral(" AND SEQUENCE_NAME = ") +
-                               cv.strSqlCvar(name);
-                    } else if (type == otProcedure || type == otFunction) {
-                        text = c.DecorateName(name);
-                        TreeNode *parent = t.Node->Parent();
-                        if (parent && levelOf(parent) == LevelObject)
-                            text = c.DecorateName(CTable(parent).DbObjectName()) + QLatin1Char('.') + text;
-                        if (schema.Node)
-                            text = c.DecorateName(schemaName) + QLatin1Char('.') + text;
-                        commandType = ado::adCmdStoredProc;
-                    } else {
-                        text = name;
-                    }
-                    Err().Clear();
-                    int errorNumber = 0;
-                    if (commandType == ado::adCmdStoredProc) {
-                        // A stored procedure is never run without asking for its parameters.
-                        errorNumber = DB_E_PARAMNOTFOUND;
-                    } else {
-                        try {
-                            rs->Open(Variant(text), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
-                                     commandType);
-                        } catch (const ComError &e) {
-                            Err().set(e);
-                            errorNumber = e.number();
-                        }
-                    }
-                    std::shared_ptr<ado::Command> command;
-                    int answer = 1;
-                    if (errorNumber == DB_E_PARAMNOTFOUND || errorNumber == DB_E_ERRORSINCOMMAND) {
-                        command = std::make_shared<ado::Command>();
-                        command->setActiveConnection(cnn);
-                        command->setCommandText(text);
-                        command->setCommandType(commandType);
-                        const QString arguments = t.SqlTermS(QStringLiteral("SV_ObjectArguments"), false);
-                        if (arguments.isEmpty()) {
-                            command->Parameters().Refresh();
-                        } else {
-                            auto args = cnn->Execute(arguments);
-                            for (; args && !args->EOF_(); args->MoveNext()) {
-                                auto f = [&](int i) { return args->Fields().Item(i)->Value(); };
-                                auto p = command->CreateParameter(CStr(f(0)), ado::DataTypeEnum(CLng(f(1))),
-                                                                  ado::adParamInput,
-                                                                  f(2).isNull() ? 0 : CLng(f(2)));
-                                const int direction = directionOf(f(3));
-                                if (direction > 0)
-                                    p->Direction = direction;
-                                command->Parameters().Append(p);
-                            }
-                        }
-                        answer = (new frmSqlCommand)->InputCmdParameters(command->Parameters());
-                        if (answer == 0) {
-                            form->Unload();
-                            done();
-                            return;
-                        }
-                        composing = true;
-                        rs->Open(Variant::fromObject(command), {}, ado::adOpenUnspecified,
-                                 ado::adLockUnspecified, ado::adCmdUnspecified);
-                        composing = false;
-                        errorNumber = 0;
-                    } else if (errorNumber != 0) {
-                        ShowErrorMessage(QStringLiteral("OpenTbl"));
-                        form->Unload();
-                        done();
-                        return;
-                    }
-                    if (answer == 2 && command)
-                        reportParameters(t, *command);
-                    // A command that returned no rows has nothing to show; the table control would
-                    // run it again to open it.
-                    if (rs->State() != ado::adStateClosed) {
-                        control->setRecordset(rs);
-                        shown = true;
-                    }
-                }
-            }
-            composing = false;
-            auto shownRs = control->Recordset();
-            if (!shown || !shownRs || shownRs->State() == ado::adStateClosed) {
-                MsgBox(QStringLiteral("Command executed"), vbInformation, t.Node->Text());
-                form->Unload();
-                done();
-                return;
-            }
-            form->setCaption(t.Node->Text());
-        }
-        if (fDontShow) {
-            done();
-            return;
-        }
-        // Shown, it reads its relations with each requery again.
-        form->setRelationsDeferred(false);
-        if (!hooks().mainVisible || hooks().mainVisible()) {
-            form->Show();
-            form->SetFocus();
-        }
-        const int image = OpenImage(t.Node->Image().isEmpty() ? 0 : CLng(t.Node->Image()));
-        t.Node->setImage(int32_t(image));
-        if (image != 6)
-            form->setIconImage(image);
-        if (hooks().nodeClick)
-            hooks().nodeClick(t.Node);
-        done();
-    } catch (const ComError &e) {
-        Err().set(e);
-        if (composing)
-            ShowErrorMessage(QStringLiteral("OpenTbl"));
-        else
-            ShowError(QStringLiteral("OpenTbl"));
-        // A window that never got its table is not left behind, or the next open would find it.
-        if (form && form->Caption().isEmpty())
-            form->Unload();
-        done();
+    if (table) {
+        t = *table;
+    } else if (auto active = ActiveTable()) {
+        t = *active;
     }
+    if (!t.Node) {
+        Err().set(ComError(vbErr::ObjectVariableNotSet));
+        ShowError(QStringLiteral("OpenTbl"));
+        return;
+    }
+    ObjectWindows::installed().open(t, fDontShow, std::move(recordset), strFilter);
 }
 
-void CTree::reportParameters(CTable &table, ado::Command &command)
+CTree::TableSource CTree::tableSource(const CTable &t) const
+{
+    TableSource source;
+    CConnection c = t.Connection();
+    std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
+    if (!cnn) {
+        source.scratchKey = t.DbTableName();
+        return source;
+    }
+    if (cnn->State() != ado::adStateOpen) {
+        source.closed = true;
+        return source;
+    }
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->setActiveConnection(cnn);
+    rs->setCursorType(ado::adOpenKeyset);
+    rs->setCursorLocation(ado::adUseClient);
+    rs->setLockType(cnn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
+    source.records = rs;
+    const QString name = t.DbTableName();
+    const int type = t.ObjectType();
+    const QString command =
+        type > otSynonym ? t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false) : QString();
+    // Outside Oracle a sequence the dialect gives no command for is read as the table it is there
+    // (MariaDB's are); Oracle's own are read from its dictionary below.
+    const bool oracle = OracleText::isOracle(DataBases::DriverName(*cnn));
+    if (type <= otSynonym || (type == otSequence && command.isEmpty() && !oracle)) {
+        const NodeTag tag(c.Node);
+        const QString schemaSep = tag.schemaSeparator();
+        const QString catalogSep = tag.catalogSeparator();
+        QString from;
+        CNode schema = t.cnode().Schema();
+        if (schema.Node)
+            from = NameMarkers::mark(schema.Caption()) + schemaSep;
+        from += NameMarkers::mark(name);
+        CNode catalog = t.cnode().Catalog(false);
+        if (catalog.Node) {
+            if (tag.catalogAtEnd())
+                from += catalogSep + NameMarkers::mark(catalog.Caption());
+            else
+                from = NameMarkers::mark(catalog.Caption()) + catalogSep + from;
+        }
+        source.from = from;
+        return source;
+    }
+    QString text = command;
+    int commandType = ado::adCmdText;
+    CNode schema = t.cnode().Schema();
+    const QString schemaName = schema.Node ? schema.Caption() : QString();
+    if (!text.isEmpty()) {
+        commandType = type == otProcedure || type == otFunction ? ado::adCmdStoredProc : ado::adCmdText;
+    } else if (type == otSequence) {
+        Convert &cv = Convert::instance();
+        text = QStringLiteral("SELECT * FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = ") +
+               cv.strSqlCvar(schemaName) + QStringLiteral(" AND SEQUENCE_NAME = ") + cv.strSqlCvar(name);
+    } else if (type == otProcedure || type == otFunction) {
+        text = c.DecorateName(name);
+        TreeNode *parent = t.Node->Parent();
+        if (parent && levelOf(parent) == LevelObject)
+            text = c.DecorateName(CTable(parent).DbObjectName()) + QLatin1Char('.') + text;
+        if (schema.Node)
+            text = c.DecorateName(schemaName) + QLatin1Char('.') + text;
+        commandType = ado::adCmdStoredProc;
+    } else {
+        text = name;
+    }
+    Err().Clear();
+    int errorNumber = 0;
+    if (commandType == ado::adCmdStoredProc) {
+        // A stored procedure is never run without asking for its parameters.
+        errorNumber = DB_E_PARAMNOTFOUND;
+    } else {
+        try {
+            rs->Open(Variant(text), {}, ado::adOpenUnspecified, ado::adLockUnspecified, commandType);
+        } catch (const ComError &e) {
+            Err().set(e);
+            errorNumber = e.number();
+        }
+    }
+    if (errorNumber != DB_E_PARAMNOTFOUND && errorNumber != DB_E_ERRORSINCOMMAND) {
+        source.refused = errorNumber != 0;
+        return source;
+    }
+    auto parameterized = std::make_shared<ado::Command>();
+    parameterized->setActiveConnection(cnn);
+    parameterized->setCommandText(text);
+    parameterized->setCommandType(commandType);
+    const QString arguments = t.SqlTermS(QStringLiteral("SV_ObjectArguments"), false);
+    if (arguments.isEmpty()) {
+        parameterized->Parameters().Refresh();
+    } else {
+        auto args = cnn->Execute(arguments);
+        for (; args && !args->EOF_(); args->MoveNext()) {
+            auto f = [&](int i) { return args->Fields().Item(i)->Value(); };
+            auto p = parameterized->CreateParameter(CStr(f(0)), ado::DataTypeEnum(CLng(f(1))),
+                                                    ado::adParamInput, f(2).isNull() ? 0 : CLng(f(2)));
+            const int direction = directionOf(f(3));
+            if (direction > 0)
+                p->Direction = direction;
+            parameterized->Parameters().Append(p);
+        }
+    }
+    source.command = parameterized;
+    return source;
+}
+
+void CTree::openWithParameters(const CTable &table, TableSource &source, bool reportOutputs)
+{
+    source.records->Open(Variant::fromObject(source.command), {}, ado::adOpenUnspecified,
+                         ado::adLockUnspecified, ado::adCmdUnspecified);
+    if (reportOutputs)
+        reportParameters(table, *source.command);
+}
+
+void CTree::reportParameters(const CTable &table, ado::Command &command)
 {
     Util &u = Util::instance();
     Convert &cv = Convert::instance();

@@ -1,7 +1,7 @@
 #pragma once
 // The one object through which the program reaches the connections tree: it wraps nodes on demand and
 // owns what belongs to the tree as a whole (the scribbling-block node, the scratch counter, the
-// table-selection mode), and turns tree nodes into table windows.
+// table-selection mode), and gives the record source a table window opens on.
 
 #include "CConnection.h"
 #include "CNode.h"
@@ -20,7 +20,6 @@ class Command;
 class Recordset;
 } // namespace ado
 class TreeNode;
-class frmSelectTables;
 
 class CTree : public QObject
 {
@@ -53,11 +52,41 @@ public:
     // ask or the user agreed.
     bool ConfirmCloseScribble();
     QString NewTblScribble(const QString &strCaption);
+    // Opens the table's window (the selected table's when none is given) through the installed object
+    // windows, or brings it forward when it is open; a missing table is shown as the error.
     void OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
                  const QString &strFilter);
+
+    // What a table window opens on, as the catalog gives it.
+    struct TableSource
+    {
+        // The table lies on the scribbling-block: the scratch table of this key.
+        QString scratchKey;
+        // The connection is closed; the table cannot be opened.
+        bool closed = false;
+        // The records, made on the connection with the cursor and lock the window edits with. Open
+        // already for a command that needed no parameters; closed for a command that returns no rows.
+        std::shared_ptr<ado::Recordset> records;
+        // A table, view or synonym: its qualified name, which the table control composes with its filter
+        // and order.
+        QString from;
+        // A command that takes parameters, with them: the user gives their values, then
+        // openWithParameters runs it.
+        std::shared_ptr<ado::Command> command;
+        // The engine refused the object's command (Err() holds its message).
+        bool refused = false;
+    };
+    // Raises what reading the object's command or its arguments raises.
+    TableSource tableSource(const CTable &table) const;
+    // Runs the command of the source with the parameters the user gave; with reportOutputs, the values
+    // of its parameters go to a scratch table.
+    void openWithParameters(const CTable &table, TableSource &source, bool reportOutputs);
+
     CConnection Connection(int index) const;
-    frmSelectTables *frmSelectTablesForm() const;
-    void setFrmSelectTables(frmSelectTables *form);
+    // The table picker the SQL editor shows while the user chooses tables; the default database of a
+    // node's connection stays as it is meanwhile.
+    QObject *tablePicker() const;
+    void setTablePicker(QObject *picker);
     TreeNodes &Nodes() { return m_nodes; }
     const TreeNodes &Nodes() const { return m_nodes; }
     CNode cnode(TreeNode *node) const { return CNode(node); }
@@ -68,11 +97,11 @@ public:
 private:
     void onExpand(TreeNode *node);
     // Hands the parameters of a run command to the scratch tables as an HTML table.
-    void reportParameters(CTable &table, ado::Command &command);
+    void reportParameters(const CTable &table, ado::Command &command);
 
     TreeNodes m_nodes;
     QString m_scribbleKey;
     int m_scratchCounter = 0;
-    QPointer<frmSelectTables> m_selectTables;
+    QPointer<QObject> m_tablePicker;
     QString m_savedSelection;
 };

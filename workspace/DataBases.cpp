@@ -12,12 +12,12 @@
 #include "Global.h"
 #include "ImageList.h"
 #include "NodeNameOrder.h"
+#include "ObjectWindows.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Table.h"
 #include "TreeNodes.h"
 #include "Util.h"
-#include "frmTab.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -717,8 +717,8 @@ void ObjectLoad::finish()
         runningLoads().erase(it);
     noteLastObject();
     // Open table windows find their reloaded nodes again: those get the open image.
-    for (frmTab *w : frmTab::windows()) {
-        TreeNode *o = tv ? tv->node(w->NodeKey) : nullptr;
+    for (const QString &key : ObjectWindows::installed().nodeKeys()) {
+        TreeNode *o = tv ? tv->node(key) : nullptr;
         if (o && !o->Image().isEmpty())
             o->setImage(int32_t(OpenImage(CLng(o->Image()))));
     }
@@ -887,9 +887,9 @@ void DeleteObject()
             raiseError(3027,
                        QStringLiteral("The database is open read-only: its objects cannot be deleted."));
         // The window goes first; a record it could not save keeps it, and the object.
-        if (frmTab *window = FindTableForm(node))
-            if (!window->Unload())
-                return;
+        ObjectWindows &windows = ObjectWindows::installed();
+        if (!windows.close(node->Key()))
+            return;
         if (cnn && table.IsDbObject()) {
             auto catalog = std::make_shared<adox::Catalog>();
             catalog->setActiveConnection(cnn);
@@ -898,9 +898,9 @@ void DeleteObject()
             CScribbleBlock::instance().RemoveTable(table.DbTableName());
         }
         // Copies of the object go with it.
-        for (frmTab *w : frmTab::windows())
-            if (TreeNode *n = tree.Nodes().node(w->NodeKey); n && NodeTag(n).copyOrigin() == node->Key())
-                w->Unload();
+        for (const QString &key : windows.nodeKeys())
+            if (TreeNode *n = tree.Nodes().node(key); n && NodeTag(n).copyOrigin() == node->Key())
+                windows.close(key);
         tree.Nodes().Remove(node);
         if (TreeNode *selected = tree.Nodes().SelectedItem())
             tree.SelectNode(selected);

@@ -1,5 +1,4 @@
 #include "Global.h"
-#include "frmTab.h"
 
 #include "CNode.h"
 #include "COConnection.h"
@@ -11,6 +10,7 @@
 #include "DataBases.h"
 #include "Help.h"
 #include "ImageList.h"
+#include "ObjectWindows.h"
 #include "Presenter.h"
 #include "Property.h"
 #include "TreeNodes.h"
@@ -445,44 +445,6 @@ TreeNode *FindNodeOfKind(TreeNode *node, int level)
 
 // ---- table windows ----
 
-frmTab *FindTableForm(TreeNode *node)
-{
-    if (!node)
-        return nullptr;
-    for (frmTab *f : frmTab::windows())
-        if (f->NodeKey == node->Key())
-            return f;
-    return nullptr;
-}
-
-TreeNode *NodeOfTableForm(frmTab *form)
-{
-    if (!form || !tree())
-        return nullptr;
-    const QString key = form->NodeKey;
-    if (TreeNode *n = tree()->node(key))
-        return n;
-    qsizetype at = key.size();
-    while ((at = key.lastIndexOf(KeySep, at - 1)) > 0) {
-        if (TreeNode *n = tree()->node(key.left(at)))
-            n->setExpanded(true);
-        if (TreeNode *n = tree()->node(key))
-            return n;
-    }
-    return tree()->node(key);
-}
-
-bool IsCopyForm(frmTab *form)
-{
-    try {
-        TreeNode *n = NodeOfTableForm(form);
-        return n && HasNodeTag(n);
-    } catch (const ComError &e) {
-        noteGonePast("a window without a node is no copy", e);
-        return false;
-    }
-}
-
 bool CloseConnectionWindows(TreeNode *connectionNode)
 {
     if (!connectionNode || !tree())
@@ -492,8 +454,9 @@ bool CloseConnectionWindows(TreeNode *connectionNode)
     // connection node. Positions in the order nodes were added cannot tell that once connections were
     // expanded in turns, so the keys decide.
     const QString prefix = connectionNode->Key() + KeySep;
-    for (frmTab *f : frmTab::windows()) {
-        QString key = f->NodeKey;
+    ObjectWindows &windows = ObjectWindows::installed();
+    for (const QString &windowKey : windows.nodeKeys()) {
+        QString key = windowKey;
         if (TreeNode *n = tree()->node(key)) {
             goPast("a window whose node cannot say it is a copy is taken as the node's own", [&] {
                 if (const QString origin = NodeTag(n).copyOrigin(); !origin.isEmpty())
@@ -501,7 +464,7 @@ bool CloseConnectionWindows(TreeNode *connectionNode)
             });
         }
         if (key.startsWith(prefix))
-            all = f->Unload() && all;
+            all = windows.close(windowKey) && all;
     }
     return all;
 }

@@ -23,7 +23,8 @@ class TreeNode;
 class TreeNodes;
 class CNode;
 class COConnection;
-class frmTab;
+class QMdiSubWindow;
+class StatusBar;
 
 namespace Global {
 
@@ -218,9 +219,6 @@ TreeNode *FindNodeOfKind(TreeNode *node, int level);
 bool NodeOrDescendantSelected(TreeNode *node);
 
 // ---- table windows ----
-frmTab *FindTableForm(TreeNode *node);
-TreeNode *NodeOfTableForm(frmTab *form);
-bool IsCopyForm(frmTab *form);
 // False when a window stayed open: it holds a record the engine refused to save.
 bool CloseConnectionWindows(TreeNode *connectionNode);
 
@@ -245,6 +243,17 @@ struct MainWindowHooks
     // The scratch tables' store: a scratch table's recordset by its key, and a table made of HTML.
     std::function<std::shared_ptr<ado::Recordset>(const QString &)> openScratchTable;
     std::function<bool(const QString &)> pasteTableFromHtml;
+    // Shows the connections window again where the user turned it off (a destination is chosen there).
+    std::function<void()> showConnectionsWindow;
+    // Moves a child window beside a fenced connections window, where the main window has the room.
+    std::function<void(QMdiSubWindow *)> placeBesideConnections;
+    // Switches professional mode on by the main window's command; false when it was on already.
+    std::function<bool()> switchProfessionalOn;
+    // The status bar where long work shows its progress and offers Cancel.
+    std::function<StatusBar *()> statusBar;
+    // Runs a program with its arguments and returns when it has ended, the windows held meanwhile; false,
+    // with the reason, when it could not be started.
+    std::function<bool(const QString &, const QStringList &, QString *)> runProgram;
 };
 MainWindowHooks &hooks();
 void setStatusText(const QString &text);

@@ -26,6 +26,7 @@
 #include "Start.h"
 #include "StatusBar.h"
 #include "TableCommands.h"
+#include "TableWindows.h"
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
@@ -35,6 +36,7 @@
 #include "frmStruct.h"
 #include "frmTab.h"
 #include "frmTree.h"
+#include "frmWait.h"
 #include "tbv.h"
 
 #include <QApplication>
@@ -42,6 +44,8 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
 
@@ -139,6 +143,27 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     hooks().openScratchTable = [](const QString &key) { return CScribbleBlock::instance().OpenTable(key); };
     hooks().pasteTableFromHtml = [](const QString &html) {
         return CScribbleBlock::instance().PasteTableFromHtml(html);
+    };
+    hooks().showConnectionsWindow = [this] {
+        if (treeMode() == Placement::Off)
+            mnuVCMode_Click(Placement::Off);
+    };
+    hooks().placeBesideConnections = [this](QMdiSubWindow *window) {
+        QMdiSubWindow *fenced =
+            treeMode() == Placement::Fenced && treeHosts() ? treeHosts()->fenced() : nullptr;
+        if (fenced && window && mdiArea() &&
+            mdiArea()->width() > fenced->geometry().right() + 1 + window->width())
+            window->move(fenced->geometry().right() + 1, window->y());
+    };
+    hooks().switchProfessionalOn = [this] {
+        if (menu(QStringLiteral("mnuVProfessional"))->Checked())
+            return false;
+        mnuVProfessional_Click();
+        return true;
+    };
+    hooks().statusBar = [this] { return m_status; };
+    hooks().runProgram = [this](const QString &program, const QStringList &arguments, QString *error) {
+        return basExecCmd::ExecuteCommand(program, arguments, error, this);
     };
 }
 
@@ -576,7 +601,7 @@ void MDIForm1::mnuTOpen_Click()
 void MDIForm1::mnuTSelect_Click()
 {
     // The SQL wizard's table picker takes the selected table.
-    frmSelectTables *picker = m_ctree->frmSelectTablesForm();
+    auto *picker = qobject_cast<frmSelectTables *>(m_ctree->tablePicker());
     CNode node = m_ctree->ActiveCNode();
     if (picker && node.Node && levelOf(node.Node) == LevelObject)
         picker->AddNode(node);
@@ -741,7 +766,7 @@ void MDIForm1::RefreshChildrenMenu()
 {
     goPastAndClear("the children menu is refreshed again when the user next selects a node", [&] {
         if (auto t = m_ctree ? m_ctree->ActiveTable() : std::nullopt)
-            if (frmTab *window = t->Form()) {
+            if (frmTab *window = FindTableForm(t->Node)) {
                 window->MakeChildrenMenu();
                 return;
             }
@@ -758,7 +783,7 @@ void MDIForm1::mnuTChild_Click(int index)
     // A child table that does not open is told: the menu entry must not seem to do nothing.
     try {
         auto t = m_ctree ? m_ctree->ActiveTable() : std::nullopt;
-        frmTab *window = t ? t->Form() : nullptr;
+        frmTab *window = t ? FindTableForm(t->Node) : nullptr;
         MenuItem *m = menu(QStringLiteral("mnuTChild"), index);
         if (window && m && !m->Tag().isEmpty())
             TableCommands::OpenChildRelation(*window, m->Tag().stringValue());

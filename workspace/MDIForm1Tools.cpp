@@ -15,6 +15,7 @@
 #include "Presenter.h"
 #include "Property.h"
 #include "StringTable.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "basForward.h"
 #include "frmAbout.h"
@@ -112,9 +113,9 @@ void MDIForm1::mnuTExport_Click()
     if (!source) {
         try {
             if (auto t = m_ctree->ActiveTable(); t && t->Node) {
-                if (!t->Form())
+                if (!FindTableForm(t->Node))
                     t->OpenNode();
-                source = t->Form();
+                source = FindTableForm(t->Node);
             }
         } catch (const ComError &e) {
             Err().set(e);

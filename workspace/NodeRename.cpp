@@ -8,6 +8,7 @@
 #include "Connection.h"
 #include "Global.h"
 #include "Table.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "frmTab.h"
 

@@ -21,6 +21,7 @@
 #include "Recordset.h"
 #include "RelationEntry.h"
 #include "Runtime.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "TreeView.h"
 #include "Util.h"
@@ -161,7 +162,7 @@ void OpenChildRelation(frmTab &window, const QString &tag)
     }
     const Variant local = currentValue(window, entry.localColumn);
     target->OpenNode();
-    frmTab *opened = target->Form();
+    frmTab *opened = FindTableForm(target->Node);
     auto rs = opened ? opened->tbv1()->Recordset() : nullptr;
     if (!rs)
         return;
@@ -186,7 +187,7 @@ Variant CopyTable(int fmt)
             return {};
         CTable t = *table;
         tree.OpenTbl(&t, false, nullptr, {});
-        if (t.Form())
+        if (FindTableForm(t.Node))
             CopyTable(0);
         return {};
     }

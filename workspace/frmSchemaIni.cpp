@@ -15,6 +15,7 @@
 #include "SchemaIni.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
+#include "TableWindows.h"
 #include "TreeNodes.h"
 #include "frmTab.h"
 #include "grd.h"
@@ -304,7 +305,7 @@ bool frmSchemaIni::cmdApply_Click()
         if (m_table.Node) {
             CTree::instance().SelectNode(m_table.Node);
             m_table.OpenNode();
-            if (frmTab *w = m_table.Form())
+            if (frmTab *w = FindTableForm(m_table.Node))
                 w->tbv1()->Refresh(tbv::WithRecordSource);
         }
     } catch (const ComError &e) {

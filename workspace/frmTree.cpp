@@ -139,7 +139,7 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     set("mnuFRefresh", !root && !scribble);
     set("mnuTOpen", openable);
     bool selectable = false;
-    if (frmSelectTables *picker = CTree::instance().frmSelectTablesForm(); picker && openable) {
+    if (auto *picker = qobject_cast<frmSelectTables *>(CTree::instance().tablePicker()); picker && openable) {
         CConnection connection(FindNodeOfKind(node, LevelConnection));
         selectable = picker->fValidConnection(connection);
     }
@@ -159,7 +159,7 @@ void frmTree::tv1_DblClick()
     if (!node || levelOf(node) != LevelObject)
         return;
     // While the SQL wizard picks tables a double-click adds the node to its list instead.
-    if (frmSelectTables *picker = CTree::instance().frmSelectTablesForm()) {
+    if (auto *picker = qobject_cast<frmSelectTables *>(CTree::instance().tablePicker())) {
         MenuItem *select = m_main ? m_main->menu(QStringLiteral("mnuTSelect")) : nullptr;
         if (select && select->Enabled()) {
             CNode n(node);

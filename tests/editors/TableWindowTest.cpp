@@ -16,6 +16,7 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "Recordset.h"
+#include "TableWindows.h"
 #include "frmTab.h"
 #include "tbv.h"
 
@@ -287,7 +288,7 @@ TEST_F(TableWindowTest, AWindowOpenedUnseenReadsItsRelationsOnTheNextTurn)
     ScopedScriptedPresenter script;
     CTable t(select(QStringLiteral("orders")));
     CTree::instance().OpenTbl(&t, true, nullptr, {});
-    frmTab *orders = t.Form();
+    frmTab *orders = FindTableForm(t.Node);
     ASSERT_NE(orders, nullptr);
     EXPECT_FALSE(orders->Visible());
     Column *customer = orders->tbv1()->Columns()->Item(Variant(QStringLiteral("customer_id")));
@@ -297,7 +298,7 @@ TEST_F(TableWindowTest, AWindowOpenedUnseenReadsItsRelationsOnTheNextTurn)
     EXPECT_EQ(orders->childRelations().size(), 1u);
 
     CTree::instance().OpenTbl(&t, false, nullptr, {});
-    EXPECT_EQ(t.Form(), orders);
+    EXPECT_EQ(FindTableForm(t.Node), orders);
     customer->setForeignFormName(QString());
     orders->tbv1()->Refresh();
     EXPECT_EQ(customer->ForeignFormName(), QStringLiteral("customers"));

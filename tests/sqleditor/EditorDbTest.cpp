@@ -21,6 +21,7 @@
 #include "OpenCommand.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "TableWindows.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
@@ -978,8 +979,8 @@ TEST_F(ParameterTest, MariaDbProcedureThatSelectsOpensItsRows)
         openWith(proc, QString::fromUtf8(k.value));
         EXPECT_FALSE(told(*script, QStringLiteral("Command executed")));
         CTable table(proc);
-        ASSERT_NE(table.Form(), nullptr);
-        auto rs = table.Form()->tbv1()->Recordset();
+        ASSERT_NE(FindTableForm(table.Node), nullptr);
+        auto rs = FindTableForm(table.Node)->tbv1()->Recordset();
         ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
         QStringList got;
         if (!rs->BOF() || !rs->EOF_())
@@ -1003,8 +1004,8 @@ TEST_F(ParameterTest, PostgresFunctionOpensItsRowsWithTheValueTyped)
     ScopedScriptedPresenter script;
     EXPECT_EQ(openWith(fn, QStringLiteral("14")), QStringList{QStringLiteral("x")});
     CTable table(fn);
-    ASSERT_NE(table.Form(), nullptr);
-    auto rs = table.Form()->tbv1()->Recordset();
+    ASSERT_NE(FindTableForm(table.Node), nullptr);
+    auto rs = FindTableForm(table.Node)->tbv1()->Recordset();
     ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
     EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("42"));
 }

@@ -5,6 +5,7 @@
 #include "DataBases.h"
 #include "EditorDbFixture.h"
 #include "FileBytes.h"
+#include "TableWindows.h"
 #include "frmField.h"
 #include "tbv.h"
 
@@ -61,7 +62,7 @@ protected:
         m_tree->SelectNode(table);
         // The table's window is open: it lets go of the table meanwhile and shows the new column after.
         CTable(table).OpenNode();
-        ASSERT_NE(CTable(table).Form(), nullptr);
+        ASSERT_NE(FindTableForm(table), nullptr);
 
         ScopedScriptedPresenter script;
         createField({"qty", "Long", "", true, true});
@@ -76,8 +77,8 @@ protected:
         m_cnn->run(QStringLiteral("UPDATE ed_f SET qty = 7 WHERE id = 1"), {});
         EXPECT_NE(errorOf([&] { m_cnn->run(QStringLiteral("UPDATE ed_f SET qty = 7 WHERE id = 2"), {}); }),
                   0);
-        ASSERT_NE(CTable(table).Form(), nullptr) << "the window opened again";
-        EXPECT_EQ(CTable(table).Form()->tbv1()->Recordset()->Fields().Count(), 4);
+        ASSERT_NE(FindTableForm(table), nullptr) << "the window opened again";
+        EXPECT_EQ(FindTableForm(table)->tbv1()->Recordset()->Fields().Count(), 4);
 
         // A name the table has already is refused, shown under the operation's title; nothing changes.
         script->answer(vbOK);

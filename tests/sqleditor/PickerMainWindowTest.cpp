@@ -79,7 +79,7 @@ TEST_F(PickerMainWindow, DoubleClickAndTableSelectAddTablesOfThePickersConnectio
     // The mode ends: the item hides, the node selected before is selected again, a double-click opens.
     EXPECT_FALSE(selectItem->Visible());
     EXPECT_EQ(tv()->SelectedItem(), customers);
-    EXPECT_EQ(CTree::instance().frmSelectTablesForm(), nullptr);
+    EXPECT_EQ(CTree::instance().tablePicker(), nullptr);
     const Variant asArray = PickList::toVariant(picks);
     ASSERT_TRUE(asArray.isArray());
     EXPECT_EQ(CStr(asArray.arrayValue().at(2).arrayValue().at(0)), QStringLiteral("\"Order Details\""));

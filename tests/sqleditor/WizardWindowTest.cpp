@@ -284,7 +284,7 @@ TEST_F(WizardWindow, TheConnectionsWindowOffersOnlyThePickersConnection)
         CConnection two(second);
         EXPECT_TRUE(t->fValidConnection(first));
         EXPECT_FALSE(t->fValidConnection(two));
-        EXPECT_EQ(CTree::instance().frmSelectTablesForm(), t);
+        EXPECT_EQ(CTree::instance().tablePicker(), t);
         checked = true;
     });
     frmSelectTables *t = frmSelectTables::instance();
@@ -292,7 +292,7 @@ TEST_F(WizardWindow, TheConnectionsWindowOffersOnlyThePickersConnection)
     EXPECT_TRUE(checked);
     EXPECT_TRUE(picked.isEmpty());
     // The mode ends with the pick and the node selected before it is selected again.
-    EXPECT_EQ(CTree::instance().frmSelectTablesForm(), nullptr);
+    EXPECT_EQ(CTree::instance().tablePicker(), nullptr);
     EXPECT_EQ(m_tv.SelectedItem(), m_conn);
 }
 

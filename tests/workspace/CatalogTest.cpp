@@ -23,6 +23,7 @@
 #include "Presenter.h"
 #include "Recordset.h"
 #include "SqliteFiles.h"
+#include "TableWindows.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
@@ -317,7 +318,7 @@ TEST_F(CatalogFixture, OpenTblHandsTheTableControlQuotedNameParts)
         ASSERT_NE(n, nullptr) << k.name;
         CTable t(n);
         m_tree->OpenTbl(&t, false, nullptr, k.filter);
-        frmTab *w = t.Form();
+        frmTab *w = FindTableForm(t.Node);
         ASSERT_NE(w, nullptr) << k.name;
         tbv *control = w->tbv1();
         EXPECT_EQ(control->Connection(), Connections().at(1)) << k.name;
@@ -339,12 +340,12 @@ TEST_F(CatalogFixture, OpenTblHandsTheTableControlQuotedNameParts)
     const std::size_t windows = frmTab::windows().size();
     CTable again(node({c->Key(), "main", "Tables", "customers"}));
     int requeries = 0;
-    QObject::connect(again.Form()->tbv1(), &tbv::AfterRequery, [&](bool &) { ++requeries; });
+    QObject::connect(FindTableForm(again.Node)->tbv1(), &tbv::AfterRequery, [&](bool &) { ++requeries; });
     m_tree->OpenTbl(&again, false, nullptr, QStringLiteral("ignored"));
     EXPECT_EQ(frmTab::windows().size(), windows);
     EXPECT_EQ(requeries, 0);
-    EXPECT_TRUE(again.Form()->tbv1()->Filter().isEmpty());
-    EXPECT_TRUE(again.Form()->Visible());
+    EXPECT_TRUE(FindTableForm(again.Node)->tbv1()->Filter().isEmpty());
+    EXPECT_TRUE(FindTableForm(again.Node)->Visible());
 }
 
 TEST_F(CatalogFixture, OpenTblHiddenAndOnAClosedConnection)
@@ -356,16 +357,16 @@ TEST_F(CatalogFixture, OpenTblHiddenAndOnAClosedConnection)
     TreeNode *n = node({c->Key(), "main", "Views", "recent"});
     CTable t(n);
     m_tree->OpenTbl(&t, true, nullptr, {});
-    ASSERT_NE(t.Form(), nullptr);
-    EXPECT_FALSE(t.Form()->Visible());
-    EXPECT_EQ(t.Form()->Caption(), QStringLiteral("recent"));
+    ASSERT_NE(FindTableForm(t.Node), nullptr);
+    EXPECT_FALSE(FindTableForm(t.Node)->Visible());
+    EXPECT_EQ(FindTableForm(t.Node)->Caption(), QStringLiteral("recent"));
     EXPECT_EQ(n->Image(), Variant(int32_t(5)));
-    EXPECT_EQ(t.Form()->tbv1()->Recordset()->RecordCount(), 2);
+    EXPECT_EQ(FindTableForm(t.Node)->tbv1()->Recordset()->RecordCount(), 2);
 
     // The older library's request for a form by name gets the same hidden window.
-    frmTab *byName = ConnectionDialects().at(1).GetForm(QStringLiteral("customers"));
+    auto *byName = qobject_cast<frmTab *>(ConnectionDialects().at(1).GetForm(QStringLiteral("customers")));
     ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(byName, CTable(node({c->Key(), "main", "Tables", "customers"})).Form());
+    EXPECT_EQ(byName, FindTableForm(node({c->Key(), "main", "Tables", "customers"})));
     EXPECT_FALSE(byName->Visible());
     EXPECT_EQ(ConnectionDialects().at(1).GetForm(QStringLiteral("nothing")), nullptr);
     // Controls ask the same through the form locator, naming the connection or none.
@@ -400,8 +401,8 @@ TEST_F(CatalogFixture, FilteredCopiesAreNumberedBesideTheirObject)
     EXPECT_EQ(first->Previous(), customers);
     EXPECT_EQ(CTable(first).DbTableName(), QStringLiteral("customers"));
     EXPECT_FALSE(CTable(first).IsScriptableObject());
-    ASSERT_NE(CTable(first).Form(), nullptr);
-    EXPECT_EQ(CTable(first).Form()->tbv1()->Recordset()->RecordCount(), 2);
+    ASSERT_NE(FindTableForm(first), nullptr);
+    EXPECT_EQ(FindTableForm(first)->tbv1()->Recordset()->RecordCount(), 2);
 
     CTable(first).OpenNodeCopy({}); // a copy of a copy copies the object
     TreeNode *second = m_tv.node(customers->Key() + QStringLiteral("2"));
@@ -467,8 +468,8 @@ TEST_F(CatalogFixture, SqliteDialectTermsRunOnTheEngine)
     // The trigger opens through its command term.
     CTable t(trg);
     m_tree->OpenTbl(&t, false, nullptr, {});
-    ASSERT_NE(t.Form(), nullptr);
-    auto rs = t.Form()->tbv1()->Recordset();
+    ASSERT_NE(FindTableForm(t.Node), nullptr);
+    auto rs = FindTableForm(t.Node)->tbv1()->Recordset();
     ASSERT_TRUE(rs && rs->State() == ado::adStateOpen);
     EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("tbl_name"))->Value()), QStringLiteral("customers"));
 
@@ -530,11 +531,11 @@ TEST_F(CatalogFixture, TemporaryCommandsSurviveAReload)
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(answers->asked()[0].prompt, QStringLiteral("Command executed"));
     EXPECT_EQ(answers->asked()[0].title, command.Node->Text());
-    EXPECT_EQ(t.Form(), nullptr);
+    EXPECT_EQ(FindTableForm(t.Node), nullptr);
     // The command's own rows open in its window.
     m_tree->OpenTbl(&t, false, rs, {});
-    ASSERT_NE(t.Form(), nullptr);
-    EXPECT_EQ(t.Form()->tbv1()->Recordset(), rs);
+    ASSERT_NE(FindTableForm(t.Node), nullptr);
+    EXPECT_EQ(FindTableForm(t.Node)->tbv1()->Recordset(), rs);
 
     CNode m(main);
     DataBases::ExpandNode(&m);
@@ -556,7 +557,7 @@ TEST_F(CatalogFixture, ClosingAConnectionUnloadsOnlyItsWindows)
         node({c->Key(), "main"})->setExpanded(true);
         CTable t(node({c->Key(), "main", "Tables", QString::fromUtf8(name)}));
         m_tree->OpenTbl(&t, false, nullptr, {});
-        return t.Form();
+        return FindTableForm(t.Node);
     };
     // The second connection is expanded first: its nodes come before the first one's in the tree's order.
     frmTab *b1 = open(second, "customers");
@@ -630,11 +631,11 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
         ASSERT_NE(n, nullptr) << name;
         CTable t(n);
         m_tree->OpenTbl(&t, false, nullptr, {});
-        ASSERT_NE(t.Form(), nullptr) << name;
-        EXPECT_TRUE(
-            t.Form()->tbv1()->SqlFrom().endsWith(CConnection(c).quoting().quote(QString::fromUtf8(name))))
-            << t.Form()->tbv1()->SqlFrom().toStdString();
-        auto rs = t.Form()->tbv1()->Recordset();
+        ASSERT_NE(FindTableForm(t.Node), nullptr) << name;
+        EXPECT_TRUE(FindTableForm(t.Node)->tbv1()->SqlFrom().endsWith(
+            CConnection(c).quoting().quote(QString::fromUtf8(name))))
+            << FindTableForm(t.Node)->tbv1()->SqlFrom().toStdString();
+        auto rs = FindTableForm(t.Node)->tbv1()->Recordset();
         ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen)) << name;
         EXPECT_EQ(rs->RecordCount(), rows) << name;
         EXPECT_EQ(CNode(n).SqlName({}, true), CConnection(c).DecorateName(db) +
@@ -668,12 +669,12 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
         ScopedScriptedPresenter script;
         CTable t(sequence);
         m_tree->OpenTbl(&t, false, nullptr, {});
-        ASSERT_NE(t.Form(), nullptr);
-        auto rs = t.Form()->tbv1()->Recordset();
+        ASSERT_NE(FindTableForm(t.Node), nullptr);
+        auto rs = FindTableForm(t.Node)->tbv1()->Recordset();
         ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
         EXPECT_EQ(rs->RecordCount(), 1);
         EXPECT_NO_THROW(rs->Fields().Item(QStringLiteral("last_value")));
-        t.Form()->Unload();
+        FindTableForm(t.Node)->Unload();
     }
 
     // A procedure is never run without its parameters: cancelling the input leaves no window.
@@ -691,7 +692,7 @@ TEST_F(CatalogFixture, PostgresTreeWithTwoSchemas)
     m_tree->OpenTbl(&proc, false, nullptr, {});
     cancel.stop();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(proc.Form(), nullptr);
+    EXPECT_EQ(FindTableForm(proc.Node), nullptr);
 
     // Every term of the dialect runs on the server once filled.
     CConnection cc(c);
@@ -791,8 +792,8 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
     ASSERT_NE(t, nullptr);
     CTable table(t);
     m_tree->OpenTbl(&table, false, nullptr, QStringLiteral("id = 2"));
-    ASSERT_NE(table.Form(), nullptr);
-    auto rs = table.Form()->tbv1()->Recordset();
+    ASSERT_NE(FindTableForm(table.Node), nullptr);
+    auto rs = FindTableForm(table.Node)->tbv1()->Recordset();
     ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(cc.DecorateName(QStringLiteral("ws order")), QStringLiteral("`ws order`"));
@@ -813,12 +814,12 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
         ScopedScriptedPresenter script;
         CTable st(sequence);
         m_tree->OpenTbl(&st, false, nullptr, {});
-        ASSERT_NE(st.Form(), nullptr) << script->lastMessage().prompt.toStdString();
-        auto srs = st.Form()->tbv1()->Recordset();
+        ASSERT_NE(FindTableForm(st.Node), nullptr) << script->lastMessage().prompt.toStdString();
+        auto srs = FindTableForm(st.Node)->tbv1()->Recordset();
         ASSERT_TRUE(srs && (srs->State() & ado::adStateOpen));
         EXPECT_EQ(srs->RecordCount(), 1);
         EXPECT_NO_THROW(srs->Fields().Item(QStringLiteral("next_not_cached_value")));
-        st.Form()->Unload();
+        FindTableForm(st.Node)->Unload();
     }
     for (auto [term, object] :
          {std::pair{"SV_ObjectsPro", ""}, std::pair{"SV_ObjectArgumentsPROCEDURE", "ws_p"},
@@ -915,11 +916,11 @@ TEST_F(CatalogFixture, AccessFileShowsTypeFoldersBelowTheConnection)
     EXPECT_EQ(CTable(details).Sql(), Variant("SELECT * FROM [Order Details]"));
     CTable t(details);
     m_tree->OpenTbl(&t, false, nullptr, {});
-    ASSERT_NE(t.Form(), nullptr);
-    EXPECT_TRUE(
-        t.Form()->tbv1()->SqlFrom().endsWith(CConnection(c).quoting().quote(QStringLiteral("Order Details"))))
-        << t.Form()->tbv1()->SqlFrom().toStdString();
-    auto rs = t.Form()->tbv1()->Recordset();
+    ASSERT_NE(FindTableForm(t.Node), nullptr);
+    EXPECT_TRUE(FindTableForm(t.Node)->tbv1()->SqlFrom().endsWith(
+        CConnection(c).quoting().quote(QStringLiteral("Order Details"))))
+        << FindTableForm(t.Node)->tbv1()->SqlFrom().toStdString();
+    auto rs = FindTableForm(t.Node)->tbv1()->Recordset();
     ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));
     EXPECT_GT(rs->RecordCount(), 0);
 }
@@ -1025,7 +1026,7 @@ TEST_F(CatalogFixture, HostileNamesOpenTheirOwnTableAndNothingElseOnEveryEngine)
             ASSERT_NE(n, nullptr) << childTexts(node(path)).join('|').toStdString();
             CTable t(n);
             m_tree->OpenTbl(&t, false, nullptr, {});
-            auto rs = t.Form() ? t.Form()->tbv1()->Recordset() : nullptr;
+            auto rs = FindTableForm(t.Node) ? FindTableForm(t.Node)->tbv1()->Recordset() : nullptr;
             if (!rs || !(rs->State() & ado::adStateOpen)) {
                 ADD_FAILURE() << "not opened: "
                               << (shown->asked().empty() ? "" : shown->asked().back().prompt.toStdString());
@@ -1094,8 +1095,8 @@ TEST_F(CatalogFixture, ACaptionEndingInTheUnsyncedMarkIsTheNameItself)
         }
         CTable t(node(path));
         m_tree->OpenTbl(&t, false, nullptr, {});
-        ASSERT_NE(t.Form(), nullptr);
-        EXPECT_TRUE(t.Form()->tbv1()->Recordset()->State() & ado::adStateOpen);
+        ASSERT_NE(FindTableForm(t.Node), nullptr);
+        EXPECT_TRUE(FindTableForm(t.Node)->tbv1()->Recordset()->State() & ado::adStateOpen);
     }
     run(mariadbConnectionString(), {QStringLiteral("DROP DATABASE `%1`").arg(myDb)});
 }
@@ -1263,7 +1264,7 @@ TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryE
         CTable items = objectOf(c, QStringLiteral("tw_items"), QStringLiteral("Tables"));
         ASSERT_NE(items.Node, nullptr);
         m_tree->OpenTbl(&items, false, nullptr, {});
-        frmTab *w = items.Form();
+        frmTab *w = FindTableForm(items.Node);
         ASSERT_NE(w, nullptr);
         auto rs = w->tbv1()->Recordset();
         ASSERT_NE(rs, nullptr);
@@ -1285,8 +1286,8 @@ TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryE
         CTable lines = objectOf(c, QStringLiteral("tw_lines"), QStringLiteral("Tables"));
         ASSERT_NE(lines.Node, nullptr);
         m_tree->OpenTbl(&lines, false, nullptr, {});
-        ASSERT_NE(lines.Form(), nullptr);
-        Column *item = lines.Form()->tbv1()->Columns()->Item(Variant(QStringLiteral("item_id")));
+        ASSERT_NE(FindTableForm(lines.Node), nullptr);
+        Column *item = FindTableForm(lines.Node)->tbv1()->Columns()->Item(Variant(QStringLiteral("item_id")));
         EXPECT_TRUE(item->ForeignFormName().endsWith(QStringLiteral("tw_items")))
             << item->ForeignFormName().toStdString();
         EXPECT_EQ(CTable(lines.Node).Connection().Table(item->ForeignFormName())->Node, items.Node);
@@ -1296,8 +1297,8 @@ TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryE
         CTable view = objectOf(c, QStringLiteral("tw_view"), QStringLiteral("Views"));
         ASSERT_NE(view.Node, nullptr);
         m_tree->OpenTbl(&view, false, nullptr, {});
-        ASSERT_NE(view.Form(), nullptr);
-        EXPECT_EQ(view.Form()->tbv1()->Recordset()->RecordCount(), 1);
+        ASSERT_NE(FindTableForm(view.Node), nullptr);
+        EXPECT_EQ(FindTableForm(view.Node)->tbv1()->Recordset()->RecordCount(), 1);
 
         // Deleting the view drops the view alone and closes its window.
         m_tree->SelectNode(view.Node);
@@ -1327,7 +1328,7 @@ TEST_F(CatalogFixture, TableWindowsShowEditAndLookUpAndObjectsAreDeletedOnEveryE
         script->answer(vbCancel);
         DataBases::DeleteObject();
         EXPECT_TRUE(listedTableNames(cs).contains(QStringLiteral("tw_lines")));
-        EXPECT_NE(lines.Form(), nullptr);
+        EXPECT_NE(FindTableForm(lines.Node), nullptr);
         // OK drops it and closes its window.
         const QString linesKey = lines.Node->Key();
         script->answer(vbOK);
@@ -1480,7 +1481,7 @@ TEST_F(CatalogFixture, AnAccessSavedQueryOpensInATableWindowReadOnly)
         CTable q = objectOf(c, QString::fromLatin1(k.query), QStringLiteral("Views"));
         ASSERT_NE(q.Node, nullptr);
         m_tree->OpenTbl(&q, false, nullptr, {});
-        frmTab *w = q.Form();
+        frmTab *w = FindTableForm(q.Node);
         ASSERT_NE(w, nullptr);
         auto rs = w->tbv1()->Recordset();
         ASSERT_TRUE(rs && (rs->State() & ado::adStateOpen));

@@ -20,6 +20,7 @@
 #include "Recordset.h"
 #include "RecordsetViewers.h"
 #include "StatusBar.h"
+#include "TableWindows.h"
 #include "TestSupport.h"
 #include "Toolbar.h"
 #include "TreeView.h"

@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "TableWindows.h"
 #include "frmSchemaIni.h"
 #include "grd.h"
 #include "tbv.h"
