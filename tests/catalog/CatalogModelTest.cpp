@@ -3,6 +3,8 @@
 // tree, its catalog loaded level by level as nodes are expanded, and its objects read and deleted.
 
 #include "CatalogModelSupport.h"
+#include "NameMarkers.h"
+#include "ObjectWindows.h"
 #include "Presenter.h"
 
 #include <QCoreApplication>
@@ -131,6 +133,125 @@ TEST_P(CatalogModel, AViewsSourceTextMakesItAgainAndDeletingItTakesItsNodeAndNot
     EXPECT_EQ(m_tree->Nodes().node(key), nullptr);
     EXPECT_FALSE(listedTableNames(m_cs).contains(QStringLiteral("cm_view")));
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_items")));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+// Windows as the model meets them: by node key. Each records what it was asked; a key in `refusing` keeps
+// its window, as one holding a record the engine refused to save does.
+class RecordedWindows final : public ObjectWindows
+{
+public:
+    QStringList shown;
+    QStringList refusing;
+    QStringList closed;
+    QStringList opened;
+
+    QStringList nodeKeys() const override { return shown; }
+    bool close(const QString &key) override
+    {
+        if (refusing.contains(key))
+            return false;
+        closed << key;
+        shown.removeAll(key);
+        return true;
+    }
+    bool activate(const QString &key) override { return shown.contains(key); }
+    std::shared_ptr<ado::Recordset> recordset(const QString &) const override { return nullptr; }
+    QObject *object(const QString &) const override { return nullptr; }
+    void open(const CTable &table, bool, std::shared_ptr<ado::Recordset>, const QString &) override
+    {
+        opened << table.Node->Key();
+    }
+    void saveScript(const CTable &) override {}
+};
+
+class InstalledWindows
+{
+public:
+    InstalledWindows() { ObjectWindows::install(&windows); }
+    ~InstalledWindows() { ObjectWindows::install(nullptr); }
+    RecordedWindows windows;
+};
+
+TEST_P(CatalogModel, ATablesSourceIsItsQualifiedNameWhichReadsItsRows)
+{
+    runStatements(
+        m_cs, {QStringLiteral("DROP VIEW IF EXISTS cm_view"), QStringLiteral("DROP TABLE IF EXISTS cm_items"),
+               QStringLiteral("CREATE TABLE cm_items (id INT PRIMARY KEY, label VARCHAR(40))"),
+               QStringLiteral("INSERT INTO cm_items VALUES (1, 'one'), (2, 'two')"),
+               QStringLiteral("CREATE VIEW cm_view AS SELECT id, label FROM cm_items WHERE id > 1")});
+    TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
+    struct Case
+    {
+        const char *name;
+        int rows;
+    } cases[] = {{"cm_items", 2}, {"cm_view", 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        CTable t = modelObjectOf(c, QString::fromLatin1(k.name), QString());
+        ASSERT_NE(t.Node, nullptr);
+        CTree::TableSource source = m_tree->tableSource(t);
+        EXPECT_FALSE(source.closed);
+        EXPECT_FALSE(source.refused);
+        EXPECT_EQ(source.command, nullptr);
+        ASSERT_NE(source.records, nullptr);
+        EXPECT_EQ(source.records->LockType(), ado::adLockOptimistic);
+        ASSERT_TRUE(source.from.contains(QString::fromLatin1(k.name))) << source.from.toStdString();
+        // What the table control composes from it, its names quoted as the provider quotes them, reads
+        // the object's rows.
+        CConnection connection(c);
+        const QuotingRules &q = connection.quoting();
+        const QString from = NameMarkers::resolve(source.from, q.quotePrefix, q.quoteSuffix);
+        source.records->Open(Variant(QStringLiteral("SELECT * FROM ") + from), {}, ado::adOpenUnspecified,
+                             ado::adLockUnspecified, ado::adCmdText);
+        int rows = 0;
+        for (; !source.records->EOF_(); source.records->MoveNext())
+            ++rows;
+        EXPECT_EQ(rows, k.rows);
+        source.records->Close();
+    }
+    // A closed connection gives no source, and opening through the tree reaches the installed windows.
+    InstalledWindows installed;
+    CTable items = modelObjectOf(c, QStringLiteral("cm_items"), QString());
+    m_tree->OpenTbl(&items, false, nullptr, {});
+    EXPECT_EQ(installed.windows.opened, QStringList{items.Node->Key()});
+    CConnection(c).AdoConnection()->Close();
+    EXPECT_TRUE(m_tree->tableSource(items).closed);
+}
+
+TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowThatStaysKeepsIt)
+{
+    runStatements(m_cs, {QStringLiteral("DROP TABLE IF EXISTS cm_gone"),
+                         QStringLiteral("CREATE TABLE cm_gone (id INT PRIMARY KEY)")});
+    TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
+    CTable gone = modelObjectOf(c, QStringLiteral("cm_gone"), QString());
+    ASSERT_NE(gone.Node, nullptr);
+    const QString key = gone.Node->Key();
+    // A filtered copy of the table, as Open Copy makes it: its own node, its origin the table's key.
+    TreeNode *copy = m_tree->Nodes().Add(gone.Node, tvwNext, key + QStringLiteral("1"),
+                                         QStringLiteral("cm_gone (1)"), int32_t(5));
+    SetNodeTagAndIcon(copy, LevelObject, QStringLiteral("cm_gone"), key, QString(), otOther);
+
+    InstalledWindows installed;
+    RecordedWindows &w = installed.windows;
+    w.shown = {key, copy->Key(), QStringLiteral("elsewhere")};
+    ScopedScriptedPresenter script;
+    m_tree->SelectNode(gone.Node);
+    w.refusing = {key};
+    script->answer(vbOK);
+    DataBases::DeleteObject();
+    EXPECT_NE(m_tree->Nodes().node(key), nullptr);
+    EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
+    EXPECT_TRUE(w.closed.isEmpty());
+
+    w.refusing.clear();
+    m_tree->SelectNode(gone.Node);
+    script->answer(vbOK);
+    DataBases::DeleteObject();
+    EXPECT_EQ(m_tree->Nodes().node(key), nullptr);
+    EXPECT_FALSE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
+    EXPECT_EQ(w.closed, (QStringList{key, key + QStringLiteral("1")}));
+    EXPECT_EQ(w.shown, QStringList{QStringLiteral("elsewhere")});
     EXPECT_EQ(script->unanswered(), 0);
 }
 
