@@ -134,7 +134,7 @@ QString CTable::ScriptText() const
     QString term, catalog, owner, name, driver;
     int type = otTable;
     goPastAndClear("an object whose place cannot be read gives no text, as one without a source", [&] {
-        CConnection c = Connection();
+        CConnection c = cnode().UseCatalog();
         cnn = c.AdoConnection();
         name = DbTableName();
         type = ObjectType();

@@ -171,7 +171,7 @@ std::optional<CConnection> CTree::ActiveConnection() const
         CNode active = ActiveCNode();
         if (!active.Node)
             return std::nullopt;
-        CConnection c = active.Connection();
+        CConnection c = active.UseCatalog();
         if (!c.Node)
             return std::nullopt;
         return c;
@@ -284,7 +284,7 @@ void CTree::setFrmSelectTables(frmSelectTables *form)
     if (!form) {
         SelectNode(m_savedSelection);
         goPast("a selection without an open connection keeps the database the connection has",
-               [&] { ActiveCNode().Connection(); });
+               [&] { ActiveCNode().UseCatalog(); });
     } else {
         CNode active = ActiveCNode();
         m_savedSelection = active.Node ? active.Node->Key() : QString();
@@ -312,7 +312,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
             form->NodeKey = t.Node->Key();
             form->setRelationsDeferred(fDontShow);
             setStatusText(QStringLiteral("Opening Table..."));
-            CConnection c = t.Connection();
+            CConnection c = t.cnode().UseCatalog();
             std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
             tbv *control = form->tbv1();
             bool shown = false; // a recordset reached the control

@@ -4,6 +4,7 @@
 
 #include "CatalogModelSupport.h"
 #include "Presenter.h"
+#include "TwoDatabases.h"
 
 #include <QCoreApplication>
 
@@ -17,12 +18,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder(QStringLiteral("catalog"));
-        Connections().clear();
-        ConnectionDialects().clear();
         SetProfessional(true);
-        m_tree = std::make_unique<CTree>();
-        TreeNode *root = m_tree->Nodes().Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_tree = newModelTree();
         m_cs = GetParam().connectionString(m_dir->path());
         connectEngine(GetParam(), m_dir->path())->Close(); // a file engine gets its file
     }
@@ -30,11 +27,7 @@ protected:
     {
         SetProfessional(false);
         m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetModelConnections();
     }
 
     std::unique_ptr<TestFolder> m_dir;
@@ -132,6 +125,76 @@ TEST_P(CatalogModel, AViewsSourceTextMakesItAgainAndDeletingItTakesItsNodeAndNot
     EXPECT_FALSE(listedTableNames(m_cs).contains(QStringLiteral("cm_view")));
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_items")));
     EXPECT_EQ(script->unanswered(), 0);
+}
+
+class CatalogSwitch : public TwoDatabases
+{
+protected:
+    void SetUp() override
+    {
+        open({QStringLiteral("CREATE VIEW `%1`.cs_view AS SELECT id FROM `%1`.cs_items")});
+    }
+};
+
+TEST_F(CatalogSwitch, ReadingANodesConnectionChangesNothingAndUsingItsCatalogSwitches)
+{
+    CTable second = objectIn(m_second, QStringLiteral("cs_items"));
+    CTable own = objectIn(m_own, QStringLiteral("cs_items"));
+    ASSERT_TRUE(second.Node && own.Node);
+    struct Case
+    {
+        const char *what;
+        TreeNode *node;
+        QString usedDatabase; // after UseCatalog
+    } cases[] = {
+        {"object of the second database", second.Node, m_second},
+        {"the second database's node", catalogNode(m_second), m_second},
+        {"object of the own database", own.Node, m_own},
+        // A node above the catalogs takes the catalog that holds the selected node.
+        {"the connection node", m_connection, m_own},
+    };
+    m_tree->SelectNode(own.Node);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NE(k.node, nullptr);
+        cnn()->setDefaultDatabase(m_own == k.usedDatabase ? m_second : m_own);
+        const QString before = current();
+        EXPECT_EQ(CNode(k.node).Connection().Node, m_connection);
+        EXPECT_EQ(CTable(k.node).Connection().Node, m_connection);
+        CNode(k.node).SqlName(QString(), true); // names only: the dialect's quotes
+        EXPECT_EQ(current(), before);
+        EXPECT_EQ(CNode(k.node).UseCatalog().Node, m_connection);
+        EXPECT_EQ(current(), k.usedDatabase);
+    }
+}
+
+TEST_F(CatalogSwitch, AViewOfTheSecondDatabaseGivesItsOwnSourceText)
+{
+    // The engine's source query asks for the view in the default database.
+    CTable view = objectIn(m_second, QStringLiteral("cs_view"));
+    ASSERT_NE(view.Node, nullptr);
+    ASSERT_EQ(current(), m_own);
+    const QString text = view.ScriptText();
+    EXPECT_TRUE(text.startsWith(QLatin1String("CREATE VIEW `cs_view`"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("cs_items"))) << text.toStdString();
+}
+
+TEST_F(CatalogSwitch, ADatabaseThatIsGoneCannotBeSwitchedToAndTheErrorSaysWhich)
+{
+    CTable second = objectIn(m_second, QStringLiteral("cs_items"));
+    ASSERT_NE(second.Node, nullptr);
+    runStatements(m_cs, {QStringLiteral("DROP DATABASE `%1`").arg(m_second)});
+    try {
+        CNode(second.Node).UseCatalog();
+        ADD_FAILURE() << "switched to a database that is gone";
+    } catch (const ComError &e) {
+        const QString head = QStringLiteral("Cannot switch to Database \"%1\".\r\n").arg(m_second);
+        EXPECT_TRUE(e.description().startsWith(head)) << e.description().toStdString();
+        EXPECT_GT(e.description().size(), head.size()); // the engine's own message follows
+    }
+    EXPECT_EQ(current(), m_own);
+    // Reading the connection of the node does not try.
+    EXPECT_NO_THROW(CNode(second.Node).Connection());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogModel, ::testing::ValuesIn(engines()),
