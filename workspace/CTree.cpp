@@ -312,7 +312,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
             form->NodeKey = t.Node->Key();
             form->setRelationsDeferred(fDontShow);
             setStatusText(QStringLiteral("Opening Table..."));
-            CConnection c = t.cnode().UseCatalog();
+            CConnection c = t.Connection();
             std::shared_ptr<ado::Connection> cnn = c.AdoConnection();
             tbv *control = form->tbv1();
             bool shown = false; // a recordset reached the control
@@ -331,6 +331,7 @@ void CTree::OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordse
                 done();
                 return;
             } else {
+                t.cnode().UseCatalog(); // the object's command may name no database
                 auto rs = std::make_shared<ado::Recordset>();
                 rs->setActiveConnection(cnn);
                 rs->setCursorType(ado::adOpenKeyset);
