@@ -78,21 +78,30 @@ CConnection CNode::Connection() const
 {
     CConnection c;
     goPast("a node outside a connection has none", [&] { c.Node = FindNodeOfKind(Node, LevelConnection); });
-    if (!CTree::instance().tablePicker()) {
-        TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
-        std::shared_ptr<ado::Connection> cnn;
-        goPast("a connection that is not open has no database to switch to",
-               [&] { cnn = c.AdoConnection(); });
-        if (catalog && cnn) {
-            try {
-                if (cnn->DefaultDatabase() != catalog->Text())
-                    cnn->setDefaultDatabase(catalog->Text());
-            } catch (const ComError &e) {
-                throw ComError(e.number(),
-                               QStringLiteral("Cannot switch to Database \"") + catalog->Text() +
-                                   QStringLiteral("\".\r\n") + e.description(),
-                               e.source(), e.helpFile(), e.helpContext());
-            }
+    return c;
+}
+
+// A server with several databases runs unqualified SQL, and the dialect's terms that ask for DATABASE(),
+// in the connection's default database: work on a node's objects must find them in the node's catalog.
+// While the table picker is open the user only browses other catalogs for names, and the connection keeps
+// the database the SQL editor runs in.
+CConnection CNode::UseCatalog() const
+{
+    CConnection c = Connection();
+    if (CTree::instance().tablePicker())
+        return c;
+    TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
+    std::shared_ptr<ado::Connection> cnn;
+    goPast("a connection that is not open has no database to switch to", [&] { cnn = c.AdoConnection(); });
+    if (catalog && cnn) {
+        try {
+            if (cnn->DefaultDatabase() != catalog->Text())
+                cnn->setDefaultDatabase(catalog->Text());
+        } catch (const ComError &e) {
+            throw ComError(e.number(),
+                           QStringLiteral("Cannot switch to Database \"") + catalog->Text() +
+                               QStringLiteral("\".\r\n") + e.description(),
+                           e.source(), e.helpFile(), e.helpContext());
         }
     }
     return c;

@@ -29,9 +29,12 @@ public:
     bool Unsynced() const { return m_unsynced; }
     void setUnsynced(bool unsynced);
 
-    // The connection of the node; outside table-selection mode also switches its default database to
-    // the node's catalog (a failure to switch is raised).
+    // The connection of the node; it changes nothing.
     CConnection Connection() const;
+    // The connection of the node, its default database switched to the node's catalog first, for work
+    // that runs SQL or reads the catalog in the node's database. Not while the table picker is open; a
+    // failure to switch is raised.
+    CConnection UseCatalog() const;
     int typ() const;
     QString Kind() const;
     QString ContainerKind() const;

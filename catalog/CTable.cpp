@@ -131,6 +131,8 @@ QString CTable::ScriptText() const
     QString term, catalog, owner, name, driver;
     int type = otTable;
     goPastAndClear("an object whose place cannot be read gives no text, as one without a source", [&] {
+        goPast("a provider that cannot switch databases is read in the one it is in",
+               [&] { cnode().UseCatalog(); });
         CConnection c = Connection();
         cnn = c.AdoConnection();
         name = DbTableName();

@@ -169,7 +169,7 @@ std::optional<CConnection> CTree::ActiveConnection() const
         CNode active = ActiveCNode();
         if (!active.Node)
             return std::nullopt;
-        CConnection c = active.Connection();
+        CConnection c = active.UseCatalog();
         if (!c.Node)
             return std::nullopt;
         return c;
@@ -282,7 +282,7 @@ void CTree::setTablePicker(QObject *picker)
     if (!picker) {
         SelectNode(m_savedSelection);
         goPast("a selection without an open connection keeps the database the connection has",
-               [&] { ActiveCNode().Connection(); });
+               [&] { ActiveCNode().UseCatalog(); });
     } else {
         CNode active = ActiveCNode();
         m_savedSelection = active.Node ? active.Node->Key() : QString();
@@ -319,6 +319,7 @@ CTree::TableSource CTree::tableSource(const CTable &t) const
         source.closed = true;
         return source;
     }
+    t.cnode().UseCatalog(); // the object's command may name no database
     auto rs = std::make_shared<ado::Recordset>();
     rs->setActiveConnection(cnn);
     rs->setCursorType(ado::adOpenKeyset);

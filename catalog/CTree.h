@@ -42,6 +42,7 @@ public:
     // Selects the node of that key and gives its table; none when the node is gone, since another node
     // then stays selected and must not be taken for it.
     std::optional<CTable> SelectTable(const QString &key);
+    // The selected node's connection, switched to the node's catalog (CNode::UseCatalog).
     std::optional<CConnection> ActiveConnection() const;
     QString ActiveCatalogCaption() const;
     CNode ActiveCatalog() const;

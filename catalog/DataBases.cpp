@@ -91,7 +91,7 @@ std::shared_ptr<ado::Connection> adoOf(CNode &node)
 {
     Err().Clear();
     try {
-        return node.Connection().AdoConnection();
+        return node.UseCatalog().AdoConnection();
     } catch (const ComError &e) {
         Err().set(e);
         return nullptr;
@@ -881,7 +881,7 @@ void DeleteObject()
                 Util::instance().format(QStringLiteral("Do you really want to delete {0} {1}?"), type, name),
                 vbOKCancel, QStringLiteral("Delete object")) != vbOK)
             return;
-        CConnection connection = table.Connection();
+        CConnection connection = CNode(node).UseCatalog();
         std::shared_ptr<ado::Connection> cnn = connection.AdoConnection();
         if (cnn && table.IsDbObject() && IsReadOnlyConnection(*cnn))
             raiseError(3027,

@@ -102,7 +102,7 @@ ObjectSource::Design ObjectSource::read(int type, const QString &source)
         d.node = active->cnode();
         d.design.setObjectName(active->DbTableName());
     }
-    d.connection = d.node.Connection();
+    d.connection = d.node.UseCatalog();
     std::shared_ptr<ado::Connection> cn = d.connection.AdoConnection();
     d.design.setKeywords({QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("VIEW"),
                           ObjectTypeName(type)});

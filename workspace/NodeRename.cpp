@@ -49,7 +49,7 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         bool renamed = false;
         try {
             auto catalog = std::make_shared<adox::Catalog>();
-            catalog->setActiveConnection(CNode(node).Connection().AdoConnection());
+            catalog->setActiveConnection(CNode(node).UseCatalog().AdoConnection());
             // Tables of the same name may lie in other schemas of the catalog: the node's own is meant.
             const CNode schemaNode = CNode(node).Schema();
             const QString schema = schemaNode.Node ? schemaNode.Caption() : QString();

@@ -20,6 +20,29 @@
 
 #include <memory>
 
+// A tree of the model with its root and no connection, the connection and dialect arrays emptied.
+inline std::unique_ptr<CTree> newModelTree()
+{
+    using namespace Global;
+    Connections().clear();
+    ConnectionDialects().clear();
+    auto tree = std::make_unique<CTree>();
+    TreeNode *root = tree->Nodes().Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
+    SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+    return tree;
+}
+
+// Closes the connections the tree had opened and empties the arrays.
+inline void forgetModelConnections()
+{
+    using namespace Global;
+    for (int n = 1; n <= Connections().ubound(); ++n)
+        if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
+            c->Close();
+    Connections().clear();
+    ConnectionDialects().clear();
+}
+
 // What the main window does for a newly opened connection: register it, give it its dialect and its node,
 // and load its catalogs.
 inline TreeNode *openModelConnection(CTree &tree, const QString &connectionString, const QString &title)

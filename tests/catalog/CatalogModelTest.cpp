@@ -6,6 +6,7 @@
 #include "NameMarkers.h"
 #include "ObjectWindows.h"
 #include "Presenter.h"
+#include "TwoDatabases.h"
 
 #include <QCoreApplication>
 
@@ -19,29 +20,33 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder(QStringLiteral("catalog"));
-        Connections().clear();
-        ConnectionDialects().clear();
         SetProfessional(true);
-        m_tree = std::make_unique<CTree>();
-        TreeNode *root = m_tree->Nodes().Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_tree = newModelTree();
         m_cs = GetParam().connectionString(m_dir->path());
-        connectEngine(GetParam(), m_dir->path())->Close(); // a file engine gets its file
+        auto first = connectEngine(GetParam(), m_dir->path()); // a file engine gets its file
+        goPast("an engine without databases names none", [&] { m_own = first->DefaultDatabase(); });
+        first->Close();
     }
     void TearDown() override
     {
         SetProfessional(false);
         m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetModelConnections();
+    }
+
+    // The object of that name in the case's own database: a server shows its other databases too, where
+    // other runs may have left objects of the same name.
+    CTable objectOf(TreeNode *connection, const QString &name) const
+    {
+        connection->setExpanded(true);
+        TreeNode *own = m_own.isEmpty() ? nullptr : m_tree->Nodes().node(childKey(connection->Key(), m_own));
+        return modelObjectOf(own ? own : connection, name, QString());
     }
 
     std::unique_ptr<TestFolder> m_dir;
     std::unique_ptr<CTree> m_tree;
     QString m_cs;
+    QString m_own;
 };
 
 TEST_P(CatalogModel, NeedsNoScreen)
@@ -69,7 +74,7 @@ TEST_P(CatalogModel, ObjectsLoadAsTheirNodesExpandWithTheirKeysAndTags)
     } cases[] = {{"cm_items", otTable}, {"cm_view", otView}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        CTable t = modelObjectOf(c, QString::fromLatin1(k.name), QString());
+        CTable t = objectOf(c, QString::fromLatin1(k.name));
         ASSERT_NE(t.Node, nullptr);
         EXPECT_EQ(levelOf(t.Node), LevelObject);
         EXPECT_EQ(t.ObjectType(), k.objectType);
@@ -95,7 +100,7 @@ TEST_P(CatalogModel, ANameTheDialectDecoratesMakesAndReadsItsOwnTable)
     cnn->Execute(QStringLiteral("CREATE TABLE ") + decorated + QStringLiteral(" (id INT)"));
     cnn->Execute(QStringLiteral("INSERT INTO ") + decorated + QStringLiteral(" VALUES (7)"));
     m_tree->ReloadNode(c);
-    CTable t = modelObjectOf(c, name, QString());
+    CTable t = objectOf(c, name);
     ASSERT_NE(t.Node, nullptr);
     EXPECT_EQ(t.Caption(), name);
     auto rs = cnn->Execute(QStringLiteral("SELECT id FROM ") + decorated);
@@ -112,7 +117,7 @@ TEST_P(CatalogModel, AViewsSourceTextMakesItAgainAndDeletingItTakesItsNodeAndNot
                QStringLiteral("CREATE TABLE cm_items (id INT PRIMARY KEY, label VARCHAR(40))"),
                QStringLiteral("CREATE VIEW cm_view AS SELECT id, label FROM cm_items WHERE id > 1")});
     TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
-    CTable view = modelObjectOf(c, QStringLiteral("cm_view"), QString());
+    CTable view = objectOf(c, QStringLiteral("cm_view"));
     ASSERT_NE(view.Node, nullptr);
     const QString text = view.ScriptText();
     EXPECT_TRUE(text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) << text.toStdString();
@@ -188,7 +193,7 @@ TEST_P(CatalogModel, ATablesSourceIsItsQualifiedNameWhichReadsItsRows)
     } cases[] = {{"cm_items", 2}, {"cm_view", 1}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        CTable t = modelObjectOf(c, QString::fromLatin1(k.name), QString());
+        CTable t = objectOf(c, QString::fromLatin1(k.name));
         ASSERT_NE(t.Node, nullptr);
         CTree::TableSource source = m_tree->tableSource(t);
         EXPECT_FALSE(source.closed);
@@ -212,7 +217,7 @@ TEST_P(CatalogModel, ATablesSourceIsItsQualifiedNameWhichReadsItsRows)
     }
     // A closed connection gives no source, and opening through the tree reaches the installed windows.
     InstalledWindows installed;
-    CTable items = modelObjectOf(c, QStringLiteral("cm_items"), QString());
+    CTable items = objectOf(c, QStringLiteral("cm_items"));
     m_tree->OpenTbl(&items, false, nullptr, {});
     EXPECT_EQ(installed.windows.opened, QStringList{items.Node->Key()});
     CConnection(c).AdoConnection()->Close();
@@ -224,7 +229,7 @@ TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowT
     runStatements(m_cs, {QStringLiteral("DROP TABLE IF EXISTS cm_gone"),
                          QStringLiteral("CREATE TABLE cm_gone (id INT PRIMARY KEY)")});
     TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
-    CTable gone = modelObjectOf(c, QStringLiteral("cm_gone"), QString());
+    CTable gone = objectOf(c, QStringLiteral("cm_gone"));
     ASSERT_NE(gone.Node, nullptr);
     const QString key = gone.Node->Key();
     // A filtered copy of the table, as Open Copy makes it: its own node, its origin the table's key.
@@ -253,6 +258,76 @@ TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowT
     EXPECT_EQ(w.closed, (QStringList{key, key + QStringLiteral("1")}));
     EXPECT_EQ(w.shown, QStringList{QStringLiteral("elsewhere")});
     EXPECT_EQ(script->unanswered(), 0);
+}
+
+class CatalogSwitch : public TwoDatabases
+{
+protected:
+    void SetUp() override
+    {
+        open({QStringLiteral("CREATE VIEW `%1`.cs_view AS SELECT id FROM `%1`.cs_items")});
+    }
+};
+
+TEST_F(CatalogSwitch, ReadingANodesConnectionChangesNothingAndUsingItsCatalogSwitches)
+{
+    CTable second = objectIn(m_second, QStringLiteral("cs_items"));
+    CTable own = objectIn(m_own, QStringLiteral("cs_items"));
+    ASSERT_TRUE(second.Node && own.Node);
+    struct Case
+    {
+        const char *what;
+        TreeNode *node;
+        QString usedDatabase; // after UseCatalog
+    } cases[] = {
+        {"object of the second database", second.Node, m_second},
+        {"the second database's node", catalogNode(m_second), m_second},
+        {"object of the own database", own.Node, m_own},
+        // A node above the catalogs takes the catalog that holds the selected node.
+        {"the connection node", m_connection, m_own},
+    };
+    m_tree->SelectNode(own.Node);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NE(k.node, nullptr);
+        cnn()->setDefaultDatabase(m_own == k.usedDatabase ? m_second : m_own);
+        const QString before = current();
+        EXPECT_EQ(CNode(k.node).Connection().Node, m_connection);
+        EXPECT_EQ(CTable(k.node).Connection().Node, m_connection);
+        CNode(k.node).SqlName(QString(), true); // names only: the dialect's quotes
+        EXPECT_EQ(current(), before);
+        EXPECT_EQ(CNode(k.node).UseCatalog().Node, m_connection);
+        EXPECT_EQ(current(), k.usedDatabase);
+    }
+}
+
+TEST_F(CatalogSwitch, AViewOfTheSecondDatabaseGivesItsOwnSourceText)
+{
+    // The engine's source query asks for the view in the default database.
+    CTable view = objectIn(m_second, QStringLiteral("cs_view"));
+    ASSERT_NE(view.Node, nullptr);
+    ASSERT_EQ(current(), m_own);
+    const QString text = view.ScriptText();
+    EXPECT_TRUE(text.startsWith(QLatin1String("CREATE VIEW `cs_view`"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("cs_items"))) << text.toStdString();
+}
+
+TEST_F(CatalogSwitch, ADatabaseThatIsGoneCannotBeSwitchedToAndTheErrorSaysWhich)
+{
+    CTable second = objectIn(m_second, QStringLiteral("cs_items"));
+    ASSERT_NE(second.Node, nullptr);
+    runStatements(m_cs, {QStringLiteral("DROP DATABASE `%1`").arg(m_second)});
+    try {
+        CNode(second.Node).UseCatalog();
+        ADD_FAILURE() << "switched to a database that is gone";
+    } catch (const ComError &e) {
+        const QString head = QStringLiteral("Cannot switch to Database \"%1\".\r\n").arg(m_second);
+        EXPECT_TRUE(e.description().startsWith(head)) << e.description().toStdString();
+        EXPECT_GT(e.description().size(), head.size()); // the engine's own message follows
+    }
+    EXPECT_EQ(current(), m_own);
+    // Reading the connection of the node does not try.
+    EXPECT_NO_THROW(CNode(second.Node).Connection());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogModel, ::testing::ValuesIn(engines()),

@@ -37,9 +37,18 @@ QStringList listedTableNames(const QString &connectionString)
     auto cnn = std::make_shared<Connection>();
     cnn->Open(connectionString);
     QStringList names;
+    // The connection's own database only: a server lists its other databases' tables too, where other
+    // cases keep objects of the same names.
+    QString own;
+    goPastAndClear("an engine without databases lists its one set of tables",
+                   [&] { own = cnn->DefaultDatabase(); });
     auto rs = cnn->OpenSchema(adSchemaTables);
-    for (; !rs->EOF_(); rs->MoveNext())
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const Variant catalog = rs->Fields().Item(QStringLiteral("TABLE_CATALOG"))->Value();
+        if (!own.isEmpty() && !catalog.isNull() && CStr(catalog) != own)
+            continue;
         names << CStr(rs->Fields().Item(QStringLiteral("TABLE_NAME"))->Value());
+    }
     rs->Close();
     cnn->Close();
     return names;

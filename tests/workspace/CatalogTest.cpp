@@ -70,11 +70,7 @@ protected:
         frmTab::unloadAll();
         SetProfessional(false);
         m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetModelConnections();
     }
 
     QString sqliteFile(const QStringList &statements)
