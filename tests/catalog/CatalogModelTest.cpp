@@ -43,6 +43,18 @@ protected:
         return modelObjectOf(own ? own : connection, name, QString());
     }
 
+    // A table of two rows and a view of one of them, then the connection opened into the tree.
+    TreeNode *openItemsAndView()
+    {
+        runStatements(m_cs,
+                      {QStringLiteral("DROP VIEW IF EXISTS cm_view"),
+                       QStringLiteral("DROP TABLE IF EXISTS cm_items"),
+                       QStringLiteral("CREATE TABLE cm_items (id INT PRIMARY KEY, label VARCHAR(40))"),
+                       QStringLiteral("INSERT INTO cm_items VALUES (1, 'one'), (2, 'two')"),
+                       QStringLiteral("CREATE VIEW cm_view AS SELECT id, label FROM cm_items WHERE id > 1")});
+        return openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
+    }
+
     std::unique_ptr<TestFolder> m_dir;
     std::unique_ptr<CTree> m_tree;
     QString m_cs;
@@ -58,12 +70,7 @@ TEST_P(CatalogModel, NeedsNoScreen)
 
 TEST_P(CatalogModel, ObjectsLoadAsTheirNodesExpandWithTheirKeysAndTags)
 {
-    runStatements(
-        m_cs, {QStringLiteral("DROP VIEW IF EXISTS cm_view"), QStringLiteral("DROP TABLE IF EXISTS cm_items"),
-               QStringLiteral("CREATE TABLE cm_items (id INT PRIMARY KEY, label VARCHAR(40))"),
-               QStringLiteral("INSERT INTO cm_items VALUES (1, 'one'), (2, 'two')"),
-               QStringLiteral("CREATE VIEW cm_view AS SELECT id, label FROM cm_items WHERE id > 1")});
-    TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
+    TreeNode *c = openItemsAndView();
     EXPECT_EQ(c->Key(), connectionKey(1));
     EXPECT_EQ(levelOf(c), LevelConnection);
 
@@ -180,12 +187,7 @@ public:
 
 TEST_P(CatalogModel, ATablesSourceIsItsQualifiedNameWhichReadsItsRows)
 {
-    runStatements(
-        m_cs, {QStringLiteral("DROP VIEW IF EXISTS cm_view"), QStringLiteral("DROP TABLE IF EXISTS cm_items"),
-               QStringLiteral("CREATE TABLE cm_items (id INT PRIMARY KEY, label VARCHAR(40))"),
-               QStringLiteral("INSERT INTO cm_items VALUES (1, 'one'), (2, 'two')"),
-               QStringLiteral("CREATE VIEW cm_view AS SELECT id, label FROM cm_items WHERE id > 1")});
-    TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
+    TreeNode *c = openItemsAndView();
     struct Case
     {
         const char *name;
