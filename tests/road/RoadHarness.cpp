@@ -445,25 +445,30 @@ TreeNode *RoadTest::connectTo(RoadServer server)
         return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
     };
     const QString database = setting("DATABASE");
+    connectThroughDialog(
+        pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB"),
+        pg ? std::vector<std::pair<const char *, QString>>{{"server", setting("HOST")},
+                                                           {"port", setting("PORT")},
+                                                           {"database", database},
+                                                           {"user", setting("USER")},
+                                                           {"password", setting("PASSWORD")}}
+           : std::vector<std::pair<const char *, QString>>{{"odbcServer", setting("HOST")},
+                                                           {"odbcPort", setting("PORT")},
+                                                           {"odbcDatabase", database},
+                                                           {"user", setting("USER")},
+                                                           {"password", setting("PASSWORD")}});
+    return treeItem(database);
+}
+
+void RoadTest::connectThroughDialog(const QString &provider,
+                                    const std::vector<std::pair<const char *, QString>> &fields)
+{
     handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
-        auto *provider = find<QComboBox>(dialog, QStringLiteral("provider"));
-        ASSERT_TRUE(provider);
-        provider->setFocus();
-        type(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB"));
-        ASSERT_TRUE(
-            provider->currentText().startsWith(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB")))
-            << provider->currentText().toStdString();
-        const std::vector<std::pair<const char *, QString>> fields =
-            pg ? std::vector<std::pair<const char *, QString>>{{"server", setting("HOST")},
-                                                               {"port", setting("PORT")},
-                                                               {"database", database},
-                                                               {"user", setting("USER")},
-                                                               {"password", setting("PASSWORD")}}
-               : std::vector<std::pair<const char *, QString>>{{"odbcServer", setting("HOST")},
-                                                               {"odbcPort", setting("PORT")},
-                                                               {"odbcDatabase", database},
-                                                               {"user", setting("USER")},
-                                                               {"password", setting("PASSWORD")}};
+        auto *kinds = find<QComboBox>(dialog, QStringLiteral("provider"));
+        ASSERT_TRUE(kinds);
+        kinds->setFocus();
+        type(provider);
+        ASSERT_TRUE(kinds->currentText().startsWith(provider)) << kinds->currentText().toStdString();
         for (const auto &[name, value] : fields) {
             QWidget *field = find<QWidget>(dialog, QLatin1String(name));
             ASSERT_TRUE(field) << name;
@@ -474,7 +479,6 @@ TreeNode *RoadTest::connectTo(RoadServer server)
         clickButton(dialog, QStringLiteral("OK"));
     });
     menu(QStringLiteral("File > New > OLE DB Connection..."));
-    return treeItem(database);
 }
 
 void RoadTest::openTreeItem(TreeNode *node)

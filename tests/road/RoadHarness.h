@@ -24,6 +24,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class FlexGrid;
 class Form;
@@ -130,6 +132,10 @@ protected:
     // by typing its name and the address and login typed into the dialog's fields; returns the tree item
     // of the server's database once it shows.
     TreeNode *connectTo(RoadServer server);
+    // The same with the provider whose caption starts with `provider` and these fields (by their object
+    // names) typed into.
+    void connectThroughDialog(const QString &provider,
+                              const std::vector<std::pair<const char *, QString>> &fields);
 
     // ---- the connections window ----
     TreeView *tree() const;

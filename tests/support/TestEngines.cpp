@@ -188,7 +188,9 @@ bool searchPassesBy(const QString &catalogOrSchema)
         return true;
     const QString pg = QString::fromUtf8(qgetenv("SONDREL_PG_DATABASE"));
     const QString mariadb = QString::fromUtf8(qgetenv("SONDREL_MARIADB_DATABASE"));
-    if (catalogOrSchema == pg || catalogOrSchema == mariadb)
+    // The case's own, and one a case makes beside it (named after it, "_" and more).
+    if (catalogOrSchema == pg || catalogOrSchema == mariadb ||
+        (!mariadb.isEmpty() && catalogOrSchema.startsWith(mariadb + u'_')))
         return false;
     // The run's shared database and each case's own (scripts/with-test-database names them).
     return catalogOrSchema == QLatin1String("sondrel_test") ||

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "LongOperation.h"
+#include "OdbcDriverCharset.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "RowStore.h"
@@ -12,6 +13,7 @@
 #include <sqlext.h>
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <condition_variable>
@@ -108,6 +110,13 @@ struct Handle
     // it, "Memory allocation error"), and its bytes would be read in this character set, as other
     // characters: it is refused, saying why.
     QString narrowCharset;
+    // The character sets the session's texts are sent in and read in, where the program knows them: texts
+    // then go and come as their bytes in that set, one holding a character the set lacks refused before
+    // it is sent. Null where it does not (the driver converts wide texts, as on other engines).
+    std::shared_ptr<const SessionCharset> sent, read;
+    // MySQL and MariaDB: the session's sql_mode reads a backslash in a literal as itself. Read at open and
+    // again after a statement that sets the sql_mode.
+    bool noBackslashEscapes = false;
 };
 
 struct Environment
@@ -375,6 +384,14 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
                 cType = SQL_C_CHAR;
                 sqlType = text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
                 size = SQLULEN(std::max<qsizetype>(text.size(), 1));
+            } else if (dbc.sent) {
+                const QString text = provider::textOfValue(v);
+                if (const QString why = dbc.sent->refusal(text); !why.isEmpty())
+                    throw ProviderError(err::ProviderGeneric, why, kOdbcSource, QStringLiteral("22021"), 0);
+                buf = dbc.sent->bytesOf(text);
+                cType = SQL_C_CHAR;
+                sqlType = text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                size = SQLULEN(std::max<qsizetype>(text.size(), 1));
             } else if (!dbc.narrowCharset.isEmpty() && v.vt() == vbString &&
                        provider::holdsRawBytes(v.stringValue())) {
                 throw ProviderError(
@@ -402,6 +419,11 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
         if (!ok(rc))
             raise(SQL_HANDLE_STMT, stmt, QStringLiteral("Binding parameter %1").arg(i + 1));
     }
+}
+
+bool readsNoBackslashEscapes(const QString &sqlMode)
+{
+    return sqlMode.split(u',').contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
 }
 
 class OdbcResult : public DriverResult
@@ -454,6 +476,8 @@ public:
     // The execute and the first fetch run on a worker thread while this thread's event loop turns: the
     // engine may give the first row only after it sorted every row.
     void startAside() { m_startAside = true; }
+    // A statement that sets the sql_mode: once it ran, the session's mode is read again.
+    void readSqlModeAfter() { m_readsSqlMode = true; }
 
     bool next() override
     {
@@ -638,6 +662,17 @@ private:
             describe();
         if (m_columns.empty())
             m_done = true;
+        if (m_readsSqlMode)
+            readSqlMode(m_stmt->parent);
+    }
+
+    static void readSqlMode(const std::shared_ptr<Handle> &dbc)
+    {
+        OdbcResult mode(
+            dbc, 0, [](SQLHSTMT s) { return SQLExecute(s); }, QStringLiteral("SELECT @@SESSION.sql_mode"), {},
+            nullptr, nullptr);
+        if (mode.next())
+            dbc->noBackslashEscapes = readsNoBackslashEscapes(str(mode.value(0)));
     }
 
     void readRow()
@@ -685,9 +720,11 @@ private:
                 break;
             }
             // Text and binary arrive in pieces until the driver has given it all. A connection that binds
-            // texts as UTF-8 reads them so too: MariaDB's driver ends a wide text at its first NUL.
+            // texts as UTF-8 reads them so too: MariaDB's driver ends a wide text at its first NUL. One
+            // whose character set the program knows reads their bytes in it.
             const bool binary = isBinary(t);
-            const bool narrow = !binary && m_stmt->parent->utf8Texts;
+            const SessionCharset *charset = m_stmt->parent->read.get();
+            const bool narrow = !binary && (m_stmt->parent->utf8Texts || charset);
             QByteArray data;
             char buffer[8192];
             bool isNull = false;
@@ -726,6 +763,8 @@ private:
                 continue;
             if (binary)
                 m_row[i] = Variant::byteArray(data);
+            else if (narrow && charset)
+                m_row[i] = Variant(charset->textOf(data.constData(), data.size()));
             else if (narrow)
                 m_row[i] = Variant(QString::fromUtf8(data));
             else
@@ -745,6 +784,7 @@ private:
     std::vector<Variant> m_row;
     bool m_prepared = false;
     bool m_startAside = false;
+    bool m_readsSqlMode = false;
     std::shared_ptr<AsideRun> m_asideRun; // while the execute runs aside
     bool m_started = false;
     bool m_done = false;
@@ -1274,7 +1314,6 @@ void OdbcDriver::open(const OpenArguments &args)
     m_dialect.invalidStartingChars = QStringLiteral("0123456789");
     m_dialect.namesCaseSensitive = !isDbms("SQLite");
     m_dialect.defaultCatalog = databaseName();
-    m_dialect.noBackslashEscapes = false;
     if (isDbms("MySQL") || isDbms("MariaDB")) {
         // The bytes of a text bound as UTF-8 are read in the connection's character set. Whether a
         // backslash escapes in a literal is the session's sql_mode: the statements are split and checked
@@ -1293,11 +1332,68 @@ void OdbcDriver::open(const OpenArguments &args)
                            }
                        });
         m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
-        m_dialect.noBackslashEscapes =
-            mode.split(u',').contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
-        if (!m_dbc->utf8Texts)
+        m_dbc->noBackslashEscapes = odbc::readsNoBackslashEscapes(mode);
+        if (!m_dbc->utf8Texts) {
             m_dbc->narrowCharset = sent.isEmpty() ? QStringLiteral("unknown") : sent;
+            m_dbc->sent = sessionCharset(sent);
+            m_dbc->read = read == sent ? m_dbc->sent : sessionCharset(read);
+        }
     }
+}
+
+std::shared_ptr<const odbc::SessionCharset> OdbcDriver::sessionCharset(const QString &name)
+{
+    if (name == QLatin1String("utf8mb4") || name == QLatin1String("utf8mb3") || name == QLatin1String("utf8"))
+        return odbc::SessionCharset::utf8(name);
+    // The server's own names are plain words; anything else is no set this connection can learn.
+    static const QRegularExpression plainName(QStringLiteral("^[a-z0-9_]+$"));
+    if (!plainName.match(name).hasMatch())
+        return nullptr;
+    // Every byte read in the set, each as the character the server reads it as ("?" for none): a set of
+    // more bytes a character is left to the driver.
+    QString bytes;
+    for (int byte = 0; byte < 256; ++byte)
+        bytes += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    std::shared_ptr<const odbc::SessionCharset> charset;
+    goPastAndClear("the driver converts the texts where the character set cannot be learned", [&] {
+        auto r =
+            prepare(QStringLiteral("SELECT MAXLEN, HEX(CONVERT(CONVERT(X'%1' USING %2) USING utf8mb4)) FROM "
+                                   "information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = '%2'")
+                        .arg(bytes, name),
+                    {});
+        if (r->next() && CLng(r->value(0)) == 1)
+            charset = odbc::SessionCharset::singleByte(
+                name, QString::fromUtf8(QByteArray::fromHex(odbc::str(r->value(1)).toLatin1())));
+    });
+    return charset;
+}
+
+QString OdbcDriver::valueRefusal(const Variant &value, const QString &column) const
+{
+    if (!m_dbc || !m_dbc->sent || value.vt() != vbString)
+        return {};
+    const QString why = m_dbc->sent->refusal(value.stringValue());
+    return why.isEmpty() ? why
+                         : QStringLiteral("The value for the column %1 cannot be sent. %2").arg(column, why);
+}
+
+RecordStatement OdbcDriver::recordStatement(const RecordChange &change) const
+{
+    // The column a text belongs to is known here only: the refusal names it.
+    for (const RecordField &f : change.values)
+        if (const QString why = valueRefusal(f.value, quoteIdentifier(m_dialect, f.column)); !why.isEmpty())
+            throw ProviderError(err::ProviderGeneric, why, odbc::kOdbcSource, QStringLiteral("22021"), 0);
+    return Driver::recordStatement(change);
+}
+
+std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &, const QStringList &columns)
+{
+    if (!m_dbc || !m_dbc->sent)
+        return {};
+    std::vector<ValueCheck> checks;
+    for (const QString &column : columns)
+        checks.emplace_back([this, column](Variant &v) { return valueRefusal(v, column); });
+    return checks;
 }
 
 void OdbcDriver::waitForWorkAside() const
@@ -1352,8 +1448,26 @@ std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std:
                 QStringLiteral("Unterminated %1 at or near \"%2\" at line %3.").arg(kind, near).arg(line),
                 odbc::kOdbcSource, QStringLiteral("42000"), 0);
         }
-    return std::make_unique<OdbcResult>(
+    auto result = std::make_unique<OdbcResult>(
         m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
+    if (setsSqlMode(sql))
+        result->readSqlModeAfter();
+    return result;
+}
+
+bool OdbcDriver::setsSqlMode(const QString &sql) const
+{
+    if (!isDbms("MySQL") && !isDbms("MariaDB"))
+        return false;
+    const provider::SqlLexis lx = lexis();
+    return provider::leadingKeyword(sql, lx) == QLatin1String("SET") &&
+           provider::containsWord(sql, lx, {QStringLiteral("sql_mode")});
+}
+
+const DialectFacts &OdbcDriver::dialect() const
+{
+    m_dialect.noBackslashEscapes = m_dbc && m_dbc->noBackslashEscapes;
+    return m_dialect;
 }
 
 std::unique_ptr<DriverResult> OdbcDriver::prepareSlowStart(const QString &sql,
@@ -1375,7 +1489,7 @@ provider::SqlLexis OdbcDriver::lexis() const
 {
     if (isDbms("MySQL") || isDbms("MariaDB")) {
         provider::SqlLexis mysql = provider::mysqlLexis();
-        mysql.backslashEscapes = !m_dialect.noBackslashEscapes;
+        mysql.backslashEscapes = !(m_dbc && m_dbc->noBackslashEscapes);
         return mysql;
     }
     if (isDbms("PostgreSQL"))

@@ -15,6 +15,7 @@ struct SqlLexis;
 namespace odbc {
 struct Environment;
 struct Handle;
+class SessionCharset;
 } // namespace odbc
 
 // What the ODBC driver manager offers a user to connect through, by name: its installed drivers and its
@@ -28,7 +29,8 @@ public:
     OdbcDriver();
     ~OdbcDriver() override;
 
-    const DialectFacts &dialect() const override { return m_dialect; }
+    // Whether a backslash escapes in a literal follows the session's sql_mode as it is now.
+    const DialectFacts &dialect() const override;
     // As the connection reports it: the program tells ODBC connections apart by this name.
     QString providerName() const override { return QStringLiteral("MSDASQL.1"); }
 
@@ -46,6 +48,10 @@ public:
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
     QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
     QString exactKeyMarker(const ColumnInfo &info) const override;
+    // MySQL and MariaDB on a connection in a character set the program knows: a text holding a character
+    // the set lacks is refused, naming its column.
+    RecordStatement recordStatement(const RecordChange &change) const override;
+    std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
 
     void beginTransaction(int isolationLevel) override;
     void commitTransaction() override;
@@ -110,10 +116,16 @@ private:
     bool isDbms(const char *name) const;
     // How the engine behind the driver reads quotes and comments.
     provider::SqlLexis lexis() const;
+    bool setsSqlMode(const QString &sql) const;
+    // The session's character set of this name, learned from the server; null where it cannot be.
+    std::shared_ptr<const odbc::SessionCharset> sessionCharset(const QString &name);
+    // Why this connection cannot send the value for that column (as a statement names it); empty when
+    // it can.
+    QString valueRefusal(const Variant &value, const QString &column) const;
 
     std::shared_ptr<odbc::Environment> m_env;
     std::shared_ptr<odbc::Handle> m_dbc;
-    DialectFacts m_dialect;
+    mutable DialectFacts m_dialect;
     QString m_dbms;
     QString m_driverName;
     QString m_dataSource;

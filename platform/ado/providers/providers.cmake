@@ -13,6 +13,8 @@ target_sources(fqado PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PgDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriverCharset.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriverCharset.h
     ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/AccessQueries.cpp
