@@ -165,6 +165,17 @@ std::optional<CTable> CTree::ActiveTable() const
 
 std::optional<CConnection> CTree::ActiveConnection() const
 {
+    CNode active = ActiveCNode();
+    if (!active.Node)
+        return std::nullopt;
+    CConnection c = active.Connection();
+    if (!c.Node)
+        return std::nullopt;
+    return c;
+}
+
+std::optional<CConnection> CTree::UseActiveCatalog() const
+{
     try {
         CNode active = ActiveCNode();
         if (!active.Node)
@@ -179,9 +190,22 @@ std::optional<CConnection> CTree::ActiveConnection() const
     }
 }
 
+namespace {
+// The catalog node the selected node lies in, where the connection follows it; null while the table
+// picker keeps the connection's database, or where the node lies in no catalog.
+TreeNode *followedCatalog(const CTree &tree)
+{
+    if (tree.tablePicker())
+        return nullptr;
+    return FindNodeOfKind(tree.ActiveCNode().Node, LevelCatalog);
+}
+} // namespace
+
 QString CTree::ActiveCatalogCaption() const
 {
     try {
+        if (TreeNode *catalog = followedCatalog(*this))
+            return catalog->Text();
         auto c = ActiveConnection();
         if (!c)
             return {};
@@ -196,6 +220,8 @@ QString CTree::ActiveCatalogCaption() const
 CNode CTree::ActiveCatalog() const
 {
     try {
+        if (TreeNode *catalog = followedCatalog(*this))
+            return CNode(catalog);
         auto c = ActiveConnection();
         if (!c)
             return {};

@@ -42,8 +42,13 @@ public:
     // Selects the node of that key and gives its table; none when the node is gone, since another node
     // then stays selected and must not be taken for it.
     std::optional<CTable> SelectTable(const QString &key);
-    // The selected node's connection, switched to the node's catalog (CNode::UseCatalog).
+    // The selected node's connection, as it is.
     std::optional<CConnection> ActiveConnection() const;
+    // The selected node's connection, switched to the node's catalog for work that runs SQL there
+    // (CNode::UseCatalog); none when the switch fails (Err() holds why).
+    std::optional<CConnection> UseActiveCatalog() const;
+    // The catalog the selected node lies in (the connection's default database where it lies in none, or
+    // while the table picker keeps the database as it is), by caption and node.
     QString ActiveCatalogCaption() const;
     CNode ActiveCatalog() const;
     void NewConScribble();

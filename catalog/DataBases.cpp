@@ -264,7 +264,7 @@ int LoadCatalogs(CConnection *connection)
         CConnection c;
         if (connection) {
             c = *connection;
-        } else if (auto active = CTree::instance().ActiveConnection()) {
+        } else if (auto active = CTree::instance().UseActiveCatalog()) {
             c = *active;
         }
         if (!c.Node)

@@ -127,7 +127,7 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
 void run()
 {
     CTree &tree = CTree::instance();
-    std::optional<CConnection> connection = tree.ActiveConnection();
+    std::optional<CConnection> connection = tree.UseActiveCatalog();
     if (!connection || !connection->AdoConnection()) {
         MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
                QStringLiteral("Open Command"));

@@ -461,7 +461,7 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
             raiseError(vbErr::ObjectVariableNotSet, QStringLiteral("The source table window is closed."));
         m_sourceRecords = m_source->tbv1()->Recordset()->Clone();
         const CTree &tree = CTree::instance();
-        auto connection = tree.ActiveConnection();
+        auto connection = tree.UseActiveCatalog();
         m_destination = connection ? connection->AdoConnection() : nullptr;
         std::optional<CTable> table = tree.ActiveTable();
         if (table && !table->Node)

@@ -180,7 +180,7 @@ std::optional<PickList::Picks> frmSelectTables::pick()
     CTree &tree = CTree::instance();
     m_connection = -1;
     goPast("without a connection selected no node is of the picks' connection, so none can be added", [&] {
-        if (auto c = tree.ActiveConnection())
+        if (auto c = tree.UseActiveCatalog())
             m_connection = c->Index();
     });
     goPast("a grid that cannot merge its cells repeats each row's type; the picks are the same",

@@ -341,7 +341,7 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
     }
     if (!m_design)
         goPast("without a tree the editor still edits and saves files; it runs nothing itself", [&] {
-            if (auto c = CTree::instance().ActiveConnection())
+            if (auto c = CTree::instance().UseActiveCatalog())
                 m_connection = *c;
             m_node = CTree::instance().ActiveCNode();
         });

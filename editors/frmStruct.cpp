@@ -265,7 +265,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
     m_cmdCreateTable->setToolTip(QStringLiteral("Create a new table using this structure"));
     mcnn.reset();
     goPastAndClear("with no active connection the design is a scratch table's", [&] {
-        if (auto c = CTree::instance().ActiveConnection())
+        if (auto c = CTree::instance().UseActiveCatalog())
             mcnn = c->AdoConnection();
     });
     m_grd->setRows(0);
@@ -768,7 +768,7 @@ void frmStruct::cmdCreateTable_Click()
         goPastAndClear(
             "the prompt names the place where it can; the table goes to the active connection either way",
             [&] {
-                auto c = tree.ActiveConnection();
+                auto c = tree.UseActiveCatalog();
                 if (!c)
                     return;
                 place = c->Caption();
@@ -804,7 +804,7 @@ void frmStruct::cmdCreateTable_Click()
     if (!mfAppend) {
         mcnn.reset();
         goPastAndClear("with no active connection the user is told to select one", [&] {
-            if (auto c = tree.ActiveConnection())
+            if (auto c = tree.UseActiveCatalog())
                 mcnn = c->AdoConnection();
         });
         BuildTypeList();

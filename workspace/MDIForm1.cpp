@@ -680,7 +680,7 @@ void MDIForm1::mnuTCreateTable_Click()
 
 void MDIForm1::mnuTCreateObjectX_Click(int index)
 {
-    auto c = m_ctree->ActiveConnection();
+    auto c = m_ctree->UseActiveCatalog();
     if (!c) {
         MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
                Caption());

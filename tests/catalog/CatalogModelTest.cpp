@@ -301,6 +301,16 @@ TEST_F(CatalogSwitch, ReadingANodesConnectionChangesNothingAndUsingItsCatalogSwi
         EXPECT_EQ(CNode(k.node).UseCatalog().Node, m_connection);
         EXPECT_EQ(current(), k.usedDatabase);
     }
+    // The tree's questions about the selection change nothing either; the named call switches.
+    m_tree->SelectNode(second.Node);
+    cnn()->setDefaultDatabase(m_own);
+    ASSERT_TRUE(m_tree->ActiveConnection());
+    EXPECT_EQ(m_tree->ActiveConnection()->Node, m_connection);
+    EXPECT_EQ(m_tree->ActiveCatalogCaption(), m_second);
+    EXPECT_EQ(m_tree->ActiveCatalog().Node, catalogNode(m_second));
+    EXPECT_EQ(current(), m_own);
+    ASSERT_TRUE(m_tree->UseActiveCatalog());
+    EXPECT_EQ(current(), m_second);
 }
 
 TEST_F(CatalogSwitch, AViewOfTheSecondDatabaseGivesItsOwnSourceText)

@@ -83,7 +83,7 @@ TEST_F(CatalogSwitchWindow, WhileThePickerIsOpenTheConnectionStaysAndItFollowsTh
     m_tree->setTablePicker(frmSelectTables::instance());
     // Browsing the second database for names: nothing that would switch does.
     EXPECT_EQ(CNode(items.Node).UseCatalog().Node, m_connection);
-    auto active = m_tree->ActiveConnection();
+    auto active = m_tree->UseActiveCatalog();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->Node, m_connection);
     EXPECT_EQ(m_tree->ActiveCatalogCaption(), m_own);
