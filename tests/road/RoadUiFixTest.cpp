@@ -1,14 +1,22 @@
 // Roads where something goes wrong in front of a person: a save the file refuses as the person leaves the
-// record keeps them in the cell they were typing in, with what they typed.
+// record keeps them in the cell they were typing in, with what they typed; a long Alter Table of a SQLite
+// file reached through ODBC leaves the designer's window answering, and Cancel stops it.
 
 #include "RoadHarness.h"
 
 #include "FlexGrid.h"
 #include "Form.h"
+#include "TestEngines.h"
 #include "TreeView.h"
+#include "frmStruct.h"
+#include "grd.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -111,4 +119,72 @@ TEST_F(RoadUiFixTest, ARefusedSaveKeepsThePersonInTheCellTheyLeftWithWhatTheyTyp
         }
     }
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT * FROM people ORDER BY id")), inFile);
+}
+
+TEST_F(RoadUiFixTest, ALongAlterOfASQLiteFileThroughOdbcLeavesTheWindowAnsweringAndStopsOnCancel)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("big.sqlite"),
+        {QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, s VARCHAR(40))"),
+         QStringLiteral(
+             "INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM k WHERE v < "
+             "600000) SELECT v, v * 7, 'name ' || v FROM k"),
+         QStringLiteral("CREATE INDEX big_n ON big (n)")});
+    // The driver registered for the test run.
+    serverSetting("ODBCSYSINI");
+    start();
+    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+        auto *provider = find<QComboBox>(dialog, QStringLiteral("provider"));
+        ASSERT_TRUE(provider);
+        provider->setFocus();
+        type(QStringLiteral("SQLite3"));
+        ASSERT_TRUE(provider->currentText().startsWith(QStringLiteral("SQLite3 (ODBC driver)")))
+            << provider->currentText().toStdString();
+        QWidget *database = find<QWidget>(dialog, QStringLiteral("odbcDatabase"));
+        ASSERT_TRUE(database);
+        click(database);
+        type(file);
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    ASSERT_TRUE(treeItem(QStringLiteral("big")));
+    menu(QStringLiteral("Table > Design..."));
+    auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Design: big")));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    settle(50);
+    (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))->showMaximized();
+    settle(100);
+    // The column n retyped: the file's table is rebuilt.
+    clickCell(f->grd1()->flexGrid(), 2, 1);
+    type(QStringLiteral("Double"));
+    key(Qt::Key_Tab);
+    answer(QStringLiteral("OK"), QStringLiteral("Alter Table was stopped"));
+    // The person clicks Cancel once the window offers it, while the table is being rebuilt.
+    bool cancelled = false;
+    bool offered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *cancel = f->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        if (cancelled || !cancel || !cancel->isVisible())
+            return;
+        offered = offered || cancel->isEnabled();
+        if (!cancel->isEnabled())
+            return;
+        cancelled = true;
+        click(cancel);
+    });
+    watch.start(30);
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] {
+        return boxesSaying(QStringLiteral("Alter Table was stopped")) == 1 ||
+               boxesSaying(QStringLiteral("Table altered")) == 1;
+    }));
+    watch.stop();
+    EXPECT_TRUE(offered) << "the window held the person out while the table was rebuilt";
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(boxesSaying(QStringLiteral("Alter Table was stopped")), 1);
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('big') WHERE name = 'n'")),
+              QStringList{QStringLiteral("INTEGER")});
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM big WHERE n = id * 7")),
+              QStringLiteral("600000"));
 }
