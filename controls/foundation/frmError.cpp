@@ -228,6 +228,9 @@ void frmError::setCurrentEntry(int32_t n)
     cmdPrev->setEnabled(n >= 2);
     cmdNext->setEnabled(n < EntryCount());
     const Entry &e = entry(n);
+    // An engine's message quoting a huge value without a space would hold the dialog for a minute
+    // while the box looks for word ends to wrap at.
+    txtDescription->setWordWrapMode(wrapModeFor(e.Description));
     txtDescription->setPlainText(e.Description);
     txtSource->setText(e.Source);
     txtSql->setText(e.SQLState);

@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 
 #include <cstdint>
+#include <utility>
 
 class RecordState
 {
@@ -109,6 +110,12 @@ public:
             m_pullErrors = 0;
     }
 
+    // ---- a refused save ----
+    // The save was refused for a value the record misses, and the user was sent to its column: a move
+    // refused with it leaves them there, not on the cell they left. Forgotten as it is taken.
+    void NoteSentToMissingValue() { m_sentToMissingValue = true; }
+    bool TakeSentToMissingValue() { return std::exchange(m_sentToMissingValue, false); }
+
 private:
     Variant m_count;
     int m_pullErrors = 0;
@@ -119,4 +126,5 @@ private:
     bool m_addingRecord = false;
     bool m_deleteMarked = false;
     bool m_pullingData = false;
+    bool m_sentToMissingValue = false;
 };

@@ -88,14 +88,17 @@ void tbv::onGridEnterCell()
     if (m_rows.IsLastCell(fgd1->Row(), fgd1->Col()))
         return;
     goPast("a cell that cannot be let go stays kept until the next move", [&] { KeepGridCell(false); });
+    // The column the user leaves: a refused move brings them back to it.
+    const int16_t leftCol = m_intActiveCol;
     const int col = fgd1->Col();
-    const bool wide = col >= 0 && col < fgd1->Cols() && fgd1->ColWidth(col) > 0;
+    bool wide = col >= 0 && col < fgd1->Cols() && fgd1->ColWidth(col) > 0;
     if (wide && col >= fgd1->FixedCols()) {
         goPast("a column that cannot be found keeps the active one; the editor opens over it", [&] {
             m_intActiveCol = int16_t(col);
             m_activeColumn = m_mColumns->Item(Variant(int32_t(col)));
         });
     }
+    m_record.TakeSentToMissingValue();
     fgd1->setRedraw(false);
     // The last grid row scrolls the records by one first, so that the row entered is not the last one
     // (whose record the grid would otherwise show on top). The row entered is followed to where its
@@ -118,10 +121,24 @@ void tbv::onGridEnterCell()
     if (!goPast("a record that cannot be reached leaves the current one; the grid's cell goes back to it",
                 [&] { MoveToGridRow(fgd1->Row()); })) {
         m_rows.NoteRefusedMove();
+        // The user goes back to the cell they were editing, where what they typed is, unless the refusal
+        // sent them to a value the record misses. A click on a row's marker entered its first column.
+        if (!m_record.TakeSentToMissingValue() && leftCol >= fgd1->FixedCols())
+            goPast("a column that cannot be found again keeps the one clicked; the record keeps its edit",
+                   [&] {
+                       m_activeColumn = m_mColumns->Item(Variant(int32_t(leftCol)));
+                       m_intActiveCol = leftCol;
+                   });
         m_fSettingGridCell = true;
         goPast("a row the grid refuses leaves its cell where the user put it; the current record is marked",
-               [&] { fgd1->setRow(std::max(m_rows.ActiveRow(), fgd1->FixedRows())); });
+               [&] {
+                   fgd1->setRow(std::max(m_rows.ActiveRow(), fgd1->FixedRows()));
+                   if (m_intActiveCol >= fgd1->FixedCols())
+                       fgd1->setCol(m_intActiveCol);
+               });
         m_fSettingGridCell = false;
+        const int back = fgd1->Col();
+        wide = back >= 0 && back < fgd1->Cols() && fgd1->ColWidth(back) > 0;
     }
     Err().Clear();
     if (wide)

@@ -194,6 +194,7 @@ void tbv::SaveRecord(bool &fOk)
             });
             if (required) {
                 FocusColumn(QString(), c->Index());
+                m_record.NoteSentToMissingValue();
                 break;
             }
         }

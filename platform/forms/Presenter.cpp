@@ -10,10 +10,15 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 std::unique_ptr<Presenter> &installed()
@@ -153,13 +158,118 @@ FileDialogResult ShowFileDialog(const FileDialogRequest &request)
     return presenter().fileDialog(request);
 }
 
+QTextOption::WrapMode wrapModeFor(const QString &text)
+{
+    // Looking for a word's end to wrap at takes time that grows with the square of a run's length: a
+    // megabyte without a space takes most of a minute.
+    constexpr qsizetype longRun = 10000;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longRun)
+            return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+QString readablePart(const QString &text, int maxChars, int maxRows, int rowChars)
+{
+    const qsizetype n = text.size();
+    const qsizetype chars = std::max(maxChars, 1);
+    const qsizetype row = std::max(rowChars, 1);
+    struct Taken
+    {
+        qsizetype end = 0;  // where the whole lines taken end
+        qsizetype next = 0; // where the line that did not fit starts
+        qsizetype rows = 0;
+    };
+    // Whole lines while they fit in `budget` rows, each counted by the rows it wraps to.
+    const auto wholeLines = [&](qsizetype budget) {
+        Taken t;
+        while (t.next < n) {
+            qsizetype lineEnd = text.indexOf(u'\n', t.next);
+            if (lineEnd < 0)
+                lineEnd = n;
+            const qsizetype lineRows = std::max<qsizetype>(1, (lineEnd - t.next + row - 1) / row);
+            if (lineEnd > chars || t.rows + lineRows > budget)
+                break;
+            t.rows += lineRows;
+            t.end = lineEnd;
+            t.next = lineEnd + 1;
+        }
+        return t;
+    };
+    const qsizetype rowsAtMost = std::max(maxRows, 2);
+    if (wholeLines(rowsAtMost).next >= n)
+        return text;
+    // The last row says how much is left.
+    const Taken t = wholeLines(rowsAtMost - 1);
+    qsizetype end = t.end;
+    // A line too long to be taken whole is cut after its last word that fits, where the lines before it
+    // leave more than half of the room: a few short lines and then a huge one show a part of it too.
+    const qsizetype room = std::min(chars - t.next, (rowsAtMost - 1 - t.rows) * row);
+    if (room > std::min(chars, (rowsAtMost - 1) * row) / 2) {
+        qsizetype cut = t.next + room;
+        if (const qsizetype space = text.lastIndexOf(u' ', cut); space > t.next + room / 2)
+            cut = space;
+        // A character outside the basic plane stays whole.
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        end = cut;
+    }
+    const qsizetype shownUpTo = end < n && text.at(end) == u'\n' ? end + 1 : end;
+    // A run without a place to break longer than two rows is broken at each row's end: the box would
+    // otherwise widen to it, past a small screen's edge.
+    QString part;
+    part.reserve(end + end / row + 1);
+    for (qsizetype pos = 0; pos < end;) {
+        qsizetype runEnd = pos;
+        while (runEnd < end && !text.at(runEnd).isSpace())
+            ++runEnd;
+        if (runEnd - pos > 2 * row) {
+            while (runEnd - pos > row) {
+                qsizetype piece = row;
+                if (text.at(pos + piece - 1).isHighSurrogate())
+                    ++piece;
+                part += QStringView(text).mid(pos, piece);
+                part += u'\n';
+                pos += piece;
+            }
+        }
+        part += QStringView(text).mid(pos, runEnd - pos);
+        pos = runEnd;
+        while (pos < end && text.at(pos).isSpace())
+            part += text.at(pos++);
+    }
+    return part +
+           QStringLiteral("\n\u2026 (%1 more characters)").arg(QLocale().toString(qlonglong(n - shownUpTo)));
+}
+
 // ---- Qt dialogs ----
 
 int QtPresenter::messageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(request.title);
-    box.setText(request.prompt);
+    // A box as large as its text would outgrow the screen and take long to lay out (a failed statement
+    // of a huge script, a value an engine's message quotes): it shows what fits, a few thousand
+    // characters at most, and the whole text under Show Details, where it can be read and copied.
+    const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QFontMetrics metrics(box.font());
+    // The box wraps its text no narrower than half the screen (at most 500 pixels) beside its icon, and
+    // keeps room for its title, buttons and the details.
+    const int rowWidth = std::max(std::min(room.width() / 2, 500) - 80, 100);
+    const int rowChars = std::max(rowWidth / std::max(metrics.horizontalAdvance(u'M'), 1), 10);
+    const int rows = std::max((room.height() - 320) / std::max(metrics.lineSpacing(), 1), 4);
+    const QString shown = readablePart(request.prompt, 3000, rows, rowChars);
+    box.setText(shown);
+    if (shown != request.prompt) {
+        box.setTextFormat(Qt::PlainText);
+        box.setDetailedText(request.prompt);
+        if (auto *details = box.findChild<QTextEdit *>())
+            details->setWordWrapMode(wrapModeFor(request.prompt));
+    }
     switch (request.icon()) {
     case vbCritical:
         box.setIcon(QMessageBox::Critical);

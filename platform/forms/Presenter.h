@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTextOption>
 
 #include <deque>
 #include <functional>
@@ -130,6 +131,15 @@ using HelpHandler = std::function<bool(const QString &helpFile, int helpContext)
 void setHelpHandler(HelpHandler handler);
 // Opens help through the handler; when no page could be shown, says that help is not available.
 bool ShowHelp(const QString &helpFile, int helpContext);
+
+// What a box shows of a long text: whole lines while they fit in `maxChars` characters and `maxRows` rows
+// of `rowChars` characters, then a line "… (N more characters)". A first line too long for that is cut
+// after a word (or at the limit when there is no break). The text itself when it fits.
+QString readablePart(const QString &text, int maxChars, int maxRows, int rowChars);
+
+// How a box of text wraps this text: at word boundaries, or anywhere where it holds a run so long without
+// a space that looking for a word's end would hold the window (a megabyte of digits).
+QTextOption::WrapMode wrapModeFor(const QString &text);
 
 // The calls forms code makes.
 int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {},

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -302,4 +303,38 @@ TEST(ErrorReport, CopiedByteForByte)
                                   "\r\nSource\r\n\tSQLite"
                                   "\r\nSQL\r\n\t42001"
                                   "\r\n");
+}
+
+TEST(ShowError, AMegabyteDescriptionFitsTheScreenAndIsCopiedWhole)
+{
+    // A failed statement of a huge one-line script, an engine's message quoting a huge value: the dialog
+    // keeps its size, and Copy takes the whole description.
+    const struct
+    {
+        const char *what;
+        QString piece;
+    } cases[] = {
+        {"one line of a huge script", QStringLiteral("(1, 'some text', 2.5), ")},
+        {"no place to break", QStringLiteral("0123456789ABCDEF")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString description = QStringLiteral("near \"VALUES\": syntax error in ");
+        while (description.size() < (1 << 20))
+            description += c.piece;
+        setPending(5, description);
+        QSize size;
+        QRect room;
+        whenShown([&](frmError &f) {
+            size = f.frameGeometry().size();
+            room = f.screen()->availableGeometry();
+            f.cmdCopy->click();
+            f.cmdCmd[1]->click();
+        });
+        basPimGrid::ShowError(nullptr, 0, QString());
+        EXPECT_LE(size.width(), room.width());
+        EXPECT_LE(size.height(), room.height());
+        EXPECT_TRUE(Clipboard::GetText().contains(QStringLiteral("\r\nDescription\r\n\t") + description +
+                                                  QStringLiteral("\r\n")));
+    }
 }

@@ -1,5 +1,7 @@
 #include "Presenter.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,52 @@ TEST(PresenterTest, NameFiltersShowEachPatternOnceAndOfferAllFiles)
         r.filter = c.filter;
         EXPECT_EQ(r.nameFilters(), c.expected) << c.filter.toStdString();
     }
+}
+
+TEST(PresenterTest, ALongTextIsCutToWholeLinesOrAfterAWordAndSaysHowMuchIsLeft)
+{
+    // At most 100 characters in 5 rows of 20 characters; the last row goes to what is left.
+    const QString words = QStringLiteral("word ").repeated(100);
+    const QString lines = QStringLiteral("line one\n").repeated(10);
+    const QString wide = QStringLiteral("x").repeated(40) + u'\n';
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString x20 = QStringLiteral("x").repeated(20);
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QString shown; // the text itself when it fits
+        qsizetype left;
+    } cases[] = {
+        {"a text that fits", QStringLiteral("short\ntwo lines"), {}, 0},
+        {"the rows end it at a line", lines, lines.left(4 * 9 - 1), lines.size() - 4 * 9},
+        {"the characters end it at a line", wide.repeated(3), wide.repeated(2).chopped(1), 41},
+        {"a huge line after a short one is cut after a word", QStringLiteral("Error:\n") + words,
+         QStringLiteral("Error:\n") + words.left(59), 7 + words.size() - 66},
+        // A run longer than two rows is broken at each row's end.
+        {"no place to break", QStringLiteral("x").repeated(500), QStringList{x20, x20, x20, x20}.join(u'\n'),
+         420},
+        {"a character outside the basic plane stays whole",
+         QStringLiteral("x").repeated(79) + emoji + QStringLiteral("x").repeated(100),
+         QStringList{x20, x20, x20, x20.left(19)}.join(u'\n'), 102},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString part = readablePart(c.text, 100, 5, 20);
+        if (c.shown.isNull()) {
+            EXPECT_EQ(part, c.text);
+            continue;
+        }
+        const qsizetype tail = part.lastIndexOf(u'\n');
+        ASSERT_GT(tail, 0) << part.toStdString();
+        EXPECT_EQ(part.left(tail), c.shown);
+        EXPECT_EQ(part.mid(tail + 1),
+                  QStringLiteral("\u2026 (%1 more characters)").arg(QLocale().toString(qlonglong(c.left))));
+    }
+    // The box that shows the whole text wraps a huge run anywhere: looking for its words' ends would take
+    // minutes.
+    EXPECT_EQ(wrapModeFor(QStringLiteral("x").repeated(20000)), QTextOption::WrapAnywhere);
+    EXPECT_EQ(wrapModeFor(words.repeated(100)), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 } // namespace
