@@ -172,7 +172,9 @@ QTextOption::WrapMode wrapModeFor(const QString &text)
     return QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
-QString readablePart(const QString &text, int maxChars, int maxRows, int rowChars)
+namespace {
+// The first lines of a text that fit, and how much is left (see readablePart).
+QString firstPart(const QString &text, int maxChars, int maxRows, int rowChars)
 {
     const qsizetype n = text.size();
     const qsizetype chars = std::max(maxChars, 1);
@@ -243,6 +245,26 @@ QString readablePart(const QString &text, int maxChars, int maxRows, int rowChar
     }
     return part +
            QStringLiteral("\n\u2026 (%1 more characters)").arg(QLocale().toString(qlonglong(n - shownUpTo)));
+}
+} // namespace
+
+QString readablePart(const QString &text, int maxChars, int maxRows, int rowChars)
+{
+    const QString first = firstPart(text, maxChars, maxRows, rowChars);
+    if (first.size() == text.size() && first == text)
+        return text;
+    // A short last line (the question a box asks about a long text it quotes) stays below the cut, or the
+    // user would be asked what they cannot read.
+    const qsizetype lastBreak = text.lastIndexOf(u'\n');
+    const qsizetype row = std::max(rowChars, 1);
+    if (lastBreak > 0 && lastBreak + 1 < text.size()) {
+        const qsizetype tail = text.size() - lastBreak - 1;
+        const qsizetype tailRows = (tail + row - 1) / row;
+        if (tailRows <= 2 && tail <= maxChars / 4 && maxRows - tailRows >= 2)
+            return firstPart(text.left(lastBreak), int(maxChars - tail), int(maxRows - tailRows), rowChars) +
+                   u'\n' + text.mid(lastBreak + 1);
+    }
+    return first;
 }
 
 // ---- Qt dialogs ----

@@ -134,7 +134,8 @@ bool ShowHelp(const QString &helpFile, int helpContext);
 
 // What a box shows of a long text: whole lines while they fit in `maxChars` characters and `maxRows` rows
 // of `rowChars` characters, then a line "… (N more characters)". A first line too long for that is cut
-// after a word (or at the limit when there is no break). The text itself when it fits.
+// after a word (or at the limit when there is no break). A short last line, such as the question a box
+// asks about a long text it quotes, stays below the cut. The text itself when it fits.
 QString readablePart(const QString &text, int maxChars, int maxRows, int rowChars);
 
 // How a box of text wraps this text: at word boundaries, or anywhere where it holds a run so long without

@@ -164,6 +164,10 @@ TEST(PresenterTest, ALongTextIsCutToWholeLinesOrAfterAWordAndSaysHowMuchIsLeft)
         EXPECT_EQ(part.mid(tail + 1),
                   QStringLiteral("\u2026 (%1 more characters)").arg(QLocale().toString(qlonglong(c.left))));
     }
+    // The question a box asks after quoting a long text stays below the cut.
+    const QString asked = readablePart(words + QStringLiteral("\n\nKeep it?"), 100, 5, 20);
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("characters)\nKeep it?"))) << asked.toStdString();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("word word"))) << asked.toStdString();
     // The box that shows the whole text wraps a huge run anywhere: looking for its words' ends would take
     // minutes.
     EXPECT_EQ(wrapModeFor(QStringLiteral("x").repeated(20000)), QTextOption::WrapAnywhere);
