@@ -2,7 +2,7 @@
 // window made anywhere on these roads fails the run. Each engine's database is opened into the model's
 // tree, its catalog loaded level by level as nodes are expanded, and its objects read and deleted.
 
-#include "CatalogModelSupport.h"
+#include "ConnectionsTree.h"
 #include "Presenter.h"
 
 #include <QCoreApplication>
@@ -17,12 +17,10 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder(QStringLiteral("catalog"));
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetConnections();
         SetProfessional(true);
         m_tree = std::make_unique<CTree>();
-        TreeNode *root = m_tree->Nodes().Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        addTreeRoot(m_tree->Nodes());
         m_cs = GetParam().connectionString(m_dir->path());
         connectEngine(GetParam(), m_dir->path())->Close(); // a file engine gets its file
     }
@@ -30,11 +28,7 @@ protected:
     {
         SetProfessional(false);
         m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetConnections();
     }
 
     std::unique_ptr<TestFolder> m_dir;

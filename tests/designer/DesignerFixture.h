@@ -11,6 +11,7 @@
 #include "ComError.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTree.h"
 #include "Conversions.h"
 #include "DataBases.h"
 #include "FlexGrid.h"
@@ -42,13 +43,11 @@ public:
     DesignerHarness()
     {
         com::registerLoadedServers();
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
+        forgetConnections();
         frmTab::unloadAll();
         m_tree = std::make_unique<CTree>();
         m_tv.setNodes(&m_tree->Nodes());
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, Global::RootKey, Global::RootKey, int32_t(1));
-        Global::SetNodeTagAndIcon(root, Global::LevelRoot, QString(), QString(), QString(), Global::otOther);
+        addTreeRoot(m_tree->Nodes());
     }
     ~DesignerHarness()
     {
@@ -57,11 +56,7 @@ public:
                 delete f;
         frmTab::unloadAll();
         m_tree.reset();
-        for (int n = 1; n <= Global::Connections().ubound(); ++n)
-            if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
+        forgetConnections();
     }
 
     // The connection as the main window opens it (its node, dialect and catalogs), selected.

@@ -6,12 +6,12 @@
 #include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
-#include "CatalogModelSupport.h"
 #include "Column.h"
 #include "Columns.h"
 #include "ComError.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTree.h"
 #include "Conversions.h"
 #include "DataBases.h"
 #include "Driver.h"
@@ -54,14 +54,12 @@ protected:
         m_dir = makeTestFolder();
         // Table windows make their table control by name, as the program does once it registered.
         com::registerLoadedServers();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetConnections();
         frmTab::unloadAll();
         SetProfessional(false);
         m_tree = std::make_unique<CTree>();
         m_tv.setNodes(&m_tree->Nodes());
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        addTreeRoot(m_tree->Nodes());
         m_tv.resize(400, 600);
     }
     void TearDown() override
@@ -69,11 +67,7 @@ protected:
         frmTab::unloadAll();
         SetProfessional(false);
         m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetConnections();
     }
 
     QString sqliteFile(const QStringList &statements)

@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "ComServer.h"
 #include "ConnProps.h"
+#include "ConnectionsTree.h"
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"
@@ -33,13 +34,11 @@ protected:
     {
         m_dir = makeTestFolder();
         com::registerLoadedServers();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetConnections();
         frmTab::unloadAll();
         m_tree = std::make_unique<CTree>();
         m_tv.setNodes(&m_tree->Nodes());
-        m_root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(m_root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_root = addTreeRoot(m_tree->Nodes());
     }
     void TearDown() override
     {

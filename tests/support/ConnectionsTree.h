@@ -1,7 +1,8 @@
 #pragma once
-// What the tests of the catalog model do as the program would: open a connection into the model's tree,
-// find an object below it by loading the levels on the way, and run statements on a connection of their
-// own. Nothing here makes a window.
+// What the tests of the connections tree do as the program would: start from a tree that holds its root
+// alone and no connection, open a connection into the tree as the main window does, find an object below
+// it by loading the levels on the way, and close every connection left open after. Nothing here makes a
+// window. Header only: the programs that include it link the workspace and the test engines.
 
 #include "CConnection.h"
 #include "COConnection.h"
@@ -16,9 +17,37 @@
 #include "TestEngines.h"
 #include "TreeNodes.h"
 
-#include <QStringList>
-
 #include <memory>
+
+// The program's connections closed and forgotten, as a new session has none.
+inline void forgetConnections()
+{
+    using namespace Global;
+    for (int n = 1; n <= Connections().ubound(); ++n)
+        if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
+            c->Close();
+    Connections().clear();
+    ConnectionDialects().clear();
+}
+
+// Every connection's node marked as holding no unsaved parameters, so that closing the main window over
+// what a test left open asks nothing.
+inline void forgetParameterChanges()
+{
+    using namespace Global;
+    for (int n = 1; n <= Connections().ubound(); ++n)
+        if (TreeNode *node = ConnectionNode(n))
+            SetNodeTag(node, TagParametersChanged, false);
+}
+
+// The root the connections hang from, as the first node of an empty tree.
+inline TreeNode *addTreeRoot(TreeNodes &nodes)
+{
+    using namespace Global;
+    TreeNode *root = nodes.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
+    SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+    return root;
+}
 
 // What the main window does for a newly opened connection: register it, give it its dialect and its node,
 // and load its catalogs.
@@ -73,14 +102,4 @@ inline CTable modelObjectOf(TreeNode *from, const QString &name, const QString &
             return found;
     }
     return CTable();
-}
-
-// Runs the statements on a connection of their own.
-inline void runStatements(const QString &connectionString, const QStringList &statements)
-{
-    auto cnn = std::make_shared<ado::Connection>();
-    cnn->Open(connectionString);
-    for (const QString &s : statements)
-        cnn->Execute(s);
-    cnn->Close();
 }
