@@ -56,6 +56,17 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         return 0;
     bool readOnly = attribute == 1;
     bool recognised = false;
+    // The file the person picks, and its type as the filter they picked it with names it; false when they
+    // cancel.
+    const auto pick = [&](const FileDialogRequest &r) {
+        const FileDialogResult res = ShowFileDialog(r);
+        if (!res.accepted)
+            return false;
+        file = res.fileName;
+        readOnly = res.readOnly;
+        recognised = types->MatchFileType(file, res.filterIndex);
+        return true;
+    };
     if (!file.isEmpty()) {
         const bool trailing = file.endsWith(u'/');
         file = QFileInfo(file).absoluteFilePath();
@@ -79,14 +90,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         recognised = types->MatchFileType(name, r.filterIndex);
         if (recognised)
             file = name;
-        if (!recognised && !file.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive)) {
-            const FileDialogResult res = ShowFileDialog(r);
-            if (!res.accepted)
-                return 0;
-            file = res.fileName;
-            readOnly = res.readOnly;
-            recognised = types->MatchFileType(file, res.filterIndex);
-        }
+        if (!recognised && !file.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive) && !pick(r))
+            return 0;
     } else if (create) {
         FileDialogRequest r;
         r.kind = FileDialogRequest::Save;
@@ -94,11 +99,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         r.filter = types->GetFilterListString(false, false, CFileTypes::CreateList);
         r.filterIndex = std::max(1, types->FindFileType(QStringLiteral("SQLite")));
         r.overwritePrompt = true;
-        const FileDialogResult res = ShowFileDialog(r);
-        if (!res.accepted)
+        if (!pick(r))
             return 0;
-        file = res.fileName;
-        recognised = types->MatchFileType(file, res.filterIndex);
         if (QFileInfo::exists(file))
             QFile::remove(file);
         readOnly = false;
@@ -108,12 +110,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         r.filter = types->GetFilterListString(true, true, 0);
         r.createPrompt = true;
         r.showReadOnly = true;
-        const FileDialogResult res = ShowFileDialog(r);
-        if (!res.accepted)
+        if (!pick(r))
             return 0;
-        file = res.fileName;
-        readOnly = res.readOnly;
-        recognised = types->MatchFileType(file, res.filterIndex);
         if (!QFileInfo::exists(file))
             create = true;
     }

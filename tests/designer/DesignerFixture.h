@@ -40,15 +40,7 @@
 class DesignerHarness
 {
 public:
-    DesignerHarness()
-    {
-        com::registerLoadedServers();
-        forgetConnections();
-        frmTab::unloadAll();
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        addTreeRoot(m_tree->Nodes());
-    }
+    DesignerHarness() { m_tree = makeConnectionsTree(m_tv); }
     ~DesignerHarness()
     {
         for (Form *f : Forms())

@@ -46,14 +46,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        // Table windows make their table control by name, as the program does once it registered.
-        com::registerLoadedServers();
-        forgetConnections();
-        frmTab::unloadAll();
         SetProfessional(true);
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        addTreeRoot(m_tree->Nodes());
+        m_tree = makeConnectionsTree(m_tv);
         hooks().statusText = [this](const QString &text) { m_status << text; };
     }
     void TearDown() override

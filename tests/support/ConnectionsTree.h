@@ -9,6 +9,7 @@
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "ComServer.h"
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
@@ -16,6 +17,8 @@
 #include "Recordset.h"
 #include "TestEngines.h"
 #include "TreeNodes.h"
+#include "TreeView.h"
+#include "frmTab.h"
 
 #include <memory>
 
@@ -47,6 +50,20 @@ inline TreeNode *addTreeRoot(TreeNodes &nodes)
     TreeNode *root = nodes.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
     SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
     return root;
+}
+
+// A connections tree of the test's own, shown in `view`, holding its root alone; the program holds no
+// connection and no table window. Table windows make their table control by name, as the program does
+// once it registered its servers.
+inline std::unique_ptr<CTree> makeConnectionsTree(TreeView &view)
+{
+    com::registerLoadedServers();
+    forgetConnections();
+    frmTab::unloadAll();
+    auto tree = std::make_unique<CTree>();
+    view.setNodes(&tree->Nodes());
+    addTreeRoot(tree->Nodes());
+    return tree;
 }
 
 // What the main window does for a newly opened connection: register it, give it its dialect and its node,

@@ -52,14 +52,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        // Table windows make their table control by name, as the program does once it registered.
-        com::registerLoadedServers();
-        forgetConnections();
-        frmTab::unloadAll();
         SetProfessional(false);
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        addTreeRoot(m_tree->Nodes());
+        m_tree = makeConnectionsTree(m_tv);
         m_tv.resize(400, 600);
     }
     void TearDown() override

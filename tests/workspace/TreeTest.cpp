@@ -33,12 +33,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        com::registerLoadedServers();
-        forgetConnections();
-        frmTab::unloadAll();
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        m_root = addTreeRoot(m_tree->Nodes());
+        m_tree = makeConnectionsTree(m_tv);
+        m_root = m_tv.node(RootKey);
     }
     void TearDown() override
     {
