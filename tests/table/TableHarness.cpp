@@ -164,6 +164,23 @@ void TableHarnessBase::openTable(tbv *t, const QString &from)
     processEvents();
 }
 
+void TableHarnessBase::openInKeyOrder(tbv *t, const std::shared_ptr<ado::Connection> &cnn,
+                                      const QString &table)
+{
+    t->setConnection(cnn);
+    t->setSqlFrom(table);
+    t->setSqlOrderBy(QStringLiteral("1"));
+    t->Refresh();
+    waitForFetch(t);
+}
+
+void TableHarnessBase::focusGrid(Form *form, tbv *t)
+{
+    QApplication::setActiveWindow(form);
+    t->GridControl()->setFocus();
+    processEvents();
+}
+
 void TableHarnessBase::processEvents()
 {
     for (int i = 0; i < 3; ++i)

@@ -134,6 +134,10 @@ protected:
     void openTable(tbv *t, const QString &from);
     // Lets the event loop run until the bound recordset has all its records.
     void waitForFetch(tbv *t);
+    // Binds `t` to `table` of `cnn` in the order of its first column, and waits for all its records.
+    void openInKeyOrder(tbv *t, const std::shared_ptr<ado::Connection> &cnn, const QString &table);
+    // The form made the active window and the control's grid given the focus, as a click on it does.
+    static void focusGrid(Form *form, tbv *t);
     static void processEvents();
     QStringList columnNames(tbv *t);
     // The centre of a grid cell in the grid's viewport, from the widths and heights the grid reports.

@@ -58,12 +58,7 @@ protected:
         openTable(m_tbv, from);
         focusTable();
     }
-    void focusTable()
-    {
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
-    }
+    void focusTable() { focusGrid(m_form, m_tbv); }
     Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
     // Makes the column active and opens the cell edit on it.
     void edit(const char *name)
@@ -690,9 +685,7 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     processEvents();
     tbt *button = m_tbv->ComboButtonControl();
     QTest::mousePress(button, Qt::LeftButton);
-    QApplication::setActiveWindow(m_form);
-    m_tbv->GridControl()->setFocus();
-    processEvents();
+    focusGrid(m_form, m_tbv);
     EXPECT_EQ(openLists(), QList<frmLstPopup *>({list}));
     QTest::mouseRelease(button, Qt::LeftButton);
     processEvents();

@@ -133,9 +133,7 @@ TEST_F(TbvScrollingTest, ThePositionBoxTakesTypingAtOnceAndShowsItsWholeText)
 {
     openTable(m_tbv, QStringLiteral("big"));
     waitForFetch(m_tbv);
-    QApplication::setActiveWindow(m_form);
-    m_tbv->GridControl()->setFocus();
-    processEvents();
+    focusGrid(m_form, m_tbv);
     frmVscPos *box = dragTo(scroller()->Max());
     ASSERT_NE(box, nullptr);
     const QLineEdit *text = box->txtVscPos;

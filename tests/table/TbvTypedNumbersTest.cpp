@@ -85,14 +85,8 @@ protected:
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(QStringLiteral("typed_numbers"));
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("typed_numbers"));
+        focusGrid(m_form, m_tbv);
     }
     // The user types over the number of a row and goes down a row; true when the move was refused.
     bool typeAndLeave(int row, const QString &text)

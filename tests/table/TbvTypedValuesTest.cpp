@@ -55,14 +55,8 @@ protected:
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(QStringLiteral("typed"));
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("typed"));
+        focusGrid(m_form, m_tbv);
     }
     void TearDown() override
     {
