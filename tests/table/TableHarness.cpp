@@ -295,9 +295,9 @@ QStringList TableHarnessBase::fileColumn(const char *sql)
     return values;
 }
 
-void TableHarnessBase::setUpFileTable()
+void TableHarnessBase::setUpFileTable(int bigRows)
 {
-    makeDatabase();
+    makeDatabase(bigRows);
     m_cnn = openDatabase(m_path);
     m_form = newForm();
     m_tbv = addTable(m_form);

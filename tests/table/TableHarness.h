@@ -124,9 +124,9 @@ protected:
     std::shared_ptr<ado::Connection> openDatabase(const QString &path);
     // The first column of the rows `sql` reads from the file, with the engine directly, as text.
     QStringList fileColumn(const char *sql);
-    // The fixture most tests start from: makeDatabase's file, open in m_cnn, and m_form holding m_tbv,
-    // which is not bound yet.
-    void setUpFileTable();
+    // The fixture most tests start from: makeDatabase's file (big holding `bigRows` rows), open in m_cnn,
+    // and m_form holding m_tbv, which is not bound yet.
+    void setUpFileTable(int bigRows = 0);
     // A form holding a table control named `name`, shown offscreen; the control has painted.
     tbv *addTable(Form *form, const QString &name = QStringLiteral("tbv1"));
     Form *newForm(const QString &name = QStringLiteral("frmMain"));

@@ -40,10 +40,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(40);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(40);
         m_tbv->setDisplayAll(true);
         QObject::connect(m_tbv, &tbv::BeforeCellEditorEnter, m_tbv, [this](bool &fCancel) {
             events << QStringLiteral("BeforeCellEditorEnter");
