@@ -181,6 +181,17 @@ void TableHarnessBase::focusGrid(Form *form, tbv *t)
     processEvents();
 }
 
+void TableHarnessBase::openCellEditor(Form *form, tbv *t, const QString &column)
+{
+    QApplication::setActiveWindow(form);
+    if (!t->CellEditorVisible())
+        t->GridControl()->setFocus();
+    processEvents();
+    t->SetCellEditorActive(false);
+    t->FocusColumn(QString(), t->Columns()->Item(Variant(column))->Index());
+    t->SetCellEditorActive(true);
+}
+
 void TableHarnessBase::processEvents()
 {
     for (int i = 0; i < 3; ++i)

@@ -138,6 +138,9 @@ protected:
     void openInKeyOrder(tbv *t, const std::shared_ptr<ado::Connection> &cnn, const QString &table);
     // The form made the active window and the control's grid given the focus, as a click on it does.
     static void focusGrid(Form *form, tbv *t);
+    // The cell editor opened anew on `column` of the current row, after the focus came back to the form
+    // as the window manager gives it back after a dialog.
+    static void openCellEditor(Form *form, tbv *t, const QString &column);
     static void processEvents();
     QStringList columnNames(tbv *t);
     // The centre of a grid cell in the grid's viewport, from the widths and heights the grid reports.

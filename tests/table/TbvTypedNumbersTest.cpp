@@ -92,13 +92,7 @@ protected:
     bool typeAndLeave(int row, const QString &text)
     {
         m_tbv->MoveToGridRow(int16_t(row));
-        QApplication::setActiveWindow(m_form);
-        if (!m_tbv->CellEditorVisible())
-            m_tbv->GridControl()->setFocus();
-        processEvents();
-        m_tbv->SetCellEditorActive(false);
-        m_tbv->FocusColumn(QString(), m_tbv->Columns()->Item(Variant(QStringLiteral("n")))->Index());
-        m_tbv->SetCellEditorActive(true);
+        openCellEditor(m_form, m_tbv, QStringLiteral("n"));
         auto *box = qobject_cast<QLineEdit *>(m_tbv->CellEditorField()->textBox());
         EXPECT_NE(box, nullptr);
         if (!box)
