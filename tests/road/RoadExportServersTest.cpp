@@ -5,12 +5,7 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
-#include "Conversions.h"
-#include "Field.h"
-#include "Fields.h"
 #include "Form.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 #include "frmExport.h"
 #include "txt.h"

@@ -6,13 +6,10 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
 #include "ConnectionDialog.h"
 #include "Conversions.h"
-#include "Field.h"
 #include "Form.h"
 #include "MDIForm1.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmExport.h"

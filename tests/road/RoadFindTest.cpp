@@ -4,7 +4,6 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
 #include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"

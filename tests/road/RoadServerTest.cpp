@@ -4,11 +4,8 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
-#include "Conversions.h"
 #include "FlexGrid.h"
 #include "Form.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 
 namespace {
