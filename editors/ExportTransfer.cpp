@@ -227,7 +227,7 @@ bool Transfer::IsConnectionLost(const ComError &e)
            provider->nativeError() == 2013;
 }
 
-bool Transfer::insert(int rows, const std::vector<Variant> &values)
+bool Transfer::insertRows(int rows, const std::vector<Variant> &values)
 {
     if (m_records)
         return addRecord(values);
@@ -247,7 +247,7 @@ bool Transfer::insertCurrent()
         m_lost = false;
         return false;
     }
-    return insert(1, values);
+    return insertRows(1, values);
 }
 
 bool Transfer::addPending(const std::vector<Variant> &values)
@@ -346,7 +346,7 @@ void Transfer::flushPending()
         sendOverlapped();
         return;
     }
-    const bool sent = m_bulk ? flushBulk() : insert(m_pendingRows, m_pending);
+    const bool sent = m_bulk ? flushBulk() : insertRows(m_pendingRows, m_pending);
     batchDone(sent, m_pendingStart, m_pendingRows);
     m_pending.clear();
     m_pendingRows = 0;

@@ -107,7 +107,8 @@ private:
     // Runs `work` in a savepoint of its own where the engine has them; false when refused, with nothing
     // of it left.
     bool undoable(const std::function<void()> &work);
-    bool insert(int rows, const std::vector<Variant> &values);
+    // `rows` records in one statement, their values one after another; false when refused.
+    bool insertRows(int rows, const std::vector<Variant> &values);
     // The current record alone; false when refused.
     bool insertCurrent();
     bool addRecord(const std::vector<Variant> &values);

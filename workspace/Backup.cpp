@@ -16,6 +16,17 @@
 
 #include <sqlite3.h>
 
+QString propertyText(ado::Connection &c, const QString &name)
+{
+    try {
+        const Variant v = c.Properties().Item(name).Value();
+        return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+    } catch (const ComError &e) {
+        noteGonePast("a provider without the property gives no text: the caller takes its other way", e);
+        return {};
+    }
+}
+
 namespace Backup {
 
 namespace {
@@ -91,18 +102,6 @@ bool markReadOnly(const QString &file)
     QFile f(file);
     return f.setPermissions(f.permissions() & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser |
                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther));
-}
-
-QString propertyText(ado::Connection &c, const QString &name)
-{
-    try {
-        const Variant v = c.Properties().Item(name).Value();
-        return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-    } catch (const ComError &e) {
-        Err().set(e);
-        noteGonePast("a provider without the property: the caller takes its other way", e);
-        return {};
-    }
 }
 
 } // namespace

@@ -8,6 +8,13 @@
 #include <QString>
 
 class TreeNode;
+namespace ado {
+class Connection;
+}
+
+// A property of the connection as text: empty where the provider has no such property, or its value is
+// Empty or Null.
+QString propertyText(ado::Connection &c, const QString &name);
 
 namespace Backup {
 

@@ -1,6 +1,7 @@
 #include "OpenClose.h"
 #include "frmExport.h"
 
+#include "Backup.h"
 #include "CConnection.h"
 #include "CFileTypes.h"
 #include "CNode.h"
@@ -29,17 +30,6 @@ using namespace Global;
 
 namespace {
 
-QString propText(ado::Connection &c, const QString &name)
-{
-    try {
-        const Variant v = c.Properties().Item(name).Value();
-        return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-    } catch (const ComError &e) {
-        noteGonePast("a provider without the property gives no text", e);
-        return {};
-    }
-}
-
 using ConnFile::item;
 
 void resetState()
@@ -66,6 +56,17 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         return 0;
     bool readOnly = attribute == 1;
     bool recognised = false;
+    // The file the person picks, and its type as the filter they picked it with names it; false when they
+    // cancel.
+    const auto pick = [&](const FileDialogRequest &r) {
+        const FileDialogResult res = ShowFileDialog(r);
+        if (!res.accepted)
+            return false;
+        file = res.fileName;
+        readOnly = res.readOnly;
+        recognised = types->MatchFileType(file, res.filterIndex);
+        return true;
+    };
     if (!file.isEmpty()) {
         const bool trailing = file.endsWith(u'/');
         file = QFileInfo(file).absoluteFilePath();
@@ -89,14 +90,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         recognised = types->MatchFileType(name, r.filterIndex);
         if (recognised)
             file = name;
-        if (!recognised && !file.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive)) {
-            const FileDialogResult res = ShowFileDialog(r);
-            if (!res.accepted)
-                return 0;
-            file = res.fileName;
-            readOnly = res.readOnly;
-            recognised = types->MatchFileType(file, res.filterIndex);
-        }
+        if (!recognised && !file.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive) && !pick(r))
+            return 0;
     } else if (create) {
         FileDialogRequest r;
         r.kind = FileDialogRequest::Save;
@@ -104,11 +99,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         r.filter = types->GetFilterListString(false, false, CFileTypes::CreateList);
         r.filterIndex = std::max(1, types->FindFileType(QStringLiteral("SQLite")));
         r.overwritePrompt = true;
-        const FileDialogResult res = ShowFileDialog(r);
-        if (!res.accepted)
+        if (!pick(r))
             return 0;
-        file = res.fileName;
-        recognised = types->MatchFileType(file, res.filterIndex);
         if (QFileInfo::exists(file))
             QFile::remove(file);
         readOnly = false;
@@ -118,12 +110,8 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         r.filter = types->GetFilterListString(true, true, 0);
         r.createPrompt = true;
         r.showReadOnly = true;
-        const FileDialogResult res = ShowFileDialog(r);
-        if (!res.accepted)
+        if (!pick(r))
             return 0;
-        file = res.fileName;
-        readOnly = res.readOnly;
-        recognised = types->MatchFileType(file, res.filterIndex);
         if (!QFileInfo::exists(file))
             create = true;
     }
@@ -169,9 +157,9 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
             auto c = Connections().at(n);
             if (!c || c->State() != ado::adStateOpen)
                 continue;
-            const QString ds = propText(*c, QStringLiteral("Data Source Name"));
-            if ((ds == dataSource || propText(*c, QStringLiteral("Data Source")) == dataSource) &&
-                propText(*c, QStringLiteral("Extended Properties")) == type.strIsam &&
+            const QString ds = propertyText(*c, QStringLiteral("Data Source Name"));
+            if ((ds == dataSource || propertyText(*c, QStringLiteral("Data Source")) == dataSource) &&
+                propertyText(*c, QStringLiteral("Extended Properties")) == type.strIsam &&
                 (c->Mode() == ado::adModeRead) == readOnly) {
                 cnn = c;
                 reusedSlot = n;
@@ -367,9 +355,9 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         opened = tryOpen();
     QString title = item(fileProps, ConnFile::Title);
     if (opened && title.isEmpty()) {
-        title = propText(*cnn, QStringLiteral("DBMS Name")) + QStringLiteral(": Connection: ") +
-                propText(*cnn, QStringLiteral("Data Source"));
-        const QString user = propText(*cnn, QStringLiteral("User ID"));
+        title = propertyText(*cnn, QStringLiteral("DBMS Name")) + QStringLiteral(": Connection: ") +
+                propertyText(*cnn, QStringLiteral("Data Source"));
+        const QString user = propertyText(*cnn, QStringLiteral("User ID"));
         if (!user.isEmpty())
             title += QStringLiteral("  User: ") + user;
     } else if (title.isEmpty()) {
@@ -405,7 +393,8 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
             const QString catalogKey = childKey(connectionKey(n), cnn->DefaultDatabase());
             if (tv->node(catalogKey)) {
                 CTree::instance().SelectNode(catalogKey);
-                const QString schemaKey = childKey(catalogKey, propText(*cnn, QStringLiteral("User Name")));
+                const QString schemaKey =
+                    childKey(catalogKey, propertyText(*cnn, QStringLiteral("User Name")));
                 if (TreeNode *schema = tv->node(schemaKey)) {
                     CTree::instance().SelectNode(schema);
                     schema->setExpanded(true);
@@ -513,7 +502,7 @@ bool OpenClose::CloseConNode(TreeNode *node)
             if (ft == QLatin1String("conn"))
                 m_hooks.addRecentFile(item(tag.connProps(), ConnFile::FileName), 0, ft);
             else
-                m_hooks.addRecentFile(propText(*cnn, QStringLiteral("Data Source")),
+                m_hooks.addRecentFile(propertyText(*cnn, QStringLiteral("Data Source")),
                                       cnn->Mode() == ado::adModeRead ? 1 : 0, ft);
         }
         goPast("a connection that cannot close cleanly is let go all the same", [&] {

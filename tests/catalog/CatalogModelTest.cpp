@@ -2,7 +2,7 @@
 // window made anywhere on these roads fails the run. Each engine's database is opened into the model's
 // tree, its catalog loaded level by level as nodes are expanded, and its objects read and deleted.
 
-#include "CatalogModelSupport.h"
+#include "ConnectionsTree.h"
 #include "NameMarkers.h"
 #include "ObjectWindows.h"
 #include "Presenter.h"
@@ -31,7 +31,7 @@ protected:
     {
         SetProfessional(false);
         m_tree.reset();
-        forgetModelConnections();
+        forgetConnections();
     }
 
     // The object of that name in the case's own database: a server shows its other databases too, where

@@ -1,5 +1,6 @@
 #include "Presenter.h"
 #include "Registry.h"
+#include "TestSupport.h"
 #include "frmAbout.h"
 
 #include <QApplication>
@@ -28,46 +29,25 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         qputenv("SONDREL_REGISTRY_DIR", dir.filePath(QStringLiteral("registry")).toUtf8());
-        m_oldPath = qgetenv("PATH");
-        QDir(dir.path()).mkdir(QStringLiteral("bin"));
-        writeScript(dir.filePath(QStringLiteral("bin/xdg-open")), QStringLiteral("opened"));
-        qputenv("PATH", dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + m_oldPath);
+        m_opener = std::make_unique<StandInOpener>(dir.path());
     }
     void TearDown() override
     {
-        qputenv("PATH", m_oldPath);
+        m_opener.reset();
         qunsetenv("SONDREL_REGISTRY_DIR");
     }
 
     // A program that writes its arguments to `marker` in the test's folder.
     void writeScript(const QString &path, const QString &marker)
     {
-        QFile script(path);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"\n")
-                         .arg(dir.filePath(marker))
-                         .toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
+        writeRecordingProgram(path, dir.filePath(marker));
     }
 
-    // Whether the program wrote its marker within a few seconds, and what it wrote.
-    bool ran(const QString &marker, QString *text = nullptr)
-    {
-        QFile f(dir.filePath(marker));
-        for (int i = 0; i < 500 && !f.exists(); ++i)
-            QThread::msleep(10);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        if (text)
-            *text = QString::fromUtf8(f.readAll()).trimmed();
-        f.close();
-        f.remove();
-        return true;
-    }
+    // Whether the program wrote its marker within a few seconds.
+    bool ran(const QString &marker) { return recorded(dir.filePath(marker)).has_value(); }
 
     QTemporaryDir dir;
-    QByteArray m_oldPath;
+    std::unique_ptr<StandInOpener> m_opener;
 };
 
 } // namespace
@@ -167,9 +147,7 @@ TEST_F(AboutBox, TheLinkOpensTheMakersPage)
     frmAbout about(QStringLiteral("fTb2"), QStringLiteral("About "));
     about.Load();
     QTest::mouseClick(about.lblWww, Qt::LeftButton);
-    QString opened;
-    ASSERT_TRUE(ran(QStringLiteral("opened"), &opened));
-    EXPECT_EQ(opened, about.version().webAddress);
+    EXPECT_EQ(m_opener->opened(), about.version().webAddress);
 }
 
 TEST_F(AboutBox, GetKeyValueReadsTextValues)

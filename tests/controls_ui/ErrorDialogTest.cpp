@@ -3,6 +3,7 @@
 #include "DataObject.h"
 #include "Presenter.h"
 #include "ProviderError.h"
+#include "TestSupport.h"
 #include "basPimGridError.h"
 #include "frmError.h"
 
@@ -196,27 +197,11 @@ TEST(ShowError, HelpOpensTheEntrysPage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    write(QStringLiteral("bin/xdg-open"),
-          QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"\n")
-              .arg(dir.filePath(QStringLiteral("opened")))
-              .toUtf8());
-    QFile(dir.filePath(QStringLiteral("bin/xdg-open"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     write(QStringLiteral("tb2help/context.map"), "1017=errors/e1017.htm\n");
     write(QStringLiteral("tb2help/errors/e1017.htm"), "<html></html>");
     write(QStringLiteral("ORA/context.map"), "942=ora942.htm\n");
     write(QStringLiteral("ORA/ora942.htm"), "<html></html>");
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + oldPath);
-    const auto opened = [&] {
-        QFile f(dir.filePath(QStringLiteral("opened")));
-        for (int i = 0; i < 500 && !f.exists(); ++i)
-            QThread::msleep(10);
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        const QString text = QString::fromUtf8(f.readAll()).trimmed();
-        f.remove();
-        return text;
-    };
+    const StandInOpener opener(dir.path());
 
     const struct
     {
@@ -236,10 +221,9 @@ TEST(ShowError, HelpOpensTheEntrysPage)
             f.cmdCmd[1]->click();
         });
         basPimGrid::ShowError(nullptr, 0, QString());
-        EXPECT_EQ(opened(), QStringLiteral("file://") + c.page);
+        EXPECT_EQ(opener.opened(), QStringLiteral("file://") + c.page);
         EXPECT_TRUE(script->asked().empty());
     }
-    qputenv("PATH", oldPath);
 }
 
 TEST(ShowError, MoreShowsAndHidesTheDetails)

@@ -11,6 +11,7 @@
 #include "ComError.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTreeView.h"
 #include "Conversions.h"
 #include "DataBases.h"
 #include "FlexGrid.h"
@@ -39,17 +40,7 @@
 class DesignerHarness
 {
 public:
-    DesignerHarness()
-    {
-        com::registerLoadedServers();
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
-        frmTab::unloadAll();
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, Global::RootKey, Global::RootKey, int32_t(1));
-        Global::SetNodeTagAndIcon(root, Global::LevelRoot, QString(), QString(), QString(), Global::otOther);
-    }
+    DesignerHarness() { m_tree = makeConnectionsTree(m_tv); }
     ~DesignerHarness()
     {
         for (Form *f : Forms())
@@ -57,11 +48,7 @@ public:
                 delete f;
         frmTab::unloadAll();
         m_tree.reset();
-        for (int n = 1; n <= Global::Connections().ubound(); ++n)
-            if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
+        forgetConnections();
     }
 
     // The connection as the main window opens it (its node, dialect and catalogs), selected.

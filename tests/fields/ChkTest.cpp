@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <sqlite3.h>
-
 namespace {
 
 class ChkFixture : public FieldFixture
@@ -34,20 +32,13 @@ protected:
     // flags: a nullable and a NOT NULL Boolean, a number and a text, one record.
     std::shared_ptr<ado::Recordset> openFlags()
     {
-        const QString path = m_dir->filePath(QStringLiteral("flags.db"));
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        const char *sql = "CREATE TABLE flags (id INTEGER PRIMARY KEY, done BOOLEAN, paid BOOLEAN NOT NULL, "
-                          "code INTEGER, yn VARCHAR(1));"
-                          "INSERT INTO flags VALUES (1, NULL, 1, 0, 'Y');";
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        m_connection = std::make_shared<ado::Connection>();
-        m_connection->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path));
-        auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(Variant(QStringLiteral("SELECT * FROM flags")), m_connection, ado::adOpenKeyset,
-                 ado::adLockOptimistic);
-        return rs;
+        return openSqliteRecords(
+            QStringLiteral("flags.db"),
+            {QStringLiteral(
+                 "CREATE TABLE flags (id INTEGER PRIMARY KEY, done BOOLEAN, paid BOOLEAN NOT NULL, "
+                 "code INTEGER, yn VARCHAR(1))"),
+             QStringLiteral("INSERT INTO flags VALUES (1, NULL, 1, 0, 'Y')")},
+            QStringLiteral("SELECT * FROM flags"));
     }
     TestTable *tableOverFlags(ado::Recordset &rs)
     {

@@ -15,8 +15,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <functional>
 
 namespace {
@@ -27,21 +25,11 @@ protected:
     // sizes: 1 S, 2 M, 3 L; a name is required.
     std::shared_ptr<ado::Recordset> openSizes()
     {
-        const QString path = m_dir->filePath(QStringLiteral("sizes.db"));
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE sizes (id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
-                               "INSERT INTO sizes VALUES (1, 'S'), (2, 'M'), (3, 'L');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-        m_connection = std::make_shared<ado::Connection>();
-        m_connection->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path));
-        auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(Variant(QStringLiteral("SELECT id, name FROM sizes ORDER BY id")), m_connection,
-                 ado::adOpenKeyset, ado::adLockOptimistic);
-        return rs;
+        return openSqliteRecords(
+            QStringLiteral("sizes.db"),
+            {QStringLiteral("CREATE TABLE sizes (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"),
+             QStringLiteral("INSERT INTO sizes VALUES (1, 'S'), (2, 'M'), (3, 'L')")},
+            QStringLiteral("SELECT id, name FROM sizes ORDER BY id"));
     }
     QObject *add(const char *progId, const char *name)
     {

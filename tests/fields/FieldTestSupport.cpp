@@ -2,11 +2,10 @@
 
 #include "ComServer.h"
 #include "Conversions.h"
+#include "SqliteFiles.h"
 
 #include <QApplication>
 #include <QTest>
-
-#include <sqlite3.h>
 
 void TestColumn::setDirty(bool dirty)
 {
@@ -111,22 +110,26 @@ void FieldFixture::showForm()
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
 }
 
-std::shared_ptr<ado::Recordset> FieldFixture::openItems()
+std::shared_ptr<ado::Recordset>
+FieldFixture::openSqliteRecords(const QString &file, const QStringList &statements, const QString &sql)
 {
-    const QString path = m_dir->filePath(QStringLiteral("items.db"));
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    const char *sql = "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, note TEXT, "
-                      "price NUMERIC(10,2), cost MONEY, born DATE, amount REAL);"
-                      "INSERT INTO items VALUES (1, 'Anna', NULL, 3, 10.5, '1980-05-01', 2.5);";
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    const QString path = m_dir->filePath(file);
+    runOnSqliteFile(path, statements);
     m_connection = std::make_shared<ado::Connection>();
     m_connection->Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(path));
     auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(Variant(QStringLiteral("SELECT * FROM items")), m_connection, ado::adOpenKeyset,
-             ado::adLockOptimistic);
+    rs->Open(Variant(sql), m_connection, ado::adOpenKeyset, ado::adLockOptimistic);
     return rs;
+}
+
+std::shared_ptr<ado::Recordset> FieldFixture::openItems()
+{
+    return openSqliteRecords(
+        QStringLiteral("items.db"),
+        {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, note TEXT, "
+                        "price NUMERIC(10,2), cost MONEY, born DATE, amount REAL)"),
+         QStringLiteral("INSERT INTO items VALUES (1, 'Anna', NULL, 3, 10.5, '1980-05-01', 2.5)")},
+        QStringLiteral("SELECT * FROM items"));
 }
 
 int16_t FieldFixture::join(txt *f, QObject *table)

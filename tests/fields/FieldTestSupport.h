@@ -112,6 +112,10 @@ protected:
     TestTable *addTable(const QString &name);
     // Shows and activates the form, so that the focus moves as the user moves it.
     void showForm();
+    // A SQLite file `file` in the test's folder made by `statements`, open in m_connection, and the records
+    // `sql` reads from it, as a keyset that takes changes.
+    std::shared_ptr<ado::Recordset> openSqliteRecords(const QString &file, const QStringList &statements,
+                                                      const QString &sql);
     // A SQLite file with a table "items" and one record, and that record's fields.
     std::shared_ptr<ado::Recordset> openItems();
     // Joins the field to its column of the table; the index it was given (-1 when none).

@@ -94,11 +94,7 @@ TEST_P(OleEngineTest, AnObjectIsShownAndWrittenBackByteForByte)
     txt *f = addObjectField(m_form);
     ASSERT_NE(f, nullptr);
     m_tbv->setDisplayAll(true);
-    m_tbv->setConnection(EngineFixture::m_cnn);
-    m_tbv->setSqlFrom(QStringLiteral("ole_items"));
-    m_tbv->setSqlOrderBy(QStringLiteral("1"));
-    m_tbv->Refresh();
-    waitForFetch(m_tbv);
+    openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("ole_items"));
 
     EXPECT_EQ(f->VarType(), 8209);
     EXPECT_EQ(f->Text(), QStringLiteral("(Bitmap Image)"));

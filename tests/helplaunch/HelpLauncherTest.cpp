@@ -31,16 +31,7 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        m_oldPath = qgetenv("PATH");
-        QDir(folder()).mkpath(QStringLiteral("bin"));
-        QFile script(path(QStringLiteral("bin/xdg-open")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"\n")
-                         .arg(path(QStringLiteral("opened")))
-                         .toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
-        qputenv("PATH", path(QStringLiteral("bin")).toUtf8() + ':' + m_oldPath);
+        m_opener = std::make_unique<StandInOpener>(folder());
         // Two collections of one language, each a help folder beside its collection file.
         for (const char *name : {"vs98", "msdn2001"}) {
             const QString dir = path(QStringLiteral("MSDN/%1").arg(QString::fromLatin1(name)));
@@ -52,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        qputenv("PATH", m_oldPath);
+        m_opener.reset();
         TempFolderTest::TearDown();
     }
 
@@ -76,17 +67,7 @@ public:
 
 protected:
     // What the stand-in browser was last asked to open; empty when it was not started within seconds.
-    QString opened()
-    {
-        QFile f(path(QStringLiteral("opened")));
-        for (int i = 0; i < 500 && !f.exists(); ++i)
-            QThread::msleep(10);
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        const QString text = QString::fromUtf8(f.readAll()).trimmed();
-        f.remove();
-        return text;
-    }
+    QString opened() { return m_opener->opened(); }
     QString page(const char *collection) const
     {
         return QStringLiteral("file://") +
@@ -94,7 +75,7 @@ protected:
                QStringLiteral("/vbref.htm");
     }
 
-    QByteArray m_oldPath;
+    std::unique_ptr<StandInOpener> m_opener;
 };
 
 } // namespace

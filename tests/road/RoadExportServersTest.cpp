@@ -5,12 +5,7 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
-#include "Conversions.h"
-#include "Field.h"
-#include "Fields.h"
 #include "Form.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 #include "frmExport.h"
 #include "txt.h"
@@ -24,21 +19,12 @@ class RoadExportServersTest : public RoadTest, public ::testing::WithParamInterf
 {
 protected:
     bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    std::shared_ptr<ado::Connection> server() const
-    {
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(postgres() ? postgresConnectionString() : mariadbConnectionString());
-        return c;
-    }
+    QString server() const { return postgres() ? postgresConnectionString() : mariadbConnectionString(); }
 };
 
 TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
 {
-    {
-        auto c = server();
-        c->Execute(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
-        c->Close();
-    }
+    runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_export_copy")});
     const QString file = sqliteFile(
         QStringLiteral("shop.sqlite"),
         {QStringLiteral("CREATE TABLE goods (id INTEGER PRIMARY KEY, name VARCHAR(40), price NUMERIC(10,2), "
@@ -74,20 +60,14 @@ TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
     clickButton(x, QStringLiteral("> Commit"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
 
-    auto c = server();
     const QString sql =
         postgres()
             ? QStringLiteral("SELECT concat_ws('|', id, name, price, to_char(sold, 'YYYY-MM-DD HH24:MI:SS')) "
                              "FROM road_export_copy ORDER BY id")
             : QStringLiteral("SELECT concat_ws('|', id, name, price, date_format(sold, '%Y-%m-%d %H:%i:%s')) "
                              "FROM road_export_copy ORDER BY id");
-    auto rs = c->Execute(sql);
-    QStringList got;
-    for (; !rs->EOF_(); rs->MoveNext())
-        got << CStr(rs->Fields().Item(0)->Value());
-    rs->Close();
-    c->Execute(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
-    c->Close();
+    const QStringList got = rowsOn(server(), sql);
+    runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_export_copy")});
     EXPECT_EQ(got, (QStringList{QStringLiteral("1|Tea 'green'|2.50|2024-02-29 23:59:59"),
                                 QStringLiteral("2|Ærø €|0.01"), QStringLiteral("3|1999-12-31 00:00:00")}));
     EXPECT_EQ(boxes().unplanned(), 0);

@@ -6,13 +6,10 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
 #include "ConnectionDialog.h"
 #include "Conversions.h"
-#include "Field.h"
 #include "Form.h"
 #include "MDIForm1.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmExport.h"
@@ -67,32 +64,6 @@ protected:
         answer(QStringLiteral("No"), QStringLiteral("Export completed"));
         clickButton(x, QStringLiteral("> Commit"));
         ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
-    }
-    // Statements run on a server through a connection of the test's own.
-    static void runOn(const QString &connection, const QStringList &statements)
-    {
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(connection);
-        for (const QString &sql : statements)
-            c->run(sql, {});
-        c->Close();
-    }
-    // The rows of a query on a server, each its values joined by blanks.
-    static QStringList rowsOn(const QString &connection, const QString &sql)
-    {
-        auto c = std::make_shared<ado::Connection>();
-        c->Open(connection);
-        auto rs = c->Execute(sql);
-        QStringList rows;
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            QStringList values;
-            for (int i = 0; i < rs->Fields().Count(); ++i)
-                values << CStr(rs->Fields().Item(i)->Value());
-            rows << values.join(u' ');
-        }
-        rs->Close();
-        c->Close();
-        return rows;
     }
 };
 
@@ -177,7 +148,7 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
         inserts << QStringLiteral("INSERT INTO people VALUES (%1, '%2')").arg(i + 1).arg(names[i]);
     const QString file = sqliteFile(QStringLiteral("people.sqlite"), inserts);
     const QString database = serverSetting("SONDREL_MARIADB_DATABASE");
-    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
+    runStatements(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
     start({file});
     // The server connection, given in the connection dialog.
     handleDialog(QStringLiteral("Connection"), [](QWidget *dialog) {
@@ -203,7 +174,7 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
     EXPECT_EQ(rowsOn(mariadbConnectionString(),
                      QStringLiteral("SELECT char_length(name), hex(name) FROM people_copy ORDER BY id")),
               want);
-    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
+    runStatements(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS people_copy")});
 }
 
 // A MariaDB BOOLEAN (a one-byte integer) appended to a PostgreSQL boolean column: 1 and 0 arrive as true
@@ -211,13 +182,13 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
 // "Skip this record" lets the export go on.
 TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByItsFields)
 {
-    runOn(mariadbConnectionString(),
-          {QStringLiteral("DROP TABLE IF EXISTS road_flags"),
-           QStringLiteral("CREATE TABLE road_flags (id INT PRIMARY KEY, flag BOOLEAN)"),
-           QStringLiteral("INSERT INTO road_flags VALUES (1, 1), (2, 0), (3, 2), (4, NULL)")});
-    runOn(postgresConnectionString(),
-          {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg"),
-           QStringLiteral("CREATE TABLE road_flags_pg (id INT PRIMARY KEY, flag BOOLEAN)")});
+    runStatements(mariadbConnectionString(),
+                  {QStringLiteral("DROP TABLE IF EXISTS road_flags"),
+                   QStringLiteral("CREATE TABLE road_flags (id INT PRIMARY KEY, flag BOOLEAN)"),
+                   QStringLiteral("INSERT INTO road_flags VALUES (1, 1), (2, 0), (3, 2), (4, NULL)")});
+    runStatements(postgresConnectionString(),
+                  {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg"),
+                   QStringLiteral("CREATE TABLE road_flags_pg (id INT PRIMARY KEY, flag BOOLEAN)")});
     start();
     // Both servers' databases bear the same name: the tables are found by their own.
     ASSERT_TRUE(connectTo(RoadServer::PostgreSQL));
@@ -258,8 +229,8 @@ TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByIt
         rowsOn(postgresConnectionString(),
                QStringLiteral("SELECT id, coalesce(flag::text, 'null') FROM road_flags_pg ORDER BY id")),
         (QStringList{QStringLiteral("1 true"), QStringLiteral("2 false"), QStringLiteral("4 null")}));
-    runOn(postgresConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg")});
-    runOn(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags")});
+    runStatements(postgresConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags_pg")});
+    runStatements(mariadbConnectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_flags")});
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
 #include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"
@@ -41,19 +40,16 @@ protected:
             start({file});
         } else {
             const bool pg = GetParam() == FindEngine::PostgreSQL;
-            auto cn = std::make_shared<ado::Connection>();
-            cn->Open(pg ? postgresConnectionString() : mariadbConnectionString());
-            cn->run(QStringLiteral("DROP TABLE IF EXISTS road_people"), {});
-            cn->run(create, {});
-            cn->run(pg ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
-                                        "generate_series(1, %1) AS i")
-                             .arg(rows)
-                       : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                        "SELECT i + 1 FROM n WHERE i < %1) SELECT i, CONCAT('person ', i), i "
-                                        "FROM n")
-                             .arg(rows),
-                    {});
-            cn->Close();
+            runStatements(
+                pg ? postgresConnectionString() : mariadbConnectionString(),
+                {QStringLiteral("DROP TABLE IF EXISTS road_people"), create,
+                 pg ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
+                                     "generate_series(1, %1) AS i")
+                          .arg(rows)
+                    : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                     "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, "
+                                     "CONCAT('person ', i), i FROM n")
+                          .arg(rows)});
             start();
             below = connectTo(pg ? RoadServer::PostgreSQL : RoadServer::MariaDB);
             if (!below)

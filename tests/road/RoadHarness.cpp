@@ -3,6 +3,7 @@
 #include "CFileTypes.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTree.h"
 #include "FlexGrid.h"
 #include "Global.h"
 #include "MDIForm1.h"
@@ -240,19 +241,15 @@ void RoadTest::SetUp()
 {
     m_dir = makeTestFolder(QStringLiteral("road"));
     qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
-    Global::Connections().clear();
-    Global::ConnectionDialects().clear();
+    forgetConnections();
     m_boxes = std::make_unique<BoxWatcher>();
 }
 
 void RoadTest::TearDown()
 {
-    if (m_program && m_program->mainWindow()) {
-        // Whatever the road left open is closed without questions.
-        for (int n = 1; n <= Global::Connections().ubound(); ++n)
-            if (TreeNode *node = Global::ConnectionNode(n))
-                Global::SetNodeTag(node, Global::TagParametersChanged, false);
-    }
+    // Whatever the road left open is closed without questions.
+    if (m_program && m_program->mainWindow())
+        forgetParameterChanges();
     const QList<SeenBox> seen = m_boxes->seen();
     for (const SeenBox &b : seen)
         if (b.answer.isEmpty())
@@ -260,11 +257,7 @@ void RoadTest::TearDown()
                           << "\": " << b.text.toStdString();
     EXPECT_EQ(m_boxes->pending(), 0) << "planned answers were never asked for";
     m_program.reset();
-    for (int n = 1; n <= Global::Connections().ubound(); ++n)
-        if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
-            c->Close();
-    Global::Connections().clear();
-    Global::ConnectionDialects().clear();
+    forgetConnections();
     frmTab::unloadAll();
     // Top-level windows the road opened outside the main window (designers, dialogs) go with it.
     const auto tops = QApplication::topLevelWidgets();

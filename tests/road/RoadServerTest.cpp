@@ -4,11 +4,8 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
-#include "Conversions.h"
 #include "FlexGrid.h"
 #include "Form.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 
 namespace {
@@ -21,24 +18,9 @@ protected:
     {
         return postgres() ? postgresConnectionString() : mariadbConnectionString();
     }
-    void run(const QString &sql)
-    {
-        auto cn = std::make_shared<ado::Connection>();
-        cn->Open(connectionString());
-        cn->run(sql, {});
-        cn->Close();
-    }
-    QString value(const QString &sql)
-    {
-        auto cn = std::make_shared<ado::Connection>();
-        cn->Open(connectionString());
-        auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(Variant(sql), cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdText);
-        const QString v = rs->EOF_() ? QString() : CStr(rs->Fields().Item(0)->Value());
-        rs->Close();
-        cn->Close();
-        return v;
-    }
+    void run(const QString &sql) { runStatements(connectionString(), {sql}); }
+    // The one value of a query of one column, empty when it gives no row.
+    QString value(const QString &sql) { return rowsOn(connectionString(), sql).value(0); }
 };
 
 TEST_P(RoadServerTest, ATableOfTheServerIsOpenedAndEdited)

@@ -8,6 +8,7 @@
 #include "CTree.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTreeView.h"
 #include "Conversions.h"
 #include "DataBases.h"
 #include "Field.h"
@@ -45,16 +46,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        // Table windows make their table control by name, as the program does once it registered.
-        com::registerLoadedServers();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
         SetProfessional(true);
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_tree = makeConnectionsTree(m_tv);
         hooks().statusText = [this](const QString &text) { m_status << text; };
     }
     void TearDown() override
@@ -66,40 +59,14 @@ protected:
         frmTab::unloadAll();
         SetProfessional(false);
         m_tree.reset();
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        forgetConnections();
     }
 
     // The connection as the main window opens it: its dialect, its node and its catalogs.
     TreeNode *openConnection(const QString &connectionString)
     {
-        auto cnn = std::make_shared<ado::Connection>();
-        cnn->Open(connectionString);
-        m_cnn = cnn;
-        const int n = AddConnection(Connections(), cnn);
-        COConnection::Init(n);
-        QString catalogSep, schemaSep;
-        auto rs = cnn->OpenSchema(ado::adSchemaDBInfoLiterals);
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const QString name = CStr(rs->Fields().Item(0)->Value());
-            const Variant value = rs->Fields().Item(1)->Value();
-            if (name == QLatin1String("CATALOG_SEPARATOR") && value.vt() == vbString)
-                catalogSep = value.stringValue();
-            if (name == QLatin1String("SCHEMA_SEPARATOR") && value.vt() == vbString)
-                schemaSep = value.stringValue();
-        }
-        TreeNode *node = m_tv.Add(RootKey, tvwChild, connectionKey(n), QStringLiteral("db"), int32_t(2));
-        SafeArray props(vbVariant, 0, 6);
-        props.set(1, QStringLiteral("db"));
-        props.set(2, connectionString);
-        InitConnectionNodeTag(node, catalogSep, schemaSep, 0, QString(), QString(), Variant(props),
-                              Variant());
-        m_tree->SelectNode(node);
-        CConnection c(node);
-        DataBases::LoadCatalogs(&c);
+        TreeNode *node = openModelConnection(*m_tree, connectionString, QStringLiteral("db"));
+        m_cnn = Connections().at(connectionNumber(node->Key()));
         return node;
     }
     // A connection to the engine named "SQLite" (a new file in the test's folder), "PostgreSQL" or "MariaDB"
@@ -114,20 +81,9 @@ protected:
         return openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file));
     }
     // The object node of that name, the levels above it loaded on the way.
-    TreeNode *objectNode(TreeNode *from, const QString &name)
+    static TreeNode *objectNode(TreeNode *from, const QString &name)
     {
-        for (int i = 0; from && i < from->Children(); ++i) {
-            TreeNode *child = from->child(i);
-            if (levelOf(child) == LevelObject && child->Text() == name)
-                return child;
-            if (levelOf(child) < LevelObject && !searchPassesBy(child->Text())) {
-                child->setExpanded(true);
-                QCoreApplication::processEvents();
-                if (TreeNode *found = objectNode(child, name))
-                    return found;
-            }
-        }
-        return nullptr;
+        return modelObjectOf(from, name, QString()).Node;
     }
     QString scalar(const QString &sql)
     {

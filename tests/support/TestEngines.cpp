@@ -32,6 +32,32 @@ QString mariadbConnectionString()
              serverSetting("SONDREL_MARIADB_PASSWORD"));
 }
 
+void runStatements(const QString &connectionString, const QStringList &statements)
+{
+    auto cnn = std::make_shared<Connection>();
+    cnn->Open(connectionString);
+    for (const QString &sql : statements)
+        cnn->run(sql, {});
+    cnn->Close();
+}
+
+QStringList rowsOn(const QString &connectionString, const QString &sql)
+{
+    auto cnn = std::make_shared<Connection>();
+    cnn->Open(connectionString);
+    auto rs = cnn->Execute(sql);
+    QStringList rows;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            values << CStr(rs->Fields().Item(i)->Value());
+        rows << values.join(u' ');
+    }
+    rs->Close();
+    cnn->Close();
+    return rows;
+}
+
 QStringList listedTableNames(const QString &connectionString)
 {
     auto cnn = std::make_shared<Connection>();

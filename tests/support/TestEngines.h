@@ -36,6 +36,10 @@ QString serverSetting(const char *name);
 // The run's own databases on the test servers (scripts/with-test-database names them).
 QString postgresConnectionString();
 QString mariadbConnectionString(); // through the MariaDB ODBC driver
+// Runs the statements, one after another, on a connection of their own, closed after.
+void runStatements(const QString &connectionString, const QStringList &statements);
+// The rows of a query, each its values joined by blanks, read on a connection of their own, closed after.
+QStringList rowsOn(const QString &connectionString, const QString &sql);
 // The TABLE_NAME of every row of the TABLES rowset, read on a connection of its own, closed after.
 QStringList listedTableNames(const QString &connectionString);
 // A search of the connections tree for a test's object passes by the servers' own schemas and

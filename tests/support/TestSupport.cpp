@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -155,4 +157,43 @@ void TempFolderTest::SetUp()
 {
     m_dir = makeTestFolder();
     ASSERT_TRUE(m_dir->isValid());
+}
+
+void writeRecordingProgram(const QString &path, const QString &record)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"\n")
+                     .arg(record)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+std::optional<QString> recorded(const QString &record)
+{
+    QFile f(record);
+    for (int i = 0; i < 500 && !f.exists(); ++i)
+        QThread::msleep(10);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(f.readAll()).trimmed();
+    f.close();
+    f.remove();
+    return text;
+}
+
+StandInOpener::StandInOpener(const QString &folder)
+    : m_record(QDir(folder).filePath(QStringLiteral("opened")))
+    , m_oldPath(qgetenv("PATH"))
+{
+    const QString bin = QDir(folder).filePath(QStringLiteral("bin"));
+    writeRecordingProgram(bin + QStringLiteral("/xdg-open"), m_record);
+    qputenv("PATH", QFile::encodeName(bin) + ':' + m_oldPath);
+}
+
+StandInOpener::~StandInOpener()
+{
+    qputenv("PATH", m_oldPath);
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // The two locales the conversion cases compare: a period and a comma as decimal separator.
@@ -105,4 +106,29 @@ protected:
     QString folder() const { return m_dir->path(); }
 
     std::unique_ptr<TestFolder> m_dir;
+};
+
+// A stand-in program written at `path` that records the arguments it is started with, one a line, in the
+// file `record` (written whole, so a reader never sees half of it).
+void writeRecordingProgram(const QString &path, const QString &record);
+// What the stand-in recorded in `record`, the file taken away after; nothing when it was not started
+// within a few seconds.
+std::optional<QString> recorded(const QString &record);
+
+// A recording xdg-open in `folder`/bin, first on PATH while this lives, so a test sees what a desktop would
+// have been asked to open; PATH is given back when it goes.
+class StandInOpener
+{
+public:
+    explicit StandInOpener(const QString &folder);
+    ~StandInOpener();
+    StandInOpener(const StandInOpener &) = delete;
+    StandInOpener &operator=(const StandInOpener &) = delete;
+
+    // What it was last asked to open; empty when it was not started within a few seconds.
+    QString opened() const { return recorded(m_record).value_or(QString()); }
+
+private:
+    QString m_record;
+    QByteArray m_oldPath;
 };

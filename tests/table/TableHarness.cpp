@@ -164,6 +164,34 @@ void TableHarnessBase::openTable(tbv *t, const QString &from)
     processEvents();
 }
 
+void TableHarnessBase::openInKeyOrder(tbv *t, const std::shared_ptr<ado::Connection> &cnn,
+                                      const QString &table)
+{
+    t->setConnection(cnn);
+    t->setSqlFrom(table);
+    t->setSqlOrderBy(QStringLiteral("1"));
+    t->Refresh();
+    waitForFetch(t);
+}
+
+void TableHarnessBase::focusGrid(Form *form, tbv *t)
+{
+    QApplication::setActiveWindow(form);
+    t->GridControl()->setFocus();
+    processEvents();
+}
+
+void TableHarnessBase::openCellEditor(Form *form, tbv *t, const QString &column)
+{
+    QApplication::setActiveWindow(form);
+    if (!t->CellEditorVisible())
+        t->GridControl()->setFocus();
+    processEvents();
+    t->SetCellEditorActive(false);
+    t->FocusColumn(QString(), t->Columns()->Item(Variant(column))->Index());
+    t->SetCellEditorActive(true);
+}
+
 void TableHarnessBase::processEvents()
 {
     for (int i = 0; i < 3; ++i)
@@ -278,9 +306,9 @@ QStringList TableHarnessBase::fileColumn(const char *sql)
     return values;
 }
 
-void TableHarnessBase::setUpFileTable()
+void TableHarnessBase::setUpFileTable(int bigRows)
 {
-    makeDatabase();
+    makeDatabase(bigRows);
     m_cnn = openDatabase(m_path);
     m_form = newForm();
     m_tbv = addTable(m_form);

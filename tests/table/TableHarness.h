@@ -124,9 +124,9 @@ protected:
     std::shared_ptr<ado::Connection> openDatabase(const QString &path);
     // The first column of the rows `sql` reads from the file, with the engine directly, as text.
     QStringList fileColumn(const char *sql);
-    // The fixture most tests start from: makeDatabase's file, open in m_cnn, and m_form holding m_tbv,
-    // which is not bound yet.
-    void setUpFileTable();
+    // The fixture most tests start from: makeDatabase's file (big holding `bigRows` rows), open in m_cnn,
+    // and m_form holding m_tbv, which is not bound yet.
+    void setUpFileTable(int bigRows = 0);
     // A form holding a table control named `name`, shown offscreen; the control has painted.
     tbv *addTable(Form *form, const QString &name = QStringLiteral("tbv1"));
     Form *newForm(const QString &name = QStringLiteral("frmMain"));
@@ -134,6 +134,13 @@ protected:
     void openTable(tbv *t, const QString &from);
     // Lets the event loop run until the bound recordset has all its records.
     void waitForFetch(tbv *t);
+    // Binds `t` to `table` of `cnn` in the order of its first column, and waits for all its records.
+    void openInKeyOrder(tbv *t, const std::shared_ptr<ado::Connection> &cnn, const QString &table);
+    // The form made the active window and the control's grid given the focus, as a click on it does.
+    static void focusGrid(Form *form, tbv *t);
+    // The cell editor opened anew on `column` of the current row, after the focus came back to the form
+    // as the window manager gives it back after a dialog.
+    static void openCellEditor(Form *form, tbv *t, const QString &column);
     static void processEvents();
     QStringList columnNames(tbv *t);
     // The centre of a grid cell in the grid's viewport, from the widths and heights the grid reports.

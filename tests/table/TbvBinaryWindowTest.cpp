@@ -44,11 +44,7 @@ protected:
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->setSqlFrom(QStringLiteral("bins"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("bins"));
     }
     void TearDown() override
     {

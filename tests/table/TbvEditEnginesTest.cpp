@@ -55,14 +55,8 @@ protected:
 
     void open(const QString &table)
     {
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(table);
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, table);
+        focusGrid(m_form, m_tbv);
     }
     Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
     void key(int keyCode, int shift = 0)
@@ -341,9 +335,7 @@ TEST_F(TableHarness, AnAccessFileIsEditedNowhere)
     m_tbv->setDisplayAll(true);
     openTable(m_tbv, marked("Order Details"));
     waitForFetch(m_tbv);
-    QApplication::setActiveWindow(m_form);
-    m_tbv->GridControl()->setFocus();
-    processEvents();
+    focusGrid(m_form, m_tbv);
     Column *quantity = m_tbv->Columns()->Item(Variant("Quantity"));
     const Variant before = quantity->Value();
     m_tbv->FocusColumn(QString(), quantity->Index());

@@ -40,10 +40,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(40);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(40);
         m_tbv->setDisplayAll(true);
         QObject::connect(m_tbv, &tbv::BeforeCellEditorEnter, m_tbv, [this](bool &fCancel) {
             events << QStringLiteral("BeforeCellEditorEnter");
@@ -58,12 +55,7 @@ protected:
         openTable(m_tbv, from);
         focusTable();
     }
-    void focusTable()
-    {
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
-    }
+    void focusTable() { focusGrid(m_form, m_tbv); }
     Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
     // Makes the column active and opens the cell edit on it.
     void edit(const char *name)
@@ -690,9 +682,7 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     processEvents();
     tbt *button = m_tbv->ComboButtonControl();
     QTest::mousePress(button, Qt::LeftButton);
-    QApplication::setActiveWindow(m_form);
-    m_tbv->GridControl()->setFocus();
-    processEvents();
+    focusGrid(m_form, m_tbv);
     EXPECT_EQ(openLists(), QList<frmLstPopup *>({list}));
     QTest::mouseRelease(button, Qt::LeftButton);
     processEvents();

@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(1000);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(1000);
         m_tbv->setDisplayAll(true);
         QObject::connect(m_tbv, &tbv::NewActiveRecord, m_tbv, [this] { ++activations; });
     }

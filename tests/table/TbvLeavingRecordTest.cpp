@@ -42,11 +42,7 @@ protected:
         QObject::connect(m_tbv, &tbv::AfterUpdate, m_tbv, [this](bool &ok) {
             events << QStringLiteral("AfterUpdate %1").arg(ok ? "True" : "False");
         });
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(QStringLiteral("customers"));
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("customers"));
     }
     void TearDown() override
     {
@@ -57,12 +53,7 @@ protected:
     }
     Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
     // The focus back in the control, as the window manager gives it back after a dialog.
-    void focusTable()
-    {
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
-    }
+    void focusTable() { focusGrid(m_form, m_tbv); }
     // The box the user types into: the cell editor's in grid view, the column's field in form view.
     QLineEdit *box(const char *column)
     {

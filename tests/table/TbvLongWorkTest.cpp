@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         setUpHarness();
-        makeDatabase(rows());
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(rows());
     }
     void TearDown() override { tearDownHarness(); }
     virtual int rows() const { return 1000000; }
@@ -61,10 +58,7 @@ protected:
     void SetUp() override
     {
         setUpHarness();
-        makeDatabase(3000);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(3000);
         m_tbv->setDisplayAll(true);
         openTable(m_tbv, QStringLiteral("big"));
         waitForFetch(m_tbv);

@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(20000);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(20000);
         m_tbv->setDisplayAll(true);
         QObject::connect(m_tbv, &tbv::NewActiveRecord, m_tbv,
                          [this] { events << QStringLiteral("NewActiveRecord"); });

@@ -43,11 +43,7 @@ protected:
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(QStringLiteral("many"));
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("many"));
         focusTable();
     }
     void TearDown() override
@@ -57,12 +53,7 @@ protected:
         tearDownHarness();
         EngineFixture::TearDown();
     }
-    void focusTable()
-    {
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
-    }
+    void focusTable() { focusGrid(m_form, m_tbv); }
     Column *col(const char *name) { return m_tbv->Columns()->Item(Variant(QString::fromLatin1(name))); }
     void click(const char *button)
     {

@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(300);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(300);
         QObject::connect(m_tbv, &tbv::BeforeRequery, m_tbv, [this](bool &cancel) {
             events << QStringLiteral("BeforeRequery");
             cancel = cancelRequery;

@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(20000);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(20000);
         m_tbv->setDisplayAll(true);
     }
     ::vsc *scroller() const { return m_tbv->RecordScroller(); }
@@ -133,9 +130,7 @@ TEST_F(TbvScrollingTest, ThePositionBoxTakesTypingAtOnceAndShowsItsWholeText)
 {
     openTable(m_tbv, QStringLiteral("big"));
     waitForFetch(m_tbv);
-    QApplication::setActiveWindow(m_form);
-    m_tbv->GridControl()->setFocus();
-    processEvents();
+    focusGrid(m_form, m_tbv);
     frmVscPos *box = dragTo(scroller()->Max());
     ASSERT_NE(box, nullptr);
     const QLineEdit *text = box->txtVscPos;

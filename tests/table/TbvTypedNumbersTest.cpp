@@ -85,26 +85,14 @@ protected:
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(QStringLiteral("typed_numbers"));
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("typed_numbers"));
+        focusGrid(m_form, m_tbv);
     }
     // The user types over the number of a row and goes down a row; true when the move was refused.
     bool typeAndLeave(int row, const QString &text)
     {
         m_tbv->MoveToGridRow(int16_t(row));
-        QApplication::setActiveWindow(m_form);
-        if (!m_tbv->CellEditorVisible())
-            m_tbv->GridControl()->setFocus();
-        processEvents();
-        m_tbv->SetCellEditorActive(false);
-        m_tbv->FocusColumn(QString(), m_tbv->Columns()->Item(Variant(QStringLiteral("n")))->Index());
-        m_tbv->SetCellEditorActive(true);
+        openCellEditor(m_form, m_tbv, QStringLiteral("n"));
         auto *box = qobject_cast<QLineEdit *>(m_tbv->CellEditorField()->textBox());
         EXPECT_NE(box, nullptr);
         if (!box)

@@ -55,14 +55,8 @@ protected:
         m_form = newForm();
         m_tbv = addTable(m_form);
         m_tbv->setDisplayAll(true);
-        m_tbv->setConnection(EngineFixture::m_cnn);
-        m_tbv->setSqlFrom(QStringLiteral("typed"));
-        m_tbv->setSqlOrderBy(QStringLiteral("1"));
-        m_tbv->Refresh();
-        waitForFetch(m_tbv);
-        QApplication::setActiveWindow(m_form);
-        m_tbv->GridControl()->setFocus();
-        processEvents();
+        openInKeyOrder(m_tbv, EngineFixture::m_cnn, QStringLiteral("typed"));
+        focusGrid(m_form, m_tbv);
     }
     void TearDown() override
     {
@@ -72,17 +66,7 @@ protected:
     }
 
     Column *col(const QString &name) { return m_tbv->Columns()->Item(Variant(name)); }
-    void edit(const QString &name)
-    {
-        // The focus back from the error dialog, as the window manager gives it back.
-        QApplication::setActiveWindow(m_form);
-        if (!m_tbv->CellEditorVisible())
-            m_tbv->GridControl()->setFocus();
-        processEvents();
-        m_tbv->SetCellEditorActive(false);
-        m_tbv->FocusColumn(QString(), col(name)->Index());
-        m_tbv->SetCellEditorActive(true);
-    }
+    void edit(const QString &name) { openCellEditor(m_form, m_tbv, name); }
     txt *editor() { return m_tbv->CellEditorField(); }
     // The user selects the cell's text and types (or pastes) over it.
     void type(const QString &text)

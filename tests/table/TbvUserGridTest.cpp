@@ -44,10 +44,7 @@ protected:
     void SetUp() override
     {
         TableHarness::SetUp();
-        makeDatabase(200);
-        m_cnn = openDatabase(m_path);
-        m_form = newForm();
-        m_tbv = addTable(m_form);
+        setUpFileTable(200);
         m_tbv->setDisplayAll(true);
     }
 

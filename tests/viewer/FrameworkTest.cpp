@@ -361,30 +361,7 @@ TEST_F(ViewerFixture, F1SaysThatTheBrowserIsMissingWhenThePageIsThere)
 
 TEST_F(ViewerFixture, F1OpensTheLibrarysHelpPageAtTheWindowsContext)
 {
-    // A stand-in xdg-open first on PATH writes what it was asked to open.
-    const QString bin = m_dir->filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    const QString opened = m_dir->filePath(QStringLiteral("opened"));
-    QFile tool(bin + QStringLiteral("/xdg-open"));
-    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-    tool.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"\n")
-                   .arg(opened)
-                   .toUtf8());
-    tool.close();
-    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ':' + path);
-    auto waitForOpened = [&] {
-        QFile f(opened);
-        for (int i = 0; i < 500 && !f.exists(); ++i)
-            QThread::msleep(10);
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        const QString target = QString::fromUtf8(f.readAll());
-        f.remove();
-        return target;
-    };
-
+    const StandInOpener opener(m_dir->path());
     const std::pair<ViewerForm *, const char *> cases[] = {
         {new frmViewCon(), "objects.html"},
         {basFald::newViewer(basFald::KindDataEnvironment), "dataenvironment.html"},
@@ -396,8 +373,7 @@ TEST_F(ViewerFixture, F1OpensTheLibrarysHelpPageAtTheWindowsContext)
         window->refreshButton()->setFocus();
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(window->refreshButton(), &f1);
-        EXPECT_TRUE(waitForOpened().endsWith(QStringLiteral("/FALD/") + QLatin1String(page))) << page;
+        EXPECT_TRUE(opener.opened().endsWith(QStringLiteral("/FALD/") + QLatin1String(page))) << page;
     }
     EXPECT_EQ(script().asked().size(), 0u);
-    qputenv("PATH", path);
 }

@@ -23,36 +23,16 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        m_oldPath = qgetenv("PATH");
-        QDir(folder()).mkdir(QStringLiteral("bin"));
-        QFile script(path(QStringLiteral("bin/xdg-open")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.tmp\" && mv \"%1.tmp\" \"%1\"\n")
-                         .arg(path(QStringLiteral("opened")))
-                         .toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
-        qputenv("PATH", path(QStringLiteral("bin")).toUtf8() + ':' + m_oldPath);
+        m_opener = std::make_unique<StandInOpener>(folder());
     }
     void TearDown() override
     {
-        qputenv("PATH", m_oldPath);
+        m_opener.reset();
         TempFolderTest::TearDown();
     }
 
     // What the stand-in was last asked to open; empty when it was not started within a few seconds.
-    QString opened()
-    {
-        QFile f(path(QStringLiteral("opened")));
-        for (int i = 0; i < 500 && !f.exists(); ++i)
-            QThread::msleep(10);
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        QString text = QString::fromUtf8(f.readAll()).trimmed();
-        f.close();
-        f.remove();
-        return text;
-    }
+    QString opened() { return m_opener->opened(); }
 
     void write(const QString &name, const QByteArray &bytes)
     {
@@ -63,7 +43,7 @@ protected:
     }
 
 private:
-    QByteArray m_oldPath;
+    std::unique_ptr<StandInOpener> m_opener;
 };
 
 TEST_F(ShellTest, OpensUrlsAndFilesWithTheDesktopHandler)

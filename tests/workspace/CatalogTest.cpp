@@ -6,12 +6,12 @@
 #include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
-#include "CatalogModelSupport.h"
 #include "Column.h"
 #include "Columns.h"
 #include "ComError.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTreeView.h"
 #include "Conversions.h"
 #include "DataBases.h"
 #include "Driver.h"
@@ -53,16 +53,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        // Table windows make their table control by name, as the program does once it registered.
-        com::registerLoadedServers();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
         SetProfessional(false);
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_tree = makeConnectionsTree(m_tv);
         m_tv.resize(400, 600);
     }
     void TearDown() override
@@ -70,7 +62,7 @@ protected:
         frmTab::unloadAll();
         SetProfessional(false);
         m_tree.reset();
-        forgetModelConnections();
+        forgetConnections();
     }
 
     QString sqliteFile(const QStringList &statements)

@@ -6,6 +6,7 @@
 #include "CFileTypes.h"
 #include "ComServer.h"
 #include "Connection.h"
+#include "ConnectionsTree.h"
 #include "Global.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
@@ -59,8 +60,7 @@ protected:
         // Table windows make their table control by name, as the program does once it registered.
         com::registerLoadedServers();
         qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toUtf8());
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
+        forgetConnections();
         frmTab::unloadAll();
         ado::registerIsamFormats();
         m_types = std::make_unique<CFileTypes>();
@@ -70,16 +70,10 @@ protected:
     {
         if (m_main) {
             // Whatever a test left open is closed without questions.
-            for (int n = 1; n <= Global::Connections().ubound(); ++n)
-                if (TreeNode *node = Global::ConnectionNode(n))
-                    Global::SetNodeTag(node, Global::TagParametersChanged, false);
+            forgetParameterChanges();
             delete m_main.data();
         }
-        for (int n = 1; n <= Global::Connections().ubound(); ++n)
-            if (auto c = Global::Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Global::Connections().clear();
-        Global::ConnectionDialects().clear();
+        forgetConnections();
         frmTab::unloadAll();
         setFileTypes(nullptr);
         qunsetenv("XDG_DATA_HOME");

@@ -5,6 +5,7 @@
 #include "CConnection.h"
 #include "CTable.h"
 #include "Connection.h"
+#include "ConnectionsTree.h"
 #include "FakeOracle.h"
 #include "Global.h"
 #include "TreeView.h"
@@ -82,19 +83,10 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        Connections().clear();
-        ConnectionDialects().clear();
-        TreeNode *root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+        forgetConnections();
+        addTreeRoot(*m_tv.nodes());
     }
-    void TearDown() override
-    {
-        for (int n = 1; n <= Connections().ubound(); ++n)
-            if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-                c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
-    }
+    void TearDown() override { forgetConnections(); }
 
     TreeView m_tv;
     std::unique_ptr<TestFolder> m_dir;

@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "ComServer.h"
 #include "ConnProps.h"
+#include "ConnectionsTreeView.h"
 #include "FileHelpers.h"
 #include "Global.h"
 #include "ImageList.h"
@@ -32,14 +33,8 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        com::registerLoadedServers();
-        Connections().clear();
-        ConnectionDialects().clear();
-        frmTab::unloadAll();
-        m_tree = std::make_unique<CTree>();
-        m_tv.setNodes(&m_tree->Nodes());
-        m_root = m_tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-        SetNodeTagAndIcon(m_root, LevelRoot, QString(), QString(), QString(), otOther);
+        m_tree = makeConnectionsTree(m_tv);
+        m_root = m_tv.node(RootKey);
     }
     void TearDown() override
     {

@@ -1,7 +1,9 @@
 #pragma once
-// What the tests of the catalog model do as the program would: open a connection into the model's tree,
-// find an object below it by loading the levels on the way, and run statements on a connection of their
-// own. Nothing here makes a window.
+// What the tests of the connections tree do as the program would: start from a tree that holds its root
+// alone and no connection, open a connection into the tree as the main window does, find an object below
+// it by loading the levels on the way, and close every connection left open after. Nothing here makes a
+// window. Header only: the programs that include it link the catalog model and the test engines; the
+// tree shown in a view is ConnectionsTreeView.h.
 
 #include "CConnection.h"
 #include "COConnection.h"
@@ -16,24 +18,10 @@
 #include "TestEngines.h"
 #include "TreeNodes.h"
 
-#include <QStringList>
-
 #include <memory>
 
-// A tree of the model with its root and no connection, the connection and dialect arrays emptied.
-inline std::unique_ptr<CTree> newModelTree()
-{
-    using namespace Global;
-    Connections().clear();
-    ConnectionDialects().clear();
-    auto tree = std::make_unique<CTree>();
-    TreeNode *root = tree->Nodes().Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
-    SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
-    return tree;
-}
-
-// Closes the connections the tree had opened and empties the arrays.
-inline void forgetModelConnections()
+// The program's connections closed and forgotten, as a new session has none.
+inline void forgetConnections()
 {
     using namespace Global;
     for (int n = 1; n <= Connections().ubound(); ++n)
@@ -41,6 +29,34 @@ inline void forgetModelConnections()
             c->Close();
     Connections().clear();
     ConnectionDialects().clear();
+}
+
+// Every connection's node marked as holding no unsaved parameters, so that closing the main window over
+// what a test left open asks nothing.
+inline void forgetParameterChanges()
+{
+    using namespace Global;
+    for (int n = 1; n <= Connections().ubound(); ++n)
+        if (TreeNode *node = ConnectionNode(n))
+            SetNodeTag(node, TagParametersChanged, false);
+}
+
+// The root the connections hang from, as the first node of an empty tree.
+inline TreeNode *addTreeRoot(TreeNodes &nodes)
+{
+    using namespace Global;
+    TreeNode *root = nodes.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
+    SetNodeTagAndIcon(root, LevelRoot, QString(), QString(), QString(), otOther);
+    return root;
+}
+
+// A tree of the model with its root and no connection, as a new session starts.
+inline std::unique_ptr<CTree> newModelTree()
+{
+    forgetConnections();
+    auto tree = std::make_unique<CTree>();
+    addTreeRoot(tree->Nodes());
+    return tree;
 }
 
 // What the main window does for a newly opened connection: register it, give it its dialect and its node,
@@ -96,14 +112,4 @@ inline CTable modelObjectOf(TreeNode *from, const QString &name, const QString &
             return found;
     }
     return CTable();
-}
-
-// Runs the statements on a connection of their own.
-inline void runStatements(const QString &connectionString, const QStringList &statements)
-{
-    auto cnn = std::make_shared<ado::Connection>();
-    cnn->Open(connectionString);
-    for (const QString &s : statements)
-        cnn->Execute(s);
-    cnn->Close();
 }

@@ -3,7 +3,7 @@
 // beside it, each with a table cs_items of other rows (one in the own, two in the second), and whatever a
 // case adds to the second.
 
-#include "CatalogModelSupport.h"
+#include "ConnectionsTree.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         m_tree.reset();
-        forgetModelConnections();
+        forgetConnections();
         if (!m_second.isEmpty())
             runStatements(m_cs, {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_second)});
     }
