@@ -12,6 +12,7 @@
 #include "Convert.h"
 #include "DataBases.h"
 #include "DataObject.h"
+#include "Driver.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
@@ -59,17 +60,26 @@ Variant currentValue(frmTab &window, const QString &column)
     return keyValue(rs->Fields().Item(column)->Value());
 }
 
-bool readsBackslashEscapes(CConnection &connection)
+} // namespace
+
+bool ReadsBackslashEscapes(CConnection &connection)
 {
     auto cnn = connection.AdoConnection();
     if (!cnn)
         return false;
-    const QString driver = DataBases::DriverName(*cnn).toLower();
-    return driver.contains(QLatin1String("maria")) || driver.contains(QLatin1String("myodbc")) ||
-           driver.contains(QLatin1String("mysql"));
+    // The connection speaks MySQL where its dialect is MySQL's, whatever its driver is called (MariaDB's
+    // ODBC driver names neither).
+    QString section;
+    connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+    if (section != QLatin1String("SQL_MySQL"))
+        return false;
+    // The session's sql_mode decides, as the engine reads the literal: NO_BACKSLASH_ESCAPES makes a
+    // backslash a character like any other.
+    bool noEscapes = false;
+    goPast("a session whose mode cannot be read is taken with MySQL's default, backslashes escaping",
+           [&] { noEscapes = cnn->guarded([&] { return cnn->openDriver().dialect().noBackslashEscapes; }); });
+    return !noEscapes;
 }
-
-} // namespace
 
 QString EngineLiteral(const Variant &value, bool backslashEscapes)
 {
@@ -136,7 +146,7 @@ void OpenChildRelation(frmTab &window, const QString &tag)
         }
         const Variant value = currentValue(window, local);
         child->OpenNodeCopy(
-            EqualsCondition(connection.quoting().quote(column), value, readsBackslashEscapes(connection)));
+            EqualsCondition(connection.quoting().quote(column), value, ReadsBackslashEscapes(connection)));
         return;
     }
     if (parts.count() != 1)

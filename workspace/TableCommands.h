@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CConnection;
 class DataObject;
 class frmTab;
 
@@ -18,6 +19,10 @@ QString EngineLiteral(const Variant &value, bool backslashEscapes);
 
 // "column = literal", or "column IS NULL", with the column already quoted.
 QString EqualsCondition(const QString &quotedColumn, const Variant &value, bool backslashEscapes);
+
+// Whether the connection's engine reads a backslash in a quoted text as an escape: MySQL and MariaDB,
+// unless the session's sql_mode holds NO_BACKSLASH_ESCAPES.
+bool ReadsBackslashEscapes(CConnection &connection);
 
 // Acts on the chosen Children entry (its saved description) of the table window.
 void OpenChildRelation(frmTab &window, const QString &tag);
