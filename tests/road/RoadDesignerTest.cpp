@@ -14,8 +14,6 @@
 #include "grd.h"
 
 #include <QMdiSubWindow>
-#include <QPushButton>
-#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -173,13 +171,7 @@ TEST_F(RoadDesignerTest, TakingOffAUniqueMarkerDropsTheColumnsOwnIndexes)
 
 TEST_F(RoadDesignerTest, ALongAlterIsStoppedWithCancel)
 {
-    const QString file = sqliteFile(
-        QStringLiteral("big.sqlite"),
-        {QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, s VARCHAR(40))"),
-         QStringLiteral(
-             "INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM k WHERE v < "
-             "600000) SELECT v, v * 7, 'name ' || v FROM k"),
-         QStringLiteral("CREATE INDEX big_n ON big (n)")});
+    const QString file = bigSqliteFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("big")));
     menu(QStringLiteral("Table > Design..."));
@@ -189,20 +181,10 @@ TEST_F(RoadDesignerTest, ALongAlterIsStoppedWithCancel)
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Alter Table was stopped"));
     // The person clicks Cancel once the window shows it, while the table is being altered.
-    bool cancelled = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *cancel = f->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-        if (cancelled || !cancel || !cancel->isVisible() || !cancel->isEnabled())
-            return;
-        cancelled = true;
-        click(cancel);
-    });
-    watch.start(30);
+    CancelWhenOffered cancel(f);
     clickButton(f, QStringLiteral("Alter Table"));
     ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Alter Table was stopped")) == 1; }));
-    watch.stop();
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(cancel.cancelled());
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('big') WHERE name = 'n'")),
               QStringList{QStringLiteral("INTEGER")});
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM big WHERE n = id * 7")),

@@ -726,6 +726,36 @@ QString RoadTest::sqliteValue(const QString &file, const QString &sql)
     return rows.isEmpty() ? QString() : rows.first();
 }
 
+QString RoadTest::bigSqliteFile()
+{
+    return sqliteFile(
+        QStringLiteral("big.sqlite"),
+        {QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, s VARCHAR(40))"),
+         QStringLiteral(
+             "INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM k WHERE v < "
+             "600000) SELECT v, v * 7, 'name ' || v FROM k"),
+         QStringLiteral("CREATE INDEX big_n ON big (n)")});
+}
+
+CancelWhenOffered::CancelWhenOffered(QWidget *window)
+    : m_window(window)
+{
+    QObject::connect(&m_watch, &QTimer::timeout, [this] {
+        auto *cancel = m_window ? m_window->findChild<QPushButton *>(QStringLiteral("cmdCancel")) : nullptr;
+        if (m_cancelled || !cancel || !cancel->isVisible() || !cancel->isEnabled())
+            return;
+        m_offered = true;
+        m_cancelled = true;
+        RoadTest::click(cancel);
+    });
+    m_watch.start(30);
+}
+
+CancelWhenOffered::~CancelWhenOffered()
+{
+    m_watch.stop();
+}
+
 QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)
 {
     const QString path = m_dir->filePath(name);

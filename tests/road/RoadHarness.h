@@ -93,8 +93,31 @@ private:
     bool m_inTick = false;
 };
 
+// Clicks a window's Cancel button (cmdCancel) as soon as it shows and can be clicked, as a person does
+// while the window's long work runs.
+class CancelWhenOffered
+{
+public:
+    explicit CancelWhenOffered(QWidget *window);
+    ~CancelWhenOffered();
+    CancelWhenOffered(const CancelWhenOffered &) = delete;
+    CancelWhenOffered &operator=(const CancelWhenOffered &) = delete;
+
+    // The button could be clicked at some time; it was clicked.
+    bool offered() const { return m_offered; }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    QPointer<QWidget> m_window;
+    QTimer m_watch;
+    bool m_offered = false;
+    bool m_cancelled = false;
+};
+
 class RoadTest : public ::testing::Test
 {
+    friend class CancelWhenOffered;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -196,6 +219,9 @@ protected:
     static QStringList sqliteRows(const QString &file, const QString &sql);
     // A SQLite file made of these statements in the test's folder.
     QString sqliteFile(const QString &name, const QStringList &statements);
+    // A SQLite file "big.sqlite" whose table big (id, n = id * 7, s) holds 600,000 rows and an index on n:
+    // altering it takes long enough for a person to click Cancel.
+    QString bigSqliteFile();
 
     std::unique_ptr<TestFolder> m_dir;
     std::unique_ptr<BoxWatcher> m_boxes;

@@ -12,11 +12,8 @@
 #include "grd.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -123,30 +120,11 @@ TEST_F(RoadUiFixTest, ARefusedSaveKeepsThePersonInTheCellTheyLeftWithWhatTheyTyp
 
 TEST_F(RoadUiFixTest, ALongAlterOfASQLiteFileThroughOdbcLeavesTheWindowAnsweringAndStopsOnCancel)
 {
-    const QString file = sqliteFile(
-        QStringLiteral("big.sqlite"),
-        {QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, s VARCHAR(40))"),
-         QStringLiteral(
-             "INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM k WHERE v < "
-             "600000) SELECT v, v * 7, 'name ' || v FROM k"),
-         QStringLiteral("CREATE INDEX big_n ON big (n)")});
+    const QString file = bigSqliteFile();
     // The driver registered for the test run.
     serverSetting("ODBCSYSINI");
     start();
-    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
-        auto *provider = find<QComboBox>(dialog, QStringLiteral("provider"));
-        ASSERT_TRUE(provider);
-        provider->setFocus();
-        type(QStringLiteral("SQLite3"));
-        ASSERT_TRUE(provider->currentText().startsWith(QStringLiteral("SQLite3 (ODBC driver)")))
-            << provider->currentText().toStdString();
-        QWidget *database = find<QWidget>(dialog, QStringLiteral("odbcDatabase"));
-        ASSERT_TRUE(database);
-        click(database);
-        type(file);
-        clickButton(dialog, QStringLiteral("OK"));
-    });
-    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    connectThroughDialog(QStringLiteral("SQLite3 (ODBC driver)"), {{"odbcDatabase", file}});
     ASSERT_TRUE(treeItem(QStringLiteral("big")));
     menu(QStringLiteral("Table > Design..."));
     auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Design: big")));
@@ -160,28 +138,14 @@ TEST_F(RoadUiFixTest, ALongAlterOfASQLiteFileThroughOdbcLeavesTheWindowAnswering
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Alter Table was stopped"));
     // The person clicks Cancel once the window offers it, while the table is being rebuilt.
-    bool cancelled = false;
-    bool offered = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *cancel = f->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-        if (cancelled || !cancel || !cancel->isVisible())
-            return;
-        offered = offered || cancel->isEnabled();
-        if (!cancel->isEnabled())
-            return;
-        cancelled = true;
-        click(cancel);
-    });
-    watch.start(30);
+    CancelWhenOffered cancel(f);
     clickButton(f, QStringLiteral("Alter Table"));
     ASSERT_TRUE(waitFor([&] {
         return boxesSaying(QStringLiteral("Alter Table was stopped")) == 1 ||
                boxesSaying(QStringLiteral("Table altered")) == 1;
     }));
-    watch.stop();
-    EXPECT_TRUE(offered) << "the window held the person out while the table was rebuilt";
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(cancel.offered()) << "the window held the person out while the table was rebuilt";
+    EXPECT_TRUE(cancel.cancelled());
     EXPECT_EQ(boxesSaying(QStringLiteral("Alter Table was stopped")), 1);
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('big') WHERE name = 'n'")),
               QStringList{QStringLiteral("INTEGER")});
