@@ -453,6 +453,18 @@ QString CConnection::SqlTerm(const QString &strVar) const
     return SqlTerm(strVar, section, QString());
 }
 
+QString CConnection::DialectSection() const
+{
+    QString section;
+    SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+    return section;
+}
+
+bool CConnection::SpeaksMySql() const
+{
+    return DialectSection() == QLatin1String("SQL_MySQL");
+}
+
 QString CConnection::SqlTermA(const QString &strVar, const std::vector<Variant> &avar) const
 {
     std::vector<Variant> list = avar;

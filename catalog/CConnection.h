@@ -79,6 +79,11 @@ public:
     QString DBDriver() const;
     QString SqlTerm(const QString &strVar, QString &strSqlIniSection, const QString &strDefault = {}) const;
     QString SqlTerm(const QString &strVar) const;
+    // The section of the dialect file the connection's terms come from ("SQL_MySQL"...), found by a term
+    // every dialect has.
+    QString DialectSection() const;
+    // The connection speaks MySQL's SQL (MySQL and MariaDB), whatever its driver is called.
+    bool SpeaksMySql() const;
     // Parameters as name and value pairs.
     QString SqlTermA(const QString &strVar, const std::vector<Variant> &avar) const;
 

@@ -30,9 +30,7 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
     std::shared_ptr<ado::Connection> cn = connection.AdoConnection();
     if (!cn || cn->State() != ado::adStateOpen)
         return QStringLiteral("The connection is closed.");
-    QString section;
-    connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
-    const bool mysql = section == QLatin1String("SQL_MySQL");
+    const bool mysql = connection.SpeaksMySql();
     QStringList statements;
     try {
         statements = SqlRun::split(*cn, sql, mysql);

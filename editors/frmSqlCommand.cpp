@@ -301,7 +301,7 @@ QString frmSqlCommand::dialect() const
     QString section;
     goPast("without the connection's dialect the editor takes the generic rules", [&] {
         if (m_connection.Node)
-            m_connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+            section = m_connection.DialectSection();
     });
     return section;
 }

@@ -230,7 +230,7 @@ void frmStruct::BuildTypeList()
                        [&] {
                            QString section;
                            if (auto c = CTree::instance().ActiveConnection())
-                               c->SqlTerm(QStringLiteral("SF_ReservedNames"), section);
+                               section = c->DialectSection();
                            if (section.startsWith(QLatin1String("SQL_")))
                                section = section.mid(4);
                            driver = designDriver(DataBases::DriverName(*mcnn), section);

@@ -10,7 +10,6 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "Convert.h"
-#include "DataBases.h"
 #include "DataObject.h"
 #include "Driver.h"
 #include "Field.h"
@@ -67,11 +66,7 @@ bool ReadsBackslashEscapes(CConnection &connection)
     auto cnn = connection.AdoConnection();
     if (!cnn)
         return false;
-    // The connection speaks MySQL where its dialect is MySQL's, whatever its driver is called (MariaDB's
-    // ODBC driver names neither).
-    QString section;
-    connection.SqlTerm(QStringLiteral("SF_ReservedNames"), section);
-    if (section != QLatin1String("SQL_MySQL"))
+    if (!connection.SpeaksMySql())
         return false;
     // The session's sql_mode decides, as the engine reads the literal: NO_BACKSLASH_ESCAPES makes a
     // backslash a character like any other.
