@@ -24,7 +24,10 @@ build: configure
 $(SAMPLE): samples/sample.sql
 	@if [ -f samples/sample.sql ]; then rm -f $@ && sqlite3 $@ < samples/sample.sql; fi
 
-run: build
+# The program and what it loads (its libraries, the dialect file, the help pages, the Access helper), not the
+# tests and benchmarks that `make build` adds.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Sondrel
 	@if [ -f samples/sample.sql ]; then $(MAKE) --no-print-directory $(SAMPLE); fi
 	@args=""; [ -f $(SAMPLE) ] && args="$(SAMPLE)"; \
 	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/bin/Sondrel $$args; \
