@@ -1,5 +1,6 @@
 // Large scripts on every engine: a literal of many megabytes full of ";" runs, and a literal that is never
-// closed is refused at once. Each runs on a worker under a bound that only a hang exceeds.
+// closed is refused at once, on a server before the text is sent. Each runs on a worker under a bound that
+// only a hang exceeds.
 #include "ComError.h"
 #include "Conversions.h"
 #include "Field.h"
@@ -88,7 +89,17 @@ TEST_P(ScriptEngines, ALiteralNeverClosedIsRefusedAtOnce)
             SCOPED_TRACE(c.what);
             if (c.serverOnly && fileEngine)
                 continue;
-            EXPECT_NE(errorOf([&] { cnn->Execute(c.script); }), 0);
+            try {
+                cnn->Execute(c.script);
+                ADD_FAILURE() << "no error";
+            } catch (const ComError &e) {
+                // A server engine's refusal comes before the text is sent: the server would read all of
+                // it and quote the rest of the text in its message.
+                if (!fileEngine) {
+                    EXPECT_LT(e.description().size(), 1000);
+                    EXPECT_TRUE(e.description().startsWith(QLatin1String("Unterminated"))) << e.what();
+                }
+            }
         }
         // The connection serves on.
         auto rs = cnn->Execute(QStringLiteral("SELECT 7"));

@@ -197,6 +197,9 @@ TEST(SqlText, WhatIsNeverClosedIsFoundWhereItOpens)
         {"SELECT /* /* */ still open", pg, 7},
         {"SELECT E'a\\'", pg, 8},
         {"SELECT 'a\\'", pg, -1},
+        // Only an E that starts its token opens an escaped string: after ELSE the backslash is plain.
+        {"SELECT CASE WHEN b THEN 'x' ELSE'C:\\' END", pg, -1},
+        {"SELECT x,E'a\\'", pg, 10},
         {"SELECT [open", plain, 7},
         {"SELECT [a], 'b'", plain, -1},
     };

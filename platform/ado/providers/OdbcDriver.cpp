@@ -1436,18 +1436,7 @@ std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std:
     // MariaDB's driver reads a literal that is never closed over and over again before it sends the
     // text: a long one took it minutes. The server would refuse it anyway, so it is refused here at once.
     if (const provider::SqlLexis lx = lexis(); lx.mysqlComments)
-        if (const int at = provider::unclosedAt(sql, lx); at >= 0) {
-            const QChar c = sql.at(at);
-            const QString kind = c == u'/'   ? QStringLiteral("/* comment")
-                                 : c == u'`' ? QStringLiteral("quoted identifier")
-                                             : QStringLiteral("quoted string");
-            const int line = int(QStringView(sql).left(at).count(u'\n')) + 1;
-            const QString near = sql.size() - at > 40 ? sql.mid(at, 40) + QStringLiteral("...") : sql.mid(at);
-            throw ProviderError(
-                err::ProviderSyntax,
-                QStringLiteral("Unterminated %1 at or near \"%2\" at line %3.").arg(kind, near).arg(line),
-                odbc::kOdbcSource, QStringLiteral("42000"), 0);
-        }
+        provider::refuseUnclosed(sql, lx, odbc::kOdbcSource, QStringLiteral("42000"));
     auto result = std::make_unique<OdbcResult>(
         m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
     if (setsSqlMode(sql))

@@ -1144,6 +1144,7 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
                                                          const std::vector<Variant> &params, bool reusable,
                                                          bool letEventsRun)
 {
+    provider::refuseUnclosed(sql, pg::kLexis, pg::kPgSource, QStringLiteral("42601"));
     Session &s = session();
     const QString keyword = provider::leadingKeyword(sql);
     const bool rowsOnly = pg::readsRows(keyword);
@@ -1205,6 +1206,7 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
 
 int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &params)
 {
+    provider::refuseUnclosed(sql, pg::kLexis, pg::kPgSource, QStringLiteral("42601"));
     const QString keyword = provider::leadingKeyword(sql);
     // Queries are read through a cursor and scripts run as one unit: both go the prepared way.
     if (pg::readsRows(keyword) || provider::splitStatements(sql, pg::kLexis).size() > 1)

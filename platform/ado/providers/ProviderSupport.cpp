@@ -47,9 +47,12 @@ int skipOpaque(const QString &s, int i, const SqlLexis &lexis, bool *unclosed = 
         return toEnd();
     };
     if (c == u'\'') {
-        // E'...' strings take backslash escapes in PostgreSQL.
-        const bool escaped = lexis.backslashEscapes ||
-                             (lexis.dollarQuotes && i > 0 && (s.at(i - 1) == u'E' || s.at(i - 1) == u'e'));
+        // E'...' strings take backslash escapes in PostgreSQL; the E opens the token (ELSE'C:\' is a
+        // plain literal after a keyword).
+        const bool escaped =
+            lexis.backslashEscapes ||
+            (lexis.dollarQuotes && i > 0 && (s.at(i - 1) == u'E' || s.at(i - 1) == u'e') &&
+             (i == 1 || !(s.at(i - 2).isLetterOrNumber() || s.at(i - 2) == u'_' || s.at(i - 2) == u'$')));
         return closeQuote(c, escaped);
     }
     if (c == u'"')
@@ -411,6 +414,25 @@ int unclosedAt(const QString &sql, const SqlLexis &lexis)
         i = next != i ? next : i + 1;
     }
     return -1;
+}
+
+void refuseUnclosed(const QString &sql, const SqlLexis &lexis, const QString &source, const QString &state)
+{
+    const int at = unclosedAt(sql, lexis);
+    if (at < 0)
+        return;
+    const QChar c = sql.at(at);
+    const QString kind = c == u'/'                           ? QStringLiteral("/* comment")
+                         : c == u'`'                         ? QStringLiteral("quoted identifier")
+                         : c == u'"' && !lexis.backtickNames ? QStringLiteral("quoted identifier")
+                         : c == u'$'                         ? QStringLiteral("dollar-quoted string")
+                                                             : QStringLiteral("quoted string");
+    const int line = int(QStringView(sql).left(at).count(u'\n')) + 1;
+    const QString near = sql.size() - at > 40 ? sql.mid(at, 40) + QStringLiteral("...") : sql.mid(at);
+    throw ProviderError(
+        err::ProviderSyntax,
+        QStringLiteral("Unterminated %1 at or near \"%2\" at line %3.").arg(kind, near).arg(line), source,
+        state, 0);
 }
 
 bool isProcedureCall(const QString &sql)

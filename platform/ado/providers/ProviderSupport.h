@@ -48,6 +48,11 @@ QStringList splitStatements(const QString &sql, const SqlLexis &lexis);
 // Where a literal, quoted name or block comment opens that is never closed, so that it runs to the end
 // of the text; -1 when there is none.
 int unclosedAt(const QString &sql, const SqlLexis &lexis);
+// Refuses a text whose literal, quoted name or block comment is never closed, with a syntax error that
+// says what opens where, as the server would. A server refuses such a text anyway, but only after it has
+// read the whole of it and sent it back quoted in its message: for a long text that took a minute on a
+// busy machine.
+void refuseUnclosed(const QString &sql, const SqlLexis &lexis, const QString &source, const QString &state);
 // The text of a schema rowset's i-th restriction; "" when it is missing or not a text.
 QString restrictionOf(const std::vector<Variant> &restrictions, size_t i);
 // The first keyword of a statement, upper-cased, after comments and opening parentheses.
