@@ -279,6 +279,62 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
     }
 }
 
+// The form a SQLite column keeps its dates and times in, since the engine keeps them as the text written.
+enum class DateForm { Timestamp, DateOnly, TimeOnly };
+
+DateForm formOfText(const QString &text)
+{
+    static const QRegularExpression dateOnly(
+        QStringLiteral("^\\s*[+-]?\\d{4,}-\\d{1,2}-\\d{1,2}(\\s+BC)?\\s*$"));
+    static const QRegularExpression timeOnly(QStringLiteral("^\\s*\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?\\s*$"));
+    if (dateOnly.match(text).hasMatch())
+        return DateForm::DateOnly;
+    if (timeOnly.match(text).hasMatch())
+        return DateForm::TimeOnly;
+    return DateForm::Timestamp;
+}
+
+DateForm formOfDeclaredType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    const bool date = t.contains(QLatin1String("DATE"));
+    const bool time = t.contains(QLatin1String("TIME"));
+    if (date && !time)
+        return DateForm::DateOnly;
+    if (time && !date)
+        return DateForm::TimeOnly;
+    return DateForm::Timestamp;
+}
+
+// A date bound for a SQLite column, as the text the column's values have: a date-only value stays
+// date-only and a time keeps its form, where the value holds nothing the shorter form would lose. The
+// form comes from the value read before (`read`), else from the declared type.
+Variant dateForColumn(const Variant &value, const QString &declaredType, const Variant *read)
+{
+    if (value.vt() != vbDate)
+        return value;
+    const DateForm form =
+        read && read->vt() == vbString ? formOfText(read->stringValue()) : formOfDeclaredType(declaredType);
+    if (form == DateForm::Timestamp)
+        return value;
+    QByteArray text;
+    provider::appendIsoTimestamp(text, value);
+    // "yyyy-MM-dd HH:mm:ss[.ffffff][ BC]", the year of four digits or more.
+    const int space = int(text.indexOf(' '));
+    if (space < 0)
+        return value;
+    const QByteArray date = text.left(space);
+    QByteArray time = text.mid(space + 1);
+    const bool bc = time.endsWith(" BC");
+    if (bc)
+        time.chop(3);
+    if (form == DateForm::DateOnly && time == "00:00:00")
+        return Variant(QString::fromLatin1(date + (bc ? " BC" : "")));
+    if (form == DateForm::TimeOnly && date == "1899-12-30" && !bc)
+        return Variant(QString::fromLatin1(time));
+    return value;
+}
+
 } // namespace
 
 bool typeOfSqliteStorage(ColumnInfo &c, int storageClass)
@@ -777,10 +833,11 @@ namespace {
 class SqliteAppender : public BulkAppender
 {
 public:
-    SqliteAppender(const SqliteDriver *driver, StmtPtr insert, int columns)
+    SqliteAppender(const SqliteDriver *driver, StmtPtr insert, int columns, QStringList declaredTypes)
         : m_driver(driver)
         , m_insert(std::move(insert))
         , m_columns(columns)
+        , m_declaredTypes(std::move(declaredTypes))
     {
     }
     ~SqliteAppender() override
@@ -791,7 +848,8 @@ public:
 
     bool add(const Variant *values) override
     {
-        m_rows.insert(m_rows.end(), values, values + m_columns);
+        for (int c = 0; c < m_columns; ++c)
+            m_rows.push_back(dateForColumn(values[c], m_declaredTypes.value(c), nullptr));
         ++m_count;
         return true;
     }
@@ -866,6 +924,7 @@ private:
     const SqliteDriver *m_driver;
     StmtPtr m_insert;
     int m_columns;
+    QStringList m_declaredTypes; // how each column keeps its dates
     std::vector<Variant> m_rows;
     int m_count = 0;
     int m_refusedRow = 0;
@@ -894,7 +953,16 @@ std::unique_ptr<BulkAppender> SqliteDriver::bulkAppender(const QString &table, c
         sqlite3_finalize(raw);
         return nullptr;
     }
-    return std::make_unique<SqliteAppender>(this, StmtPtr(raw), int(columns.size()));
+    // The declared types of the columns written, which say the form their dates are kept in.
+    QStringList declaredTypes;
+    const QByteArray select =
+        QStringLiteral("SELECT %2 FROM %1 LIMIT 0").arg(table, columns.join(u',')).toUtf8();
+    sqlite3_stmt *described = nullptr;
+    if (sqlite3_prepare_v2(m_db, select.constData(), int(select.size()), &described, nullptr) == SQLITE_OK)
+        for (int i = 0; i < columns.size(); ++i)
+            declaredTypes << QString::fromUtf8(sqlite3_column_decltype(described, i));
+    sqlite3_finalize(described);
+    return std::make_unique<SqliteAppender>(this, StmtPtr(raw), int(columns.size()), declaredTypes);
 }
 
 std::unique_ptr<Driver> SqliteDriver::openAnother() const
@@ -1174,6 +1242,19 @@ QStringList SqliteDriver::splitStatements(const QString &sql)
     }
     take(start, n);
     return out;
+}
+
+RecordStatement SqliteDriver::recordStatement(const RecordChange &change) const
+{
+    RecordChange kept = change;
+    for (RecordField &f : kept.values) {
+        const Variant *read = nullptr;
+        for (const RecordField &u : change.unchanged)
+            if (u.column == f.column)
+                read = &u.value;
+        f.value = dateForColumn(f.value, f.info.declaredType, read);
+    }
+    return Driver::recordStatement(kept);
 }
 
 Variant SqliteDriver::fromStorage(const Variant &raw, const ColumnInfo &column) const

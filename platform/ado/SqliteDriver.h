@@ -36,6 +36,8 @@ public:
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
+    // A date written keeps the form of the column's dates: SQLite keeps the text it is given.
+    RecordStatement recordStatement(const RecordChange &change) const override;
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     QString exactlyEquals(const QString &column, const ColumnInfo &info) const override;
 

@@ -568,3 +568,25 @@ TEST_P(EngineFixture, ScriptsKeepRoutineAndTriggerBodiesWhole)
     for (const QString &sql : c->cleanup)
         run(m_cnn, sql);
 }
+
+TEST_P(EngineFixture, ARefusedRecordIsToldInTheEnginesOwnWords)
+{
+    // A record the engine refuses reaches the user as the engine's message, without the tags an ODBC
+    // driver puts before it ("[ma-3.1.15][10.11.19-MariaDB]Duplicate entry ...").
+    run(m_cnn, QStringLiteral("DROP TABLE IF EXISTS refused_twice"));
+    run(m_cnn, QStringLiteral("CREATE TABLE refused_twice (id INT PRIMARY KEY)"));
+    run(m_cnn, QStringLiteral("INSERT INTO refused_twice VALUES (1)"));
+    auto rs = openTable(m_cnn, QStringLiteral("SELECT id FROM refused_twice"));
+    rs->AddNew();
+    rs->Fields().Item(0)->setValue(Variant(int32_t(1)));
+    try {
+        rs->Update();
+        ADD_FAILURE() << "the second record 1 was taken";
+    } catch (const ComError &error) {
+        EXPECT_FALSE(error.description().isEmpty());
+        EXPECT_FALSE(error.description().startsWith(u'[')) << error.description().toStdString();
+    }
+    rs->CancelUpdate();
+    rs->Close();
+    run(m_cnn, QStringLiteral("DROP TABLE refused_twice"));
+}

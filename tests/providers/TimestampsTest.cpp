@@ -211,3 +211,58 @@ INSTANTIATE_TEST_SUITE_P(
                       EnginePair{"PostgreSQL", "SQLite"}, EnginePair{"SQLite", "PostgreSQL"},
                       EnginePair{"SQLite", "MariaDB_ODBC"}),
     [](const auto &info) { return std::string(info.param.source) + "_to_" + info.param.destination; });
+
+// SQLite keeps a date as the text it is given: a day copied in stays a day, a time stays a time, and a
+// moment keeps its time even at midnight, whether the rows come through the bulk copy or one by one.
+TEST(SqliteDates, ACopiedValueKeepsTheFormOfItsColumn)
+{
+    const auto dir = makeTestFolder();
+    const Engine &sqlite = engines().front();
+    ASSERT_STREQ(sqlite.name, "SQLite");
+    auto cnn = connectEngine(sqlite, dir->path());
+    cnn->Execute(QStringLiteral("CREATE TABLE copied (id INTEGER PRIMARY KEY, d DATE, t TIME, s DATETIME)"));
+    const auto at = [](const char *text) { return Variant::exactDate(*provider::parseIsoMicros(text)); };
+    const Variant rows[][4] = {
+        {Variant(int32_t(1)), at("2024-03-01"), at("12:34:56"), at("2024-03-02 00:00:00")},
+        {Variant(int32_t(2)), at("99999-01-01"), at("00:00:00.25"), at("2024-03-02 10:00:00")},
+        // A day column given a time keeps the time: nothing is cut.
+        {Variant(int32_t(3)), at("2024-03-01 10:00:00"), at("2024-03-01 12:00:00"), at("2024-03-03")},
+    };
+    const QStringList expected = {
+        QStringLiteral("1|2024-03-01|12:34:56|2024-03-02 00:00:00"),
+        QStringLiteral("2|99999-01-01|00:00:00.25|2024-03-02 10:00:00"),
+        QStringLiteral("3|2024-03-01 10:00:00|2024-03-01 12:00:00|2024-03-03 00:00:00"),
+    };
+    const auto storedRows = [&] {
+        QStringList out;
+        auto rs = cnn->Execute(
+            QStringLiteral("SELECT id || '|' || d || '|' || t || '|' || s FROM copied ORDER BY id"));
+        for (; !rs->EOF_(); rs->MoveNext())
+            out << CStr(rs->Fields().Item(0)->Value());
+        rs->Close();
+        return out;
+    };
+    // The bulk copy, as an export into the table runs it.
+    auto appender =
+        cnn->driver()->bulkAppender(QStringLiteral("copied"), {QStringLiteral("id"), QStringLiteral("d"),
+                                                               QStringLiteral("t"), QStringLiteral("s")});
+    ASSERT_NE(appender, nullptr);
+    for (const auto &row : rows)
+        appender->add(row);
+    appender->flush();
+    appender.reset();
+    EXPECT_EQ(storedRows(), expected);
+    // One by one, through a recordset.
+    cnn->Execute(QStringLiteral("DELETE FROM copied"));
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, d, t, s FROM copied")), cnn, adOpenKeyset, adLockOptimistic);
+    for (const auto &row : rows) {
+        rs->AddNew();
+        for (int c = 0; c < 4; ++c)
+            rs->Fields().Item(Variant(int32_t(c)))->setValue(row[c]);
+        rs->Update();
+    }
+    rs->Close();
+    EXPECT_EQ(storedRows(), expected);
+    cnn->Close();
+}

@@ -9,6 +9,7 @@
 #include "FlexGrid.h"
 #include "KeyCodes.h"
 #include "Presenter.h"
+#include "ProviderSupport.h"
 #include "TableHarness.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
@@ -338,5 +339,52 @@ TEST_P(TbvTypedValuesTest, ValuesGoBackAsTheyWereRead)
             rs->Fields().Item(Variant(QStringLiteral("short")))->setValue(Variant(QStringLiteral("again")));
         EXPECT_NO_THROW(rs->Update());
         EXPECT_EQ(text("moment", c.id), c.written ? QString::fromLatin1(c.written) : before);
+    }
+}
+
+TEST_P(TbvTypedValuesTest, ADateWrittenKeepsTheFormItsColumnHolds)
+{
+    const Engine &e = GetParam();
+    const QString asText = isMaria(e) ? QStringLiteral("CHAR") : QStringLiteral("TEXT");
+    const auto text = [&](const char *column, int id) {
+        return stored(QStringLiteral("CAST(%1 AS %2)").arg(QString::fromLatin1(column), asText), id);
+    };
+    const auto save = [&] {
+        bool ok = false;
+        m_tbv->SaveRecord(ok);
+        processEvents();
+        return ok;
+    };
+    // The host sets each field to the value it just read from it: the texts stay as they were.
+    m_tbv->MoveToGridRow(1);
+    col(QStringLiteral("day"))->setValue(col(QStringLiteral("day"))->Value());
+    col(QStringLiteral("moment"))->setValue(col(QStringLiteral("moment"))->Value());
+    col(QStringLiteral("short"))->setValue(Variant(QStringLiteral("again")));
+    EXPECT_TRUE(save());
+    EXPECT_EQ(text("day", 1), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(text("moment", 1), QStringLiteral("2024-03-01 12:34:56.789013"));
+    // A moment at midnight keeps its time.
+    const QString midnight = text("moment", 2);
+    m_tbv->MoveToGridRow(2);
+    col(QStringLiteral("moment"))->setValue(col(QStringLiteral("moment"))->Value());
+    col(QStringLiteral("short"))->setValue(Variant(QStringLiteral("again")));
+    EXPECT_TRUE(save());
+    EXPECT_EQ(text("moment", 2), midnight);
+    // A day typed into the cell, the same one and another.
+    for (const char *typed : {"2024-03-02", "2024-04-05"}) {
+        SCOPED_TRACE(typed);
+        m_tbv->MoveToGridRow(2);
+        edit(QStringLiteral("day"));
+        type(QString::fromLatin1(typed));
+        EXPECT_FALSE(leaveRefused());
+        EXPECT_EQ(text("day", 2), QString::fromLatin1(typed));
+    }
+    // A year past 9999, which only SQLite's text holds.
+    if (!e.server) {
+        m_tbv->MoveToGridRow(1);
+        col(QStringLiteral("day"))
+            ->setValue(Variant::exactDate(*ado::provider::parseIsoMicros(QStringLiteral("99999-01-01"))));
+        EXPECT_TRUE(save());
+        EXPECT_EQ(text("day", 1), QStringLiteral("99999-01-01"));
     }
 }

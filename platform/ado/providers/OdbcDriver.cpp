@@ -185,6 +185,10 @@ int numberForState(const QString &state)
         sqlState = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), 5);
         message = QString::fromUtf16(reinterpret_cast<const char16_t *>(text), std::min<int>(length, 1023));
     }
+    // The tags that name the driver and the engine ("[ma-3.1.15][10.11.19-MariaDB]") are not the message;
+    // the error's source says where it came from.
+    static const QRegularExpression tags(QStringLiteral("^(\\[[^\\]\\n]*\\]\\s*)+"));
+    message.remove(tags);
     if (message.isEmpty())
         message = QStringLiteral("The ODBC driver reported a failure without a message.");
     // Some drivers repeat the connection string in their messages.
@@ -1383,7 +1387,16 @@ RecordStatement OdbcDriver::recordStatement(const RecordChange &change) const
     for (const RecordField &f : change.values)
         if (const QString why = valueRefusal(f.value, quoteIdentifier(m_dialect, f.column)); !why.isEmpty())
             throw ProviderError(err::ProviderGeneric, why, odbc::kOdbcSource, QStringLiteral("22021"), 0);
-    return Driver::recordStatement(change);
+    // A day written to a date column goes as the day alone: a driver that keeps dates as text (SQLite's)
+    // would otherwise store a time the column never had.
+    RecordChange kept = change;
+    for (RecordField &f : kept.values)
+        if (f.info.type == adDBDate && f.value.vt() == vbDate) {
+            const QString day = provider::isoDateText(f.value, adDBDate);
+            if (provider::isoDateText(f.value, adDBTimeStamp) == day + QStringLiteral(" 00:00:00"))
+                f.value = Variant(day);
+        }
+    return Driver::recordStatement(kept);
 }
 
 std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &, const QStringList &columns)
