@@ -34,7 +34,7 @@ struct ExportRoad
     DestinationEngine from, to;
 };
 
-ExportRoad road(DestinationEngine from, DestinationEngine to)
+ExportRoad exportRoad(DestinationEngine from, DestinationEngine to)
 {
     return {from, to};
 }
@@ -48,12 +48,13 @@ protected:
 
     void TearDown() override
     {
+        // The program goes first: its connections hold no table of the servers' any longer.
+        RoadTest::TearDown();
         for (DestinationEngine e : {DestinationEngine::PostgreSQL, DestinationEngine::MariaDB})
             if (used(e))
                 runStatements(server(e), {QStringLiteral("DROP TABLE IF EXISTS %1, %2, %3")
                                               .arg(QLatin1String(kSource), QLatin1String(kOther),
                                                    QLatin1String(kCopy))});
-        RoadTest::TearDown();
     }
 
     bool used(DestinationEngine e) const { return GetParam().from == e || GetParam().to == e; }
@@ -340,20 +341,21 @@ TEST_P(RoadExportDestinationGone, ADestinationClosedBeforeStartOrBeforeTheDesign
     EXPECT_EQ(rowsOf(GetParam().from, QLatin1String(kSource)), sourceRows());
 }
 
-std::string roadName(const ::testing::TestParamInfo<ExportRoad> &info)
+std::string exportRoadName(const ::testing::TestParamInfo<ExportRoad> &info)
 {
     static const char *const names[] = {"SQLite", "PostgreSQL", "MariaDB"};
     return std::string(names[int(info.param.from)]) + "To" + names[int(info.param.to)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, RoadExportDestinationGone,
-                         ::testing::Values(road(DestinationEngine::SQLite, DestinationEngine::MariaDB)),
-                         roadName);
+                         ::testing::Values(exportRoad(DestinationEngine::SQLite, DestinationEngine::MariaDB)),
+                         exportRoadName);
 
-INSTANTIATE_TEST_SUITE_P(Engines, RoadExportDestinationTest,
-                         ::testing::Values(road(DestinationEngine::SQLite, DestinationEngine::MariaDB),
-                                           road(DestinationEngine::SQLite, DestinationEngine::PostgreSQL),
-                                           road(DestinationEngine::PostgreSQL, DestinationEngine::SQLite)),
-                         roadName);
+INSTANTIATE_TEST_SUITE_P(
+    Engines, RoadExportDestinationTest,
+    ::testing::Values(exportRoad(DestinationEngine::SQLite, DestinationEngine::MariaDB),
+                      exportRoad(DestinationEngine::SQLite, DestinationEngine::PostgreSQL),
+                      exportRoad(DestinationEngine::PostgreSQL, DestinationEngine::SQLite)),
+    exportRoadName);
 
 } // namespace
