@@ -53,13 +53,23 @@ Transfer::~Transfer()
                    [&] { settleInflight(); });
 }
 
+QString TableName(ado::Connection &connection, const QString &schema, const QString &table)
+{
+    const ado::DialectFacts &d = connection.openDriver().dialect();
+    const QString name = ado::quoteIdentifier(d, table);
+    return schema.isEmpty() ? name : ado::quoteIdentifier(d, schema) + u'.' + name;
+}
+
+void DropTable(ado::Connection &connection, const QString &schema, const QString &table)
+{
+    connection.Execute(QStringLiteral("DROP TABLE ") + TableName(connection, schema, table));
+}
+
 QString Transfer::DestinationName() const
 {
     if (m_records)
         return m_table;
-    const ado::DialectFacts &d = m_destination->openDriver().dialect();
-    const QString table = ado::quoteIdentifier(d, m_table);
-    return m_schema.isEmpty() ? table : ado::quoteIdentifier(d, m_schema) + u'.' + table;
+    return TableName(*m_destination, m_schema, m_table);
 }
 
 QString Transfer::insertStatement(int rows) const

@@ -35,6 +35,13 @@ struct ColumnPair
     int sourceField;     // the source field's index, from 0
 };
 
+// A table as the transfer's statements name it on that connection: schema (where given) and table
+// quoted, quote characters doubled.
+QString TableName(ado::Connection &connection, const QString &schema, const QString &table);
+// Drops a table that an export made and that is to go again (its export rolled back or failed before its
+// first record). Raises what the engine raises.
+void DropTable(ado::Connection &connection, const QString &schema, const QString &table);
+
 // What happens to a refused record: tried again (after the user fixed the source), skipped, or skipped
 // with every later refused record.
 enum ErrorAction { Retry = 0, SkipRecord = 1, SkipAll = 2 };

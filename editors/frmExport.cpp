@@ -18,6 +18,7 @@
 #include "Global.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
+#include "ObjectWindows.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "Screen.h"
@@ -376,6 +377,120 @@ bool frmExport::isSourceTable(const CTable &table) const
     return source && table.Node && table.Node->Key() == source->Key();
 }
 
+namespace {
+
+// The key of the scribbling-block's newest scratch table.
+QString lastScratchKey(TreeNode *place)
+{
+    TreeNode *block = FindNodeOfKind(place, LevelConnection);
+    const Variant key = block ? GetNodeTag(block, TagLastObjectKey) : Variant();
+    return key.isEmpty() || key.isNull() ? QString() : CStr(key);
+}
+
+} // namespace
+
+QString frmExport::goneReason(const Destination &d)
+{
+    TreeNodes *nodes = tree();
+    if (!nodes || d.placeKey.isEmpty() || d.connectionKey.isEmpty())
+        return QStringLiteral("Select the destination in the connections window.");
+    TreeNode *connection = nodes->node(d.connectionKey);
+    bool open = connection != nullptr;
+    // A connection closed and another opened since is not the one chosen, whatever its key.
+    if (open && !d.scribble)
+        goPastAndClear("a connection whose slot cannot be read is taken as closed", [&] {
+            const auto now = Connections().at(connectionNumber(d.connectionKey));
+            open = now && now == d.connection.lock() && now->State() != ado::adStateClosed;
+        });
+    if (!open)
+        return QStringLiteral("The destination connection \"%1\" has been closed.").arg(d.connectionCaption);
+    if (!d.tableKey.isEmpty() && !nodes->node(d.tableKey))
+        return QStringLiteral("The destination table \"%1\" is no longer in the connections window.")
+            .arg(d.tableCaption);
+    if (!nodes->node(d.placeKey))
+        return QStringLiteral("The destination is no longer in the connections window.");
+    return {};
+}
+
+bool frmExport::selectFixedDestination()
+{
+    if (const QString gone = goneReason(m_fixed); !gone.isEmpty()) {
+        MsgBox(gone, vbExclamation, Caption());
+        return false;
+    }
+    CTree::instance().SelectNode(m_fixed.placeKey);
+    return true;
+}
+
+TreeNode *frmExport::madeTableNode(const QString &name, const QString &schema) const
+{
+    TreeNode *place = tree() ? tree()->node(m_fixed.placeKey) : nullptr;
+    if (!place)
+        return nullptr;
+    TreeNode *found = nullptr;
+    goPastAndClear("a new table the tree does not show is not selected after the export; its records go all "
+                   "the same",
+                   [&] {
+                       if (m_fixed.scribble) {
+                           // The designer makes a scratch table as the block's last one; one that was last
+                           // before is none it made.
+                           const QString last = lastScratchKey(place);
+                           TreeNode *made = last != m_scratchBefore ? tree()->node(last) : nullptr;
+                           if (made && made->Text() == name)
+                               found = made;
+                           return;
+                       }
+                       // Below the schema the table was made in, else below the catalog it lies in.
+                       CNode below(FindNodeOfKind(place, LevelSchema));
+                       if (!below.Node || (!schema.isEmpty() && below.Caption() != schema)) {
+                           CNode catalog(FindNodeOfKind(place, LevelCatalog));
+                           if (!catalog.Node)
+                               catalog = CConnection(FindNodeOfKind(place, LevelConnection)).OwnCatalog();
+                           below = catalog.Node ? catalog : CNode(FindNodeOfKind(place, LevelConnection));
+                           if (!schema.isEmpty())
+                               if (CNode named = below.FindSchema(schema); named.Node)
+                                   below = named;
+                       }
+                       found = below.FindObject(name, otTable).Node;
+                   });
+    return found;
+}
+
+void frmExport::dropMadeTable()
+{
+    if (!m_made)
+        return;
+    const MadeTable made = *std::exchange(m_made, std::nullopt);
+    QString failure;
+    try {
+        // Its window goes first: an open cursor on it would keep the engine from dropping it.
+        if (!made.key.isEmpty() && !ObjectWindows::installed().close(made.key))
+            raiseError(vbErr::InvalidProcedureCall, QStringLiteral("Its window keeps a record."));
+        if (m_fixed.scribble) {
+            if (!made.key.isEmpty()) {
+                CScribbleBlock::instance().RemoveTable(CTable(tree()->node(made.key)).DbTableName());
+                tree()->Remove(made.key);
+            }
+        } else {
+            if (const QString gone = goneReason(m_fixed); !gone.isEmpty())
+                raiseError(vbErr::ObjectVariableNotSet, gone);
+            const CConnection connection = CNode(tree()->node(m_fixed.placeKey)).UseCatalog();
+            if (auto cnn = connection.AdoConnection())
+                ExportCore::DropTable(*cnn, made.schema, made.name);
+            if (!made.key.isEmpty() && tree()->node(made.key))
+                tree()->Remove(made.key);
+        }
+    } catch (const ComError &e) {
+        failure = e.description();
+    }
+    if (made.key == m_destinationKey)
+        m_destinationKey.clear();
+    if (!failure.isEmpty())
+        MsgBox(QStringLiteral("The table \"%1\" made for the export could not be dropped again.\n\n%2")
+                   .arg(made.name, failure),
+               vbExclamation, Caption());
+}
+
 int frmExport::errorAction() const
 {
     const Variant v = txtErrorAction->Value();
@@ -406,8 +521,24 @@ void frmExport::NewNode()
     goPastAndClear("with no table selected the export makes a new one", [&] { table = tree.ActiveTable(); });
     if (table && isSourceTable(*table))
         table.reset(); // a table is never appended to itself: in its place a new one is made
+    m_shown = Destination();
+    goPastAndClear("a destination that cannot be read is refused by Start as gone", [&] {
+        if (!active.Node)
+            return;
+        m_shown.placeKey = active.Node->Key();
+        TreeNode *connection = FindNodeOfKind(active.Node, LevelConnection);
+        if (!connection)
+            return;
+        const CConnection c(connection);
+        m_shown.connectionKey = connection->Key();
+        m_shown.connectionCaption = c.Caption();
+        m_shown.scribble = c.IsScribble();
+        m_shown.connection = c.AdoConnection();
+    });
     if (table && table->Node) {
-        setTextOf(txtTbl, table->Caption());
+        m_shown.tableKey = table->Node->Key();
+        m_shown.tableCaption = table->Caption();
+        setTextOf(txtTbl, m_shown.tableCaption);
         txtTbl->setLocked(true);
         return;
     }
@@ -456,29 +587,40 @@ void frmExport::Pop(frmTab *source)
 
 void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::ColumnPair> map)
 {
+    const bool newTable = m_fixed.tableKey.isEmpty();
+    m_made.reset();
+    m_destinationKey.clear();
     try {
         if (!m_source || !m_source->tbv1()->Recordset())
             raiseError(vbErr::ObjectVariableNotSet, QStringLiteral("The source table window is closed."));
         m_sourceRecords = m_source->tbv1()->Recordset()->Clone();
-        const CTree &tree = CTree::instance();
-        auto connection = tree.UseActiveCatalog();
-        m_destination = connection ? connection->AdoConnection() : nullptr;
-        std::optional<CTable> table = tree.ActiveTable();
-        if (table && !table->Node)
-            table.reset();
+        // The records go where the destination was fixed at Start, whatever the tree has selected since.
+        if (const QString gone = goneReason(m_fixed); !gone.isEmpty())
+            raiseError(vbErr::ObjectVariableNotSet, gone);
+        const CConnection connection = CNode(tree()->node(m_fixed.placeKey)).UseCatalog();
+        m_destination = connection.AdoConnection();
+        const QString schema = textOf(txtSchema);
+        TreeNode *table = newTable ? madeTableNode(strTable, schema) : tree()->node(m_fixed.tableKey);
+        if (table && isSourceTable(CTable(table)))
+            raiseError(vbErr::InvalidProcedureCall,
+                       QStringLiteral("The table \"%1\" is the export's own source.").arg(table->Text()));
+        // The designer made the new table: a scratch table only where it found one made.
+        if (newTable && (table || !m_fixed.scribble))
+            m_made = MadeTable{table ? table->Key() : QString(), schema, strTable};
         if (table)
-            m_destinationKey = table->Node->Key();
+            m_destinationKey = table->Key();
         if (m_destination) {
-            m_transfer = std::make_unique<ExportCore::Transfer>(
-                m_sourceRecords, m_destination, textOf(txtSchema), strTable, std::move(map), ProgressStep);
+            m_transfer = std::make_unique<ExportCore::Transfer>(m_sourceRecords, m_destination, schema,
+                                                                strTable, std::move(map), ProgressStep);
         } else {
             // The scribbling-block has no connection: its table's own records take the new ones.
-            if (!connection || !connection->IsScribble() || !table)
+            if (!connection.IsScribble() || !table)
                 raiseError(vbErr::InvalidProcedureCall,
                            QStringLiteral("The selected connection cannot take an export."));
-            std::shared_ptr<ado::Recordset> records = table->Recordset();
+            const CTable scratch(table);
+            std::shared_ptr<ado::Recordset> records = scratch.Recordset();
             if (!records)
-                records = CScribbleBlock::instance().OpenTable(table->DbTableName());
+                records = CScribbleBlock::instance().OpenTable(scratch.DbTableName());
             if (!records)
                 raiseError(
                     vbErr::ObjectVariableNotSet,
@@ -487,6 +629,8 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
                 std::make_unique<ExportCore::Transfer>(m_sourceRecords, records, strTable, std::move(map));
         }
         if (m_sourceRecords->BOF() && m_sourceRecords->EOF_()) {
+            // Nothing to copy: a new table stays as the designer made it, empty like its source.
+            m_made.reset();
             m_transfer.reset();
             CancelExportDefineDest();
             return;
@@ -497,10 +641,16 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
         m_transfer->Start();
         setState(Running);
     } catch (const ComError &e) {
-        m_transfer.reset();
         Err().set(e);
         ShowError(QStringLiteral("StartExport"));
         Err().Clear();
+        if (m_transfer && m_transfer->InTransaction())
+            goPastAndClear("the transaction holds no record yet; a destination that cannot roll back has "
+                           "kept none",
+                           [&] { m_transfer->Rollback(); });
+        m_transfer.reset();
+        // Not one record was copied: a table made for the export goes again.
+        dropMadeTable();
         // Nothing started: Stop goes down, so the window can be closed again.
         CancelExportDefineDest();
         return;
@@ -537,6 +687,9 @@ void frmExport::dropDesignerLinks()
     for (const QMetaObject::Connection &link : m_designerLinks)
         disconnect(link);
     m_designerLinks.clear();
+    if (m_designer)
+        m_designer->setExportDestination({});
+    m_designer = nullptr;
 }
 
 void frmExport::defineInDesigner(std::optional<CTable> table, const QString &name,
@@ -544,6 +697,11 @@ void frmExport::defineInDesigner(std::optional<CTable> table, const QString &nam
 {
     frmStruct *designer = frmStruct::sharedInstance();
     dropDesignerLinks();
+    m_designer = designer;
+    // The designer reads the destination from the tree when the user confirms it: by then a clicked
+    // table window may have selected its own table, so the fixed destination is selected again first.
+    designer->setExportDestination(
+        [self = QPointer<frmExport>(this)] { return self && self->selectFixedDestination(); });
     // The grid is read while the designer still holds it: it hands over before it unloads.
     const bool newTable = !table;
     m_designerLinks.push_back(
@@ -590,14 +748,28 @@ void frmExport::optStart_Click()
             press(optStop);
             return;
         }
+        // The destination is the one the window shows, not what the tree may have selected since.
+        if (const QString gone = goneReason(m_shown); !gone.isEmpty()) {
+            MsgBox(gone, vbExclamation, Caption());
+            press(optStop);
+            setState(Ready);
+            return;
+        }
+        m_fixed = m_shown;
+        m_scratchBefore.clear();
+        if (m_fixed.scribble)
+            goPastAndClear("without the block's newest table every new one counts as made for the export",
+                           [&] { m_scratchBefore = lastScratchKey(tree()->node(m_fixed.placeKey)); });
         txtErrorAction->letValue(Variant(int16_t(ExportCore::Retry)));
         pbr1->setValue(0);
         setState(DefiningDestination);
+        // The designer designs for the selected node: the destination is that node now.
+        goPastAndClear("a destination that cannot be selected is refused when the designer confirms it",
+                       [&] { CTree::instance().SelectNode(m_fixed.placeKey); });
         std::optional<CTable> table;
-        goPastAndClear("with no table selected the export defines a new one",
-                       [&] { table = CTree::instance().ActiveTable(); });
-        if (table && (!table->Node || isSourceTable(*table)))
-            table.reset();
+        if (!m_fixed.tableKey.isEmpty())
+            if (TreeNode *node = tree() ? tree()->node(m_fixed.tableKey) : nullptr)
+                table = CTable(node);
         std::shared_ptr<ado::Recordset> source = m_source ? m_source->tbv1()->Recordset() : nullptr;
         if (designer())
             designer()(table, name, source);
@@ -635,6 +807,7 @@ void frmExport::optStart_Click()
             return;
         }
         dropTransfer();
+        m_made.reset();
         sbr1->setSimpleText(QStringLiteral("Export completed. Ready to start new export."));
         setState(Passing);
         press(optStop);
@@ -674,15 +847,21 @@ void frmExport::finishStop()
 {
     Controls::of(this).find(QStringLiteral("txtErrorAction"))->setVisible(false);
     QString result = QStringLiteral("Export cancelled");
+    bool undone = true;
     try {
         if (m_transfer)
             m_transfer->Rollback();
     } catch (const ComError &e) {
         Err().set(e);
         result = QStringLiteral("Provider can't rollback. Export done");
+        undone = false;
     }
     Err().Clear();
     dropTransfer();
+    // A table made for the export goes with its records; one that keeps records stays.
+    if (undone)
+        dropMadeTable();
+    m_made.reset();
     setState(Passing);
     press(optStart);
     setState(Ready);

@@ -32,6 +32,8 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class StatusBar;
+class TreeNode;
+class frmStruct;
 class txt;
 
 class frmExport : public Form
@@ -130,6 +132,31 @@ private:
     // The source window's own table: never the destination, since appending a table to itself would
     // read the records it writes.
     bool isSourceTable(const CTable &table) const;
+
+    // Where the records go, by the tree's keys: as the window shows it while ready, and fixed when Start
+    // is pressed, so that whatever is selected later (a table window that is clicked selects its own
+    // table) never moves it.
+    struct Destination
+    {
+        QString placeKey;      // the node that was selected: a connection, catalog, schema, folder or table
+        QString connectionKey; // the node of its connection
+        QString connectionCaption;
+        bool scribble = false;                     // the scribbling-block, which has no connection
+        std::weak_ptr<ado::Connection> connection; // the connection as it was open then
+        QString tableKey;                          // the table appended to; empty for a new table
+        QString tableCaption;
+    };
+    // Why no records can go there any more (its connection closed, its node gone); empty while they can.
+    static QString goneReason(const Destination &d);
+    // Puts the fixed destination back as the tree's selection, where the designer reads it; false, after
+    // saying why, when it is gone.
+    bool selectFixedDestination();
+    // The node of the new table the designer made at the fixed destination; null when the tree does not
+    // show it.
+    TreeNode *madeTableNode(const QString &name, const QString &schema) const;
+    // A new table made for this export goes again when the export is rolled back or fails before its first
+    // record; what could not be dropped is said.
+    void dropMadeTable();
     // Opens the table designer in its export mode; it answers through StartExport or
     // CancelExportDefineDest.
     void defineInDesigner(std::optional<CTable> table, const QString &name,
@@ -141,6 +168,16 @@ private:
     std::shared_ptr<ado::Recordset> m_sourceRecords;
     std::shared_ptr<ado::Connection> m_destination;
     QString m_destinationKey; // the tree node of the last export's destination
+    Destination m_shown;      // as the destination fields show it
+    Destination m_fixed;      // the export's, since Start
+    struct MadeTable
+    {
+        QString key; // its node, where the tree shows it
+        QString schema;
+        QString name;
+    };
+    std::optional<MadeTable> m_made;
+    QString m_scratchBefore; // the scribbling-block's newest table when Start was pressed
     std::unique_ptr<ExportCore::Transfer> m_transfer;
     bool m_running = false;
     bool m_stopAsked = false;  // Stop pressed while the transfer ran: it rolls back once it returns
@@ -153,4 +190,5 @@ private:
     QString m_savedMainCaption;
     QButtonGroup *m_buttons = nullptr;
     std::vector<QMetaObject::Connection> m_designerLinks;
+    QPointer<frmStruct> m_designer;
 };

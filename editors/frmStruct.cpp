@@ -758,9 +758,15 @@ void frmStruct::cmdCreateTable_Click()
     QString name;
     CTree &tree = CTree::instance();
     if (mrecSource) {
-        if (mtbl)
+        if (m_exportDestination) {
+            if (!m_exportDestination()) {
+                Unload();
+                return;
+            }
+        } else if (mtbl) {
             goPastAndClear("the tree keeps its selection; the export goes to the name the user gave",
                            [&] { tree.SelectNode(mtbl->cnode().Node); });
+        }
         Err().Clear();
         name = mstrTableName;
     } else {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     // The schema of the export's new table, read during StartExport: the selected node's, where it was
     // created (empty: the connection's default, or no new table).
     QString exportSchema() const { return mstrExportSchema; }
+    // The export's destination was fixed when the export started: when the user confirms, before the tree
+    // is read, `select` puts it back as the tree's selection, or says why it is gone (false: the designer
+    // closes without making anything).
+    void setExportDestination(std::function<bool()> select) { m_exportDestination = std::move(select); }
 
 public slots:
     void cmdCreateTable_Click();
@@ -144,6 +149,7 @@ private:
     QString mstrTableName;
     QString mstrExportSchema;
     std::shared_ptr<ado::Recordset> mrecSource;
+    std::function<bool()> m_exportDestination;
     bool mfAppend = false;
     bool mfAlterable = false;
     // An Access file's structure: shown, never changed.

@@ -127,6 +127,10 @@ void MDIForm1::mnuTExport_Click()
     if (!source)
         return;
     frmExport::instance()->Pop(source);
+    // The scribbling-block is the destination until the user picks another: an export started at once
+    // goes into memory, never into a database the user did not choose.
+    goPastAndClear("without the scribbling-block the destination stays where the tree's selection is",
+                   [&] { m_ctree->NewConScribble(); });
 }
 
 void MDIForm1::mnuTSchemaIni_Click()

@@ -157,6 +157,24 @@ protected:
         m_main->menu(QStringLiteral("mnuTExport"))->action()->trigger();
         return frmExport::existing();
     }
+    // The program with both connections, the export of the source table with a catalog of the other
+    // connection picked and the new table's name given; nullptr on the way.
+    frmExport *exportToNewTable(const QString &from, const QString &to, const QString &table,
+                                const QString &name)
+    {
+        start(QString());
+        TreeNode *source = openInMain(from);
+        TreeNode *destination = openInMain(to);
+        if (!source || !destination || source == destination)
+            return nullptr;
+        frmExport *x = exportFrom(source, table);
+        if (!x)
+            return nullptr;
+        select(ownCatalog(destination));
+        EXPECT_FALSE(x->txtTbl->Locked());
+        x->txtTbl->letValue(Variant(name));
+        return x;
+    }
 };
 
 TEST_P(ExportWindowDb, ATableArrivesWholeOnAnotherConnection)
@@ -232,16 +250,8 @@ TEST_P(ExportWindowDb, ANewTableIsDesignedOnTheOtherConnectionAndFilled)
                 QStringLiteral("INSERT INTO nsrc VALUES (1, 4611686018427387907, ?, 12345678.91, -1.25e-7)"),
                 text);
     run(to, {QStringLiteral("DROP TABLE IF EXISTS nnew")});
-    start(QString());
-    TreeNode *source = openInMain(from);
-    TreeNode *destination = openInMain(to);
-    ASSERT_TRUE(source && destination && source != destination);
-    frmExport *x = exportFrom(source, QStringLiteral("nsrc"));
+    frmExport *x = exportToNewTable(from, to, QStringLiteral("nsrc"), QStringLiteral("nnew"));
     ASSERT_NE(x, nullptr);
-
-    select(ownCatalog(destination));
-    EXPECT_FALSE(x->txtTbl->Locked());
-    x->txtTbl->letValue(Variant(QStringLiteral("nnew")));
     ScopedScriptedPresenter script;
     x->optStart->click();
     ASSERT_EQ(x->state(), frmExport::DefiningDestination) << qPrintable(script->lastMessage().prompt);
@@ -266,6 +276,43 @@ TEST_P(ExportWindowDb, ANewTableIsDesignedOnTheOtherConnectionAndFilled)
                            "2|-9223372036854775807||-0.01|0.5", "3|Null|Null|Null|Null"}));
 }
 
+// A new table made for an export that then cannot start (the designer's map left with no source field)
+// goes again: the failure is shown and the destination keeps no table.
+TEST_P(ExportWindowDb, ANewTableGoesAgainWhenTheExportCannotStart)
+{
+    const QString from = connectionString(GetParam().from);
+    const QString to = connectionString(GetParam().to);
+    run(from, {QStringLiteral("DROP TABLE IF EXISTS msrc"),
+               QStringLiteral("CREATE TABLE msrc (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+               QStringLiteral("INSERT INTO msrc VALUES (1, 'one')")});
+    run(to, {QStringLiteral("DROP TABLE IF EXISTS mnew")});
+    frmExport *x = exportToNewTable(from, to, QStringLiteral("msrc"), QStringLiteral("mnew"));
+    ASSERT_NE(x, nullptr);
+    ScopedScriptedPresenter script;
+    x->optStart->click();
+    ASSERT_EQ(x->state(), frmExport::DefiningDestination) << qPrintable(script->lastMessage().prompt);
+    frmStruct *d = frmStruct::sharedInstance();
+    for (int row = 1; row <= d->grd1()->Rows(); ++row)
+        d->grd1()->letValue(row, 9, Variant());
+    script->answer(vbOK);
+    d->cmdCreateTable()->click();
+    EXPECT_EQ(x->state(), frmExport::Ready);
+    EXPECT_TRUE(x->optStop->isChecked());
+    const auto shown =
+        std::find_if(script->asked().begin(), script->asked().end(),
+                     [](const ScriptedPresenter::Asked &m) { return m.title == "StartExport"; });
+    ASSERT_NE(shown, script->asked().end());
+    EXPECT_TRUE(shown->prompt.contains(QLatin1String("No source field"))) << qPrintable(shown->prompt);
+    const QString made =
+        GetParam().to == SQLite
+            ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'mnew'")
+            : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'mnew'%1")
+                  .arg(GetParam().to == MariaDB ? QStringLiteral(" AND table_schema = database()")
+                                                : QString());
+    EXPECT_EQ(rows(to, made), QStringList{"0"});
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
 // The schema node of that name below a catalog, expanded as the search goes.
 TreeNode *schemaNode(TreeNode *catalog, const QString &name)
 {
@@ -283,9 +330,9 @@ TreeNode *schemaNode(TreeNode *catalog, const QString &name)
 
 using ExportWindowDbSchema = ExportWindowDb;
 
-// A new table goes to the schema selected when the designer creates it, and the records go into that
-// table: neither the connection's default schema nor the schema shown when Start was pressed.
-TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaSelected)
+// A new table goes to the schema shown when Start was pressed, and the records go into that table:
+// neither the connection's default schema nor a schema selected in the tree while the designer is open.
+TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaShownAtStart)
 {
     const QString from = connectionString(SQLite);
     const QString to = connectionString(PostgreSQL);
@@ -307,7 +354,7 @@ TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaSelected)
     TreeNode *side = schemaNode(catalog, QStringLiteral("exp_side"));
     ASSERT_TRUE(other && side);
 
-    // Start with one schema selected, then the user picks another in the tree before OK.
+    // Start with one schema selected, then the user selects another in the tree before OK.
     select(other);
     EXPECT_EQ(x->txtSchema->Value(), Variant(QStringLiteral("exp_other")));
     x->txtTbl->letValue(Variant(QStringLiteral("snew")));
@@ -318,13 +365,13 @@ TEST_F(ExportWindowDbSchema, ANewTableAndItsRecordsLandInTheSchemaSelected)
     frmStruct::sharedInstance()->cmdCreateTable()->click();
     ASSERT_EQ(x->state(), frmExport::Transferred)
         << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
-    EXPECT_EQ(x->txtSchema->Value(), Variant(QStringLiteral("exp_side")));
+    EXPECT_EQ(x->txtSchema->Value(), Variant(QStringLiteral("exp_other")));
     script->answer(vbNo);
     x->optStart->click();
     EXPECT_EQ(rows(to, QStringLiteral("SELECT table_schema FROM information_schema.tables "
                                       "WHERE table_name = 'snew' ORDER BY 1")),
-              QStringList{QStringLiteral("exp_side")});
-    EXPECT_EQ(rows(to, QStringLiteral("SELECT id, name FROM exp_side.snew ORDER BY id")),
+              QStringList{QStringLiteral("exp_other")});
+    EXPECT_EQ(rows(to, QStringLiteral("SELECT id, name FROM exp_other.snew ORDER BY id")),
               (QStringList{QStringLiteral("1|one"), QStringLiteral("2|two")}));
     run(to,
         {QStringLiteral("DROP SCHEMA exp_side CASCADE"), QStringLiteral("DROP SCHEMA exp_other CASCADE")});

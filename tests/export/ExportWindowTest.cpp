@@ -93,12 +93,16 @@ protected:
         EXPECT_NE(x, nullptr);
         return x;
     }
-    QStringList destinationRows()
+    QStringList destinationRows() { return rowsOf(m_db, QStringLiteral("dst")); }
+    // The rows (id, name) of a table of a SQLite file.
+    static QStringList rowsOf(const QString &file, const QString &table)
     {
         sqlite3 *db = nullptr;
-        sqlite3_open(m_db.toUtf8().constData(), &db);
+        sqlite3_open(file.toUtf8().constData(), &db);
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id, name FROM dst ORDER BY id", -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            db, QStringLiteral("SELECT id, name FROM \"%1\" ORDER BY id").arg(table).toUtf8().constData(), -1,
+            &st, nullptr);
         QStringList out;
         while (sqlite3_step(st) == SQLITE_ROW)
             out << QStringLiteral("%1 %2")
@@ -145,7 +149,9 @@ TEST_F(ExportWindowTest, TextsAndButtonsByStateThroughCommit)
     EXPECT_EQ(x->optStop->toolTip(), QStringLiteral("Stops and cancels the export"));
     EXPECT_EQ(x->optPause->toolTip(), QStringLiteral("Interrupts the export"));
     EXPECT_TRUE(x->optStop->isChecked());
-    EXPECT_EQ(textOf(x->txtCon), connectionTitles().front());
+    // Until the user picks a destination the records would go into memory.
+    EXPECT_EQ(textOf(x->txtCon), QStringLiteral("Scribbling-block"));
+    EXPECT_EQ(tv()->SelectedItem(), CTree::instance().scribbleNode());
 
     // A table node is the destination, locked; a connection node asks for a new table's name.
     select(findObject(tv(), QStringLiteral("dst")));
@@ -221,11 +227,62 @@ TEST_F(ExportWindowTest, TheDestinationFollowsTheTreeWhileReady)
 
     // Another connection is another place: the source's name is proposed for the new table.
     m_main->OpenJet(other, 0, false);
-    TreeNode *second = tv()->node(RootKey)->Child()->Next();
+    TreeNode *second = tv()->node(RootKey)->Child();
+    while (second && second->Next())
+        second = second->Next();
     ASSERT_NE(second, nullptr);
     select(second);
     EXPECT_EQ(textOf(x->txtCon), second->Text());
     EXPECT_EQ(textOf(x->txtTbl), caption);
+}
+
+// Start fixes the destination the window shows: a node selected afterwards, before the designer's OK (as
+// a table window that is clicked selects its own table), moves neither the table appended to nor the
+// place of a new table, and the source keeps its records.
+TEST_F(ExportWindowTest, StartFixesTheDestinationWhateverIsSelectedAfter)
+{
+    open(2);
+    ScopedScriptedPresenter script;
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    const QString other =
+        database(QStringLiteral("other.sqlite"), {QStringLiteral("CREATE TABLE t (id INTEGER)")});
+    m_main->OpenJet(other, 0, false);
+    TreeNode *otherFile = tv()->node(RootKey)->Child();
+    while (otherFile && otherFile->Next())
+        otherFile = otherFile->Next();
+    ASSERT_NE(otherFile, nullptr);
+    struct Case
+    {
+        const char *what;
+        TreeNode *pick;
+        const char *newTable; // none: append to the table picked
+        TreeNode *selectedBeforeOk;
+        QString file;
+        const char *filled;
+    } cases[] = {
+        {"appended to dst, the source selected meanwhile", findObject(tv(), QStringLiteral("dst")), nullptr,
+         findObject(tv(), QStringLiteral("src")), m_db, "dst"},
+        {"a new table in the other file, dst selected meanwhile", otherFile, "fresh",
+         findObject(tv(), QStringLiteral("dst")), other, "fresh"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.pick && c.selectedBeforeOk);
+        select(c.pick);
+        if (c.newTable)
+            x->txtTbl->letValue(Variant(QLatin1String(c.newTable)));
+        frmStruct *d = designer(x);
+        select(c.selectedBeforeOk);
+        d->cmdCreateTable()->click();
+        ASSERT_EQ(x->state(), frmExport::Transferred)
+            << qPrintable(script->lastMessage().prompt) << qPrintable(x->sbr1->SimpleText());
+        script->answer(vbNo);
+        x->optStart->click();
+        EXPECT_EQ(rowsOf(c.file, QLatin1String(c.filled)), (QStringList{"1 row 1", "2 row 2"}));
+        EXPECT_EQ(rowsOf(m_db, QStringLiteral("src")), (QStringList{"1 row 1", "2 row 2"}));
+    }
+    EXPECT_EQ(rowsOf(m_db, QStringLiteral("fresh")), QStringList());
 }
 
 TEST_F(ExportWindowTest, RefusedRecordsWithEachActionAndRetryAfterAFix)
