@@ -597,6 +597,15 @@ std::vector<adox::AlterChange> AlterChanges(const TypeCatalog &types, const QStr
             c.kind = adox::AlterChange::AddColumn;
             c.added = NewColumnOf(types, step.newRow);
             c.column = step.newRow.name;
+            // A new column's key index comes with it, as the table's primary key exactly when the table
+            // has none.
+            if (i + 1 < plan.size() && plan[i + 1].kind == AlterStep::AddKey &&
+                plan[i + 1].gridRow == step.gridRow) {
+                ++i;
+                c.added.key = step.newRow.unique == KeyMarker::Primary ? adox::NewColumn::Key::Primary
+                                                                       : adox::NewColumn::Key::Unique;
+                c.added.indexName = types.ObjectName(QStringLiteral("UK_"), table, step.newRow.name);
+            }
             break;
         case AlterStep::AddKey:
             c.kind = adox::AlterChange::AddKey;

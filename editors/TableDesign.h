@@ -192,11 +192,11 @@ struct AlterStep
 // What the alter step does, in its order: drops of deleted rows, then per grid row a rename, a
 // modification, the key marker and the reference, or the addition of a new row with its key. A
 // changed reference drops the column's old single-column foreign key before it adds the new one; a
-// cleared one drops that foreign key alone. A new row marked Unique gets a unique index, one marked
-// Primary the primary key.
+// cleared one drops that foreign key alone. A new row marked Unique or Primary gets a key index.
 std::vector<AlterStep> AlterPlan(const std::vector<DesignRow> &loaded, const std::vector<DesignRow> &rows);
 // The plan as the catalog's changes of `table`: a rename and a modification of one row are one change, a
-// key gets the name "UK_" table "_" column (fitted to the engine). Raises where a changed type has no
+// new row's key index comes with its column (the primary key exactly when the table has none), a key gets
+// the name "UK_" table "_" column (fitted to the engine). Raises where a changed type has no
 // name in the provider's statements.
 std::vector<adox::AlterChange> AlterChanges(const TypeCatalog &types, const QString &table,
                                             const std::vector<AlterStep> &plan);

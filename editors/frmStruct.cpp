@@ -612,9 +612,16 @@ void frmStruct::grd1_Change()
 void frmStruct::grd1_AfterAddNew()
 {
     const int row = m_grd->Row();
+    // A new column of a table that holds rows has no value in them: only a nullable one can join it.
+    bool nullable = false;
+    if (mtbl && mcnn && !mrecSource)
+        goPastAndClear(
+            "a table whose rows cannot be looked at gets its new columns as a new table does", [&] {
+                nullable = adox::tableHoldsRows(*mcnn, mtbl->Connection().DecorateName(mtbl->DbTableName()));
+            });
     goPastAndClear("a new row's defaults the grid refuses leave those cells empty for the user to fill", [&] {
         m_grd->letValue(row, ColScale, Variant::null());
-        m_grd->letValue(row, ColNullable, false);
+        m_grd->letValue(row, ColNullable, nullable);
         m_grd->letValue(row, ColUnique, false);
         m_grd->letValue(row, ColPosition, true);
     });
@@ -943,7 +950,12 @@ void frmStruct::cmdAlterTable_Click()
         return;
     }
     const std::vector<DesignRow> rows = designRows();
-    const QString fault = designFault(rows);
+    // A new column's key is the primary key only where the table has none: its Primary asks for no second.
+    std::vector<DesignRow> checked = rows;
+    for (DesignRow &row : checked)
+        if (row.position <= 0 && row.unique == KeyMarker::Primary)
+            row.unique = KeyMarker::Unique;
+    const QString fault = designFault(checked);
     if (!fault.isEmpty()) {
         MsgBox(fault, vbExclamation, QStringLiteral("Alter Table"));
         return;
@@ -1015,8 +1027,13 @@ void frmStruct::zsAddColumn(const std::shared_ptr<adox::Table> &tbl, int index)
     adox::AlterChange change;
     change.kind = adox::AlterChange::AddColumn;
     change.row = index;
-    change.added = NewColumnOf(m_types, RowSnapshot(index));
+    const DesignRow row = RowSnapshot(index);
+    change.added = NewColumnOf(m_types, row);
     change.column = change.added.name;
+    if (row.unique != KeyMarker::None) {
+        change.added.key = adox::NewColumn::Key::Unique;
+        change.added.indexName = m_types.ObjectName(QStringLiteral("UK_"), tbl->Name(), row.name);
+    }
     adox::AlterExecutor executor(tbl->catalog()->ActiveConnection(), m_types.statements(), tbl->Name(),
                                  tbl->schemaName());
     executor.setCorrection(

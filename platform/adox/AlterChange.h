@@ -23,7 +23,9 @@ struct NewColumn
     bool numbered = false; // numbered by the engine: an integer with the catalog's "Autoincrement"
     QString typeText;      // the type as the provider's statements write it
     QString typeRefusal;   // why the provider names no such type, where it names none
-    // A column of a new table: its key index, and the index's name.
+    // Its key index and the index's name. A column of a new table gets the index its marker names; one
+    // added to a stored table gets the table's primary key exactly when the table has none yet, else a
+    // unique index, whichever the marker.
     enum class Key { None, Unique, Primary };
     Key key = Key::None;
     QString indexName;
@@ -35,7 +37,7 @@ struct AlterChange
         CreateTable,    // a new table of `columns`, with their key indexes
         DropColumn,     // `column` dropped
         ChangeColumn,   // `column` renamed to `newName`, retyped to `typeText`, made `nullable`
-        AddColumn,      // `added` appended to the table
+        AddColumn,      // `added` appended to the table, with its key index
         AddKey,         // a unique (or `primary`) index `keyName` of `column` alone
         DropKeys,       // every index of `column` alone (`primary`: the column was the primary key)
         DropForeignKey, // the foreign keys of `column` alone

@@ -454,37 +454,78 @@ void AlterExecutor::addColumn(const AlterChange &c)
 {
     const NewColumn &r = c.added;
     auto tbl = table();
+    // The new column's key index is the table's primary key exactly when the table has none yet, whichever
+    // marker asked for it: a second primary key would be refused and end the whole alter.
+    bool hadPrimary = false;
+    if (r.key != NewColumn::Key::None) {
+        tbl->Indexes().Refresh();
+        tbl->Keys().Refresh();
+        for (const auto &k : tbl->Keys())
+            hadPrimary = hadPrimary || k->Type() == adKeyPrimary;
+    }
+    appendColumn(*tbl, r);
+    if (r.key == NewColumn::Key::None)
+        return;
+    // SQLite's numbered column is the table's primary key already.
+    if (r.numbered && !hadPrimary && tbl->rebuildsForKeys())
+        return;
     try {
-        attempt([&] { tbl->Columns().Append(makeColumn(tbl->catalog(), r)); });
+        addKey(r.name, !hadPrimary, r.indexName);
+    } catch (const ComError &e) {
+        throw withPrefix(e, QStringLiteral("Can't create index ") + r.name);
+    }
+}
+
+void AlterExecutor::appendColumn(Table &tbl, const NewColumn &r)
+{
+    try {
+        attempt([&] { tbl.Columns().Append(makeColumn(tbl.catalog(), r)); });
         return;
     } catch (const ComError &e) {
         // SQLite numbers only its INTEGER PRIMARY KEY, which the catalog makes by building the table anew;
         // where it cannot, a statement would add a column that is never numbered.
-        if (r.numbered && tbl->rebuildsForKeys())
+        if (r.numbered && tbl.rebuildsForKeys())
             throw withPrefix(e, QStringLiteral("Can't add column"));
         // The catalog refuses what it cannot do (a numbered column); the statement is next.
     }
     if (r.typeText.isEmpty())
         throw withPrefix(ComError(vbErr::InvalidProcedureCall, r.typeRefusal, kAlterSource),
                          QStringLiteral("Can't add column"));
-    const QString statement = m_statements.addColumn(tbl->Name(), r.name, r.typeText, r.nullable);
+    const QString statement = m_statements.addColumn(tbl.Name(), r.name, r.typeText, r.nullable);
     try {
         attempt([&] { m_connection->Execute(statement, nullptr, -1); });
     } catch (const ComError &first) {
         // The provider's own statement where it has one, else the standard one for the user to correct;
         // a refusal that stands is the alter's failure, never a column reported as added.
         try {
-            const QString own = m_statements.addColumnRetry(tbl->Name(), r.name, r.typeText, r.nullable);
-            if (own.isEmpty())
-                correct(statement, first);
-            else
+            const QString own = m_statements.addColumnRetry(tbl.Name(), r.name, r.typeText, r.nullable);
+            if (!own.isEmpty())
                 runDdl(own);
+            else if (!r.nullable && holdsRows(tbl))
+                // No statement of the designer's mends this: the stored rows would need a value.
+                throw ComError(first.number(),
+                               QStringLiteral("\"%1\" holds rows, and a column that is not nullable needs a "
+                                              "value in each of them. Add the column nullable, fill it, then "
+                                              "make it not nullable.\n\n")
+                                       .arg(tbl.Name()) +
+                                   first.description(),
+                               first.source(), first.helpFile(), first.helpContext());
+            else
+                correct(statement, first);
         } catch (const ComError &e) {
             throw withPrefix(e, QStringLiteral("Can't add column"));
         }
     }
     goPastAndClear("the table is altered; its column list is read again when next used",
-                   [&] { tbl->Columns().Refresh(); });
+                   [&] { tbl.Columns().Refresh(); });
+}
+
+bool AlterExecutor::holdsRows(Table &tbl)
+{
+    bool rows = false;
+    goPastAndClear("a table whose rows cannot be looked at leaves the refusal to the engine's words",
+                   [&] { attempt([&] { rows = tableHoldsRows(*m_connection, tbl.sqlName()); }); });
+    return rows;
 }
 
 void AlterExecutor::addKey(const QString &column, bool primary, const QString &indexName)

@@ -84,6 +84,10 @@ private:
     void createTable(const AlterChange &change);
     void changeColumn(const AlterChange &change);
     void addColumn(const AlterChange &change);
+    // The column itself, by the catalog or by statement.
+    void appendColumn(Table &tbl, const NewColumn &column);
+    // Whether the table holds a row; false where that cannot be told.
+    bool holdsRows(Table &tbl);
     void addKey(const QString &column, bool primary, const QString &indexName);
     void dropKeys(const AlterChange &change);
     void dropForeignKeys(const AlterChange &change);

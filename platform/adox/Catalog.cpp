@@ -948,6 +948,15 @@ std::shared_ptr<ado::Connection> Catalog::Create(const QString &connectionString
     return cnn;
 }
 
+bool tableHoldsRows(ado::Connection &cnn, const QString &sqlName)
+{
+    auto rs = cnn.Execute(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM ") + sqlName +
+                          QStringLiteral(") THEN 1 ELSE 0 END"));
+    const bool rows = !rs->EOF_() && CLng(rs->Fields().Item(0)->Value()) != 0;
+    rs->Close();
+    return rows;
+}
+
 void JetEngine::CompactDatabase(const QString &source, const QString &destination)
 {
     auto connectionString = [](const QString &s) {

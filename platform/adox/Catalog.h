@@ -54,6 +54,10 @@ private:
     adox::Groups m_groups;
 };
 
+// Whether the table of `sqlName` (quoted and qualified as statements write it) holds a row; reads one at
+// most.
+bool tableHoldsRows(ado::Connection &cnn, const QString &sqlName);
+
 // Copies a database into a new, compacted file (JRO's JetEngine).
 class JetEngine
 {

@@ -264,6 +264,83 @@ QStringList withoutReference(const QStringList &tokens)
     });
 }
 
+// The foreign keys a rebuild of `table` answers for: its own, and those of the tables that refer to it.
+// A row that breaks one refuses the change, named by its table, its primary key (else its row id) and the
+// values of the key that finds no row. A row elsewhere that broke a key of its own (deleted while the
+// connection's foreign keys were off, as the grid deletes) is not this change's to hold, so it refuses no
+// alter of an unrelated table.
+void refuseBrokenForeignKeys(Catalog &catalog, const QString &table)
+{
+    Connection &cnn = catalog.connection();
+    const QString t = literal(table);
+    const auto names = [&](const QString &sql) {
+        QStringList out;
+        auto rs = cnn.Execute(sql);
+        for (; !rs->EOF_(); rs->MoveNext())
+            out << CStr(rs->Fields().Item(0)->Value());
+        rs->Close();
+        return out;
+    };
+    const QStringList checked =
+        QStringList{table} +
+        names(QStringLiteral("SELECT DISTINCT m.name FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
+                             "WHERE m.type = 'table' AND m.name <> %1 COLLATE NOCASE AND f.\"table\" = %1 "
+                             "COLLATE NOCASE")
+                  .arg(t));
+    for (const QString &of : checked) {
+        // Of a table that refers to the rebuilt one, only its keys to that table.
+        auto rs = cnn.Execute(
+            QStringLiteral("SELECT rowid, parent, fkid FROM pragma_foreign_key_check(%1)%2 LIMIT 1")
+                .arg(literal(of),
+                     of == table ? QString() : QStringLiteral(" WHERE parent = %1 COLLATE NOCASE").arg(t)));
+        if (rs->EOF_()) {
+            rs->Close();
+            continue;
+        }
+        const Variant rowid = rs->Fields().Item(0)->Value();
+        const QString parent = CStr(rs->Fields().Item(1)->Value());
+        const QString key = CStr(rs->Fields().Item(2)->Value());
+        rs->Close();
+        const QStringList primary =
+            names(QStringLiteral("SELECT name FROM pragma_table_info(%1) WHERE pk > 0 ORDER BY pk")
+                      .arg(literal(of)));
+        const QStringList columns = names(
+            QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(%1) WHERE id = %2 ORDER BY seq")
+                .arg(literal(of), key));
+        // Each column with its value where the row has an id to find it by (a table without row ids has
+        // none), else by its name alone.
+        const auto valued = [&](const QStringList &list, QStringList *values) {
+            QStringList quoted;
+            for (const QString &c : list)
+                quoted << QStringLiteral("quote(%1)").arg(catalog.quote(c));
+            *values = list;
+            if (rowid.isNull() || list.isEmpty())
+                return;
+            auto row =
+                cnn.Execute(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = %3")
+                                .arg(quoted.join(QStringLiteral(", ")), catalog.quote(of), CStr(rowid)));
+            if (!row->EOF_())
+                for (int i = 0; i < int(list.size()); ++i)
+                    (*values)[i] = list.at(i) + QStringLiteral(" = ") + CStr(row->Fields().Item(i)->Value());
+            row->Close();
+        };
+        QStringList keyValues, referenceValues;
+        valued(primary, &keyValues);
+        valued(columns, &referenceValues);
+        QString which = QStringLiteral("A row of \"%1\"").arg(of);
+        if (!rowid.isNull())
+            which = primary.isEmpty()
+                        ? QStringLiteral("The row of \"%1\" with row id %2").arg(of, CStr(rowid))
+                        : QStringLiteral("The row of \"%1\" with %2")
+                              .arg(of, keyValues.join(QStringLiteral(", ")));
+        raiseError(3251,
+                   QStringLiteral("The change is refused: a foreign key would no longer hold. %1 refers to "
+                                  "\"%2\" by %3, and \"%2\" has no such row.")
+                       .arg(which, parent, referenceValues.join(QStringLiteral(", "))),
+                   kChangeColumnSource);
+    }
+}
+
 // SQLite: a new table with the changed definition (`transform` changes the definition's parts: column
 // definitions and table constraints), the rows copied with their row ids, the old table replaced, its
 // indexes, triggers and the views recreated, and the foreign keys checked. `prelude` runs first, in the
@@ -277,7 +354,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
     Driver &driver = cnn.openDriver();
 
     // Dropping the old table must not run the foreign keys' delete actions on other tables' rows; the
-    // keys are checked as a whole at the end instead.
+    // keys the table answers for are checked at the end instead.
     const auto setting = [&](const QString &pragma) {
         auto rs = cnn.Execute(QStringLiteral("PRAGMA ") + pragma);
         const int v = rs->EOF_() ? 0 : CLng(rs->Fields().Item(0)->Value());
@@ -347,9 +424,11 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
 
         const QString list = columns.join(QStringLiteral(", "));
         const QString rowid = withoutRowid ? QString() : QStringLiteral("rowid, ");
+        const bool guarded = !withoutRowid && !guardColumn.isEmpty();
         QStringList script;
-        script << QStringLiteral(
-            "CREATE TEMP TABLE IF NOT EXISTS sondrel_guard (failed INTEGER CHECK (failed = 0))");
+        if (guarded)
+            script << QStringLiteral(
+                "CREATE TEMP TABLE IF NOT EXISTS sondrel_guard (failed INTEGER CHECK (failed = 0))");
         script << QStringLiteral("CREATE TABLE ") + qTemp + u'(' + parts.join(QStringLiteral(", ")) + u')' +
                       tail;
         script << QStringLiteral("INSERT INTO ") + qTemp + QStringLiteral(" (") + rowid + list +
@@ -360,7 +439,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         // number 7. Only a text, or an integer too large for a real, can change under a numeric type:
         // the other rows are not looked up in the new table (on a large table that lookup would take
         // longer than the copy).
-        if (!withoutRowid && !guardColumn.isEmpty()) {
+        if (guarded) {
             const QString c = catalog.quote(guardColumn);
             script << QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM ") + q +
                           QStringLiteral(" o JOIN ") + qTemp +
@@ -377,9 +456,8 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         script << QStringLiteral("ALTER TABLE ") + qTemp + QStringLiteral(" RENAME TO ") + q;
         for (const auto &[type, text] : dependents)
             script << text;
-        script << QStringLiteral(
-            "INSERT INTO temp.sondrel_guard SELECT count(*) FROM pragma_foreign_key_check");
-        script << QStringLiteral("DELETE FROM temp.sondrel_guard");
+        if (guarded)
+            script << QStringLiteral("DELETE FROM temp.sondrel_guard");
 
         // The views are recreated as written, so the rename must not rewrite them.
         cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = ON"));
@@ -387,6 +465,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         if (sqlite)
             sqlite->setStepsAside(true);
         catalog.run(script);
+        refuseBrokenForeignKeys(catalog, table);
         if (own)
             driver.commitTransaction();
         else
@@ -400,14 +479,10 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         });
         restore();
         if (e.description().contains(QLatin1String("failed = 0")))
-            throw ComError(
-                3251,
-                guardColumn.isEmpty()
-                    ? QStringLiteral("The change is refused: a foreign key would no longer hold.")
-                    : QStringLiteral("The change is refused: a stored value of \"%1\" would change, "
-                                     "or a foreign key would no longer hold.")
-                          .arg(guardColumn),
-                kChangeColumnSource);
+            throw ComError(3251,
+                           QStringLiteral("The change is refused: a stored value of \"%1\" would change.")
+                               .arg(guardColumn),
+                           kChangeColumnSource);
         throw;
     }
     restore();

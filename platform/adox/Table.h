@@ -48,10 +48,10 @@ public:
     // triggers, views): PostgreSQL converts each stored value (ALTER COLUMN ... TYPE ... USING, SET or
     // DROP NOT NULL); MySQL and MariaDB restate the column with its collation, default, extra attributes
     // and comment in one CHANGE; SQLite, which cannot alter a column, builds the table anew, copies the rows,
-    // replaces the old table and recreates its indexes, triggers and views, then checks the foreign
-    // keys, all in one transaction. `typeText` is the new SQL type (empty: the type stays). All or
-    // nothing: a value the new column cannot take, a NOT NULL over stored Nulls or a broken foreign key
-    // refuses the whole change (MySQL and MariaDB in strict mode). 3251 on other engines.
+    // replaces the old table and recreates its indexes, triggers and views, then checks its foreign keys
+    // and those that refer to it, all in one transaction. `typeText` is the new SQL type (empty: the type
+    // stays). All or nothing: a value the new column cannot take, a NOT NULL over stored Nulls or a broken
+    // foreign key refuses the whole change (MySQL and MariaDB in strict mode). 3251 on other engines.
     void ChangeColumn(const QString &name, const QString &newName, const QString &typeText, bool nullable);
 
     // SQLite, which cannot add or drop a constraint, builds the table anew with `key` (a primary, unique

@@ -134,6 +134,17 @@ AlterChange add(const char *column, const char *type, int size)
     return c;
 }
 
+AlterChange reference(const char *column, const char *table, const char *refColumn)
+{
+    AlterChange c;
+    c.kind = AlterChange::AddForeignKey;
+    c.column = QString::fromLatin1(column);
+    c.keyName = QStringLiteral("FK_") + c.column;
+    c.refTable = QString::fromLatin1(table);
+    c.refColumn = QString::fromLatin1(refColumn);
+    return c;
+}
+
 AlterChange key(const char *column, const char *name)
 {
     AlterChange c;
@@ -188,17 +199,13 @@ TEST_P(AlterExecutorEngines, EachPlanSendsTheEnginesStatementsAndKeepsTheRows)
             QStringLiteral("ALTER TABLE %1 CHANGE `name` `name` VARCHAR(40) NOT NULL").arg(t)};
     else
         retype.statements = {
-            QStringLiteral(
-                "CREATE TEMP TABLE IF NOT EXISTS sondrel_guard (failed INTEGER CHECK (failed = 0))"),
             QStringLiteral("CREATE TABLE \"sondrel_rebuild_ae_t\"(id INTEGER NOT NULL PRIMARY KEY, \"name\" "
                            "VARCHAR(40) NOT NULL, qty INTEGER)"),
             QStringLiteral(
                 "INSERT INTO \"sondrel_rebuild_ae_t\" (rowid, \"id\", \"name\", \"qty\") SELECT rowid, "
                 "\"id\", \"name\", \"qty\" FROM \"ae_t\""),
             QStringLiteral("DROP TABLE \"ae_t\""),
-            QStringLiteral("ALTER TABLE \"sondrel_rebuild_ae_t\" RENAME TO \"ae_t\""),
-            QStringLiteral("INSERT INTO temp.sondrel_guard SELECT count(*) FROM pragma_foreign_key_check"),
-            QStringLiteral("DELETE FROM temp.sondrel_guard")};
+            QStringLiteral("ALTER TABLE \"sondrel_rebuild_ae_t\" RENAME TO \"ae_t\"")};
     cases.push_back(retype);
 
     for (const Case &c : cases) {
@@ -246,6 +253,157 @@ TEST_P(AlterExecutorEngines, ARefusalHalfwayUndoesOrTellsWhatStayed)
                                               QStringLiteral("changing column \"name\"")}));
         EXPECT_EQ(rows(), before);
     }
+}
+
+// SQLite builds a table anew to change it, with the connection's foreign keys off (as the grid deletes):
+// the keys the rebuilt table answers for are checked, its own and those that refer to it, and a row that
+// breaks one is named. A row that broke a key elsewhere before refuses no other table's change.
+TEST_P(AlterExecutorEngines, ASqliteRebuildAnswersForTheKeysOfItsTableAlone)
+{
+    if (!engine().startsWith(QLatin1String("SQLite")))
+        GTEST_SKIP() << "only SQLite builds a table anew to change it";
+    makeFixture(m_cnn);
+    run(m_cnn, QStringLiteral("CREATE TABLE calls (id INTEGER PRIMARY KEY, customer_id INT REFERENCES "
+                              "customers(id), note VARCHAR(10))"));
+    run(m_cnn, QStringLiteral("INSERT INTO calls VALUES (1, 1, 'a'), (2, 5, 'b')"));
+    run(m_cnn, QStringLiteral("CREATE TABLE visits (customer_id INT, note VARCHAR(10))"));
+    run(m_cnn, QStringLiteral("INSERT INTO visits VALUES (1, 'a'), (9, 'b')"));
+    // Order 102 is left without its customer.
+    run(m_cnn, QStringLiteral("DELETE FROM customers WHERE id = 4"));
+    struct Case
+    {
+        const char *what;
+        const char *table;
+        std::vector<AlterChange> plan;
+        const char *refusal; // what the refusal says; null: the table is altered
+    };
+    const std::vector<Case> cases = {
+        {"a table no key touches",
+         "ae_t",
+         {change("name", "name", "VARCHAR(60)", true, false, true)},
+         nullptr},
+        {"a table whose key to the same table holds",
+         "calls",
+         {change("note", "note", "VARCHAR(60)", true, false, true)},
+         nullptr},
+        {"the table with the broken key",
+         "orders",
+         {change("amount", "amount", "NUMERIC(12,2)", true, false, true)},
+         "The row of \"orders\" with order_no = 102 refers to \"customers\" by customer_id = 4, and "
+         "\"customers\" has no such row."},
+        {"the table it refers to",
+         "customers",
+         {change("city", "city", "VARCHAR(60)", true, false, true)},
+         "The row of \"orders\" with order_no = 102 refers to \"customers\" by customer_id = 4"},
+        {"a reference added that a row of a table without a key breaks",
+         "visits",
+         {reference("customer_id", "customers", "id")},
+         "The row of \"visits\" with row id 2 refers to \"customers\" by customer_id = 9"},
+    };
+    const auto definition = [&](const char *table) {
+        auto rs = m_cnn->Execute(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(table)));
+        const QString sql = CStr(rs->Fields().Item(0)->Value());
+        rs->Close();
+        return sql;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = definition(c.table);
+        AlterExecutor executor(m_cnn, statements(), QString::fromLatin1(c.table));
+        const AlterReport report = executor.run(c.plan);
+        const QString error = report.error ? report.error->description() : QString();
+        if (!c.refusal) {
+            EXPECT_TRUE(report.ok) << error.toStdString();
+            EXPECT_NE(definition(c.table), before);
+            continue;
+        }
+        EXPECT_FALSE(report.ok);
+        EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+        EXPECT_EQ(definition(c.table), before);
+    }
+    auto rs = m_cnn->Execute(QStringLiteral("SELECT count(*) FROM orders"));
+    EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 3);
+    rs->Close();
+}
+
+// A column that is not nullable cannot join a table that holds rows without a value for them: where the
+// engine refuses it, the alter says so and asks for no statement by hand, as no statement of the designer's
+// mends it. MariaDB gives every stored row the type's own default.
+TEST_P(AlterExecutorEngines, ANotNullColumnOnATableWithRowsIsRefusedForItsRows)
+{
+    AlterExecutor executor(m_cnn, statements(), QStringLiteral("ae_t"));
+    int offered = 0;
+    executor.setCorrection([&](const QString &, const ComError &) {
+        ++offered;
+        return QString();
+    });
+    AlterChange extra = add("extra", "INTEGER", 0);
+    extra.added.type = ado::adInteger;
+    extra.added.definedSize = 0;
+    extra.added.nullable = false;
+    const QStringList before = rows();
+    const AlterReport report = executor.run({extra});
+    EXPECT_EQ(offered, 0);
+    if (mariadb()) {
+        ASSERT_TRUE(report.ok) << report.error->description().toStdString();
+        EXPECT_EQ(rows(), (QStringList{QStringLiteral("id=1,name=a,qty=5,extra=0"),
+                                       QStringLiteral("id=2,name=it's,qty=<null>,extra=0")}));
+        return;
+    }
+    ASSERT_FALSE(report.ok);
+    const QString error = report.error->description();
+    EXPECT_TRUE(error.startsWith(QLatin1String("Can't add column\n\n\"ae_t\" holds rows, and a column that "
+                                               "is not nullable needs a value in each of them.")))
+        << error.toStdString();
+    EXPECT_EQ(rows(), before);
+}
+
+// A new column's key index is the table's primary key exactly when the table has none: marked Primary on a
+// table with a primary key it is a unique index, marked Unique on a table without one it is the key.
+TEST_P(AlterExecutorEngines, ANewColumnsKeyIsThePrimaryKeyExactlyWhenTheTableHasNone)
+{
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { run(m_cnn, QStringLiteral("DROP TABLE ae_k")); });
+    run(m_cnn, QStringLiteral("CREATE TABLE ae_k (name %1)").arg(QString::fromLatin1(GetParam().textType)));
+    struct Case
+    {
+        const char *what;
+        const char *table;
+        NewColumn::Key marker;
+        QStringList primary; // the primary key's columns after
+        bool uniqueIndex;    // the new column has a unique index beside the primary key
+    };
+    const std::vector<Case> cases = {
+        {"Primary on a table with a key", "ae_t", NewColumn::Key::Primary, {QStringLiteral("id")}, true},
+        {"Unique on a table without one", "ae_k", NewColumn::Key::Unique, {QStringLiteral("code")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        AlterChange code = add("code", "VARCHAR(10)", 10);
+        code.added.key = c.marker;
+        code.added.indexName = QStringLiteral("UK_") + table + QStringLiteral("_code");
+        AlterExecutor executor(m_cnn, statements(), table);
+        const AlterReport report = executor.run({code});
+        ASSERT_TRUE(report.ok) << report.error->description().toStdString();
+        auto catalog = std::make_shared<Catalog>();
+        catalog->setActiveConnection(m_cnn);
+        auto tbl = catalog->Tables().Item(table);
+        QStringList primary;
+        bool unique = false;
+        for (const auto &k : tbl->Keys()) {
+            if (k->Type() == adKeyPrimary)
+                for (const auto &col : k->Columns())
+                    primary << col->Name();
+            if (k->Type() == adKeyUnique && k->Columns().Count() == 1 &&
+                k->Columns().Item(0)->Name() == QLatin1String("code"))
+                unique = true;
+        }
+        EXPECT_EQ(primary, c.primary);
+        EXPECT_EQ(unique, c.uniqueIndex);
+    }
+    EXPECT_EQ(rows().size(), 2);
 }
 
 // A new table made through the executor: the catalog's statement with the named keys, the numbered column

@@ -475,7 +475,7 @@ TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
     H::type(QStringLiteral("Text"));
     H::key(Qt::Key_Tab);
     H::type(QStringLiteral("10"));
-    H::clickCell(f, 4, 5);
+    EXPECT_TRUE(f->RowSnapshot(4).nullable) << "a new column of a table that holds rows is proposed nullable";
     {
         ScopedScriptedPresenter script;
         H::clickButton(f->cmdAlterTable());

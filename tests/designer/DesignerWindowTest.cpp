@@ -199,13 +199,13 @@ TEST_F(DesignerWindow, RowsMoveUpAndDownWithTheirHiddenPosition)
     EXPECT_EQ(f->Caption(), QStringLiteral("Design: t")) << "moving rows changes nothing in the table";
     EXPECT_TRUE(AlterPlan(f->loadedRows(), f->designRows()).empty());
 
-    // A new row is a new column: nullable off, no key, no position.
+    // A new row is a new column: no key, no position, and nullable, since t holds a row.
     f->grd1()->setRow(3);
     f->cmdAppend_Click();
     EXPECT_EQ(f->grd1()->Rows(), 4);
     const DesignRow added = f->RowSnapshot(4);
     EXPECT_EQ(added.position, 0);
-    EXPECT_FALSE(added.nullable);
+    EXPECT_TRUE(added.nullable);
     EXPECT_EQ(added.unique, KeyMarker::None);
 }
 
@@ -236,23 +236,40 @@ TEST_F(DesignerWindow, TheNamePromptAndItsCancel)
 
 TEST_F(DesignerWindow, ARejectedStatementIsCorrectedInTheSqlEditor)
 {
-    // SQLite adds no NOT NULL column without a default to a table with rows, neither through the catalog
-    // nor by statement: the statement is rejected, the user says Yes and runs another statement instead.
     m_harness->m_cnn->Execute(QStringLiteral("CREATE TABLE k (a INTEGER, b INTEGER)"));
     m_harness->m_cnn->Execute(QStringLiteral("INSERT INTO k VALUES (1, 2)"));
-    frmStruct *f = open(QStringLiteral("k"), nullptr, QString());
-    f->cmdAppend_Click();
-    const int r = f->grd1()->Rows();
-    DesignerHarness::edit(f, r, 1, QStringLiteral("c"));
-    DesignerHarness::edit(f, r, 2, QStringLiteral("Long"));
-    DesignerHarness::editValue(f, r, 5, false);
+    m_harness->m_cnn->Execute(QStringLiteral("CREATE VIEW kv AS SELECT a, b FROM k"));
+    const auto addLong = [](frmStruct *f, bool nullable) {
+        f->cmdAppend_Click();
+        const int r = f->grd1()->Rows();
+        DesignerHarness::edit(f, r, 1, QStringLiteral("c"));
+        DesignerHarness::edit(f, r, 2, QStringLiteral("Long"));
+        DesignerHarness::editValue(f, r, 5, nullable);
+    };
+    // A column that is not nullable cannot join k's row without a value: the refusal says so, and no
+    // statement by hand would mend it.
+    {
+        frmStruct *f = open(QStringLiteral("k"), nullptr, QString());
+        addLong(f, false);
+        ScopedScriptedPresenter script;
+        f->cmdAlterTable_Click();
+        EXPECT_FALSE(DesignerHarness::told(*script, QStringLiteral("SQL Statement rejected")));
+        EXPECT_TRUE(script->lastMessage().prompt.contains(QLatin1String("\"k\" holds rows")))
+            << script->lastMessage().prompt.toStdString();
+        f->Unload();
+        QCoreApplication::processEvents();
+    }
+    // SQLite adds no column to a view: the statement is rejected, the user says Yes and runs another one
+    // instead.
+    frmStruct *f = open(QStringLiteral("kv"), nullptr, QString());
+    addLong(f, true);
     ScopedScriptedPresenter script;
     script->answer(vbYes);
     const QStringList shown =
         DesignerHarness::withCommandEntry({QStringLiteral("ALTER TABLE k ADD c INTEGER NOT NULL DEFAULT 0")},
                                           [&] { f->cmdAlterTable_Click(); });
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QLatin1String("NOT NULL"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QLatin1String("ADD"))) << shown[0].toStdString();
     EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("SQL Statement rejected")));
     EXPECT_TRUE(DesignerHarness::told(*script, QStringLiteral("Table altered")));
     auto rs = m_harness->m_cnn->Execute(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'k'"));

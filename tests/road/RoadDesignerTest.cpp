@@ -2,13 +2,18 @@
 // Type column's list by typing their labels and ticked with the mouse, then Table > Design of the new
 // table: a column renamed, one retyped and one added in one Alter Table, the rows kept. A name typed twice
 // is refused under the column's title; a Unique marker taken off takes the column's own indexes with it;
-// a long alter stopped with Cancel leaves the table as it was. Read in the file.
+// a long alter stopped with Cancel leaves the table as it was. A record deleted in a table window that
+// another table's row still refers to refuses only the alters of the tables its key joins, naming that
+// row. On a file and on each server, a column added to a table that holds rows is proposed nullable and
+// made, and a column marked Primary added to a table with a primary key becomes a unique index. Read in
+// the file, or through a connection of the test's own.
 
 #include "RoadHarness.h"
 
 #include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"
+#include "TestEngines.h"
 #include "TreeView.h"
 #include "frmStruct.h"
 #include "grd.h"
@@ -106,7 +111,7 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     type(QStringLiteral("Text"));
     key(Qt::Key_Tab);
     type(QStringLiteral("10"));
-    clickDesignCell(f, 4, 5);
+    EXPECT_TRUE(f->RowSnapshot(4).nullable) << "the table holds rows";
     answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
     clickButton(f, QStringLiteral("Alter Table"));
     ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
@@ -190,5 +195,230 @@ TEST_F(RoadDesignerTest, ALongAlterIsStoppedWithCancel)
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM big WHERE n = id * 7")),
               QStringLiteral("600000"));
 }
+
+TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("orders.sqlite"),
+        {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+         QStringLiteral("CREATE TABLE orders (order_no INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                        "customers(id), note VARCHAR(20))"),
+         QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body VARCHAR(20))"),
+         QStringLiteral("INSERT INTO customers VALUES (1, 'Anna'), (2, 'Bert')"),
+         QStringLiteral("INSERT INTO orders VALUES (10, 1, 'first'), (11, 2, 'second')"),
+         QStringLiteral("INSERT INTO notes VALUES (1, 'one')")});
+    start({file});
+    // Bert is deleted in the customers' window, though order 11 is his.
+    FlexGrid *g = openTable(QStringLiteral("customers"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == QStringLiteral("Bert"); }));
+    clickCell(g, 2, 2);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+        return sqliteRows(file, QStringLiteral("SELECT name FROM customers")) ==
+               QStringList{QStringLiteral("Anna")};
+    }));
+
+    // Another table of the file is altered: its keys hold.
+    ASSERT_TRUE(treeItem(QStringLiteral("notes")));
+    menu(QStringLiteral("Table > Design..."));
+    frmStruct *f = designer(QStringLiteral("Design: notes"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    typeInto(f, 2, 3, QStringLiteral("40"));
+    key(Qt::Key_Tab);
+    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    EXPECT_EQ(
+        sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('notes') WHERE name = 'body'")),
+        QStringList{QStringLiteral("VARCHAR(40)")});
+
+    // The customers' window again, then the orders: their key to Bert no longer holds, and the refusal
+    // names the row.
+    g = openTable(QStringLiteral("customers"));
+    ASSERT_TRUE(g);
+    clickCell(g, 1, 2);
+    ASSERT_TRUE(treeItem(QStringLiteral("orders")));
+    menu(QStringLiteral("Table > Design..."));
+    f = designer(QStringLiteral("Design: orders"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    typeInto(f, 3, 3, QStringLiteral("40"));
+    key(Qt::Key_Tab);
+    answer(QStringLiteral("OK"), QStringLiteral("no such row"));
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("no such row")) == 1; }));
+    for (const SeenBox &box : boxes().seen())
+        if (box.text.contains(QLatin1String("no such row"))) {
+            EXPECT_EQ(box.title, QStringLiteral("Alter Table"));
+            EXPECT_TRUE(box.text.contains(QLatin1String(
+                "The row of \"orders\" with order_no = 11 refers to \"customers\" by customer_id = 2")))
+                << box.text.toStdString();
+        }
+    EXPECT_EQ(
+        sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('orders') WHERE name = 'note'")),
+        QStringList{QStringLiteral("VARCHAR(20)")});
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT order_no, customer_id FROM orders ORDER BY order_no")),
+              (QStringList{QStringLiteral("10\t1"), QStringLiteral("11\t2")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// The same roads on a file and on each server.
+enum class AlterPlace { SQLite, PostgreSQL, MariaDB };
+
+class RoadAlterPlacesTest : public RoadDesignerTest, public ::testing::WithParamInterface<AlterPlace>
+{
+protected:
+    bool onServer() const { return GetParam() != AlterPlace::SQLite; }
+    bool postgres() const { return GetParam() == AlterPlace::PostgreSQL; }
+    QString connectionString() const
+    {
+        return postgres() ? postgresConnectionString() : mariadbConnectionString();
+    }
+    // The tables road_alter (id, name: two rows) and road_other, in a file or on the server; the program
+    // started on them. The tree item under which they are, null on a file.
+    TreeNode *startOnTables()
+    {
+        const QStringList statements = {
+            QStringLiteral("CREATE TABLE road_alter (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20))"),
+            QStringLiteral("INSERT INTO road_alter VALUES (1, 'Anna'), (2, 'Bert')"),
+            QStringLiteral("CREATE TABLE road_other (id INTEGER NOT NULL PRIMARY KEY)"),
+            QStringLiteral("INSERT INTO road_other VALUES (7)")};
+        if (!onServer()) {
+            m_file = sqliteFile(QStringLiteral("alter.sqlite"), statements);
+            start({m_file});
+            return nullptr;
+        }
+        runStatements(connectionString(), QStringList{QStringLiteral("DROP TABLE IF EXISTS road_alter"),
+                                                      QStringLiteral("DROP TABLE IF EXISTS road_other")} +
+                                              statements);
+        start();
+        return connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+    }
+    // The rows of a query, each its values joined by blanks.
+    QStringList rows(const QString &sql) const
+    {
+        if (onServer())
+            return rowsOn(connectionString(), sql);
+        return sqliteRows(m_file, sql).replaceInStrings(QStringLiteral("\t"), QStringLiteral(" "));
+    }
+    // Each column of road_alter and whether it is nullable ("YES" or "NO").
+    QStringList nullability() const
+    {
+        if (!onServer())
+            return rows(QStringLiteral("SELECT name, CASE \"notnull\" WHEN 0 THEN 'YES' ELSE 'NO' END FROM "
+                                       "pragma_table_info('road_alter') ORDER BY cid"));
+        return rows(
+            QStringLiteral("SELECT column_name, is_nullable FROM information_schema.columns WHERE "
+                           "table_name = 'road_alter' AND table_schema = %1 ORDER BY ordinal_position")
+                .arg(postgres() ? QStringLiteral("current_schema()") : QStringLiteral("DATABASE()")));
+    }
+    // The columns of road_alter's primary key, and its unique indexes beside it ("name column").
+    QStringList primaryKey() const
+    {
+        if (!onServer())
+            return rows(QStringLiteral("SELECT name FROM pragma_table_info('road_alter') WHERE pk > 0"));
+        if (postgres())
+            return rows(QStringLiteral("SELECT a.attname FROM pg_index x JOIN pg_attribute a ON a.attrelid = "
+                                       "x.indrelid AND a.attnum = ANY(x.indkey) WHERE x.indrelid = "
+                                       "'road_alter'::regclass AND x.indisprimary"));
+        return rows(
+            QStringLiteral("SELECT column_name FROM information_schema.statistics WHERE table_schema = "
+                           "DATABASE() AND table_name = 'road_alter' AND index_name = 'PRIMARY'"));
+    }
+    QStringList uniqueIndexes() const
+    {
+        if (!onServer())
+            return rows(QStringLiteral("SELECT l.name, i.name FROM pragma_index_list('road_alter') l, "
+                                       "pragma_index_info(l.name) i WHERE l.\"unique\" AND l.origin <> 'pk' "
+                                       "ORDER BY 1"));
+        if (postgres())
+            return rows(
+                QStringLiteral("SELECT c.relname, a.attname FROM pg_index x JOIN pg_class c ON c.oid = "
+                               "x.indexrelid JOIN pg_attribute a ON a.attrelid = x.indrelid AND "
+                               "a.attnum = ANY(x.indkey) WHERE x.indrelid = 'road_alter'::regclass AND "
+                               "x.indisunique AND NOT x.indisprimary ORDER BY 1"));
+        return rows(
+            QStringLiteral("SELECT index_name, column_name FROM information_schema.statistics WHERE "
+                           "table_schema = DATABASE() AND table_name = 'road_alter' AND non_unique = 0 "
+                           "AND index_name <> 'PRIMARY' ORDER BY 1"));
+    }
+    // Appends a row to the design: its name, type and size typed as a person types them.
+    void appendColumn(frmStruct *f, const QString &name, const QString &typeLabel, const QString &size)
+    {
+        clickButton(f, QStringLiteral("Append"));
+        const int row = f->grd1()->Rows();
+        typeInto(f, row, 1, name);
+        key(Qt::Key_Tab);
+        type(typeLabel);
+        key(Qt::Key_Tab);
+        type(size);
+        key(Qt::Key_Tab);
+    }
+    void alter(frmStruct *f, int altered)
+    {
+        answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
+        clickButton(f, QStringLiteral("Alter Table"));
+        ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == altered; }));
+    }
+
+    QString m_file;
+};
+
+TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
+{
+    TreeNode *below = startOnTables();
+    ASSERT_TRUE(!onServer() || below);
+    // Another table's window is open beside the designer.
+    FlexGrid *other = openTable(QStringLiteral("road_other"), below);
+    ASSERT_TRUE(other);
+    clickCell(other, 1, 1);
+
+    ASSERT_TRUE(treeItem(QStringLiteral("road_alter"), below));
+    menu(QStringLiteral("Table > Design..."));
+    frmStruct *f = designer(QStringLiteral("Design: road_alter"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    appendColumn(f, QStringLiteral("note"), QStringLiteral("Text"), QStringLiteral("10"));
+    EXPECT_TRUE(f->RowSnapshot(3).nullable) << "the table holds rows";
+    alter(f, 1);
+    EXPECT_EQ(nullability(),
+              (QStringList{QStringLiteral("id NO"), QStringLiteral("name YES"), QStringLiteral("note YES")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT id, name FROM road_alter WHERE note IS NULL ORDER BY id")),
+              (QStringList{QStringLiteral("1 Anna"), QStringLiteral("2 Bert")}));
+
+    // The other table's window again, then a column marked Primary: the table has its key, so the new
+    // column gets a unique index.
+    other = openTable(QStringLiteral("road_other"), below);
+    ASSERT_TRUE(other);
+    clickCell(other, 1, 1);
+    ASSERT_TRUE(treeItem(QStringLiteral("road_alter"), below));
+    menu(QStringLiteral("Table > Design..."));
+    f = designer(QStringLiteral("Design: road_alter"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    appendColumn(f, QStringLiteral("code"), QStringLiteral("Text"), QStringLiteral("10"));
+    typeInto(f, 4, 6, QStringLiteral("P"));
+    key(Qt::Key_Tab);
+    ASSERT_EQ(f->grd1()->Text(4, 6), QStringLiteral("Primary"));
+    alter(f, 2);
+    EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("id")});
+    EXPECT_EQ(uniqueIndexes(), QStringList{QStringLiteral("UK_road_alter_code code")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT id, name FROM road_alter WHERE code IS NULL ORDER BY id")),
+              (QStringList{QStringLiteral("1 Anna"), QStringLiteral("2 Bert")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RoadAlterPlacesTest,
+                         ::testing::Values(AlterPlace::SQLite, AlterPlace::PostgreSQL, AlterPlace::MariaDB),
+                         [](const ::testing::TestParamInfo<AlterPlace> &info) {
+                             switch (info.param) {
+                             case AlterPlace::SQLite:
+                                 return std::string("SQLite");
+                             case AlterPlace::PostgreSQL:
+                                 return std::string("PostgreSQL");
+                             case AlterPlace::MariaDB:
+                                 break;
+                             }
+                             return std::string("MariaDB");
+                         });
 
 } // namespace
