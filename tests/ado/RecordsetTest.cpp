@@ -235,14 +235,14 @@ TEST_F(AdoFixture, EditsWriteOnlyChangedFieldsAndReadBack)
     rs->CancelUpdate();
     EXPECT_EQ(CStr(rs->Fields().Item(QStringLiteral("balance"))->Value()), QStringLiteral("10.5"));
 
-    // Dates and Booleans are written in SQLite's own forms.
+    // Dates and Booleans are written in SQLite's own forms: a day into a DATE column as the day alone.
     rs->Fields()
         .Item(QStringLiteral("born"))
         ->setValue(Variant::date(oleDateFromParts(QDate(1999, 2, 3), QTime(0, 0))));
     rs->Fields().Item(QStringLiteral("vip"))->setValue(Variant(false));
     rs->Update();
     EXPECT_EQ(CStr(scalar(path, QStringLiteral("SELECT born || '/' || vip FROM customers WHERE id = 1"))),
-              QStringLiteral("1999-02-03 00:00:00/0"));
+              QStringLiteral("1999-02-03/0"));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("born"))->Value(),
               Variant::date(oleDateFromParts(QDate(1999, 2, 3), QTime(0, 0))));
 }
