@@ -92,13 +92,14 @@ TEST_F(RoadSchemaIniTest, EscAppliesAndKeepsTheEditorOpen)
     menu(QStringLiteral("Table > Schema.ini..."));
     Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
     ASSERT_TRUE(editor) << activeCaption().toStdString();
+    const QPointer<Form> window(editor);
     typeInto(editor, QStringLiteral("txt1_1"), QStringLiteral("ANSI"));
     key(Qt::Key_Escape);
     const QString file = folder + QStringLiteral("/Schema.ini");
     EXPECT_TRUE(
         waitFor([&] { return entry(file, QStringLiteral("CharacterSet")) == QStringLiteral("ANSI"); }));
     EXPECT_EQ(entry(file, QStringLiteral("Format")), QStringLiteral("Delimited(;)"));
-    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(window && window->isVisible());
 }
 
 } // namespace

@@ -339,10 +339,12 @@ TEST_P(RoadShellStepsServerTest, AViewIsRenamedFromTheTableMenu)
     ASSERT_TRUE(treeItem(QStringLiteral("road_view"), database));
     answerText(QStringLiteral("road_renamed"), QStringLiteral("Enter new name"));
     menu(QStringLiteral("Table > Rename View..."));
-    EXPECT_TRUE(waitFor([&] {
-        return rowsOn(cs, QStringLiteral("SELECT COUNT(*) FROM road_renamed")).value(0) ==
-               QStringLiteral("1");
-    }));
+    const QString views =
+        QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = %1 AND "
+                       "table_name LIKE 'road%' ORDER BY 1")
+            .arg(pg ? QStringLiteral("current_schema()") : QStringLiteral("DATABASE()"));
+    EXPECT_TRUE(waitFor([&] { return rowsOn(cs, views) == QStringList{QStringLiteral("road_renamed")}; }))
+        << rowsOn(cs, views).join(u',').toStdString();
     EXPECT_EQ(boxesSaying(QStringLiteral("can't rename")), 0);
     EXPECT_TRUE(treeItem(QStringLiteral("road_renamed"), database));
     runStatements(cs, {QStringLiteral("DROP VIEW IF EXISTS road_renamed")});
