@@ -557,7 +557,9 @@ void OpenClose::Refresh()
         if (auto cnn = c->AdoConnection(); cnn && cnn->State() == ado::adStateClosed) {
             try {
                 cnn->Open(QString(), QString(), ConnectionPassword(c->Index()));
-                // A connection that was closed when it came into the tree learns its separators now.
+                // A connection that was closed when it came into the tree learns its driver, and so its
+                // dialect, and its separators now.
+                COConnection::Init(c->Index());
                 QString catalogSep, schemaSep;
                 readSeparators(*cnn, catalogSep, schemaSep);
                 SetNodeTag(c->Node, TagSchemaSeparator, schemaSep);

@@ -3,6 +3,7 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
@@ -166,9 +167,14 @@ void frmTree::buildCreateObjectMenu(TreeNode *node)
 {
     TreeNode *conn = FindNodeOfKind(node, LevelConnection);
     const int number = conn ? connectionNumber(conn->Key()) : 0;
-    if (!number || number == m_menuConnection)
+    if (!number)
         return;
-    m_menuConnection = number;
+    // A connection that came into the tree closed learns its dialect when it opens: the entries follow it.
+    const COConnection *dialect = ConnectionDialects().find(number);
+    const QString built = QString::number(number) + u' ' + (dialect ? dialect->SqlIniSection : QString());
+    if (built == m_menuConnection)
+        return;
+    m_menuConnection = built;
     CConnection connection(conn);
     for (int type = otTable; type <= otCommand; ++type) {
         MenuItem *item = m_main->menu(QStringLiteral("mnuTCreateObjectX"), type);

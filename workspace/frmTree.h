@@ -39,6 +39,6 @@ private:
     ImageList *m_images;
     // Whether the last mouse-down hit a node: a double click on empty space opens nothing.
     bool m_pressedOnNode = false;
-    // The connection whose entries New Object holds; 0 before any.
-    int m_menuConnection = 0;
+    // The connection and dialect whose entries New Object holds; empty before any.
+    QString m_menuConnection;
 };

@@ -144,63 +144,6 @@ TEST_F(RoadShellStepsTest, ProfessionalModeOfAConnectionFileShowsInTheMenusAndVi
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
-TEST_F(RoadShellStepsTest, AConnectionThatCouldNotOpenStaysClosedAndRefreshOpensItOnceItsDatabaseIsThere)
-{
-    const QString later = serverSetting("SONDREL_PG_DATABASE") + QStringLiteral("_later");
-    const QString server = postgresConnectionString();
-    runStatements(server, {QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(later)});
-    start();
-    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
-    QStringList prompts;
-    handleDialog(QStringLiteral("Connection properties"), [&prompts](QWidget *dialog) {
-        if (auto *prompt = dialog->findChild<QComboBox *>(QStringLiteral("txtConnProps3")))
-            for (int i = 0; i < prompt->count(); ++i)
-                prompts << prompt->itemText(i);
-        clickButton(dialog, QStringLiteral("Cancel"));
-    });
-    connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", serverSetting("SONDREL_PG_HOST")},
-                                                        {"port", serverSetting("SONDREL_PG_PORT")},
-                                                        {"database", later},
-                                                        {"user", serverSetting("SONDREL_PG_USER")},
-                                                        {"password", serverSetting("SONDREL_PG_PASSWORD")}});
-    EXPECT_TRUE(prompts.contains(QStringLiteral("Prompt if necessary"))) << prompts.join(u',').toStdString();
-
-    // The connection is in the tree, closed, named by its server.
-    TreeNode *root = tree()->node(Global::RootKey);
-    ASSERT_TRUE(root && root->Child()) << "the connection left the tree";
-    TreeNode *conn = root->Child();
-    EXPECT_TRUE(conn->Text().contains(serverSetting("SONDREL_PG_HOST"))) << conn->Text().toStdString();
-    ASSERT_TRUE(Global::Connections().at(1));
-    EXPECT_NE(Global::Connections().at(1)->State(), ado::adStateOpen);
-
-    // The database comes; File > Refresh opens the connection and its table is edited.
-    runStatements(server, {QStringLiteral("CREATE DATABASE \"%1\"").arg(later)});
-    QString laterDb = server;
-    laterDb.replace(QStringLiteral("Initial Catalog=") + serverSetting("SONDREL_PG_DATABASE"),
-                    QStringLiteral("Initial Catalog=") + later);
-    runStatements(laterDb, {QStringLiteral("CREATE TABLE later_items (id INT PRIMARY KEY, name TEXT)"),
-                            QStringLiteral("INSERT INTO later_items VALUES (1, 'bolt')")});
-    ASSERT_EQ(treeItem(conn->Text()), conn);
-    menu(QStringLiteral("File > Refresh"));
-    EXPECT_TRUE(waitFor([] { return Global::Connections().at(1)->State() == ado::adStateOpen; }));
-    FlexGrid *g = openTable(QStringLiteral("later_items"), conn);
-    ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("bolt"); }));
-    clickCell(g, 1, 2);
-    type(QStringLiteral("nut"));
-    key(Qt::Key_Return);
-    clickCell(g, 1, 1);
-    EXPECT_TRUE(waitFor([&] {
-        return rowsOn(laterDb, QStringLiteral("SELECT name FROM later_items")).value(0) ==
-               QStringLiteral("nut");
-    }));
-    EXPECT_EQ(boxes().unplanned(), 0);
-    // The database goes once the program has let it go.
-    ASSERT_EQ(treeItem(conn->Text()), conn);
-    menu(QStringLiteral("File > Close"));
-    runStatements(server, {QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(later)});
-}
-
 TEST_F(RoadShellStepsTest, EnterOnTheRootAsksForADatabaseFileAndOpensIt)
 {
     const QString file = shop();
@@ -348,6 +291,92 @@ TEST_P(RoadShellStepsServerTest, AViewIsRenamedFromTheTableMenu)
     EXPECT_EQ(boxesSaying(QStringLiteral("can't rename")), 0);
     EXPECT_TRUE(treeItem(QStringLiteral("road_renamed"), database));
     runStatements(cs, {QStringLiteral("DROP VIEW IF EXISTS road_renamed")});
+}
+
+// A connection whose database is not there yet: its open fails and its correction is cancelled; it stays in
+// the tree, closed, named by its server, and File > Refresh opens it once the database is there, with its
+// system's own dialect (New Object offers that system's objects) and its tables.
+TEST_P(RoadShellStepsServerTest,
+       AConnectionThatCouldNotOpenStaysClosedAndRefreshOpensItOnceItsDatabaseIsThere)
+{
+    const bool pg = GetParam() == RoadServer::PostgreSQL;
+    const QString prefix = pg ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
+    auto setting = [&](const char *name) {
+        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
+    };
+    const QString own = setting("DATABASE");
+    const QString later = own + QStringLiteral("_later");
+    const QString server = pg ? postgresConnectionString() : mariadbConnectionString();
+    const QString quote = pg ? QStringLiteral("\"") : QStringLiteral("`");
+    const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1%2%1").arg(quote, later);
+    runStatements(server, {drop});
+    start();
+    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
+    QStringList prompts;
+    handleDialog(QStringLiteral("Connection properties"), [&prompts](QWidget *dialog) {
+        if (auto *prompt = dialog->findChild<QComboBox *>(QStringLiteral("txtConnProps3")))
+            for (int i = 0; i < prompt->count(); ++i)
+                prompts << prompt->itemText(i);
+        clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    if (pg)
+        connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", setting("HOST")},
+                                                            {"port", setting("PORT")},
+                                                            {"database", later},
+                                                            {"user", setting("USER")},
+                                                            {"password", setting("PASSWORD")}});
+    else
+        connectThroughDialog(QStringLiteral("MariaDB"), {{"odbcServer", setting("HOST")},
+                                                         {"odbcPort", setting("PORT")},
+                                                         {"odbcDatabase", later},
+                                                         {"user", setting("USER")},
+                                                         {"password", setting("PASSWORD")}});
+    EXPECT_TRUE(prompts.contains(QStringLiteral("Prompt if necessary"))) << prompts.join(u',').toStdString();
+
+    // The connection is in the tree, closed, named by its server.
+    TreeNode *root = tree()->node(Global::RootKey);
+    ASSERT_TRUE(root && root->Child()) << "the connection left the tree";
+    TreeNode *conn = root->Child();
+    EXPECT_TRUE(conn->Text().contains(setting("HOST"))) << conn->Text().toStdString();
+    ASSERT_TRUE(Global::Connections().at(1));
+    EXPECT_NE(Global::Connections().at(1)->State(), ado::adStateOpen);
+
+    // The database comes; File > Refresh opens the connection.
+    runStatements(server, {QStringLiteral("CREATE DATABASE %1%2%1").arg(quote, later)});
+    QString laterDb = server;
+    const QString named = pg ? QStringLiteral("Initial Catalog=") : QStringLiteral("DATABASE=");
+    laterDb.replace(named + own + u';', named + later + u';');
+    runStatements(laterDb, {QStringLiteral("CREATE TABLE later_items (id INT PRIMARY KEY, name VARCHAR(20))"),
+                            QStringLiteral("INSERT INTO later_items VALUES (1, 'bolt')")});
+    ASSERT_EQ(treeItem(conn->Text()), conn);
+    menu(QStringLiteral("File > Refresh"));
+    EXPECT_TRUE(waitFor([] { return Global::Connections().at(1)->State() == ado::adStateOpen; }));
+    menu(QStringLiteral("View > Professional"));
+    QAction *objects = topMenu(QStringLiteral("Object"));
+    ASSERT_TRUE(objects) << topCaptions().join(u',').toStdString();
+    QAction *newObject = item(objects->menu(), QStringLiteral("New Object"));
+    ASSERT_TRUE(newObject);
+    EXPECT_TRUE(shownCaptions(newObject->menu()).contains(QStringLiteral("Procedure...")))
+        << shownCaptions(newObject->menu()).join(u',').toStdString();
+    menu(QStringLiteral("View > Professional"));
+
+    // Its table is opened and edited.
+    FlexGrid *g = openTable(QStringLiteral("later_items"), conn);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("bolt"); }));
+    clickCell(g, 1, 2);
+    type(QStringLiteral("nut"));
+    key(Qt::Key_Return);
+    clickCell(g, 1, 1);
+    EXPECT_TRUE(waitFor([&] {
+        return rowsOn(laterDb, QStringLiteral("SELECT name FROM later_items")).value(0) ==
+               QStringLiteral("nut");
+    }));
+    EXPECT_EQ(boxes().unplanned(), 0);
+    // The database goes once the program has let it go.
+    ASSERT_EQ(treeItem(conn->Text()), conn);
+    menu(QStringLiteral("File > Close"));
+    runStatements(server, {drop});
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadShellStepsServerTest,
