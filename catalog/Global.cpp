@@ -541,7 +541,12 @@ void SetProfessional(bool on)
     professionalFlag() = on;
     if (!on)
         compareFlag() = false;
+    if (hooks().showViewSwitches)
+        hooks().showViewSwitches(professionalFlag(), compareFlag());
     // The object lists differ between the modes: reload the current connection, keeping the selection.
+    // Without a tree there is nothing shown that could be stale.
+    if (!tree())
+        return;
     try {
         CNode active = CTree::instance().ActiveCNode();
         if (!active.Node)
@@ -572,6 +577,10 @@ bool IsCompareScriptFiles()
 void SetCompareScriptFiles(bool on)
 {
     compareFlag() = on;
+    if (hooks().showViewSwitches)
+        hooks().showViewSwitches(professionalFlag(), compareFlag());
+    if (!tree())
+        return;
     goPast("the tree shows the old comparison until its next load; the mode is switched all the same", [&] {
         CNode active = CTree::instance().ActiveCNode();
         if (active.Node)

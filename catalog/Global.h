@@ -249,6 +249,9 @@ struct MainWindowHooks
     std::function<void(QMdiSubWindow *)> placeBesideConnections;
     // Switches professional mode on by the main window's command; false when it was on already.
     std::function<bool()> switchProfessionalOn;
+    // Shows the two view switches (professional mode, comparison of script files) in the main window's
+    // menus, whoever switched them.
+    std::function<void(bool professional, bool compareScriptFiles)> showViewSwitches;
     // The status bar where long work shows its progress and offers Cancel.
     std::function<StatusBar *()> statusBar;
     // Runs a program with its arguments and returns when it has ended, the windows held meanwhile; false,

@@ -161,6 +161,9 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
         mnuVProfessional_Click();
         return true;
     };
+    hooks().showViewSwitches = [this](bool professional, bool compare) {
+        showViewSwitches(professional, compare);
+    };
     hooks().statusBar = [this] { return m_status; };
     hooks().runProgram = [this](const QString &program, const QStringList &arguments, QString *error) {
         return basExecCmd::ExecuteCommand(program, arguments, error, this);
@@ -182,6 +185,8 @@ MDIForm1::~MDIForm1()
     setConnPropsForm(nullptr);
     m_ctree.reset();
     setTree(nullptr);
+    // The two view switches are this window's menu checks: they end with it.
+    SetProfessional(false);
 }
 
 void MDIForm1::buildMenus()
@@ -215,10 +220,10 @@ void MDIForm1::buildMenus()
     table->addItem(QStringLiteral("mnuTClose"), QStringLiteral("&Close"));
     table->addSeparator(QStringLiteral("mnuT_1"));
     table->addItem(QStringLiteral("mnuTCreateTable"), QStringLiteral("&New Table..."));
+    // Its entries are the selected connection's (frmTree builds them), one for each object type.
     MenuItem *objects = table->addItem(QStringLiteral("mnuTCreateObject"), QStringLiteral("New O&bject"));
-    objects->setVisible(IsProfessional());
-    for (int type : {otView, otSequence, otProcedure, otFunction, otTrigger})
-        objects->addItem(QStringLiteral("mnuTCreateObjectX"), ObjectTypeName(type), type);
+    for (int type = otTable; type <= otCommand; ++type)
+        objects->addItem(QStringLiteral("mnuTCreateObjectX"), QString(), type)->setVisible(false);
     table->addItem(QStringLiteral("mnuTStruct"), QStringLiteral("&Design..."));
     table->addItem(QStringLiteral("mnuTSave"), QStringLiteral("Sa&ve Script"));
     table->addItem(QStringLiteral("mnuTExport"), QStringLiteral("&Export..."));
@@ -258,10 +263,8 @@ void MDIForm1::buildMenus()
     sb->setChecked(true);
     view->addItem(QStringLiteral("mnuVQuickLaunch"), QStringLiteral("&Quick Launch"))
         ->setChecked(QFileInfo::exists(shortcutFileName(quickLaunchPath())));
-    view->addItem(QStringLiteral("mnuVProfessional"), QStringLiteral("&Professional"))
-        ->setChecked(IsProfessional());
-    view->addItem(QStringLiteral("mnuVCompareScriptFiles"), QStringLiteral("Compare Script &Files"))
-        ->setChecked(IsCompareScriptFiles());
+    view->addItem(QStringLiteral("mnuVProfessional"), QStringLiteral("&Professional"));
+    view->addItem(QStringLiteral("mnuVCompareScriptFiles"), QStringLiteral("Compare Script &Files"));
 
     MenuItem *windows = addMenu(QStringLiteral("mnuWindows"), QStringLiteral("&Windows"));
     windows->addItem(QStringLiteral("mnuTileVertical"), QStringLiteral("Tile &Vertical"));
@@ -274,6 +277,25 @@ void MDIForm1::buildMenus()
     help->addItem(QStringLiteral("mnuHHelp"), QStringLiteral("&Help"))
         ->setShortcut(QKeySequence::HelpContents);
     help->addItem(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
+    // The Table menu keeps its access key until professional mode is switched for the first time.
+    if (IsProfessional()) {
+        showViewSwitches(true, IsCompareScriptFiles());
+    } else {
+        menu(QStringLiteral("mnuVCompareScriptFiles"))->setEnabled(false);
+        menu(QStringLiteral("mnuTCreateObject"))->setVisible(false);
+    }
+}
+
+void MDIForm1::showViewSwitches(bool professional, bool compare)
+{
+    menu(QStringLiteral("mnuVProfessional"))->setChecked(professional);
+    MenuItem *c = menu(QStringLiteral("mnuVCompareScriptFiles"));
+    c->setChecked(compare);
+    c->setEnabled(professional);
+    menu(QStringLiteral("mnuTCreateObject"))->setVisible(professional);
+    // The professional's menu holds the other objects too; either caption goes without an access key.
+    menu(QStringLiteral("mnuTable"))
+        ->setCaption(professional ? QStringLiteral("Object") : QStringLiteral("Table"));
 }
 
 void MDIForm1::buildToolbar()
@@ -370,7 +392,9 @@ void MDIForm1::openCommandLineFiles()
         OpenJet(file, attribute, false);
     }
     // What was named on the command line is shown at once: each connection's catalog, and the contents of
-    // a connection's only catalog.
+    // a connection's only catalog. The selection stays on what was opened.
+    const TreeNode *opened = m_ctree->Nodes().SelectedItem();
+    const QString openedKey = opened ? opened->Key() : QString();
     for (int n = 1; n <= Connections().ubound(); ++n) {
         TreeNode *conn = Connections().at(n) ? ConnectionNode(n) : nullptr;
         if (!conn)
@@ -379,6 +403,8 @@ void MDIForm1::openCommandLineFiles()
         if (conn->Children() == 1 && levelOf(conn->Child()) == LevelCatalog)
             conn->Child()->setExpanded(true);
     }
+    if (TreeNode *n = openedKey.isEmpty() ? nullptr : m_ctree->Nodes().node(openedKey))
+        m_ctree->SelectNode(n);
     int tables = 0;
     for (frmTab *f : frmTab::windows()) {
         f->setWindowState(vbMaximized);
@@ -680,22 +706,19 @@ void MDIForm1::mnuTCreateTable_Click()
 
 void MDIForm1::mnuTCreateObjectX_Click(int index)
 {
-    auto c = m_ctree->UseActiveCatalog();
-    if (!c) {
-        MsgBox(QStringLiteral("Select a connection in the connections window first."), vbInformation,
-               Caption());
+    // The entry holds its connection's template of a new object of its type.
+    MenuItem *m = menu(QStringLiteral("mnuTCreateObjectX"), index);
+    if (!m || m->Tag().isEmpty())
         return;
-    }
-    // Each engine has its own template of a new object in the dialect file.
-    QString kind = ObjectTypeName(index).toUpper();
-    const QString source = c->SqlTerm(QStringLiteral("SF_NewObject") + kind);
-    if (source.isEmpty()) {
-        MsgBox(QStringLiteral("This database has no %1 objects.").arg(ObjectTypeName(index)), vbInformation,
-               Caption());
+    if (!m_ctree->UseActiveCatalog()) {
+        // The selected catalog could not become the connection's: the editor would run elsewhere.
+        if (Err().Number)
+            ShowError(Caption());
+        Err().Clear();
         return;
     }
     auto *editor = new frmSqlCommand;
-    if (!editor->PopDesign(index, source))
+    if (!editor->PopDesign(index, m->Tag().stringValue()))
         editor->Unload();
 }
 
@@ -819,13 +842,9 @@ void MDIForm1::mnuVQuickLaunch_Click()
 void MDIForm1::mnuVProfessional_Click()
 {
     SetProfessional(!IsProfessional());
-    menu(QStringLiteral("mnuVProfessional"))->setChecked(IsProfessional());
-    menu(QStringLiteral("mnuVCompareScriptFiles"))->setChecked(IsCompareScriptFiles());
-    menu(QStringLiteral("mnuTCreateObject"))->setVisible(IsProfessional());
 }
 
 void MDIForm1::mnuVCompareScriptFiles_Click()
 {
     SetCompareScriptFiles(!IsCompareScriptFiles());
-    menu(QStringLiteral("mnuVCompareScriptFiles"))->setChecked(IsCompareScriptFiles());
 }

@@ -112,6 +112,8 @@ protected:
 
 private:
     void buildMenus();
+    // View > Professional and Compare Script Files as the model has them, and what professional mode shows.
+    void showViewSwitches(bool professional, bool compare);
     void buildToolbar();
     void openCommandLineFiles();
     // The File menu's recent entries as the list holds them.

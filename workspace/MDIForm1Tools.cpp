@@ -14,7 +14,7 @@
 #include "MenuItem.h"
 #include "Presenter.h"
 #include "Property.h"
-#include "StringTable.h"
+#include "Start.h"
 #include "TableWindows.h"
 #include "TreeNodes.h"
 #include "basForward.h"
@@ -34,7 +34,7 @@ void MDIForm1::mnuAbout_Click()
 {
     QString prefix = QStringLiteral("About ");
     goPastAndClear("without the program's string table the English text stands",
-                   [&] { prefix = LoadResString(QStringLiteral("Sondrel"), 2503); });
+                   [&] { prefix = basLocale::LoadResStringLang(2503); });
     auto *about = new frmAbout(QStringLiteral("Sondrel"), prefix);
     about->ShowAbout(this);
 }

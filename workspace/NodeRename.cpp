@@ -1,5 +1,6 @@
 #include "NodeRename.h"
 
+#include "CConnection.h"
 #include "CNode.h"
 #include "CTable.h"
 #include "CTree.h"
@@ -47,13 +48,13 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         if (frmTab *form = FindTableForm(node))
             form->Unload();
         bool renamed = false;
+        const CNode schemaNode = CNode(node).Schema();
+        const QString schema = schemaNode.Node ? schemaNode.Caption() : QString();
+        const QString name = table.DbTableName();
         try {
             auto catalog = std::make_shared<adox::Catalog>();
             catalog->setActiveConnection(CNode(node).UseCatalog().AdoConnection());
             // Tables of the same name may lie in other schemas of the catalog: the node's own is meant.
-            const CNode schemaNode = CNode(node).Schema();
-            const QString schema = schemaNode.Node ? schemaNode.Caption() : QString();
-            const QString name = table.DbTableName();
             std::shared_ptr<adox::Table> target;
             for (const auto &t : catalog->Tables())
                 if (t->Name() == name && (schema.isEmpty() || t->schemaName() == schema)) {
@@ -65,6 +66,23 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         } catch (const ComError &e) {
             if (error)
                 *error = e.description();
+        }
+        if (!renamed) {
+            // What the catalog cannot rename (a view on MariaDB) the dialect's own statement may.
+            try {
+                CConnection connection = CNode(node).UseCatalog();
+                const QString sql = connection.SqlTermA(
+                    QStringLiteral("SF_RenameTable"), {Variant(QStringLiteral("Schema")), Variant(schema),
+                                                       Variant(QStringLiteral("ObjectName")), Variant(name),
+                                                       Variant(QStringLiteral("NewName")), Variant(newName)});
+                if (!sql.isEmpty()) {
+                    connection.AdoConnection()->Execute(sql);
+                    renamed = true;
+                }
+            } catch (const ComError &e) {
+                if (error)
+                    *error = e.description();
+            }
         }
         if (!renamed) {
             if (wasOpen)

@@ -47,6 +47,49 @@ void createDatabaseFile(const QString &connectionString, const QString &path)
     catalog->Create(connectionString)->Close();
 }
 
+// The Jet engine type the connection reports, 0 when it reports none.
+int jetEngineType(ado::Connection &connection)
+{
+    int type = 0;
+    goPast("a provider that tells no Jet engine type is taken for an older engine", [&] {
+        type = CLng(connection.Properties().Item(QStringLiteral("Jet OLEDB:Engine Type")).Value());
+    });
+    return type;
+}
+
+// The catalog and schema separators among the provider's information literals; both empty when the
+// provider gives none or the connection is closed.
+void readSeparators(ado::Connection &connection, QString &catalogSep, QString &schemaSep)
+{
+    try {
+        auto rs = connection.OpenSchema(ado::adSchemaDBInfoLiterals);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = CStr(rs->Fields().Item(0)->Value());
+            const Variant value = rs->Fields().Item(1)->Value();
+            if (value.vt() != vbString)
+                continue;
+            if (name == QLatin1String("CATALOG_SEPARATOR"))
+                catalogSep = value.stringValue();
+            else if (name == QLatin1String("SCHEMA_SEPARATOR"))
+                schemaSep = value.stringValue();
+        }
+        rs->Close();
+    } catch (const ComError &e) {
+        Err().set(e);
+        noteGonePast("a closed connection, or a provider without the rowset, leaves both separators empty",
+                     e);
+    }
+}
+
+int catalogLocation(ado::Connection &connection)
+{
+    int location = 0;
+    goPast("a provider that does not say where a name's catalog stands leaves the place unknown", [&] {
+        location = CLng(connection.Properties().Item(QStringLiteral("Catalog Location")).Value());
+    });
+    return location;
+}
+
 } // namespace
 
 int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &fileType)
@@ -192,6 +235,10 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
                 cnn->setMode(ado::adModeRead);
                 cnn->Open(connectionString, QString(), QString());
             }
+            // Only the later Jet engines keep a server cursor; an older engine, or a file whose engine
+            // cannot be told, is read through a client cursor.
+            if (cnn->CursorLocation() != ado::adUseClient && jetEngineType(*cnn) <= 3)
+                cnn->setCursorLocation(ado::adUseClient);
         } catch (const ComError &e) {
             resetState();
             MsgBox(e.description(), vbInformation, QStringLiteral("Could not open ") + file);
@@ -354,15 +401,25 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
     if (!opened && !asked && login.isEmpty() && needsLogin && askLogin())
         opened = tryOpen();
     QString title = item(fileProps, ConnFile::Title);
-    if (opened && title.isEmpty()) {
-        title = propertyText(*cnn, QStringLiteral("DBMS Name")) + QStringLiteral(": Connection: ") +
-                propertyText(*cnn, QStringLiteral("Data Source"));
-        const QString user = propertyText(*cnn, QStringLiteral("User ID"));
-        if (!user.isEmpty())
-            title += QStringLiteral("  User: ") + user;
-    } else if (title.isEmpty()) {
+    if (title.isEmpty() && !opened && !file.isEmpty()) {
         // A connection that stays in the tree closed is still known by its file.
         title = QFileInfo(file).completeBaseName();
+    } else if (title.isEmpty()) {
+        // A connection that did not open names no system: its provider stands for it.
+        QString system = propertyText(*cnn, QStringLiteral("DBMS Name"));
+        if (system.isEmpty())
+            system = ConnectionDialog::value(ConnectionDialog::parse(connectionString),
+                                             QStringLiteral("Provider"));
+        // A server reached through an ODBC driver is named in the driver's attributes, not as the source.
+        QString source = propertyText(*cnn, QStringLiteral("Data Source"));
+        if (source.isEmpty())
+            source = ConnFile::odbcServerOf(connectionString);
+        title = system + QStringLiteral(": Connection: ") + source;
+        QString user = propertyText(*cnn, QStringLiteral("User ID"));
+        if (user.isEmpty())
+            user = ConnFile::userOf(connectionString);
+        if (!user.isEmpty())
+            title += QStringLiteral("  User: ") + user;
     }
     fileProps.arrayRef().set(ConnFile::Title, title);
     templateProps.arrayRef().set(ConnFile::Title, title);
@@ -377,10 +434,7 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         if (m_hooks.correctConnection &&
             m_hooks.correctConnection(file.isEmpty() ? templateProps : fileProps, login))
             return;
-        // Only a connection file's connection stays in the tree closed, for File > Refresh to open later;
-        // one the user was making and gave up on leaves nothing behind.
-        if (file.isEmpty())
-            return;
+        // The connection stays in the tree closed, for File > Refresh to open once its server is there.
     }
     const Variant props = fromTemplate ? templateProps : fileProps;
     make_tree(QString(), QString(), QString(), cnn, props,
@@ -416,31 +470,11 @@ int OpenClose::make_tree(const QString &path, const QString &extension, const QS
     COConnection::Init(n);
     setStatusText(QStringLiteral("OpenSchema InfoLiterals..."));
     QString catalogSep, schemaSep;
-    try {
-        auto rs = connection->OpenSchema(ado::adSchemaDBInfoLiterals);
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            const QString name = CStr(rs->Fields().Item(0)->Value());
-            const Variant value = rs->Fields().Item(1)->Value();
-            if (value.vt() != vbString)
-                continue;
-            if (name == QLatin1String("CATALOG_SEPARATOR"))
-                catalogSep = value.stringValue();
-            else if (name == QLatin1String("SCHEMA_SEPARATOR"))
-                schemaSep = value.stringValue();
-        }
-        rs->Close();
-    } catch (const ComError &e) {
-        Err().set(e);
-        noteGonePast("a closed connection, or a provider without the rowset, leaves both separators empty",
-                     e);
-    }
+    readSeparators(*connection, catalogSep, schemaSep);
     const QString caption = props.isArray() ? item(props, ConnFile::Title) : text;
     TreeNode *node = tv->Add(RootKey, tvwChild, connectionKey(n), caption, int32_t(2));
-    int location = 0;
-    goPast("a provider that does not say where a name's catalog stands leaves the place unknown", [&] {
-        location = CLng(connection->Properties().Item(QStringLiteral("Catalog Location")).Value());
-    });
-    InitConnectionNodeTag(node, catalogSep, schemaSep, location, path, extension, props, fileType);
+    InitConnectionNodeTag(node, catalogSep, schemaSep, catalogLocation(*connection), path, extension, props,
+                          fileType);
     node->setExpandedImage(int32_t(2));
     CTree::instance().SelectNode(node);
     CConnection c(node);
@@ -523,6 +557,14 @@ void OpenClose::Refresh()
         if (auto cnn = c->AdoConnection(); cnn && cnn->State() == ado::adStateClosed) {
             try {
                 cnn->Open(QString(), QString(), ConnectionPassword(c->Index()));
+                // A connection that was closed when it came into the tree learns its driver, and so its
+                // dialect, and its separators now.
+                COConnection::Init(c->Index());
+                QString catalogSep, schemaSep;
+                readSeparators(*cnn, catalogSep, schemaSep);
+                SetNodeTag(c->Node, TagSchemaSeparator, schemaSep);
+                SetNodeTag(c->Node, TagCatalogSeparator, catalogSep);
+                SetNodeTag(c->Node, TagCatalogLocation, int16_t(catalogLocation(*cnn)));
             } catch (const ComError &e) {
                 Err().set(e);
                 ShowErrorMessage(QStringLiteral("Open Connection"));

@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,6 +49,16 @@ QRect ClampInto(const QRect &placement, const QSize &client)
         r.moveLeft(client.width() - r.width());
     if (r.top() + r.height() > client.height())
         r.moveTop(client.height() - r.height());
+    return r;
+}
+
+QRect OntoScreen(const QRect &frame, const QRect &screen)
+{
+    QRect r = frame;
+    if (r.left() < screen.left())
+        r.moveLeft(screen.left());
+    else if (r.left() + r.width() > screen.left() + screen.width())
+        r.moveLeft(screen.left() + screen.width() - r.width());
     return r;
 }
 
@@ -148,6 +159,7 @@ void TreeHosts::setMode(int mode)
     if (mode < Off || mode > Temp)
         mode = Docked;
     if (mode == m_mode) {
+        keepFreeOnScreen();
         showMode();
         return;
     }
@@ -204,9 +216,23 @@ void TreeHosts::setMode(int mode)
     if (mode != Off)
         m_lastMode = mode;
     m_changing = false;
+    keepFreeOnScreen();
     if (mode != Off && m_tree && m_tree->isVisible())
         m_tree->setFocus();
     showMode();
+}
+
+void TreeHosts::keepFreeOnScreen()
+{
+    // A place saved on a wider screen, or beside the main window at its edge, would leave the window
+    // where the user cannot reach it.
+    QScreen *screen = m_main->screen();
+    if (m_mode != Free || !m_dock || !m_dock->isFloating() || !screen)
+        return;
+    const QRect frame = m_dock->frameGeometry();
+    const QRect onto = OntoScreen(frame, screen->availableVirtualGeometry());
+    if (onto.topLeft() != frame.topLeft())
+        m_dock->move(onto.topLeft());
 }
 
 void TreeHosts::showMode()

@@ -36,6 +36,8 @@ int SavedMode(int mode);
 int DropMode(const QRect &main, const QRect &dropped);
 // A fenced window's place kept inside the client area: no larger than it, and moved back so it fits.
 QRect ClampInto(const QRect &placement, const QSize &client);
+// A free window's frame moved back across the screen's left or right edge, where it lies partly beyond.
+QRect OntoScreen(const QRect &frame, const QRect &screen);
 
 } // namespace Placement
 
@@ -74,6 +76,7 @@ private:
     void dropped();
     void showMode();
     void fitDockedWidth();
+    void keepFreeOnScreen();
 
     MdiForm *m_main;
     QPointer<QWidget> m_tree;

@@ -4,6 +4,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Presenter.h"
+#include "StringTable.h"
 #include "basForward.h"
 
 #include <QProcess>
@@ -178,3 +179,14 @@ QString ArgumentText(const QStringList &arguments)
 }
 
 } // namespace Global
+
+namespace basLocale {
+
+QString LoadResStringLang(int id)
+{
+    if (std::optional<QString> text = loadStringLang(QStringLiteral("Sondrel"), id, LANG_ENGLISH_US))
+        return *text;
+    return LoadResString(QStringLiteral("Sondrel"), id);
+}
+
+} // namespace basLocale

@@ -23,6 +23,14 @@ int RunSwitch(Switch which, const std::vector<Variant> &words);
 
 } // namespace Start
 
+namespace basLocale {
+
+// The program's text `id` in English (United States), whatever the user's language; the text of the
+// user's language where the program has no English one.
+QString LoadResStringLang(int id);
+
+} // namespace basLocale
+
 namespace Global {
 
 // The file list of the argument text: file items, and "-r" switches that make the next file read-only.

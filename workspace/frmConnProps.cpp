@@ -90,7 +90,19 @@ QString passwordOf(const QString &connectionString)
 
 bool namesUser(const QString &connectionString)
 {
-    return !loginValue(connectionString, {QStringLiteral("User ID"), QStringLiteral("UID")}).isEmpty();
+    return !userOf(connectionString).isEmpty();
+}
+
+QString userOf(const QString &connectionString)
+{
+    return loginValue(connectionString, {QStringLiteral("User ID"), QStringLiteral("UID")});
+}
+
+QString odbcServerOf(const QString &connectionString)
+{
+    const QString server = loginValue(connectionString, {QStringLiteral("SERVER")});
+    const QString port = loginValue(connectionString, {QStringLiteral("PORT")});
+    return server.isEmpty() || port.isEmpty() ? server : server + u':' + port;
 }
 
 QString withoutPassword(const QString &connectionString)
@@ -225,7 +237,7 @@ frmConnProps::frmConnProps(QWidget *parent)
     form->addRow(ConnFile::keyOf(2), connRow);
     m_prompt = new QComboBox(central);
     m_prompt->setObjectName(QStringLiteral("txtConnProps3"));
-    m_prompt->addItem(QStringLiteral("Prompt if neccessary"), QStringLiteral("2"));
+    m_prompt->addItem(QStringLiteral("Prompt if necessary"), QStringLiteral("2"));
     m_prompt->addItem(QStringLiteral("Prompt always"), QStringLiteral("1"));
     m_prompt->addItem(QStringLiteral("Prompt only what needed"), QStringLiteral("3"));
     form->addRow(ConnFile::keyOf(3), m_prompt);

@@ -26,6 +26,10 @@ bool carriesPassword(const QString &connectionString);
 QString passwordOf(const QString &connectionString);
 // Whether the connection logs in as a user: a user name, also inside an ODBC attribute string.
 bool namesUser(const QString &connectionString);
+// The user name, also one inside an ODBC attribute string; empty when none.
+QString userOf(const QString &connectionString);
+// The server an ODBC attribute string names, with ":" and its port when one is given; empty when none.
+QString odbcServerOf(const QString &connectionString);
 // How the dialog opens the connection file it wrote while loading, with the password the user gave for
 // it (kept in memory only); the main window installs it.
 std::function<void(const QString &file, const QString &password)> &openerHook();

@@ -352,9 +352,9 @@ void frmSchemaIni::cmdUpDown_Click(int index)
 
 void frmSchemaIni::Form_KeyDown(int &keyCode, int)
 {
-    // Esc leaves without writing: a key that writes the file is not what a user expects of Esc.
+    // Esc is the Apply button's key: it writes and leaves the window open.
     if (keyCode == vk::Escape) {
         keyCode = 0;
-        Unload();
+        cmdApply->click();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "CConnection.h"
 #include "CNode.h"
+#include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
@@ -11,10 +12,12 @@
 #include "Global.h"
 #include "ImageList.h"
 #include "Images.h"
+#include "KeyCodes.h"
 #include "MdiForm.h"
 #include "MenuItem.h"
 #include "NodeRename.h"
 #include "Presenter.h"
+#include "Screen.h"
 #include "TableCommands.h"
 #include "TreeView.h"
 #include "frmSelectTables.h"
@@ -38,12 +41,17 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     setCentralWidget(m_tv1);
     connect(m_tv1, &TreeView::NodeClick, this, &frmTree::tv1_NodeClick);
     connect(m_tv1, &TreeView::DblClick, this, &frmTree::tv1_DblClick);
+    connect(m_tv1, &TreeView::Expand, this, &frmTree::tv1_Expand);
     connect(m_tv1, &TreeView::KeyDown, this, [this](int &keyCode, int) {
         // Enter that ends a label edit reaches the tree after the edit took it: it renames, it opens nothing.
         if (m_tv1->EditedNode())
             return;
-        if (keyCode == 13 || keyCode == 43)
-            tv1_DblClick();
+        if (keyCode == 13 || keyCode == 43) {
+            openSelected();
+        } else if (keyCode == vk::Apps) {
+            keyCode = 0;
+            popupMenuKey();
+        }
     });
     connect(m_tv1, &TreeView::BeforeLabelEdit, this, [this](int &cancel) {
         if (!NodeRename::CanRename(m_tv1->EditedNode() ? m_tv1->EditedNode() : m_tv1->SelectedItem()))
@@ -103,9 +111,11 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         m->setCaption(QStringLiteral("Rename %1...").arg(typeName));
     set("mnuTDeleteTable", deletable);
     set("mnuTRenameTable", renamable);
-    for (const char *name :
-         {"mnuFClose", "mnuFProperties", "mnuFSaveAs", "mnuTOpenCommand", "mnuTCreateTable"})
+    for (const char *name : {"mnuFClose", "mnuFProperties", "mnuFSaveAs", "mnuTOpenCommand",
+                             "mnuTCreateTable", "mnuTCreateObject"})
         set(name, !root);
+    if (!root)
+        buildCreateObjectMenu(node);
     bool changed = false;
     bool scribble = false;
     if (!root) {
@@ -153,10 +163,44 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         frmExport::existing()->NewNode();
 }
 
+void frmTree::buildCreateObjectMenu(TreeNode *node)
+{
+    TreeNode *conn = FindNodeOfKind(node, LevelConnection);
+    const int number = conn ? connectionNumber(conn->Key()) : 0;
+    if (!number)
+        return;
+    // A connection that came into the tree closed learns its dialect when it opens: the entries follow it.
+    const COConnection *dialect = ConnectionDialects().find(number);
+    const QString built = QString::number(number) + u' ' + (dialect ? dialect->SqlIniSection : QString());
+    if (built == m_menuConnection)
+        return;
+    m_menuConnection = built;
+    CConnection connection(conn);
+    for (int type = otTable; type <= otCommand; ++type) {
+        MenuItem *item = m_main->menu(QStringLiteral("mnuTCreateObjectX"), type);
+        if (!item)
+            continue;
+        const QString name = ObjectTypeName(type);
+        QString term;
+        if (!name.isEmpty())
+            goPast("a connection without a dialect (the scribbling-block) creates no objects",
+                   [&] { term = connection.SqlTerm(QStringLiteral("Create ") + name); });
+        item->setCaption(name + QStringLiteral("..."));
+        item->setTag(term);
+        item->setVisible(!term.isEmpty());
+    }
+}
+
 void frmTree::tv1_DblClick()
 {
+    if (m_pressedOnNode)
+        openSelected();
+}
+
+void frmTree::openSelected()
+{
     TreeNode *node = m_tv1->SelectedItem();
-    if (!node || levelOf(node) != LevelObject)
+    if (!node)
         return;
     // While the SQL wizard picks tables a double-click adds the node to its list instead.
     if (auto *picker = qobject_cast<frmSelectTables *>(CTree::instance().tablePicker())) {
@@ -168,6 +212,13 @@ void frmTree::tv1_DblClick()
         return;
     }
     CNode(node).OpenNode();
+}
+
+void frmTree::tv1_Expand(TreeNode *node)
+{
+    // The model has loaded the node's children by now; the node expanded becomes the selection.
+    if (node && node != m_tv1->SelectedItem())
+        goPast("a tree whose model is gone selects nothing", [&] { CTree::instance().SelectNode(node); });
 }
 
 void frmTree::tv1_AfterLabelEdit(int &cancel, QString &newString)
@@ -199,15 +250,33 @@ void frmTree::PopRenameNode()
         node->setText(name);
 }
 
-void frmTree::tv1_MouseDown(int button, int, double x, double y)
+void frmTree::popupMenuKey()
 {
+    QTreeWidgetItem *item = m_tv1->itemOf(m_tv1->SelectedItem());
+    if (!item)
+        return;
+    m_tv1->scrollToItem(item);
+    // Below the item's text, indented by its height, as a right click there would show it.
+    const QRect r = m_tv1->visualItemRect(item);
+    const QPoint at = m_tv1->viewport()->mapTo(m_tv1, QPoint(r.left() + r.height(), r.bottom()));
+    tv1_MouseDown(2, 128, pixelsToTwipsX(at.x()), pixelsToTwipsY(at.y()));
+}
+
+void frmTree::tv1_MouseDown(int button, int shift, double x, double y)
+{
+    const bool fromKey = shift == 128;
+    if (!fromKey)
+        m_pressedOnNode = m_tv1->HitTest(x, y) != nullptr;
     if (button != 2)
         return;
-    TreeNode *node = m_tv1->HitTest(x, y);
+    TreeNode *node = fromKey ? m_tv1->SelectedItem() : m_tv1->HitTest(x, y);
     if (!node)
         return;
     m_tv1->setSelectedItem(node);
     tv1_NodeClick(node);
+    // The mouse's menu shows at the pointer; the key's below the item, in this window's coordinates.
+    Form *owner = fromKey ? static_cast<Form *>(this) : m_main;
+    const QPointF at = fromKey ? QPointF(x, y) : QPointF(-1, -1);
     MenuItem *quit = m_main->menu(QStringLiteral("mnuFQuit"));
     MenuItem *sep = m_main->menu(QStringLiteral("mnuF_2"));
     if (quit)
@@ -216,11 +285,11 @@ void frmTree::tv1_MouseDown(int button, int, double x, double y)
         sep->setVisible(false);
     if (levelOf(node) == LevelObject) {
         MenuItem *select = m_main->menu(QStringLiteral("mnuTSelect"));
-        m_main->PopupMenu(m_main->menu(QStringLiteral("mnuTable")), vbPopupMenuRightButton, QPointF(-1, -1),
-                          select && select->Visible() ? select : m_main->menu(QStringLiteral("mnuTOpen")));
+        owner->PopupMenu(m_main->menu(QStringLiteral("mnuTable")), vbPopupMenuRightButton, at,
+                         select && select->Visible() ? select : m_main->menu(QStringLiteral("mnuTOpen")));
     } else
-        m_main->PopupMenu(m_main->menu(QStringLiteral("mnuFile")), vbPopupMenuRightButton, QPointF(-1, -1),
-                          m_main->menu(QStringLiteral("mnuFOpen")));
+        owner->PopupMenu(m_main->menu(QStringLiteral("mnuFile")), vbPopupMenuRightButton, at,
+                         m_main->menu(QStringLiteral("mnuFOpen")));
     if (quit)
         quit->setVisible(true);
     if (sep)

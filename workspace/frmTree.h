@@ -24,9 +24,21 @@ public slots:
 
 private:
     void tv1_DblClick();
+    // Opens the selected node, or hands it to the SQL wizard's table picker while that is open.
+    void openSelected();
+    void tv1_Expand(TreeNode *node);
     void tv1_AfterLabelEdit(int &cancel, QString &newString);
+    // `shift` 128: raised by the context-menu key for the selected node, (x, y) where its menu shows.
     void tv1_MouseDown(int button, int shift, double x, double y);
+    void popupMenuKey();
+    // Table > New Object's entries for the selected node's connection: one per object type its dialect
+    // has a "Create" term for.
+    void buildCreateObjectMenu(TreeNode *node);
     MdiForm *m_main;
     TreeView *m_tv1;
     ImageList *m_images;
+    // Whether the last mouse-down hit a node: a double click on empty space opens nothing.
+    bool m_pressedOnNode = false;
+    // The connection and dialect whose entries New Object holds; empty before any.
+    QString m_menuConnection;
 };

@@ -342,6 +342,52 @@ TEST_F(CatalogSwitch, ADatabaseThatIsGoneCannotBeSwitchedToAndTheErrorSaysWhich)
     EXPECT_NO_THROW(CNode(second.Node).Connection());
 }
 
+// Table > New Object's entries are the dialect's "Create <type>" templates; each makes its object on its
+// engine (the trigger's on a table of the name it gives, and on PostgreSQL with the function it names).
+TEST_P(CatalogModel, TheTemplatesOfNewObjectsMakeTheirObjects)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const bool pg = engine == QLatin1String("PostgreSQL");
+    const bool server = pg || engine == QLatin1String("MariaDB_ODBC");
+    const QStringList drops =
+        pg       ? QStringList{QStringLiteral("DROP TABLE IF EXISTS the_table"),
+                         QStringLiteral("DROP VIEW IF EXISTS new_view"),
+                         QStringLiteral("DROP SEQUENCE IF EXISTS new_sequence"),
+                         QStringLiteral("DROP PROCEDURE IF EXISTS new_procedure(integer)"),
+                         QStringLiteral("DROP FUNCTION IF EXISTS new_function(integer)"),
+                         QStringLiteral("DROP FUNCTION IF EXISTS the_function()")}
+        : server ? QStringList{QStringLiteral("DROP TABLE IF EXISTS the_table"),
+                               QStringLiteral("DROP VIEW IF EXISTS new_view"),
+                               QStringLiteral("DROP SEQUENCE IF EXISTS new_sequence"),
+                               QStringLiteral("DROP PROCEDURE IF EXISTS new_procedure"),
+                               QStringLiteral("DROP FUNCTION IF EXISTS new_function")}
+                 : QStringList{};
+    runStatements(m_cs, drops);
+    runStatements(m_cs, {QStringLiteral("CREATE TABLE the_table (id INT)")});
+    if (pg)
+        runStatements(m_cs,
+                      {QStringLiteral("CREATE FUNCTION the_function() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$BEGIN RETURN NEW; END$$")});
+    TreeNode *c = openModelConnection(*m_tree, m_cs, engine);
+    CConnection connection(c);
+    QStringList offered;
+    for (int type = otTable; type <= otCommand; ++type) {
+        const QString name = ObjectTypeName(type);
+        const QString term =
+            name.isEmpty() ? QString() : connection.SqlTerm(QStringLiteral("Create ") + name);
+        if (term.isEmpty())
+            continue;
+        offered << name;
+        EXPECT_NO_THROW(connection.AdoConnection()->Execute(term)) << term.toStdString();
+    }
+    const QStringList expected =
+        server ? QStringList{QStringLiteral("View"), QStringLiteral("Sequence"), QStringLiteral("Procedure"),
+                             QStringLiteral("Function"), QStringLiteral("Trigger")}
+               : QStringList{QStringLiteral("View"), QStringLiteral("Trigger")};
+    EXPECT_EQ(offered, expected);
+    runStatements(m_cs, drops);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogModel, ::testing::ValuesIn(engines()),
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return std::string(info.param.name);

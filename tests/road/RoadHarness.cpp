@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -754,6 +756,19 @@ CancelWhenOffered::CancelWhenOffered(QWidget *window)
 CancelWhenOffered::~CancelWhenOffered()
 {
     m_watch.stop();
+}
+
+QString RoadTest::textFolder(const QByteArray &ordersCsv, const QByteArray &schemaIni)
+{
+    const QString folder = m_dir->filePath(QStringLiteral("texts"));
+    QDir().mkpath(folder);
+    for (const auto &[name, bytes] :
+         {std::pair{"orders.csv", ordersCsv}, std::pair{"Schema.ini", schemaIni}}) {
+        QFile f(folder + u'/' + QLatin1String(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+    }
+    return folder;
 }
 
 QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)

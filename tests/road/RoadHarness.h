@@ -219,6 +219,9 @@ protected:
     static QStringList sqliteRows(const QString &file, const QString &sql);
     // A SQLite file made of these statements in the test's folder.
     QString sqliteFile(const QString &name, const QStringList &statements);
+    // A folder "texts" in the test's folder holding the text file "orders.csv" and its "Schema.ini"; empty
+    // when they could not be written.
+    QString textFolder(const QByteArray &ordersCsv, const QByteArray &schemaIni);
     // A SQLite file "big.sqlite" whose table big (id, n = id * 7, s) holds 600,000 rows and an index on n:
     // altering it takes long enough for a person to click Cancel.
     QString bigSqliteFile();

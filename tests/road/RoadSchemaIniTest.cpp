@@ -1,6 +1,6 @@
 // Schema.ini as a person edits it: the editor opened from the Table menu on a text file, its format,
 // header and decimal symbol changed by typing into its fields, OK clicked; the file holds what the window
-// showed, and the table is read again by it.
+// showed, and the table is read again by it. Esc writes as Apply does.
 
 #include "RoadHarness.h"
 
@@ -8,7 +8,6 @@
 #include "Form.h"
 #include "txt.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,18 +17,6 @@ namespace {
 class RoadSchemaIniTest : public RoadTest
 {
 protected:
-    QString folderWith(const QByteArray &csv, const QByteArray &schema)
-    {
-        const QString folder = m_dir->filePath(QStringLiteral("texts"));
-        QDir().mkpath(folder);
-        for (const auto &[name, bytes] : {std::pair{"orders.csv", csv}, std::pair{"Schema.ini", schema}}) {
-            QFile f(folder + u'/' + QLatin1String(name));
-            if (!f.open(QIODevice::WriteOnly))
-                return {};
-            f.write(bytes);
-        }
-        return folder;
-    }
     // Types `text` into the editor's field named `name`, as a person does: a click, all of it selected,
     // the text typed, Tab.
     void typeInto(Form *editor, const QString &name, const QString &text)
@@ -64,7 +51,7 @@ TEST_F(RoadSchemaIniTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
 {
     // Semicolons and a header row to begin with; the person makes it comma-delimited with no header row
     // and a comma as decimal symbol.
-    const QString folder = folderWith(QByteArray("id,price\n1,\"2,5\"\n"),
+    const QString folder = textFolder(QByteArray("id,price\n1,\"2,5\"\n"),
                                       QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
     ASSERT_FALSE(folder.isEmpty());
     start({folder + QStringLiteral("/orders.csv")});
@@ -92,6 +79,27 @@ TEST_F(RoadSchemaIniTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
     EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("id"); }, 5000))
         << g->TextMatrix(1, 1).toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// Esc is the Apply button's key: what was typed is written, and the editor stays open.
+TEST_F(RoadSchemaIniTest, EscAppliesAndKeepsTheEditorOpen)
+{
+    const QString folder = textFolder(QByteArray("id;price\n1;2\n"),
+                                      QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
+    ASSERT_FALSE(folder.isEmpty());
+    start({folder + QStringLiteral("/orders.csv")});
+    ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
+    menu(QStringLiteral("Table > Schema.ini..."));
+    Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
+    ASSERT_TRUE(editor) << activeCaption().toStdString();
+    const QPointer<Form> window(editor);
+    typeInto(editor, QStringLiteral("txt1_1"), QStringLiteral("ANSI"));
+    key(Qt::Key_Escape);
+    const QString file = folder + QStringLiteral("/Schema.ini");
+    EXPECT_TRUE(
+        waitFor([&] { return entry(file, QStringLiteral("CharacterSet")) == QStringLiteral("ANSI"); }));
+    EXPECT_EQ(entry(file, QStringLiteral("Format")), QStringLiteral("Delimited(;)"));
+    EXPECT_TRUE(window && window->isVisible());
 }
 
 } // namespace

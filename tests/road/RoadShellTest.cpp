@@ -217,16 +217,10 @@ TEST_F(RoadShellTest, EveryWindowTheMenusOpenShowsWhatItHolds)
 
 TEST_F(RoadShellTest, TheSchemaIniEditorShowsItsFieldsAndColumns)
 {
-    const QString folder = m_dir->filePath(QStringLiteral("texts"));
-    QDir().mkpath(folder);
-    for (const auto &[name, bytes] :
-         {std::pair{"orders.csv", QByteArray("id;item\n1;tea\n")},
-          std::pair{"Schema.ini", QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"
-                                             "Col1=id Long\nCol2=item Text Width 20\n")}}) {
-        QFile f(folder + u'/' + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    const QString folder = textFolder(QByteArray("id;item\n1;tea\n"),
+                                      QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"
+                                                 "Col1=id Long\nCol2=item Text Width 20\n"));
+    ASSERT_FALSE(folder.isEmpty());
     start({folder + QStringLiteral("/orders.csv")});
     ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
     menu(QStringLiteral("Table > Schema.ini..."));

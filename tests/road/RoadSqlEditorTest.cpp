@@ -175,7 +175,8 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
     ASSERT_TRUE(editor);
     menuIn(editor, QStringLiteral("ZOV Orud > Insert Expression"));
     EXPECT_TRUE(main().menu(QStringLiteral("mnuVProfessional"))->Checked());
-    EXPECT_TRUE(menuEnabled(QStringLiteral("Table > New Object")));
+    // Professional mode captions the Table menu "Object".
+    EXPECT_TRUE(menuEnabled(QStringLiteral("Object > New Object")));
     // The tree shows the editor's view again.
     ASSERT_TRUE(tree()->SelectedItem());
     EXPECT_EQ(tree()->SelectedItem()->Text(), QStringLiteral("v"));

@@ -10,6 +10,7 @@
 #include "frmTree.h"
 #include "grd.h"
 
+#include <QTest>
 #include <QTimer>
 
 using namespace Global;
@@ -30,6 +31,13 @@ protected:
     {
         tv()->setSelectedItem(node);
         m_main->treeForm()->tv1_NodeClick(node);
+    }
+    // A double click on the node where it is shown.
+    void doubleClick(TreeNode *node)
+    {
+        tv()->scrollToItem(tv()->itemOf(node));
+        QTest::mouseDClick(tv()->viewport(), Qt::LeftButton, {},
+                           tv()->visualItemRect(tv()->itemOf(node)).center());
     }
 };
 
@@ -58,13 +66,13 @@ TEST_F(PickerMainWindow, DoubleClickAndTableSelectAddTablesOfThePickersConnectio
         done = true;
         EXPECT_TRUE(selectItem->Visible());
         EXPECT_TRUE(selectItem->Enabled());
-        emit tv()->DblClick();
+        doubleClick(customers);
         select(details);
         m_main->callHandler(QStringLiteral("mnuTSelect_Click"));
         // Another connection's table is neither offered nor opened.
         select(other);
         EXPECT_FALSE(selectItem->Enabled());
-        emit tv()->DblClick();
+        doubleClick(other);
         EXPECT_EQ(picker->grd1()->Rows(), 2);
         EXPECT_TRUE(frmTab::windows().empty());
         picker->grd1()->setText(2, 3, QStringLiteral("d"));

@@ -14,6 +14,7 @@
 #include "Conversions.h"
 #include "DataBases.h"
 #include "Global.h"
+#include "Profile.h"
 #include "Recordset.h"
 #include "TestEngines.h"
 #include "TreeNodes.h"
@@ -39,6 +40,18 @@ inline void forgetParameterChanges()
     for (int n = 1; n <= Connections().ubound(); ++n)
         if (TreeNode *node = ConnectionNode(n))
             SetNodeTag(node, TagParametersChanged, false);
+}
+
+// A connection file holding a title and a connection string, in professional mode when asked.
+inline QString writeConnectionFile(const QString &file, const QString &title, const QString &connectionString,
+                                   bool professional)
+{
+    WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Title"), title, file);
+    WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Connection"), connectionString, file);
+    if (professional)
+        WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("ProfessionalMode"),
+                                  QStringLiteral("1"), file);
+    return file;
 }
 
 // The root the connections hang from, as the first node of an empty tree.

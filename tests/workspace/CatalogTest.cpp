@@ -827,7 +827,7 @@ TEST_F(CatalogFixture, MariadbTreeThroughOdbc)
     EXPECT_TRUE(none && none->EOF_());
 }
 
-TEST_F(CatalogFixture, RenamingATableOnTheServersReachesTheTableOfItsNode)
+TEST_F(CatalogFixture, RenamingATableOrViewOnTheServersReachesTheObjectOfItsNode)
 {
     const QString pgDb = serverSetting("SONDREL_PG_DATABASE");
     const QString myDb = serverSetting("SONDREL_MARIADB_DATABASE");
@@ -856,6 +856,21 @@ TEST_F(CatalogFixture, RenamingATableOnTheServersReachesTheTableOfItsNode)
           QStringLiteral("CREATE TABLE `Order \"Line\" Items` (id INT)"),
           QStringLiteral("INSERT INTO `Order \"Line\" Items` VALUES (1), (2)")},
          {myDb, QStringLiteral("Tables"), QStringLiteral("Order \"Line\" Items")},
+         QStringLiteral("SELECT COUNT(*) FROM `Renamed Items`"),
+         QString()},
+        // Views: PostgreSQL's catalog renames them; MariaDB's refuses, and its own statement renames them.
+        {postgresConnectionString(),
+         {QStringLiteral("DROP VIEW IF EXISTS public.\"Renamed Items\", public.\"ws `odd` \"\"view\"\"\""),
+          QStringLiteral(
+              "CREATE VIEW public.\"ws `odd` \"\"view\"\"\" AS SELECT 1 AS id UNION ALL SELECT 2")},
+         {pgDb, QStringLiteral("public"), QStringLiteral("Views"), QStringLiteral("ws `odd` \"view\"")},
+         QStringLiteral("SELECT COUNT(*) FROM public.\"Renamed Items\""),
+         QString()},
+        {mariadbConnectionString(),
+         {QStringLiteral("DROP TABLE IF EXISTS `Renamed Items`"),
+          QStringLiteral("DROP VIEW IF EXISTS `Renamed Items`, `ws ``odd`` \"view\"`"),
+          QStringLiteral("CREATE VIEW `ws ``odd`` \"view\"` AS SELECT 1 AS id UNION ALL SELECT 2")},
+         {myDb, QStringLiteral("Views"), QStringLiteral("ws `odd` \"view\"")},
          QStringLiteral("SELECT COUNT(*) FROM `Renamed Items`"),
          QString()},
     };

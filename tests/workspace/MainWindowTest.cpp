@@ -11,11 +11,13 @@
 #include "HelpWindow.h"
 #include "ImageList.h"
 #include "IsamFormats.h"
+#include "JetDriver.h"
 #include "MDIForm1.h"
 #include "MainWindowFixture.h"
 #include "MenuItem.h"
 #include "Presenter.h"
 #include "Profile.h"
+#include "Providers.h"
 #include "RecentFiles.h"
 #include "Recordset.h"
 #include "RecordsetViewers.h"
@@ -690,20 +692,83 @@ TEST_F(MainWindowTest, EveryTreeImageAndToolbarButtonHasItsOwnPicture)
     distinct(buttons);
 }
 
+// What the connections window does with keys, clicks and expansions: Enter or a double click opens the
+// selected node (the root asks for a database file), a double click on empty space opens nothing, the
+// context-menu key shows the selected node's menu below it, and a node expanded becomes the selection.
+TEST_F(MainWindowTest, TheTreeOpensNodesShowsMenusAndSelectsWhatItExpands)
+{
+    const QString file = shop();
+    ScopedScriptedPresenter script;
+    start(file);
+    TreeView *view = tv();
+    TreeNode *root = view->node(RootKey);
+    TreeNode *conn = ConnectionNode(1);
+    TreeNode *customers = findObject(view, QStringLiteral("customers"));
+    ASSERT_TRUE(root && conn && customers);
+    m_main->activateWindow();
+    view->setFocus();
+
+    // The context-menu key: the node's own menu, shown where the item is.
+    struct MenuCase
+    {
+        TreeNode *node;
+        const char *menu;
+    } menus[] = {{customers, "mnuTable"}, {conn, "mnuFile"}, {root, "mnuFile"}};
+    for (const MenuCase &c : menus) {
+        SCOPED_TRACE(c.menu);
+        CTree::instance().SelectNode(c.node);
+        script->answerMenu(QString());
+        QTest::keyClick(view, Qt::Key_Menu);
+        ASSERT_FALSE(script->asked().empty());
+        const auto &asked = script->asked().back();
+        EXPECT_EQ(asked.kind, ScriptedPresenter::Asked::Menu);
+        EXPECT_EQ(asked.prompt, QString::fromLatin1(c.menu));
+        const QRect item = view->visualItemRect(view->itemOf(c.node));
+        const QPoint below =
+            view->viewport()->mapToGlobal(QPoint(item.left() + item.height(), item.bottom()));
+        EXPECT_LE((asked.position - below).manhattanLength(), 2)
+            << asked.position.x() << "," << asked.position.y();
+    }
+
+    // Expanding a node that is not selected selects it, and the menus follow.
+    conn->setExpanded(false);
+    CTree::instance().SelectNode(root);
+    ASSERT_FALSE(m_main->menu(QStringLiteral("mnuFClose"))->Enabled());
+    view->itemOf(conn)->setExpanded(true);
+    EXPECT_EQ(view->SelectedItem(), conn);
+    EXPECT_TRUE(m_main->menu(QStringLiteral("mnuFClose"))->Enabled());
+
+    // A double click on empty space opens nothing; Enter on the root asks for a database file.
+    CTree::instance().SelectNode(root);
+    const size_t before = script->asked().size();
+    const QPoint empty(view->viewport()->width() / 2, view->viewport()->height() - 3);
+    ASSERT_EQ(view->itemAt(empty), nullptr);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(script->asked().size(), before);
+    script->answerCancel();
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(script->asked().size(), before + 1);
+    EXPECT_EQ(script->asked().back().kind, ScriptedPresenter::Asked::File);
+    EXPECT_EQ(connectionTitles().size(), 1);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
 TEST_F(MainWindowTest, AConnectionThatNeverOpenedLeavesNoNamelessNodeAndErrorsHaveText)
 {
-    const QString unreachable = QStringLiteral("Provider=SQLite;Data Source=\"") +
-                                m_dir->filePath(QStringLiteral("no/such/dir.db")) + u'"';
+    const QString missing = m_dir->filePath(QStringLiteral("no/such/dir.db"));
+    const QString unreachable = QStringLiteral("Provider=SQLite;Data Source=\"") + missing + u'"';
     ScopedScriptedPresenter script;
     start(QString());
-    // A new connection the user gives up on after the error leaves nothing behind.
+    // A new connection the user gives up on after the error stays closed, named by its provider and
+    // source, for File > Refresh to open later.
     script->answerText(unreachable).answer(vbOK);
     QTimer::singleShot(
         0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
     m_main->mnuFNOleDbConnection_Click();
     EXPECT_EQ(script->lastMessage().title, QStringLiteral("Open Connection"));
     EXPECT_FALSE(script->lastMessage().prompt.isEmpty());
-    EXPECT_TRUE(connectionTitles().isEmpty());
+    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("SQLite: Connection: ") + missing});
+    EXPECT_NE(Connections().at(1)->State(), ado::adStateOpen);
 
     // A connection file without a title that cannot be opened stays, known by its file name; trying
     // it again tells why it still fails.
@@ -713,12 +778,62 @@ TEST_F(MainWindowTest, AConnectionThatNeverOpenedLeavesNoNamelessNodeAndErrorsHa
     QTimer::singleShot(
         0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
     m_main->OpenJet(connFile, 0, false);
-    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("far away")});
+    EXPECT_EQ(connectionTitles().value(1), QStringLiteral("far away"));
     tv()->setSelectedItem(ConnectionNode(Connections().ubound()));
     script->answer(vbOK);
     m_main->mnuFRefresh_Click();
     EXPECT_EQ(script->lastMessage().title, QStringLiteral("Open Connection"));
     EXPECT_FALSE(script->lastMessage().prompt.trimmed().isEmpty());
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+// A Jet file is read through a server cursor only when its engine is a later one: an older engine, or one
+// that cannot be told, takes a client cursor. No older engine's file exists here: its provider stands in,
+// the Access provider reporting engine type 3.
+class OlderJetEngine : public ado::DriverWrapper
+{
+public:
+    OlderJetEngine()
+        : DriverWrapper(std::make_unique<ado::JetProviderDriver>())
+    {
+    }
+    ado::ProviderFacts providerFacts() override
+    {
+        ado::ProviderFacts f = DriverWrapper::providerFacts();
+        for (ado::DriverProperty &p : f.more)
+            if (p.name == QLatin1String("Jet OLEDB:Engine Type"))
+                p.value = int32_t(3);
+        return f;
+    }
+};
+
+TEST_F(MainWindowTest, AnAccessFileOfAnOlderJetEngineIsReadThroughAClientCursor)
+{
+    const QString nwind = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), nwind));
+    ScopedScriptedPresenter script;
+    start(QString());
+    struct Case
+    {
+        const char *what;
+        bool older;
+        int cursor;
+    } cases[] = {{"a Jet 4 file", false, ado::adUseServer},
+                 {"an older engine's file", true, ado::adUseClient}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ado::ProviderRegistration older;
+        if (c.older)
+            older = ado::registerProviderDriver(QStringLiteral("Microsoft.Jet.OLEDB.4.0"),
+                                                [] { return std::make_unique<OlderJetEngine>(); });
+        m_main->OpenJet(nwind, 1, false, QString());
+        const int n = Connections().ubound();
+        ASSERT_TRUE(Connections().at(n));
+        EXPECT_EQ(Connections().at(n)->State(), ado::adStateOpen);
+        EXPECT_EQ(Connections().at(n)->CursorLocation(), c.cursor);
+        tv()->setSelectedItem(ConnectionNode(n));
+        m_main->mnuFClose_Click();
+    }
     EXPECT_EQ(script->unanswered(), 0);
 }
 

@@ -109,4 +109,66 @@ TEST_F(MenusAndWindows, NoTwoItemsOfAMenuShareAnAccessLetter)
     EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(u'\n'));
 }
 
+// The view switches as the menus show them, whoever switched them: a connection file whose professional
+// mode is on, View > Professional, View > Compare Script Files and the model itself.
+TEST_F(MenusAndWindows, TheViewSwitchesShowInTheMenusWhoeverSwitchesThem)
+{
+    const QString conn =
+        writeConnectionFile(m_dir->filePath(QStringLiteral("shop.conn")), QStringLiteral("Shop"),
+                            QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(shop()), true);
+    ScopedScriptedPresenter script;
+    start(QString());
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        bool professional, compare;
+        const char *tableCaption; // the start keeps its access key; a switch captions it without one
+    } steps[] = {
+        {"the start", [] {}, false, false, "&Table"},
+        {"a connection file in professional mode", [&] { m_main->OpenJet(conn, 0, false); }, true, false,
+         "Object"},
+        {"Compare Script Files chosen", [&] { m_main->mnuVCompareScriptFiles_Click(); }, true, true,
+         "Object"},
+        {"Professional chosen", [&] { m_main->mnuVProfessional_Click(); }, false, false, "Table"},
+        {"Professional chosen again", [&] { m_main->mnuVProfessional_Click(); }, true, false, "Object"},
+        {"the model switched off", [] { Global::SetProfessional(false); }, false, false, "Table"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(Global::IsProfessional(), s.professional);
+        EXPECT_EQ(m_main->menu(QStringLiteral("mnuVProfessional"))->Checked(), s.professional);
+        MenuItem *compare = m_main->menu(QStringLiteral("mnuVCompareScriptFiles"));
+        EXPECT_EQ(compare->Checked(), s.compare);
+        EXPECT_EQ(compare->Enabled(), s.professional);
+        EXPECT_EQ(m_main->menu(QStringLiteral("mnuTCreateObject"))->Visible(), s.professional);
+        EXPECT_EQ(m_main->menu(QStringLiteral("mnuTable"))->Caption(), QString::fromLatin1(s.tableCaption));
+    }
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+// Table > New Object holds what the selected connection's dialect can create, and nothing on the root.
+TEST_F(MenusAndWindows, NewObjectOffersTheObjectsTheConnectionsDialectCreates)
+{
+    start(shop());
+    m_main->mnuVProfessional_Click();
+    TreeNode *view = findObject(tv(), QStringLiteral("v"));
+    ASSERT_TRUE(view);
+    QStringList shown;
+    for (int i : m_main->menuIndexes(QStringLiteral("mnuTCreateObjectX")))
+        if (MenuItem *m = m_main->menu(QStringLiteral("mnuTCreateObjectX"), i); m->Visible()) {
+            shown << m->Caption();
+            EXPECT_TRUE(m->Tag().stringValue().startsWith(QStringLiteral("CREATE ") +
+                                                          Global::ObjectTypeName(i).toUpper()))
+                << m->Tag().stringValue().toStdString();
+        }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("View..."), QStringLiteral("Trigger...")}));
+    EXPECT_TRUE(m_main->menu(QStringLiteral("mnuTCreateObject"))->Enabled());
+    TreeNode *root = tv()->node(Global::RootKey);
+    CTree::instance().SelectNode(root);
+    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuTCreateObject"))->Enabled());
+    m_main->mnuVProfessional_Click();
+}
+
 } // namespace

@@ -5,9 +5,10 @@
 #include "CConnection.h"
 #include "CTable.h"
 #include "Connection.h"
-#include "ConnectionsTree.h"
+#include "ConnectionsTreeView.h"
 #include "FakeOracle.h"
 #include "Global.h"
+#include "NodeRename.h"
 #include "TreeView.h"
 
 using namespace Global;
@@ -211,6 +212,28 @@ TEST_F(OracleSource, AViewWhoseQueryCannotRunKeepsItsColumnList)
         << sent.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(sent.contains(QStringLiteral("SELECT ENAME FROM EMP@LONDON")))
         << sent.join(QLatin1Char('\n')).toStdString();
+}
+
+// A view the catalog cannot rename is renamed by the dialect's own statement, the names quoted.
+TEST_F(OracleSource, AViewTheCatalogCannotRenameGoesByTheDialectsRenameStatement)
+{
+    TreeView view;
+    std::unique_ptr<CTree> tree = makeConnectionsTree(view);
+    fakeoracle::Server server(
+        m_dir->path(), {}, {QStringLiteral("SCOTT")},
+        {{QStringLiteral("SCOTT"), {QStringLiteral("CREATE VIEW \"IT'S\" AS SELECT 1 AS ONE")}}});
+    TreeNode *c = fakeoracle::openConnection(view, server);
+    TreeNode *node = fakeoracle::objectNode(c, QStringLiteral("SCOTT"), QStringLiteral("Views"),
+                                            QStringLiteral("IT'S"), otView);
+    server.takeSent();
+    QString error;
+    // The stand-in runs the statement on its own engine, which knows no RENAME: only what was sent counts.
+    EXPECT_FALSE(NodeRename::Rename(node, QStringLiteral("A \"B\""), &error));
+    const QStringList sent = server.takeSent();
+    EXPECT_TRUE(sent.contains(QStringLiteral("RENAME \"IT'S\" TO \"A \"\"B\"\"\"")))
+        << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(node->Text(), QStringLiteral("IT'S"));
 }
 
 } // namespace

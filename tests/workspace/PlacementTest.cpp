@@ -8,9 +8,11 @@
 #include "StatusBar.h"
 #include "Toolbar.h"
 
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScreen>
 
 using namespace Placement;
 
@@ -76,6 +78,24 @@ TEST(PlacementRules, AFencedWindowIsKeptInsideTheClientArea)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ClampInto(c.placement, client), c.expected) << c.what;
+}
+
+TEST(PlacementRules, AFreeWindowIsMovedBackAcrossTheScreensSideEdges)
+{
+    const QRect screen(0, 0, 1000, 800);
+    struct Case
+    {
+        const char *what;
+        QRect frame, expected;
+    } cases[] = {
+        {"on the screen", {100, 50, 300, 400}, {100, 50, 300, 400}},
+        {"out over the left edge", {-40, 50, 300, 400}, {0, 50, 300, 400}},
+        {"out over the right edge", {900, 50, 300, 400}, {700, 50, 300, 400}},
+        {"beyond the right edge", {2500, 50, 300, 400}, {700, 50, 300, 400}},
+        {"below the bottom edge: only the sides are looked at", {100, 900, 300, 400}, {100, 900, 300, 400}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OntoScreen(c.frame, screen), c.expected) << c.what;
 }
 
 class PlacementTest : public MainWindowFixture
@@ -237,6 +257,31 @@ TEST_F(PlacementTest, TheModeAndPlacementAreKeptBetweenRunsAndQuittingIsNotRefus
     ASSERT_EQ(m_main->treeMode(), Temp);
     ASSERT_TRUE(unloadMain());
     EXPECT_EQ(Settings::get(QStringLiteral("TreeMode")), QStringLiteral("1"));
+}
+
+TEST_F(PlacementTest, AFreeWindowLeftOffTheScreenComesBackOntoIt)
+{
+    // Placed by the last run beyond the screen's right or left edge (a wider screen then).
+    const int screenWidth = QGuiApplication::primaryScreen()->availableVirtualGeometry().width();
+    for (int left : {pixelsToTwipsX(screenWidth + 400), pixelsToTwipsX(-screenWidth)}) {
+        SCOPED_TRACE(left);
+        Settings::save(QStringLiteral("TreeMode"), QStringLiteral("3"));
+        Settings::save(QStringLiteral("TreeLeft"), QString::number(left));
+        Settings::save(QStringLiteral("TreeTop"), QStringLiteral("600"));
+        Settings::save(QStringLiteral("TreeWidth"), QStringLiteral("3000"));
+        Settings::save(QStringLiteral("TreeHeight"), QStringLiteral("4000"));
+        start(QString());
+        settle();
+        ASSERT_EQ(m_main->treeMode(), Free);
+        const QRect frame = hosts().dock()->frameGeometry();
+        const QRect screen = m_main->screen()->availableVirtualGeometry();
+        EXPECT_GE(frame.left(), screen.left());
+        EXPECT_LE(frame.right(), screen.right());
+        // Choosing Free again keeps it there.
+        m_main->mnuVCMode_Click(Free);
+        EXPECT_EQ(hosts().dock()->frameGeometry(), frame);
+        ASSERT_TRUE(unloadMain());
+    }
 }
 
 TEST_F(PlacementTest, TheDockedWindowOpensWideEnoughForItsNodes)

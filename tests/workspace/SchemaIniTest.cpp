@@ -205,7 +205,7 @@ TEST_F(SchemaIniEditor, OpensShowingEveryFieldWholeAboveTheColumns)
     EXPECT_GT(e->grd1->height(), lineHeight * 3);
 }
 
-TEST_F(SchemaIniEditor, ValuesTheFileCannotHoldAreRefusedAndEscWritesNothing)
+TEST_F(SchemaIniEditor, ValuesTheFileCannotHoldAreRefusedAndEscApplies)
 {
     frmSchemaIni *e = openEditor();
     ASSERT_NE(e, nullptr);
@@ -231,20 +231,23 @@ TEST_F(SchemaIniEditor, ValuesTheFileCannotHoldAreRefusedAndEscWritesNothing)
         b.undo();
     }
 
-    // Esc leaves without writing anything.
+    // Esc is Apply's key: it writes, and the window stays.
     e->grd1->letValue(1, 1, Variant(QStringLiteral("changed")));
     e->activateWindow();
     e->cmdCancel->setFocus();
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), e->cmdCancel);
+    ScopedScriptedPresenter script;
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(e->cmdCancel, &esc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(script->asked().empty()) << qPrintable(script->lastMessage().prompt);
     bool open = false;
     for (Form *f : Forms())
         open = open || (qobject_cast<frmSchemaIni *>(f) && !f->isUnloading());
-    EXPECT_FALSE(open);
-    EXPECT_EQ(iniBytes(), before);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(QString::fromUtf8(iniBytes()).contains(QLatin1String("Col1=\"changed\"")))
+        << iniBytes().toStdString();
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "DataBases.h"
 #include "MainWindowFixture.h"
 #include "Presenter.h"
-#include "Profile.h"
 
 namespace {
 
@@ -20,13 +19,8 @@ protected:
     // A connection file holding one connection string.
     QString connectionFile(const QString &name, const QString &connectionString)
     {
-        const QString file = m_dir->filePath(name);
-        WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Title"), QStringLiteral("Shop"), file);
-        WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Connection"), connectionString, file);
         // Triggers are listed in the professional mode, which a connection file sets.
-        WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("ProfessionalMode"),
-                                  QStringLiteral("1"), file);
-        return file;
+        return writeConnectionFile(m_dir->filePath(name), QStringLiteral("Shop"), connectionString, true);
     }
     // The source text of a view or trigger, as Table > Design and the script files get it.
     QString sourceOf(const QString &name)

@@ -2,6 +2,7 @@
 // external program, and the "Menu" folder's entries run on the selected object.
 
 #include "ExtMenus.h"
+#include "Locale.h"
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "frmAbout.h"
@@ -59,21 +60,26 @@ using ToolsTest = MainWindowFixture;
 TEST_F(ToolsTest, AboutShowsTheProgramsVersionResourceModally)
 {
     start(QString());
-    QStringList seen;
-    whenShown<frmAbout>([&](frmAbout *about) {
-        seen << about->Caption() << about->lblProduct->text() << about->lblVersion->text()
-             << about->lblDisclaimer->text() << (about->isModal() ? "modal" : "modeless");
-        about->cmdOK->click();
-    });
-    m_main->mnuAbout_Click();
-    ASSERT_EQ(seen.size(), 5);
-    EXPECT_EQ(seen[0], QStringLiteral("About fernquill Sondrel"));
-    EXPECT_EQ(seen[1], QStringLiteral("Sondrel"));
-    EXPECT_EQ(seen[2], QStringLiteral("Version 0.1.0"));
-    EXPECT_TRUE(seen[3].startsWith(QStringLiteral("Copyright"))) << qPrintable(seen[3]);
-    EXPECT_TRUE(seen[3].contains(u'\n'));
-    EXPECT_EQ(seen[4], QStringLiteral("modal"));
-    EXPECT_EQ(topLevel<frmAbout>(), nullptr);
+    // The caption is English in every language the program has texts in.
+    for (const QLocale &locale : {enUS, deDE}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        ScopedUserLocale user(locale);
+        QStringList seen;
+        whenShown<frmAbout>([&](frmAbout *about) {
+            seen << about->Caption() << about->lblProduct->text() << about->lblVersion->text()
+                 << about->lblDisclaimer->text() << (about->isModal() ? "modal" : "modeless");
+            about->cmdOK->click();
+        });
+        m_main->mnuAbout_Click();
+        ASSERT_EQ(seen.size(), 5);
+        EXPECT_EQ(seen[0], QStringLiteral("About fernquill Sondrel"));
+        EXPECT_EQ(seen[1], QStringLiteral("Sondrel"));
+        EXPECT_EQ(seen[2], QStringLiteral("Version 0.1.0"));
+        EXPECT_TRUE(seen[3].startsWith(QStringLiteral("Copyright"))) << qPrintable(seen[3]);
+        EXPECT_TRUE(seen[3].contains(u'\n'));
+        EXPECT_EQ(seen[4], QStringLiteral("modal"));
+        EXPECT_EQ(topLevel<frmAbout>(), nullptr);
+    }
 }
 
 TEST_F(ToolsTest, TheWaitWindowRunsAProgramWithItsArgumentsAndRefusesTheUsersClose)
