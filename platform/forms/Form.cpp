@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QTimer>
 
 namespace {
 QList<Form *> &formList()
@@ -25,6 +26,20 @@ QList<Form *> &formList()
     return list;
 }
 } // namespace
+
+void ReturnActivationTo(QWidget *window)
+{
+    if (!window)
+        return;
+    // Once the code that closed the window has run to its end: given at once, the activation would
+    // hand the focus back while that code still moves it (a refused value sending the user back to
+    // its cell).
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+        QWidget *now = QApplication::activeWindow();
+        if (w && w->isVisible() && (!now || !now->isVisible()) && !QApplication::activeModalWidget())
+            w->activateWindow();
+    });
+}
 
 QList<Form *> Forms()
 {
@@ -233,8 +248,8 @@ void Form::Hide()
     hide();
     // The desktop may give the activation to any window, or to none: it goes back to the window the
     // user worked in when this one was shown.
-    if (wasActive && m_returnTo && m_returnTo->isVisible() && !QApplication::activeModalWidget())
-        m_returnTo->activateWindow();
+    if (wasActive)
+        ReturnActivationTo(m_returnTo);
 }
 
 void Form::Pop(QWidget *owner)

@@ -1,6 +1,7 @@
 #include "Presenter.h"
 
 #include "ConnectionDialog.h"
+#include "Form.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,13 +56,7 @@ public:
         : m_window(dialogParent())
     {
     }
-    ~BoxActivationReturn()
-    {
-        QWidget *now = QApplication::activeWindow();
-        if (m_window && m_window->isVisible() && (!now || !now->isVisible()) &&
-            !QApplication::activeModalWidget())
-            m_window->activateWindow();
-    }
+    ~BoxActivationReturn() { ReturnActivationTo(m_window); }
     BoxActivationReturn(const BoxActivationReturn &) = delete;
     BoxActivationReturn &operator=(const BoxActivationReturn &) = delete;
 
