@@ -256,15 +256,26 @@ void tbv::InitGridOnce()
         m_record.setInternalMove(true);
     } else {
         int16_t index = 1;
+        int16_t firstShown = 0;
+        bool writable = false;
         goPastAndClear("a column that cannot be asked ends the search; the cell goes to the one reached",
                        [&] {
-                           while (index < m_mColumns->Count()) {
+                           for (const int count = m_mColumns->Count(); index <= count; ++index) {
                                Column *c = m_mColumns->Item(Variant(int32_t(index)));
-                               if (c->Width() >= 1 && !c->ReadOnly())
-                                   break;
-                               ++index;
+                               if (c->Width() < 1)
+                                   continue;
+                               if (!firstShown)
+                                   firstShown = index;
+                               if (!c->ReadOnly()) {
+                                   writable = true;
+                                   return;
+                               }
                            }
                        });
+        // Where no column takes typing (a query's joined rows, a read-only source) the cell goes to the
+        // first column shown: the last one would open the window scrolled to its end.
+        if (!writable)
+            index = firstShown ? firstShown : 1;
         const bool moved = m_fGridMovedByCode;
         m_fGridMovedByCode = true;
         goPast("a column that cannot take the cell leaves it on the first; the user moves it",

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QTimer>
 
 namespace {
 QList<Form *> &formList()
@@ -25,6 +26,20 @@ QList<Form *> &formList()
     return list;
 }
 } // namespace
+
+void ReturnActivationTo(QWidget *window)
+{
+    if (!window)
+        return;
+    // Once the code that closed the window has run to its end: given at once, the activation would
+    // hand the focus back while that code still moves it (a refused value sending the user back to
+    // its cell).
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+        QWidget *now = QApplication::activeWindow();
+        if (w && w->isVisible() && (!now || !now->isVisible()) && !QApplication::activeModalWidget())
+            w->activateWindow();
+    });
+}
 
 QList<Form *> Forms()
 {
@@ -101,6 +116,7 @@ void Form::Show(int modal, QWidget *owner)
     }
     if (owner)
         setOwner(owner);
+    rememberReturnWindow(owner);
     if (modal == vbModal) {
         setWindowModality(Qt::ApplicationModal);
         show();
@@ -134,6 +150,43 @@ void Form::setOwner(QWidget *owner)
     // A form that chose its own kind of window (a tool window, a dialog) keeps it, and the parent it has.
     if (!parentWidget())
         setParent(ownerWindow, flags | Qt::Window);
+}
+
+void Form::rememberReturnWindow(QWidget *owner)
+{
+    QWidget *active = QApplication::activeWindow();
+    // Shown again while in front, it keeps the window it came from.
+    if (active == this || (active && isAncestorOf(active)))
+        return;
+    if (active) {
+        m_returnTo = active;
+        return;
+    }
+    // No window is active (the desktop gave the activation to none): the owner, else the program's
+    // main window, is where the user works.
+    if (owner) {
+        m_returnTo = owner->window();
+        return;
+    }
+    m_returnTo = nullptr;
+    for (Form *f : formList())
+        if (qobject_cast<MdiForm *>(f) && f != this && f->isVisible() && !f->isUnloading()) {
+            m_returnTo = f;
+            return;
+        }
+}
+
+QWidget *Form::focusTarget() const
+{
+    const auto shown = [this](QWidget *w) {
+        return w && w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled();
+    };
+    if (QWidget *kept = focusWidget(); shown(kept))
+        return kept;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (shown(w) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
 }
 
 void Form::openSubWindow()
@@ -170,19 +223,33 @@ void Form::Hide()
 {
     if (m_subWindow) {
         QMdiArea *area = m_subWindow->mdiArea();
-        const bool wasMaximized =
-            m_subWindow->isMaximized() && area && area->activeSubWindow() == m_subWindow;
-        m_subWindow->hide();
-        if (wasMaximized) {
-            // The document area stays maximized, as when a maximized child closes: the child that takes
-            // its place takes its state, instead of every other child showing at its normal size.
-            area->activateNextSubWindow();
-            QMdiSubWindow *next = area->activeSubWindow();
-            if (next && next != m_subWindow && next->isVisible())
-                next->showMaximized();
+        MdiForm *parent = mdiParent();
+        const bool wasActive = area && area->activeSubWindow() == m_subWindow;
+        const bool wasMaximized = m_subWindow->isMaximized() && wasActive;
+        // The child the user worked in before this one takes its place, before this one hides: hidden
+        // with the focus in it, the toolkit would move the focus, and with it the activation, to the
+        // next control in its focus chain, in whichever child that lies.
+        QWidget *focus = parent ? parent->focusWidget() : nullptr;
+        Form *next = nullptr;
+        if (parent && (wasActive || (focus && m_subWindow->isAncestorOf(focus)))) {
+            next = parent->LastWorkedChild(this);
+            if (next)
+                parent->ActivateLastWorkedChild(this);
         }
+        m_subWindow->hide();
+        // The document area stays maximized, as when a maximized child closes: the child that takes its
+        // place takes its state, instead of every other child showing at its normal size.
+        if (wasMaximized && next && next->subWindow() && next->subWindow()->isVisible())
+            next->subWindow()->showMaximized();
+        hide();
+        return;
     }
+    const bool wasActive = isActiveWindow();
     hide();
+    // The desktop may give the activation to any window, or to none: it goes back to the window the
+    // user worked in when this one was shown.
+    if (wasActive)
+        ReturnActivationTo(m_returnTo);
 }
 
 void Form::Pop(QWidget *owner)

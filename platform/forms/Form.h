@@ -54,6 +54,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     // vbModal runs a local event loop until the form hides; `owner` keeps the form above it.
     void Show(int modal = vbModeless, QWidget *owner = nullptr);
+    // A child of the document area that is active hands the activation to the child the user worked in
+    // before it; a window that is active hands it back to the window that was active when it was shown.
     void Hide();
     // Shows the form modeless and waits, processing events, until it is hidden or destroyed.
     void Pop(QWidget *owner = nullptr);
@@ -163,6 +165,11 @@ private:
     void finishUnload();
     void openSubWindow();
     void setOwner(QWidget *owner);
+    // Where the focus goes when the form is made active again: the control that had it, while it is
+    // shown, else the first shown control that takes the focus; nullptr when none does.
+    QWidget *focusTarget() const;
+    // A window shown over another remembers it, to give it the activation back when it hides.
+    void rememberReturnWindow(QWidget *owner);
 
     bool m_loaded = false;
     bool m_unloading = false;
@@ -174,12 +181,18 @@ private:
     int m_helpContextId = 0;
     QPointer<Form> m_mdiParent; // always an MdiForm
     QPointer<QMdiSubWindow> m_subWindow;
+    QPointer<QWidget> m_returnTo;
     // A child's frame as Move and setWindowState gave it before the child had its window in the document
     // area: the window opens with it.
     QRect m_openingFrame{-1, -1, -1, -1};
     Qt::WindowStates m_openingState = Qt::WindowNoState;
     QHash<QString, QMap<int, MenuItem *>> m_menus;
 };
+
+// Gives the activation back to `window` (the window the user worked in before a box or dialog took it)
+// once control returns to the event loop, when by then no shown window has it: the desktop may give it
+// to another window of the program, or to none.
+void ReturnActivationTo(QWidget *window);
 
 // The loaded forms of this thread, in the order they were created.
 QList<Form *> Forms();

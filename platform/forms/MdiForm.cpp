@@ -3,6 +3,7 @@
 #include "MenuItem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -128,9 +129,64 @@ void MdiForm::rebuildWindowList()
     }
 }
 
+Form *MdiForm::LastWorkedChild(const Form *except) const
+{
+    for (const QPointer<Form> &f : m_worked)
+        if (f && f != except && !f->isUnloading() && f->subWindow() && f->Visible())
+            return f;
+    return nullptr;
+}
+
+bool MdiForm::ActivateLastWorkedChild(const Form *except)
+{
+    Form *f = LastWorkedChild(except);
+    if (!f)
+        return false;
+    QMdiSubWindow *sub = f->subWindow();
+    if (m_area->activeSubWindow() != sub)
+        m_area->setActiveSubWindow(sub);
+    // Where the user left it, or its first control: the window itself would take no key.
+    QWidget *target = f->focusTarget();
+    if (!target)
+        target = sub;
+    if (QApplication::focusWidget() != target)
+        target->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
+}
+
+void MdiForm::changeEvent(QEvent *e)
+{
+    Form::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isLoaded() && !isUnloading())
+        returnToLastWorkedChild();
+}
+
+void MdiForm::returnToLastWorkedChild()
+{
+    // The toolkit gives the focus back to the control this window kept. One that was hidden meanwhile (a
+    // cell editor closed while a dialog was in front) makes it take the next control in its focus chain,
+    // in whichever child that lies; one in another child than the user's last makes that child active.
+    QWidget *kept = focusWidget();
+    const bool keptShown = kept && kept->isVisible() && kept->isEnabled();
+    // The user's last place was outside the children (the connections window): it stays there.
+    if (keptShown && !m_area->isAncestorOf(kept))
+        return;
+    Form *last = LastWorkedChild();
+    if (!last)
+        return;
+    if (keptShown && last->subWindow()->isAncestorOf(kept) && m_area->activeSubWindow() == last->subWindow())
+        return;
+    ActivateLastWorkedChild();
+}
+
 void MdiForm::onSubWindowActivated(QMdiSubWindow *sub)
 {
     Form *next = sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
+    if (next) {
+        m_worked.removeAll(QPointer<Form>(next));
+        m_worked.removeAll(QPointer<Form>());
+        m_worked.prepend(next);
+    }
     if (next == m_lastActive)
         return;
     if (m_lastActive && m_lastActive->isLoaded())

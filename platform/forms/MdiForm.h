@@ -2,6 +2,10 @@
 // The multiple-document parent: a form whose client area holds child forms. Child forms are forms
 // given this parent before they are shown. The parent keeps the window list of a menu and arranges its
 // children; closing it asks every child first.
+//
+// The parent remembers the order in which the user worked in its children. When it becomes active again
+// (a dialog or another window closed) and when the active child hides, the activation goes to the child
+// the user worked in last, never to the child that happens to come next in the toolkit's own order.
 
 #include "Form.h"
 
@@ -28,16 +32,27 @@ public:
     void Arrange(int arrangement);
     // The menu whose end lists the child windows, the active one checked.
     void setWindowListMenu(MenuItem *menu);
+    // The shown child the user worked in last, leaving out `except`; nullptr when there is none.
+    Form *LastWorkedChild(const Form *except = nullptr) const;
+    // Makes that child active, the focus in it where the user left it (or on its first control that takes
+    // the focus); false when there is no such child.
+    bool ActivateLastWorkedChild(const Form *except = nullptr);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void onSubWindowActivated(QMdiSubWindow *sub);
+    // After the main window became active again: the focus the toolkit gives back lands in the child
+    // the user worked in last.
+    void returnToLastWorkedChild();
     void rebuildWindowList();
 
     QMdiArea *m_area;
     QPointer<Form> m_lastActive;
+    // The children in the order the user last worked in them, the latest first.
+    QList<QPointer<Form>> m_worked;
     QPointer<MenuItem> m_windowList;
     QList<QAction *> m_windowListActions;
 };

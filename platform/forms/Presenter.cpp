@@ -1,6 +1,7 @@
 #include "Presenter.h"
 
 #include "ConnectionDialog.h"
+#include "Form.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -44,6 +46,23 @@ QWidget *dialogParent()
     QWidget *w = QApplication::activeWindow();
     return w ? w->window() : nullptr;
 }
+
+// A box gives the activation back to the window it opened over: the desktop may give it to another
+// window, or to none, and the user's next keys would go there.
+class BoxActivationReturn
+{
+public:
+    BoxActivationReturn()
+        : m_window(dialogParent())
+    {
+    }
+    ~BoxActivationReturn() { ReturnActivationTo(m_window); }
+    BoxActivationReturn(const BoxActivationReturn &) = delete;
+    BoxActivationReturn &operator=(const BoxActivationReturn &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
 
 QString titleOr(const QString &title)
 {
@@ -271,6 +290,7 @@ QString readablePart(const QString &text, int maxChars, int maxRows, int rowChar
 
 int QtPresenter::messageBox(const MessageBoxRequest &request)
 {
+    const BoxActivationReturn activationReturn;
     QMessageBox box(dialogParent());
     box.setWindowTitle(request.title);
     // A box as large as its text would outgrow the screen and take long to lay out (a failed statement
@@ -350,6 +370,7 @@ int QtPresenter::messageBox(const MessageBoxRequest &request)
 
 std::optional<QString> QtPresenter::inputBox(const InputBoxRequest &request)
 {
+    const BoxActivationReturn activationReturn;
     bool ok = false;
     const QString text = QInputDialog::getText(dialogParent(), request.title, request.prompt,
                                                QLineEdit::Normal, request.defaultText, &ok);
@@ -360,6 +381,7 @@ std::optional<QString> QtPresenter::inputBox(const InputBoxRequest &request)
 
 FileDialogResult QtPresenter::fileDialog(const FileDialogRequest &request)
 {
+    const BoxActivationReturn activationReturn;
     QFileDialog dlg(dialogParent(), request.title);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(request.kind == FileDialogRequest::Save ? QFileDialog::AcceptSave
@@ -415,6 +437,7 @@ QAction *QtPresenter::popupMenu(QMenu *menu, const QPoint &globalPos)
 
 std::optional<QString> QtPresenter::connectionDialog(const QString &current)
 {
+    const BoxActivationReturn activationReturn;
     ConnectionDialog dlg(dialogParent());
     if (!current.isEmpty())
         dlg.setConnectionString(current);

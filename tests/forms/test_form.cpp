@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -269,6 +270,114 @@ TEST(FormTest, HidingTheMaximizedChildLeavesTheDocumentAreaMaximized)
     EXPECT_EQ(next->WindowState(), vbNormal);
     main->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Three children of a main window, each with a box made with it, worked in by a click into the box in
+// the order a case gives.
+struct WorkedChildren
+{
+    MdiForm *main = new MdiForm;
+    ProbeForm *kids[3] = {};
+    QLineEdit *boxes[3] = {};
+
+    WorkedChildren()
+    {
+        main->resize(900, 700);
+        main->Show();
+        QApplication::setActiveWindow(main);
+        for (int i = 0; i < 3; ++i) {
+            kids[i] = new ProbeForm;
+            kids[i]->setCaption(QString(QChar(u'A' + i)));
+            boxes[i] = new QLineEdit(kids[i]);
+            kids[i]->setCentralWidget(boxes[i]);
+            kids[i]->setMdiParent(main);
+            kids[i]->Show();
+        }
+    }
+    ~WorkedChildren()
+    {
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void workIn(const std::vector<int> &order)
+    {
+        for (int i : order)
+            boxes[i]->setFocus(Qt::MouseFocusReason);
+    }
+    bool focusIn(int i) const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && kids[i]->isAncestorOf(focus);
+    }
+};
+
+TEST(FormTest, AChildThatHidesHandsTheActivationToTheChildWorkedInBeforeIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<int> worked; // the last one hides
+        int next;
+    } cases[] = {
+        {"the one made after it was worked in before", {0, 2, 1}, 2},
+        {"the one made first was worked in before", {2, 0, 1}, 0},
+        {"the last made hides", {1, 0, 2}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkedChildren w;
+        w.workIn(c.worked);
+        const int hiding = c.worked.back();
+        ASSERT_EQ(w.main->ActiveForm(), w.kids[hiding]);
+        w.kids[hiding]->Hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.main->ActiveForm(), w.kids[c.next]);
+        EXPECT_TRUE(w.focusIn(c.next));
+        EXPECT_EQ(w.main->LastWorkedChild(), w.kids[c.next]);
+    }
+}
+
+TEST(FormTest, AWindowThatClosesGivesTheActivationBackToTheChildWorkedIn)
+{
+    // A dialog over the main window while the control the user left in the child is hidden (a cell
+    // editor closed by what the dialog did): the control made after it in another child would take the
+    // focus, and that child the activation.
+    WorkedChildren w;
+    auto *late = new QLineEdit(w.kids[1]);
+    auto *after = new QLineEdit(w.kids[2]);
+    late->move(0, 40);
+    after->move(0, 40);
+    late->show();
+    after->show();
+    w.workIn({2, 0});
+    late->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(w.main->ActiveForm(), w.kids[1]);
+
+    auto *dialog = new ProbeForm;
+    dialog->Show(vbModeless, w.main);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(dialog);
+    ASSERT_EQ(QApplication::activeWindow(), dialog);
+    late->hide();
+    dialog->Hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), w.main);
+    EXPECT_EQ(w.main->ActiveForm(), w.kids[1]);
+    EXPECT_TRUE(w.focusIn(1));
+    EXPECT_TRUE(w.boxes[1]->hasFocus());
+
+    // A window the user left for another one does not take the activation back when it hides.
+    auto *other = new ProbeForm;
+    other->Show();
+    QApplication::setActiveWindow(w.main);
+    dialog->Show(vbModeless, w.main);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(other);
+    dialog->Hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), other);
+    other->Unload();
+    dialog->Unload();
 }
 
 TEST(FormTest, AnOwnedWindowStaysAboveItsOwnerWhereTheWindowSystemPutsIt)
