@@ -120,7 +120,7 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     clickButton(f, QStringLiteral("Append"));
     typeInto(f, 2, 1, QStringLiteral("title"));
     key(Qt::Key_Tab);
-    type(QStringLiteral("Text"));
+    type(QStringLiteral("VARCHAR"));
     key(Qt::Key_Tab);
     type(QStringLiteral("30"));
     clickButton(f, QStringLiteral("Append"));
@@ -149,7 +149,7 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     clickButton(f, QStringLiteral("Append"));
     typeInto(f, 4, 1, QStringLiteral("note"));
     key(Qt::Key_Tab);
-    type(QStringLiteral("Text"));
+    type(QStringLiteral("VARCHAR"));
     key(Qt::Key_Tab);
     type(QStringLiteral("10"));
     clickDesignCell(f, 4, 5);
