@@ -22,6 +22,7 @@
 #include "txt.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -356,8 +357,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignerTypesEngineTest,
                                                                             : std::string("MariaDB");
                          });
 
-// Opened from the menu while the connections window has the keys, the designer takes them: the first
-// keys typed are the first column's name.
+// Opened from the menu while the connections window has the keys, the designer takes them: the first keys
+// typed are the first column's name, the first time and when New Table is chosen again with the designer
+// open behind the connections window.
 TEST_F(RoadDesignerTest, TheDesignerFromTheMenuTakesTheKeys)
 {
     const QString file =
@@ -366,13 +368,21 @@ TEST_F(RoadDesignerTest, TheDesignerFromTheMenuTakesTheKeys)
     start({file});
     TreeNode *zeta = treeItem(QStringLiteral("zeta"));
     ASSERT_TRUE(zeta);
-    menu(QStringLiteral("Table > New Table..."));
-    auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Table Structure")));
-    ASSERT_TRUE(f);
-    type(QStringLiteral("amount"));
-    key(Qt::Key_Tab);
-    EXPECT_EQ(f->grd1()->Text(1, 1), QStringLiteral("amount"));
-    EXPECT_EQ(tree()->SelectedItem(), zeta) << "the keys went to the connections window";
+    for (const QString &name : {QStringLiteral("amount"), QStringLiteral("again")}) {
+        SCOPED_TRACE(name.toStdString());
+        // The table clicked in the connections window (a click on the selected item opens its name for
+        // renaming after a moment), then the menu.
+        TreeView *tv = tree();
+        click(tv->viewport(), tv->visualItemRect(tv->itemOf(zeta)).center());
+        settle(QApplication::doubleClickInterval() + 300);
+        menu(QStringLiteral("Table > New Table..."));
+        auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Table Structure")));
+        ASSERT_TRUE(f);
+        type(name);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(f->grd1()->Text(1, 1), name);
+        EXPECT_EQ(tree()->SelectedItem(), zeta) << "the keys went to the connections window";
+    }
 }
 
 // SQLite's long texts (TEXT, CLOB) exported to a new MariaDB table: the designer proposes the server's long
