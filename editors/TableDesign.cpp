@@ -365,18 +365,22 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
             return row;
         }
     }
-    if (sizedText || longText) {
-        // The engine's long text, by the kind of the source's text, then the engine's generic memo; one
-        // that would still want a size is no long text.
+    // The engine's long text, by the kind of the source's text, then the engine's generic memo; one that
+    // would still want a size is no long text.
+    const auto asLongText = [&] {
         for (const int32_t c : {code == 201 || code == 129 || code == 200 ? 201 : 203, 203, 201, memoType})
             if (proposed(c) && TypeParamCount(row.typeCode, row.typeLabel) == 0)
                 return row;
-        row.typeCode = memoType;
-        row.typeLabel = QStringLiteral("Memo");
-        return row;
-    }
+        DesignRow memo;
+        memo.typeCode = memoType;
+        memo.typeLabel = QStringLiteral("Memo");
+        return memo;
+    };
+    if (sizedText || longText)
+        return asLongText();
+    // A kind the engine has no type of (a GUID on MariaDB) arrives as its text.
     if (!proposed(code))
-        return row;
+        return asLongText();
     if ((code == 131 || code == 14 || code == 139) && precision > 0 &&
         TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
         row.size = int32_t(precision);

@@ -111,7 +111,8 @@ public:
     QString labelOf(int32_t code) const;
     // What a column of another system proposes here (the export's new table): the type this engine makes
     // for it, with its size, precision and scale where the type takes them. A text too long for the
-    // engine's sized text type, or of no known length, becomes its long text.
+    // engine's sized text type, or of no known length, becomes its long text, and so does a kind the engine
+    // has no type of.
     DesignRow Proposal(int32_t code, int32_t definedSize, int precision, int scale, bool isLong) const;
 
     QString QuoteName(const QString &name) const;

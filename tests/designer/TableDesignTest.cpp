@@ -290,6 +290,64 @@ TEST(TableDesign, MariaDbsTypesAreTakenByTheirNames)
     EXPECT_EQ(types.ColumnTypeText(row("a", 131, "DECIMAL", 10, 2)), "DECIMAL(10,2)");
 }
 
+// A column of another system proposed for a new table here: a type the engine makes, of the same kind and
+// width, with its size, precision and scale; a text too long for the sized text, or of a kind the engine
+// has no type of, as the long text.
+TEST(TableDesign, AnotherSystemsColumnIsProposedAsATypeMadeHere)
+{
+    // MariaDB's types as its ODBC driver lists them (in part).
+    const std::vector<ProviderType> mariaTypes = {
+        {"BIT", 11, false, Variant::null(), true, 1},
+        {"BOOL", 11, false, Variant::null(), false, 1},
+        {"LONG VARBINARY", 205, false, Variant::null(), true, 16777215},
+        {"LONG VARCHAR", 201, false, Variant::null(), true, 16777215},
+        {"TEXT", 201, false, Variant::null(), false, 65535},
+        {"NUMERIC", 131, true, QStringLiteral("precision,scale"), true, 65},
+        {"INTEGER", 3, true, Variant::null(), true, 10},
+        {"FLOAT", 5, true, QStringLiteral("precision,scale"), true, 10},
+        {"DOUBLE", 5, true, QStringLiteral("precision,scale"), false, 17},
+        {"VARCHAR", 200, false, QStringLiteral("length"), true, 255},
+        {"DATETIME", 135, false, Variant::null(), true, 16},
+        {"VARCHAR", 202, false, QStringLiteral("length"), true, 255},
+        {"LONG VARCHAR", 203, false, Variant::null(), true, 16777215},
+    };
+    const TypeCatalog sqlite = catalogFor("SQLite", sqliteTypes());
+    const TypeCatalog maria = catalogFor(myOdbc, mariaTypes);
+    const struct
+    {
+        const char *what;
+        const TypeCatalog &types;
+        int32_t code, size;
+        int precision, scale;
+        bool isLong;
+        const char *label;
+        Variant expectedSize, expectedScale;
+    } cases[] = {
+        {"sized text", sqlite, 202, 40, 0, 0, false, "VARCHAR", 40, Variant::null()},
+        {"long text", sqlite, 203, 1073741823, 0, 0, true, "Memo", Variant::null(), Variant::null()},
+        {"exact number", sqlite, 131, 19, 8, 3, false, "NUMERIC", 8, 3},
+        {"whole number", sqlite, 3, 4, 10, 0, false, "Long", Variant::null(), Variant::null()},
+        {"Boolean", sqlite, 11, 2, 0, 0, false, "BOOLEAN", Variant::null(), Variant::null()},
+        {"SQLite's TEXT to MariaDB", maria, 203, 1073741823, 0, 0, true, "LONG VARCHAR", Variant::null(),
+         Variant::null()},
+        {"a narrow text to MariaDB", maria, 202, 40, 0, 0, false, "VARCHAR", 40, Variant::null()},
+        {"a text wider than MariaDB's VARCHAR", maria, 202, 300, 0, 0, false, "LONG VARCHAR", Variant::null(),
+         Variant::null()},
+        {"an exact number to MariaDB", maria, 131, 19, 12, 2, false, "NUMERIC", 12, 2},
+        {"a double to MariaDB", maria, 5, 8, 15, 0, false, "DOUBLE", Variant::null(), Variant::null()},
+        {"a GUID to MariaDB, as its text", maria, 72, 16, 0, 0, false, "LONG VARCHAR", Variant::null(),
+         Variant::null()},
+    };
+    for (const auto &c : cases) {
+        const DesignRow r = c.types.Proposal(c.code, c.size, c.precision, c.scale, c.isLong);
+        EXPECT_EQ(r.typeLabel, QString::fromUtf8(c.label)) << c.what;
+        EXPECT_EQ(r.size, c.expectedSize) << c.what;
+        EXPECT_EQ(r.scale, c.expectedScale) << c.what;
+        EXPECT_EQ(errorOf([&] { c.types.ColumnTypeText(r); }), 0) << c.what;
+        EXPECT_TRUE(c.types.resolve(r.typeLabel)) << c.what << ": the cell takes it back";
+    }
+}
+
 TEST(TableDesign, ATypeTypedWithItsSizeIsTakenApart)
 {
     const struct
