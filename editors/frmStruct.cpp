@@ -259,19 +259,15 @@ void frmStruct::widenTypeList()
     // as narrow as the cell; the column itself keeps its width, so the window needs no scrolling.
     goPastAndClear(
         "a list that cannot be widened shows its names cut; they are taken whole all the same", [&] {
-            const QFontMetrics metrics(m_grd->font());
-            int widest = 0;
-            for (const auto &[label, code] : m_types.offered)
-                widest = std::max(widest, metrics.horizontalAdvance(label));
             for (QComboBox *combo : m_grd->cellEditor()->findChildren<QComboBox *>()) {
-                const QFontMetrics own(combo->view()->font());
-                int ownWidest = 0;
+                const QFontMetrics metrics(combo->view()->font());
+                int widest = 0;
                 for (const auto &[label, code] : m_types.offered)
-                    ownWidest = std::max(ownWidest, own.horizontalAdvance(label));
+                    widest = std::max(widest, metrics.horizontalAdvance(label));
                 // Room for the scroll bar and the items' margins.
-                combo->view()->setMinimumWidth(std::max(widest, ownWidest) +
+                combo->view()->setMinimumWidth(widest +
                                                combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                                               4 * own.averageCharWidth());
+                                               4 * metrics.averageCharWidth());
             }
         });
 }

@@ -188,7 +188,7 @@ TEST(TableDesign, TypeTextsPerDriver)
 }
 
 // A SQLite file's types as its provider lists them.
-const std::vector<ProviderType> &sqliteTypes()
+static const std::vector<ProviderType> &tableDesignSqliteTypes()
 {
     static const std::vector<ProviderType> types = {
         {"INTEGER", 3, false, Variant::null(), true},
@@ -212,7 +212,7 @@ const std::vector<ProviderType> &sqliteTypes()
 // engine's name gives way to it; a name the database does not know stands for nothing.
 TEST(TableDesign, ATypedNameIsTheEnginesTypeOfThatName)
 {
-    const TypeCatalog types = catalogFor("SQLite", sqliteTypes());
+    const TypeCatalog types = catalogFor("SQLite", tableDesignSqliteTypes());
     const struct
     {
         const char *typed;
@@ -311,7 +311,7 @@ TEST(TableDesign, AnotherSystemsColumnIsProposedAsATypeMadeHere)
         {"VARCHAR", 202, false, QStringLiteral("length"), true, 255},
         {"LONG VARCHAR", 203, false, Variant::null(), true, 16777215},
     };
-    const TypeCatalog sqlite = catalogFor("SQLite", sqliteTypes());
+    const TypeCatalog sqlite = catalogFor("SQLite", tableDesignSqliteTypes());
     const TypeCatalog maria = catalogFor(myOdbc, mariaTypes);
     const struct
     {
