@@ -19,6 +19,28 @@ QString stripParens(QString name)
     return name;
 }
 
+// A provider's type name as the list gives it.
+QString typeDesignListedName(const QString &typeName)
+{
+    QString name = stripParens(typeName);
+    if (name == QLatin1String("AutoIncrement"))
+        name = QStringLiteral("AutoInc");
+    return name;
+}
+
+// A type that numbers its column whenever it is chosen. Some providers (MariaDB's) mark every type that
+// can be made to number itself, their INTEGER and DECIMAL among them: such a type is a plain one unless
+// its name says it numbers (AutoIncrement, serial, identity, counter).
+bool typeDesignNumbersItself(const ProviderType &t)
+{
+    static const QRegularExpression numbering(QStringLiteral("auto|serial|identity|counter"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return t.autoUnique && numbering.match(t.name).hasMatch();
+}
+
+// Between the Type column's names in its list; no type name holds it.
+constexpr char kTypeListSeparator = '|';
+
 const std::vector<std::pair<const char *, int32_t>> &adoTypeNames()
 {
     static const std::vector<std::pair<const char *, int32_t>> names = {
@@ -134,21 +156,19 @@ void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, con
     textType = facts.textType;
     dateType = facts.dateType;
     memoType = facts.memoType;
-    labels = {{QStringLiteral("Text"), textType}, {QStringLiteral("Memo"), memoType},
-              {QStringLiteral("Boolean"), 11},    {QStringLiteral("Byte"), 17},
-              {QStringLiteral("Integer"), 2},     {QStringLiteral("Long"), 3},
-              {QStringLiteral("Single"), 4},      {QStringLiteral("Double"), 5},
-              {QStringLiteral("Currency"), 6},    {QStringLiteral("Date"), dateType},
-              {QStringLiteral("AutoNumber"), 0}};
     typeParams.clear();
-    int32_t previousCode = 0;
+    m_engineNames.clear();
+    labels.clear();
+    offered.clear();
+    std::vector<std::pair<QString, int32_t>> engine;
     for (const ProviderType &t : providerTypes) {
-        QString name = stripParens(t.name);
-        if (name == QLatin1String("AutoIncrement"))
-            name = QStringLiteral("AutoInc");
-        const int32_t code = t.autoUnique ? 0 : t.dataType;
-        previousCode = code;
-        const QString params = t.createParams.isNull() ? QString() : CStr(t.createParams).trimmed();
+        const QString name = typeDesignListedName(t.name);
+        const int32_t code = typeDesignNumbersItself(t) ? 0 : t.dataType;
+        // An approximate number takes no size here: its digits are binary, and a size written for it
+        // makes another type of it (MariaDB's FLOAT(p)) or is refused (its DOUBLE(p)).
+        const QString params = t.createParams.isNull() || t.dataType == 4 || t.dataType == 5
+                                   ? QString()
+                                   : CStr(t.createParams).trimmed();
         const int count = params.isEmpty() ? 0 : int(params.split(QLatin1Char(',')).size());
         if (count > 0) {
             auto found = typeParams.find(name);
@@ -158,25 +178,100 @@ void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, con
             }
             typeParams[name] = count;
         }
-        labels.emplace_back(QLatin1Char('_') + name, code);
+        engine.emplace_back(name, code);
+        m_engineNames.insert(name);
     }
-    Q_UNUSED(previousCode)
+    // A generic label that is also the engine's name of a type stands for that type: "INTEGER" typed on
+    // SQLite is SQLite's INTEGER, not the 16-bit Integer.
+    std::set<QString> folded;
+    for (const QString &name : m_engineNames)
+        folded.insert(name.toCaseFolded());
+    const std::vector<std::pair<QString, int32_t>> generic = {
+        {QStringLiteral("Text"), textType}, {QStringLiteral("Memo"), memoType},
+        {QStringLiteral("Boolean"), 11},    {QStringLiteral("Byte"), 17},
+        {QStringLiteral("Integer"), 2},     {QStringLiteral("Long"), 3},
+        {QStringLiteral("Single"), 4},      {QStringLiteral("Double"), 5},
+        {QStringLiteral("Currency"), 6},    {QStringLiteral("Date"), dateType},
+        {QStringLiteral("AutoNumber"), 0}};
+    labels = engine;
+    std::vector<std::pair<QString, int32_t>> genericLeft;
+    m_standsFor.clear();
+    for (const auto &g : generic)
+        if (!folded.count(g.first.toCaseFolded()))
+            genericLeft.push_back(g);
+        else
+            m_standsFor.push_back(g);
+    labels.insert(labels.end(), genericLeft.begin(), genericLeft.end());
     for (const auto &[name, code] : adoTypeNames())
         labels.emplace_back(QString::fromLatin1(name), code);
+
+    // A typed text completes to the first name it begins: the few generic labels come first, so that
+    // "Long" is not taken for MariaDB's LONG VARBINARY; the engine's names follow alphabetically, which
+    // reads best in a long list and puts a name that begins another before it ("INT" before "INTEGER").
+    std::vector<std::pair<QString, int32_t>> own;
+    std::set<QString> listed;
+    for (const auto &e : engine)
+        if (!e.first.contains(QLatin1Char(kTypeListSeparator)) &&
+            listed.insert(e.first.toCaseFolded()).second)
+            own.push_back(e);
+    std::stable_sort(own.begin(), own.end(), [](const auto &a, const auto &b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    offered = genericLeft;
+    offered.insert(offered.end(), own.begin(), own.end());
 }
 
 QString TypeCatalog::optionFormat() const
 {
-    QStringList items;
-    for (const auto &[label, code] : labels)
-        items << OptionLiteral(label) + QLatin1Char(',') + QString::number(code);
-    return QStringLiteral("Options(") + items.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString items;
+    for (const auto &[label, code] : offered)
+        items += QLatin1Char(kTypeListSeparator) + label;
+    if (items.isEmpty())
+        items = QLatin1Char(kTypeListSeparator);
+    return QStringLiteral("Options(") + OptionLiteral(items) + QLatin1Char(')');
 }
 
-int TypeCatalog::TypeParamCount(int32_t code, const QString &label) const
+bool TypeCatalog::isEngineLabel(const QString &label) const
 {
-    if (label.startsWith(QLatin1Char('_'))) {
-        const auto found = typeParams.find(label.mid(1));
+    return m_engineNames.count(label) > 0;
+}
+
+std::optional<std::pair<QString, int32_t>> TypeCatalog::resolve(const QString &typed) const
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (const auto &l : labels)
+        if (l.first == t)
+            return l;
+    // The provider's type as a stored design or an older list names it.
+    if (t.startsWith(QLatin1Char('_')) && isEngineLabel(t.mid(1)))
+        return resolve(t.mid(1));
+    // In any other case: "integer" on SQLite is its INTEGER, and so is "Integer", whose generic label
+    // SQLite's name stands for.
+    const QString bare = t.startsWith(QLatin1Char('_')) ? t.mid(1) : t;
+    for (const auto &l : labels)
+        if (l.first.compare(t, Qt::CaseInsensitive) == 0)
+            return l;
+    for (const auto &l : labels)
+        if (isEngineLabel(l.first) && l.first.compare(bare, Qt::CaseInsensitive) == 0)
+            return l;
+    return std::nullopt;
+}
+
+std::pair<QString, int32_t> TypeCatalog::canonical(int32_t code, const QString &label) const
+{
+    const auto found = resolve(label);
+    if (!found || found->first == label)
+        return {label, code};
+    return *found;
+}
+
+int TypeCatalog::TypeParamCount(int32_t givenCode, const QString &givenLabel) const
+{
+    const auto [label, code] = canonical(givenCode, givenLabel);
+    if (label.startsWith(QLatin1Char('_')) || isEngineLabel(label)) {
+        const auto found = typeParams.find(label.startsWith(QLatin1Char('_')) ? label.mid(1) : label);
         return found == typeParams.end() ? 0 : found->second;
     }
     // Another system's type (an "ad" name) takes the parameters of the type it is made as, so an exact
@@ -207,10 +302,109 @@ int32_t TypeCatalog::GenericType(int32_t code) const
 
 QString TypeCatalog::labelOf(int32_t code) const
 {
+    if (code == 0)
+        for (const auto &[label, c] : labels)
+            if (label == QLatin1String("AutoNumber"))
+                return label;
+    // A generic label first: the columns rowset tells a code, not which of the engine's names of that
+    // code a column was made as (MariaDB's FLOAT and DOUBLE share one), and a restated generic type keeps
+    // the column's width. Where the engine's name of the same spelling stands for the generic label,
+    // that name, if it is of the code.
+    for (const auto &[label, c] : labels)
+        if (c == code && !isEngineLabel(label) && !label.startsWith(QLatin1String("ad")))
+            return label;
+    for (const auto &[generic, c] : m_standsFor)
+        if (c == code)
+            if (const auto twin = resolve(generic); twin && twin->second == code)
+                return twin->first;
+    // Else the engine's own name, its usual type of the kind before the others.
+    for (const bool best : {true, false})
+        for (const ProviderType &t : types)
+            if (!typeDesignNumbersItself(t) && t.dataType == code && (t.bestMatch || !best) &&
+                isEngineLabel(typeDesignListedName(t.name)))
+                return typeDesignListedName(t.name);
     for (const auto &[label, c] : labels)
         if (c == code)
             return label;
     return QString();
+}
+
+DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision, int scale,
+                                bool isLong) const
+{
+    DesignRow row;
+    const bool sizedText = code == 129 || code == 130 || code == 200 || code == 202;
+    const bool longText = code == 201 || code == 203 || code == 8 || (sizedText && isLong);
+    const auto proposed = [&](int32_t c) {
+        row.typeCode = c;
+        row.typeLabel = labelOf(c);
+        if (row.typeLabel.startsWith(QLatin1String("ad"))) {
+            row.typeCode = GenericType(c);
+            row.typeLabel = labelOf(row.typeCode);
+        }
+        try {
+            SqlTypeName(row);
+            return !row.typeLabel.isEmpty();
+        } catch (const ComError &) {
+            Err().Clear();
+            return false;
+        }
+    };
+    // The longest text the engine's sized text takes, where its type list tells it.
+    const auto textLimit = [&](const QString &label) -> int64_t {
+        for (const ProviderType &t : types)
+            if (typeDesignListedName(t.name) == label && t.columnSize > 0)
+                return t.columnSize;
+        return 0;
+    };
+    if (sizedText && !longText && definedSize > 0 && proposed(code) &&
+        TypeParamCount(row.typeCode, row.typeLabel) == 1) {
+        const int64_t limit = textLimit(row.typeLabel);
+        if (limit <= 0 || definedSize <= limit) {
+            row.size = definedSize;
+            return row;
+        }
+    }
+    // The engine's long text, by the kind of the source's text, then the engine's generic memo; one that
+    // would still want a size is no long text.
+    const auto asLongText = [&] {
+        for (const int32_t c : {code == 201 || code == 129 || code == 200 ? 201 : 203, 203, 201, memoType})
+            if (proposed(c) && TypeParamCount(row.typeCode, row.typeLabel) == 0)
+                return row;
+        DesignRow memo;
+        memo.typeCode = memoType;
+        memo.typeLabel = QStringLiteral("Memo");
+        return memo;
+    };
+    if (sizedText || longText)
+        return asLongText();
+    // A kind the engine has no type of (a GUID on MariaDB) arrives as its text.
+    if (!proposed(code))
+        return asLongText();
+    if ((code == 131 || code == 14 || code == 139) && precision > 0 &&
+        TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
+        row.size = int32_t(precision);
+        row.scale = int32_t(scale);
+    }
+    return row;
+}
+
+TypedType SplitTypedType(const QString &text)
+{
+    static const QRegularExpression sized(
+        QStringLiteral("^\\s*(.*?)\\s*\\(\\s*(\\d{1,9})\\s*(?:,\\s*(\\d{1,9})\\s*)?\\)\\s*$"));
+    TypedType t;
+    const auto m = sized.match(text);
+    if (!m.hasMatch() || m.captured(1).isEmpty()) {
+        t.name = text.trimmed();
+        return t;
+    }
+    t.name = m.captured(1);
+    t.sized = true;
+    t.size = int32_t(m.captured(2).toInt());
+    if (!m.captured(3).isEmpty())
+        t.scale = int32_t(m.captured(3).toInt());
+    return t;
 }
 
 std::optional<QString> TypeCatalog::bestMatchName(int32_t code, bool anotherSystems) const
@@ -238,11 +432,15 @@ std::optional<QString> TypeCatalog::bestMatchName(int32_t code, bool anotherSyst
     return std::nullopt;
 }
 
-QString TypeCatalog::SqlTypeName(const DesignRow &row) const
+QString TypeCatalog::SqlTypeName(const DesignRow &given) const
 {
+    DesignRow row = given;
+    std::tie(row.typeLabel, row.typeCode) = canonical(given.typeCode, given.typeLabel);
     const QString &label = row.typeLabel;
     if (label.startsWith(QLatin1Char('_')))
         return label.mid(1);
+    if (isEngineLabel(label))
+        return label;
     static const QRegularExpression adoName(QStringLiteral("^ad[A-Z]"));
     if (adoName.match(label).hasMatch()) {
         if (const auto best = bestMatchName(row.typeCode, true))
@@ -505,6 +703,11 @@ adox::NewColumn NewColumnOf(const TypeCatalog &types, const DesignRow &row)
     }
     c.nullable = row.nullable;
     c.typeText = typeTextOrEmpty(types, row, &c.typeRefusal);
+    // A type chosen by the engine's own name is made as that type, not as the engine's usual type of its
+    // code (MariaDB's MEDIUMTEXT and LONGTEXT share one).
+    if (!c.numbered &&
+        types.isEngineLabel(types.resolve(row.typeLabel).value_or(std::pair{row.typeLabel, 0}).first))
+        c.typeName = c.typeText;
     return c;
 }
 

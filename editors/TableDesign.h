@@ -18,6 +18,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace TableDesign {
@@ -55,6 +56,7 @@ struct ProviderType
     bool autoUnique = false;
     Variant createParams; // Null or the comma-separated parameter names
     bool bestMatch = false;
+    int64_t columnSize = 0; // the longest value of the type (characters of a text), 0 where not told
 };
 
 // The types a connection offers and how its statements name them.
@@ -77,12 +79,23 @@ public:
     int32_t memoType = 203;
     // Provider type name to its number of creation parameters.
     std::map<QString, int> typeParams;
-    // The labels offered, in the list's order, with their codes.
+    // Every label a row's type can have, with its code: the engine's own type names as it writes them,
+    // the generic labels that no engine type name stands for, then the ADO names (taken, never offered).
     std::vector<std::pair<QString, int32_t>> labels;
+    // The Type column's list: the generic labels that no engine name stands for, then the engine's own
+    // names in alphabetical order (a name that begins another before it); no ADO names.
+    std::vector<std::pair<QString, int32_t>> offered;
     std::vector<ProviderType> types;
 
-    // The option-list format of the Type column: "Options(" label, code, ... ")".
+    // The option-list format of the Type column: one separated item of the offered labels, open for a
+    // type typed with its size ("DECIMAL(10,2)") that the designer takes apart.
     QString optionFormat() const;
+    // The label and code a typed or picked name stands for: the engine's type of that name (in any case,
+    // also with the "_" in front that marks a provider's type; so "Integer" on SQLite is its INTEGER), a
+    // generic label, an ADO name. None for a name this database does not know.
+    std::optional<std::pair<QString, int32_t>> resolve(const QString &typed) const;
+    // The label is one of the engine's own type names.
+    bool isEngineLabel(const QString &label) const;
     // 0, 1 (a size) or 2 (precision and scale).
     int TypeParamCount(int32_t code, const QString &label) const;
     // Date and time types give the date type, the narrow text types the text type.
@@ -92,8 +105,15 @@ public:
     QString SqlTypeName(const DesignRow &row) const;
     // The type name with "(size)" or "(size,scale)".
     QString ColumnTypeText(const DesignRow &row) const;
-    // The label a code shows when only the code is known: the first label carrying it.
+    // The label a code shows when only the code is known: AutoNumber for a numbered column, else the
+    // generic label of the code, else the engine's own type of the code (its best match first), else the
+    // ADO name.
     QString labelOf(int32_t code) const;
+    // What a column of another system proposes here (the export's new table): the type this engine makes
+    // for it, with its size, precision and scale where the type takes them. A text too long for the
+    // engine's sized text type, or of no known length, becomes its long text, and so does a kind the engine
+    // has no type of.
+    DesignRow Proposal(int32_t code, int32_t definedSize, int precision, int scale, bool isLong) const;
 
     QString QuoteName(const QString &name) const;
     // The provider's statements, with its quote characters.
@@ -108,7 +128,24 @@ public:
 private:
     // `anotherSystems`: for a type named by its ADO name (a column of another system's table).
     std::optional<QString> bestMatchName(int32_t code, bool anotherSystems = false) const;
+    // A label as it stands for a type: the label `resolve` gives, with its code where that differs.
+    std::pair<QString, int32_t> canonical(int32_t code, const QString &label) const;
+    // The engine's own type names as the list gives them.
+    std::set<QString> m_engineNames;
+    // The generic labels an engine's name of the same spelling stands for, with their codes.
+    std::vector<std::pair<QString, int32_t>> m_standsFor;
 };
+
+// A type typed with its size, "DECIMAL(10,2)" or "VARCHAR(30)": the name and the numbers. `sized` is
+// false for a text without a size part, whose name is the whole text.
+struct TypedType
+{
+    QString name;
+    Variant size = Variant::null();
+    Variant scale = Variant::null();
+    bool sized = false;
+};
+TypedType SplitTypedType(const QString &text);
 
 // What the Type column's Change does to Size and Scale: a type without parameters keeps the row's size
 // and scale aside and clears them, a type with one parameter brings the size back (20 on a row newly

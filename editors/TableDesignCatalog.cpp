@@ -78,10 +78,13 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     // Without the type rowset the generic and ADO labels remain.
     goPast("without the type rowset the generic and ADO labels remain", [&] {
         auto rs = cnn.OpenSchema(ado::adSchemaProviderTypes);
-        for (; !rs->EOF_(); rs->MoveNext())
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const Variant size = field(rs, "COLUMN_SIZE");
             types.push_back({textOf(rs, "TYPE_NAME"), CLng(field(rs, "DATA_TYPE")),
                              boolOf(rs, "AUTO_UNIQUE_VALUE"), field(rs, "CREATE_PARAMS"),
-                             boolOf(rs, "BEST_MATCH")});
+                             boolOf(rs, "BEST_MATCH"),
+                             size.isNull() || size.isEmpty() ? 0 : int64_t(CDbl(size))});
+        }
         rs->Close();
     });
     // The provider's dialect by its driver name, else by the engine behind it.

@@ -12,6 +12,7 @@
 #include "Convert.h"
 #include "DataBases.h"
 #include "Driver.h"
+#include "FlexGrid.h"
 #include "Global.h"
 #include "MdiForm.h"
 #include "Presenter.h"
@@ -24,10 +25,16 @@
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "grd.h"
+#include "txt.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Global;
@@ -185,9 +192,10 @@ void frmStruct::setColumnSettings()
         "a setting the grid refuses leaves that column as plain text, still editable and checked before it "
         "is used",
         [&] {
-            m_grd->setVarType(ColType, vbLong);
-            // A new row's type is still to be chosen: its cell is empty, and its editor's list shows no
-            // choice (a number 0 would show as AutoNumber).
+            // The type as its name: a name typed with its size ("DECIMAL(10,2)") is taken apart, and a
+            // name this database does not know stays in the cell as typed, to be refused by name.
+            m_grd->setVarType(ColType, vbString);
+            // A new row's type is still to be chosen: its cell is empty.
             m_grd->setNullAllowed(ColType, true);
             m_grd->setVarType(ColSize, vbLong);
             m_grd->setNullAllowed(ColSize, true);
@@ -243,6 +251,40 @@ void frmStruct::BuildTypeList()
     goPastAndClear(
         "without the type list the type column takes typed text, which the design check refuses if unknown",
         [&] { m_grd->setDataFormat(ColType, optionFormat(m_types.optionFormat())); });
+}
+
+void frmStruct::widenTypeList()
+{
+    // Every name of the list reads whole in its drop-down ("timestamp with time zone"), which is otherwise
+    // as narrow as the cell; the column itself keeps its width, so the window needs no scrolling.
+    goPastAndClear(
+        "a list that cannot be widened shows its names cut; they are taken whole all the same", [&] {
+            for (QComboBox *combo : m_grd->cellEditor()->findChildren<QComboBox *>()) {
+                const QFontMetrics metrics(combo->view()->font());
+                int widest = 0;
+                for (const auto &[label, code] : m_types.offered)
+                    widest = std::max(widest, metrics.horizontalAdvance(label));
+                // Room for the scroll bar and the items' margins.
+                combo->view()->setMinimumWidth(widest +
+                                               combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                               4 * metrics.averageCharWidth());
+            }
+        });
+}
+
+void frmStruct::takeKeys()
+{
+    goPastAndClear("a window that cannot take the focus is clicked into by the user", [&] {
+        if (!isVisible() || isUnloading())
+            return;
+        activateWindow();
+        // The editor the grid opened on its current cell, else the grid, which opens it.
+        txt *editor = m_grd->cellEditor();
+        if (editor && editor->isVisible())
+            editor->setFocus(Qt::OtherFocusReason);
+        else
+            m_grd->flexGrid()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
@@ -439,6 +481,11 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
         });
     Err().Clear();
     Show();
+    // Opened from a menu or a button, the window takes the keys at once: typing goes into its first cell,
+    // not to the window the command came from.
+    takeKeys();
+    // A menu gives the focus back to where it was once it has closed, after its command ran.
+    QTimer::singleShot(0, this, [this] { takeKeys(); });
     return true;
 }
 
@@ -467,32 +514,41 @@ void frmStruct::loadRows(const std::vector<DesignRow> &rows)
 void frmStruct::ReadRecordsetStructure(ado::Recordset &rec)
 {
     std::vector<DesignRow> rows;
+    int keys = 0;
+    int keyRow = -1;
     for (int i = 0; i < rec.Fields().Count(); ++i) {
         const auto &f = rec.Fields().Item(i);
-        DesignRow row;
-        row.name = f->Name();
         bool numbered = false;
         goPastAndClear("a field without the autoincrement property is not numbered", [&] {
             numbered = f->Type() == ado::adInteger &&
                        CBool(f->Properties().Item(QStringLiteral("ISAUTOINCREMENT")).Value());
         });
-        row.typeCode = numbered ? 0 : int32_t(f->Type());
-        row.typeLabel = m_types.labelOf(row.typeCode);
-        if (row.typeLabel.startsWith(QLatin1String("ad"))) {
-            row.typeCode = m_types.GenericType(row.typeCode);
-            row.typeLabel = m_types.labelOf(row.typeCode);
+        // A type this connection can make: another engine's type of the same kind, an exact number with
+        // its digits (without them the new column rounds the values to whole numbers), a text too long
+        // for a sized text as the long one.
+        DesignRow row =
+            numbered ? DesignRow{}
+                     : m_types.Proposal(int32_t(f->Type()), int32_t(f->DefinedSize()), int(f->Precision()),
+                                        int(f->NumericScale()), f->Attributes() & ado::adFldLong);
+        if (numbered) {
+            row.typeCode = 0;
+            row.typeLabel = m_types.labelOf(0);
         }
-        const int t = f->Type();
-        if (t == 129 || t == 130 || t == 200 || t == 202)
-            row.size = int32_t(f->DefinedSize());
-        // An exact number keeps its digits: without them the new column takes the catalog's default
-        // precision and scale, which rounds the exported values to whole numbers.
-        if ((t == ado::adNumeric || t == ado::adDecimal || t == ado::adVarNumeric) && f->Precision() > 0) {
-            row.size = int32_t(f->Precision());
-            row.scale = int32_t(f->NumericScale());
-        }
+        row.name = f->Name();
         row.nullable = f->Attributes() & ado::adFldIsNullable;
+        bool key = false;
+        goPastAndClear("a field that does not tell whether it is the key is none",
+                       [&] { key = CBool(f->Properties().Item(QStringLiteral("KEYCOLUMN")).Value()); });
+        if (key) {
+            ++keys;
+            keyRow = i;
+        }
         rows.push_back(row);
+    }
+    // The source's key goes with it where it is one column (a key of several has no marker here).
+    if (keys == 1) {
+        rows[size_t(keyRow)].unique = KeyMarker::Primary;
+        rows[size_t(keyRow)].nullable = false;
     }
     loadRows(rows);
 }
@@ -503,9 +559,13 @@ DesignRow frmStruct::RowSnapshot(int r) const
 {
     DesignRow row;
     row.name = m_grd->Text(r, ColName);
-    row.typeLabel = m_grd->Text(r, ColType);
-    goPast("an unreadable type code is refused by the design check, which pairs it with the type's label",
-           [&] { row.typeCode = CLng(m_grd->Value(r, ColType)); });
+    // The type as typed or picked; a name this database does not know keeps its text and no code, for
+    // the design check to refuse by name.
+    const TypedType typed = SplitTypedType(m_grd->Text(r, ColType));
+    row.typeLabel = typed.name;
+    row.typeCode = -1;
+    if (const auto known = m_types.resolve(typed.name))
+        std::tie(row.typeLabel, row.typeCode) = *known;
     const auto number = [&](int c) {
         const QString text = m_grd->Text(r, c).trimmed();
         if (text.isEmpty())
@@ -517,6 +577,12 @@ DesignRow frmStruct::RowSnapshot(int r) const
     };
     row.size = number(ColSize);
     row.scale = number(ColScale);
+    // A size typed with the name is the row's, as far as its type takes one.
+    if (typed.sized) {
+        const int count = m_types.TypeParamCount(row.typeCode, row.typeLabel);
+        row.size = count >= 1 ? typed.size : Variant::null();
+        row.scale = count >= 2 ? typed.scale : Variant::null();
+    }
     goPast("a nullable mark that cannot be read leaves the column nullable",
            [&] { row.nullable = CBool(m_grd->Value(r, ColNullable)); });
     goPast("a key mark that cannot be read means no key on the column",
@@ -547,10 +613,7 @@ QString frmStruct::designFault(const std::vector<DesignRow> &rows, int *faultRow
         const DesignRow &row = rows[i];
         if (faultRow)
             *faultRow = int(i) + 1;
-        bool offered = false;
-        for (const auto &[label, code] : m_types.labels)
-            offered = offered || (label == row.typeLabel && code == row.typeCode);
-        if (!offered)
+        if (!m_types.resolve(row.typeLabel))
             return row.typeLabel.isEmpty()
                        ? QStringLiteral("Row %1: the column \"%2\" has no type.").arg(i + 1).arg(row.name)
                        : QStringLiteral("Row %1: \"%2\" is not a type of this database.")
@@ -578,9 +641,38 @@ void frmStruct::grd1_BeforeCellEditorEnter(bool &fCancel)
         fCancel = true;
         return;
     }
+    // A type name this database does not know is refused as the cell is left, and the cell is entered
+    // again with the name as typed, for the user to mend.
+    if (m_typeCheckRow > 0 && !(m_grd->Row() == m_typeCheckRow && m_grd->col() == ColType)) {
+        const int row = std::exchange(m_typeCheckRow, 0);
+        const QString typed = row <= m_grd->Rows() ? m_grd->Text(row, ColType).trimmed() : QString();
+        if (!typed.isEmpty() && !m_types.resolve(SplitTypedType(typed).name)) {
+            fCancel = true;
+            QTimer::singleShot(0, this, [this, row, typed] {
+                MsgBox(
+                    QStringLiteral("\"%1\" is not a type of this database.\n\nPick a type from the list or "
+                                   "type one of its names.")
+                        .arg(typed),
+                    vbExclamation, QStringLiteral("Type"));
+                if (row > m_grd->Rows())
+                    return;
+                goPastAndClear("the cursor stays where the user put it; the type is refused again when "
+                               "the table is made",
+                               [&] {
+                                   m_grd->setRow(row);
+                                   m_grd->setCol(ColType);
+                               });
+                takeKeys();
+            });
+            return;
+        }
+    }
     // The list shows the provider's current types.
-    if (m_grd->col() == ColType)
+    if (m_grd->col() == ColType) {
         BuildTypeList();
+        // Once the editor has made its list.
+        QTimer::singleShot(0, this, [this] { widenTypeList(); });
+    }
 }
 
 void frmStruct::grd1_Change()
@@ -595,13 +687,24 @@ void frmStruct::grd1_Change()
     const int row = m_grd->Row();
     if (row < 1)
         return;
+    // A type typed with its size goes into the cells it belongs in, the name as the list writes it.
+    const TypedType typed = SplitTypedType(m_grd->Text(row, ColType));
+    const auto known = m_types.resolve(typed.name);
+    m_typeCheckRow = known || typed.name.isEmpty() ? 0 : row;
+    if (known && typed.sized)
+        goPastAndClear("a name the grid refuses stays as typed; the row reads it apart all the same",
+                       [&] { m_grd->setText(row, ColType, known->first); });
     int count = 0;
-    goPastAndClear("a type whose parameters cannot be counted keeps the size and scale as they are", [&] {
-        count = m_types.TypeParamCount(CLng(m_grd->Value(row, ColType)), m_grd->Text(row, ColType));
-    });
+    if (known)
+        goPastAndClear("a type whose parameters cannot be counted keeps the size and scale as they are",
+                       [&] { count = m_types.TypeParamCount(known->second, known->first); });
     Variant size = RowSnapshot(row).size;
     Variant scale = RowSnapshot(row).scale;
     m_sizeMemory.TypeChanged(row, count, size, scale);
+    if (known && typed.sized) {
+        size = count >= 1 ? typed.size : Variant::null();
+        scale = count >= 2 ? typed.scale : Variant::null();
+    }
     goPastAndClear(
         "a size or scale the grid refuses keeps the cell's old value, checked again before it is used", [&] {
             m_grd->letValue(row, ColSize, size);

@@ -107,6 +107,9 @@ private:
     void grd1_BeforeCellEditorEnter(bool &fCancel);
     void grd1_AfterAddNew();
     void BuildTypeList();
+    void widenTypeList();
+    // The window takes the keys: its grid's open editor, else the grid.
+    void takeKeys();
     void loadRows(const std::vector<TableDesign::DesignRow> &rows);
     void setColumnSettings();
     void ReadRecordsetStructure(ado::Recordset &rec);
@@ -157,4 +160,6 @@ private:
     QString mstrNodeKey;
     std::vector<TableDesign::DesignRow> m_loaded;
     TableDesign::SizeMemory m_sizeMemory;
+    // The row whose Type cell holds a name this database does not know, refused when the cell is left.
+    int m_typeCheckRow = 0;
 };

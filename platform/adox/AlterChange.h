@@ -23,6 +23,9 @@ struct NewColumn
     bool numbered = false; // numbered by the engine: an integer with the catalog's "Autoincrement"
     QString typeText;      // the type as the provider's statements write it
     QString typeRefusal;   // why the provider names no such type, where it names none
+    // The engine's own type as written, with its size, for a type chosen by its name: the catalog makes
+    // exactly that one (empty: the catalog's type of `type`).
+    QString typeName;
     // Its key index and the index's name. A column of a new table gets the index its marker names; one
     // added to a stored table gets the table's primary key exactly when the table has none yet, else a
     // unique index, whichever the marker.

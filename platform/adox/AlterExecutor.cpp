@@ -34,6 +34,18 @@ std::shared_ptr<Column> makeColumn(const std::shared_ptr<Catalog> &catalog, cons
         column->Properties().Item(QStringLiteral("Autoincrement")).setValue(true);
     } else {
         column->setType(c.type);
+        QString name = c.typeName;
+        // A type the catalog names nothing for by its code (MariaDB's long text, a generic Memo) is made
+        // as the provider's statements name it.
+        if (name.isEmpty() && !c.typeText.isEmpty())
+            goPastAndClear("a catalog that cannot tell its type names makes the column by its code", [&] {
+                if (catalog->connection()
+                        .openDriver()
+                        .typeName(c.type, c.definedSize, c.precision, c.numericScale)
+                        .isEmpty())
+                    name = c.typeText;
+            });
+        column->setTypeName(name);
     }
     if (c.precision > 0) {
         // Precision and scale both reach the column; a scale left out would round every value.

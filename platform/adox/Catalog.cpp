@@ -128,7 +128,9 @@ QString columnDefinition(const Catalog &catalog, Column &column)
 {
     Driver &driver = *catalog.connection().driver();
     const QString type =
-        driver.typeName(column.Type(), column.DefinedSize(), column.Precision(), column.NumericScale());
+        !column.TypeName().isEmpty()
+            ? column.TypeName()
+            : driver.typeName(column.Type(), column.DefinedSize(), column.Precision(), column.NumericScale());
     if (type.isEmpty())
         raiseAdo(err::InvalidArgument, kSource,
                  QStringLiteral("The column \"%1\" has a type the provider cannot store (%2).")
@@ -228,6 +230,12 @@ void Column::setType(DataTypeEnum type)
 {
     requireDetached();
     m_type = type;
+}
+
+void Column::setTypeName(const QString &name)
+{
+    requireDetached();
+    m_typeName = name;
 }
 
 void Column::setDefinedSize(int size)

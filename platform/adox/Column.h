@@ -25,6 +25,10 @@ public:
     void setName(const QString &name);
     ado::DataTypeEnum Type() const { return m_type; }
     void setType(ado::DataTypeEnum type);
+    // The engine's own type name as its statements write it, size included, that a new column is made
+    // as; empty: the engine's type of `Type`, with the column's size, precision and scale.
+    QString TypeName() const { return m_typeName; }
+    void setTypeName(const QString &name);
     int DefinedSize() const { return m_definedSize; }
     void setDefinedSize(int size);
     int Precision() const { return m_precision; }
@@ -55,6 +59,7 @@ private:
 
     QString m_name;
     ado::DataTypeEnum m_type = ado::adVarWChar;
+    QString m_typeName;
     int m_definedSize = 0;
     int m_precision = 0;
     int m_numericScale = 0;

@@ -35,9 +35,9 @@ protected:
         DesignRow r;
         r.name = name;
         r.typeLabel = label;
-        for (const auto &[l, code] : m_types.labels)
-            if (l == label)
-                r.typeCode = code;
+        r.typeCode = -1;
+        if (const auto known = m_types.resolve(label))
+            std::tie(r.typeLabel, r.typeCode) = *known;
         r.size = size;
         r.nullable = nullable;
         r.unique = unique;
@@ -52,7 +52,7 @@ TEST_P(DesignEngines, CreateFromDesignRowsReadsBackTheSame)
 {
     const std::vector<DesignRow> rows = {
         row("id", "AutoNumber", Variant::null(), false, KeyMarker::Primary),
-        row("name", "Text", 30, false, KeyMarker::Unique),
+        row("name", "VARCHAR", 30, false, KeyMarker::Unique),
         row("qty", "Long", Variant::null(), true, KeyMarker::None),
         row("born", "Date", Variant::null(), true, KeyMarker::None),
         row("we\"ird", "Double", Variant::null(), true, KeyMarker::None),

@@ -256,8 +256,8 @@ TEST_F(DesignerProviders, SqlServerMakesATableOnceMoreWithQuotedNames)
                                       true};
     sqlServer.refusedError = int(0x80040E11u);
     open(sqlServer);
-    const QStringList created = create(
-        QStringLiteral("T5"), {{"ID", "Long", "", false, "Primary"}, {"NAME", "Text", "40", true, "Unique"}});
+    const QStringList created = create(QStringLiteral("T5"), {{"ID", "Long", "", false, "Primary"},
+                                                              {"NAME", "VARCHAR", "40", true, "Unique"}});
     EXPECT_EQ(created.size(), 1) << "the name prompt alone: " << created.join(u'\n').toStdString();
     const QStringList creates = m_fake->takeSent().filter(QStringLiteral("CREATE"));
     ASSERT_GE(creates.size(), 2) << creates.join(u'\n').toStdString();

@@ -161,7 +161,7 @@ TEST_P(DesignerWindowDb, CreateThroughTheWindowReadsBackAsDesigned)
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     ASSERT_EQ(f->grd1()->Rows(), 1);
     DesignerHarness::fill(f, {{"id", "AutoNumber", "", false, "Primary"},
-                              {"title", "Text", "30", false, "Unique"},
+                              {"title", "VARCHAR", "30", false, "Unique"},
                               {"qty", "Long", "", true, "-"}});
     EXPECT_TRUE(f->Caption().endsWith(QLatin1String(" *")));
 
@@ -182,7 +182,8 @@ TEST_P(DesignerWindowDb, CreateThroughTheWindowReadsBackAsDesigned)
         ScopedScriptedPresenter script;
         script->answerText(QStringLiteral("dw_new"));
         f->cmdCreateTable_Click();
-        EXPECT_EQ(script->asked().size(), 1u) << "the name prompt alone";
+        EXPECT_EQ(script->asked().size(), 1u)
+            << "the name prompt alone: " << script->lastMessage().prompt.toStdString();
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(!window || window->isUnloading()) << "a created table closes its designer";
@@ -246,7 +247,7 @@ TEST_P(DesignerWindowDb, EachKindOfAlterKeepsTheRows)
              f->cmdAppend_Click();
              const int r = f->grd1()->Rows();
              DesignerHarness::edit(f, r, 1, QStringLiteral("extra"));
-             DesignerHarness::edit(f, r, 2, QStringLiteral("Text"));
+             DesignerHarness::edit(f, r, 2, QStringLiteral("VARCHAR"));
              DesignerHarness::editValue(f, r, 5, true);
              DesignerHarness::edit(f, r, 6, QStringLiteral("Unique"));
          },
@@ -402,8 +403,8 @@ TEST_P(DesignerWindowDb, KeysOfATableWithALongNameGetNamesTheEngineTakes)
     f = frmStruct::sharedInstance();
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     DesignerHarness::fill(f, {{"id", "Long", "", false, "Primary"},
-                              {"first_code", "Text", "5", true, "Unique"},
-                              {"second_code", "Text", "5", true, "Unique"}});
+                              {"first_code", "VARCHAR", "5", true, "Unique"},
+                              {"second_code", "VARCHAR", "5", true, "Unique"}});
     {
         ScopedScriptedPresenter script;
         script->answerText(created);
@@ -435,7 +436,7 @@ TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
     ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
     H::bringUp(f);
     H::typeDesign(f, {{"id", "Long", "", false, "Primary"},
-                      {"title", "Text", "30", false, "-"},
+                      {"title", "VARCHAR", "30", false, "-"},
                       {"qty", "Long", "", true, "-"}});
     {
         ScopedScriptedPresenter script;
@@ -472,7 +473,7 @@ TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
     H::clickCell(f, 4, 1);
     H::type(QStringLiteral("note"));
     H::key(Qt::Key_Tab);
-    H::type(QStringLiteral("Text"));
+    H::type(QStringLiteral("VARCHAR"));
     H::key(Qt::Key_Tab);
     H::type(QStringLiteral("10"));
     EXPECT_TRUE(f->RowSnapshot(4).nullable) << "a new column of a table that holds rows is proposed nullable";
@@ -517,7 +518,7 @@ TEST_P(DesignerWindowDb, ANumberedRowGetsTheIndexOfItsMarker)
         frmStruct *f = frmStruct::sharedInstance();
         ASSERT_TRUE(f->Pop(std::nullopt, QString(), nullptr));
         DesignerHarness::fill(
-            f, {{"id", "AutoNumber", "", false, c.marker}, {"title", "Text", "10", true, "-"}});
+            f, {{"id", "AutoNumber", "", false, c.marker}, {"title", "VARCHAR", "10", true, "-"}});
         {
             ScopedScriptedPresenter script;
             script->answerText(table);

@@ -11,6 +11,7 @@
 #include "opt.h"
 #include "txt.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -115,7 +116,7 @@ TEST_F(DesignerWindow, OpensInEachOfItsFourModes)
     EXPECT_EQ(f->Caption(), QStringLiteral("Design: t"));
     ASSERT_EQ(f->grd1()->Rows(), 3);
     EXPECT_EQ(f->grd1()->Text(1, 6), QStringLiteral("Primary"));
-    EXPECT_EQ(f->grd1()->Text(2, 2), QStringLiteral("Text"));
+    EXPECT_EQ(f->grd1()->Text(2, 2), QStringLiteral("VARCHAR")) << "SQLite's TEXT stands for Text";
     EXPECT_EQ(f->grd1()->Value(2, 3), Variant(int32_t(50)));
     EXPECT_EQ(f->grd1()->Value(3, 8), Variant(int16_t(3))) << "the loaded position";
     EXPECT_TRUE(f->cmdAlterTable()->isVisible());
@@ -170,9 +171,9 @@ TEST_F(DesignerWindow, TypeChangesRememberSizeAndScale)
     const auto size = [&] { return f->RowSnapshot(2).size; };
     DesignerHarness::edit(f, 2, 2, QStringLiteral("Long"));
     EXPECT_TRUE(size().isNull()) << "a number takes no size";
-    DesignerHarness::edit(f, 2, 2, QStringLiteral("Text"));
+    DesignerHarness::edit(f, 2, 2, QStringLiteral("VARCHAR"));
     EXPECT_EQ(size(), Variant(int32_t(50))) << "the row's size comes back";
-    DesignerHarness::edit(f, 3, 2, QStringLiteral("Text"));
+    DesignerHarness::edit(f, 3, 2, QStringLiteral("varchar"));
     EXPECT_EQ(f->RowSnapshot(3).size, Variant(int32_t(20))) << "a row newly edited starts at 20";
     // A type the database does not offer is refused before anything runs.
     DesignerHarness::edit(f, 3, 2, QStringLiteral("Nonsense"));
@@ -393,11 +394,28 @@ TEST_F(DesignerWindow, ANewTableIsTypedAndCreated)
     ASSERT_TRUE(editor->optionGroup() && editor->optionGroup()->isVisible()) << "the Type cell offers a list";
     auto *combo = editor->optionGroup()->findChild<QComboBox *>();
     ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->itemText(0), QStringLiteral("Text"));
-    EXPECT_EQ(combo->itemText(5), QStringLiteral("Long"));
+    // The engine's own names, then the generic ones that no engine name stands for; no ADO codes.
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    for (const char *name : {"INTEGER", "NUMERIC", "DECIMAL", "TEXT", "VARCHAR", "Long", "AutoNumber"})
+        EXPECT_TRUE(items.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(items.contains(QStringLiteral("Integer"))) << "SQLite's INTEGER stands for it";
+    for (const QString &item : items)
+        EXPECT_FALSE(item.startsWith(QLatin1String("ad")) || item.startsWith(u'_')) << item.toStdString();
     EXPECT_EQ(editor->Text(), QString()) << "a new row's type is still to be chosen";
+    // Its drop-down reads every name whole.
+    H::key(Qt::Key_Down, Qt::AltModifier);
+    for (int i = 0; i < 100 && !combo->view()->isVisible(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(combo->view()->isVisible());
+    int widest = 0;
+    for (const QString &item : items)
+        widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(item));
+    EXPECT_GE(combo->view()->viewport()->width(), widest);
+    H::key(Qt::Key_Escape);
     H::typeDesign(f, {{"id", "Auto", "", false, "Primary"},
-                      {"title", "Text", "30", false, "Unique"},
+                      {"title", "VARCHAR", "30", false, "Unique"},
                       {"qty", "Long", "", true, "-"}});
     // The ticked box clicked off again, and ticked with Space.
     H::clickCell(f, 3, 5);
@@ -585,7 +603,7 @@ TEST_F(DesignerWindow, TheDialectsStructureStatementsComeFirst)
                         .arg(r.name, r.typeLabel, r.size.isNull() ? QString() : CStr(r.size))
                         .arg(int(r.unique))
                         .arg(QString(r.foreign).replace(QChar(0), u'.'));
-        EXPECT_EQ(rows, (QStringList{QStringLiteral("id Long  2 "), QStringLiteral("name Text 77 1 "),
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("id Long  2 "), QStringLiteral("name VARCHAR 77 1 "),
                                      QStringLiteral("qty Double  0 t.name")}));
         f->Unload();
     }

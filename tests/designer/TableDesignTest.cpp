@@ -102,13 +102,14 @@ TEST(TableDesign, GenericTypesAndTheTypeListPerDriver)
                               {"odd\"name", 12, false, Variant::null(), false}});
     QStringList provider;
     for (const auto &[label, code] : types.labels)
-        if (label.startsWith('_'))
+        if (types.isEngineLabel(label))
             provider << label + "=" + QString::number(code);
-    EXPECT_EQ(provider, QStringList({"_AutoInc=0", "_decimal=131", "_varchar=200", "_int=3", "_int=3",
-                                     "_odd\"name=12"}));
-    EXPECT_TRUE(types.optionFormat().startsWith("Options(\"Text\",202,\"Memo\",203,\"Boolean\",11,"));
-    EXPECT_TRUE(types.optionFormat().contains(",\"_odd\"\"name\",12,"));
-    EXPECT_TRUE(types.optionFormat().endsWith(",\"adWChar\",130)"));
+    EXPECT_EQ(provider,
+              QStringList({"AutoInc=0", "decimal=131", "varchar=200", "int=3", "int=3", "odd\"name=12"}));
+    // The list: the generic labels, then the engine's names once each and in alphabetical order; no ADO
+    // name. One separated item, a quote in a name doubled.
+    EXPECT_EQ(types.optionFormat(), "Options(\"|Text|Memo|Boolean|Byte|Integer|Long|Single|Double|Currency|"
+                                    "Date|AutoNumber|AutoInc|decimal|int|odd\"\"name|varchar\")");
 
     const struct
     {
@@ -183,6 +184,193 @@ TEST(TableDesign, TypeTextsPerDriver)
         QString text;
         EXPECT_EQ(errorOf([&] { text = types.ColumnTypeText(c.r); }), 0) << c.what;
         EXPECT_EQ(text, c.expected) << c.what;
+    }
+}
+
+// A SQLite file's types as its provider lists them.
+static const std::vector<ProviderType> &tableDesignSqliteTypes()
+{
+    static const std::vector<ProviderType> types = {
+        {"INTEGER", 3, false, Variant::null(), true},
+        {"AUTOINCREMENT", 3, true, Variant::null(), true},
+        {"SMALLINT", 2, false, Variant::null(), true},
+        {"TINYINT", 17, false, Variant::null(), true},
+        {"BOOLEAN", 11, false, Variant::null(), true},
+        {"REAL", 5, false, Variant::null(), true},
+        {"NUMERIC", 131, false, QStringLiteral("precision,scale"), true},
+        {"DECIMAL", 14, false, QStringLiteral("precision,scale"), true},
+        {"DATE", 133, false, Variant::null(), true},
+        {"DATETIME", 135, false, Variant::null(), true},
+        {"GUID", 72, false, Variant::null(), true},
+        {"VARCHAR", 202, false, QStringLiteral("max length"), true, 1073741823},
+        {"TEXT", 203, false, Variant::null(), true},
+    };
+    return types;
+}
+
+// A name typed or picked is the engine's type of that name, in any case; a generic label that is also an
+// engine's name gives way to it; a name the database does not know stands for nothing.
+TEST(TableDesign, ATypedNameIsTheEnginesTypeOfThatName)
+{
+    const TypeCatalog types = catalogFor("SQLite", tableDesignSqliteTypes());
+    const struct
+    {
+        const char *typed;
+        const char *label; // empty: not a type
+        int32_t code;
+    } cases[] = {
+        {"INTEGER", "INTEGER", 3},   {"integer", "INTEGER", 3},
+        {"Integer", "INTEGER", 3}, // the generic label SQLite's INTEGER stands for
+        {"iNTEGER", "INTEGER", 3},   {" NUMERIC ", "NUMERIC", 131},
+        {"_DECIMAL", "DECIMAL", 14}, {"decimal", "DECIMAL", 14},
+        {"Text", "TEXT", 203},       {"Long", "Long", 3},
+        {"double", "Double", 5},     {"adVarChar", "adVarChar", 200},
+        {"Nonsense", "", 0},         {"", "", 0},
+        {"DECIMAL(10,2)", "", 0},
+    };
+    for (const auto &c : cases) {
+        const auto found = types.resolve(QString::fromUtf8(c.typed));
+        if (!*c.label) {
+            EXPECT_FALSE(found) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(found) << c.typed;
+        EXPECT_EQ(*found, std::make_pair(QString::fromUtf8(c.label), c.code)) << c.typed;
+    }
+    // What the statements make of it: the engine's name, its parameters.
+    EXPECT_EQ(types.ColumnTypeText(row("a", 2, "Integer")), "INTEGER");
+    EXPECT_EQ(types.ColumnTypeText(row("a", 14, "decimal", 10, 2)), "DECIMAL(10,2)");
+    EXPECT_EQ(types.TypeParamCount(14, "decimal"), 2);
+    EXPECT_EQ(types.TypeParamCount(202, "Text"), 0) << "SQLite's TEXT";
+    EXPECT_EQ(types.ColumnTypeText(row("a", 17, "Byte")), "TINYINT") << "a generic label of its own";
+
+    // The list names no ADO type and no generic label an engine's name stands for.
+    QStringList offered;
+    for (const auto &[label, code] : types.offered)
+        offered << label;
+    EXPECT_EQ(offered, (QStringList{"Memo",     "Byte",       "Long",          "Single",  "Double",
+                                    "Currency", "AutoNumber", "AUTOINCREMENT", "BOOLEAN", "DATE",
+                                    "DATETIME", "DECIMAL",    "GUID",          "INTEGER", "NUMERIC",
+                                    "REAL",     "SMALLINT",   "TEXT",          "TINYINT", "VARCHAR"}));
+    // Typing completes to the first name a text begins: a name that begins others comes before them,
+    // and a name listed twice is offered once.
+    const TypeCatalog maria = catalogFor(myOdbc, {{"integer", 3, false, Variant::null(), true},
+                                                  {"int unsigned", 19, false, Variant::null(), true},
+                                                  {"INT", 3, false, Variant::null(), false},
+                                                  {"int", 3, false, Variant::null(), false}});
+    offered.clear();
+    for (const auto &[label, code] : maria.offered)
+        if (maria.isEngineLabel(label))
+            offered << label;
+    EXPECT_EQ(offered, (QStringList{"INT", "int unsigned", "integer"}));
+}
+
+// MariaDB marks every type that can number itself (its INTEGER, DECIMAL, FLOAT, DOUBLE), lists its float and
+// double under one code and gives both a precision and a scale: a name typed is a plain type, a loaded
+// double shows as DOUBLE, and an approximate number takes no size.
+TEST(TableDesign, MariaDbsTypesAreTakenByTheirNames)
+{
+    const TypeCatalog types =
+        catalogFor(myOdbc, {{"FLOAT", 5, true, QStringLiteral("precision,scale"), true},
+                            {"DOUBLE", 5, true, QStringLiteral("precision,scale"), false},
+                            {"INTEGER", 3, true, Variant::null(), true},
+                            {"DECIMAL", 131, true, QStringLiteral("precision,scale"), true},
+                            {"integer auto_increment", 3, true, Variant::null(), false},
+                            {"LONG VARCHAR", 201, false, Variant::null(), true},
+                            {"TEXT", 201, false, Variant::null(), false}});
+    EXPECT_EQ(types.resolve("integer"), std::make_pair(QStringLiteral("INTEGER"), int32_t(3)));
+    EXPECT_EQ(types.resolve("Decimal"), std::make_pair(QStringLiteral("DECIMAL"), int32_t(131)));
+    EXPECT_EQ(types.resolve("INTEGER AUTO_INCREMENT"),
+              std::make_pair(QStringLiteral("integer auto_increment"), int32_t(0)));
+    EXPECT_EQ(types.labelOf(5), "DOUBLE");
+    EXPECT_EQ(types.labelOf(3), "Long");
+    EXPECT_EQ(types.labelOf(201), "Memo");
+    EXPECT_EQ(types.TypeParamCount(5, "DOUBLE"), 0);
+    EXPECT_EQ(types.TypeParamCount(131, "DECIMAL"), 2);
+    EXPECT_EQ(types.ColumnTypeText(row("a", 131, "DECIMAL", 10, 2)), "DECIMAL(10,2)");
+}
+
+// A column of another system proposed for a new table here: a type the engine makes, of the same kind and
+// width, with its size, precision and scale; a text too long for the sized text, or of a kind the engine
+// has no type of, as the long text.
+TEST(TableDesign, AnotherSystemsColumnIsProposedAsATypeMadeHere)
+{
+    // MariaDB's types as its ODBC driver lists them (in part).
+    const std::vector<ProviderType> mariaTypes = {
+        {"BIT", 11, false, Variant::null(), true, 1},
+        {"BOOL", 11, false, Variant::null(), false, 1},
+        {"LONG VARBINARY", 205, false, Variant::null(), true, 16777215},
+        {"LONG VARCHAR", 201, false, Variant::null(), true, 16777215},
+        {"TEXT", 201, false, Variant::null(), false, 65535},
+        {"NUMERIC", 131, true, QStringLiteral("precision,scale"), true, 65},
+        {"INTEGER", 3, true, Variant::null(), true, 10},
+        {"FLOAT", 5, true, QStringLiteral("precision,scale"), true, 10},
+        {"DOUBLE", 5, true, QStringLiteral("precision,scale"), false, 17},
+        {"VARCHAR", 200, false, QStringLiteral("length"), true, 255},
+        {"DATETIME", 135, false, Variant::null(), true, 16},
+        {"VARCHAR", 202, false, QStringLiteral("length"), true, 255},
+        {"LONG VARCHAR", 203, false, Variant::null(), true, 16777215},
+    };
+    const TypeCatalog sqlite = catalogFor("SQLite", tableDesignSqliteTypes());
+    const TypeCatalog maria = catalogFor(myOdbc, mariaTypes);
+    const struct
+    {
+        const char *what;
+        const TypeCatalog &types;
+        int32_t code, size;
+        int precision, scale;
+        bool isLong;
+        const char *label;
+        Variant expectedSize, expectedScale;
+    } cases[] = {
+        {"sized text", sqlite, 202, 40, 0, 0, false, "VARCHAR", 40, Variant::null()},
+        {"long text", sqlite, 203, 1073741823, 0, 0, true, "Memo", Variant::null(), Variant::null()},
+        {"exact number", sqlite, 131, 19, 8, 3, false, "NUMERIC", 8, 3},
+        {"whole number", sqlite, 3, 4, 10, 0, false, "Long", Variant::null(), Variant::null()},
+        {"Boolean", sqlite, 11, 2, 0, 0, false, "BOOLEAN", Variant::null(), Variant::null()},
+        {"SQLite's TEXT to MariaDB", maria, 203, 1073741823, 0, 0, true, "LONG VARCHAR", Variant::null(),
+         Variant::null()},
+        {"a narrow text to MariaDB", maria, 202, 40, 0, 0, false, "VARCHAR", 40, Variant::null()},
+        {"a text wider than MariaDB's VARCHAR", maria, 202, 300, 0, 0, false, "LONG VARCHAR", Variant::null(),
+         Variant::null()},
+        {"an exact number to MariaDB", maria, 131, 19, 12, 2, false, "NUMERIC", 12, 2},
+        {"a double to MariaDB", maria, 5, 8, 15, 0, false, "DOUBLE", Variant::null(), Variant::null()},
+        {"a GUID to MariaDB, as its text", maria, 72, 16, 0, 0, false, "LONG VARCHAR", Variant::null(),
+         Variant::null()},
+    };
+    for (const auto &c : cases) {
+        const DesignRow r = c.types.Proposal(c.code, c.size, c.precision, c.scale, c.isLong);
+        EXPECT_EQ(r.typeLabel, QString::fromUtf8(c.label)) << c.what;
+        EXPECT_EQ(r.size, c.expectedSize) << c.what;
+        EXPECT_EQ(r.scale, c.expectedScale) << c.what;
+        EXPECT_EQ(errorOf([&] { c.types.ColumnTypeText(r); }), 0) << c.what;
+        EXPECT_TRUE(c.types.resolve(r.typeLabel)) << c.what << ": the cell takes it back";
+    }
+}
+
+TEST(TableDesign, ATypeTypedWithItsSizeIsTakenApart)
+{
+    const struct
+    {
+        const char *text;
+        const char *name;
+        Variant size, scale;
+        bool sized;
+    } cases[] = {
+        {"DECIMAL(10,2)", "DECIMAL", 10, 2, true},
+        {" varchar ( 30 ) ", "varchar", 30, Variant::null(), true},
+        {"timestamp with time zone", "timestamp with time zone", Variant::null(), Variant::null(), false},
+        {"numeric(10,)", "numeric(10,)", Variant::null(), Variant::null(), false},
+        {"(10)", "(10)", Variant::null(), Variant::null(), false},
+        {"x(-1)", "x(-1)", Variant::null(), Variant::null(), false},
+        {"", "", Variant::null(), Variant::null(), false},
+    };
+    for (const auto &c : cases) {
+        const TypedType t = SplitTypedType(QString::fromUtf8(c.text));
+        EXPECT_EQ(t.name, QString::fromUtf8(c.name)) << c.text;
+        EXPECT_EQ(t.sized, c.sized) << c.text;
+        EXPECT_EQ(t.size, c.size) << c.text;
+        EXPECT_EQ(t.scale, c.scale) << c.text;
     }
 }
 
@@ -485,7 +673,7 @@ TEST(TableDesign, StructureFromSchemaRowsets)
     } expected[] = {
         {0, "AutoNumber", Variant::null(), Variant::null(), KeyMarker::Primary, ""},
         {202, "Text", 50, Variant::null(), KeyMarker::Unique, ""},
-        {131, "_numeric", 10, 2, KeyMarker::None, ""},
+        {131, "numeric", 10, 2, KeyMarker::None, ""},
         {3, "Long", Variant::null(), Variant::null(), KeyMarker::None, ""},
         {3, "Long", Variant::null(), Variant::null(), KeyMarker::None, ""},
         {3, "Long", Variant::null(), Variant::null(), KeyMarker::None, QString("c") + nul + "id"},

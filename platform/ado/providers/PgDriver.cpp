@@ -1823,6 +1823,8 @@ std::vector<TypeEntry> PgDriver::types()
         {"double precision", adDouble, 15, nullptr, nullptr, false, false, true, true},
         {"money", adCurrency, 19, "'", nullptr, false, false, true, true},
         {"numeric", adNumeric, 28, nullptr, "precision,scale", false, false, true, true},
+        // The server's other name of numeric, which a person may well type.
+        {"decimal", adNumeric, 28, nullptr, "precision,scale", false, false, false, true},
         {"date", adDBDate, 10, "'", nullptr, false, false, true, true},
         {"time", adDBTime, 15, "'", nullptr, false, false, true, true},
         {"timestamp", adDBTimeStamp, 26, "'", nullptr, false, false, true, true},
