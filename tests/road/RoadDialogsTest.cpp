@@ -10,7 +10,9 @@
 #include "Recordset.h"
 #include "txt.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 namespace {
@@ -147,5 +149,70 @@ TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
         EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); })) << "Enter left the dialog open";
     });
     EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("shop.sqlite"),
+        {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+         QStringLiteral("INSERT INTO customers VALUES (1, 'Zoe'), (2, 'Adam'), (3, 'Mira')"),
+         QStringLiteral("CREATE TABLE orders (order_no INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                        "customers(id))"),
+         QStringLiteral("INSERT INTO orders VALUES (10, 3), (11, 1)")});
+    start({file});
+    // The customers' window ordered by name: the orders opened next look their customers up by it.
+    FlexGrid *customers = openTable(QStringLiteral("customers"));
+    ASSERT_TRUE(customers);
+    filterDialog(QStringLiteral("customers"), [&](QWidget *dialog) {
+        auto *order = dialog->findChild<txt *>(QStringLiteral("txtOrder"));
+        ASSERT_TRUE(order);
+        click(order->textBox());
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("name"));
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    FlexGrid *orders = openTable(QStringLiteral("orders"));
+    ASSERT_TRUE(orders);
+    ASSERT_TRUE(waitFor([&] {
+        return column(orders, 2) == QStringList({"Mira", "Zoe"});
+    })) << column(orders, 2).join(u'|').toStdString();
+
+    // F4 on the first order's customer: the customers by name, Mira's row chosen.
+    const auto openList = [&]() -> QListWidget * {
+        clickCell(orders, 1, 2);
+        key(Qt::Key_F4);
+        QListWidget *list = nullptr;
+        waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmLstPopup") && w->isVisible())
+                    list = w->findChild<QListWidget *>(QStringLiteral("lst1"));
+            return list != nullptr;
+        });
+        return list;
+    };
+    QListWidget *list = openList();
+    ASSERT_TRUE(list) << "the lookup list did not open";
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"Adam", "Mira", "Zoe"}));
+    ASSERT_TRUE(list->currentItem());
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Mira"));
+
+    // A click on Adam: the order's customer is Adam's key once the record is left.
+    click(list->viewport(), list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(waitFor([&] { return orders->TextMatrix(1, 2) == QStringLiteral("Adam"); }))
+        << orders->TextMatrix(1, 2).toStdString();
+    clickCell(orders, 2, 1);
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteValue(file, QStringLiteral("SELECT customer_id FROM orders WHERE order_no = 10")) ==
+               QStringLiteral("2");
+    }));
+
+    // The list open once more when the program ends (as the desktop session ending ends it): the table
+    // window goes with its list, and nothing on the way meets it half gone.
+    ASSERT_TRUE(openList());
     EXPECT_EQ(boxes().unplanned(), 0);
 }
