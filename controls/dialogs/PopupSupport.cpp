@@ -53,7 +53,9 @@ DialogHost *PopupForm::host() const
 void PopupForm::Done()
 {
     m_fClosing = false;
+    m_fHiding = true;
     hide();
+    m_fHiding = false;
     basSubclassing::UnhookPopup();
     m_owner = nullptr;
 }
@@ -112,6 +114,10 @@ void PopupForm::FocusLost()
     if (DialogHost *h = host())
         h->PopupClosed();
     m_owner = nullptr;
+    // The focus that Done's hiding takes away: the popup is closing already, and the owner that closes
+    // it may be going with its window, which pending work must not meet half gone.
+    if (m_fHiding)
+        return;
     DoEvents();
     if (m_fClosing)
         m_fClosing = false;

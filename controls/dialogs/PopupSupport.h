@@ -98,6 +98,8 @@ protected:
 
     QPointer<QObject> m_owner;
     bool m_fClosing = false;
+    // Done is hiding the popup.
+    bool m_fHiding = false;
 
 private:
     void FocusLost();

@@ -11,8 +11,8 @@ std::vector<WordEntry> relOpTemplates(bool filter)
     const QString d = QStringLiteral("D");
     const QString o = QStringLiteral("O");
     const QString toDate = QStringLiteral("TO_DATE(1,'date','yyyy-mm-dd')");
-    // The IN lists hold only the placeholders the user overwrites: a stray value in them would make the
-    // condition match rows the user never asked for.
+    // The IN lists of every kind hold only the placeholders the user overwrites: a stray value in them
+    // would make the condition match rows the user never asked for.
     return {
         {QStringLiteral("="), n, 0, 0},
         {QStringLiteral(">"), n, 0, 0},
@@ -44,7 +44,7 @@ std::vector<WordEntry> relOpTemplates(bool filter)
         {QStringLiteral(">= ") + toDate, o, -19, 4},
         {QStringLiteral("<= ") + toDate, o, -19, 4},
         {QStringLiteral("BETWEEN ") + toDate + QStringLiteral(" AND ") + toDate, o, -54, 4},
-        {QStringLiteral("IN (1, ") + toDate + QLatin1Char(',') + toDate + QLatin1Char(',') + toDate +
+        {QStringLiteral("IN (") + toDate + QLatin1Char(',') + toDate + QLatin1Char(',') + toDate +
              QStringLiteral(" )"),
          o, -83, 4},
     };

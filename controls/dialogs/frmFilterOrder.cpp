@@ -3,6 +3,7 @@
 #include "AdoEnums.h"
 #include "DialogHost.h"
 #include "DialogSupport.h"
+#include "KeyCodes.h"
 #include "RecordNavigation.h"
 #include "Screen.h"
 #include "WordBar.h"
@@ -104,6 +105,17 @@ void frmFilterOrder::Form_Load()
            [&] { tbtFilter->setToolTip(basLocale::LoadLocaleString(2601)); });
     goPast("a language without the text keeps the button without a tip",
            [&] { tbtOrder->setToolTip(basLocale::LoadLocaleString(2602)); });
+    // OK is the form's default button: Enter reaches it before the field that has the focus.
+    setKeyPreview(true);
+}
+
+void frmFilterOrder::Form_KeyDown(int &keyCode, int shift)
+{
+    // While OK waits for a change, Enter is the field's own: its line break is such a change.
+    if (keyCode == vk::Return && shift == 0 && cmdOk->isEnabled()) {
+        keyCode = 0;
+        cmdOk_Click();
+    }
 }
 
 void frmFilterOrder::Init(QObject *owner)

@@ -52,6 +52,7 @@ protected:
     void Form_Load() override;
     void Form_Resize() override;
     void Form_QueryUnload(int &cancel, int unloadMode) override;
+    void Form_KeyDown(int &keyCode, int shift) override;
 
 private:
     // The filter and order asked for have been applied, or failed: the dialog closes, or shows why.

@@ -35,7 +35,7 @@ public:
     ~FieldFrame() override;
 
     QString Caption() const;
-    void setCaption(const QString &caption);
+    virtual void setCaption(const QString &caption);
     // Whether "&" in the caption marks an access key that moves the focus to the input.
     bool UseMnemonic() const;
     void setUseMnemonic(bool on);

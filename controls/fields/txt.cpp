@@ -235,6 +235,15 @@ void txt::setStandardSize(bool standard)
     announce(QStringLiteral("Standard"));
 }
 
+void txt::setCaption(const QString &caption)
+{
+    FieldFrame::setCaption(caption);
+    // A group made for an earlier list shows the caption again when it is offered once more.
+    if (opt1)
+        goPastAndClear("the label has the caption; a group that refuses it keeps its former one",
+                       [&] { opt1->setCaption(caption); });
+}
+
 void txt::setToolTipText(const QString &text)
 {
     goPastAndClear("the property keeps the value asked for, and an input made later takes it from there",

@@ -83,6 +83,8 @@ public:
     // A single-line input is 315 twips high whatever the control's height.
     bool StandardSize() const { return m_standardSize; }
     void setStandardSize(bool standard);
+    // The label's text, and the option group's where the value is offered as a choice.
+    void setCaption(const QString &caption) override;
     QString ToolTipText() const { return m_toolTipText; }
     void setToolTipText(const QString &text);
     int32_t WhatsThisHelpID() const { return m_whatsThisHelpId; }

@@ -156,6 +156,9 @@ bool txt::eventFilter(QObject *watched, QEvent *e)
         return FieldFrame::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::FocusIn: {
+        // A menu that closes hands the focus back to the box it never left: the selection stays.
+        if (static_cast<QFocusEvent *>(e)->reason() == Qt::PopupFocusReason)
+            return false;
         // A click gives the box the focus before its mouse-down arrives: the caret goes where it was
         // clicked, nothing is selected for it.
         const bool byMouse = static_cast<QFocusEvent *>(e)->reason() == Qt::MouseFocusReason;

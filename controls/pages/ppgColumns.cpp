@@ -20,6 +20,7 @@
 #include "basPimGridTbv.h"
 #include "chk.h"
 #include "tbv.h"
+#include "txt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,8 +63,11 @@ ppgColumns::ppgColumns(QWidget *parent)
     cboFieldName->setEditable(true);
     cboFieldName->setInsertPolicy(QComboBox::NoInsert);
     cboFieldName->hide();
-    txtEdi = new QLineEdit(this);
+    txtEdi = new txt(this);
     txtEdi->setObjectName(QStringLiteral("txtEdi"));
+    // The cell's own text fills the cell: no label, an input as high as the cell.
+    txtEdi->setLabelWidth(0);
+    txtEdi->setStandardSize(false);
     txtEdi->hide();
 
     struct Button
@@ -116,7 +120,7 @@ ppgColumns::ppgColumns(QWidget *parent)
     });
     connect(grd, &FlexGrid::Scroll, this, [this] { ShowCellEditor(true); });
     connect(cboFieldName, &QComboBox::activated, this, [this] { setChanged(true); });
-    connect(txtEdi, &QLineEdit::textEdited, this, [this] { setChanged(true); });
+    connect(txtEdi, &txt::InputChange, this, [this] { setChanged(true); });
     connect(chkDisplayAll, &chk::Click, this, [this] { setChanged(true); });
     connect(cmdInsert, &QPushButton::clicked, this, [this] { InsertColumnRow(std::max(grd->Row(), 1)); });
     connect(cmdAppend, &QPushButton::clicked, this, [this] { InsertColumnRow(grd->Rows()); });
@@ -128,7 +132,6 @@ ppgColumns::ppgColumns(QWidget *parent)
     cboFieldName->installEventFilter(this);
     if (cboFieldName->lineEdit())
         cboFieldName->lineEdit()->installEventFilter(this);
-    txtEdi->installEventFilter(this);
 }
 
 std::shared_ptr<ado::Connection> ppgColumns::connection() const
@@ -312,7 +315,7 @@ void ppgColumns::ShowCellEditor(bool entering, bool forgetting)
         m_editCol = col;
         m_editLeftCol = grd->LeftCol();
         m_editTopRow = grd->TopRow();
-        m_txtVarType = col == ColReadOnly ? vbBoolean : vbString;
+        txtEdi->setVarType(col == ColReadOnly ? vbBoolean : vbString);
         switch (col) {
         case ColField:
         case ColDisplayField:
@@ -332,6 +335,10 @@ void ppgColumns::ShowCellEditor(bool entering, bool forgetting)
             txtEdi->setText(grd->TextMatrix(row, col));
             txtEdi->show();
             txtEdi->raise();
+            // The field makes its input when it is first shown; the page hears its keys and its leaving
+            // before the field itself does.
+            if (QWidget *box = txtEdi->textBox())
+                box->installEventFilter(this);
             if (txtEdi->isVisible())
                 txtEdi->setFocus();
             m_shown = true;
@@ -360,8 +367,8 @@ bool ppgColumns::endEdit()
     case ColCaption:
     case ColWidth:
     case ColReadOnly: {
-        QString text = txtEdi->text();
-        if (m_txtVarType == vbBoolean) {
+        QString text = txtEdi->Text();
+        if (txtEdi->VarType() == vbBoolean) {
             const std::optional<bool> word = ReadOnlyWord(text);
             bool value = false;
             if (word) {
@@ -372,8 +379,8 @@ bool ppgColumns::endEdit()
                     vbYesNo, grd->TextMatrix(0, m_editCol));
                 value = answer == vbYes;
             }
-            text = boolText(value);
-            txtEdi->setText(text);
+            txtEdi->letValue(Variant(value));
+            text = txtEdi->Text();
         } else if (m_editCol == ColWidth && !isWidthText(text)) {
             // A width that is no number would be stored as 0, which hides the column: the cell
             // refuses it and its editor stays open on it.
@@ -386,7 +393,8 @@ bool ppgColumns::endEdit()
             m_refusing = false;
             txtEdi->show();
             txtEdi->setFocus();
-            txtEdi->selectAll();
+            txtEdi->setSelStart(0);
+            txtEdi->setSelLength(int32_t(text.size()));
             return false;
         }
         grd->setTextMatrix(m_editRow, m_editCol, text);
@@ -457,7 +465,7 @@ void ppgColumns::navigate(int key, bool inCombo)
 bool ppgColumns::eventFilter(QObject *watched, QEvent *event)
 {
     const bool combo = watched == cboFieldName || watched == cboFieldName->lineEdit();
-    const bool text = watched == txtEdi;
+    const bool text = watched == txtEdi->textBox();
     if (!combo && !text)
         return PropertyPage::eventFilter(watched, event);
     switch (event->type()) {

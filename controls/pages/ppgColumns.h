@@ -17,7 +17,7 @@ class FlexGrid;
 class FormatEditor;
 class chk;
 class QComboBox;
-class QLineEdit;
+class txt;
 class QPushButton;
 class StdDataFormat;
 namespace ado {
@@ -66,7 +66,9 @@ public:
 
     FlexGrid *grd = nullptr;
     QComboBox *cboFieldName = nullptr;
-    QLineEdit *txtEdi = nullptr;
+    // The cell editor of the Caption, Width and ReadOnly cells: the library's text field, typed as a
+    // Boolean in the ReadOnly column.
+    txt *txtEdi = nullptr;
     QPushButton *cmdInsert = nullptr, *cmdAppend = nullptr, *cmdDelete = nullptr, *cmdUp = nullptr,
                 *cmdDown = nullptr, *cmdComplete = nullptr, *cmdCopyEnum = nullptr;
     chk *chkDisplayAll = nullptr;
@@ -89,7 +91,6 @@ private:
     std::vector<std::shared_ptr<StdDataFormat>> m_formats; // by grid row - 1
     bool m_shown = false;
     int m_editCol = 0, m_editRow = 0, m_editLeftCol = 0, m_editTopRow = 0;
-    int m_txtVarType = 8;
     QString m_keyDataMember, m_keyRecordSource;
     bool m_fColmNameChanged = false;
     bool m_refusing = false;

@@ -301,7 +301,7 @@ void ppgForeigns::ApplyChanges()
     for (int r = 1; r < grd->Rows(); ++r) {
         const auto number = boundNumber(grd->TextMatrix(r, ColNumber));
         if (!number) {
-            MsgBox(QStringLiteral("Unbound Row  %1 ignored.").arg(r), vbOKOnly);
+            pageMessage(QStringLiteral("Unbound Row  %1 ignored.").arg(r), vbOKOnly);
             continue;
         }
         if (*number < -32768 || *number > 32767)

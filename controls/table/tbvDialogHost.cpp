@@ -48,6 +48,16 @@ void tbv::ApplyFilterAndOrder(const QString &filter, const QString &order)
                        setOrderBy(orderBefore);
                    });
             UpdateToolbar(staleBefore);
+        } else {
+            // Refused (a filter the source cannot run): the control goes back to the texts before and
+            // reads their rows again, so that no row vanishes; the dialog keeps the texts refused.
+            goPast("the refusal thrown below is what the caller shows; rows that cannot be read again are "
+                   "read at the next refresh",
+                   [&] {
+                       setFilter(filterBefore);
+                       setOrderBy(orderBefore);
+                       Refresh(WithRecordSource);
+                   });
         }
         throw;
     }

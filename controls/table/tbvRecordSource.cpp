@@ -11,6 +11,7 @@
 #include "Recordset.h"
 #include "Toolbar.h"
 #include "basSqlSupport.h"
+#include "frmFind.h"
 
 Variant tbv::SchemaLookup(int lngSchema, const QString &strKey, const QString &strValueField)
 {
@@ -123,7 +124,8 @@ void tbv::SplitRecordSource()
     m_strSqlOrderBy = parts.orderBy;
     m_strFilter.clear();
     m_strOrderBy.clear();
-    // The find dialog keeps no search text of an earlier source (it is built with the dialogs).
+    if (m_frmFind)
+        m_frmFind->ClearText();
     UpdateToolbar(true);
 }
 

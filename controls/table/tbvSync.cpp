@@ -45,12 +45,13 @@ bool tbv::FindRecord(const QString &criteria, int32_t direction)
         return false;
     LongWork::Scope work(*m_longWork, LongWork::Find);
     bool found = false;
+    bool onRecord = false;
     goPast("a search that fails is left in Err for the find dialog to show", [&] {
         if (!m_mrec)
             raiseError(vbErr::ObjectVariableNotSet);
         ado::Recordset &rs = bound();
         Variant mark;
-        const bool onRecord = !rs.EOF_() && !rs.BOF();
+        onRecord = !rs.EOF_() && !rs.BOF();
         if (onRecord)
             mark = rs.Bookmark();
         found = basAdoSupport::RecordsetFind(rs, criteria, direction);
@@ -66,6 +67,12 @@ bool tbv::FindRecord(const QString &criteria, int32_t direction)
     const ErrObject pending = Err();
     if (found)
         goPast("a record found but not shown is left in Err for the find dialog to show", [&] { Sync(); });
+    else if (onRecord)
+        // The search moved the recordset on its way and back, and a view may have followed it: every view
+        // shows the record that stayed current.
+        goPastAndClear("a view that cannot show the record now shows it at the user's next move; the "
+                       "search's own outcome is kept below",
+                       [&] { ActivateRecord(); });
     if (!Err() && pending)
         Err() = pending;
     return found;

@@ -21,9 +21,10 @@ namespace {
 class Parser
 {
 public:
-    Parser(const QString &text, std::vector<Criteria::Node> &nodes)
+    Parser(const QString &text, std::vector<Criteria::Node> &nodes, bool lists)
         : m_text(text)
         , m_nodes(nodes)
+        , m_lists(lists)
     {
     }
 
@@ -89,7 +90,31 @@ private:
         Criteria::Node n;
         n.field = name();
         skipSpace();
-        if (keyword(QStringLiteral("NOT"))) {
+        const bool negated = keyword(QStringLiteral("NOT"));
+        if (m_lists && keyword(QStringLiteral("BETWEEN"))) {
+            n.op = negated ? Criteria::Op::NotBetween : Criteria::Op::Between;
+            n.list.push_back(literal());
+            if (!keyword(QStringLiteral("AND")))
+                syntax(m_text);
+            n.list.push_back(literal());
+            m_nodes.push_back(n);
+            return int(m_nodes.size()) - 1;
+        }
+        if (m_lists && keyword(QStringLiteral("IN"))) {
+            n.op = negated ? Criteria::Op::NotIn : Criteria::Op::In;
+            skipSpace();
+            if (peek() != u'(')
+                syntax(m_text);
+            ++m_pos;
+            do
+                n.list.push_back(literal());
+            while (punctuation(u','));
+            if (!punctuation(u')'))
+                syntax(m_text);
+            m_nodes.push_back(n);
+            return int(m_nodes.size()) - 1;
+        }
+        if (negated) {
             if (!keyword(QStringLiteral("LIKE")))
                 syntax(m_text);
             n.op = Criteria::Op::NotLike;
@@ -226,6 +251,15 @@ private:
         return true;
     }
 
+    bool punctuation(QChar c)
+    {
+        skipSpace();
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
     void skipSpace()
     {
         while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
@@ -236,6 +270,7 @@ private:
     static constexpr int kMaxDepth = 200;
     const QString &m_text;
     std::vector<Criteria::Node> &m_nodes;
+    const bool m_lists;
     int m_pos = 0;
     int m_depth = 0;
 };
@@ -281,18 +316,53 @@ std::optional<double> asNumber(const Variant &v)
     }
 }
 
+// A value that is no Null against a literal of a comparison: dates as dates, numbers as numbers, the
+// rest as compareValues orders them; nullopt when the two cannot be compared.
+std::optional<int> compareLiteral(const Variant &v, const Variant &literal)
+{
+    if (literal.isNull() || literal.isEmpty())
+        return std::nullopt;
+    if (v.vt() == vbDate || literal.vt() == vbDate) {
+        try {
+            const double a = CDate(v).dateValue();
+            const double b = CDate(literal).dateValue();
+            return a < b ? -1 : (a > b ? 1 : 0);
+        } catch (const ComError &) {
+            return std::nullopt;
+        }
+    }
+    if (isNumberLike(v) || isNumberLike(literal)) {
+        const auto a = asNumber(v);
+        const auto b = asNumber(literal);
+        if (!a || !b)
+            return std::nullopt;
+        return *a < *b ? -1 : (*a > *b ? 1 : 0);
+    }
+    return compareValues(v, literal);
+}
+
 } // namespace
 
 Criteria Criteria::parse(const QString &text, bool single)
 {
     Criteria c;
-    Parser p(text, c.m_nodes);
+    Parser p(text, c.m_nodes, false);
     c.m_root = p.expression();
     if (!p.atEnd())
         syntax(text);
     if (single && c.m_nodes.size() != 1)
         raiseAdo(err::InvalidArgument, {},
                  QStringLiteral("Find takes one comparison; \"%1\" has more.").arg(text));
+    return c;
+}
+
+Criteria Criteria::parseCondition(const QString &text)
+{
+    Criteria c;
+    Parser p(text, c.m_nodes, true);
+    c.m_root = p.expression();
+    if (!p.atEnd())
+        syntax(text);
     return c;
 }
 
@@ -346,6 +416,27 @@ bool Criteria::eval(int index, const std::function<Variant(const QString &)> &va
         return eval(n.left, value) || eval(n.right, value);
     const Variant v = value(n.field);
     const bool vNull = v.isNull() || v.isEmpty();
+    if (n.op == Op::Between || n.op == Op::NotBetween || n.op == Op::In || n.op == Op::NotIn) {
+        // As SQL has it: a Null value, or an end or list value that cannot be compared with it, keeps
+        // neither the row nor its negation.
+        if (vNull)
+            return false;
+        if (n.op == Op::Between || n.op == Op::NotBetween) {
+            const std::optional<int> low = compareLiteral(v, n.list.at(0));
+            const std::optional<int> high = compareLiteral(v, n.list.at(1));
+            if (!low || !high)
+                return false;
+            return (*low >= 0 && *high <= 0) == (n.op == Op::Between);
+        }
+        bool unknown = false;
+        for (const Variant &item : n.list) {
+            const std::optional<int> c = compareLiteral(v, item);
+            if (c && *c == 0)
+                return n.op == Op::In;
+            unknown = unknown || !c;
+        }
+        return n.op == Op::NotIn && !unknown;
+    }
     if (n.literal.isNull())
         return n.op == Op::Eq ? vNull : (n.op == Op::Ne ? !vNull : false);
     if (vNull)
@@ -360,24 +451,10 @@ bool Criteria::eval(int index, const std::function<Variant(const QString &)> &va
         const bool m = likeMatch(text, n.literal.stringValue());
         return n.op == Op::Like ? m : !m;
     }
-    int cmp = 0;
-    if (v.vt() == vbDate || n.literal.vt() == vbDate) {
-        try {
-            const double a = CDate(v).dateValue();
-            const double b = CDate(n.literal).dateValue();
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
-        } catch (const ComError &) {
-            return n.op == Op::Ne;
-        }
-    } else if (isNumberLike(v) || isNumberLike(n.literal)) {
-        const auto a = asNumber(v);
-        const auto b = asNumber(n.literal);
-        if (!a || !b)
-            return n.op == Op::Ne;
-        cmp = *a < *b ? -1 : (*a > *b ? 1 : 0);
-    } else {
-        cmp = compareValues(v, n.literal);
-    }
+    const std::optional<int> compared = compareLiteral(v, n.literal);
+    if (!compared)
+        return n.op == Op::Ne;
+    const int cmp = *compared;
     switch (n.op) {
     case Op::Eq:
         return cmp == 0;

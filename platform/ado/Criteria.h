@@ -1,6 +1,7 @@
 #pragma once
 // The criteria texts of Find and Filter: comparisons "field operator value" with [bracketed] names,
 // 'quoted' text, numbers, #dates# and LIKE with * or % wildcards, joined by AND and OR for a filter.
+// The same read as the condition of a statement's WHERE also takes BETWEEN and IN lists.
 
 #include "Variant.h"
 
@@ -17,10 +18,13 @@ namespace ado {
 class Criteria
 {
 public:
-    enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike };
+    enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, Between, NotBetween, In, NotIn };
 
     // Raises 3001 for a text that is no criteria; single allows one comparison only (Find).
     static Criteria parse(const QString &text, bool single);
+    // A WHERE condition of the same comparisons, and "field [NOT] BETWEEN value AND value" and
+    // "field [NOT] IN (value, ...)"; raises 3001 for any other text.
+    static Criteria parseCondition(const QString &text);
 
     QStringList fieldNames() const;
     // True when the record whose fields the accessor returns meets the criteria.
@@ -32,6 +36,8 @@ public:
         QString field;
         Op op = Op::Eq;
         Variant literal;
+        // The two ends of BETWEEN, the values of IN.
+        std::vector<Variant> list;
         int left = -1;
         int right = -1;
     };

@@ -11,6 +11,17 @@
 
 using namespace ado;
 
+namespace {
+// The value of a record's field, found without regard to case; Null for a field it lacks.
+Variant criteriaTestValue(const QHash<QString, Variant> &record, const QString &field)
+{
+    for (auto it = record.begin(); it != record.end(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return Variant::null();
+}
+} // namespace
+
 TEST(Criteria, EvaluatesATableOfCriteria)
 {
     ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -62,12 +73,8 @@ TEST(Criteria, EvaluatesATableOfCriteria)
     };
     for (const auto &c : cases) {
         const Criteria criteria = Criteria::parse(QString::fromUtf8(c.criteria), false);
-        const bool result = criteria.matches([&](const QString &field) {
-            for (auto it = record.begin(); it != record.end(); ++it)
-                if (it.key().compare(field, Qt::CaseInsensitive) == 0)
-                    return it.value();
-            return Variant::null();
-        });
+        const bool result =
+            criteria.matches([&](const QString &field) { return criteriaTestValue(record, field); });
         EXPECT_EQ(result, c.expected) << c.criteria;
     }
 }
@@ -92,6 +99,53 @@ TEST(Criteria, RejectsWhatIsNoCriteria)
     // Find takes exactly one comparison.
     EXPECT_THROW(Criteria::parse(QStringLiteral("a = 1 AND b = 2"), true), ComError);
     EXPECT_NO_THROW(Criteria::parse(QStringLiteral("a = 1"), true));
+}
+
+// A statement's condition takes BETWEEN and IN lists as well, with SQL's Nulls: a Null value, or a
+// list value that cannot be compared with it, keeps the row neither in nor out. Filter and Find keep
+// their own grammar without them.
+TEST(Criteria, ConditionsTakeBetweenAndInLists)
+{
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QHash<QString, Variant> record = {
+        {QStringLiteral("Qty"), Variant(int32_t(7))},
+        {QStringLiteral("Name"), Variant("Tea")},
+        {QStringLiteral("City"), Variant::null()},
+        {QStringLiteral("Born"), Variant::date(oleDateFromParts(QDate(1990, 7, 15), QTime(0, 0)))},
+    };
+    const struct
+    {
+        const char *condition;
+        bool expected;
+    } cases[] = {
+        {"Qty BETWEEN 1 AND 7", true},
+        {"Qty BETWEEN 8 AND 9", false},
+        {"Qty NOT BETWEEN 8 AND 9", true},
+        {"Qty BETWEEN 1 AND 7 AND Name = 'tea'", true},
+        {"Name BETWEEN  'S' AND 'U'", true},
+        {"Born BETWEEN #1/1/1990# AND #12/31/1990#", true},
+        {"Qty IN (5, 7)", true},
+        {"Qty IN (5,6,8 )", false},
+        {"Qty NOT IN (5, 6)", true},
+        {"Qty NOT IN (7)", false},
+        {"Name IN ('tea', 'coffee')", true},
+        {"City IN ('Oslo')", false},
+        {"City NOT IN ('Oslo')", false},
+        {"City NOT BETWEEN 'A' AND 'Z'", false},
+        {"Qty NOT IN ('x', 5)", false},
+        {"(Qty IN (8) OR City IS NULL) AND Name = 'Tea'", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.condition);
+        const Criteria condition = Criteria::parseCondition(QString::fromUtf8(c.condition));
+        EXPECT_EQ(condition.matches([&](const QString &field) { return criteriaTestValue(record, field); }),
+                  c.expected);
+    }
+    for (const char *text : {"Qty BETWEEN 1", "Qty BETWEEN 1 OR 2", "Qty IN 1", "Qty IN ()", "Qty IN (1,",
+                             "Qty IN (x)", "Qty NOT = 1"})
+        EXPECT_THROW(Criteria::parseCondition(QString::fromUtf8(text)), ComError) << text;
+    for (const char *text : {"Qty BETWEEN 1 AND 7", "Qty IN (7)"})
+        EXPECT_THROW(Criteria::parse(QString::fromUtf8(text), false), ComError) << text;
 }
 
 TEST(Criteria, CompareValuesOrdersNullFirstAndTextWithoutCase)

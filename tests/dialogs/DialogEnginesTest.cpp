@@ -109,11 +109,15 @@ TEST_P(DialogEngineTest, FindsAndFilters)
     EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(3)));
     EXPECT_EQ(CStr(current(m_tbv, "name")), "Dora");
 
-    // Refused: the engine's error in the error dialog, the dialog open, the control keeping the text.
+    // Refused: the engine's error in the error dialog, the dialog open, the control keeping the filter,
+    // order and rows it had.
     EXPECT_TRUE(applyFilter(filter, m_tbv, QStringLiteral("no_such_column = 1"), QString()));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(errors.descriptions.value(0).isEmpty());
-    EXPECT_EQ(m_tbv->Filter(), "no_such_column = 1");
+    EXPECT_EQ(m_tbv->Filter(), "city = 'Oslo' OR city IS NULL");
+    EXPECT_EQ(m_tbv->OrderBy(), "name DESC");
+    waitForFetch(m_tbv);
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(3)));
 
     // A filter that ends the statement and starts another runs nothing.
     EXPECT_TRUE(applyFilter(filter, m_tbv, QStringLiteral("1 = 1; DELETE FROM t_notes"), QString()));

@@ -125,6 +125,30 @@ TEST_F(FilterDialog, OkFiltersAndSortsWithOneRequery)
     EXPECT_EQ(filterButton(), tbrUnpressed);
 }
 
+// OK is the default button: Enter presses it once a change enabled it; before that, Enter is the line
+// break the multi-line field takes, itself a change.
+TEST_F(FilterDialog, EnterPressesOkOnceItIsEnabled)
+{
+    whenShown(m_dialog, [&] {
+        QApplication::setActiveWindow(m_dialog);
+        m_dialog->txtFilter->textBox()->setFocus();
+        processEvents();
+        ASSERT_FALSE(m_dialog->cmdOk->isEnabled());
+        QTest::keyClick(m_dialog->txtFilter->textBox(), Qt::Key_Return);
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_TRUE(m_dialog->cmdOk->isEnabled());
+        EXPECT_EQ(m_dialog->txtFilter->Text(), "\n");
+        QTest::keyClicks(m_dialog->txtFilter->textBox(), QStringLiteral("city = 'Oslo'"));
+        QTest::keyClick(m_dialog->txtFilter->textBox(), Qt::Key_Return);
+        waitForWork(m_tbv);
+        EXPECT_FALSE(m_dialog->isVisible());
+    });
+    m_dialog->Init(m_tbv);
+    EXPECT_EQ(requeries, 1);
+    EXPECT_EQ(m_tbv->Filter(), "\ncity = 'Oslo'");
+    EXPECT_EQ(names(), QStringList({"Anna", "Dora"}));
+}
+
 TEST_F(FilterDialog, CancelAndTheCloseBoxWriteNothing)
 {
     for (const bool closeBox : {false, true}) {
@@ -145,9 +169,14 @@ TEST_F(FilterDialog, CancelAndTheCloseBoxWriteNothing)
     }
 }
 
+// A filter the engine refuses leaves the dialog open with the text refused, for correction, and the
+// control with the filter and the rows it had: Cancel then leaves every row shown.
 TEST_F(FilterDialog, ARefusedFilterKeepsTheDialogOpenForCorrection)
 {
     ErrorDialogWatcher errors;
+    m_tbv->setFilter(QStringLiteral("id < 5"));
+    m_tbv->Refresh();
+    ASSERT_EQ(names().size(), 4);
     whenShown(m_dialog, [&] {
         m_dialog->txtFilter->letValue(Variant(QStringLiteral("no_such_column = 1")));
         type(m_dialog->txtFilter, Qt::Key_End);
@@ -156,10 +185,14 @@ TEST_F(FilterDialog, ARefusedFilterKeepsTheDialogOpenForCorrection)
         EXPECT_EQ(errors.count(), 1);
         EXPECT_TRUE(m_dialog->isVisible());
         EXPECT_EQ(m_dialog->txtFilter->Text(), "no_such_column = 1");
+        EXPECT_EQ(m_tbv->Filter(), "id < 5");
         QTest::mouseClick(m_dialog->cmdCancel, Qt::LeftButton);
     });
     m_dialog->Init(m_tbv);
-    EXPECT_EQ(m_tbv->Filter(), "no_such_column = 1") << "the control keeps the text it was given";
+    EXPECT_EQ(m_tbv->Filter(), "id < 5");
+    EXPECT_EQ(filterButton(), tbrPressed);
+    ASSERT_TRUE(m_tbv->Recordset()) << "the rows the control had are gone";
+    EXPECT_EQ(names().size(), 4);
     EXPECT_FALSE(Err());
 }
 

@@ -5,6 +5,7 @@
 #include "Columns.h"
 #include "Conversions.h"
 #include "DialogHarness.h"
+#include "Toolbar.h"
 #include "WordBar.h"
 #include "frmFind.h"
 #include "tbt.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -185,4 +187,40 @@ TEST_F(FindDialog, WordsGoIntoTheCriterionAndDeleteEmptiesIt)
         EXPECT_EQ(m_dialog->txtFind->Text(), "");
     });
     m_dialog->Init(m_tbv);
+}
+
+// The table control's own find dialog, kept from one "Find" to the next: the criterion stays while the
+// control keeps its record source, and a new record source empties it.
+TEST_F(FindDialog, ANewRecordSourceEmptiesTheCriterionOfTheControlsOwnDialog)
+{
+    // Runs `steps` on the control's dialog once it shows, then closes it.
+    const auto openFind = [&](const std::function<void(frmFind *)> &steps) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<frmFind *>(w); dialog && dialog->isVisible()) {
+                    poll.stop();
+                    steps(dialog);
+                    ran = true;
+                    QTest::mouseClick(dialog->cmdClose, Qt::LeftButton);
+                    return;
+                }
+        });
+        poll.start();
+        m_tbv->ToolbarControl()->button("Find")->action()->trigger();
+        processEvents();
+        EXPECT_TRUE(ran) << "the find dialog did not show";
+    };
+    openFind([](frmFind *dialog) { dialog->txtFind->letValue(Variant(QStringLiteral("name = 'Cleo'"))); });
+    openFind([](frmFind *dialog) { EXPECT_EQ(dialog->txtFind->Text(), "name = 'Cleo'"); });
+
+    m_tbv->setRecordSource(QStringLiteral("SELECT order_no, amount FROM orders"));
+    m_tbv->Refresh();
+    waitForFetch(m_tbv);
+    openFind([](frmFind *dialog) {
+        EXPECT_EQ(dialog->txtFind->Text(), "");
+        EXPECT_EQ(dialog->words->lists().entry(wordMenus::menuFields, 1)->word, "order_no");
+    });
 }

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -244,4 +245,24 @@ TEST_F(LookupList, KeysAndFocusLossClose)
     EXPECT_TRUE(m_popup->isVisible());
     m_popup->Done();
     EXPECT_FALSE(m_popup->isVisible());
+}
+
+// Closed by its owner (the table control leaving the cell, or going with its window as the program
+// ends), the list runs none of the program's pending work inside its closing: a window being taken down
+// around it must not meet that work half gone.
+TEST_F(LookupList, ClosedByItsOwnerItRunsNothingPendingOnTheWay)
+{
+    open(twenty, Variant(int32_t(4)));
+    QApplication::setActiveWindow(m_popup);
+    m_popup->lst1->setFocus();
+    processEvents();
+    ASSERT_TRUE(m_popup->lst1->hasFocus());
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    m_popup->Done();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(m_popup->isVisible());
+    EXPECT_EQ(m_popup->Owner(), nullptr);
+    processEvents();
+    EXPECT_TRUE(ran);
 }

@@ -7,6 +7,7 @@
 #include "OleColor.h"
 #include "Screen.h"
 #include "mtb.h"
+#include "opt.h"
 #include "tbt.h"
 
 #include <QLabel>
@@ -385,4 +386,31 @@ TEST_F(FieldFixture, AFieldTurnedBinaryTakesNoTyping)
         QTest::keyClicks(box, QStringLiteral("typed"));
         EXPECT_EQ(f->Text(), QStringLiteral("typed"));
     }
+}
+
+// A field that offers its value as a choice shows its caption in the option group's own label, over
+// its own: a caption set later, in code or by name, reaches the group at once.
+TEST_F(FieldFixture, ACaptionReachesTheOptionGroupAtOnce)
+{
+    Extender *e = addTxt(QStringLiteral("txtSize"));
+    auto format = std::make_shared<StdDataFormat>();
+    format->setType(StdDataFormat::fmtCustom);
+    format->setFormat(QStringLiteral("Options(\"Small\",1,\"Large\",2)"));
+    e->setDataFormat(format);
+    txt *f = field(e);
+    f->setCaption(QStringLiteral("Size"));
+    showForm();
+    // A new size lays the field out again, which takes the new format.
+    e->Move(120, 120, 3000, 600);
+    opt *group = f->optionGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->isVisible());
+    EXPECT_EQ(group->Caption(), QStringLiteral("Size"));
+    for (const QString &caption : {QStringLiteral("&Width"), QString(), QString::fromUtf8("Größe")}) {
+        f->setCaption(caption);
+        EXPECT_EQ(group->Caption(), caption);
+        EXPECT_EQ(f->Caption(), caption);
+    }
+    ::setProperty(f, QStringLiteral("Caption"), Variant(QStringLiteral("Cut")));
+    EXPECT_EQ(group->Caption(), QStringLiteral("Cut"));
 }

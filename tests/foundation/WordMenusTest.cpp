@@ -1,5 +1,7 @@
 #include "WordMenus.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace wordMenus;
@@ -104,7 +106,7 @@ TEST(WordMenus, TemplatesSelectTheirPlaceholders)
         {">= " + toDate, "O", "date"},
         {"<= " + toDate, "O", "date"},
         {"BETWEEN " + toDate + " AND " + toDate, "O", "date"},
-        {"IN (1, " + toDate + "," + toDate + "," + toDate + " )", "O", "date"},
+        {"IN (" + toDate + "," + toDate + "," + toDate + " )", "O", "date"},
     };
     const std::vector<WordEntry> &templates = RelOpTemplates(Dialog::Find);
     ASSERT_EQ(templates.size(), std::size(find));
@@ -127,6 +129,44 @@ TEST(WordMenus, TemplatesSelectTheirPlaceholders)
         EXPECT_EQ(filter[i].kind, templates[i].kind) << i;
         EXPECT_EQ(selectionOf(InsertWord(QString(), 0, 0, filter[i], QStringLiteral(" "))), find[i].selected)
             << i;
+    }
+}
+
+// An IN list of any kind holds nothing but the placeholders the user types over: a value of its own
+// would match rows the user never named.
+TEST(WordMenus, InListsHoldOnlyPlaceholders)
+{
+    const QString toDate = QStringLiteral("TO_DATE(1,'date','yyyy-mm-dd')");
+    const QStringList placeholders = {"x", "y", "z", "'x'", "'y'", "'z'", toDate};
+    const auto items = [](const QString &list) {
+        // The items of "IN (...)", split at the commas outside parentheses.
+        QStringList out;
+        QString item;
+        int depth = 0;
+        for (const QChar c : list.mid(4, list.size() - 4 - 2)) {
+            if (c == u',' && depth == 0) {
+                out << item.trimmed();
+                item.clear();
+                continue;
+            }
+            depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+            item += c;
+        }
+        out << item.trimmed();
+        return out;
+    };
+    for (const Dialog dialog : {Dialog::Find, Dialog::Filter}) {
+        QStringList kinds;
+        for (const WordEntry &t : RelOpTemplates(dialog)) {
+            if (!t.word.startsWith(QLatin1String("IN (")))
+                continue;
+            kinds << t.kind;
+            ASSERT_TRUE(t.word.endsWith(QLatin1String(" )"))) << t.word.toStdString();
+            for (const QString &item : items(t.word))
+                EXPECT_TRUE(placeholders.contains(item))
+                    << t.word.toStdString() << ": " << item.toStdString();
+        }
+        EXPECT_EQ(kinds, QStringList({"N", "T", "O"}));
     }
 }
 

@@ -10,11 +10,13 @@
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "ppgColumns.h"
+#include "txt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -239,7 +241,7 @@ TEST_F(ColumnsPage, TheEditorsWriteBackAndAskOrRefuseWhatTheyCannotStore)
     EXPECT_EQ(grd->TextMatrix(1, ppgColumns::ColWidth), width);
     EXPECT_EQ(grd->Col(), int(ppgColumns::ColWidth));
     EXPECT_TRUE(page->editorShown());
-    EXPECT_EQ(page->txtEdi->text(), QStringLiteral("wide"));
+    EXPECT_EQ(page->txtEdi->Text(), QStringLiteral("wide"));
 
     // A number, or nothing, is taken.
     page->txtEdi->setText(QStringLiteral("1800"));
@@ -254,6 +256,50 @@ TEST_F(ColumnsPage, TheEditorsWriteBackAndAskOrRefuseWhatTheyCannotStore)
     grd->setCol(ppgColumns::ColCaption);
     EXPECT_EQ(grd->TextMatrix(1, ppgColumns::ColField), QStringLiteral("city"));
     EXPECT_FALSE(page->cboFieldName->isVisible());
+}
+
+// The Caption and Width cells are edited in the library's text field as texts, the ReadOnly cell in the
+// same field typed as a Boolean; a word typed there is stored as the Boolean it stands for, and Tab
+// goes on to the next cell.
+TEST_F(ColumnsPage, TheReadOnlyCellIsEditedAsABoolean)
+{
+    addDesignTable(QStringLiteral("tbvCustomers"), {{"id"}, {"name"}});
+    ppgColumns *page = open();
+    FlexGrid *grd = page->grd;
+    ScopedScriptedPresenter script;
+    auto *editor = page->findChild<txt *>(QStringLiteral("txtEdi"));
+    ASSERT_NE(editor, nullptr) << "the cells are edited in a plain line edit";
+    grd->setRow(1);
+    const struct
+    {
+        int col;
+        int32_t varType;
+    } kinds[] = {{ppgColumns::ColCaption, vbString},
+                 {ppgColumns::ColWidth, vbString},
+                 {ppgColumns::ColReadOnly, vbBoolean}};
+    for (const auto &k : kinds) {
+        grd->setCol(k.col);
+        EXPECT_TRUE(editor->isVisible()) << k.col;
+        EXPECT_EQ(editor->VarType(), k.varType) << k.col;
+    }
+    const struct
+    {
+        const char *typed, *stored;
+    } words[] = {{"ja", "True"}, {"nein", "False"}, {"1", "True"}, {"f", "False"}};
+    for (const auto &w : words) {
+        SCOPED_TRACE(w.typed);
+        grd->setCol(ppgColumns::ColReadOnly);
+        ASSERT_TRUE(editor->isVisible());
+        editor->setSelStart(0);
+        editor->setSelLength(int32_t(editor->Text().size()));
+        QTest::keyClicks(editor->textBox(), QString::fromLatin1(w.typed));
+        QTest::keyClick(editor->textBox(), Qt::Key_Tab);
+        EXPECT_EQ(grd->Col(), int(ppgColumns::ColFormat));
+        EXPECT_EQ(grd->TextMatrix(1, ppgColumns::ColReadOnly), QString::fromLatin1(w.stored));
+    }
+    EXPECT_TRUE(script->asked().empty());
+    page->ApplyChanges();
+    EXPECT_FALSE(page->table()->Columns()->Item(Variant(int16_t(1)))->ReadOnly());
 }
 
 TEST_F(ColumnsPage, TheFieldListComesFromTheMembersRealColumns)

@@ -103,6 +103,9 @@ TEST_F(LookupsPage, ApplyingBindsRowsByTheirColCellAndReportsUnboundOnes)
     ASSERT_EQ(script->asked().size(), 2u);
     EXPECT_EQ(script->asked()[0].prompt, QStringLiteral("Unbound Row  1 ignored."));
     EXPECT_EQ(script->asked()[1].prompt, QStringLiteral("Unbound Row  4 ignored."));
+    // Under the control library's title, whatever program hosts the page.
+    for (const auto &asked : script->asked())
+        EXPECT_EQ(asked.title, QStringLiteral("fernquill Tb2"));
     EXPECT_EQ(lookupOf(1), QStringLiteral("frmOrders|tbvO|no|no"));
     // Columns without a row lose their lookup.
     EXPECT_EQ(lookupOf(2), QStringLiteral("|||"));

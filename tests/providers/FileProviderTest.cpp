@@ -406,6 +406,89 @@ TEST_F(FileProviders, DamagedAccessFilesFailCleanly)
                  ComError);
 }
 
+// A file has no engine to ask: the condition of a statement is applied to the rows read, the rows of
+// the whole table filtered here in the test the same way; a condition the file cannot apply, or one
+// naming a column the table lacks, is refused with the reason, before any row is handed out.
+TEST_F(FileProviders, AccessTablesAreReadWithTheRowsTheirConditionNames)
+{
+    auto cnn = open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(nwind()));
+    using Row = std::function<QString(const char *)>;
+    const auto column = [&](const QString &sql, const char *name) {
+        QStringList out;
+        for (auto rs = openTable(cnn, sql); !rs->EOF_(); rs->MoveNext())
+            out << field(rs, name);
+        return out;
+    };
+    const auto rowsOf = [&](const char *table, const char *name,
+                            const std::function<bool(const Row &)> &keep) {
+        QStringList out;
+        for (auto rs = openTable(cnn, QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(table)));
+             !rs->EOF_(); rs->MoveNext())
+            if (keep([&](const char *f) { return field(rs, f); }))
+                out << field(rs, name);
+        return out;
+    };
+    const auto number = [](const QString &text) { return text.toDouble(); };
+    const struct
+    {
+        const char *sql, *table, *column;
+        std::function<bool(const Row &)> keep;
+    } cases[] = {
+        {"SELECT * FROM Shippers WHERE ShipperID > 1", "Shippers", "CompanyName",
+         [&](const Row &r) { return number(r("ShipperID")) > 1; }},
+        // As the table control composes it: its own condition and the user's filter, lines apart.
+        {"SELECT *\r\nFROM [Products]\r\nWHERE (CategoryID = 1) AND\r\n(UnitPrice >= 18)\r\n", "Products",
+         "ProductName",
+         [&](const Row &r) { return number(r("CategoryID")) == 1 && number(r("UnitPrice")) >= 18; }},
+        {"SELECT ProductName FROM Products p WHERE SupplierID BETWEEN 2 AND 4 OR ProductName LIKE 'Ch%'",
+         "Products", "ProductName",
+         [&](const Row &r) {
+             return (number(r("SupplierID")) >= 2 && number(r("SupplierID")) <= 4) ||
+                    r("ProductName").startsWith(QLatin1String("ch"), Qt::CaseInsensitive);
+         }},
+        {"SELECT * FROM Products WHERE CategoryID NOT IN (1, 2,3 ) AND Discontinued = FALSE", "Products",
+         "ProductName",
+         [&](const Row &r) {
+             return !QStringList({"1", "2", "3"}).contains(r("CategoryID")) &&
+                    r("Discontinued") == QLatin1String("False");
+         }},
+        // Texts compare without regard to case, as in Access.
+        {"SELECT * FROM [Customers] WHERE [Region] IS NULL AND Country = 'germany'", "Customers",
+         "CompanyName",
+         [&](const Row &r) {
+             return r("Region") == QLatin1String("<null>") && r("Country") == QLatin1String("Germany");
+         }},
+        {"SELECT * FROM Employees WHERE BirthDate < #1/1/1955# ORDER BY LastName;", "Employees", "LastName",
+         [&](const Row &r) { return datePartYear(Variant(r("BirthDate"))) < 1955; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        QStringList expected = rowsOf(c.table, c.column, c.keep);
+        ASSERT_FALSE(expected.isEmpty());
+        QStringList got = column(QString::fromLatin1(c.sql), c.column);
+        expected.sort();
+        if (!QString::fromLatin1(c.sql).contains(QLatin1String("ORDER BY")))
+            got.sort();
+        EXPECT_EQ(got, expected);
+    }
+
+    const struct
+    {
+        const char *sql;
+        int error;
+    } refused[] = {
+        {"SELECT * FROM Shippers WHERE ShipperID + 1 > 2", err::ProviderSyntax},
+        {"SELECT * FROM Shippers WHERE", err::ProviderSyntax},
+        {"SELECT * FROM Shippers WHERE ShipperID > 1; DELETE FROM Shippers", err::ProviderSyntax},
+        {"SELECT * FROM Shippers WHERE Nobody = 1", err::ProviderNoSuchColumn},
+        {"SELECT * FROM Shippers GROUP BY ShipperID", err::ProviderSyntax},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.sql);
+        EXPECT_COM_ERROR(openTable(cnn, QString::fromLatin1(r.sql)), r.error);
+    }
+}
+
 TEST_F(FileProviders, TextFolderWithSchemaIni)
 {
     write(
@@ -461,6 +544,14 @@ TEST_F(FileProviders, TextFolderWithSchemaIni)
     EXPECT_EQ(field(sales, "Item"), QStringLiteral("Jam; \"red\""));
     EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("DELETE FROM [sales#csv]")), err::ProviderReadOnly);
     EXPECT_COM_ERROR(cnn->Execute(QStringLiteral("SELECT * FROM [..#secret]")), err::ProviderNoSuchTable);
+
+    // A condition is applied to the rows read, the row just appended among them.
+    QStringList dear;
+    for (auto rs =
+             openTable(cnn, QStringLiteral("SELECT Item FROM [sales#csv] WHERE Amount > 4 ORDER BY Amount"));
+         !rs->EOF_(); rs->MoveNext())
+        dear << field(rs, "Item");
+    EXPECT_EQ(dear, QStringList({QStringLiteral("Jam; \"red\""), QString::fromUtf8("Crème")}));
 }
 
 TEST_F(FileProviders, WhatATextFolderCannotDoIsRefusedNotSkipped)

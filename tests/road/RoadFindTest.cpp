@@ -1,6 +1,7 @@
 // Roads through the find dialog of a table's window on each engine: a word that is there becomes the
 // current record, a word that is not is answered "Not found" once, a criterion that cannot be read is
-// answered with its error once; each searched from inside the dialog as a person clicks its buttons.
+// answered with its error once and moves nothing; a field and an operator chosen from the word bar's menus
+// make one criterion; each searched from inside the dialog as a person clicks its buttons.
 
 #include "RoadHarness.h"
 
@@ -8,11 +9,18 @@
 #include "Form.h"
 #include "MDIForm1.h"
 #include "TestEngines.h"
+#include "ToolbarWindow.h"
 #include "TreeView.h"
+#include "WordMenus.h"
 #include "tbt.h"
+#include "txt.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -71,6 +79,38 @@ protected:
     }
     // The name the grid shows in the current record's row.
     static QString currentName(FlexGrid *g) { return g->TextMatrix(g->Row(), 2); }
+    // Opens the drop-down menu of a word bar button with a click on its arrow and clicks the item of
+    // this caption, as a person picks a word; false when the menu or the item did not show.
+    static bool chooseWord(QWidget *dialog, int buttonId, const QString &caption)
+    {
+        auto *bar = dialog->findChild<ToolbarWindow *>();
+        QToolButton *button = bar ? bar->button(buttonId) : nullptr;
+        if (!button)
+            return false;
+        bool chosen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            watch.stop();
+            for (QAction *a : menu->actions())
+                if (a->text().trimmed() == caption) {
+                    QTest::mouseMove(menu, menu->actionGeometry(a).center());
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    chosen = true;
+                    return;
+                }
+            menu->close();
+        });
+        watch.start();
+        // The menu runs its own loop from the press on the arrow until an item is clicked.
+        click(button, QPoint(button->width() - 4, button->height() / 2));
+        watch.stop();
+        settle(50);
+        return chosen;
+    }
 };
 
 } // namespace
@@ -139,6 +179,83 @@ TEST_P(RoadFindTest, AWordThatIsThereIsShownCurrentOneThatIsNotAndAnUnreadableCr
     EXPECT_EQ(currentName(g), QStringLiteral("person 251"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors.front().isEmpty());
+}
+
+TEST_P(RoadFindTest, AFieldAndAnOperatorPickedFromTheWordBarMakeOneCriterionAndARefusedWordMovesNothing)
+{
+    FlexGrid *g = openPeople(300);
+    ASSERT_TRUE(g);
+    clickCell(g, 3, 2);
+    ASSERT_TRUE(waitFor([&] { return currentName(g) == QStringLiteral("person 3"); }))
+        << currentName(g).toStdString();
+    // The library's error dialog, each time it shows, read and answered with OK.
+    QStringList errors;
+    boxes().plan({QStringLiteral("fernquill Tb2"),
+                  {},
+                  {},
+                  [&](QWidget *dialog) {
+                      auto *description =
+                          dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+                      errors << (description ? description->toPlainText() : QString());
+                      clickButton(dialog, QStringLiteral("OK"));
+                  },
+                  true});
+    // A word the engine cannot read as a criterion: its error once, and the record stays where the person
+    // left it, whichever way was searched, also once the dialog is closed and the table's window is
+    // active again.
+    bool searched = false;
+    handleDialog(QStringLiteral("road_people"), [&](QWidget *dialog) {
+        auto *criterion = dialog->findChild<txt *>(QStringLiteral("txtFind"));
+        ASSERT_TRUE(criterion);
+        const std::vector<tbt *> buttons = searchButtons(dialog);
+        ASSERT_EQ(buttons.size(), 4u);
+        for (tbt *way : {buttons[2], buttons[1], buttons[3], buttons[0]}) {
+            click(criterion->textBox());
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(QStringLiteral("smith"));
+            const qsizetype before = errors.size();
+            click(way);
+            EXPECT_TRUE(waitFor([&] { return errors.size() == before + 1; }));
+            settle(200);
+            EXPECT_EQ(currentName(g), QStringLiteral("person 3"));
+        }
+        EXPECT_EQ(boxesSaying(QStringLiteral("Not found")), 0);
+        searched = true;
+        clickButton(dialog, QStringLiteral("Close"));
+    });
+    clickToolbarButton(activeChild(), QStringLiteral("Find"));
+    ASSERT_TRUE(waitFor([&] { return searched; }, 60000));
+    settle(300);
+    EXPECT_EQ(currentName(g), QStringLiteral("person 3"));
+    EXPECT_EQ(errors.size(), 4);
+
+    // The field picked first stays in front of the operator picked after it; the value typed takes the
+    // place of the template's text.
+    searched = false;
+    handleDialog(QStringLiteral("road_people"), [&](QWidget *dialog) {
+        auto *criterion = dialog->findChild<txt *>(QStringLiteral("txtFind"));
+        ASSERT_TRUE(criterion);
+        click(criterion->textBox());
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        ASSERT_TRUE(
+            chooseWord(dialog, wordMenus::commandId(wordMenus::menuFields, 0), QStringLiteral("name")));
+        ASSERT_TRUE(
+            chooseWord(dialog, wordMenus::commandId(wordMenus::menuRelOps, 0), QStringLiteral("> 'text'")));
+        type(QStringLiteral("person 5"));
+        EXPECT_EQ(criterion->Text(), QStringLiteral("name > 'person 5'"));
+        click(searchButtons(dialog).at(0));
+        EXPECT_TRUE(waitFor([&] { return currentName(g) == QStringLiteral("person 6"); }))
+            << currentName(g).toStdString();
+        searched = true;
+        clickButton(dialog, QStringLiteral("Close"));
+    });
+    clickToolbarButton(activeChild(), QStringLiteral("Find"));
+    ASSERT_TRUE(waitFor([&] { return searched; }, 60000));
+    settle(100);
+    EXPECT_EQ(currentName(g), QStringLiteral("person 6"));
+    EXPECT_EQ(errors.size(), 4);
+    EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadFindTest,

@@ -153,7 +153,9 @@ void BoxWatcher::tick()
         m_handled << QPointer<QWidget>(box);
         answer(box);
     }
-    m_handled.removeAll(QPointer<QWidget>());
+    // A window that hid again is answered anew when it shows next: the table control keeps its find and
+    // filter dialogs and shows the same one again.
+    m_handled.removeIf([](const QPointer<QWidget> &h) { return !h || !h->isVisible(); });
     m_inTick = false;
 }
 

@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace ado {
 
@@ -18,11 +22,9 @@ const provider::SqlLexis kLexis{};
 class MemoryResult : public DriverResult
 {
 public:
-    MemoryResult(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows,
-                 int64_t affected = 0)
+    MemoryResult(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows)
         : m_columns(std::move(columns))
         , m_rows(std::move(rows))
-        , m_affected(affected)
     {
     }
     int columnCount() const override { return int(m_columns.size()); }
@@ -30,12 +32,39 @@ public:
     bool next() override { return ++m_row < int64_t(m_rows.size()); }
     Variant value(int index) const override { return m_rows.at(size_t(m_row)).at(size_t(index)); }
     Variant rawValue(int index) const override { return value(index); }
-    int64_t rowsAffected() const override { return m_affected; }
+    int64_t rowsAffected() const override { return 0; }
 
 private:
     std::vector<ColumnInfo> m_columns;
     std::vector<std::vector<Variant>> m_rows;
     int64_t m_row = -1;
+};
+
+// A statement that appends one row: the row is written when the statement runs, its first step, never
+// when it is only prepared (Execute prepares a statement once to learn whether it gives rows).
+class AppendResult : public DriverResult
+{
+public:
+    explicit AppendResult(std::function<void()> append)
+        : m_append(std::move(append))
+    {
+    }
+    int columnCount() const override { return 0; }
+    const ColumnInfo &column(int) const override { raiseAdo(err::InvalidArgument, {}); }
+    bool next() override
+    {
+        if (auto append = std::exchange(m_append, nullptr)) {
+            append();
+            m_affected = 1;
+        }
+        return false;
+    }
+    Variant value(int) const override { return {}; }
+    Variant rawValue(int) const override { return {}; }
+    int64_t rowsAffected() const override { return m_affected; }
+
+private:
+    std::function<void()> m_append;
     int64_t m_affected = 0;
 };
 
@@ -84,6 +113,95 @@ QStringList splitList(const QString &text)
 }
 
 const QString kName = QStringLiteral(R"((\[(?:[^\]]|\]\])+\]|"(?:[^"]|"")+"|`[^`]+`|[\w#$.]+))");
+
+// What follows the table of a SELECT: an alias, the condition after WHERE and the list after ORDER BY.
+struct SelectTail
+{
+    QString where;
+    QString orderBy;
+};
+
+// The tail read at its words outside quotes, brackets and parentheses; nullopt for any other tail than
+// [[AS] alias] [WHERE condition] [ORDER BY list] [;].
+std::optional<SelectTail> selectTail(const QString &text)
+{
+    // The words at the outermost level, each with where it starts.
+    struct Word
+    {
+        QString text;
+        qsizetype at;
+    };
+    std::vector<Word> words;
+    qsizetype end = text.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[' || c == u'#') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < text.size() && text.at(j) != close)
+                ++j;
+            if (j >= text.size())
+                return std::nullopt;
+            i = j + 1;
+            continue;
+        }
+        if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            if (depth < 0)
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        if (c == u';' && depth == 0) {
+            // One statement only: nothing but blanks may follow its end.
+            if (!text.mid(i + 1).trimmed().isEmpty())
+                return std::nullopt;
+            end = i;
+            break;
+        }
+        if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < text.size() && (text.at(j).isLetterOrNumber() || text.at(j) == u'_'))
+                ++j;
+            if (depth == 0)
+                words.push_back({text.mid(i, j - i).toUpper(), i});
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (depth != 0)
+        return std::nullopt;
+    qsizetype where = -1, order = -1, orderList = -1;
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (words[k].text == QLatin1String("WHERE") && where < 0 && order < 0) {
+            where = words[k].at;
+        } else if (words[k].text == QLatin1String("ORDER") && k + 1 < words.size() &&
+                   words[k + 1].text == QLatin1String("BY") && order < 0) {
+            order = words[k].at;
+            orderList = words[k + 1].at + 2;
+        }
+    }
+    const qsizetype clauses = where >= 0 ? where : order >= 0 ? order : end;
+    // Before the clauses at most an alias, "AS" in front of it or not.
+    static const QRegularExpression alias(QStringLiteral(R"(^\s*(?:(?:AS\s+)?\w+)?\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!alias.match(text.left(clauses)).hasMatch())
+        return std::nullopt;
+    SelectTail out;
+    if (where >= 0) {
+        out.where = text.mid(where + 5, (order >= 0 ? order : end) - where - 5).trimmed();
+        if (out.where.isEmpty())
+            return std::nullopt;
+    }
+    if (order >= 0) {
+        out.orderBy = text.mid(orderList, end - orderList).trimmed();
+        if (out.orderBy.isEmpty())
+            return std::nullopt;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -164,21 +282,54 @@ std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const
     };
     if (keyword == QLatin1String("SELECT")) {
         static const QRegularExpression select(
-            QStringLiteral(R"(^\s*SELECT\s+(.+?)\s+FROM\s+)") + kName +
-                QStringLiteral(R"((?:\s+(?:AS\s+)?\w+)?(?:\s+ORDER\s+BY\s+(.+?))?\s*;?\s*$)"),
+            QStringLiteral(R"(^\s*SELECT\s+(.+?)\s+FROM\s+)") + kName + QStringLiteral(R"(((?:[\s;].*)?)$)"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         const auto m = select.match(sql);
-        if (!m.hasMatch())
+        const std::optional<SelectTail> tail = m.hasMatch() ? selectTail(m.captured(3)) : std::nullopt;
+        if (!tail)
             throw ProviderError(
                 err::ProviderSyntax,
-                QStringLiteral("%1 can only be read whole: SELECT columns FROM a table, optionally "
-                               "with ORDER BY.")
+                QStringLiteral("%1 is read with SELECT columns FROM a table, optionally with WHERE and "
+                               "ORDER BY.")
                     .arg(sourceName()),
                 source(), QStringLiteral("42000"), 0);
         const QString table = findTable(unquote(m.captured(2)));
         if (table.isEmpty())
             noTable(unquote(m.captured(2)));
         const std::vector<ColumnInfo> all = fileColumns(table);
+        const auto columnOf = [&](const QString &name) -> int {
+            auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo &c) {
+                return c.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            return it == all.end() ? -1 : int(it - all.begin());
+        };
+        // The condition is the program's to apply on the rows read: a file has no engine to ask.
+        std::optional<Criteria> condition;
+        std::map<QString, int> conditionColumns;
+        if (!tail->where.isEmpty()) {
+            try {
+                condition = Criteria::parseCondition(tail->where);
+            } catch (const ComError &) {
+                throw ProviderError(
+                    err::ProviderSyntax,
+                    QStringLiteral("%1 keeps the rows whose columns compare with values (=, <>, <, >, <=, "
+                                   ">=, LIKE, BETWEEN, IN, IS NULL), joined by AND, OR and parentheses; it "
+                                   "cannot read the condition %2")
+                        .arg(sourceName(), tail->where.simplified().left(200)),
+                    source(), QStringLiteral("42000"), 0);
+            }
+            for (const QString &name : condition->fieldNames()) {
+                int i = columnOf(name);
+                if (i < 0)
+                    i = columnOf(name.section(u'.', -1));
+                if (i < 0)
+                    throw ProviderError(
+                        err::ProviderNoSuchColumn,
+                        QStringLiteral("The column \"%1\" does not exist in \"%2\".").arg(name, table),
+                        source(), QStringLiteral("42S22"), 0);
+                conditionColumns[name.toLower()] = i;
+            }
+        }
         std::vector<int> picked;
         const QStringList list = splitList(m.captured(1));
         for (const QString &item : list) {
@@ -199,9 +350,15 @@ std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const
             picked.push_back(int(it - all.begin()));
         }
         std::vector<std::vector<Variant>> data = rows(table);
-        if (!m.captured(3).isEmpty()) {
+        if (condition) {
+            std::erase_if(data, [&](const std::vector<Variant> &row) {
+                return !condition->matches(
+                    [&](const QString &field) { return row[size_t(conditionColumns.at(field.toLower()))]; });
+            });
+        }
+        if (!tail->orderBy.isEmpty()) {
             std::vector<std::pair<int, bool>> order;
-            for (const QString &item : splitList(m.captured(3))) {
+            for (const QString &item : splitList(tail->orderBy)) {
                 QString name = item;
                 bool descending = false;
                 if (name.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
@@ -211,15 +368,13 @@ std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const
                     name.chop(4);
                 }
                 name = unquote(name.trimmed().section(u'.', -1));
-                auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo &c) {
-                    return c.name.compare(name, Qt::CaseInsensitive) == 0;
-                });
-                if (it == all.end())
+                const int i = columnOf(name);
+                if (i < 0)
                     throw ProviderError(
                         err::ProviderNoSuchColumn,
                         QStringLiteral("The column \"%1\" does not exist in \"%2\".").arg(name, table),
                         source(), QStringLiteral("42S22"), 0);
-                order.emplace_back(int(it - all.begin()), descending);
+                order.emplace_back(i, descending);
             }
             std::stable_sort(data.begin(), data.end(), [&order](const auto &a, const auto &b) {
                 for (const auto &[col, desc] : order) {
@@ -294,9 +449,8 @@ std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const
                                     QStringLiteral("42000"), 0);
             }
         }
-        appendRow(table, names, values);
-        return std::make_unique<MemoryResult>(std::vector<ColumnInfo>{}, std::vector<std::vector<Variant>>{},
-                                              1);
+        return std::make_unique<AppendResult>(
+            [this, table, names, values] { appendRow(table, names, values); });
     }
     static const QStringList changes{"UPDATE", "DELETE", "CREATE",   "DROP",  "ALTER",
                                      "INSERT", "MERGE",  "TRUNCATE", "GRANT", "REVOKE"};

@@ -1,0 +1,218 @@
+// Roads through the table window's filter dialog: a filter on a table of an Access file shows the rows it
+// names, and one the file cannot run leaves the rows shown; Enter in the dialog applies the texts typed.
+
+#include "RoadHarness.h"
+
+#include "Connection.h"
+#include "Conversions.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "Recordset.h"
+#include "txt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace {
+
+class RoadDialogsTest : public RoadTest
+{
+protected:
+    // The texts of a grid column from row 1 down, as the person sees them.
+    static QStringList column(FlexGrid *g, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < g->Rows(); ++r)
+            if (!g->TextMatrix(r, col).isEmpty())
+                out << g->TextMatrix(r, col);
+        return out;
+    }
+    // The filter dialog of the active table window, driven by `steps` once it shows. A dialog the steps
+    // leave open fails the road and is cancelled, so that the road goes on.
+    void filterDialog(const QString &caption, std::function<void(QWidget *)> steps)
+    {
+        bool done = false;
+        handleDialog(caption, [&](QWidget *dialog) {
+            steps(dialog);
+            if (!waitFor([&] { return !dialog->isVisible(); }, 5000)) {
+                ADD_FAILURE() << "the filter dialog stayed open";
+                clickButton(dialog, QStringLiteral("Cancel"));
+            }
+            done = true;
+        });
+        clickToolbarButton(activeChild(), QStringLiteral("Filter"));
+        EXPECT_TRUE(waitFor([&] { return done; }, 60000)) << "the filter dialog did not show";
+        settle(100);
+    }
+    // Empties the dialog's filter text with its delete button and types `text` there.
+    static void typeFilter(QWidget *dialog, const QString &text)
+    {
+        auto *filter = dialog->findChild<txt *>(QStringLiteral("txtFilter"));
+        ASSERT_TRUE(filter);
+        auto *erase = dialog->findChild<QWidget *>(QStringLiteral("tbtFilter"));
+        ASSERT_TRUE(erase);
+        click(erase);
+        click(filter->textBox());
+        type(text);
+    }
+};
+
+} // namespace
+
+TEST_F(RoadDialogsTest, AnAccessTableShowsTheRowsOfItsFilterAndKeepsThemForOneItCannotRun)
+{
+    const QString file = m_dir->filePath(QStringLiteral("nwind.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONDREL_TESTDATA_DIR "/nwind.mdb"), file));
+    // The shippers as the file holds them, read on a connection of the test's own.
+    QStringList all, afterFirst;
+    {
+        auto cnn = std::make_shared<ado::Connection>();
+        cnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(file));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT ShipperID, CompanyName FROM Shippers ORDER BY ShipperID")),
+                 cnn, ado::adOpenStatic, ado::adLockReadOnly);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString name = CStr(rs->Fields().Item(QStringLiteral("CompanyName"))->Value());
+            all << name;
+            if (CLng(rs->Fields().Item(QStringLiteral("ShipperID"))->Value()) > 1)
+                afterFirst << name;
+        }
+        cnn->Close();
+    }
+    ASSERT_EQ(all.size(), 3);
+
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("Shippers"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return column(g, 2) == all; })) << column(g, 2).join(u'|').toStdString();
+
+    // A filter the file's rows are read with.
+    filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
+        typeFilter(dialog, QStringLiteral("ShipperID > 1"));
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(waitFor([&] { return column(g, 2) == afterFirst; })) << column(g, 2).join(u'|').toStdString();
+
+    // One the file cannot run: the person is told why, the dialog stays open for correction, and the rows
+    // shown before stay, also after Cancel and a Refresh.
+    QString told;
+    handleDialog(QStringLiteral("fernquill Tb2"), [&](QWidget *box) {
+        auto *description = box->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+        told = description ? description->toPlainText() : QStringLiteral("<no text>");
+        clickButton(box, QStringLiteral("OK"));
+    });
+    filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
+        typeFilter(dialog, QStringLiteral("ShipperID + 1 > 2"));
+        clickButton(dialog, QStringLiteral("OK"));
+        EXPECT_TRUE(waitFor([&] { return !told.isEmpty(); }));
+        EXPECT_TRUE(dialog->isVisible());
+        clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(column(g, 2), afterFirst);
+    clickToolbarButton(activeChild(), QStringLiteral("Refresh"));
+    settle(500);
+    EXPECT_TRUE(waitFor([&] { return column(g, 2) == afterFirst; })) << column(g, 2).join(u'|').toStdString();
+
+    // The filter taken away: every row again.
+    filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
+        typeFilter(dialog, QString());
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(waitFor([&] { return column(g, 2) == all; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("enter.sqlite"),
+                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Molde'), "
+                                   "(4, 'Hamar')")});
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return column(g, 2).size() == 4; }));
+    const QStringList wanted =
+        sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY name"));
+    filterDialog(QStringLiteral("towns"), [&](QWidget *dialog) {
+        typeFilter(dialog, QStringLiteral("id > 1"));
+        auto *order = dialog->findChild<txt *>(QStringLiteral("txtOrder"));
+        ASSERT_TRUE(order);
+        click(order->textBox());
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("name"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); })) << "Enter left the dialog open";
+    });
+    EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("shop.sqlite"),
+        {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+         QStringLiteral("INSERT INTO customers VALUES (1, 'Zoe'), (2, 'Adam'), (3, 'Mira')"),
+         QStringLiteral("CREATE TABLE orders (order_no INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                        "customers(id))"),
+         QStringLiteral("INSERT INTO orders VALUES (10, 3), (11, 1)")});
+    start({file});
+    // The customers' window ordered by name: the orders opened next look their customers up by it.
+    FlexGrid *customers = openTable(QStringLiteral("customers"));
+    ASSERT_TRUE(customers);
+    filterDialog(QStringLiteral("customers"), [&](QWidget *dialog) {
+        auto *order = dialog->findChild<txt *>(QStringLiteral("txtOrder"));
+        ASSERT_TRUE(order);
+        click(order->textBox());
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("name"));
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    FlexGrid *orders = openTable(QStringLiteral("orders"));
+    ASSERT_TRUE(orders);
+    ASSERT_TRUE(waitFor([&] {
+        return column(orders, 2) == QStringList({"Mira", "Zoe"});
+    })) << column(orders, 2).join(u'|').toStdString();
+
+    // F4 on the first order's customer: the customers by name, Mira's row chosen.
+    const auto openList = [&]() -> QListWidget * {
+        clickCell(orders, 1, 2);
+        key(Qt::Key_F4);
+        QListWidget *list = nullptr;
+        waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmLstPopup") && w->isVisible())
+                    list = w->findChild<QListWidget *>(QStringLiteral("lst1"));
+            return list != nullptr;
+        });
+        return list;
+    };
+    QListWidget *list = openList();
+    ASSERT_TRUE(list) << "the lookup list did not open";
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"Adam", "Mira", "Zoe"}));
+    ASSERT_TRUE(list->currentItem());
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Mira"));
+
+    // A click on Adam: the order's customer is Adam's key once the record is left.
+    click(list->viewport(), list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(waitFor([&] { return orders->TextMatrix(1, 2) == QStringLiteral("Adam"); }))
+        << orders->TextMatrix(1, 2).toStdString();
+    clickCell(orders, 2, 1);
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteValue(file, QStringLiteral("SELECT customer_id FROM orders WHERE order_no = 10")) ==
+               QStringLiteral("2");
+    }));
+
+    // The list open once more when the program ends (as the desktop session ending ends it): the table
+    // window goes with its list, and nothing on the way meets it half gone.
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
