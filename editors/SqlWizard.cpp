@@ -143,6 +143,9 @@ QString SqlWizard::insertTerm(const QString &text, int selStart, int selEnd, con
         *caret = selStart + after;
     m_history.clear();
     m_stepIndex = 0;
+    // The step at which tables were picked counts in the history just emptied: kept, it would make Back
+    // in the new steps forget tables the user chose for them.
+    m_tableStep = 0;
     return text.left(selStart) + s + text.mid(selEnd);
 }
 

@@ -401,19 +401,22 @@ TEST_F(SqlWizardCase, UndecidedOptionalPartsWaitUntilTheUserDecidesThem)
 TEST_F(SqlWizardCase, TablesPickedFromTheMenuStayWhenTheUserGoesBack)
 {
     // The menu's pick replaces the tables only; Back forgets tables only when it passes the step whose
-    // expansion opened the picker, and the expansion after it asks again.
+    // expansion opened the picker, and the expansion after it asks again. A term inserted anew starts the
+    // steps again, a pick of the steps before included.
     struct Case
     {
         const char *name;
+        const char *earlierSteps; // the steps of a term inserted before, whose expansion picked
         const char *text;
         int nextsBeforeMenu;
         int nextsAfterMenu;
         const char *tableAfterBack;
         int picks;
     } cases[] = {
-        {"picked from the menu, then Next and Back", "<@a> <@b>", 0, 1, "t1", 1},
-        {"picked from the menu after a step, then Back past that step", "<@a> <@b>", 1, 0, "t1", 1},
-        {"Back past the step whose expansion picked", "<@field> <@b>", 1, 0, "t3", 3},
+        {"picked from the menu, then Next and Back", "", "<@a> <@b>", 0, 1, "t1", 1},
+        {"picked from the menu after a step, then Back past that step", "", "<@a> <@b>", 1, 0, "t1", 1},
+        {"Back past the step whose expansion picked", "", "<@field> <@b>", 1, 0, "t3", 3},
+        {"after the steps of another term that picked", "<@x> <@field>", "<@a> <@b>", 0, 1, "t2", 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,12 +425,18 @@ TEST_F(SqlWizardCase, TablesPickedFromTheMenuStayWhenTheUserGoesBack)
         prompts.tables.clear();
         for (const char *t : {"t1", "t2", "t3"})
             prompts.tables.push_back(SqlWizardPrompts::Picks{{QString::fromLatin1(t), QString()}});
-        QString text = w.expand(g(QString::fromUtf8(c.text)));
+        QString text;
         auto step = [&] {
             std::vector<Variant> answers(w.rows().size(), Variant::null());
             answers.front() = QStringLiteral("1");
             ASSERT_EQ(w.next(text, answers), SqlWizard::NextResult::Taken);
         };
+        if (*c.earlierSteps) {
+            text = w.expand(g(QString::fromUtf8(c.earlierSteps)));
+            step();
+        }
+        w.insertTerm({}, 0, 0, QStringLiteral("unused"));
+        text = w.expand(g(QString::fromUtf8(c.text)));
         for (int i = 0; i < c.nextsBeforeMenu; ++i)
             step();
         w.selectTables();
