@@ -151,7 +151,9 @@ void BoxWatcher::tick()
         m_handled << QPointer<QWidget>(box);
         answer(box);
     }
-    m_handled.removeAll(QPointer<QWidget>());
+    // A window that hid is answered again when it shows again (the table picker is one window for the
+    // program's life).
+    m_handled.removeIf([](const QPointer<QWidget> &h) { return !h || !h->isVisible(); });
     m_inTick = false;
 }
 
