@@ -32,6 +32,21 @@ int32_t typedVarType(int varType)
 {
     return varType == varTypeBinary ? varTypeString : varType;
 }
+
+// A row's check box: it starts undecided (shown as such) and the user's click decides it, yes or no;
+// clicks then go between yes and no. Only Delete makes it undecided again, so a person cannot leave a
+// row undecided by clicking past it.
+class InputPanelCheckBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override
+    {
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
 } // namespace
 
 InputPanel::InputPanel(QWidget *parent)
@@ -88,7 +103,7 @@ void InputPanel::Clear()
 QCheckBox *InputPanel::addCheckRow(const QString &label, const QString &tag, int value)
 {
     if (m_checksUsed == m_checks.size()) {
-        auto *box = new QCheckBox(m_client);
+        auto *box = new InputPanelCheckBox(m_client);
         box->setObjectName(QStringLiteral("chk1_%1").arg(m_checks.size()));
         box->setTristate(true);
         box->installEventFilter(this);

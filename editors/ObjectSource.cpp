@@ -85,6 +85,30 @@ QString engineSource(ObjectSource::Design &d, ado::Connection &cn, const QString
            QStringLiteral("\r\n") + CStr(rs->Fields().Item(d.type == otView ? 3 : 4)->Value());
 }
 
+// The object's last change and state, as its engine tells them: Oracle's dictionary for its code
+// objects (their type tells a package from its body), else the dialect's "SV_ObjectStatus"; empty where
+// the engine tells neither.
+QString statusLine(const ObjectSource::Design &d, ado::Connection &cn, const QString &owner,
+                   const QString &name, const std::vector<Variant> &params)
+{
+    QString line;
+    goPast("the status line without the object's date and state still shows its source", [&] {
+        QString query;
+        if (d.oracle && d.type != otView && d.type != otSynonym && d.type != otSequence)
+            query = OracleText::statusQuery(owner, name, OracleText::typeWord(d.type));
+        else
+            query = d.connection.SqlTermA(QStringLiteral("SV_ObjectStatus"), params);
+        if (query.isEmpty())
+            return;
+        auto rs = cn.Execute(query);
+        if (rs && rs->State() == ado::adStateOpen && !rs->EOF_())
+            line = (CStrOrEmpty(rs->Fields().Item(0)->Value()) + QLatin1Char(' ') +
+                    CStrOrEmpty(rs->Fields().Item(1)->Value()))
+                       .trimmed();
+    });
+    return line;
+}
+
 } // namespace
 
 ObjectSource::Design ObjectSource::read(int type, const QString &source)
@@ -131,18 +155,12 @@ ObjectSource::Design ObjectSource::read(int type, const QString &source)
             t = OracleText::objectSource(*cn, type, owner, name,
                                          [&d](const QString &n) { return d.connection.DecorateName(n); });
             d.alterTerms = type == otSequence && !t.isEmpty();
-            // The last change and the state of the object, as the dictionary has them.
-            goPast("the status line without the dictionary's date and state still shows the source", [&] {
-                auto rs = cn->Execute(OracleText::statusQuery(owner, name, OracleText::typeWord(type)));
-                if (rs && !rs->EOF_())
-                    d.status = CStrOrEmpty(rs->Fields().Item(0)->Value()) + QLatin1Char(' ') +
-                               CStrOrEmpty(rs->Fields().Item(1)->Value());
-            });
         } else {
             t = engineSource(d, *cn, owner, params);
         }
         if (t.trimmed().isEmpty())
             raiseError(vbErr::InvalidProcedureCall, QStringLiteral("The object's source is empty."));
+        d.status = statusLine(d, *cn, owner, name, params);
     }
     d.text = SqlScript::normalizeLineBreaks(t);
     d.design.takeOffFetchedHeader(d.text);

@@ -20,7 +20,7 @@ public:
         CConnection connection;
         QString text; // line breaks CR LF, without the header words it began with (Auto), else as read
         DesignText design;
-        QString status; // the object's last change and state, where the engine tells them (Oracle)
+        QString status; // the object's last change and state, where the engine tells them
         bool oracle = false;
         bool alterTerms = false; // an Oracle sequence: its alter terms may be appended to the text
     };

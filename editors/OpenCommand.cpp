@@ -115,9 +115,9 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
         setStatusText(QString());
         return SqlRun::errorText(o, int(statements.size()));
     }
-    MsgBox(QStringLiteral("Command executed"), vbInformation, caption);
-    setStatusText(o.affected == 1 ? QStringLiteral("1 record affected")
-                                  : QStringLiteral("%1 records affected").arg(o.affected));
+    // The status bar says it while the box does, and after it.
+    setStatusText(SqlRun::affectedText(o.affected));
+    MsgBox(SqlRun::executedText(o.affected), vbInformation, caption);
     return {};
 }
 } // namespace

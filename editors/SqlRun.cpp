@@ -119,4 +119,15 @@ QString errorText(const Outcome &outcome, int statementCount)
     return text;
 }
 
+QString affectedText(int64_t affected)
+{
+    return affected == 1 ? QStringLiteral("1 record affected")
+                         : QStringLiteral("%1 records affected").arg(affected);
+}
+
+QString executedText(int64_t affected)
+{
+    return QStringLiteral("Command executed\n") + affectedText(affected);
+}
+
 } // namespace SqlRun

@@ -48,5 +48,9 @@ struct Outcome
 Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool implicitCommits);
 // The error pane's text for a failed run.
 QString errorText(const Outcome &outcome, int statementCount);
+// How many records a run changed, as the status bar says it: "1 record affected", "51 records affected".
+QString affectedText(int64_t affected);
+// The box that tells a run without rows is done, with the records it changed: a person reads the box.
+QString executedText(int64_t affected);
 
 } // namespace SqlRun

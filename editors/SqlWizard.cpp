@@ -143,6 +143,9 @@ QString SqlWizard::insertTerm(const QString &text, int selStart, int selEnd, con
         *caret = selStart + after;
     m_history.clear();
     m_stepIndex = 0;
+    // The step at which tables were picked counts in the history just emptied: kept, it would make Back
+    // in the new steps forget tables the user chose for them.
+    m_tableStep = 0;
     return text.left(selStart) + s + text.mid(selEnd);
 }
 
@@ -198,10 +201,11 @@ void SqlWizard::ensureTables()
 
 void SqlWizard::selectTables()
 {
+    // Only the tables change: the step at which tables were picked is the expansion's to set, so going
+    // back keeps what the user chose here.
     m_tables = m_prompts.pickTables();
     if (m_tables && m_tables->empty())
         m_tables.reset();
-    m_tableStep = m_stepIndex + 1;
 }
 
 QStringList SqlWizard::columnNames(int category, bool all, bool pick)
@@ -572,115 +576,102 @@ QString SqlWizard::valueText(const Variant &value, int varType)
 
 SqlWizard::NextResult SqlWizard::next(QString &text, const std::vector<Variant> &answers)
 {
-    QString s;
+    QString s = text;
     bool changed = false;
     bool pending = false;
-    bool fieldPending = false;
     Step step;
+    step.text = text;
     auto answer = [&](std::size_t i) { return i < answers.size() ? answers[i] : Variant::null(); };
-    // `undecidedOut`: an optional part the user left undecided is taken out like an unchecked one.
-    auto apply = [&](bool undecidedOut) {
-        s = text;
-        changed = pending = fieldPending = false;
-        step = Step();
-        step.text = text;
-        for (std::size_t n = 0; n < m_rows.size(); ++n) {
-            const Row &row = m_rows[n];
-            if (!row.check)
-                continue;
-            const Variant a = answer(n);
-            int v = a.isNull() || a.isEmpty() ? 2 : int(CDbl(a));
-            QString f = QLatin1Char('[') + row.tag + QLatin1Char(']');
-            if (v == 2 && undecidedOut)
-                v = 0;
-            if (v == 2) {
-                if (s.contains(f))
-                    pending = true;
-                continue;
-            }
-            step.checks.push_back({v, row.tag});
-            QString r = v == 1 ? row.tag : QString();
-            qsizetype d = s.indexOf(f);
-            changed = true;
-            if (d < 0)
-                continue;
-            const bool repeated = s.mid(d + f.size(), 3) == QLatin1String("...");
-            if (repeated)
-                f += QStringLiteral("...");
-            if (r.isEmpty()) {
-                const QString b = d > 0 ? s.mid(d - 1, 1) : QString();
-                const QString a2 = s.mid(d + f.size(), 1);
-                const QString ba = b + a2;
-                if (ba == QLatin1String("\t ") || ba == QLatin1String("\n ") || ba == QLatin1String("  ")) {
-                    f += QLatin1Char(' ');
-                } else if (ba == QLatin1String(" \t") || ba == QLatin1String(" \r")) {
+    for (std::size_t n = 0; n < m_rows.size(); ++n) {
+        const Row &row = m_rows[n];
+        if (!row.check)
+            continue;
+        const Variant a = answer(n);
+        const int v = a.isNull() || a.isEmpty() ? 2 : int(CDbl(a));
+        QString f = QLatin1Char('[') + row.tag + QLatin1Char(']');
+        // An undecided part stays in the text for the user to decide; it is no answer of its own.
+        if (v == 2) {
+            if (s.contains(f))
+                pending = true;
+            continue;
+        }
+        step.checks.push_back({v, row.tag});
+        QString r = v == 1 ? row.tag : QString();
+        qsizetype d = s.indexOf(f);
+        changed = true;
+        if (d < 0)
+            continue;
+        const bool repeated = s.mid(d + f.size(), 3) == QLatin1String("...");
+        if (repeated)
+            f += QStringLiteral("...");
+        if (r.isEmpty()) {
+            const QString b = d > 0 ? s.mid(d - 1, 1) : QString();
+            const QString a2 = s.mid(d + f.size(), 1);
+            const QString ba = b + a2;
+            if (ba == QLatin1String("\t ") || ba == QLatin1String("\n ") || ba == QLatin1String("  ")) {
+                f += QLatin1Char(' ');
+            } else if (ba == QLatin1String(" \t") || ba == QLatin1String(" \r")) {
+                f = QLatin1Char(' ') + f;
+                --d;
+            } else if (ba == QLatin1String(" ")) {
+                if (b == QLatin1String(" ")) {
                     f = QLatin1Char(' ') + f;
                     --d;
-                } else if (ba == QLatin1String(" ")) {
-                    if (b == QLatin1String(" ")) {
-                        f = QLatin1Char(' ') + f;
-                        --d;
-                    } else {
-                        f += QLatin1Char(' ');
-                    }
+                } else {
+                    f += QLatin1Char(' ');
                 }
-                if (s.mid(d + f.size(), 2) == crlf) {
-                    qsizetype k = d;
-                    while (k > 0 && s.at(k - 1) == QLatin1Char('\t'))
-                        --k;
-                    if (k == 0 || s.mid(k - 2, 2) == crlf) {
-                        // Nothing else on the line: the whole line goes.
-                        f = s.mid(k, d - k) + f + crlf;
-                        d = k;
-                    }
-                }
-            } else if (repeated) {
-                if (s.mid(d + f.size(), 2) == crlf) {
-                    qsizetype k = d + f.size() + 2;
-                    int tabs = 0;
-                    while (k + tabs < s.size() && s.at(k + tabs) == QLatin1Char('\t'))
-                        ++tabs;
-                    r += crlf + QString(tabs, QLatin1Char('\t'));
-                }
-                r += f;
             }
-            s.replace(d, f.size(), r);
+            if (s.mid(d + f.size(), 2) == crlf) {
+                qsizetype k = d;
+                while (k > 0 && s.at(k - 1) == QLatin1Char('\t'))
+                    --k;
+                if (k == 0 || s.mid(k - 2, 2) == crlf) {
+                    // Nothing else on the line: the whole line goes.
+                    f = s.mid(k, d - k) + f + crlf;
+                    d = k;
+                }
+            }
+        } else if (repeated) {
+            if (s.mid(d + f.size(), 2) == crlf) {
+                qsizetype k = d + f.size() + 2;
+                int tabs = 0;
+                while (k + tabs < s.size() && s.at(k + tabs) == QLatin1Char('\t'))
+                    ++tabs;
+                r += crlf + QString(tabs, QLatin1Char('\t'));
+            }
+            r += f;
         }
-        for (std::size_t n = 0; n < m_rows.size(); ++n) {
-            const Row &row = m_rows[n];
-            if (row.check)
-                continue;
-            const Variant a = answer(n);
-            step.fields.push_back({a, row.label});
-            if (a.isNull() || a.isEmpty()) {
-                if (s.contains(row.tag))
-                    pending = fieldPending = true;
-                continue;
-            }
-            const QString v = valueText(a, row.varType);
-            int count = 1;
-            if (row.kind == 2 || row.kind == 3) {
-                QStringList &names = m_names[row.key];
-                if (!names.contains(v))
-                    names << v;
-            } else if (row.kind == 4) {
-                m_variables[row.key].second = v;
-                count = 255;
-            }
-            for (int c = 0; c < count; ++c) {
-                const qsizetype at = s.indexOf(row.tag);
-                if (at < 0)
-                    break;
-                s.replace(at, row.tag.size(), v);
-            }
-            changed = true;
+        s.replace(d, f.size(), r);
+    }
+    for (std::size_t n = 0; n < m_rows.size(); ++n) {
+        const Row &row = m_rows[n];
+        if (row.check)
+            continue;
+        const Variant a = answer(n);
+        step.fields.push_back({a, row.label});
+        if (a.isNull() || a.isEmpty()) {
+            if (s.contains(row.tag))
+                pending = true;
+            continue;
         }
-    };
-    apply(false);
-    // Optional parts are optional: going on with nothing but undecided ones left leaves them out, where
-    // a row that asks for a value still waits for it.
-    if (!changed && pending && !fieldPending)
-        apply(true);
+        const QString v = valueText(a, row.varType);
+        int count = 1;
+        if (row.kind == 2 || row.kind == 3) {
+            QStringList &names = m_names[row.key];
+            if (!names.contains(v))
+                names << v;
+        } else if (row.kind == 4) {
+            m_variables[row.key].second = v;
+            count = 255;
+        }
+        for (int c = 0; c < count; ++c) {
+            const qsizetype at = s.indexOf(row.tag);
+            if (at < 0)
+                break;
+            s.replace(at, row.tag.size(), v);
+        }
+        changed = true;
+    }
     if (!changed && pending) {
         m_prompts.message(QStringLiteral("You have made no input"));
         return NextResult::NoInput;

@@ -154,7 +154,7 @@ void BoxWatcher::tick()
         answer(box);
     }
     // A window that hid again is answered anew when it shows next: the table control keeps its find and
-    // filter dialogs and shows the same one again.
+    // filter dialogs, and the table picker is one window for the program's life.
     m_handled.removeIf([](const QPointer<QWidget> &h) { return !h || !h->isVisible(); });
     m_inTick = false;
 }

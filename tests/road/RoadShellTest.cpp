@@ -272,11 +272,18 @@ TEST_F(RoadShellTest, APlainSelectIsBuiltWithTheWizardAndRuns)
         ASSERT_TRUE(picked);
         choose(editor, 0, QStringLiteral("*"));
         clickButton(editor, QStringLiteral("Next >>"));
-        // Only optional parts are left, undecided: going on leaves them out and the statement is done.
+        // Only optional parts are left, shown undecided: the person leaves each out (a click ticks it, a
+        // second clears it), and the statement is done.
         EXPECT_TRUE(find<QCheckBox>(editor));
-        clickButton(editor, QStringLiteral("Next >>"));
-        for (int i = 0; i < 3 && find<QCheckBox>(editor); ++i)
+        for (int i = 0; i < 3 && find<QCheckBox>(editor); ++i) {
+            for (QCheckBox *part : editor->findChildren<QCheckBox *>())
+                if (part->isVisible()) {
+                    click(part, QPoint(8, part->height() / 2));
+                    click(part, QPoint(8, part->height() / 2));
+                    EXPECT_EQ(part->checkState(), Qt::Unchecked) << part->text().toStdString();
+                }
             clickButton(editor, QStringLiteral("Next >>"));
+        }
         EXPECT_FALSE(find<QCheckBox>(editor));
         auto *ok = find<QPushButton>(editor, QStringLiteral("cmdOK"));
         ASSERT_TRUE(ok);

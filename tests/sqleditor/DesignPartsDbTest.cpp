@@ -41,7 +41,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *drop : {"DROP VIEW IF EXISTS ed_pv", "DROP TABLE IF EXISTS ed_pt"})
+        for (const char *drop : {"DROP VIEW IF EXISTS ed_pv", "DROP VIEW IF EXISTS ed_pbad",
+                                 "DROP TABLE IF EXISTS ed_pgone", "DROP TABLE IF EXISTS ed_pt",
+                                 "DROP PROCEDURE IF EXISTS ed_pp", "DROP FUNCTION IF EXISTS ed_pf"})
             goPast("a name another test uses is its own to clear",
                    [&] { m_cnn->run(QString::fromLatin1(drop), {}); });
         EditorDb::TearDown();
@@ -102,6 +104,59 @@ TEST_P(DesignParts, ATemplateIsANewObjectAndNoObjectIsNoDesign)
     EXPECT_EQ(d.design.executeText(d.text), QStringLiteral("CREATE VIEW fresh AS\r\nSELECT 1"));
     // The connection's node is no object: there is nothing to read.
     EXPECT_NE(errorOf([] { ObjectSource::read(otView, QString()); }), 0);
+}
+
+// The design's status line: the object's last change and state as its engine's "SV_ObjectStatus" term
+// tells them, compared with what the engine itself says; SQLite tells neither.
+TEST_P(DesignParts, TheStatusLineSaysWhatTheEngineKnowsOfTheObject)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    struct Object
+    {
+        const char *name;
+        int type;
+        QString status;
+    };
+    std::vector<Object> objects;
+    if (engine == QLatin1String("SQLite")) {
+        objects = {{"ed_pv", otView, QString()}};
+    } else if (engine == QLatin1String("PostgreSQL")) {
+        for (const char *s :
+             {"CREATE PROCEDURE ed_pp() LANGUAGE sql AS $$ SELECT 1 $$",
+              "CREATE FUNCTION ed_pf() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$",
+              "CREATE TRIGGER ed_ptr BEFORE INSERT ON ed_pt FOR EACH ROW EXECUTE FUNCTION ed_pf()",
+              "ALTER TABLE ed_pt DISABLE TRIGGER ed_ptr"})
+            m_cnn->run(QString::fromLatin1(s), {});
+        // The test server keeps no commit times: the state alone.
+        objects = {{"ed_pv", otView, QStringLiteral("VALID")},
+                   {"ed_pp", otProcedure, QStringLiteral("VALID")},
+                   {"ed_ptr", otTrigger, QStringLiteral("DISABLED")}};
+    } else {
+        for (const char *s :
+             {"CREATE PROCEDURE ed_pp() BEGIN SELECT 1; END", "CREATE TABLE ed_pgone (a INTEGER)",
+              "CREATE VIEW ed_pbad AS SELECT a FROM ed_pgone", "DROP TABLE ed_pgone"})
+            m_cnn->run(QString::fromLatin1(s), {});
+        const QString changed =
+            scalar(QStringLiteral("SELECT CAST(LAST_ALTERED AS DATETIME) FROM information_schema.ROUTINES "
+                                  "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'ed_pp'"));
+        ASSERT_FALSE(changed.isEmpty());
+        objects = {{"ed_pv", otView, QStringLiteral("VALID")},
+                   {"ed_pbad", otView, QStringLiteral("INVALID")},
+                   {"ed_pp", otProcedure, changed + QStringLiteral(" VALID")}};
+    }
+    DataBases::ExpandNode(nullptr);
+    for (const Object &o : objects) {
+        SCOPED_TRACE(o.name);
+        TreeNode *node = objectNode(m_conn, QString::fromLatin1(o.name));
+        ASSERT_NE(node, nullptr);
+        m_tree->SelectNode(node);
+        const ObjectSource::Design d = ObjectSource::read(o.type, QString());
+        EXPECT_EQ(d.status, o.status);
+    }
+    // A template is no object of the database: it has no status.
+    m_tree->SelectNode(m_conn);
+    EXPECT_EQ(ObjectSource::read(otView, QStringLiteral("CREATE VIEW fresh AS\r\nSELECT 1")).status,
+              QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesignParts, ::testing::ValuesIn(kPartsEngines),

@@ -84,10 +84,11 @@ public:
         frmTab::unloadAll();
         m_tree->SelectNode(m_tv.node(connectionKey(1)));
 
-        // A change says it ran and how many records it changed.
+        // A change says it ran and how many records it changed, in the box a person reads and in the
+        // status bar.
         m_status.clear();
         errors = openCommand({QStringLiteral("UPDATE ed_t SET name = 'x'")});
-        EXPECT_TRUE(told(*script, QStringLiteral("Command executed")));
+        EXPECT_TRUE(told(*script, QStringLiteral("Command executed\n2 records affected")));
         EXPECT_TRUE(m_status.contains(QStringLiteral("2 records affected")))
             << m_status.join(u'|').toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ed_t WHERE name = 'x'")), QStringLiteral("2"));
@@ -109,6 +110,7 @@ public:
         errors = openCommand(
             {QStringLiteral("INSERT INTO ed_t VALUES (3, 'c');\nUPDATE ed_t SET name = 'y' WHERE id > 1")});
         EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(told(*script, QStringLiteral("Command executed\n3 records affected")));
         EXPECT_TRUE(m_status.contains(QStringLiteral("3 records affected")))
             << m_status.join(u'|').toStdString();
         errors = openCommand(

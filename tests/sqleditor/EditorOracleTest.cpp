@@ -109,6 +109,8 @@ TEST_F(OracleDesign, ASequenceWithoutCacheOpensWithNoCacheAndItsAlterTerms)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->text(), QStringLiteral("SEQUENCE SCOTT.IDS\r\nNOCACHE\r\n"));
     EXPECT_EQ(e->header(2), QStringLiteral("ALTER "));
+    // A sequence's date and state come from the dialect's status term.
+    EXPECT_EQ(e->statusBar1()->SimpleText(), QStringLiteral("2026-01-03 VALID"));
     EXPECT_TRUE(e->menu(QStringLiteral("mnuSAppAlterSequenceTerms"))->Visible());
 
     // Its alter terms go at the end of the text, wherever the caret stands, as optional parts to tick;

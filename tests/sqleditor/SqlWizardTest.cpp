@@ -326,10 +326,14 @@ TEST_F(SqlWizardCase, NextTakesOptionalPartsOutWithTheirBlanksOrKeepsThem)
     }
 }
 
-TEST_F(SqlWizardCase, UndecidedOptionalPartsAreLeftOutWhenNothingElseWaits)
+TEST_F(SqlWizardCase, UndecidedOptionalPartsWaitUntilTheUserDecidesThem)
 {
-    // Rows of a step: optional parts left as they came (undecided, Null), and a field row given a value or
-    // none. Only a field row without a value holds the step back.
+    // Rows of a step: optional parts left as they came (undecided, Null) or decided, and a field row given
+    // a value or none. With nothing decided the user is told and everything stays; an undecided part is
+    // never taken out on the user's behalf, it comes back as an undecided row.
+    const Variant undecided = Variant::null();
+    const Variant yes(int32_t(1));
+    const Variant no(int32_t(0));
     struct Case
     {
         const char *name;
@@ -337,28 +341,39 @@ TEST_F(SqlWizardCase, UndecidedOptionalPartsAreLeftOutWhenNothingElseWaits)
         std::vector<Variant> answers;
         bool taken;
         const char *after;
+        int undecidedRowsAfter;
     } cases[] = {
         {"a plain select with its optional parts untouched",
          "SELECT [DISTINCT ]*\r\nFROM t[\r\nWHERE <@c>]",
-         {Variant::null(), Variant::null()},
+         {undecided, undecided},
+         false,
+         "SELECT [DISTINCT ]*\r\nFROM t[\r\nWHERE <@c>]",
+         2},
+        {"a repeatable part untouched", "FROM t[, <@u>]...", {undecided}, false, "FROM t[, <@u>]...", 1},
+        {"each part decided",
+         "SELECT [DISTINCT ]*\r\nFROM t[\r\nWHERE <@c>]",
+         {yes, no},
          true,
-         "SELECT *\r\nFROM t"},
-        {"a repeatable part untouched", "FROM t[, <@u>]...", {Variant::null()}, true, "FROM t"},
+         "SELECT DISTINCT *\r\nFROM t",
+         0},
         {"one part decided, the other left",
          "SELECT [DISTINCT ][TOP 1 ]*",
-         {Variant(int32_t(1)), Variant::null()},
+         {yes, undecided},
          true,
-         "SELECT DISTINCT [TOP 1 ]*"},
+         "SELECT DISTINCT [TOP 1 ]*",
+         1},
         {"a value given: the undecided part waits for the next step",
          "SELECT [DISTINCT ]<@what>",
-         {Variant::null(), Variant(QStringLiteral("x"))},
+         {undecided, Variant(QStringLiteral("x"))},
          true,
-         "SELECT [DISTINCT ]x"},
+         "SELECT [DISTINCT ]x",
+         1},
         {"a value still missing",
          "SELECT [DISTINCT ]<@what>",
-         {Variant::null(), Variant::null()},
+         {undecided, Variant::null()},
          false,
-         "SELECT [DISTINCT ]<@what>"},
+         "SELECT [DISTINCT ]<@what>",
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,7 +385,67 @@ TEST_F(SqlWizardCase, UndecidedOptionalPartsAreLeftOutWhenNothingElseWaits)
         const SqlWizard::NextResult result = wizard.next(text, c.answers);
         EXPECT_EQ(result == SqlWizard::NextResult::Taken, c.taken);
         EXPECT_EQ(text, g(QString::fromUtf8(c.after)));
-        EXPECT_EQ(prompts.messages.isEmpty(), c.taken) << prompts.messages.join(u'|').toStdString();
+        EXPECT_EQ(wizard.stepIndex(), c.taken ? 1 : 0);
+        if (c.taken)
+            EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'|').toStdString();
+        else
+            EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("You have made no input")});
+        int undecidedRows = 0;
+        for (const SqlWizard::Row &row : wizard.rows())
+            if (row.check && CDbl(row.value) == 2)
+                ++undecidedRows;
+        EXPECT_EQ(undecidedRows, c.undecidedRowsAfter);
+    }
+}
+
+TEST_F(SqlWizardCase, TablesPickedFromTheMenuStayWhenTheUserGoesBack)
+{
+    // The menu's pick replaces the tables only; Back forgets tables only when it passes the step whose
+    // expansion opened the picker, and the expansion after it asks again. A term inserted anew starts the
+    // steps again, a pick of the steps before included.
+    struct Case
+    {
+        const char *name;
+        const char *earlierSteps; // the steps of a term inserted before, whose expansion picked
+        const char *text;
+        int nextsBeforeMenu;
+        int nextsAfterMenu;
+        const char *tableAfterBack;
+        int picks;
+    } cases[] = {
+        {"picked from the menu, then Next and Back", "", "<@a> <@b>", 0, 1, "t1", 1},
+        {"picked from the menu after a step, then Back past that step", "", "<@a> <@b>", 1, 0, "t1", 1},
+        {"Back past the step whose expansion picked", "", "<@field> <@b>", 1, 0, "t3", 3},
+        {"after the steps of another term that picked", "<@x> <@field>", "<@a> <@b>", 0, 1, "t2", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SqlWizard w(terms, prompts);
+        prompts.tablePicks = 0;
+        prompts.tables.clear();
+        for (const char *t : {"t1", "t2", "t3"})
+            prompts.tables.push_back(SqlWizardPrompts::Picks{{QString::fromLatin1(t), QString()}});
+        QString text;
+        auto step = [&] {
+            std::vector<Variant> answers(w.rows().size(), Variant::null());
+            answers.front() = QStringLiteral("1");
+            ASSERT_EQ(w.next(text, answers), SqlWizard::NextResult::Taken);
+        };
+        if (*c.earlierSteps) {
+            text = w.expand(g(QString::fromUtf8(c.earlierSteps)));
+            step();
+        }
+        w.insertTerm({}, 0, 0, QStringLiteral("unused"));
+        text = w.expand(g(QString::fromUtf8(c.text)));
+        for (int i = 0; i < c.nextsBeforeMenu; ++i)
+            step();
+        w.selectTables();
+        for (int i = 0; i < c.nextsAfterMenu; ++i)
+            step();
+        ASSERT_TRUE(w.back(text));
+        ASSERT_TRUE(w.selectedTables());
+        EXPECT_EQ(w.selectedTables()->front().first, QString::fromLatin1(c.tableAfterBack));
+        EXPECT_EQ(prompts.tablePicks, c.picks);
     }
 }
 

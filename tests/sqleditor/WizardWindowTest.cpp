@@ -154,6 +154,61 @@ TEST_F(WizardWindow, RowsOfEachKindAndPlaceholdersWrittenByHand)
     });
 }
 
+// An optional part shows undecided until the user decides it with a click: yes, then no, never back to
+// undecided but through Delete. Next with nothing decided says so and keeps every row and the text.
+TEST_F(WizardWindow, UndecidedPartsShowSoAndWaitForTheUsersClicks)
+{
+    ScopedScriptedPresenter script;
+    script->answer(vbOK);
+    auto *e = new frmSqlCommand;
+    const QString result = entry(e, g(QStringLiteral("SELECT [DISTINCT ]*\r\nFROM t[ WHERE id = 1]")), [&] {
+        e->cmdNext_Click();
+        InputPanel *p = e->panel();
+        ASSERT_EQ(p->checkRowCount(), 2);
+        const QString before = e->text();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(p->checkRow(i)->checkState(), Qt::PartiallyChecked) << i;
+
+        e->cmdNext_Click();
+        ASSERT_EQ(script->asked().size(), 1u);
+        EXPECT_EQ(script->asked().back().prompt, QStringLiteral("You have made no input"));
+        EXPECT_EQ(e->text(), before);
+        EXPECT_EQ(p->checkRowCount(), 2);
+        EXPECT_TRUE(p->checkRow(1)->isVisible());
+        EXPECT_EQ(p->checkRow(1)->checkState(), Qt::PartiallyChecked);
+
+        QCheckBox *distinct = p->checkRow(0);
+        const struct
+        {
+            const char *input;
+            Qt::CheckState after;
+        } steps[] = {{"click", Qt::Checked},
+                     {"click", Qt::Unchecked},
+                     {"click", Qt::Checked},
+                     {"Delete", Qt::PartiallyChecked},
+                     {"Space", Qt::Checked}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.input);
+            if (QLatin1String(step.input) == QLatin1String("click"))
+                QTest::mouseClick(distinct, Qt::LeftButton, {}, QPoint(6, distinct->height() / 2));
+            else
+                QTest::keyClick(distinct, QLatin1String(step.input) == QLatin1String("Delete")
+                                              ? Qt::Key_Delete
+                                              : Qt::Key_Space);
+            EXPECT_EQ(distinct->checkState(), step.after);
+        }
+        QCheckBox *where = p->checkRow(1);
+        QTest::mouseClick(where, Qt::LeftButton, {}, QPoint(6, where->height() / 2));
+        QTest::mouseClick(where, Qt::LeftButton, {}, QPoint(6, where->height() / 2));
+        e->cmdNext_Click();
+        EXPECT_EQ(e->text(), QStringLiteral("SELECT DISTINCT *\r\nFROM t"));
+        EXPECT_TRUE(e->cmdOK()->isEnabled());
+        e->cmdOK_Click();
+    });
+    EXPECT_EQ(result, QStringLiteral("SELECT DISTINCT *\r\nFROM t"));
+    EXPECT_EQ(script->asked().size(), 1u);
+}
+
 // A row of up to eleven alternatives shows them open, as high as they need, and the rows below follow
 // it; more alternatives take a drop-down of the usual height. A click in the open list chooses.
 TEST_F(WizardWindow, AFewAlternativesAreAnOpenListAsHighAsTheyNeed)
