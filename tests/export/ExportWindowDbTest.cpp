@@ -567,7 +567,7 @@ TEST_F(ExportWindowDbBoolean, ABooleanColumnIsProposedAndItsValuesArriveExactly)
          PostgreSQL,
          false,
          "(1, 1), (2, 0), (3, NULL)",
-         "Boolean",
+         "boolean",
          {"1|True", "2|False", "3|Null"},
          0},
         {MariaDB,

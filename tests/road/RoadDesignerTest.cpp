@@ -424,7 +424,7 @@ TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
     menu(QStringLiteral("Table > Design..."));
     frmStruct *f = designer(QStringLiteral("Design: road_alter"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    appendColumn(f, QStringLiteral("note"), QStringLiteral("Text"), QStringLiteral("10"));
+    appendColumn(f, QStringLiteral("note"), QStringLiteral("VARCHAR"), QStringLiteral("10"));
     EXPECT_TRUE(f->RowSnapshot(3).nullable) << "the table holds rows";
     alter(f, 1);
     EXPECT_EQ(nullability(),
@@ -441,7 +441,7 @@ TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
     menu(QStringLiteral("Table > Design..."));
     f = designer(QStringLiteral("Design: road_alter"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    appendColumn(f, QStringLiteral("code"), QStringLiteral("Text"), QStringLiteral("10"));
+    appendColumn(f, QStringLiteral("code"), QStringLiteral("VARCHAR"), QStringLiteral("10"));
     typeInto(f, 4, 6, QStringLiteral("P"));
     key(Qt::Key_Tab);
     ASSERT_EQ(f->grd1()->Text(4, 6), QStringLiteral("Primary"));
