@@ -667,7 +667,7 @@ ColumnInfo SqliteDriver::typeOfDeclared(const QString &declared)
     else if (t == QLatin1String("VARCHAR") || t == QLatin1String("NVARCHAR") ||
              t == QLatin1String("VARYING CHARACTER") || t == QLatin1String("NVARCHAR2") ||
              t == QLatin1String("VARCHAR2") || t == QLatin1String("TEXT") ||
-             t == QLatin1String("CHARACTER VARYING"))
+             t == QLatin1String("CHARACTER VARYING") || t == QLatin1String("MEMO"))
         text(p1 > 0 ? adVarWChar : adLongVarWChar, p1 > 0 ? p1 : 0);
     else if (t == QLatin1String("BINARY"))
         text(p1 > 0 ? adBinary : adLongVarBinary, p1 > 0 ? p1 : 0);

@@ -150,6 +150,22 @@ TEST_F(AdoFixture, EmptyRecordset)
     EXPECT_TRUE(rs->EOF_());
 }
 
+TEST_F(AdoFixture, AMemoColumnReadsAsText)
+{
+    // SQLite takes any type name; "MEMO" (as files made for other database systems name a long text)
+    // holds texts, not numbers, however SQLite's own affinity rules read the name.
+    const QString path = makeFixture();
+    auto cnn = open(path);
+    cnn->Execute(QStringLiteral("CREATE TABLE memos (id INTEGER PRIMARY KEY, body MEMO)"));
+    cnn->Execute(QStringLiteral("INSERT INTO memos (body) VALUES ('a note'), ('12')"));
+    auto rs = openTable(cnn, QStringLiteral("SELECT body FROM memos ORDER BY id"));
+    EXPECT_EQ(rs->Fields().Item(0)->Type(), adLongVarWChar);
+    EXPECT_EQ(rs->Fields().Item(0)->Value(), Variant(QStringLiteral("a note")));
+    // What SQLite stored as a number reads as its digits.
+    rs->MoveNext();
+    EXPECT_EQ(CStr(rs->Fields().Item(0)->Value()), QStringLiteral("12"));
+}
+
 TEST_F(AdoFixture, FieldsDescribeTheirColumns)
 {
     const QString path = makeFixture();
