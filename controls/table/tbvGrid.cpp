@@ -422,7 +422,8 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
                 fill = NewRows;
             }
         }
-        if (m_recPaint->BOF())
+        // New-record rows read nothing of the clone: an empty table still shows the record being added.
+        if (fill != NewRows && m_recPaint->BOF())
             break;
         int target = r;
         if (fill == Backward) {

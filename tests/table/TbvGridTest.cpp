@@ -3,6 +3,8 @@
 // the user's clicks and keys in cells.
 #include "Column.h"
 #include "Columns.h"
+#include "ComServer.h"
+#include "Controls.h"
 #include "Conversions.h"
 #include "Extender.h"
 #include "Field.h"
@@ -180,6 +182,58 @@ TEST_F(TbvGridTest, ANewRecordRowFollowsTheRecordsOnlyWithTheInsertBit)
             EXPECT_EQ(gridRow(t, c.rows), (QStringList{"", "", "", ""}));
         }
         EXPECT_EQ(t->ActiveGridRow(), 1);
+    }
+}
+
+TEST_F(TbvGridTest, AnEmptyTableShowsItsNewRecordRowAndAsksForNoPosition)
+{
+    // A table without records has no position to scroll to: the grid shows the new record's row,
+    // current, and the error dialog never opens over the window, whether the table opens in a window
+    // shown already or, as a table window opens, before its window is first painted.
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE vacant (id INTEGER PRIMARY KEY, MediaTypeId INTEGER, name TEXT)"));
+    struct Case
+    {
+        int32_t updatability;
+        bool shownFirst;
+        int rows;
+    } cases[] = {{7, true, 1}, {7, false, 1}, {3, true, 0}, {3, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.updatability << (c.shownFirst ? " shown first" : " opened first"));
+        ErrorDialogWatcher watcher;
+        Form *form = newForm(QStringLiteral("frmVacant%1%2").arg(c.updatability).arg(c.shownFirst));
+        Extender *e = Controls::of(form).Add(com::makeWidgetObject<tbv>(), QStringLiteral("tbv1"));
+        e->Move(0, 0, 9000, 5400);
+        e->setVisible(true);
+        auto *t = qobject_cast<tbv *>(e->object());
+        t->setDisplayAll(true);
+        t->setUpdatability(c.updatability);
+        if (c.shownFirst) {
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+            processEvents();
+        }
+        openTable(t, QStringLiteral("vacant"));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        for (const char *step : {"opened", "refreshed"}) {
+            SCOPED_TRACE(step);
+            if (QLatin1String(step) == QLatin1String("refreshed"))
+                t->Refresh();
+            waitForFetch(t);
+            processEvents();
+            EXPECT_EQ(watcher.count(), 0) << watcher.descriptions.join(u'\n').toStdString();
+            FlexGrid *g = t->GridControl();
+            ASSERT_EQ(g->Rows() - g->FixedRows(), c.rows);
+            EXPECT_EQ(t->RecordScroller()->Value(), 1);
+            if (c.rows == 0)
+                continue;
+            EXPECT_EQ(t->RowKeys().front(), Variant(QStringLiteral("*1")));
+            EXPECT_EQ(t->ActiveGridRow(), g->FixedRows());
+            EXPECT_EQ(t->EditModeOf(), ado::adEditAdd);
+            EXPECT_EQ(gridRow(t, 1), (QStringList{"", "", ""}));
+        }
     }
 }
 

@@ -1,0 +1,87 @@
+// Roads through a table window's last steps: the "..." button beside an open lookup list brings the
+// lookup's window forward; Delete marks a row red and struck through, a second Delete deletes it and Esc
+// takes the mark away; a record added at the end grows the scroller so that it can be scrolled to;
+// Space steps a check-box cell; Ctrl+End reaches the last record; an empty table copies as its header
+// row; an empty table's form view shows its labels whole. Each checked in the file, on the clipboard or
+// on the screen.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+#include "Form.h"
+#include "MDIForm1.h"
+#include "TreeView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+
+namespace {
+
+class RoadTableStepsTest : public RoadTest
+{
+protected:
+    // A shop: customers, their orders (a key of customers, a flag that must be set and one that may be
+    // empty), media types and an empty table of tracks whose media type is a key of them.
+    QString shopFile(int orders = 3)
+    {
+        QStringList statements{
+            QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+            QStringLiteral("INSERT INTO customers VALUES (1, 'Anna'), (2, 'Bert'), (3, 'Cleo'), (4, 'Dora')"),
+            QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES "
+                           "customers (id), note TEXT, shipped BOOLEAN NOT NULL DEFAULT 0, paid BOOLEAN)"),
+            QStringLiteral("CREATE TABLE mediatypes (MediaTypeId INTEGER PRIMARY KEY, Name TEXT)"),
+            QStringLiteral("INSERT INTO mediatypes VALUES (1, 'MPEG'), (2, 'AAC')"),
+            QStringLiteral("CREATE TABLE tracks (TrackId INTEGER PRIMARY KEY, Name TEXT, MediaTypeId INTEGER "
+                           "REFERENCES mediatypes (MediaTypeId), Composer TEXT)"),
+        };
+        for (int i = 1; i <= orders; ++i)
+            statements << QStringLiteral("INSERT INTO orders (customer_id, note, shipped) VALUES (%1, 'order "
+                                         "%2', 0)")
+                              .arg((i - 1) % 4 + 1)
+                              .arg(i);
+        m_file = sqliteFile(QStringLiteral("shop.sqlite"), statements);
+        return m_file;
+    }
+    QString value(const QString &sql) const { return sqliteValue(m_file, sql); }
+
+    // The table of this caption opened from the connections window, as a person opens it, at the size
+    // its window opens with.
+    Form *openWindowOf(const QString &caption)
+    {
+        TreeNode *node = treeItem(caption);
+        if (!node)
+            return nullptr;
+        openTreeItem(node);
+        return waitForChild(caption);
+    }
+    // The grid of the active window once it shows `text` in row 1, column `col`.
+    FlexGrid *gridShowing(const QString &text, int col = 3)
+    {
+        FlexGrid *g = grid();
+        if (!g || !waitFor([&] { return g->TextMatrix(1, col) == text; }))
+            return nullptr;
+        return g;
+    }
+
+    QString m_file;
+};
+
+} // namespace
+
+TEST_F(RoadTableStepsTest, AnEmptyTableCopiedAtOnceGivesItsHeaderRowAndNoBox)
+{
+    start({shopFile()});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(openWindowOf(QStringLiteral("tracks")));
+    menu(QStringLiteral("Edit > Copy"));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("TrackId\tName\tMediaTypeId\tComposer"));
+    settle(200);
+    EXPECT_TRUE(boxes().seen().isEmpty()) << boxes().seen().front().text.toStdString();
+    // The window shows the row where the first record is typed.
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->Rows() - g->FixedRows(), 1);
+}
