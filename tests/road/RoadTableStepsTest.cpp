@@ -85,3 +85,22 @@ TEST_F(RoadTableStepsTest, AnEmptyTableCopiedAtOnceGivesItsHeaderRowAndNoBox)
     ASSERT_TRUE(g);
     EXPECT_EQ(g->Rows() - g->FixedRows(), 1);
 }
+
+TEST_F(RoadTableStepsTest, AnEmptyTablesFormViewShowsEveryLabelWhole)
+{
+    start({shopFile()});
+    Form *window = openWindowOf(QStringLiteral("tracks"));
+    ASSERT_TRUE(window);
+    clickToolbarButton(window, QStringLiteral("Form"));
+    settle(200);
+    QStringList shown;
+    for (QLabel *label : window->findChildren<QLabel *>(QStringLiteral("lbl1"))) {
+        if (!label->isVisible())
+            continue;
+        shown << label->text();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << "the label \"" << label->text().toStdString() << "\" is cut";
+    }
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"Composer", "MediaTypeId", "Name", "TrackId"}));
+}
