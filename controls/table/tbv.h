@@ -355,6 +355,9 @@ public:
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
     void ComboButtonClick();
     void ZoomButtonClick();
+    // The click handler of the "..." button beside the open lookup list: the lookup's form comes forward
+    // on the active column's key.
+    void ForeignFormButtonClick();
 
     // ---- the hidden service entry ----
     Q_INVOKABLE Variant Aux(const Variant &v);

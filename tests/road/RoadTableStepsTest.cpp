@@ -11,6 +11,7 @@
 #include "Form.h"
 #include "MDIForm1.h"
 #include "TreeView.h"
+#include "tbt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -103,4 +104,44 @@ TEST_F(RoadTableStepsTest, AnEmptyTablesFormViewShowsEveryLabelWhole)
     }
     shown.sort();
     EXPECT_EQ(shown, QStringList({"Composer", "MediaTypeId", "Name", "TrackId"}));
+}
+
+TEST_F(RoadTableStepsTest, TheButtonBesideALookupListOpensTheLookupsWindowOnTheKey)
+{
+    start({shopFile()});
+    // Another window open first, clicked as a person does before turning to the orders.
+    Form *media = openWindowOf(QStringLiteral("mediatypes"));
+    ASSERT_TRUE(media);
+    FlexGrid *mediaGrid = gridShowing(QStringLiteral("MPEG"), 2);
+    ASSERT_TRUE(mediaGrid);
+    clickCell(mediaGrid, 2, 2);
+    Form *orders = openWindowOf(QStringLiteral("orders"));
+    ASSERT_TRUE(orders);
+    FlexGrid *g = gridShowing(QStringLiteral("order 1"));
+    ASSERT_TRUE(g);
+    // The second order is Bert's: its customer cell, the list opened with F4, then the "..." beside it.
+    clickCell(g, 2, 2);
+    key(Qt::Key_F4);
+    tbt *etc = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (tbt *b : orders->findChildren<tbt *>())
+            if (b->isVisible() && b->ButtonPicture() == tbt::pictureOnThumb)
+                etc = b;
+        return etc != nullptr;
+    })) << "no \"...\" button beside the list";
+    click(etc);
+    Form *customers = waitForChild(QStringLiteral("customers"));
+    ASSERT_TRUE(customers) << "the lookup's window did not come";
+    FlexGrid *c = grid();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitFor([&] { return c->TextMatrix(c->Row(), 2) == QStringLiteral("Bert"); }))
+        << "the lookup's window is not on the order's customer";
+    // There the person corrects the customer's name and saves it by moving on.
+    clickCell(c, c->Row(), 2);
+    type(QStringLiteral("Berta"));
+    key(Qt::Key_Up);
+    EXPECT_TRUE(
+        waitFor([&] { return value(QStringLiteral("SELECT name FROM customers WHERE id = 2")) == "Berta"; }));
+    EXPECT_EQ(value(QStringLiteral("SELECT customer_id FROM orders WHERE note = 'order 2'")),
+              QStringLiteral("2"));
 }
