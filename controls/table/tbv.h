@@ -481,6 +481,8 @@ private:
     void InitGridOnce();
     void FitVisibleLines();
     void SetRowMarker(int row, int32_t picture);
+    // The row of the record marked for deletion red and struck through, every other row plain.
+    void PaintDeleteMark();
     void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
     // After the record of grid row `row` was deleted: the row goes, the rows below move up, and the
     // record after the last row shown (or the new-record row) fills the last line. False when the grid

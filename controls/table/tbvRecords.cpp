@@ -22,6 +22,8 @@
 
 #include <QToolTip>
 
+#include <utility>
+
 void tbv::CancelRecordUpdate()
 {
     // The edit is being undone: what the editor holds goes with it, unread.
@@ -320,8 +322,9 @@ void tbv::DeleteOrUndo(bool &fDelete)
                 emit AfterDeleteRecord(ok);
             }
         }
-        PaintRow(m_rows.ActiveRow());
         m_record.ClearDeleteMark();
+        PaintRow(m_rows.ActiveRow());
+        PaintDeleteMark();
         FocusColumn(QString(), m_intActiveCol);
         if (IsGridViewShown() == FormView)
             update();
@@ -343,6 +346,19 @@ void tbv::DeleteOrUndo(bool &fDelete)
     SetCellEditorActive(false);
     SetRowMarker(m_rows.ActiveRow(), 6);
     m_record.MarkDelete();
+    PaintDeleteMark();
+    // The whole row is selected, without the selection's colour over the mark's.
+    if (m_rows.ActiveRow() >= fgd1->FixedRows()) {
+        const bool moved = std::exchange(m_fGridMovedByCode, true);
+        goPastAndClear("a row the grid cannot select stays painted as marked; the keys act on its record",
+                       [&] {
+                           fgd1->setHighLight(flexHighlightNever);
+                           fgd1->setRow(m_rows.ActiveRow());
+                           SelectGridColumn(0);
+                           fgd1->setColSel(fgd1->Cols() - 1);
+                       });
+        m_fGridMovedByCode = moved;
+    }
     Beep();
     TellDeleteMark();
     if (IsGridViewShown() == FormView)

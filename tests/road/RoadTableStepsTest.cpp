@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 
 namespace {
@@ -66,6 +67,22 @@ protected:
         return g;
     }
 
+    // Another table's window opened first and a cell of its second row clicked, as a person looks at
+    // it before turning to the orders; then the orders' window, open on its first order. Its grid, or
+    // null when a window did not show.
+    FlexGrid *ordersAfterLookingAt(const QString &other, const QString &firstName)
+    {
+        if (!openWindowOf(other))
+            return nullptr;
+        FlexGrid *otherGrid = gridShowing(firstName, 2);
+        if (!otherGrid)
+            return nullptr;
+        clickCell(otherGrid, 2, 2);
+        if (!openWindowOf(QStringLiteral("orders")))
+            return nullptr;
+        return gridShowing(QStringLiteral("order 1"));
+    }
+
     QString m_file;
 };
 
@@ -109,16 +126,9 @@ TEST_F(RoadTableStepsTest, AnEmptyTablesFormViewShowsEveryLabelWhole)
 TEST_F(RoadTableStepsTest, TheButtonBesideALookupListOpensTheLookupsWindowOnTheKey)
 {
     start({shopFile()});
-    // Another window open first, clicked as a person does before turning to the orders.
-    Form *media = openWindowOf(QStringLiteral("mediatypes"));
-    ASSERT_TRUE(media);
-    FlexGrid *mediaGrid = gridShowing(QStringLiteral("MPEG"), 2);
-    ASSERT_TRUE(mediaGrid);
-    clickCell(mediaGrid, 2, 2);
-    Form *orders = openWindowOf(QStringLiteral("orders"));
-    ASSERT_TRUE(orders);
-    FlexGrid *g = gridShowing(QStringLiteral("order 1"));
+    FlexGrid *g = ordersAfterLookingAt(QStringLiteral("mediatypes"), QStringLiteral("MPEG"));
     ASSERT_TRUE(g);
+    Form *orders = activeChild();
     // The second order is Bert's: its customer cell, the list opened with F4, then the "..." beside it.
     clickCell(g, 2, 2);
     key(Qt::Key_F4);
@@ -144,4 +154,41 @@ TEST_F(RoadTableStepsTest, TheButtonBesideALookupListOpensTheLookupsWindowOnTheK
         waitFor([&] { return value(QStringLiteral("SELECT name FROM customers WHERE id = 2")) == "Berta"; }));
     EXPECT_EQ(value(QStringLiteral("SELECT customer_id FROM orders WHERE note = 'order 2'")),
               QStringLiteral("2"));
+}
+
+TEST_F(RoadTableStepsTest, DeleteMarksTheRowRedAgainDeletesItAndUndoTakesTheMarkAway)
+{
+    start({shopFile(5)});
+    FlexGrid *g = ordersAfterLookingAt(QStringLiteral("customers"), QStringLiteral("Anna"));
+    ASSERT_TRUE(g);
+    Form *orders = activeChild();
+    const auto count = [&] { return value(QStringLiteral("SELECT COUNT(*) FROM orders")); };
+    // Red where a person looks: the background of each of the row's cells beside its text.
+    const auto red = [&](int row) {
+        settle(50);
+        const QImage shown = g->viewport()->grab().toImage();
+        for (int col = g->FixedCols(); col < g->Cols(); ++col)
+            if (shown.pixelColor(g->cellRectInView(row, col).topLeft() + QPoint(2, 2)) != QColor(255, 0, 0))
+                return false;
+        return true;
+    };
+    clickCell(g, 2, 3);
+    clickToolbarButton(orders, QStringLiteral("Delete"));
+    EXPECT_TRUE(red(2));
+    EXPECT_FALSE(red(1));
+    EXPECT_FALSE(red(3));
+    // Undo takes the mark away: the row is as it was and the order stays.
+    clickToolbarButton(orders, QStringLiteral("Undo"));
+    EXPECT_FALSE(red(2));
+    EXPECT_EQ(count(), QStringLiteral("5"));
+    // Delete again, and once more: the order goes, and no row stays red.
+    clickToolbarButton(orders, QStringLiteral("Delete"));
+    EXPECT_TRUE(red(2));
+    clickToolbarButton(orders, QStringLiteral("Delete"));
+    EXPECT_TRUE(waitFor([&] { return count() == QStringLiteral("4"); }));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM orders WHERE note = 'order 2'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(g->TextMatrix(2, 3), QStringLiteral("order 3"));
+    for (int row = g->FixedRows(); row < g->Rows(); ++row)
+        EXPECT_FALSE(red(row)) << row;
 }

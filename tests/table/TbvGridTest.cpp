@@ -14,7 +14,9 @@
 #include "UserControl.h"
 #include "vsc.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace {
@@ -48,6 +50,45 @@ protected:
         grid()->setCol(c);
         m_tbv->GridControl()->blockSignals(false);
         return image;
+    }
+    // How a row's data cells are painted: 1 all red and struck through (marked for deletion), 0 all
+    // plain, -1 anything between.
+    int markStyle(int row)
+    {
+        FlexGrid *g = grid();
+        const QSignalBlocker block(g);
+        const int r = g->Row(), c = g->Col(), rs = g->RowSel(), cs = g->ColSel();
+        int red = 0, plain = 0;
+        for (int col = g->FixedCols(); col < g->Cols(); ++col) {
+            g->setRow(row);
+            g->setCol(col);
+            if (g->CellBackColor() == QColor(255, 0, 0) && g->CellFontStrikeThrough())
+                ++red;
+            else if (!g->CellBackColor().isValid() && !g->CellFontStrikeThrough())
+                ++plain;
+        }
+        g->setRow(r);
+        g->setCol(c);
+        g->setRowSel(rs);
+        g->setColSel(cs);
+        const int cells = g->Cols() - g->FixedCols();
+        return red == cells ? 1 : plain == cells ? 0 : -1;
+    }
+    // The rows painted as marked, by grid row.
+    QList<int> markedRows()
+    {
+        QList<int> rows;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row) {
+            const int style = markStyle(row);
+            if (style != 0)
+                rows << (style == 1 ? row : -row);
+        }
+        return rows;
+    }
+    void ctrlKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        processEvents();
     }
     void resizeControl(double heightTwips)
     {
@@ -235,6 +276,42 @@ TEST_F(TbvGridTest, AnEmptyTableShowsItsNewRecordRowAndAsksForNoPosition)
             EXPECT_EQ(gridRow(t, 1), (QStringList{"", "", ""}));
         }
     }
+}
+
+TEST_F(TbvGridTest, ARecordMarkedForDeletionIsRedAndStruckThroughOnItsRowOnly)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    focusGrid(m_form, m_tbv);
+    click(2, 2);
+    ctrlKey(Qt::Key_Minus);
+    ASSERT_TRUE(m_tbv->DeleteMarked());
+    EXPECT_EQ(markedRows(), QList<int>{2});
+    // What the user sees: the row's cells in red.
+    const QRect cellRect = grid()->cellRectInView(2, 2);
+    const QImage shown = grid()->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(cellRect.topLeft() + QPoint(2, 2)), QColor(255, 0, 0));
+    // The mark stays with its record while the rows scroll.
+    m_tbv->RecordScroller()->setValue(100);
+    processEvents();
+    EXPECT_EQ(markedRows(), QList<int>{});
+    m_tbv->RecordScroller()->setValue(1);
+    processEvents();
+    EXPECT_EQ(markedRows(), QList<int>{2});
+
+    // Esc takes the mark away and leaves the record.
+    ctrlKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
+    EXPECT_EQ(markedRows(), QList<int>{});
+    EXPECT_EQ(cell(2, 2), QStringLiteral("row 2"));
+    // Marked again and deleted: the next record moves up into a plain row.
+    ctrlKey(Qt::Key_Minus);
+    EXPECT_EQ(markedRows(), QList<int>{2});
+    ctrlKey(Qt::Key_Minus);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
+    EXPECT_EQ(fileColumn("SELECT COUNT(*) FROM big WHERE id = 2"), QStringList{"0"});
+    EXPECT_EQ(cell(2, 2), QStringLiteral("row 3"));
+    EXPECT_EQ(markedRows(), QList<int>{});
 }
 
 TEST_F(TbvGridTest, MarkersAndCheckBoxPicturesShowEachRowsState)
