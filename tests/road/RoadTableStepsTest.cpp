@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -191,4 +193,39 @@ TEST_F(RoadTableStepsTest, DeleteMarksTheRowRedAgainDeletesItAndUndoTakesTheMark
     EXPECT_EQ(g->TextMatrix(2, 3), QStringLiteral("order 3"));
     for (int row = g->FixedRows(); row < g->Rows(); ++row)
         EXPECT_FALSE(red(row)) << row;
+}
+
+TEST_F(RoadTableStepsTest, ANewRecordFromARowsMarkerStartsWhereTypingGoesAndIsScrolledToOnceSaved)
+{
+    start({shopFile(40)});
+    FlexGrid *g = ordersAfterLookingAt(QStringLiteral("customers"), QStringLiteral("Anna"));
+    ASSERT_TRUE(g);
+    Form *orders = activeChild();
+    // The person narrows the order number's column to nothing, dragging its border in the heading.
+    const QRect heading = g->cellRectInView(0, 1);
+    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, QPoint(heading.right() - 1, heading.center().y()));
+    const QPoint end(heading.left() - 4, heading.center().y());
+    QTest::mouseMove(g->viewport(), end);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, end);
+    settle(50);
+    ASSERT_EQ(g->ColWidth(1), 0) << "the column did not narrow";
+    // From a row's marker, New: what is typed goes to the first column shown, the customer, then on.
+    clickCell(g, 3, 0);
+    clickToolbarButton(orders, QStringLiteral("New"));
+    type(QStringLiteral("2"));
+    key(Qt::Key_Right);
+    type(QStringLiteral("order 41"));
+    key(Qt::Key_Up);
+    ASSERT_TRUE(waitFor([&] { return value(QStringLiteral("SELECT COUNT(*) FROM orders")) == "41"; }));
+    EXPECT_EQ(value(QStringLiteral("SELECT customer_id || ' ' || note FROM orders WHERE id = 41")),
+              QStringLiteral("2 order 41"));
+    // The scroller, dragged to its end, shows the new order above the row for the next one.
+    QScrollBar *bar = find<QScrollBar>(orders, QStringLiteral("VScroll1"));
+    ASSERT_TRUE(bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 2));
+    settle(1500);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 2));
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(g->Rows() - 2, 3) == QStringLiteral("order 41"); }))
+        << "the last row shown is " << g->TextMatrix(g->Rows() - 1, 3).toStdString();
+    EXPECT_EQ(g->TextMatrix(g->Rows() - 1, 3), QString()) << "the row for the next record";
 }

@@ -473,6 +473,37 @@ TEST_F(TbvEditingTest, TheScrollerClampsRowMoves)
     EXPECT_EQ(m_tbv->ActiveGridRow(), grid->Rows() - 1);
 }
 
+TEST_F(TbvEditingTest, ANewRecordStartedFromTheRecordMarkerStartsInItsFirstEditableColumn)
+{
+    open(QStringLiteral("customers"));
+    // The key is the engine's to number: the first column the user can type into is the name.
+    col("id")->setReadOnly(true);
+    const struct
+    {
+        const char *from;
+        bool marker;
+        const char *startsIn;
+    } cases[] = {
+        {"the record marker of a row", true, "name"},
+        {"a cell of a row", false, "city"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        edit("city");
+        if (c.marker) {
+            clickCell(m_tbv, 2, 0);
+            ASSERT_EQ(m_tbv->GridControl()->Col(), 0);
+        }
+        key(vk::OemPlus, vbCtrlMask);
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
+        EXPECT_EQ(m_tbv->ActiveColumn(), col(c.startsIn));
+        EXPECT_EQ(m_tbv->GridControl()->Col(), col(c.startsIn)->Index());
+        EXPECT_TRUE(m_tbv->CellEditorVisible());
+        key(vk::Escape);
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    }
+}
+
 TEST_F(TbvEditingTest, CommandKeysAndAMarkedRecord)
 {
     open(QStringLiteral("customers"));
