@@ -459,6 +459,9 @@ private:
     void BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource);
     void AfterBind();
     int32_t PromptErrorAction(const QString &strSource);
+    // A step that should not fail: a failure is put to the user (PromptErrorAction under `source`), who
+    // retries it, goes on (true) or gives up (false).
+    bool askedStep(const QString &source, const std::function<void()> &step);
     // A step whose failure the user must know of (a value not shown, a command that did nothing): a
     // failure is shown in the library's error dialog as coming from `source`; returns whether it ran.
     bool shownStep(const QString &source, const std::function<void()> &step);

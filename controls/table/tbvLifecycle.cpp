@@ -309,18 +309,8 @@ void tbv::ReadProperties(const PropertyBag &bag)
     // Each step may fail; the user chooses to give up, repeat it or go on with the next.
     bool aborted = false;
     const auto step = [&](const std::function<void()> &f) {
-        while (!aborted) {
-            if (goPast("a property that does not read is shown, and the user gives up, retries or goes on",
-                       f))
-                return;
-            const int32_t answer = basPimGrid::ShowError(
-                m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QStringLiteral("ReadProperties"));
-            if (answer == 4)
-                continue;
-            if (answer == 3)
-                aborted = true;
-            return;
-        }
+        if (!aborted && !askedStep(QStringLiteral("ReadProperties"), f))
+            aborted = true;
     };
     step(
         [&] { setRecordSource(CStr(bag.ReadProperty(QStringLiteral("RecordSource"), Variant(QString())))); });
