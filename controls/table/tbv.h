@@ -480,6 +480,8 @@ private:
     // column arrays
     // requery
     void failRefresh(bool editorOnEntry);
+    // The open cell editor shows the active column's value as it stands now.
+    void ShowActiveValueInEditor();
     // grid
     void InitGridOnce();
     void FitVisibleLines();

@@ -647,6 +647,46 @@ TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
     }
 }
 
+TEST_F(TbvEditingTest, ARefreshOfTheValuesGivesTheOpenEditorTheLookupsNewText)
+{
+    open(QStringLiteral("orders"));
+    lookUpCustomers();
+    tbv *customers = col("customer_id")->GetForeignTbv();
+    ASSERT_TRUE(customers);
+    // A control of the host's on the same form, which a host's button would be.
+    TestFieldControl *hosts =
+        addFieldControl(m_form, QStringLiteral("txtHost"), QString(), QStringLiteral("none"));
+    const struct
+    {
+        const char *focus;
+        bool onHostsControl;
+        const char *name;
+    } cases[] = {{"in the table control", false, "Anna K"}, {"on the host's control", true, "Anna L"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focus);
+        focusTable();
+        edit("customer_id");
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        ASSERT_EQ(current(m_tbv, "customer_id"), Variant(int32_t(1)));
+        if (c.onHostsControl) {
+            hosts->setFocus();
+            processEvents();
+        }
+        // The customer renamed in the lookup's own window; the host asks for the values again.
+        std::shared_ptr<ado::Recordset> rs = customers->Recordset();
+        rs->MoveFirst();
+        rs->Fields().Item(QStringLiteral("name"))->setValue(Variant(QString::fromLatin1(c.name)));
+        rs->Update();
+        m_tbv->Refresh(3);
+        processEvents();
+        EXPECT_TRUE(m_tbv->IsCellEditing());
+        EXPECT_TRUE(m_tbv->CellEditorVisible());
+        EXPECT_EQ(editor()->Text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(col("customer_id")->DisplayValue(), Variant(QString::fromLatin1(c.name)));
+        EXPECT_FALSE(m_tbv->Dirty()) << "showing the new text writes nothing";
+    }
+}
+
 TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
 {
     open(QStringLiteral("orders"));
