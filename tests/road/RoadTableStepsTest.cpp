@@ -229,3 +229,28 @@ TEST_F(RoadTableStepsTest, ANewRecordFromARowsMarkerStartsWhereTypingGoesAndIsSc
         << "the last row shown is " << g->TextMatrix(g->Rows() - 1, 3).toStdString();
     EXPECT_EQ(g->TextMatrix(g->Rows() - 1, 3), QString()) << "the row for the next record";
 }
+
+TEST_F(RoadTableStepsTest, SpaceStepsACheckBoxCellAndTheGridsOwnKeysMoveNothingThere)
+{
+    start({shopFile(5)});
+    FlexGrid *g = ordersAfterLookingAt(QStringLiteral("mediatypes"), QStringLiteral("MPEG"));
+    ASSERT_TRUE(g);
+    // From the second order's note to its flags with the arrows; Space ticks each, and a Ctrl+Down
+    // pressed on the way leaves the person on that order.
+    clickCell(g, 2, 3);
+    key(Qt::Key_Right);
+    key(Qt::Key_Space);
+    key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(g->Row(), 2);
+    key(Qt::Key_Right);
+    key(Qt::Key_Space);
+    key(Qt::Key_Up);
+    const auto flags = [&](int order) {
+        return value(QStringLiteral(
+                         "SELECT shipped || '/' || IFNULL(paid, 'null') FROM orders WHERE note = 'order %1'")
+                         .arg(order));
+    };
+    ASSERT_TRUE(waitFor([&] { return flags(2) == QStringLiteral("1/0"); })) << flags(2).toStdString();
+    EXPECT_EQ(flags(3), QStringLiteral("0/null"));
+    EXPECT_EQ(flags(1), QStringLiteral("0/null"));
+}

@@ -489,6 +489,47 @@ TEST_F(TbvGridTest, ACheckBoxStepsThroughNullOnlyWhereTheFieldTakesIt)
     }
 }
 
+TEST_F(TbvGridTest, AWritableCheckBoxCellTakesSpaceAndNoOtherKeyOfTheGrids)
+{
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE ticks (id INTEGER PRIMARY KEY, done BOOLEAN NOT NULL, note TEXT)"));
+    m_cnn->Execute(QStringLiteral("INSERT INTO ticks VALUES (1, 0, 'a'), (2, 1, 'b'), (3, 0, 'c')"));
+    openTable(m_tbv, QStringLiteral("ticks"));
+    waitForFetch(m_tbv);
+    focusGrid(m_form, m_tbv);
+    Column *done = m_tbv->Columns()->Item(Variant(QStringLiteral("done")));
+    click(2, done->Index());
+    ASSERT_TRUE(m_tbv->CheckCellEditable());
+    const Variant stepped = done->DisplayValue();
+    // Keys the control has no use for move nothing: not the grid's cell, its selection or the record.
+    const struct
+    {
+        const char *key;
+        Qt::Key qtKey;
+        Qt::KeyboardModifiers modifiers;
+    } ignored[] = {{"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier},
+                   {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier},
+                   {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier},
+                   {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier},
+                   {"a letter", Qt::Key_X, Qt::NoModifier}};
+    for (const auto &k : ignored) {
+        SCOPED_TRACE(k.key);
+        QTest::keyClick(grid(), k.qtKey, k.modifiers);
+        processEvents();
+        EXPECT_EQ(grid()->Row(), 2);
+        EXPECT_EQ(grid()->RowSel(), 2);
+        EXPECT_EQ(grid()->Col(), done->Index());
+        EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(2)));
+        EXPECT_EQ(done->DisplayValue(), stepped);
+    }
+    // Space steps the value; the control's own keys still lead out of the cell.
+    QTest::keyClick(grid(), Qt::Key_Space);
+    EXPECT_NE(done->DisplayValue(), stepped);
+    QTest::keyClick(grid(), Qt::Key_Right);
+    processEvents();
+    EXPECT_EQ(m_tbv->ActiveColumn(), m_tbv->Columns()->Item(Variant(QStringLiteral("note"))));
+}
+
 TEST_F(TbvGridTest, SelectingTheWholeRowSavesTheRecord)
 {
     openTable(m_tbv, QStringLiteral("customers"));
