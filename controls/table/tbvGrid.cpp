@@ -171,11 +171,10 @@ void tbv::PaintRow(int row)
         if (row > 0 && m_rows.ShowsNewRowMark(row))
             adding = true;
         // The record marked for deletion keeps its mark's picture when its row is painted again.
-        SetRowMarker(row, active && m_record.DeleteMarked() ? 6
-                                                            : (dirty    ? 4
-                                                               : active ? 2
-                                                                        : 0) +
-                                                                  (adding ? 1 : 0));
+        int32_t picture = (dirty ? 4 : active ? 2 : 0) + (adding ? 1 : 0);
+        if (active && m_record.DeleteMarked())
+            picture = 6;
+        SetRowMarker(row, picture);
         if (row < 0)
             return;
         if (active) {
