@@ -38,6 +38,7 @@ void RowsWindow::ForgetKeys()
     std::fill(m_keys.begin(), m_keys.end(), Variant());
     ClearPictures();
     m_activeRow = -1;
+    m_deleteMarkPainted = false;
 }
 
 bool RowsWindow::IsNewRowMark(const Variant &key)

@@ -36,7 +36,8 @@ public:
     Variant Key(int row) const;
     // A row outside the window is left alone.
     void SetKey(int row, const Variant &key);
-    // Every row's key and picture gone, no current row: the rows show no record.
+    // Every row's key and picture gone, no current row, no row painted as marked: the rows show no
+    // record.
     void ForgetKeys();
     static bool IsNewRowMark(const Variant &key);
     bool ShowsNewRowMark(int row) const { return IsNewRowMark(Key(row)); }
@@ -71,6 +72,12 @@ public:
     // The record mark beside the grid shows the active row's picture: true (and noted) when `picture`
     // for `row` changes it.
     bool MarkChanges(int row, int32_t picture);
+
+    // ---- the delete mark ----
+    // Some row of the grid is painted as marked for deletion: the painting goes when the mark goes and
+    // follows the marked record when the rows move.
+    bool DeleteMarkPainted() const { return m_deleteMarkPainted; }
+    void setDeleteMarkPainted(bool on) { m_deleteMarkPainted = on; }
 
     // ---- the current record's row ----
     // The grid row of the current record, or -1 while it is not in the window.
@@ -174,4 +181,5 @@ private:
     bool m_fetchCutShort = false;
     bool m_dataStale = false;
     bool m_moveRefused = false;
+    bool m_deleteMarkPainted = false;
 };

@@ -355,6 +355,9 @@ public:
     // The click handlers of the drop-down and zoom buttons: open the popup, or close it when open.
     void ComboButtonClick();
     void ZoomButtonClick();
+    // The click handler of the "..." button beside the open lookup list: the lookup's form comes forward
+    // on the active column's key.
+    void ForeignFormButtonClick();
 
     // ---- the hidden service entry ----
     Q_INVOKABLE Variant Aux(const Variant &v);
@@ -456,6 +459,9 @@ private:
     void BindRecordset(std::shared_ptr<ado::Recordset> rs, bool fTakeSource);
     void AfterBind();
     int32_t PromptErrorAction(const QString &strSource);
+    // A step that should not fail: a failure is put to the user (PromptErrorAction under `source`), who
+    // retries it, goes on (true) or gives up (false).
+    bool askedStep(const QString &source, const std::function<void()> &step);
     // A step whose failure the user must know of (a value not shown, a command that did nothing): a
     // failure is shown in the library's error dialog as coming from `source`; returns whether it ran.
     bool shownStep(const QString &source, const std::function<void()> &step);
@@ -474,10 +480,14 @@ private:
     // column arrays
     // requery
     void failRefresh(bool editorOnEntry);
+    // The open cell editor shows the active column's value as it stands now.
+    void ShowActiveValueInEditor();
     // grid
     void InitGridOnce();
     void FitVisibleLines();
     void SetRowMarker(int row, int32_t picture);
+    // The row of the record marked for deletion red and struck through, every other row plain.
+    void PaintDeleteMark();
     void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
     // After the record of grid row `row` was deleted: the row goes, the rows below move up, and the
     // record after the last row shown (or the new-record row) fills the last line. False when the grid

@@ -91,6 +91,17 @@ int32_t tbv::PromptErrorAction(const QString &strSource)
     return answer == 4 || answer == 5 ? answer : 3;
 }
 
+bool tbv::askedStep(const QString &source, const std::function<void()> &step)
+{
+    for (;;) {
+        if (goPast("a failed step is put to the user just below, who gives up, retries or goes on", step))
+            return true;
+        const int32_t answer = PromptErrorAction(source);
+        if (answer != 4)
+            return answer == 5;
+    }
+}
+
 void tbv::connectRecordset()
 {
     ado::Recordset *rs = m_mrec.get();
@@ -320,10 +331,13 @@ void tbv::setDataSource(const Variant &source)
     announce(QStringLiteral("DataSource"));
     if (!m_fDataSourceApplied) {
         m_fDataSourceApplied = true;
-        goPastAndClear("each field control marks a value it refuses; the others show the record",
-                       [&] { PushData(); });
-        goPastAndClear("a start view not allowed leaves the view the control shows",
-                       [&] { setView(m_intStartView); });
+        // The data is bound: what fails in showing it (a start view the control does not allow) is put to
+        // the user, who retries, goes on or gives up.
+        if (!askedStep(QStringLiteral("DataSource"), [&] { PushData(); }) ||
+            !askedStep(QStringLiteral("DataSource"), [&] { setView(m_intStartView); })) {
+            Screen::setMousePointer(pointer);
+            return;
+        }
     }
     Screen::setMousePointer(pointer);
 }

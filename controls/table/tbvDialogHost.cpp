@@ -12,6 +12,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 QString tbv::HostCaption() const
 {
     QObject *host = ParentObject();
@@ -92,6 +94,9 @@ void tbv::ShowCellButtonBeside(const QRect &cell)
     if (!cmdEtc)
         return;
     const QPoint at = mapFromGlobal(cell.topLeft());
-    cmdEtc->setGeometry(at.x() + cell.width() + 2, at.y() + 2, cmdEtc->width(), cell.height());
+    // Square and as high as the row, as the cell's own buttons are, over the grid it lies on.
+    const int side = std::max(cell.height(), 8);
+    cmdEtc->setGeometry(at.x() + cell.width() + 2, at.y() + 2, side, side);
+    cmdEtc->raise();
     cmdEtc->setVisible(true);
 }

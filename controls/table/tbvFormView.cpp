@@ -115,7 +115,9 @@ void tbv::LayoutFormView()
 
 void tbv::FitMadeFieldLabels(const std::vector<Extender *> &made)
 {
-    // Every label the control made holds its whole caption, and the boxes line up under the widest.
+    // Every label the control made holds its whole caption, and the boxes line up under the widest. A
+    // field grows by what its label grows, so that its box keeps its room: a label wider than the field
+    // leaves the box none, and the field would take its label back to the width it started with.
     int32_t widest = 0;
     for (Extender *e : made) {
         QWidget *w = e->widget();
@@ -129,8 +131,11 @@ void tbv::FitMadeFieldLabels(const std::vector<Extender *> &made)
     }
     for (Extender *e : made) {
         goPast("a field without a label width keeps the width it has", [&] {
-            if (CLng(::getProperty(e->object(), QStringLiteral("LabelWidth"))) < widest)
-                ::setProperty(e->object(), QStringLiteral("LabelWidth"), Variant(widest));
+            const int32_t label = CLng(::getProperty(e->object(), QStringLiteral("LabelWidth")));
+            if (label >= widest)
+                return;
+            e->setWidth(e->Width() + (widest - label));
+            ::setProperty(e->object(), QStringLiteral("LabelWidth"), Variant(widest));
         });
     }
     Err().Clear();
@@ -196,6 +201,14 @@ void tbv::AutoCreateFieldControls(Column *col, bool fReplace, Extender *&created
         auto at = std::find_if(m_colFormControls.begin(), m_colFormControls.end(),
                                [&](const QPointer<Extender> &c) { return c && c->TabIndex() >= tabIndex; });
         m_colFormControls.insert(at, e);
+    }
+    if (fReplace) {
+        // The field made in place of another (a lookup's combo box) lines up with the others made.
+        std::vector<Extender *> made;
+        for (const std::shared_ptr<Column> &c : m_mColumns->items())
+            if (c->AutoCreated() && c->BoundControl())
+                made.push_back(c->BoundControl());
+        FitMadeFieldLabels(made);
     }
     Err().Clear();
 }

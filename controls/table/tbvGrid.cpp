@@ -118,6 +118,41 @@ void tbv::SetRowMarker(int row, int32_t picture)
     });
 }
 
+void tbv::PaintDeleteMark()
+{
+    const int row = m_rows.ActiveRow();
+    const bool onRow = m_record.DeleteMarked() && row >= fgd1->FixedRows() && row < fgd1->Rows();
+    if (!onRow && !m_rows.DeleteMarkPainted())
+        return;
+    goPastAndClear("a row the grid cannot paint keeps its look; the mark itself is the record's", [&] {
+        const bool moved = std::exchange(m_fGridMovedByCode, true);
+        const int r = fgd1->Row(), rs = fgd1->RowSel(), c = fgd1->Col(), cs = fgd1->ColSel();
+        const int fill = fgd1->FillStyle();
+        fgd1->setFillStyle(flexFillRepeat);
+        const auto paint = [&](int first, int last, const QColor &back, bool struck) {
+            // The cell first: moving it starts the selection afresh there.
+            fgd1->setRow(first);
+            fgd1->setCol(0);
+            fgd1->setRowSel(last);
+            fgd1->setColSel(fgd1->Cols() - 1);
+            fgd1->setCellBackColor(back);
+            fgd1->setCellFontStrikeThrough(struck);
+        };
+        // The rows may have moved since the mark was painted: every row is made plain first.
+        if (fgd1->Rows() > fgd1->FixedRows())
+            paint(fgd1->FixedRows(), fgd1->Rows() - 1, QColor(), false);
+        if (onRow)
+            paint(row, row, QColor(255, 0, 0), true);
+        fgd1->setFillStyle(fill);
+        fgd1->setRow(r);
+        fgd1->setCol(c);
+        fgd1->setRowSel(rs);
+        fgd1->setColSel(cs);
+        m_fGridMovedByCode = moved;
+    });
+    m_rows.setDeleteMarkPainted(onRow);
+}
+
 void tbv::PaintRow(int row)
 {
     goPastAndClear("a row that cannot be painted keeps what it showed; the next fill paints it again", [&] {
@@ -135,7 +170,11 @@ void tbv::PaintRow(int row)
                 undo->setEnabled(true);
         if (row > 0 && m_rows.ShowsNewRowMark(row))
             adding = true;
-        SetRowMarker(row, (dirty ? 4 : active ? 2 : 0) + (adding ? 1 : 0));
+        // The record marked for deletion keeps its mark's picture when its row is painted again.
+        int32_t picture = (dirty ? 4 : active ? 2 : 0) + (adding ? 1 : 0);
+        if (active && m_record.DeleteMarked())
+            picture = 6;
+        SetRowMarker(row, picture);
         if (row < 0)
             return;
         if (active) {
@@ -433,7 +472,8 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
                 fill = NewRows;
             }
         }
-        if (m_recPaint->BOF())
+        // New-record rows read nothing of the clone: an empty table still shows the record being added.
+        if (fill != NewRows && m_recPaint->BOF())
             break;
         int target = r;
         if (fill == Backward) {
@@ -482,6 +522,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         }
     }
     SizeNewColumnsFromContent();
+    PaintDeleteMark();
     fgd1->setRedraw(true);
     if (m_cellEdit.Editing() && m_rows.ActiveRow() != rowBefore)
         FollowCellEditor(keyBefore);

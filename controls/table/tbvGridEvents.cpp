@@ -9,6 +9,7 @@
 #include "Field.h"
 #include "FlexGrid.h"
 #include "IFtbControl.h"
+#include "KeyCodes.h"
 #include "StdDataFormat.h"
 #include "basAdoSupport.h"
 #include "basLocale.h"
@@ -38,11 +39,21 @@ void tbv::initGridAndViews()
             StepCheckBoxValue();
     });
     connect(fgd1, &FlexGrid::KeyDown, this, [this](int &keyCode, int shift) {
-        // Space steps an editable check-box cell; the other keys go on to the control's key handling.
-        if (m_cellEdit.CheckCellEditable() && keyCode == 32 && shift == 0) {
+        // Keys of other cells go on to the control's key handling.
+        if (!m_cellEdit.CheckCellEditable())
+            return;
+        // An editable check-box cell: Space steps it. The control's keys lead out of the cell and run its
+        // commands; what they leave, the grid does not act on by itself (its own arrows would move the
+        // record past the control's key handling).
+        if (keyCode == vk::Space && shift == 0) {
             StepCheckBoxValue();
-            keyCode = 0;
+        } else {
+            int16_t KeyCode = int16_t(keyCode), Shift = int16_t(shift);
+            goPastAndClear("a key's command tells its own failures where they happen; the key is not "
+                           "answered twice",
+                           [&] { HandleKeyDown(KeyCode, Shift); });
         }
+        keyCode = 0;
     });
     connect(fgd1, &FlexGrid::MouseMove, this, [this](int, int, double, double) {
         goPastAndClear("a tip that cannot be read leaves the one shown before; the cell is unchanged", [&] {

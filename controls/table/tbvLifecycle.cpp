@@ -85,6 +85,19 @@ QPixmap picture(const QString &label, const QColor &colour)
     return pixmap;
 }
 
+// The "..." on the button that brings a lookup's form: three dots low in the button, as text shows them.
+QPixmap ellipsisPicture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const int x : {3, 7, 11})
+        p.drawRect(x, 10, 2, 2);
+    return pixmap;
+}
+
 // The picture of the desktop's icon theme by its freedesktop name, else the one the library carries.
 QPixmap themedPicture(const char *name)
 {
@@ -186,7 +199,10 @@ void tbv::Initialize()
     tbtGrip = new tbt(this);
     tbtGrip->setButtonPicture(tbt::glyphSizeGrip);
     cmdEtc = new tbt(this);
+    cmdEtc->setButtonPicture(tbt::pictureOnThumb);
+    cmdEtc->setPicture(ellipsisPicture());
     cmdEtc->hide();
+    connect(cmdEtc, &tbt::Click, this, &tbv::ForeignFormButtonClick);
     cmdButton = new tbt(this);
     cmdButton->setButtonPicture(tbt::glyphComboArrow);
     cmdButton->hide();
@@ -293,18 +309,8 @@ void tbv::ReadProperties(const PropertyBag &bag)
     // Each step may fail; the user chooses to give up, repeat it or go on with the next.
     bool aborted = false;
     const auto step = [&](const std::function<void()> &f) {
-        while (!aborted) {
-            if (goPast("a property that does not read is shown, and the user gives up, retries or goes on",
-                       f))
-                return;
-            const int32_t answer = basPimGrid::ShowError(
-                m_cnnConnection, basPimGrid::errorModeAbortRetryIgnore, QStringLiteral("ReadProperties"));
-            if (answer == 4)
-                continue;
-            if (answer == 3)
-                aborted = true;
-            return;
-        }
+        if (!aborted && !askedStep(QStringLiteral("ReadProperties"), f))
+            aborted = true;
     };
     step(
         [&] { setRecordSource(CStr(bag.ReadProperty(QStringLiteral("RecordSource"), Variant(QString())))); });

@@ -98,6 +98,15 @@ void tbv::ZoomButtonClick()
     ShowZoomBox();
 }
 
+void tbv::ForeignFormButtonClick()
+{
+    Column *active = m_activeColumn;
+    if (!active)
+        return;
+    // What keeps the lookup's form from showing reaches here: the user asked for it and is told.
+    shownStep(QStringLiteral("ShowForeignForm"), [&] { active->ShowForeignForm(); });
+}
+
 void tbv::ShowListPopup()
 {
     Column *active = m_activeColumn;

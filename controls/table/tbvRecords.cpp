@@ -10,6 +10,7 @@
 #include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "KeyCodes.h"
 #include "LateBinding.h"
 #include "Presenter.h"
 #include "Property.h"
@@ -21,6 +22,8 @@
 #include "txt.h"
 
 #include <QToolTip>
+
+#include <utility>
 
 void tbv::CancelRecordUpdate()
 {
@@ -228,6 +231,9 @@ void tbv::AddNewRecord()
     }
     if (m_record.AddingRecord())
         return;
+    // Asked for from the record marker (the row selected whole): the moves below put the grid's cell back
+    // on the active column before the new record's first column is chosen.
+    const bool fromMarker = fgd1->Col() == 0;
     // A value the field controls cannot hand over would be lost with the new record: it is shown, and
     // the user stays on the record that holds it.
     if (!goPast("a value the field controls cannot hand over is shown and no record is added",
@@ -284,8 +290,16 @@ void tbv::AddNewRecord()
                    [&] { ActivateRecord(); });
     bool ok = !failure;
     emit AfterAddNew(ok);
-    if (fgd1->Col() == 0)
-        FocusColumn(QString(), m_intActiveCol);
+    if (fromMarker || fgd1->Col() == 0) {
+        // From the record marker the new record starts where typing begins: its first column the user can
+        // type into, as Home goes there with no cell edited.
+        DropCellEdit();
+        int16_t KeyCode = int16_t(vk::Home), Shift = 0;
+        goPast("a Home that cannot move leaves the marker column, which the active column replaces below",
+               [&] { HandleKeyDown(KeyCode, Shift); });
+        if (fgd1->Col() == 0)
+            FocusColumn(QString(), m_intActiveCol);
+    }
     SetCellEditorActive(true);
     if (failure)
         throw *failure;
@@ -320,8 +334,9 @@ void tbv::DeleteOrUndo(bool &fDelete)
                 emit AfterDeleteRecord(ok);
             }
         }
-        PaintRow(m_rows.ActiveRow());
         m_record.ClearDeleteMark();
+        PaintRow(m_rows.ActiveRow());
+        PaintDeleteMark();
         FocusColumn(QString(), m_intActiveCol);
         if (IsGridViewShown() == FormView)
             update();
@@ -343,6 +358,19 @@ void tbv::DeleteOrUndo(bool &fDelete)
     SetCellEditorActive(false);
     SetRowMarker(m_rows.ActiveRow(), 6);
     m_record.MarkDelete();
+    PaintDeleteMark();
+    // The whole row is selected, without the selection's colour over the mark's.
+    if (m_rows.ActiveRow() >= fgd1->FixedRows()) {
+        const bool moved = std::exchange(m_fGridMovedByCode, true);
+        goPastAndClear("a row the grid cannot select stays painted as marked; the keys act on its record",
+                       [&] {
+                           fgd1->setHighLight(flexHighlightNever);
+                           fgd1->setRow(m_rows.ActiveRow());
+                           SelectGridColumn(0);
+                           fgd1->setColSel(fgd1->Cols() - 1);
+                       });
+        m_fGridMovedByCode = moved;
+    }
     Beep();
     TellDeleteMark();
     if (IsGridViewShown() == FormView)

@@ -13,6 +13,7 @@
 #include "Screen.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
+#include "txt.h"
 
 #include <optional>
 #include <utility>
@@ -64,6 +65,24 @@ void tbv::KeepRecordsetBefore(const std::shared_ptr<ado::Recordset> &before)
     Err().Clear();
 }
 
+void tbv::ShowActiveValueInEditor()
+{
+    Column *active = m_activeColumn;
+    txt *editor = CellEditorField();
+    if (!active || !editor)
+        return;
+    // The editor shows what its edit began with, a lookup's text or the value itself; showing it is no
+    // typing, so nothing is written back.
+    const bool displayValue = m_cellEdit.EditsDisplayValue();
+    const Variant value = displayValue ? active->DisplayValue() : active->Value();
+    const CellEditSession::EditorWrite writing(m_cellEdit);
+    m_cellEdit.BeginValue(value, displayValue);
+    editor->SetOriginalValue(value);
+    editor->letValue(value);
+    editor->setSelStart(0);
+    editor->setSelLength(32767);
+}
+
 void tbv::Refresh(int mode)
 {
     // A requery is long work: refused (3711) when called from inside another one's wait.
@@ -78,7 +97,11 @@ void tbv::Refresh(int mode)
     // show once more.
     if (mode == WithRecordSource && !SaveBeforeClose())
         return;
-    if (mode != Redraw)
+    // Reading the current record's values again leaves an edit of a cell open when the record holds
+    // no change: the editor takes the new value below, also while the focus is elsewhere (a host's
+    // button), where a closed edit could not open again.
+    const bool keepsCellEdit = mode == 3 && EditModeOf() == ado::adEditNone;
+    if (mode != Redraw && !keepsCellEdit)
         goPast("after the save above only a requery of the row finds an edit, which it undoes on purpose; an "
                "undo "
                "the recordset refuses keeps the edit",
@@ -256,8 +279,10 @@ void tbv::Refresh(int mode)
             goPast("a record without changes whose values cannot be read now is read at the next "
                    "activation",
                    [&] { LoadCurrentValues(); });
-            // The cell editor is the editing's; it takes the active column's display value when it
-            // opens again.
+            if (CellEditorVisible())
+                goPast("an editor that cannot take the new value is set up afresh at the next cell; the "
+                       "grid's cell shows the value",
+                       [&] { ShowActiveValueInEditor(); });
         }
         goPast("rows that cannot be painted now are painted at the next fill",
                [&] { FillGrid(Variant(false)); });

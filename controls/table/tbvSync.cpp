@@ -116,8 +116,9 @@ bool tbv::IsRecordsetEmpty(ado::Recordset &rs)
     if (goPast("a recordset on no record has no bookmark: it is checked further below",
                [&] { rs.Bookmark(); })) {
         empty = false;
-    } else if (EditModeOf() > 0) {
-        // A new record stands on no bookmark: while records still arrive there may be more.
+    } else if (EditModeOf() > 0 && &rs == m_mrec.get()) {
+        // A new record stands on no bookmark: while records still arrive there may be more. Its clones
+        // hold no such record: they are empty when they hold no other.
         Err().Clear();
         if (!(rs.State() & ado::adStateFetching))
             empty = RecordCountOf(rs) == 0;

@@ -18,7 +18,10 @@
 #include "TbvFinding.h"
 #include "Toolbar.h"
 #include "basPimGridTbv.h"
+#include "tbt.h"
 #include "vsc.h"
+
+#include <QTest>
 
 namespace {
 
@@ -40,6 +43,30 @@ protected:
         e->setDataMember(QStringLiteral("tbv1"));
         e->setVisible(true);
         return control.get();
+    }
+
+    // The table control of customers on a form of its own, found by name through the connection.
+    tbv *customersForLookups()
+    {
+        Form *form = newForm(QStringLiteral("frmCustomers"));
+        tbv *customers = addTable(form, QStringLiteral("tbvCustomers"));
+        customers->setDisplayAll(true);
+        openTable(customers, QStringLiteral("customers"));
+        FormLocator::instance().registerConnection(m_cnn.get(), [form](const QString &name) -> QObject * {
+            return name == QLatin1String("frmCustomers") ? form : nullptr;
+        });
+        return customers;
+    }
+    // The orders' number, then their customer as a lookup showing the customer's name.
+    Column *customerLookupColumn(tbv *t)
+    {
+        designColumn(t, QStringLiteral("order_no"));
+        Column *customer = designColumn(t, QStringLiteral("customer_id"));
+        customer->setForeignFormName(QStringLiteral("frmCustomers"));
+        customer->setForeignTbvName(QStringLiteral("tbvCustomers"));
+        customer->setForeignFieldName(QStringLiteral("id"));
+        customer->setForeignDisplayFieldName(QStringLiteral("name"));
+        return customer;
     }
 
     Column *designColumn(tbv *t, const QString &field)
@@ -309,20 +336,9 @@ TEST_F(TbvColumnsTest, TheControlSavesAndReadsItsDesignInThePropertyBag)
 TEST_F(TbvColumnsTest, ALookupColumnShowsTheForeignTablesTextAndTakesItBack)
 {
     // The foreign table control on a form of its own, found by name through the connection.
-    Form *customersForm = newForm(QStringLiteral("frmCustomers"));
-    tbv *customers = addTable(customersForm, QStringLiteral("tbvCustomers"));
-    customers->setDisplayAll(true);
-    openTable(customers, QStringLiteral("customers"));
-    FormLocator::instance().registerConnection(m_cnn.get(), [&](const QString &name) -> QObject * {
-        return name == QLatin1String("frmCustomers") ? customersForm : nullptr;
-    });
-
-    designColumn(m_tbv, QStringLiteral("order_no"));
-    Column *customer = designColumn(m_tbv, QStringLiteral("customer_id"));
-    customer->setForeignFormName(QStringLiteral("frmCustomers"));
-    customer->setForeignTbvName(QStringLiteral("tbvCustomers"));
-    customer->setForeignFieldName(QStringLiteral("id"));
-    customer->setForeignDisplayFieldName(QStringLiteral("name"));
+    tbv *customers = customersForLookups();
+    Form *customersForm = qobject_cast<Form *>(customers->ParentObject());
+    Column *customer = customerLookupColumn(m_tbv);
     Column *amount = designColumn(m_tbv, QStringLiteral("amount"));
     openTable(m_tbv, QStringLiteral("orders"));
     ASSERT_EQ(customer->GetForeignTbv(), customers);
@@ -379,6 +395,39 @@ TEST_F(TbvColumnsTest, ALookupColumnShowsTheForeignTablesTextAndTakesItBack)
     EXPECT_EQ(adapter.calls.last(), QStringLiteral("GetTbvX frmCustomers tbvCustomers"));
     EXPECT_EQ(presenter->asked().size(), 1u);
     setPresenter(std::move(previous));
+}
+
+TEST_F(TbvColumnsTest, TheButtonBesideAnOpenLookupListBringsTheLookupFormOnTheCellsKey)
+{
+    tbv *customers = customersForLookups();
+    Form *customersForm = qobject_cast<Form *>(customers->ParentObject());
+    customersForm->hide();
+    Column *customer = customerLookupColumn(m_tbv);
+    openTable(m_tbv, QStringLiteral("orders"));
+    focusGrid(m_form, m_tbv);
+    // The order of Dora: its lookup list opened with the cell's drop-down button.
+    clickCell(m_tbv, 3, customer->Index());
+    ASSERT_EQ(customer->DisplayValue(), Variant("Dora"));
+    tbt *dropDown = m_tbv->ComboButtonControl();
+    ASSERT_TRUE(dropDown->isVisible());
+    QTest::mouseClick(dropDown, Qt::LeftButton);
+    processEvents();
+
+    // Beside the list, on top of the grid, the "..." button.
+    tbt *etc = m_tbv->CmdEtcControl();
+    ASSERT_TRUE(etc->isVisible());
+    EXPECT_EQ(etc->ButtonPicture(), tbt::pictureOnThumb);
+    EXPECT_FALSE(etc->Picture().isNull());
+    EXPECT_EQ(etc->width(), etc->height()) << "a square button as high as the row";
+    EXPECT_EQ(m_tbv->childAt(etc->geometry().center()), etc) << "the grid covers the button";
+    QTest::mouseClick(etc, Qt::LeftButton);
+    processEvents();
+    EXPECT_TRUE(customersForm->isVisible());
+    EXPECT_EQ(current(customers, "name"), Variant("Dora"));
+    EXPECT_EQ(current(m_tbv, "customer_id"), Variant(int32_t(4))) << "the form is shown, the key is kept";
+
+    customersForm->hide();
+    FormLocator::instance().unregisterConnection(m_cnn.get());
 }
 
 TEST_F(TbvColumnsTest, TheDataAdapterHearsPushesPullsAndViewChanges)

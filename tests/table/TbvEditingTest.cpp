@@ -473,6 +473,37 @@ TEST_F(TbvEditingTest, TheScrollerClampsRowMoves)
     EXPECT_EQ(m_tbv->ActiveGridRow(), grid->Rows() - 1);
 }
 
+TEST_F(TbvEditingTest, ANewRecordStartedFromTheRecordMarkerStartsInItsFirstEditableColumn)
+{
+    open(QStringLiteral("customers"));
+    // The key is the engine's to number: the first column the user can type into is the name.
+    col("id")->setReadOnly(true);
+    const struct
+    {
+        const char *from;
+        bool marker;
+        const char *startsIn;
+    } cases[] = {
+        {"the record marker of a row", true, "name"},
+        {"a cell of a row", false, "city"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        edit("city");
+        if (c.marker) {
+            clickCell(m_tbv, 2, 0);
+            ASSERT_EQ(m_tbv->GridControl()->Col(), 0);
+        }
+        key(vk::OemPlus, vbCtrlMask);
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
+        EXPECT_EQ(m_tbv->ActiveColumn(), col(c.startsIn));
+        EXPECT_EQ(m_tbv->GridControl()->Col(), col(c.startsIn)->Index());
+        EXPECT_TRUE(m_tbv->CellEditorVisible());
+        key(vk::Escape);
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditNone);
+    }
+}
+
 TEST_F(TbvEditingTest, CommandKeysAndAMarkedRecord)
 {
     open(QStringLiteral("customers"));
@@ -613,6 +644,46 @@ TEST_F(TbvEditingTest, KeysMapFromQtWithTheirKeypadCodes)
     for (const auto &c : cases) {
         QKeyEvent e(QEvent::KeyPress, c.qtKey, c.modifiers);
         EXPECT_EQ(vkFromKeyEvent(&e), c.vk) << c.qtKey;
+    }
+}
+
+TEST_F(TbvEditingTest, ARefreshOfTheValuesGivesTheOpenEditorTheLookupsNewText)
+{
+    open(QStringLiteral("orders"));
+    lookUpCustomers();
+    tbv *customers = col("customer_id")->GetForeignTbv();
+    ASSERT_TRUE(customers);
+    // A control of the host's on the same form, which a host's button would be.
+    TestFieldControl *hosts =
+        addFieldControl(m_form, QStringLiteral("txtHost"), QString(), QStringLiteral("none"));
+    const struct
+    {
+        const char *focus;
+        bool onHostsControl;
+        const char *name;
+    } cases[] = {{"in the table control", false, "Anna K"}, {"on the host's control", true, "Anna L"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focus);
+        focusTable();
+        edit("customer_id");
+        ASSERT_TRUE(m_tbv->CellEditorVisible());
+        ASSERT_EQ(current(m_tbv, "customer_id"), Variant(int32_t(1)));
+        if (c.onHostsControl) {
+            hosts->setFocus();
+            processEvents();
+        }
+        // The customer renamed in the lookup's own window; the host asks for the values again.
+        std::shared_ptr<ado::Recordset> rs = customers->Recordset();
+        rs->MoveFirst();
+        rs->Fields().Item(QStringLiteral("name"))->setValue(Variant(QString::fromLatin1(c.name)));
+        rs->Update();
+        m_tbv->Refresh(3);
+        processEvents();
+        EXPECT_TRUE(m_tbv->IsCellEditing());
+        EXPECT_TRUE(m_tbv->CellEditorVisible());
+        EXPECT_EQ(editor()->Text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(col("customer_id")->DisplayValue(), Variant(QString::fromLatin1(c.name)));
+        EXPECT_FALSE(m_tbv->Dirty()) << "showing the new text writes nothing";
     }
 }
 

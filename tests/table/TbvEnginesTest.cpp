@@ -3,7 +3,10 @@
 // rule on its fields, tool tips from its column comments, sources it refuses, and the count of a fetch.
 #include "Column.h"
 #include "Columns.h"
+#include "ComServer.h"
+#include "Controls.h"
 #include "Conversions.h"
+#include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
 #include "NameMarkers.h"
@@ -16,6 +19,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -208,6 +212,32 @@ TEST_P(TbvEngineTest, SourcesThatCannotOpenAreReportedWithTheEnginesWords)
     EXPECT_EQ(errorOf([&] { m_tbv->Refresh(); }), int(0x80040209u));
     auto rs = m_cnn->Execute(QStringLiteral("SELECT count(*) FROM t_customers"));
     EXPECT_EQ(CLng(rs->Fields().Item(0)->Value()), 3);
+}
+
+TEST_P(TbvEngineTest, AnEmptyTableOpensOnItsNewRecordRowWithoutAnError)
+{
+    // As a table window opens it: the source set before the window is first painted.
+    if (GetParam().server)
+        run(QStringLiteral("DROP TABLE IF EXISTS t_vacant"));
+    run(QStringLiteral("CREATE TABLE t_vacant (id %1, label %2)")
+            .arg(GetParam().autoKey, GetParam().textType));
+    ErrorDialogWatcher watcher;
+    Form *form = newForm(QStringLiteral("frmVacant"));
+    Extender *e = Controls::of(form).Add(com::makeWidgetObject<tbv>(), QStringLiteral("tbv1"));
+    e->Move(0, 0, 9000, 5400);
+    e->setVisible(true);
+    auto *t = qobject_cast<tbv *>(e->object());
+    t->setDisplayAll(true);
+    openTable(t, QStringLiteral("t_vacant"));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    waitForFetch(t);
+    processEvents();
+    EXPECT_EQ(watcher.count(), 0) << watcher.descriptions.join(u'\n').toStdString();
+    ASSERT_EQ(t->GridControl()->Rows() - t->GridControl()->FixedRows(), 1);
+    EXPECT_EQ(t->RowKeys().front(), Variant(QStringLiteral("*1")));
+    EXPECT_EQ(t->EditModeOf(), ado::adEditAdd);
+    EXPECT_EQ(t->RecordScroller()->Value(), 1);
 }
 
 TEST_P(TbvEngineTest, TheCountIsExactOnceTheFetchEnds)

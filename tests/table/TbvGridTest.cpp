@@ -3,6 +3,8 @@
 // the user's clicks and keys in cells.
 #include "Column.h"
 #include "Columns.h"
+#include "ComServer.h"
+#include "Controls.h"
 #include "Conversions.h"
 #include "Extender.h"
 #include "Field.h"
@@ -12,7 +14,9 @@
 #include "UserControl.h"
 #include "vsc.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace {
@@ -46,6 +50,45 @@ protected:
         grid()->setCol(c);
         m_tbv->GridControl()->blockSignals(false);
         return image;
+    }
+    // How a row's data cells are painted: 1 all red and struck through (marked for deletion), 0 all
+    // plain, -1 anything between.
+    int markStyle(int row)
+    {
+        FlexGrid *g = grid();
+        const QSignalBlocker block(g);
+        const int r = g->Row(), c = g->Col(), rs = g->RowSel(), cs = g->ColSel();
+        int red = 0, plain = 0;
+        for (int col = g->FixedCols(); col < g->Cols(); ++col) {
+            g->setRow(row);
+            g->setCol(col);
+            if (g->CellBackColor() == QColor(255, 0, 0) && g->CellFontStrikeThrough())
+                ++red;
+            else if (!g->CellBackColor().isValid() && !g->CellFontStrikeThrough())
+                ++plain;
+        }
+        g->setRow(r);
+        g->setCol(c);
+        g->setRowSel(rs);
+        g->setColSel(cs);
+        const int cells = g->Cols() - g->FixedCols();
+        return red == cells ? 1 : plain == cells ? 0 : -1;
+    }
+    // The rows painted as marked, by grid row.
+    QList<int> markedRows()
+    {
+        QList<int> rows;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row) {
+            const int style = markStyle(row);
+            if (style != 0)
+                rows << (style == 1 ? row : -row);
+        }
+        return rows;
+    }
+    void ctrlKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        processEvents();
     }
     void resizeControl(double heightTwips)
     {
@@ -181,6 +224,94 @@ TEST_F(TbvGridTest, ANewRecordRowFollowsTheRecordsOnlyWithTheInsertBit)
         }
         EXPECT_EQ(t->ActiveGridRow(), 1);
     }
+}
+
+TEST_F(TbvGridTest, AnEmptyTableShowsItsNewRecordRowAndAsksForNoPosition)
+{
+    // A table without records has no position to scroll to: the grid shows the new record's row,
+    // current, and the error dialog never opens over the window, whether the table opens in a window
+    // shown already or, as a table window opens, before its window is first painted.
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE vacant (id INTEGER PRIMARY KEY, MediaTypeId INTEGER, name TEXT)"));
+    struct Case
+    {
+        int32_t updatability;
+        bool shownFirst;
+        int rows;
+    } cases[] = {{7, true, 1}, {7, false, 1}, {3, true, 0}, {3, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.updatability << (c.shownFirst ? " shown first" : " opened first"));
+        ErrorDialogWatcher watcher;
+        Form *form = newForm(QStringLiteral("frmVacant%1%2").arg(c.updatability).arg(c.shownFirst));
+        Extender *e = Controls::of(form).Add(com::makeWidgetObject<tbv>(), QStringLiteral("tbv1"));
+        e->Move(0, 0, 9000, 5400);
+        e->setVisible(true);
+        auto *t = qobject_cast<tbv *>(e->object());
+        t->setDisplayAll(true);
+        t->setUpdatability(c.updatability);
+        if (c.shownFirst) {
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+            processEvents();
+        }
+        openTable(t, QStringLiteral("vacant"));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        for (const char *step : {"opened", "refreshed"}) {
+            SCOPED_TRACE(step);
+            if (QLatin1String(step) == QLatin1String("refreshed"))
+                t->Refresh();
+            waitForFetch(t);
+            processEvents();
+            EXPECT_EQ(watcher.count(), 0) << watcher.descriptions.join(u'\n').toStdString();
+            FlexGrid *g = t->GridControl();
+            ASSERT_EQ(g->Rows() - g->FixedRows(), c.rows);
+            EXPECT_EQ(t->RecordScroller()->Value(), 1);
+            if (c.rows == 0)
+                continue;
+            EXPECT_EQ(t->RowKeys().front(), Variant(QStringLiteral("*1")));
+            EXPECT_EQ(t->ActiveGridRow(), g->FixedRows());
+            EXPECT_EQ(t->EditModeOf(), ado::adEditAdd);
+            EXPECT_EQ(gridRow(t, 1), (QStringList{"", "", ""}));
+        }
+    }
+}
+
+TEST_F(TbvGridTest, ARecordMarkedForDeletionIsRedAndStruckThroughOnItsRowOnly)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    focusGrid(m_form, m_tbv);
+    click(2, 2);
+    ctrlKey(Qt::Key_Minus);
+    ASSERT_TRUE(m_tbv->DeleteMarked());
+    EXPECT_EQ(markedRows(), QList<int>{2});
+    // What the user sees: the row's cells in red.
+    const QRect cellRect = grid()->cellRectInView(2, 2);
+    const QImage shown = grid()->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(cellRect.topLeft() + QPoint(2, 2)), QColor(255, 0, 0));
+    // The mark stays with its record while the rows scroll.
+    m_tbv->RecordScroller()->setValue(100);
+    processEvents();
+    EXPECT_EQ(markedRows(), QList<int>{});
+    m_tbv->RecordScroller()->setValue(1);
+    processEvents();
+    EXPECT_EQ(markedRows(), QList<int>{2});
+
+    // Esc takes the mark away and leaves the record.
+    ctrlKey(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
+    EXPECT_EQ(markedRows(), QList<int>{});
+    EXPECT_EQ(cell(2, 2), QStringLiteral("row 2"));
+    // Marked again and deleted: the next record moves up into a plain row.
+    ctrlKey(Qt::Key_Minus);
+    EXPECT_EQ(markedRows(), QList<int>{2});
+    ctrlKey(Qt::Key_Minus);
+    EXPECT_FALSE(m_tbv->DeleteMarked());
+    EXPECT_EQ(fileColumn("SELECT COUNT(*) FROM big WHERE id = 2"), QStringList{"0"});
+    EXPECT_EQ(cell(2, 2), QStringLiteral("row 3"));
+    EXPECT_EQ(markedRows(), QList<int>{});
 }
 
 TEST_F(TbvGridTest, MarkersAndCheckBoxPicturesShowEachRowsState)
@@ -356,6 +487,47 @@ TEST_F(TbvGridTest, ACheckBoxStepsThroughNullOnlyWhereTheFieldTakesIt)
         QObject::disconnect(refusing);
         must->setReadOnly(false);
     }
+}
+
+TEST_F(TbvGridTest, AWritableCheckBoxCellTakesSpaceAndNoOtherKeyOfTheGrids)
+{
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE ticks (id INTEGER PRIMARY KEY, done BOOLEAN NOT NULL, note TEXT)"));
+    m_cnn->Execute(QStringLiteral("INSERT INTO ticks VALUES (1, 0, 'a'), (2, 1, 'b'), (3, 0, 'c')"));
+    openTable(m_tbv, QStringLiteral("ticks"));
+    waitForFetch(m_tbv);
+    focusGrid(m_form, m_tbv);
+    Column *done = m_tbv->Columns()->Item(Variant(QStringLiteral("done")));
+    click(2, done->Index());
+    ASSERT_TRUE(m_tbv->CheckCellEditable());
+    const Variant stepped = done->DisplayValue();
+    // Keys the control has no use for move nothing: not the grid's cell, its selection or the record.
+    const struct
+    {
+        const char *key;
+        Qt::Key qtKey;
+        Qt::KeyboardModifiers modifiers;
+    } ignored[] = {{"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier},
+                   {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier},
+                   {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier},
+                   {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier},
+                   {"a letter", Qt::Key_X, Qt::NoModifier}};
+    for (const auto &k : ignored) {
+        SCOPED_TRACE(k.key);
+        QTest::keyClick(grid(), k.qtKey, k.modifiers);
+        processEvents();
+        EXPECT_EQ(grid()->Row(), 2);
+        EXPECT_EQ(grid()->RowSel(), 2);
+        EXPECT_EQ(grid()->Col(), done->Index());
+        EXPECT_EQ(current(m_tbv, "id"), Variant(int32_t(2)));
+        EXPECT_EQ(done->DisplayValue(), stepped);
+    }
+    // Space steps the value; the control's own keys still lead out of the cell.
+    QTest::keyClick(grid(), Qt::Key_Space);
+    EXPECT_NE(done->DisplayValue(), stepped);
+    QTest::keyClick(grid(), Qt::Key_Right);
+    processEvents();
+    EXPECT_EQ(m_tbv->ActiveColumn(), m_tbv->Columns()->Item(Variant(QStringLiteral("note"))));
 }
 
 TEST_F(TbvGridTest, SelectingTheWholeRowSavesTheRecord)

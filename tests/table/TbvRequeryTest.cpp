@@ -9,9 +9,13 @@
 #include "Extender.h"
 #include "Field.h"
 #include "FlexGrid.h"
+#include "PropertyBag.h"
+#include "Screen.h"
 #include "TableHarness.h"
 #include "Toolbar.h"
 #include "vsc.h"
+
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -423,6 +427,51 @@ TEST_F(TbvRequeryTest, ADataEnvironmentGivesItsConnectionOrTheRecordsetOfAMember
     m_tbv->setDataSource(Variant::nothing());
     EXPECT_EQ(m_tbv->Recordset(), nullptr);
     EXPECT_EQ(m_tbv->Connection(), nullptr);
+}
+
+TEST_F(TbvRequeryTest, AStartViewTheControlCannotShowIsPutToTheUserAsTheDataSourceIsSet)
+{
+    // A saved control whose start view is one it does not allow: once its data source is bound, showing
+    // that view fails, and the user gives up, goes on or retries.
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("ModesAllowed"), Variant(int32_t(tbv::GridOnly)));
+    bag.WriteProperty(QStringLiteral("ModeAtStartup"), Variant(int32_t(tbv::FormView)));
+    const struct
+    {
+        const char *answer;
+        int button; // of the error dialog: 1 Abort, 2 Retry, 3 Ignore
+        int dialogs;
+    } cases[] = {{"Abort", 1, 1}, {"Ignore", 3, 1}, {"Retry, then Abort", 2, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Form *form = newForm(QStringLiteral("frm%1").arg(c.button));
+        tbv *t = addTable(form);
+        t->ReadProperties(bag);
+        t->setDisplayAll(true);
+        t->setSqlFrom(QStringLiteral("customers"));
+        auto de = std::make_shared<DataEnvironment>();
+        de->addConnection(QStringLiteral("cnn"), m_cnn);
+        ErrorDialogWatcher watcher(c.button);
+        // A retry fails the same way: the second time the user gives up.
+        QTimer giveUp;
+        QObject::connect(&giveUp, &QTimer::timeout, &watcher, [&] {
+            if (watcher.count() >= 1)
+                watcher.setButton(1);
+        });
+        giveUp.start(1);
+        t->setDataSource(Variant::fromObject(de));
+        processEvents();
+        ASSERT_EQ(watcher.count(), c.dialogs);
+        for (int i = 0; i < watcher.count(); ++i) {
+            EXPECT_EQ(watcher.titles.at(i), QStringLiteral("fernquill Tb2: DataSource"));
+            EXPECT_EQ(watcher.buttons.at(i), 3) << "Abort, Retry and Ignore";
+            EXPECT_EQ(watcher.descriptions.at(i), ComError::standardDescription(vbErr::InvalidProcedureCall));
+        }
+        // The data is bound and shown in the view the control allows.
+        EXPECT_EQ(t->RecordCount(), Variant(int32_t(5)));
+        EXPECT_EQ(t->View(), int(tbv::GridView));
+        EXPECT_EQ(Screen::MousePointer(), int(Screen::vbDefault));
+    }
 }
 
 TEST_F(TbvRequeryTest, TheControlIsServedByItsProgId)

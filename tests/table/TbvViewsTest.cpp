@@ -9,6 +9,7 @@
 #include "DataEnvironment.h"
 #include "Extender.h"
 #include "FlexGrid.h"
+#include "FormLocator.h"
 #include "Screen.h"
 #include "TableHarness.h"
 #include "Toolbar.h"
@@ -263,6 +264,75 @@ TEST_F(TbvViewsTest, AutomaticFieldControlsAreNamedKindedAndStacked)
     // Back in grid view the field controls are hidden.
     m_tbv->setView(tbv::GridView);
     EXPECT_FALSE(control("tbv1_Auto_1")->widget()->isVisible());
+}
+
+namespace {
+
+// The form view with the library's own field controls: text, check box and combo box.
+class TbvFormLabelsTest : public TableHarness
+{
+protected:
+    void SetUp() override
+    {
+        TableHarness::SetUp();
+        registerServerLibrary(com::libraryPathOf(&tbv::staticMetaObject));
+        setUpFileTable();
+        m_tbv->setDisplayAll(true);
+    }
+    void TearDown() override
+    {
+        FormLocator::instance().unregisterConnection(m_cnn.get());
+        TableHarness::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(TbvFormLabelsTest, MadeFieldsShowWholeLabelsAndKeepRoomForTheirValues)
+{
+    // An empty table whose key of another table becomes a combo box once the host names the lookup, as
+    // a table window does after the requery, and whose longest caption is wider than a field is.
+    m_cnn->Execute(
+        QStringLiteral("CREATE TABLE tracks (TrackId INTEGER PRIMARY KEY, MediaTypeId INTEGER, "
+                       "Name TEXT, the_composer_who_wrote_the_music_of_this_track TEXT, done BOOLEAN)"));
+    Form *mediaForm = newForm(QStringLiteral("frmMedia"));
+    tbv *media = addTable(mediaForm, QStringLiteral("tbvMedia"));
+    media->setDisplayAll(true);
+    openTable(media, QStringLiteral("customers"));
+    FormLocator::instance().registerConnection(m_cnn.get(), [&](const QString &name) -> QObject * {
+        return name == QLatin1String("frmMedia") ? mediaForm : nullptr;
+    });
+    m_tbv->setFormLayout(7);
+    openTable(m_tbv, QStringLiteral("tracks"));
+    Column *lookup = m_tbv->Columns()->Item(Variant("MediaTypeId"));
+    lookup->setForeignFormName(QStringLiteral("frmMedia"));
+    lookup->setForeignTbvName(QStringLiteral("tbvMedia"));
+    lookup->setForeignFieldName(QStringLiteral("id"));
+    lookup->setForeignDisplayFieldName(QStringLiteral("name"));
+    m_tbv->setView(tbv::FormView);
+    processEvents();
+    ASSERT_EQ(lookup->BoundControl()->object()->metaObject()->className(), QByteArray("cbo"));
+
+    int labelRight = -1;
+    for (const std::shared_ptr<Column> &c : m_tbv->Columns()->items()) {
+        SCOPED_TRACE(c->Name().toStdString());
+        ASSERT_TRUE(c->BoundControl());
+        QWidget *field = c->BoundControl()->widget();
+        auto *label = field->findChild<QLabel *>(QStringLiteral("lbl1"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), c->Name());
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << "the caption is cut";
+        // The values line up under the widest caption, each with the room a field has for it.
+        const int right = label->geometry().right();
+        if (labelRight < 0)
+            labelRight = right;
+        EXPECT_NEAR(right, labelRight, 2);
+        if (!c->IsCheckBoxColumn()) {
+            EXPECT_GE(field->width() - right, twipsToPixelsX(1500)) << "the value has no room";
+        }
+    }
 }
 
 TEST_F(TbvViewsTest, FieldControlsFlowIntoColumnsAndScrollSideways)
