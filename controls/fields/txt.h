@@ -132,6 +132,11 @@ public:
     bool TextEdited() const override { return fTextEdited; }
     Variant ParseText() override;
     void Validate(bool &Cancel) override;
+    void RefuseEntry(const QString &why) override;
+    bool Refusing() const override { return m_refusing; }
+    // Esc gives the cell's value back where the field stands in a grid that does so: the message of a
+    // refusal says so. A joined field always does.
+    void setEscapeRestores(bool restores) { m_escapeRestores = restores; }
 
     // ---- _IFtbControl ----
     // Joins the column named by the extender's DataField (else the control's name) of the table
@@ -311,19 +316,19 @@ private:
     bool fValueLetBusy = false;
     bool fFromOleWindow = false;
     bool fOptionsBuilt = false;
-    int16_t intValidateFailures = 0;
     ComError m_validateError;
-    // One attempt to leave is one refusal: the validations a single click or key brings about (the
-    // focus leaving, then the host reading the value as its cell closes) count once and ask at most
-    // once. The attempt ends with the turn of the event loop it came in, or when the user edits the
-    // text or enters the field again.
-    bool m_refusedThisTurn = false;
-    // The question offering the previous text is open: nothing validates meanwhile (the box takes the
-    // focus and gives it back, which is no new attempt).
-    bool m_askingRefusal = false;
-    // How many times the question was asked: it put the focus back into the field.
-    int m_refusalQuestions = 0;
-    void AskToRevert(bool &Cancel);
+    // A refusal is under way, from the entry refused to one turn of the event loop after its message
+    // closed: everything one attempt to leave brings about (the focus leaving, the host reading the
+    // value as its cell closes, the box taking the focus and giving it back) is that one refusal.
+    bool m_refusing = false;
+    bool m_escapeRestores = false;
+    QString m_refusalMessage;
+    // Holds back the presses elsewhere in the field's form while a refusal is under way: the click that
+    // tried to leave only brings the message, as it would not move the cell, press the button or pick
+    // the row it landed on.
+    QPointer<QObject> m_pressGuard;
+    void TellRefusal();
+    QString RefusalMessage(const QString &typed, const QString &why);
 
     // Qt's side of the events.
     bool m_focusInside = false;

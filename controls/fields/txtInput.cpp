@@ -361,9 +361,6 @@ void txt::boxTextChanged()
         return;
     fTextDirty = true;
     fTextEdited = true;
-    if (!m_programmaticText) {
-        // A text edited anew is a new attempt: a refusal of the old one does not hold for it.
-        m_refusedThisTurn = false;
+    if (!m_programmaticText)
         emit InputChange();
-    }
 }

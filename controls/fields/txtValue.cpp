@@ -3,10 +3,12 @@
 #include "txt.h"
 
 #include "Controls.h"
+#include "Conversions.h"
 #include "Extender.h"
 #include "Field.h"
 #include "FieldHost.h"
 #include "Form.h"
+#include "Locale.h"
 #include "Presenter.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
@@ -16,6 +18,7 @@
 #include "basPimGridValues.h"
 #include "txtSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -188,21 +191,18 @@ void txt::Validate(bool &Cancel)
 {
     if (!fTextEdited)
         return;
-    // The same text looked at again within the attempt that refused it, or while its question is
-    // open, is the same refusal: no second count, no second question.
-    if (m_refusedThisTurn || m_askingRefusal) {
+    // The same entry looked at again within the attempt that refused it is the same refusal: no second
+    // word, no second count.
+    if (m_refusing) {
         Cancel = true;
         return;
     }
     try {
         SetValue(ParseText());
-        intValidateFailures = 0;
         return;
     } catch (const ComError &error) {
         m_validateError = error;
     }
-    ++intValidateFailures;
-    m_refusedThisTurn = true;
     // The caret on the faulty character and the rest selected; a text box refuses a start before
     // the text and keeps its caret.
     goPastAndClear("a text box refuses a start before the text and keeps its caret",
@@ -210,44 +210,133 @@ void txt::Validate(bool &Cancel)
     goPastAndClear("a text box refuses a start before the text and keeps its caret",
                    [&] { setBoxSelLength(32767); });
     Cancel = true;
-    if (intValidateFailures >= 3)
-        AskToRevert(Cancel);
-    // The attempt ends with this turn of the event loop; posted after the question, whose own events
-    // belong to it.
-    QTimer::singleShot(0, this, [self = QPointer<txt>(this)] {
-        if (self)
-            self->m_refusedThisTurn = false;
-    });
+    const ComError refused = m_validateError;
+    RefuseEntry(refused.description());
+    m_validateError = refused;
     Err().Clear();
 }
 
-void txt::AskToRevert(bool &Cancel)
+namespace {
+
+// The numbers a value type holds, as the refusal names them.
+struct txtValueRange
 {
+    int32_t varType;
+    bool whole;
+    const char *range;
+};
+constexpr txtValueRange txtValueRanges[] = {
+    {vbByte, true, "0 to 255"},
+    {vbInteger, true, "-32,768 to 32,767"},
+    {vbLong, true, "-2,147,483,648 to 2,147,483,647"},
+    {20, true, "-9,223,372,036,854,775,808 to 9,223,372,036,854,775,807"},
+    {vbSingle, false, "-3.402823E+38 to 3.402823E+38"},
+    {vbDouble, false, "-1.79769313486232E+308 to 1.79769313486232E+308"},
+    {vbCurrency, false, "-922,337,203,685,477.5808 to 922,337,203,685,477.5807"},
+    {vbDecimal, false, "-79,228,162,514,264,337,593,543,950,335 to 79,228,162,514,264,337,593,543,950,335"},
+};
+
+} // namespace
+
+QString txt::RefusalMessage(const QString &typed, const QString &why)
+{
+    const QString quoted = QStringLiteral("\"%1\"").arg(typed);
+    const StdDataFormat *format = ownDataFormat();
+    const bool list =
+        format->Type() == StdDataFormat::fmtCustom && format->Format().startsWith(QLatin1String("Options"));
+    const int32_t varType = m_value.lngVarType;
+    const txtValueRange *number = nullptr;
+    for (const txtValueRange &r : txtValueRanges)
+        if (r.varType == varType)
+            number = &r;
+    QString said;
+    if (typed.trimmed().isEmpty()) {
+        said = QStringLiteral("This field needs a value: it cannot be left empty.");
+    } else if (list) {
+        said = quoted + QStringLiteral(" is not one of the choices of the list.");
+    } else if (number) {
+        const QString kind = number->whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
+        // A number all the same, but one the field cannot hold.
+        if (plainNumberOfText(typed, userLocale()) || plainNumberOfText(typed, QLocale::c()))
+            said = quoted + QStringLiteral(" is out of range: %1 from %2 is expected.")
+                                .arg(kind, QString::fromLatin1(number->range));
+        else
+            said = quoted + QStringLiteral(" is not %1.").arg(kind);
+    } else if (varType == vbDate) {
+        said = quoted + QStringLiteral(" is not a date");
+        if (format->Type() == StdDataFormat::fmtCustom && !format->Format().isEmpty())
+            said += QStringLiteral(" in the form ") + format->Format();
+        said += u'.';
+    } else if (varType == vbBoolean) {
+        said = quoted + QStringLiteral(" is neither True nor False.");
+    } else {
+        // What the reading or the owner said, without the parser's lines of format and input.
+        said = quoted + QStringLiteral(" cannot be taken here: ") + why.section(u'\n', 0, 0);
+    }
+    if (fJoined || m_escapeRestores)
+        said += QStringLiteral("\n\nCorrect it, or press Esc to put back what the field held.");
+    return said;
+}
+
+namespace {
+
+// Holds back the presses of the mouse on a field's form outside the field.
+class txtValuePressGuard : public QObject
+{
+public:
+    explicit txtValuePressGuard(QWidget *field)
+        : QObject(field)
+        , m_field(field)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        return w != m_field && !m_field->isAncestorOf(w) && FieldFormOf(w) == FieldFormOf(m_field);
+    }
+
+private:
+    QWidget *m_field;
+};
+
+} // namespace
+
+void txt::RefuseEntry(const QString &why)
+{
+    if (m_refusing)
+        return;
+    m_refusing = true;
+    m_validateError = ComError(vbErr::InvalidPropertyValue, why);
+    m_refusalMessage = RefusalMessage(Text(), why);
+    if (!m_pressGuard)
+        m_pressGuard = new txtValuePressGuard(this);
+    // Told once the event that tried to leave is over: a box opened inside a focus change or a press
+    // would run its own events in the middle of them.
+    QTimer::singleShot(0, this, &txt::TellRefusal);
+}
+
+void txt::TellRefusal()
+{
+    delete m_pressGuard;
     QString title;
-    goPast("a language without the text shows the prompt with an empty title",
+    goPast("a language without the text shows the message with an empty title",
            [&] { title = basLocale::LoadLocaleString(2709); });
-    // The box takes the focus and gives it back to where it was as it closes: that must be the field,
-    // or closing the box would be another attempt to leave, and another box.
+    // The box gives the focus back to where it took it from: the field, so that the person is back in
+    // it with their text and closing the box is no new attempt to leave.
     keepFocusInBox();
-    ++m_refusalQuestions;
-    m_askingRefusal = true;
-    int answer = vbNo;
-    try {
-        answer = MsgBox(RevertPrompt(m_validateError.description(), strText),
-                        vbYesNo + vbExclamation + vbDefaultButton2, title);
-    } catch (...) {
-        m_askingRefusal = false;
-        throw;
-    }
-    m_askingRefusal = false;
-    if (answer == vbYes) {
-        SetTextQuiet(strText);
-        ShowValue();
-        if (intValidateFailures >= 4)
-            Cancel = false;
-    }
-    if (Cancel)
-        keepFocusInBox();
+    goPastAndClear("a message that cannot be shown leaves the person in the field with the entry refused",
+                   [&] { MsgBox(m_refusalMessage, vbOKOnly + vbExclamation, title); });
+    keepFocusInBox();
+    // The box's own focus events are still to come: they belong to this refusal.
+    QTimer::singleShot(0, this, [self = QPointer<txt>(this)] {
+        if (self)
+            self->m_refusing = false;
+    });
 }
 
 void txt::CommitValue()

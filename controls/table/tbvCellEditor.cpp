@@ -257,8 +257,9 @@ void tbv::ExitCellEditor(bool &fCancel)
                 WriteEditorValue(value);
             } catch (const ComError &error) {
                 if (typed && !m_fTerminated) {
-                    Err().set(error);
-                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+                    // Refused as an entry that does not read is: one message for the attempt to leave,
+                    // naming what was typed, and the person stays in the cell with it.
+                    editor->RefuseEntry(error.description());
                     throw ComError(error.number(), error.description(), error.source());
                 }
             }
