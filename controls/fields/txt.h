@@ -20,6 +20,9 @@
 #include <QFont>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 #include <memory>
 
 class QLineEdit;
@@ -137,6 +140,13 @@ public:
     // Esc gives the cell's value back where the field stands in a grid that does so: the message of a
     // refusal says so. A joined field always does.
     void setEscapeRestores(bool restores) { m_escapeRestores = restores; }
+    // What an owner without a column behind it checks of a value typed (a grid whose cells hold its
+    // column's type only): an empty answer takes the value, any other is why the entry is refused.
+    void setValueCheck(std::function<QString(const Variant &)> check) { m_valueCheck = std::move(check); }
+    // Why a value read from a typed text is no value of a number type `varType`: a number past what the
+    // type holds is read all the same (FieldValue keeps it for an owner to take or refuse). Empty where
+    // it is one, or the type is no number type.
+    static QString OutOfRange(const Variant &v, int32_t varType);
 
     // ---- _IFtbControl ----
     // Joins the column named by the extender's DataField (else the control's name) of the table
@@ -322,7 +332,11 @@ private:
     // value as its cell closes, the box taking the focus and giving it back) is that one refusal.
     bool m_refusing = false;
     bool m_escapeRestores = false;
+    std::function<QString(const Variant &)> m_valueCheck;
     QString m_refusalMessage;
+    // The text as the person last typed it, until a value is given to the field: a refusal names it and
+    // gives it back, though a commit showed the value its own way since.
+    std::optional<QString> m_typedText;
     // Holds back the presses elsewhere in the field's form while a refusal is under way: the click that
     // tried to leave only brings the message, as it would not move the cell, press the button or pick
     // the row it landed on.

@@ -361,6 +361,8 @@ void txt::boxTextChanged()
         return;
     fTextDirty = true;
     fTextEdited = true;
-    if (!m_programmaticText)
+    if (!m_programmaticText) {
+        m_typedText = boxText();
         emit InputChange();
+    }
 }

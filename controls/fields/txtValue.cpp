@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 void txt::Register(QObject *hgd, int16_t &intCol)
@@ -86,6 +87,7 @@ bool txt::isActiveControl() const
 
 void txt::setValue(const Variant &v)
 {
+    m_typedText.reset();
     const bool joined = fJoined;
     // The record's own value is no edit: nothing in here marks the column as changed, a binary value
     // pushed into a field that has the focus included.
@@ -153,6 +155,7 @@ Variant txt::Value()
 
 void txt::letValue(const Variant &v)
 {
+    m_typedText.reset();
     if (!IsBinaryType()) {
         SetValue(v);
         ShowValue();
@@ -198,7 +201,11 @@ void txt::Validate(bool &Cancel)
         return;
     }
     try {
-        SetValue(ParseText());
+        const Variant value = ParseText();
+        if (m_valueCheck)
+            if (const QString why = m_valueCheck(value); !why.isEmpty())
+                raiseError(vbErr::InvalidPropertyValue, why);
+        SetValue(value);
         return;
     } catch (const ComError &error) {
         m_validateError = error;
@@ -257,7 +264,9 @@ QString txt::RefusalMessage(const QString &typed, const QString &why)
     } else if (number) {
         const QString kind = number->whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
         // A number all the same, but one the field cannot hold.
-        if (plainNumberOfText(typed, userLocale()) || plainNumberOfText(typed, QLocale::c()))
+        static const QRegularExpression numberShape(
+            QStringLiteral("^\\s*[-+]?\\d+([.,' ]\\d{3})*([.,]\\d+)?([eE][-+]?\\d+)?\\s*$"));
+        if (numberShape.match(typed).hasMatch())
             said = quoted + QStringLiteral(" is out of range: %1 from %2 is expected.")
                                 .arg(kind, QString::fromLatin1(number->range));
         else
@@ -306,12 +315,29 @@ private:
 
 } // namespace
 
+QString txt::OutOfRange(const Variant &v, int32_t varType)
+{
+    const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle ||
+                        varType == vbDouble || varType == vbCurrency || varType == vbDecimal ||
+                        varType == vbByte;
+    return number && !v.isNull() && !v.isEmpty() && v.vt() != varType
+               ? ComError::standardDescription(vbErr::Overflow)
+               : QString();
+}
+
 void txt::RefuseEntry(const QString &why)
 {
     if (m_refusing)
         return;
     m_refusing = true;
     m_validateError = ComError(vbErr::InvalidPropertyValue, why);
+    // What the person typed, though a commit may have shown the value its own way since: the text goes
+    // back as they typed it, still to be read when they leave again.
+    if (m_typedText && Text() != *m_typedText && textBox()) {
+        SetTextQuiet(*m_typedText);
+        fTextDirty = true;
+        fTextEdited = true;
+    }
     m_refusalMessage = RefusalMessage(Text(), why);
     if (!m_pressGuard)
         m_pressGuard = new txtValuePressGuard(this);

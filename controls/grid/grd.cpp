@@ -201,6 +201,13 @@ grd::grd(QWidget *parent, Kind kind)
         txtEdi->setAppearance(0);
         txtEdi->setStandardSize(false);
         txtEdi->setEscapeRestores(true);
+        // The editor keeps a number past what its type holds, for an owner to refuse: the grid is the
+        // owner of its cells, and a cell of a number type holds no such number.
+        txtEdi->setValueCheck([this](const Variant &v) {
+            const int logicalCol = m_core.logicalCol(m_editCol);
+            return logicalCol >= 1 && logicalCol <= Cols() ? txt::OutOfRange(v, m_core.VarType(logicalCol))
+                                                           : QString();
+        });
         txtEdi->hide();
         connect(txtEdi, &txt::InputChange, this, &grd::editorTextChanged);
         connect(txtEdi, &txt::KeyDown, this, [this](int16_t &keyCode, int16_t &shift) {
@@ -800,23 +807,6 @@ bool grd::editorRefuses()
         return false;
     bool refused = false;
     txtEdi->Validate(refused);
-    if (!refused && txtEdi->Text() != m_editStartText) {
-        // The editor keeps a number past what its type holds, for an owner to refuse; the grid is the
-        // owner of its cells, and a cell of the type holds no such number.
-        const int logicalCol = m_core.logicalCol(m_editCol);
-        const int varType = logicalCol >= 1 && logicalCol <= Cols() ? m_core.VarType(logicalCol) : vbString;
-        const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle ||
-                            varType == vbDouble || varType == vbCurrency || varType == vbDecimal ||
-                            varType == vbByte;
-        Variant v;
-        if (number && goPastAndClear("a text the editor cannot read was refused by its validation above",
-                                     [&] { v = txtEdi->ParseText(); })) {
-            if (!v.isNull() && !v.isEmpty() && v.vt() != varType) {
-                txtEdi->RefuseEntry(ComError::standardDescription(vbErr::Overflow));
-                refused = true;
-            }
-        }
-    }
     if (refused && !txtEdi->isAncestorOf(QApplication::focusWidget()))
         txtEdi->setFocus();
     return refused;

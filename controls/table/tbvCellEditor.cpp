@@ -74,6 +74,12 @@ void tbv::CreateCellEditor()
     editor->setAppearance(0);
     editor->setStandardSize(false);
     m_cellEdit.setEditor(e);
+    // A number past what the field's type holds would reach the engine only to be refused as the record
+    // is saved, or be stored as another number: the cell refuses it as the person leaves it. An exact
+    // number goes to the engine as typed, which reads it whole.
+    editor->setValueCheck([editor](const Variant &v) {
+        return editor->VarType() == vbDecimal ? QString() : txt::OutOfRange(v, editor->VarType());
+    });
     // Every typed character goes into the record at once; keys go to the control's key handling.
     connect(editor, &txt::InputChange, this, &tbv::CellEditorChange);
     connect(editor, &txt::KeyDown, this, [this](int16_t &KeyCode, int16_t &Shift) {
