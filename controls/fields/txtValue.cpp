@@ -263,9 +263,14 @@ QString txt::RefusalMessage(const QString &typed, const QString &why)
         said = quoted + QStringLiteral(" is not one of the choices of the list.");
     } else if (number) {
         const QString kind = number->whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
-        // A number all the same, but one the field cannot hold.
-        static const QRegularExpression numberShape(
-            QStringLiteral("^\\s*[-+]?\\d+([.,' ]\\d{3})*([.,]\\d+)?([eE][-+]?\\d+)?\\s*$"));
+        // A number all the same, written as the person's locale writes numbers, but one the field cannot
+        // hold.
+        const QLocale locale = userLocale();
+        const QString group = QRegularExpression::escape(locale.groupSeparator());
+        const QString point = QRegularExpression::escape(locale.decimalPoint());
+        const QRegularExpression numberShape(
+            QStringLiteral("^\\s*[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?([eE][-+]?\\d+)?\\s*$")
+                .arg(group, point));
         if (numberShape.match(typed).hasMatch())
             said = quoted + QStringLiteral(" is out of range: %1 from %2 is expected.")
                                 .arg(kind, QString::fromLatin1(number->range));
