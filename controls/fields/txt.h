@@ -337,10 +337,11 @@ private:
     // The text as the person last typed it, until a value is given to the field: a refusal names it and
     // gives it back, though a commit showed the value its own way since.
     std::optional<QString> m_typedText;
-    // Holds back the presses elsewhere in the field's form while a refusal is under way: the click that
-    // tried to leave only brings the message, as it would not move the cell, press the button or pick
-    // the row it landed on.
-    QPointer<QObject> m_pressGuard;
+    // While the field has the focus, a press elsewhere on its form is an attempt to leave: refused, it
+    // is held back, so that the click only brings the message and moves no cell, presses no button and
+    // picks no row (also on a control that takes no focus).
+    QPointer<QObject> m_pressWatch;
+    void WatchPresses(bool on);
     void TellRefusal();
     QString RefusalMessage(const QString &typed, const QString &why);
 

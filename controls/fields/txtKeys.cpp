@@ -77,6 +77,7 @@ void txt::EnterFocus()
     fTextDirty = false;
     fTextEdited = false;
     fHasFocus = true;
+    WatchPresses(true);
     EnterFocusFrame(constituents());
     if (lngInputKind == 1)
         focusInput();
@@ -90,8 +91,10 @@ void txt::ExitFocus()
         "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
         [&] { CommitValue(); });
     // The commit may have taken the focus back (a column that refused the value).
-    if (!m_focusInside)
+    if (!m_focusInside) {
         fHasFocus = false;
+        WatchPresses(false);
+    }
 }
 
 void txt::keepFocusInBox()

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -288,19 +289,22 @@ QString txt::RefusalMessage(const QString &typed, const QString &why)
         said = quoted + QStringLiteral(" cannot be taken here: ") + why.section(u'\n', 0, 0);
     }
     if (fJoined || m_escapeRestores)
-        said += QStringLiteral("\n\nCorrect it, or press Esc to put back what the field held.");
+        said += QStringLiteral("\n\nCorrect it, or press Esc to put back the value it had.");
     return said;
 }
 
 namespace {
 
-// Holds back the presses of the mouse on a field's form outside the field.
-class txtValuePressGuard : public QObject
+// Watches the presses of the mouse on a field's form outside the field while the field has the focus: a
+// press elsewhere is an attempt to leave, also on a control that takes no focus (a button of the
+// form, a grid's toolbar), and a refused one goes no further.
+class txtValuePressWatch : public QObject
 {
 public:
-    explicit txtValuePressGuard(QWidget *field)
+    txtValuePressWatch(QWidget *field, std::function<bool()> refuses)
         : QObject(field)
         , m_field(field)
+        , m_refuses(std::move(refuses))
     {
         qApp->installEventFilter(this);
     }
@@ -311,20 +315,46 @@ public:
         if (!watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
-        return w != m_field && !m_field->isAncestorOf(w) && FieldFormOf(w) == FieldFormOf(m_field);
+        // The form's own frame (its title bar, its buttons) moves and closes the window: no cell is left.
+        if (w == m_field || m_field->isAncestorOf(w) || qobject_cast<QMdiSubWindow *>(w) ||
+            FieldFormOf(w) != FieldFormOf(m_field))
+            return false;
+        return m_refuses();
     }
 
 private:
     QWidget *m_field;
+    std::function<bool()> m_refuses;
 };
 
 } // namespace
 
+void txt::WatchPresses(bool on)
+{
+    if (!on) {
+        delete m_pressWatch;
+        return;
+    }
+    if (m_pressWatch)
+        return;
+    m_pressWatch = new txtValuePressWatch(this, [this] {
+        if (m_refusing)
+            return true;
+        QWidget *box = textBox();
+        if (!fTextEdited || !box || !box->isVisible())
+            return false;
+        bool cancel = false;
+        Validate(cancel);
+        if (cancel)
+            keepFocusInBox();
+        return cancel;
+    });
+}
+
 QString txt::OutOfRange(const Variant &v, int32_t varType)
 {
-    const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle ||
-                        varType == vbDouble || varType == vbCurrency || varType == vbDecimal ||
-                        varType == vbByte;
+    const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle || varType == vbDouble ||
+                        varType == vbCurrency || varType == vbDecimal || varType == vbByte;
     return number && !v.isNull() && !v.isEmpty() && v.vt() != varType
                ? ComError::standardDescription(vbErr::Overflow)
                : QString();
@@ -344,8 +374,6 @@ void txt::RefuseEntry(const QString &why)
         fTextEdited = true;
     }
     m_refusalMessage = RefusalMessage(Text(), why);
-    if (!m_pressGuard)
-        m_pressGuard = new txtValuePressGuard(this);
     // Told once the event that tried to leave is over: a box opened inside a focus change or a press
     // would run its own events in the middle of them.
     QTimer::singleShot(0, this, &txt::TellRefusal);
@@ -353,7 +381,6 @@ void txt::RefuseEntry(const QString &why)
 
 void txt::TellRefusal()
 {
-    delete m_pressGuard;
     QString title;
     goPast("a language without the text shows the message with an empty title",
            [&] { title = basLocale::LoadLocaleString(2709); });

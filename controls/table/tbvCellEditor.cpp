@@ -73,13 +73,9 @@ void tbv::CreateCellEditor()
     editor->setBorderStyle(0);
     editor->setAppearance(0);
     editor->setStandardSize(false);
+    // Esc gives the cell its value back (HandleKeyDown): a refusal says so.
+    editor->setEscapeRestores(true);
     m_cellEdit.setEditor(e);
-    // A number past what the field's type holds would reach the engine only to be refused as the record
-    // is saved, or be stored as another number: the cell refuses it as the person leaves it. An exact
-    // number goes to the engine as typed, which reads it whole.
-    editor->setValueCheck([editor](const Variant &v) {
-        return editor->VarType() == vbDecimal ? QString() : txt::OutOfRange(v, editor->VarType());
-    });
     // Every typed character goes into the record at once; keys go to the control's key handling.
     connect(editor, &txt::InputChange, this, &tbv::CellEditorChange);
     connect(editor, &txt::KeyDown, this, [this](int16_t &KeyCode, int16_t &Shift) {
@@ -263,9 +259,8 @@ void tbv::ExitCellEditor(bool &fCancel)
                 WriteEditorValue(value);
             } catch (const ComError &error) {
                 if (typed && !m_fTerminated) {
-                    // Refused as an entry that does not read is: one message for the attempt to leave,
-                    // naming what was typed, and the person stays in the cell with it.
-                    editor->RefuseEntry(error.description());
+                    Err().set(error);
+                    basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
                     throw ComError(error.number(), error.description(), error.source());
                 }
             }

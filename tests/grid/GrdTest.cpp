@@ -214,9 +214,9 @@ TEST_F(GridFixture, AnEntryTheCellCannotTakeIsToldOncePerAttemptAndKeepsTheCell)
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return boxes.shown() == told + attempt && !editor->Refusing(); }, 5000))
                 << "attempt " << attempt;
-            EXPECT_EQ(boxes.texts.last(), QString::fromLatin1(c.said) +
-                                              QStringLiteral("\n\nCorrect it, or press Esc to put back what "
-                                                             "the field held."));
+            EXPECT_EQ(boxes.texts.last(),
+                      QString::fromLatin1(c.said) +
+                          QStringLiteral("\n\nCorrect it, or press Esc to put back the value it had."));
             EXPECT_EQ(std::make_pair(grid->Row(), grid->col()), std::make_pair(1, c.col)) << attempt;
             EXPECT_TRUE(grid->editorOpen()) << attempt;
             EXPECT_EQ(editor->Text(), QString::fromLatin1(c.typed)) << attempt;

@@ -49,6 +49,13 @@ protected:
     {
         RoadTest::SetUp();
         answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusedTitle));
+        // A value that reads but that the column will not take is told in the library's error dialog,
+        // with the field's own message.
+        boxes().plan({QStringLiteral("fernquill Tb2"),
+                      {},
+                      {},
+                      [](QWidget *box) { clickButton(box, QStringLiteral("OK")); },
+                      true});
     }
     frmStruct *designer(const QString &caption)
     {
@@ -71,10 +78,13 @@ protected:
             QApplication::setActiveWindow(&main());
         settle(30);
     }
-    int refusals()
+    // The refusals told: by the cell's editor, or by the error dialog for a value the column refused.
+    int refusals(bool byEditorOnly = false)
     {
-        return int(std::count_if(boxes().seen().begin(), boxes().seen().end(),
-                                 [](const SeenBox &b) { return b.title == QLatin1String(kRefusedTitle); }));
+        return int(std::count_if(boxes().seen().begin(), boxes().seen().end(), [&](const SeenBox &b) {
+            return b.title == QLatin1String(kRefusedTitle) ||
+                   (!byEditorOnly && b.kind == QLatin1String("frmError"));
+        }));
     }
     QString editorText() const
     {
@@ -105,6 +115,7 @@ protected:
         else
             key(Qt::Key_Delete);
         const int told = refusals();
+        const int toldByEditor = refusals(true);
         const int seen = int(boxes().seen().size());
         if (how == Leave::Click)
             clickCell(g, elsewhere.first, elsewhere.second);
@@ -119,7 +130,8 @@ protected:
         if (!stays)
             return;
         EXPECT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(row, col)) << "the person stays";
-        if (text) {
+        // The column's refusal leaves the text as the editor shows the value it read.
+        if (text && (!refuse || !leaves || refusals(true) > toldByEditor)) {
             EXPECT_EQ(editorText(), QString::fromLatin1(entry)) << "with the text as typed";
         }
         // Esc: the cell's value back, and nothing more to tell.
