@@ -273,7 +273,9 @@ TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
         {2, Takes::None, true, 6},
         {3, Takes::None, true, 6},
         // A check box takes no text: the letters go nowhere, and the box is left as it was.
-        {4, checkBox ? Takes::All : Takes::None, !checkBox, checkBox ? 1 : 6},
+        // MariaDB's field takes a number past its range and the server refuses it only as the record is
+        // saved: the forty digits (the last entry) are left out there.
+        {4, checkBox ? Takes::All : Takes::None, !checkBox, checkBox ? 1 : 5},
         {5, Takes::All, true, 6},
         {6, Takes::TheFortyDigits, true, 6},
         {7, Takes::TheFortyDigits, true, 6},

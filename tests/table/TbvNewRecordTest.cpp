@@ -196,7 +196,6 @@ TEST_P(TbvNewRecordTest, AnEntryThatDoesNotReadIsToldOncePerClick)
     click("New");
     typeInCell("amount", QStringLiteral("Anna"));
     const int row = m_tbv->ActiveGridRow();
-    const QString clicked = grid()->TextMatrix(2, col("label")->Index());
     MessageBoxWatcher boxes;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         clickCell(2, "label");
@@ -216,12 +215,14 @@ TEST_P(TbvNewRecordTest, AnEntryThatDoesNotReadIsToldOncePerClick)
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     processEvents();
+    // Esc gave the new record up: the rows may show other records now.
+    const QString target = grid()->TextMatrix(2, col("label")->Index());
     clickCell(2, "label");
     processEvents();
     EXPECT_FALSE(boxes.overflowed());
     EXPECT_EQ(boxes.shown(), 3);
     EXPECT_EQ(m_tbv->ActiveGridRow(), 2);
-    EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(clicked));
+    EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(target));
     EXPECT_EQ(serverCount(), count);
 }
 
