@@ -353,8 +353,9 @@ void txt::WatchPresses(bool on)
 
 QString txt::OutOfRange(const Variant &v, int32_t varType)
 {
-    const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle || varType == vbDouble ||
-                        varType == vbCurrency || varType == vbDecimal || varType == vbByte;
+    const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle ||
+                        varType == vbDouble || varType == vbCurrency || varType == vbDecimal ||
+                        varType == vbByte;
     return number && !v.isNull() && !v.isEmpty() && v.vt() != varType
                ? ComError::standardDescription(vbErr::Overflow)
                : QString();
