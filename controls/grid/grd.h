@@ -137,6 +137,13 @@ private:
     bool gridClick();
     void editorTextChanged();
     void focusChanged(QWidget *old, QWidget *now);
+    // Whether the open editor refuses its entry (it tells the person, once for the attempt to leave);
+    // the focus is then back in the editor.
+    bool editorRefuses();
+    // The grid's current cell back on the cell being edited, without that counting as entering it.
+    void keepEditedCell();
+    // Esc: the edited cell and the editor show what the cell held when the editor opened.
+    void restoreEditedCell();
     void applyDesignSelection();
     QString editorText() const;
     QPixmap checkPicture(GridSurface::Check check) const;
@@ -156,6 +163,9 @@ private:
     int m_editLeftCol = 0;
     int m_editTopRow = 0;
     bool m_editBoolean = false;
+    // The editor's text as it opened on the cell, and the cell's own text then.
+    QString m_editStartText;
+    QString m_editCellText;
     bool m_commitBusy = false;
     bool m_checkArmed = false;
     // The last click that stepped a check cell (time and grid cell), and the time until which a click is
