@@ -205,8 +205,12 @@ grd::grd(QWidget *parent, Kind kind)
         // owner of its cells, and a cell of a number type holds no such number.
         txtEdi->setValueCheck([this](const Variant &v) {
             const int logicalCol = m_core.logicalCol(m_editCol);
-            return logicalCol >= 1 && logicalCol <= Cols() ? txt::OutOfRange(v, m_core.VarType(logicalCol))
-                                                           : QString();
+            if (logicalCol < 1 || logicalCol > Cols())
+                return QString();
+            const QString range = txt::OutOfRange(v, m_core.VarType(logicalCol));
+            if (!range.isEmpty() || !m_cellCheck)
+                return range;
+            return m_cellCheck(logicalCol, txtEdi->Text());
         });
         txtEdi->hide();
         connect(txtEdi, &txt::InputChange, this, &grd::editorTextChanged);
@@ -807,6 +811,15 @@ bool grd::editorRefuses()
         return false;
     bool refused = false;
     txtEdi->Validate(refused);
+    // The owner's word too, also on a list cell, whose editor reads no text of its own.
+    if (!refused && m_cellCheck && !txtEdi->Refusing()) {
+        const int logicalCol = m_core.logicalCol(m_editCol);
+        if (logicalCol >= 1 && logicalCol <= Cols())
+            if (const QString why = m_cellCheck(logicalCol, txtEdi->Text()); !why.isEmpty()) {
+                txtEdi->RefuseEntry(why);
+                refused = true;
+            }
+    }
     if (refused && !txtEdi->isAncestorOf(QApplication::focusWidget()))
         txtEdi->setFocus();
     return refused;

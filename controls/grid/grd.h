@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class FlexGrid;
@@ -97,6 +98,12 @@ public:
     Q_INVOKABLE int ColAlignment(int col) const;
     Q_INVOKABLE void setColAlignment(int col, int alignment);
     Q_INVOKABLE void SetMergingColumns(int lngColumnCount);
+    // The owner's word on a cell's text as the person leaves it: empty takes it, any other text refuses
+    // the entry with that message, as a text that does not read is refused.
+    void setCellCheck(std::function<QString(int col, const QString &text)> check)
+    {
+        m_cellCheck = std::move(check);
+    }
     Q_INVOKABLE void Clear();
 
     // ---- property bag ----
@@ -151,6 +158,7 @@ private:
 
     Kind m_kind;
     FlexGrid *MSFlexGrid1 = nullptr;
+    std::function<QString(int, const QString &)> m_cellCheck;
     txt *txtEdi = nullptr;
     QLineEdit *m_plainEditor = nullptr;
     // Declared before the surface and the core: making the core sets the grid's size through the

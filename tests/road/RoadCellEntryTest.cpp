@@ -21,6 +21,8 @@
 namespace {
 
 const char *const kRefusedTitle = "Illegal Input";
+// The designer's Type cell tells a name that is no type of the database under its own title.
+const char *const kNoTypeTitle = "Type";
 const char *const kForty = "1234567890123456789012345678901234567890";
 // The forty digits last: a cell that takes them widens its column.
 const char *const kEntries[] = {"abc", "1e999", "31.02.2024", "2024-02-31", "", kForty};
@@ -49,6 +51,7 @@ protected:
     {
         RoadTest::SetUp();
         answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusedTitle));
+        answerAlways(QStringLiteral("OK"), QStringLiteral("is not a type of this database"));
         // A value that reads but that the column will not take is told in the library's error dialog,
         // with the field's own message.
         boxes().plan({QStringLiteral("fernquill Tb2"),
@@ -82,7 +85,7 @@ protected:
     int refusals(bool byEditorOnly = false)
     {
         return int(std::count_if(boxes().seen().begin(), boxes().seen().end(), [&](const SeenBox &b) {
-            return b.title == QLatin1String(kRefusedTitle) ||
+            return b.title == QLatin1String(kRefusedTitle) || b.title == QLatin1String(kNoTypeTitle) ||
                    (!byEditorOnly && b.kind == QLatin1String("frmError"));
         }));
     }
@@ -151,21 +154,23 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
                                      QStringLiteral("INSERT INTO items VALUES (1, 'bolt')")});
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("items")));
-    // Type and key are lists that complete what is typed to one of their choices, Nullable a check box:
-    // none of them takes a text of its own. Size and scale are numbers that may be left empty.
+    // Key is a list that completes what is typed to one of its choices, Nullable a check box: neither
+    // takes a text of its own. Type takes the names of the database's types and refuses any other. Size
+    // and scale are numbers that may be left empty.
     const struct
     {
         int col;
         bool numbers;
-    } cells[] = {{2, false}, {3, true}, {4, true}, {5, false}, {6, false}};
+        bool typeNames;
+    } cells[] = {{2, false, true}, {3, true, false}, {4, true, false}, {5, false, false}, {6, false, false}};
     const auto walk = [&](frmStruct *f, int row) {
         FlexGrid *g = f->grd1()->flexGrid();
         // The designer's grid has no caption column: its column 1 is the grid's column 0.
         for (const auto &cell : cells)
             for (const char *entry : kEntries)
                 for (Leave how : kLeaves) {
-                    attempt(g, row, cell.col - 1, entry, how, cell.numbers && *entry, how != Leave::Enter,
-                            cell.numbers, {row, 0});
+                    attempt(g, row, cell.col - 1, entry, how, (cell.numbers || cell.typeNames) && *entry,
+                            how != Leave::Enter, cell.numbers, {row, 0});
                     if (HasFatalFailure())
                         return;
                 }
@@ -182,7 +187,7 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
     // What the person types at last is taken as it should be.
     clickCell(g, 1, 1);
     key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("Text"));
+    type(QStringLiteral("VARCHAR"));
     key(Qt::Key_Tab);
     type(QStringLiteral("30"));
     key(Qt::Key_Tab);
