@@ -894,26 +894,7 @@ std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector
         row.position = int(rows.size()) + 1;
         rows.push_back(row);
     }
-    const auto mark = [&](const QString &column, KeyMarker marker) {
-        for (DesignRow &row : rows)
-            if (row.name == column && (row.unique != KeyMarker::Primary))
-                row.unique = marker;
-    };
-    // Unique indexes of one column, wherever the provider lists them.
-    std::map<std::pair<QString, QString>, std::vector<const IndexRow *>> byIndex;
-    std::vector<std::pair<QString, QString>> order;
-    for (const IndexRow &ix : indexes) {
-        const auto key = std::make_pair(ix.table, ix.name);
-        if (!byIndex.count(key))
-            order.push_back(key);
-        byIndex[key].push_back(&ix);
-    }
-    for (const auto &key : order) {
-        const auto &parts = byIndex[key];
-        if (parts.size() != 1 || !parts.front()->unique)
-            continue;
-        mark(parts.front()->column, parts.front()->primary ? KeyMarker::Primary : KeyMarker::Unique);
-    }
+    MarkUniqueIndexes(rows, indexes);
     // Foreign keys of one column, each on its column.
     std::map<QString, std::vector<const ForeignKeyRow *>> byKey;
     std::vector<QString> keyOrder;
@@ -941,13 +922,25 @@ std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector
     return rows;
 }
 
-void MarkFromShowIndex(std::vector<DesignRow> &rows,
-                       const std::vector<std::pair<QString, QString>> &keyColumns)
+void MarkUniqueIndexes(std::vector<DesignRow> &rows, const std::vector<IndexRow> &indexes)
 {
-    for (const auto &[keyName, column] : keyColumns)
+    std::map<std::pair<QString, QString>, std::vector<const IndexRow *>> byIndex;
+    std::vector<std::pair<QString, QString>> order;
+    for (const IndexRow &ix : indexes) {
+        const auto key = std::make_pair(ix.table, ix.name);
+        if (!byIndex.count(key))
+            order.push_back(key);
+        byIndex[key].push_back(&ix);
+    }
+    for (const auto &key : order) {
+        const auto &parts = byIndex[key];
+        if (parts.size() != 1 || !parts.front()->unique)
+            continue;
+        const KeyMarker marker = parts.front()->primary ? KeyMarker::Primary : KeyMarker::Unique;
         for (DesignRow &row : rows)
-            if (row.name == column && row.unique != KeyMarker::Primary)
-                row.unique = keyName == QLatin1String("PRIMARY") ? KeyMarker::Primary : KeyMarker::Unique;
+            if (row.name == parts.front()->column && row.unique != KeyMarker::Primary)
+                row.unique = marker;
+    }
 }
 
 std::vector<std::pair<QString, QString>> ReferenceList(const std::vector<IndexRow> &indexes)

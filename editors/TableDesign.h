@@ -277,9 +277,10 @@ struct ForeignKeyRow
 std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector<ColumnRow> &columns,
                                      const std::vector<IndexRow> &indexes,
                                      const std::vector<ForeignKeyRow> &keys, bool flagsTellNumbering);
-// "~myodbc3.dll": every column of every index is marked, the primary key's with Primary.
-void MarkFromShowIndex(std::vector<DesignRow> &rows,
-                       const std::vector<std::pair<QString, QString>> &keyColumns);
+// The key markers of unique indexes of one column, in any order: Primary for the primary key's, Unique
+// for the others'. An index that lets values repeat, or spans several columns, marks nothing (a column
+// shown as Unique is one whose values cannot repeat by themselves).
+void MarkUniqueIndexes(std::vector<DesignRow> &rows, const std::vector<IndexRow> &indexes);
 // The Foreign column's choices: every single-column index of the catalog and schema, as
 // (label "table.column", value "table" 0 "column"), after an empty first entry.
 std::vector<std::pair<QString, QString>> ReferenceList(const std::vector<IndexRow> &indexes);

@@ -204,9 +204,14 @@ StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types,
                 // The server's own answer, the table quoted as a name and the column matched exactly.
                 auto probe = cnn.Execute(QStringLiteral("SHOW COLUMNS FROM ") + types.QuoteName(table) +
                                          QStringLiteral(" LIKE ") + likeLiteral(likeExactly(c.name)));
-                c.autoNumbered =
-                    !probe->EOF_() && CStr(probe->Fields().Item(QStringLiteral("Extra"))->Value())
-                                          .contains(QLatin1String("auto_increment"));
+                if (!probe->EOF_()) {
+                    c.autoNumbered = CStr(probe->Fields().Item(QStringLiteral("Extra"))->Value())
+                                         .contains(QLatin1String("auto_increment"));
+                    // The driver lists a numbered column as nullable (a NULL written to it is
+                    // numbered); the server says whether the column takes NULL.
+                    c.nullable =
+                        CStr(probe->Fields().Item(QStringLiteral("Null"))->Value()) != QLatin1String("NO");
+                }
                 probe->Close();
             });
         ordered.emplace_back(ordinal, c);
@@ -301,14 +306,18 @@ StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types,
         !goPast(
             "an index list the server refuses leaves the columns without key markers; the failure is shown",
             [&] {
-                std::vector<std::pair<QString, QString>> keyColumns;
+                std::vector<IndexRow> shown;
                 auto show = cnn.Execute(QStringLiteral("SHOW INDEX FROM ") + types.QuoteName(table));
-                for (; !show->EOF_(); show->MoveNext())
-                    keyColumns.emplace_back(
-                        CStr(show->Fields().Item(QStringLiteral("Key_name"))->Value()),
-                        CStr(show->Fields().Item(QStringLiteral("Column_name"))->Value()));
+                const auto value = [&](const char *name) {
+                    return show->Fields().Item(QString::fromLatin1(name))->Value();
+                };
+                for (; !show->EOF_(); show->MoveNext()) {
+                    const QString key = CStr(value("Key_name"));
+                    shown.push_back({table, key, CStr(value("Column_name")), int(CLng(value("Seq_in_index"))),
+                                     CLng(value("Non_unique")) == 0, key == QLatin1String("PRIMARY")});
+                }
                 show->Close();
-                MarkFromShowIndex(out.rows, keyColumns);
+                MarkUniqueIndexes(out.rows, shown);
             }))
         failed();
     // The rows the rowset counted but that were not read stay empty.

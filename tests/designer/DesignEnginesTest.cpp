@@ -61,6 +61,8 @@ TEST_P(DesignEngines, CreateFromDesignRowsReadsBackTheSame)
     catalog->setActiveConnection(m_cnn);
     try {
         CreateByCatalog(catalog, m_types, QStringLiteral("dz_design"), rows);
+        // An index that lets values repeat (as a foreign key's is) makes no column unique.
+        run(m_cnn, QStringLiteral("CREATE INDEX dz_design_qty ON dz_design (qty)"));
     } catch (const ComError &e) {
         FAIL() << e.description().toStdString();
     }
@@ -76,7 +78,9 @@ TEST_P(DesignEngines, CreateFromDesignRowsReadsBackTheSame)
         if (QString::fromLatin1(GetParam().name) != QLatin1String("SQLite_ODBC")) {
             EXPECT_EQ(read[i].typeCode == 0, rows[i].typeCode == 0) << "numbered";
         }
-        if (i > 0) { // a key column is NOT NULL whatever was asked
+        // The numbered key too, which MariaDB's driver lists as nullable (the SQLite ODBC driver lists
+        // a rowid key as SQLite declares it: nullable, though it never holds NULL).
+        if (i > 0 || QString::fromLatin1(GetParam().name) != QLatin1String("SQLite_ODBC")) {
             EXPECT_EQ(read[i].nullable, rows[i].nullable);
         }
     }

@@ -689,12 +689,19 @@ TEST(TableDesign, StructureFromSchemaRowsets)
     }
     EXPECT_FALSE(rows[0].nullable);
 
-    // "~myodbc3.dll" marks every column of every index.
+    // MariaDB's SHOW INDEX rows: only a unique index of one column marks it; the index a foreign key
+    // made lets values repeat and marks nothing, nor does a two-column unique index.
     std::vector<DesignRow> my = ReadStructure(types, columns, {}, {}, false);
-    MarkFromShowIndex(my, {{"PRIMARY", "id"}, {"t_ab", "a"}, {"t_ab", "b"}, {"ix", "name"}});
+    MarkUniqueIndexes(my, {{"t", "PRIMARY", "id", 1, true, true},
+                           {"t", "t_ab", "a", 1, true, false},
+                           {"t", "t_ab", "b", 2, true, false},
+                           {"t", "fk_cust", "cust", 1, false, false},
+                           {"t", "ux", "price", 1, true, false}});
     EXPECT_EQ(my[0].unique, KeyMarker::Primary);
-    EXPECT_EQ(my[3].unique, KeyMarker::Unique);
-    EXPECT_EQ(my[1].unique, KeyMarker::Unique);
+    EXPECT_EQ(my[1].unique, KeyMarker::None);
+    EXPECT_EQ(my[2].unique, KeyMarker::Unique);
+    EXPECT_EQ(my[3].unique, KeyMarker::None);
+    EXPECT_EQ(my[5].unique, KeyMarker::None);
     EXPECT_EQ(my[0].typeCode, 3) << "numbering comes from the server's own answer there";
 
     // Jet's text type 130 becomes Text with its size or Memo.
