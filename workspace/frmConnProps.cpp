@@ -180,7 +180,10 @@ Variant frmConnProps::ReadConnProps(const QString &strFilename)
         }
         a.set(i, value);
     }
-    Global::SetProfessional(ConnFile::item(Variant(a), ConnFile::Professional) == QLatin1String("1"));
+    // A file that asks for professional mode brings it on; reading one that does not (or the template of a
+    // new connection, which the person may yet give up) leaves the mode as the person set it.
+    if (ConnFile::item(Variant(a), ConnFile::Professional) == QLatin1String("1"))
+        Global::SetProfessional(true);
     return Variant(a);
 }
 

@@ -134,6 +134,12 @@ TEST_F(RoadShellStepsTest, ProfessionalModeOfAConnectionFileShowsInTheMenusAndVi
     EXPECT_TRUE(menuEnabled(QStringLiteral("View > Compare Script Files")));
     ASSERT_TRUE(topMenu(QStringLiteral("Object"))) << topCaptions().join(u',').toStdString();
     EXPECT_TRUE(menuEnabled(QStringLiteral("Object > New Object")));
+    // A new connection begun and given up leaves the mode as the person set it.
+    handleDialog(QStringLiteral("Connection"),
+                 [&](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    EXPECT_TRUE(professionalChecked());
+    EXPECT_TRUE(topMenu(QStringLiteral("Object"))) << topCaptions().join(u',').toStdString();
 
     menu(QStringLiteral("View > Professional"));
     EXPECT_FALSE(professionalChecked());
