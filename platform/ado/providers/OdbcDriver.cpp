@@ -1003,29 +1003,34 @@ public:
                            stored >= 0 && SQLULEN(stored) < m_processed;
         SQLFreeStmt(stmt, SQL_CLOSE);
         if (fewer)
-            raiseRefusedBatch(stored);
+            raiseIfRefused(stored);
     }
 
 private:
     // MariaDB's driver answers a batch the server refused under a warning-class SQLSTATE (a value an ENUM
     // column does not list) with SQL_SUCCESS, every row's status a success and no diagnostic, though the
-    // server stored none of the rows: the count of rows stored tells, and the server says why.
-    [[noreturn]] void raiseRefusedBatch(SQLLEN stored)
+    // server stored none of the rows: the count of rows stored tells, and the server's own error says why.
+    // A count that is short where the server reports no error (a driver that counts a batch's rows
+    // otherwise) is no refusal.
+    void raiseIfRefused(SQLLEN stored)
     {
         QString message = QStringLiteral("The server stored %1 of the %2 rows sent.")
                               .arg(stored)
                               .arg(qulonglong(m_processed));
         int code = 0;
-        goPastAndClear("the count of rows stored tells that the batch was refused", [&] {
+        bool refused = true;
+        goPastAndClear("the batch is taken as refused when the server's errors cannot be read", [&] {
             OdbcResult errors(
                 m_dbc, 0, [](SQLHSTMT s) { return SQLExecute(s); }, QStringLiteral("SHOW ERRORS LIMIT 1"), {},
                 nullptr, nullptr);
-            if (errors.next()) {
+            refused = errors.next();
+            if (refused) {
                 code = str(errors.value(1)).toInt();
                 message = str(errors.value(2));
             }
         });
-        throw ProviderError(err::ProviderGeneric, message, kOdbcSource, QStringLiteral("HY000"), code);
+        if (refused)
+            throw ProviderError(err::ProviderGeneric, message, kOdbcSource, QStringLiteral("HY000"), code);
     }
 
     // Rows a flush sends at most, and the bytes of text and binary values after which it sends them.
