@@ -553,7 +553,8 @@ int64_t Connection::runOnOneRow(const QString &sql, const std::vector<Variant> &
             affected = d.runStatement(sql, params);
             // An engine that counts only the rows it changed (MariaDB) reports none when it stored what
             // the row held already (a number rounded to the column's scale): the row is still there.
-            if (affected == 0)
+            // Elsewhere none is none: the row was left as it was, and the change is not taken as saved.
+            if (affected == 0 && d.dialect().countsChangedRowsOnly)
                 affected = count();
         } catch (...) {
             goPastAndClear("the engine may have ended the transaction itself; the change is gone either way",

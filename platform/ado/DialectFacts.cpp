@@ -87,6 +87,7 @@ DialectFacts mysql()
     f.autoNumberColumn = QStringLiteral("INTEGER AUTO_INCREMENT");
     f.limitClause = true;
     f.insertAllDefaults = QStringLiteral("() VALUES ()");
+    f.countsChangedRowsOnly = true;
     f.ownColumnChange = true;
     f.textType = 200;
     f.memoType = 201;

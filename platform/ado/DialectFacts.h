@@ -65,6 +65,10 @@ struct DialectFacts
     // What follows an INSERT's table when the new row takes every column's default: SQLite and
     // PostgreSQL "DEFAULT VALUES", MySQL "() VALUES ()".
     QString insertAllDefaults = QStringLiteral("DEFAULT VALUES");
+    // An UPDATE counts only the rows whose values it changed: MySQL and MariaDB (a row given what it held
+    // counts 0). SQLite and PostgreSQL count every row it reached, so their 0 is a row left as it was (a
+    // trigger that skipped it).
+    bool countsChangedRowsOnly = false;
 
     // ---- Changes of structure: the statements of adox::AlterStatements and the alter executor ----
 

@@ -12,6 +12,7 @@
 #include "TestEngines.h"
 #include "Toolbar.h"
 #include "TreeView.h"
+#include "frmError.h"
 #include "frmTab.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -361,6 +363,16 @@ void RoadTest::answerText(const QString &text, const QString &match)
 void RoadTest::handleDialog(const QString &match, std::function<void(QWidget *)> handle)
 {
     m_boxes->plan({match, QString(), QString(), std::move(handle), false});
+}
+
+void RoadTest::answerErrorInto(QStringList &told)
+{
+    handleDialog(QStringLiteral("Tb2"), [&told](QWidget *box) {
+        auto *error = qobject_cast<frmError *>(box);
+        ASSERT_TRUE(error);
+        told << error->txtDescription->toPlainText();
+        clickButton(box, QStringLiteral("OK"));
+    });
 }
 
 int RoadTest::boxesSaying(const QString &text) const

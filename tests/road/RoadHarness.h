@@ -146,6 +146,8 @@ protected:
     // designer...), whose title holds `match` is handed to `handle`, which drives it with keys and clicks.
     // A window the program waits on (its Pop) is driven from inside that wait, as a person's clicks are.
     void handleDialog(const QString &match, std::function<void(QWidget *)> handle);
+    // The next error dialog of the control library is answered with OK, its description added to `told`.
+    void answerErrorInto(QStringList &told);
     BoxWatcher &boxes() { return *m_boxes; }
     // The message boxes seen so far whose text holds `text`.
     int boxesSaying(const QString &text) const;

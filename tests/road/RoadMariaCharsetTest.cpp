@@ -12,10 +12,8 @@
 #include "Form.h"
 #include "Recordset.h"
 #include "TestEngines.h"
-#include "frmError.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -110,12 +108,7 @@ TEST_F(RoadMariaCharsetTest, ATextLatin1HoldsIsSavedAsTypedAndOneItLacksIsRefuse
 
     // Ł is not in it: the record is refused before anything is sent, saying why, once.
     QStringList told;
-    handleDialog(QStringLiteral("Tb2"), [&](QWidget *box) {
-        auto *error = qobject_cast<frmError *>(box);
-        ASSERT_TRUE(error);
-        told << error->txtDescription->toPlainText();
-        clickButton(box, QStringLiteral("OK"));
-    });
+    answerErrorInto(told);
     clickCell(g, 2, 2);
     typeAny(QStringLiteral("Łódź"));
     clickCell(g, 2, 0);

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <optional>
@@ -117,6 +118,9 @@ struct Handle
     // MySQL and MariaDB: the session's sql_mode reads a backslash in a literal as itself. Read at open and
     // again after a statement that sets the sql_mode.
     bool noBackslashEscapes = false;
+    // MySQL and MariaDB: a statement the server refused may come back as SQL_SUCCESS_WITH_INFO (see
+    // `refusalAsError`).
+    bool refusalsAsInfo = false;
 };
 
 struct Environment
@@ -152,6 +156,24 @@ QString str(const Variant &v)
 bool ok(SQLRETURN rc)
 {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// An execute's answer, SQL_ERROR where the server refused the statement. MariaDB's driver answers a statement
+// the server refused with SQL_SUCCESS_WITH_INFO where the server's SQLSTATE is of the warning class "01":
+// 1265 "Data truncated for column" of a value bound for an ENUM or SET column under a strict sql_mode, whose
+// row the server left as it was. The server's error number tells that refusal from a note of the driver's
+// own, which carries none; the server's warnings the driver does not report at all.
+SQLRETURN refusalAsError(SQLRETURN rc, SQLHSTMT stmt, const Handle &dbc)
+{
+    if (rc != SQL_SUCCESS_WITH_INFO || !dbc.refusalsAsInfo)
+        return rc;
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR text[2] = {};
+    SQLSMALLINT length = 0;
+    const bool refused =
+        ok(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, text, 1, &length)) && native != 0;
+    return refused ? SQL_ERROR : rc;
 }
 
 int numberForState(const QString &state)
@@ -549,7 +571,7 @@ private:
         m_asideRun = run;
         dbc->aside.setRunning(true);
         QThreadPool::globalInstance()->start([dbc, stmt, fetch, run, executor = m_executor] {
-            run->executed = executor(stmt);
+            run->executed = refusalAsError(executor(stmt), stmt, *dbc);
             if (fetch && ok(run->executed))
                 run->fetched = SQLFetch(stmt);
             dbc->aside.setRunning(false);
@@ -646,7 +668,7 @@ private:
         setRunning(true);
         const SQLRETURN rc = m_executor(m_stmt->h);
         setRunning(false);
-        executed(rc);
+        executed(refusalAsError(rc, m_stmt->h, *m_stmt->parent));
     }
 
     void executed(SQLRETURN rc)
@@ -960,7 +982,9 @@ public:
             if (*m_running == stmt)
                 *m_running = nullptr;
         }
-        if (!ok(executed) && executed != SQL_NO_DATA) {
+        const bool rowRefused =
+            std::find(m_status.begin(), m_status.end(), SQL_PARAM_ERROR) != m_status.end();
+        if ((!ok(refusalAsError(executed, stmt, *dbc)) || rowRefused) && executed != SQL_NO_DATA) {
             for (size_t r = 0; r < m_status.size(); ++r)
                 if (m_status[r] == SQL_PARAM_ERROR) {
                     m_refusedRow = int(r + 1);
@@ -974,10 +998,41 @@ public:
                 throw;
             }
         }
+        SQLLEN stored = -1;
+        const bool fewer = dbc->refusalsAsInfo && executed != SQL_NO_DATA && ok(SQLRowCount(stmt, &stored)) &&
+                           stored >= 0 && SQLULEN(stored) < m_processed;
         SQLFreeStmt(stmt, SQL_CLOSE);
+        if (fewer)
+            raiseIfRefused(stored);
     }
 
 private:
+    // MariaDB's driver answers a batch the server refused under a warning-class SQLSTATE (a value an ENUM
+    // column does not list) with SQL_SUCCESS, every row's status a success and no diagnostic, though the
+    // server stored none of the rows: the count of rows stored tells, and the server's own error says why.
+    // A count that is short where the server reports no error (a driver that counts a batch's rows
+    // otherwise) is no refusal.
+    void raiseIfRefused(SQLLEN stored)
+    {
+        QString message = QStringLiteral("The server stored %1 of the %2 rows sent.")
+                              .arg(stored)
+                              .arg(qulonglong(m_processed));
+        int code = 0;
+        bool refused = true;
+        goPastAndClear("the batch is taken as refused when the server's errors cannot be read", [&] {
+            OdbcResult errors(
+                m_dbc, 0, [](SQLHSTMT s) { return SQLExecute(s); }, QStringLiteral("SHOW ERRORS LIMIT 1"), {},
+                nullptr, nullptr);
+            refused = errors.next();
+            if (refused) {
+                code = str(errors.value(1)).toInt();
+                message = str(errors.value(2));
+            }
+        });
+        if (refused)
+            throw ProviderError(err::ProviderGeneric, message, kOdbcSource, QStringLiteral("HY000"), code);
+    }
+
     // Rows a flush sends at most, and the bytes of text and binary values after which it sends them.
     static constexpr int kMostRows = 5000;
     static constexpr qsizetype kMostBytes = 8 << 20;
@@ -1337,6 +1392,7 @@ void OdbcDriver::open(const OpenArguments &args)
                        });
         m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
         m_dbc->noBackslashEscapes = odbc::readsNoBackslashEscapes(mode);
+        m_dbc->refusalsAsInfo = true;
         if (!m_dbc->utf8Texts) {
             m_dbc->narrowCharset = sent.isEmpty() ? QStringLiteral("unknown") : sent;
             m_dbc->sent = sessionCharset(sent);
