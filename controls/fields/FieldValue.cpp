@@ -4,6 +4,7 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "Format.h"
+#include "Instant.h"
 #include "Locale.h"
 #include "StdDataFormat.h"
 #include "basLocale.h"
@@ -11,12 +12,47 @@
 #include "basPimGridTypedInput.h"
 #include "basPimGridValues.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace {
+
+// The exact text of a number with more digits than a Decimal holds, as an engine's numeric column gives
+// it ("12345678901234567890.1234567891"): a Decimal made of it would round its last digits away.
+bool fieldValueBeyondDecimal(const Variant &v)
+{
+    if (v.vt() != vbString)
+        return false;
+    const QString text = v.stringValue().trimmed();
+    const std::optional<QString> plain = plainNumberOfText(text, QLocale::c());
+    if (!plain)
+        return false;
+    const std::optional<Decimal> exact = parseLocaleDecimal(text, QLocale::c());
+    if (!exact)
+        return true;
+    // The significant digits, wherever the point and the exponent put them.
+    const auto digits = [](QString t) {
+        if (const qsizetype e = t.indexOf(u'e', 0, Qt::CaseInsensitive); e >= 0)
+            t.truncate(e);
+        t.remove(u'-');
+        t.remove(u'+');
+        t.remove(u'.');
+        while (t.startsWith(u'0'))
+            t.remove(0, 1);
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        return t;
+    };
+    return digits(*plain) != digits(exact->toInvariantString());
+}
 
 // A number past the value type's range is kept as it was: the column it goes to refuses it with its own
 // message, where a Null would lose it without a word. What is no value of the type at all is Null.
 Variant typedValue(int32_t varType, const Variant &v)
 {
+    if (varType == vbDecimal && fieldValueBeyondDecimal(v))
+        return v;
     const Variant converted = Convert::instance().varTCvar(varType, v, true, true);
     if (!converted.isNull() || v.isNull() || v.isEmpty() || varType == vbVariant)
         return converted;
@@ -30,6 +66,56 @@ Variant typedValue(int32_t varType, const Variant &v)
     if (varType == vbDecimal && v.vt() == vbString && plainNumberOfText(v.stringValue(), QLocale::c()))
         return v;
     return converted;
+}
+
+// A Double or a Single as few digits as read back to the same number: the run time's text keeps
+// fifteen (seven), so a value edited from it would lose its last digits without the user touching them.
+QString fieldValueRoundTripNumber(const Variant &v, const QLocale &locale)
+{
+    const bool single = v.vt() == vbSingle;
+    const double value = single ? double(v.singleValue()) : v.doubleValue();
+    if (!std::isfinite(value))
+        return CStr(v);
+    for (int digits = single ? 7 : 15; digits <= (single ? 9 : 17); ++digits) {
+        const QString text = localeNumberText(value, locale, digits);
+        bool ok = false;
+        const double back =
+            QLocale::c().toDouble(QString(text).replace(locale.decimalPoint(), QStringLiteral(".")), &ok);
+        if (ok && (single ? float(back) == v.singleValue() : back == value))
+            return text;
+    }
+    return localeNumberText(value, locale, single ? 9 : 17);
+}
+
+// The seconds of a time, and the fraction an editor may show after them ("13:45:30.123456").
+const QRegularExpression &fieldValueSecondsFraction()
+{
+    static const QRegularExpression re(QStringLiteral("(\\d:\\d{2}:\\d{2})[.,](\\d{1,6})(?!\\d)"));
+    return re;
+}
+
+// The general date of a date with fractions of a second: the run time's text stops at the second, so a
+// value edited from it would lose them; they follow the seconds. Empty for a date of whole seconds.
+QString fieldValueDateWithFraction(const Variant &v, const QLocale &locale)
+{
+    const std::optional<int64_t> micros = v.dateMicros();
+    if (!micros)
+        return QString();
+    int64_t fraction = *micros % 1000000;
+    if (fraction < 0)
+        fraction += 1000000;
+    if (fraction == 0)
+        return QString();
+    QString text = localeDateText(oleDateOfMicros(*micros - fraction), locale);
+    static const QRegularExpression lastSeconds(QStringLiteral("\\d:\\d{2}:\\d{2}(?!.*\\d:\\d)"));
+    const QRegularExpressionMatch seconds = lastSeconds.match(text);
+    if (!seconds.hasMatch())
+        return QString();
+    QString digits = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    text.insert(seconds.capturedEnd(), locale.decimalPoint() + digits);
+    return text;
 }
 
 } // namespace
@@ -70,6 +156,10 @@ Variant FieldValue::ParseText(const QString &text, const StdDataFormat *format) 
                                 : convert.varTCvar(lngVarType, Variant(QString()), true, true);
         }
     }
+    // The text as the value shows is that value: an entry left as it was shown changes nothing, even
+    // where the text holds fewer digits than the value (a format's decimals).
+    if (text == DisplayText(varValue, lngVarType, format, text, {}))
+        return varValue;
     // A number typed into an exact number reaches it with every digit, as the engine reads the text:
     // through a Double it would keep fifteen. One no Decimal holds (more digits, an exponent past them)
     // stays the number's plain text, for the column's engine to read or refuse.
@@ -77,10 +167,29 @@ Variant FieldValue::ParseText(const QString &text, const StdDataFormat *format) 
                             format->Format().startsWith(QLatin1String("Options"));
     // A text whose group marks are out of place goes the parser's way, which refuses it where it is wrong.
     if (lngVarType == vbDecimal && !optionList && basPimGrid::MisplacedGroupMark(text) < 0) {
+        const std::optional<QString> plain = plainNumberOfText(text, userLocale());
+        // A Decimal would round what it cannot hold: such a number stays its text.
+        if (plain && fieldValueBeyondDecimal(Variant(*plain)))
+            return Variant(*plain);
         if (auto exact = parseLocaleDecimal(text, userLocale()))
             return Variant(*exact);
-        if (auto plain = plainNumberOfText(text, userLocale()))
+        if (plain)
             return Variant(*plain);
+    }
+    // Fractions of a second, which the date patterns do not read, are added to the time read without them.
+    if (lngVarType == vbDate && !optionList) {
+        const QRegularExpressionMatch fraction = fieldValueSecondsFraction().match(text);
+        if (fraction.hasMatch()) {
+            const QString whole = QString(text).remove(fraction.capturedEnd(1),
+                                                       fraction.capturedEnd(2) - fraction.capturedEnd(1));
+            const Variant read = typedValue(
+                lngVarType, basPimGrid::ConvertByDataFormat(Variant(whole), format, 0, false, lngVarType));
+            const std::optional<int64_t> micros = read.vt() == vbDate ? read.dateMicros() : std::nullopt;
+            if (!micros)
+                return read;
+            const int64_t part = fraction.captured(2).leftJustified(6, u'0').toLongLong();
+            return Variant::exactDate(*micros + part);
+        }
     }
     const Variant read = basPimGrid::ConvertByDataFormat(Variant(text), format, 0, false, lngVarType);
     return typedValue(lngVarType, read);
@@ -100,12 +209,20 @@ QString DisplayText(const Variant &v, int32_t varType, const StdDataFormat *form
         } else if (type == StdDataFormat::fmtCustom) {
             pattern = format->Format();
         }
+        // Such a number shows every digit it has; a pattern would read it as a Double first.
+        if (varType == vbDecimal && fieldValueBeyondDecimal(v))
+            return v.stringValue().trimmed().replace(u'.', userLocale().decimalPoint());
         if (pattern == QLatin1String("Currency"))
             return FormatCurrency(v);
+        if (pattern == QLatin1String("General Date") && v.vt() == vbDate)
+            if (const QString exact = fieldValueDateWithFraction(v, userLocale()); !exact.isEmpty())
+                return exact;
         if (!pattern.isEmpty())
             return Format(v, pattern, vbSunday, vbFirstJan1);
         if (v.isNull() && currentTextReadsNull && currentTextReadsNull())
             return currentText;
+        if (v.vt() == vbDouble || v.vt() == vbSingle)
+            return fieldValueRoundTripNumber(v, userLocale());
         return v.isNull() || v.isEmpty() ? QString() : CStr(v);
     } catch (const ComError &) {
         // A value the format cannot show leaves the field empty.

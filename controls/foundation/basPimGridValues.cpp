@@ -77,6 +77,15 @@ bool VariantEquals(const Variant &a, const Variant &b)
     }
 }
 
+bool SameValue(const Variant &a, const Variant &b)
+{
+    if (!VariantEquals(a, b))
+        return false;
+    if (a.vt() != vbDate)
+        return true;
+    return b.vt() == vbDate && a.dateMicros() == b.dateMicros();
+}
+
 bool IsEmptyOrNull(const Variant &v)
 {
     return v.isEmpty() || v.isNull();

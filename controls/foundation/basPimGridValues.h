@@ -14,6 +14,9 @@ namespace basPimGrid {
 // objects by identity, arrays element by element with equal bounds, anything else by the ordinary
 // comparison. Never raises; a comparison that fails is False and leaves Err clear.
 bool VariantEquals(const Variant &a, const Variant &b);
+// VariantEquals, but a date equals only a date of the same microsecond: whether a value written over another
+// changes it, where a typed change of a fraction of a second must count.
+bool SameValue(const Variant &a, const Variant &b);
 bool IsEmptyOrNull(const Variant &v);
 // A key code (low) and the shift state (high) packed into one number.
 int32_t MakeLong(int16_t low, int16_t high);

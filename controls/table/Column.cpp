@@ -306,7 +306,7 @@ bool Column::Dirty() const
     bool dirty = false;
     if (goPast("a value that cannot be read is answered below: changed while the record is edited, with the "
                "failure kept for the caller to show",
-               [&] { dirty = !ReadOnly() && !basPimGrid::VariantEquals(Value(), GetOriginalValue()); })) {
+               [&] { dirty = !ReadOnly() && !basPimGrid::SameValue(Value(), GetOriginalValue()); })) {
         Err().Clear();
         return dirty;
     }

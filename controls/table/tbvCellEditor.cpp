@@ -244,16 +244,16 @@ void tbv::ExitCellEditor(bool &fCancel)
         bool untouched = false;
         if (!fCancel)
             goPastAndClear("a value that cannot be compared is taken as typed and written",
-                           [&] { untouched = basPimGrid::VariantEquals(value, m_cellEdit.EntryValue()); });
+                           [&] { untouched = basPimGrid::SameValue(value, m_cellEdit.EntryValue()); });
         if (!fCancel && !untouched && !editor->Locked() && m_activeColumn) {
             // A value the field refuses keeps the user in the cell with the text as typed, and is
             // told as a host's value of the same kind is. What the column holds already (a new
             // record's Null left as it was) only goes again, as before.
             bool typed = true;
             goPastAndClear("a value that cannot be compared is taken as typed, so a refusal is shown", [&] {
-                typed = !basPimGrid::VariantEquals(value, m_cellEdit.EditsDisplayValue()
-                                                              ? m_activeColumn->DisplayValue()
-                                                              : m_activeColumn->Value());
+                typed = !basPimGrid::SameValue(value, m_cellEdit.EditsDisplayValue()
+                                                          ? m_activeColumn->DisplayValue()
+                                                          : m_activeColumn->Value());
             });
             try {
                 WriteEditorValue(value);

@@ -143,7 +143,7 @@ void tbv::SetColumnValue(Column *col, const Variant &varValue)
     bool differs = true;
     goPastAndClear(
         "a value that cannot be compared is taken as different, so it is written and a refusal asked",
-        [&] { differs = !basPimGrid::VariantEquals(col->Value(), varValue); });
+        [&] { differs = !basPimGrid::SameValue(col->Value(), varValue); });
     if (differs) {
         step([&] {
             const int32_t mode = EditModeOf();
@@ -217,12 +217,8 @@ void tbv::WriteFieldValue(Column *col, const Variant &value)
     // the engine as an explicit NULL, in place of the key it numbers or the default it gives. Dates
     // are compared exactly, to the microsecond the user may have changed.
     bool same = false;
-    goPastAndClear(
-        "a value that cannot be compared is taken as new, so it is written and a refusal shown", [&] {
-            const Variant held = col->Value();
-            same = basPimGrid::VariantEquals(value, held) &&
-                   (value.vt() != vbDate || (held.vt() == vbDate && held.dateValue() == value.dateValue()));
-        });
+    goPastAndClear("a value that cannot be compared is taken as new, so it is written and a refusal shown",
+                   [&] { same = basPimGrid::SameValue(value, col->Value()); });
     if (same)
         return;
     try {

@@ -839,11 +839,12 @@ QString localeDateText(double oleDate, const QLocale &locale)
     timeFmt.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*$")));
     timeFmt.remove(QRegularExpression(QStringLiteral("^\\s*t+\\s*")));
     const bool wholeDay = t == QTime(0, 0);
-    const bool dayZero = std::trunc(oleDate) == 0;
-    if (wholeDay)
-        return locale.toString(d, dateFmt);
+    const bool dayZero = d == QDate(1899, 12, 30);
+    // Day zero is no date but a time of day, midnight too: a time column's 00:00:00 is not 30 Dec 1899.
     if (dayZero)
         return locale.toString(t, timeFmt);
+    if (wholeDay)
+        return locale.toString(d, dateFmt);
     return locale.toString(d, dateFmt) + QLatin1Char(' ') + locale.toString(t, timeFmt);
 }
 

@@ -186,6 +186,9 @@ TEST(Conversions, DatesWrittenAsText)
     EXPECT_EQ(localeDateText(dateOf(2001, 3, 4).dateValue(), enUS), "3/4/2001");
     EXPECT_EQ(localeDateText(dateOf(2001, 3, 4, 13, 5, 9).dateValue(), enUS), "3/4/2001 1:05:09 PM");
     EXPECT_EQ(localeDateText(0.5, enUS), "12:00:00 PM");
+    // Day zero is a time of day, midnight too.
+    EXPECT_EQ(localeDateText(0, enUS), "12:00:00 AM");
+    EXPECT_EQ(localeDateText(0, deDE), "00:00:00");
     EXPECT_EQ(localeDateText(dateOf(2001, 3, 4, 13, 5, 9).dateValue(), deDE), "04.03.2001 13:05:09");
 }
 

@@ -247,6 +247,57 @@ TEST(FieldValue, DisplayTextByTypeAndFormat)
     }
 }
 
+TEST(FieldValue, TheTextAValueShowsReadsBackToThatValue)
+{
+    StdDataFormat general;
+    const auto micros = [](int y, int m, int d, int h, int n, int s, int64_t us) {
+        return Variant::exactDate(*Variant::date(at(y, m, d, h, n, s)).dateMicros() + us);
+    };
+    const struct
+    {
+        QLocale locale;
+        const char *name;
+        Variant value;
+        int32_t varType;
+        QString expected; // the text shown
+    } cases[] = {
+        {enUS, "a double's 16th digit", Variant(3.141592653589793), vbDouble, "3.141592653589793"},
+        {deDE, "a double's 17th digit", Variant(0.30000000000000004), vbDouble, "0,30000000000000004"},
+        {enUS, "a short double", Variant(0.1), vbDouble, "0.1"},
+        {enUS, "a single's 8th digit", Variant(1.0000001f), vbSingle, "1.0000001"},
+        {enUS, "a moment's microseconds", micros(2024, 2, 29, 13, 45, 30, 123456), varTypeDate,
+         "2/29/2024 1:45:30.123456 PM"},
+        {deDE, "a moment's tenth", micros(2024, 2, 29, 13, 45, 30, 500000), varTypeDate,
+         "29.02.2024 13:45:30,5"},
+        {enUS, "a time's microseconds", micros(1899, 12, 30, 13, 45, 30, 1), varTypeDate,
+         "1:45:30.000001 PM"},
+        {enUS, "a whole second", micros(2024, 2, 29, 13, 45, 30, 0), varTypeDate, "2/29/2024 1:45:30 PM"},
+        {enUS, "midnight is a time", Variant::date(0), varTypeDate, "12:00:00 AM"},
+        {deDE, "midnight is a time", Variant::date(0), varTypeDate, "00:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.locale.name().toStdString());
+        ScopedUserLocale scope(c.locale);
+        const QString shown = DisplayText(c.value, c.varType, &general, {}, {});
+        EXPECT_EQ(shown, c.expected);
+        // Read back by a field holding another value, so that only the text decides.
+        FieldValue field;
+        field.lngVarType = c.varType;
+        field.lngValueKind = FieldValue::KindValue;
+        field.varValue = Variant(int32_t(42));
+        const Variant read = field.ParseText(shown, &general);
+        EXPECT_EQ(read.vt(), c.value.vt());
+        if (c.varType == varTypeDate) {
+            EXPECT_EQ(read.dateMicros(), c.value.dateMicros());
+        } else {
+            EXPECT_TRUE(read == c.value) << read.debugText().toStdString();
+        }
+        // Left as shown, the field's own value is read whole.
+        field.varValue = c.value;
+        EXPECT_TRUE(field.ParseText(shown, &general) == c.value) << shown.toStdString();
+    }
+}
+
 TEST(FieldValue, RevertPromptQuotesThePreviousText)
 {
     EXPECT_EQ(RevertPrompt(QStringLiteral("Illegal input: x\nInput: »x"), QStringLiteral("12")),

@@ -1,4 +1,5 @@
 #include "ComError.h"
+#include "Conversions.h"
 #include "Runtime.h"
 #include "basPimGridValues.h"
 
@@ -48,6 +49,28 @@ TEST(VariantEquals, ByTheTypeOfTheFirstValue)
         EXPECT_EQ(VariantEquals(c.a, c.b), c.expected) << c.name;
         EXPECT_EQ(Err().Number, 0) << c.name;
     }
+}
+
+TEST(SameValue, DatesToTheMicrosecondElseAsVariantEquals)
+{
+    const Variant moment =
+        Variant::exactDate(*Variant::date(DateSerial(2024, 2, 29).dateValue()).dateMicros() + 1);
+    const int64_t micros = *moment.dateMicros();
+    const struct
+    {
+        const char *name;
+        Variant a, b;
+        bool expected;
+    } cases[] = {
+        {"the same microsecond", moment, Variant::exactDate(micros), true},
+        {"one microsecond apart", moment, Variant::exactDate(micros + 1), false},
+        {"an OLE date of the same microsecond", moment, Variant::date(moment.dateValue()), true},
+        {"a date and a text", moment, Variant(CStr(moment)), false},
+        {"numbers", 2.5, int16_t(2), false},
+        {"texts", "a", "a", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SameValue(c.a, c.b), c.expected) << c.name;
 }
 
 TEST(ValueUtilities, CountsAndKinds)
