@@ -145,6 +145,18 @@ frmStruct::frmStruct(QWidget *parent)
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmStruct::cmdCancel_Click);
     connect(m_grd, &grd::Change, this, &frmStruct::grd1_Change);
     connect(m_grd, &grd::BeforeCellEditorEnter, this, &frmStruct::grd1_BeforeCellEditorEnter);
+    // A type name this database does not know is refused as the person leaves the cell, as any cell
+    // refuses a text it cannot take: they stay with the name as typed, and Esc puts the type back.
+    m_grd->setCellCheck([this](int col, const QString &text) {
+        if (col != ColType)
+            return QString();
+        const QString typed = text.trimmed();
+        if (typed.isEmpty() || m_types.resolve(SplitTypedType(typed).name))
+            return QString();
+        return QStringLiteral("\"%1\" is not a type of this database. Pick a type from the list or type one "
+                              "of its names.")
+            .arg(typed);
+    });
     connect(m_grd, &grd::AfterAddNew, this, &frmStruct::grd1_AfterAddNew);
 
     m_grd->setCols(9);
@@ -641,32 +653,6 @@ void frmStruct::grd1_BeforeCellEditorEnter(bool &fCancel)
         fCancel = true;
         return;
     }
-    // A type name this database does not know is refused as the cell is left, and the cell is entered
-    // again with the name as typed, for the user to mend.
-    if (m_typeCheckRow > 0 && !(m_grd->Row() == m_typeCheckRow && m_grd->col() == ColType)) {
-        const int row = std::exchange(m_typeCheckRow, 0);
-        const QString typed = row <= m_grd->Rows() ? m_grd->Text(row, ColType).trimmed() : QString();
-        if (!typed.isEmpty() && !m_types.resolve(SplitTypedType(typed).name)) {
-            fCancel = true;
-            QTimer::singleShot(0, this, [this, row, typed] {
-                MsgBox(
-                    QStringLiteral("\"%1\" is not a type of this database.\n\nPick a type from the list or "
-                                   "type one of its names.")
-                        .arg(typed),
-                    vbExclamation, QStringLiteral("Type"));
-                if (row > m_grd->Rows())
-                    return;
-                goPastAndClear("the cursor stays where the user put it; the type is refused again when "
-                               "the table is made",
-                               [&] {
-                                   m_grd->setRow(row);
-                                   m_grd->setCol(ColType);
-                               });
-                takeKeys();
-            });
-            return;
-        }
-    }
     // The list shows the provider's current types.
     if (m_grd->col() == ColType) {
         BuildTypeList();
@@ -690,7 +676,6 @@ void frmStruct::grd1_Change()
     // A type typed with its size goes into the cells it belongs in, the name as the list writes it.
     const TypedType typed = SplitTypedType(m_grd->Text(row, ColType));
     const auto known = m_types.resolve(typed.name);
-    m_typeCheckRow = known || typed.name.isEmpty() ? 0 : row;
     if (known && typed.sized)
         goPastAndClear("a name the grid refuses stays as typed; the row reads it apart all the same",
                        [&] { m_grd->setText(row, ColType, known->first); });

@@ -161,5 +161,4 @@ private:
     std::vector<TableDesign::DesignRow> m_loaded;
     TableDesign::SizeMemory m_sizeMemory;
     // The row whose Type cell holds a name this database does not know, refused when the cell is left.
-    int m_typeCheckRow = 0;
 };

@@ -20,6 +20,9 @@
 #include <QFont>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 #include <memory>
 
 class QLineEdit;
@@ -134,6 +137,18 @@ public:
     bool TextEdited() const override { return fTextEdited; }
     Variant ParseText() override;
     void Validate(bool &Cancel) override;
+    void RefuseEntry(const QString &why) override;
+    bool Refusing() const override { return m_refusing; }
+    // Esc gives the cell's value back where the field stands in a grid that does so: the message of a
+    // refusal says so. A joined field always does.
+    void setEscapeRestores(bool restores) { m_escapeRestores = restores; }
+    // What an owner without a column behind it checks of a value typed (a grid whose cells hold its
+    // column's type only): an empty answer takes the value, any other is why the entry is refused.
+    void setValueCheck(std::function<QString(const Variant &)> check) { m_valueCheck = std::move(check); }
+    // Why a value read from a typed text is no value of a number type `varType`: a number past what the
+    // type holds is read all the same (FieldValue keeps it for an owner to take or refuse). Empty where
+    // it is one, or the type is no number type.
+    static QString OutOfRange(const Variant &v, int32_t varType);
 
     // ---- _IFtbControl ----
     // Joins the column named by the extender's DataField (else the control's name) of the table
@@ -313,19 +328,24 @@ private:
     bool fValueLetBusy = false;
     bool fFromOleWindow = false;
     bool fOptionsBuilt = false;
-    int16_t intValidateFailures = 0;
     ComError m_validateError;
-    // One attempt to leave is one refusal: the validations a single click or key brings about (the
-    // focus leaving, then the host reading the value as its cell closes) count once and ask at most
-    // once. The attempt ends with the turn of the event loop it came in, or when the user edits the
-    // text or enters the field again.
-    bool m_refusedThisTurn = false;
-    // The question offering the previous text is open: nothing validates meanwhile (the box takes the
-    // focus and gives it back, which is no new attempt).
-    bool m_askingRefusal = false;
-    // How many times the question was asked: it put the focus back into the field.
-    int m_refusalQuestions = 0;
-    void AskToRevert(bool &Cancel);
+    // A refusal is under way, from the entry refused to one turn of the event loop after its message
+    // closed: everything one attempt to leave brings about (the focus leaving, the host reading the
+    // value as its cell closes, the box taking the focus and giving it back) is that one refusal.
+    bool m_refusing = false;
+    bool m_escapeRestores = false;
+    std::function<QString(const Variant &)> m_valueCheck;
+    QString m_refusalMessage;
+    // The text as the person last typed it, until a value is given to the field: a refusal names it and
+    // gives it back, though a commit showed the value its own way since.
+    std::optional<QString> m_typedText;
+    // While the field has the focus, a press elsewhere on its form is an attempt to leave: refused, it
+    // is held back, so that the click only brings the message and moves no cell, presses no button and
+    // picks no row (also on a control that takes no focus).
+    QPointer<QObject> m_pressWatch;
+    void WatchPresses(bool on);
+    void TellRefusal();
+    QString RefusalMessage(const QString &typed, const QString &why);
 
     // Qt's side of the events.
     bool m_focusInside = false;

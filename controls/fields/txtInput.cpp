@@ -362,8 +362,7 @@ void txt::boxTextChanged()
     fTextDirty = true;
     fTextEdited = true;
     if (!m_programmaticText) {
-        // A text edited anew is a new attempt: a refusal of the old one does not hold for it.
-        m_refusedThisTurn = false;
+        m_typedText = boxText();
         emit InputChange();
     }
 }

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "DateTimePicker.h"
 #include "Extender.h"
+#include "FieldEditor.h"
 #include "FieldHost.h"
 #include "KeyCodes.h"
 #include "MultiLineTextBox.h"
@@ -53,25 +54,16 @@ void txt::focusChanged(QWidget *, QWidget *)
         m_focusInside = true;
         EnterFocus();
     } else if (!inside && m_focusInside) {
-        // A dialog or another window taking the focus for a while is not the user leaving the field.
-        if (now->window() != window() && !(now->window()->windowFlags() & Qt::Popup))
+        // Another form taking the focus for a while (a box, a menu, another window or MDI child) is
+        // not the user leaving the field: the entry waits there for them, refused by nothing.
+        if (FieldFormOf(now) != FieldFormOf(this))
             return;
-        const QPointer<QWidget> target(now);
-        const int asked = m_refusalQuestions;
         bool cancel = false;
-        if (QWidget *box = textBox(); box && !box->isHidden())
+        if (QWidget *box = textBox(); box && box->isVisible())
             Validate(cancel);
         if (cancel) {
-            // The text is refused: the focus goes back to the box.
+            // The entry is refused: the focus goes back to the box, once; its message comes after.
             keepFocusInBox();
-            return;
-        }
-        if (m_refusalQuestions != asked && contains(window()->focusWidget())) {
-            // The question about the refused text gave the focus back to the field, and the answer lets
-            // the user go: on to where they were going, which leaves the field (in a nested notice, or
-            // as the window is activated again after the box).
-            if (target && target->isVisible())
-                target->setFocus(Qt::OtherFocusReason);
             return;
         }
         m_focusInside = false;
@@ -81,11 +73,11 @@ void txt::focusChanged(QWidget *, QWidget *)
 
 void txt::EnterFocus()
 {
-    m_refusedThisTurn = false;
     m_value.fValueChanged = false;
     fTextDirty = false;
     fTextEdited = false;
     fHasFocus = true;
+    WatchPresses(true);
     EnterFocusFrame(constituents());
     if (lngInputKind == 1)
         focusInput();
@@ -99,14 +91,17 @@ void txt::ExitFocus()
         "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
         [&] { CommitValue(); });
     // The commit may have taken the focus back (a column that refused the value).
-    if (!m_focusInside)
+    if (!m_focusInside) {
         fHasFocus = false;
+        WatchPresses(false);
+    }
 }
 
 void txt::keepFocusInBox()
 {
     QWidget *box = textBox();
-    if (!box || box->isHidden() || box->hasFocus())
+    // A box that is not shown cannot hold the focus: the platform would hand it on at once.
+    if (!box || !box->isVisible() || box->hasFocus())
         return;
     m_restoringFocus = true;
     box->setFocus(Qt::OtherFocusReason);

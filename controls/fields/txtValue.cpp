@@ -3,10 +3,12 @@
 #include "txt.h"
 
 #include "Controls.h"
+#include "Conversions.h"
 #include "Extender.h"
 #include "Field.h"
 #include "FieldHost.h"
 #include "Form.h"
+#include "Locale.h"
 #include "Presenter.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
@@ -16,8 +18,11 @@
 #include "basPimGridValues.h"
 #include "txtSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 void txt::Register(QObject *hgd, int16_t &intCol)
@@ -83,6 +88,7 @@ bool txt::isActiveControl() const
 
 void txt::setValue(const Variant &v)
 {
+    m_typedText.reset();
     const bool joined = fJoined;
     // The record's own value is no edit: nothing in here marks the column as changed, a binary value
     // pushed into a field that has the focus included.
@@ -150,6 +156,7 @@ Variant txt::Value()
 
 void txt::letValue(const Variant &v)
 {
+    m_typedText.reset();
     if (!IsBinaryType()) {
         SetValue(v);
         ShowValue();
@@ -188,21 +195,22 @@ void txt::Validate(bool &Cancel)
 {
     if (!fTextEdited)
         return;
-    // The same text looked at again within the attempt that refused it, or while its question is
-    // open, is the same refusal: no second count, no second question.
-    if (m_refusedThisTurn || m_askingRefusal) {
+    // The same entry looked at again within the attempt that refused it is the same refusal: no second
+    // word, no second count.
+    if (m_refusing) {
         Cancel = true;
         return;
     }
     try {
-        SetValue(ParseText());
-        intValidateFailures = 0;
+        const Variant value = ParseText();
+        if (m_valueCheck)
+            if (const QString why = m_valueCheck(value); !why.isEmpty())
+                raiseError(vbErr::InvalidPropertyValue, why);
+        SetValue(value);
         return;
     } catch (const ComError &error) {
         m_validateError = error;
     }
-    ++intValidateFailures;
-    m_refusedThisTurn = true;
     // The caret on the faulty character and the rest selected; a text box refuses a start before
     // the text and keeps its caret.
     goPastAndClear("a text box refuses a start before the text and keeps its caret",
@@ -210,44 +218,184 @@ void txt::Validate(bool &Cancel)
     goPastAndClear("a text box refuses a start before the text and keeps its caret",
                    [&] { setBoxSelLength(32767); });
     Cancel = true;
-    if (intValidateFailures >= 3)
-        AskToRevert(Cancel);
-    // The attempt ends with this turn of the event loop; posted after the question, whose own events
-    // belong to it.
-    QTimer::singleShot(0, this, [self = QPointer<txt>(this)] {
-        if (self)
-            self->m_refusedThisTurn = false;
-    });
+    const ComError refused = m_validateError;
+    RefuseEntry(refused.description());
+    m_validateError = refused;
     Err().Clear();
 }
 
-void txt::AskToRevert(bool &Cancel)
+namespace {
+
+// The numbers a value type holds, as the refusal names them.
+struct txtValueRange
+{
+    int32_t varType;
+    bool whole;
+    const char *range;
+};
+constexpr txtValueRange txtValueRanges[] = {
+    {vbByte, true, "0 to 255"},
+    {vbInteger, true, "-32,768 to 32,767"},
+    {vbLong, true, "-2,147,483,648 to 2,147,483,647"},
+    {20, true, "-9,223,372,036,854,775,808 to 9,223,372,036,854,775,807"},
+    {vbSingle, false, "-3.402823E+38 to 3.402823E+38"},
+    {vbDouble, false, "-1.79769313486232E+308 to 1.79769313486232E+308"},
+    {vbCurrency, false, "-922,337,203,685,477.5808 to 922,337,203,685,477.5807"},
+    {vbDecimal, false, "-79,228,162,514,264,337,593,543,950,335 to 79,228,162,514,264,337,593,543,950,335"},
+};
+
+} // namespace
+
+QString txt::RefusalMessage(const QString &typed, const QString &why)
+{
+    const QString quoted = QStringLiteral("\"%1\"").arg(typed);
+    const StdDataFormat *format = ownDataFormat();
+    const bool list =
+        format->Type() == StdDataFormat::fmtCustom && format->Format().startsWith(QLatin1String("Options"));
+    const int32_t varType = m_value.lngVarType;
+    const txtValueRange *number = nullptr;
+    for (const txtValueRange &r : txtValueRanges)
+        if (r.varType == varType)
+            number = &r;
+    QString said;
+    if (typed.trimmed().isEmpty()) {
+        said = QStringLiteral("This field needs a value: it cannot be left empty.");
+    } else if (list) {
+        said = quoted + QStringLiteral(" is not one of the choices of the list.");
+    } else if (number) {
+        const QString kind = number->whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
+        // A number all the same, written as the person's locale writes numbers, but one the field cannot
+        // hold.
+        const QLocale locale = userLocale();
+        const QString group = QRegularExpression::escape(locale.groupSeparator());
+        const QString point = QRegularExpression::escape(locale.decimalPoint());
+        const QRegularExpression numberShape(
+            QStringLiteral("^\\s*[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?([eE][-+]?\\d+)?\\s*$")
+                .arg(group, point));
+        if (numberShape.match(typed).hasMatch())
+            said = quoted + QStringLiteral(" is out of range: %1 from %2 is expected.")
+                                .arg(kind, QString::fromLatin1(number->range));
+        else
+            said = quoted + QStringLiteral(" is not %1.").arg(kind);
+    } else if (varType == vbDate) {
+        said = quoted + QStringLiteral(" is not a date");
+        if (format->Type() == StdDataFormat::fmtCustom && !format->Format().isEmpty())
+            said += QStringLiteral(" in the form ") + format->Format();
+        said += u'.';
+    } else if (varType == vbBoolean) {
+        said = quoted + QStringLiteral(" is neither True nor False.");
+    } else {
+        // What the reading or the owner said, without the parser's lines of format and input.
+        said = quoted + QStringLiteral(" cannot be taken here: ") + why.section(u'\n', 0, 0);
+    }
+    if (fJoined || m_escapeRestores)
+        said += QStringLiteral("\n\nCorrect it, or press Esc to put back the value it had.");
+    return said;
+}
+
+namespace {
+
+// Watches the presses of the mouse on a field's form outside the field while the field has the focus: a
+// press elsewhere is an attempt to leave, also on a control that takes no focus (a button of the
+// form, a grid's toolbar), and a refused one goes no further.
+class txtValuePressWatch : public QObject
+{
+public:
+    txtValuePressWatch(QWidget *field, std::function<bool()> refuses)
+        : QObject(field)
+        , m_field(field)
+        , m_refuses(std::move(refuses))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        // The form's own frame (its title bar, its buttons) moves and closes the window: no cell is left.
+        if (w == m_field || m_field->isAncestorOf(w) || qobject_cast<QMdiSubWindow *>(w) ||
+            FieldFormOf(w) != FieldFormOf(m_field))
+            return false;
+        return m_refuses();
+    }
+
+private:
+    QWidget *m_field;
+    std::function<bool()> m_refuses;
+};
+
+} // namespace
+
+void txt::WatchPresses(bool on)
+{
+    if (!on) {
+        delete m_pressWatch;
+        return;
+    }
+    if (m_pressWatch)
+        return;
+    m_pressWatch = new txtValuePressWatch(this, [this] {
+        if (m_refusing)
+            return true;
+        QWidget *box = textBox();
+        if (!fTextEdited || !box || !box->isVisible())
+            return false;
+        bool cancel = false;
+        Validate(cancel);
+        if (cancel)
+            keepFocusInBox();
+        return cancel;
+    });
+}
+
+QString txt::OutOfRange(const Variant &v, int32_t varType)
+{
+    const bool number = varType == vbInteger || varType == vbLong || varType == vbSingle ||
+                        varType == vbDouble || varType == vbCurrency || varType == vbDecimal ||
+                        varType == vbByte;
+    return number && !v.isNull() && !v.isEmpty() && v.vt() != varType
+               ? ComError::standardDescription(vbErr::Overflow)
+               : QString();
+}
+
+void txt::RefuseEntry(const QString &why)
+{
+    if (m_refusing)
+        return;
+    m_refusing = true;
+    m_validateError = ComError(vbErr::InvalidPropertyValue, why);
+    // What the person typed, though a commit may have shown the value its own way since: the text goes
+    // back as they typed it, still to be read when they leave again.
+    if (m_typedText && Text() != *m_typedText && textBox()) {
+        SetTextQuiet(*m_typedText);
+        fTextDirty = true;
+        fTextEdited = true;
+    }
+    m_refusalMessage = RefusalMessage(Text(), why);
+    // Told once the event that tried to leave is over: a box opened inside a focus change or a press
+    // would run its own events in the middle of them.
+    QTimer::singleShot(0, this, &txt::TellRefusal);
+}
+
+void txt::TellRefusal()
 {
     QString title;
-    goPast("a language without the text shows the prompt with an empty title",
+    goPast("a language without the text shows the message with an empty title",
            [&] { title = basLocale::LoadLocaleString(2709); });
-    // The box takes the focus and gives it back to where it was as it closes: that must be the field,
-    // or closing the box would be another attempt to leave, and another box.
+    // The box gives the focus back to where it took it from: the field, so that the person is back in
+    // it with their text and closing the box is no new attempt to leave.
     keepFocusInBox();
-    ++m_refusalQuestions;
-    m_askingRefusal = true;
-    int answer = vbNo;
-    try {
-        answer = MsgBox(RevertPrompt(m_validateError.description(), strText),
-                        vbYesNo + vbExclamation + vbDefaultButton2, title);
-    } catch (...) {
-        m_askingRefusal = false;
-        throw;
-    }
-    m_askingRefusal = false;
-    if (answer == vbYes) {
-        SetTextQuiet(strText);
-        ShowValue();
-        if (intValidateFailures >= 4)
-            Cancel = false;
-    }
-    if (Cancel)
-        keepFocusInBox();
+    goPastAndClear("a message that cannot be shown leaves the person in the field with the entry refused",
+                   [&] { MsgBox(m_refusalMessage, vbOKOnly + vbExclamation, title); });
+    keepFocusInBox();
+    // The box's own focus events are still to come: they belong to this refusal.
+    QTimer::singleShot(0, this, [self = QPointer<txt>(this)] {
+        if (self)
+            self->m_refusing = false;
+    });
 }
 
 void txt::CommitValue()

@@ -200,6 +200,18 @@ grd::grd(QWidget *parent, Kind kind)
         txtEdi->setBorderStyle(0);
         txtEdi->setAppearance(0);
         txtEdi->setStandardSize(false);
+        txtEdi->setEscapeRestores(true);
+        // The editor keeps a number past what its type holds, for an owner to refuse: the grid is the
+        // owner of its cells, and a cell of a number type holds no such number.
+        txtEdi->setValueCheck([this](const Variant &v) {
+            const int logicalCol = m_core.logicalCol(m_editCol);
+            if (logicalCol < 1 || logicalCol > Cols())
+                return QString();
+            const QString range = txt::OutOfRange(v, m_core.VarType(logicalCol));
+            if (!range.isEmpty() || !m_cellCheck)
+                return range;
+            return m_cellCheck(logicalCol, txtEdi->Text());
+        });
         txtEdi->hide();
         connect(txtEdi, &txt::InputChange, this, &grd::editorTextChanged);
         connect(txtEdi, &txt::KeyDown, this, [this](int16_t &keyCode, int16_t &shift) {
@@ -526,6 +538,8 @@ void grd::ShowEditor()
     const int gc = g.Col();
     const int gr = g.Row();
     if (gr < 0 || gr >= g.Rows() || gc < 0 || gc >= g.Cols() || !g.ColIsVisible(gc) || !g.RowIsVisible(gr)) {
+        if (editorRefuses())
+            return;
         goPast(
             "the editor's text is written inside CloseEditor; with no visible cell there is none to open on",
             [&] { CloseEditor(); });
@@ -534,6 +548,11 @@ void grd::ShowEditor()
     if (m_editOpen && m_editCol == gc && m_editRow == gr && m_editLeftCol == g.LeftCol() &&
         m_editTopRow == g.TopRow())
         return;
+    // An entry the editor refuses keeps the person in its cell: the grid's current cell goes back to it.
+    if (m_editOpen && (m_editCol != gc || m_editRow != gr) && editorRefuses()) {
+        keepEditedCell();
+        return;
+    }
     goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not keep the "
            "next cell's editor closed",
            [&] { CloseEditor(); });
@@ -594,6 +613,8 @@ void grd::ShowEditor()
                                                                            : Variant());
             });
         m_editorTextBusy = false;
+        m_editStartText = txtEdi->Text();
+        m_editCellText = g.TextMatrix(gr, gc);
         txtEdi->setFocus();
     } else {
         m_plainEditor->setGeometry(left, top, std::max(width, 1), std::max(height, 1));
@@ -678,6 +699,8 @@ void grd::moveBy(int rows, int cols)
         return;
     if (rows != 0 && (targetRow >= g.Rows() || targetRow <= 0))
         return;
+    if (editorRefuses())
+        return;
     g.setFocus();
     goPast(
         "the editor's text is written inside CloseEditor; a Change handler's failure must not stop the move",
@@ -715,6 +738,13 @@ void grd::editorKeyDown(int keyCode, int shift, bool &consumed)
     case vk::Down:
         moveBy(1, 0);
         break;
+    case vk::Escape:
+        // Esc gives the cell back what it held when the editor opened on it.
+        if (txtEdi && m_editOpen && !m_checkArmed && txtEdi->Text() != m_editStartText) {
+            restoreEditedCell();
+            consumed = true;
+        }
+        return;
     default:
         return;
     }
@@ -756,20 +786,76 @@ bool grd::gridClick()
     return true;
 }
 
-void grd::focusChanged(QWidget *old, QWidget *now)
+void grd::focusChanged(QWidget *, QWidget *)
 {
-    Q_UNUSED(old)
     QWidget *editor = txtEdi ? static_cast<QWidget *>(txtEdi) : static_cast<QWidget *>(m_plainEditor);
     if (!m_editOpen || m_checkArmed || !editor || m_commitBusy)
         return;
-    if (now && (now == editor || editor->isAncestorOf(now)))
+    // Where the focus is now, not where the notice says: the editor may have taken it back already.
+    QWidget *now = QApplication::focusWidget();
+    // The program losing the focus to another, or the focus going to another form (a popup the editor
+    // opened, a box, a menu, another window), is not the person leaving the cell.
+    if (!now || now == editor || editor->isAncestorOf(now) || FieldFormOf(now) != FieldFormOf(this))
         return;
-    // A popup the editor opened (a date picker, an option list) is still the editor.
-    if (now && now->window() != window())
+    // An entry the editor refuses keeps the person in the cell; the editor tells them why.
+    if (editorRefuses())
         return;
     goPast("the editor's text is written inside CloseEditor; a Change handler's failure must not keep the "
            "editor open once the focus has left",
            [&] { CloseEditor(); });
+}
+
+bool grd::editorRefuses()
+{
+    if (!txtEdi || !m_editOpen || m_checkArmed || !txtEdi->isVisible())
+        return false;
+    bool refused = false;
+    txtEdi->Validate(refused);
+    // The owner's word too, also on a list cell, whose editor reads no text of its own.
+    if (!refused && m_cellCheck && !txtEdi->Refusing()) {
+        const int logicalCol = m_core.logicalCol(m_editCol);
+        if (logicalCol >= 1 && logicalCol <= Cols())
+            if (const QString why = m_cellCheck(logicalCol, txtEdi->Text()); !why.isEmpty()) {
+                txtEdi->RefuseEntry(why);
+                refused = true;
+            }
+    }
+    if (refused && !txtEdi->isAncestorOf(QApplication::focusWidget()))
+        txtEdi->setFocus();
+    return refused;
+}
+
+void grd::keepEditedCell()
+{
+    FlexGrid &g = *MSFlexGrid1;
+    const bool wasMoving = std::exchange(m_temporaryMove, true);
+    goPast("a cell gone with a shrunk grid leaves the current cell where it is; the editor keeps the entry",
+           [&] {
+               if (m_editRow < g.Rows() && m_editCol < g.Cols()) {
+                   g.setRow(m_editRow);
+                   g.setCol(m_editCol);
+               }
+           });
+    m_temporaryMove = wasMoving;
+}
+
+void grd::restoreEditedCell()
+{
+    FlexGrid &g = *MSFlexGrid1;
+    m_editorTextBusy = true;
+    goPast("a cell text the column's type cannot read stays in the editor as it is, for the user to correct",
+           [&] {
+               txtEdi->setText(m_editStartText);
+               txtEdi->letValue(txtEdi->Value());
+               txtEdi->setSelStart(0);
+               txtEdi->setSelLength(32767);
+           });
+    m_editorTextBusy = false;
+    if (m_editRow < g.Rows() && m_editCol < g.Cols() &&
+        g.TextMatrix(m_editRow, m_editCol) != m_editCellText) {
+        g.setTextMatrix(m_editRow, m_editCol, m_editCellText);
+        emit Change();
+    }
 }
 
 void grd::applyDesignSelection()

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class FlexGrid;
@@ -97,6 +98,12 @@ public:
     Q_INVOKABLE int ColAlignment(int col) const;
     Q_INVOKABLE void setColAlignment(int col, int alignment);
     Q_INVOKABLE void SetMergingColumns(int lngColumnCount);
+    // The owner's word on a cell's text as the person leaves it: empty takes it, any other text refuses
+    // the entry with that message, as a text that does not read is refused.
+    void setCellCheck(std::function<QString(int col, const QString &text)> check)
+    {
+        m_cellCheck = std::move(check);
+    }
     Q_INVOKABLE void Clear();
 
     // ---- property bag ----
@@ -137,6 +144,13 @@ private:
     bool gridClick();
     void editorTextChanged();
     void focusChanged(QWidget *old, QWidget *now);
+    // Whether the open editor refuses its entry (it tells the person, once for the attempt to leave);
+    // the focus is then back in the editor.
+    bool editorRefuses();
+    // The grid's current cell back on the cell being edited, without that counting as entering it.
+    void keepEditedCell();
+    // Esc: the edited cell and the editor show what the cell held when the editor opened.
+    void restoreEditedCell();
     void applyDesignSelection();
     QString editorText() const;
     QPixmap checkPicture(GridSurface::Check check) const;
@@ -144,6 +158,7 @@ private:
 
     Kind m_kind;
     FlexGrid *MSFlexGrid1 = nullptr;
+    std::function<QString(int, const QString &)> m_cellCheck;
     txt *txtEdi = nullptr;
     QLineEdit *m_plainEditor = nullptr;
     // Declared before the surface and the core: making the core sets the grid's size through the
@@ -156,6 +171,9 @@ private:
     int m_editLeftCol = 0;
     int m_editTopRow = 0;
     bool m_editBoolean = false;
+    // The editor's text as it opened on the cell, and the cell's own text then.
+    QString m_editStartText;
+    QString m_editCellText;
     bool m_commitBusy = false;
     bool m_checkArmed = false;
     // The last click that stepped a check cell (time and grid cell), and the time until which a click is

@@ -15,7 +15,9 @@
 
 #include "Variant.h"
 
+#include <QMdiSubWindow>
 #include <QString>
+#include <QWidget>
 #include <QtPlugin>
 
 #include <cstdint>
@@ -63,15 +65,34 @@ public:
     // value by what was last stored; a text that cannot be read raises error 4 whose description ends
     // with a line "Input: " and the text, "»" marking where reading failed.
     virtual Variant ParseText() = 0;
-    // Refuses an edited text that cannot be read: the user is told why, with the caret on the faulty
-    // character, and Cancel keeps the focus in the input. Runs before every commit and value read.
+    // Refuses an edited text that cannot be read: Cancel keeps the focus in the input, the caret on the
+    // faulty character, and the entry is refused (RefuseEntry). Runs before every commit and value read;
+    // while a refusal is under way every validation refuses at once, without a second word.
     virtual void Validate(bool &Cancel) = 0;
+    // Refuses the entry as it stands: a text that cannot be read, or a value its owner cannot take
+    // (`why`, which the message names). The person is told once for the attempt to leave, after the
+    // event that made it, what they typed and what the field expects; then they are back in the input
+    // with their text. Nothing that the same attempt brings about tells again.
+    virtual void RefuseEntry(const QString &why) = 0;
+    // A refusal is under way: its message is still to come or open.
+    virtual bool Refusing() const = 0;
 
     // Where the keyboard decides between moving the caret and moving to the next cell.
     bool CaretAtStart() const { return SelStart() == 0 && SelLength() == 0; }
     bool CaretAtEnd() const { return SelStart() == Text().size(); }
     bool AllSelected() const { return SelLength() >= Text().size(); }
 };
+
+// The form a widget is on: its MDI child window, else its own window. The focus going to another form
+// (another window or MDI child, a menu, a popup, a box) is no attempt to leave a field or a cell: the
+// entry waits there for the person to come back, and nothing is refused or asked meanwhile.
+inline const QWidget *FieldFormOf(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow *>(w))
+            return w;
+    return nullptr;
+}
 
 #define FieldEditor_iid "fernquillTb2.FieldEditor/1.0"
 Q_DECLARE_INTERFACE(FieldEditor, FieldEditor_iid)

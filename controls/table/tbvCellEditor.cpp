@@ -73,6 +73,8 @@ void tbv::CreateCellEditor()
     editor->setBorderStyle(0);
     editor->setAppearance(0);
     editor->setStandardSize(false);
+    // Esc gives the cell its value back (HandleKeyDown): a refusal says so.
+    editor->setEscapeRestores(true);
     m_cellEdit.setEditor(e);
     // Every typed character goes into the record at once; keys go to the control's key handling.
     connect(editor, &txt::InputChange, this, &tbv::CellEditorChange);

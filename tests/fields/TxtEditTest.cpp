@@ -136,10 +136,13 @@ TEST_F(FieldFixture, EscapeAndCtrlZUndoInAJoinedFieldOnly)
     EXPECT_EQ(table->undoCalls, undos);
 }
 
-TEST_F(FieldFixture, RefusedInputKeepsTheFocusOnTheFaultAndOffersTheOldTextFromTheThirdTime)
+// Every attempt to leave with a text that does not read is refused and told once, after the key or click
+// that made it: the caret on the fault, the text as typed, the message naming the text and what the field
+// expects.
+TEST_F(FieldFixture, RefusedInputKeepsTheFocusOnTheFaultAndIsToldOncePerAttempt)
 {
     txt *f = field(addTxt(QStringLiteral("txtDay")));
-    txt *other = field(addTxt(QStringLiteral("txtOther"), nullptr, 600));
+    field(addTxt(QStringLiteral("txtOther"), nullptr, 600));
     showForm();
     f->setVarType(varTypeDate);
     f->ownDataFormat()->setType(StdDataFormat::fmtCustom);
@@ -154,52 +157,113 @@ TEST_F(FieldFixture, RefusedInputKeepsTheFocusOnTheFaultAndOffersTheOldTextFromT
         f->textBox()->setFocus();
         f->setSelStart(0);
         f->setSelLength(100);
-        QTest::keyClicks(f->textBox(), text);
+        if (text.isEmpty())
+            QTest::keyClick(f->textBox(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(f->textBox(), text);
         QTest::keyClick(f->textBox(), Qt::Key_Tab);
     };
-    // A letter in the month: the caret goes to the month, the rest is selected.
+    // A letter in the month: the caret goes to the month, the rest is selected; the message comes once
+    // the key is over.
     for (int attempt = 1; attempt <= 2; ++attempt) {
+        (*presenter)->answer(vbOK);
         typeAndLeave(QStringLiteral("12.0x.2024"));
         EXPECT_TRUE(f->textBox()->hasFocus()) << attempt;
         EXPECT_EQ(f->SelStart(), 3) << attempt;
         EXPECT_EQ(f->SelText(), QStringLiteral("0x.2024")) << attempt;
-        EXPECT_TRUE((*presenter)->asked().empty()) << attempt;
+        EXPECT_EQ((*presenter)->asked().size(), size_t(attempt - 1)) << attempt;
+        QCoreApplication::processEvents();
+        ASSERT_EQ((*presenter)->asked().size(), size_t(attempt)) << attempt;
+        const MessageBoxRequest &asked = (*presenter)->lastMessage();
+        EXPECT_EQ(asked.prompt, QStringLiteral("\"12.0x.2024\" is not a date in the form dd.mm.yyyy."));
+        EXPECT_EQ(asked.title, QStringLiteral("Illegal Input"));
+        EXPECT_EQ(asked.style, vbOKOnly + vbExclamation);
+        EXPECT_EQ(f->Text(), QStringLiteral("12.0x.2024"));
+        EXPECT_TRUE(f->textBox()->hasFocus());
+        // The attempt ends once the box and what it brought about are over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Refusing(); }, 5000));
     }
 
-    (*presenter)->answer(vbNo);
-    typeAndLeave(QStringLiteral("12.0x.2024"));
-    ASSERT_EQ((*presenter)->asked().size(), 1u);
-    const MessageBoxRequest &asked = (*presenter)->lastMessage();
-    EXPECT_TRUE(
-        asked.prompt.endsWith(QStringLiteral("\n\nDo you want to set the input back to \"05.03.2024\"?")))
-        << asked.prompt.toStdString();
-    EXPECT_TRUE(asked.prompt.contains(QStringLiteral("Input: 12.»0x.2024")));
-    EXPECT_EQ(asked.title, QStringLiteral("Illegal Input"));
-    EXPECT_EQ(asked.style, 308);
-    EXPECT_EQ(f->Text(), QStringLiteral("12.0x.2024"));
+    // A Null the field must not take is refused the same way, the caret left where it was.
+    (*presenter)->answer(vbOK);
+    typeAndLeave(QString());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(f->textBox()->hasFocus());
-
-    // Yes puts the old text back; from the fourth time on the focus may go as well.
-    (*presenter)->answer(vbYes);
-    typeAndLeave(QStringLiteral("x"));
-    EXPECT_EQ(f->Text(), QStringLiteral("05.03.2024"));
-    EXPECT_TRUE(other->textBox()->hasFocus());
-    EXPECT_EQ(f->Value(), day);
-
-    // A Null the field must not take is refused the same way, the caret left where it was; the count
-    // of refusals in a row goes on.
-    (*presenter)->answer(vbNo);
-    f->textBox()->setFocus();
-    f->setSelStart(0);
-    f->setSelLength(100);
-    QTest::keyClick(f->textBox(), Qt::Key_Delete);
-    QTest::keyClick(f->textBox(), Qt::Key_Tab);
-    EXPECT_TRUE(f->textBox()->hasFocus());
-    EXPECT_EQ((*presenter)->asked().size(), 3u);
+    ASSERT_EQ((*presenter)->asked().size(), 3u);
+    EXPECT_EQ((*presenter)->lastMessage().prompt,
+              QStringLiteral("This field needs a value: it cannot be left empty."));
     // Reading the value validates the text in the box first, and passes the refusal on.
-    (*presenter)->answer(vbNo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->Refusing(); }, 5000));
+    (*presenter)->answer(vbOK);
     EXPECT_EQ(errorOf([&] { f->Value(); }), vbErr::TypeMismatch);
+    QCoreApplication::processEvents();
+    EXPECT_EQ((*presenter)->asked().size(), 4u);
     EXPECT_EQ((*presenter)->unanswered(), 0);
+}
+
+// What a refusal says: the text as typed and what the field expects, by the field's type and format; a
+// joined field adds that Esc puts the value back.
+TEST_F(FieldFixture, ARefusalNamesTheEntryAndWhatTheFieldExpects)
+{
+    const struct
+    {
+        int32_t varType;
+        const char *format;
+        const char *typed;
+        const char *said;
+    } cases[] = {
+        {vbLong, "", "abc", "\"abc\" is not a whole number."},
+        {vbLong, "", "1234567890123456789012345678901234567890",
+         "\"1234567890123456789012345678901234567890\" is out of range: a whole number from "
+         "-2,147,483,648 to 2,147,483,647 is expected."},
+        {vbDouble, "", "1e999",
+         "\"1e999\" is out of range: a number from -1.79769313486232E+308 to 1.79769313486232E+308 is "
+         "expected."},
+        {vbDouble, "", "31.02.2024", "\"31.02.2024\" is not a number."},
+        {varTypeDate, "", "2024-02-31", "\"2024-02-31\" is not a date."},
+        {varTypeDate, "dd.mm.yyyy", "31.02.2024", "\"31.02.2024\" is not a date in the form dd.mm.yyyy."},
+        {vbLong, "", "", "This field needs a value: it cannot be left empty."},
+    };
+    const int before = (*presenter)->unanswered();
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        txt *f = field(addTxt(QStringLiteral("txtTyped%1").arg(n++)));
+        showForm();
+        f->setVarType(c.varType);
+        if (*c.format) {
+            f->ownDataFormat()->setType(StdDataFormat::fmtCustom);
+            f->ownDataFormat()->setFormat(QString::fromLatin1(c.format));
+        }
+        f->setNullAllowed(false);
+        // As the grid and the table control do: a number past what the type holds is refused too.
+        f->setValueCheck([f](const Variant &v) { return txt::OutOfRange(v, f->VarType()); });
+        f->SetOriginalValue(Variant(int32_t(1)));
+        f->letValue(Variant(int32_t(1)));
+        f->textBox()->setFocus();
+        f->setSelStart(0);
+        f->setSelLength(100);
+        if (*c.typed)
+            QTest::keyClicks(f->textBox(), QString::fromLatin1(c.typed));
+        else
+            QTest::keyClick(f->textBox(), Qt::Key_Delete);
+        const size_t told = (*presenter)->asked().size();
+        (*presenter)->answer(vbOK);
+        bool cancel = false;
+        f->Validate(cancel);
+        EXPECT_TRUE(cancel);
+        // Within the same attempt, another look refuses without a second word.
+        bool again = false;
+        f->Validate(again);
+        EXPECT_TRUE(again);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (*presenter)->asked().size() > told; }, 5000));
+        ASSERT_EQ((*presenter)->asked().size(), told + 1);
+        EXPECT_EQ((*presenter)->lastMessage().prompt, QString::fromUtf8(c.said));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Refusing(); }, 5000));
+        // A value that reads, so that the next field taking the focus is no attempt to leave this one.
+        f->letValue(Variant(int32_t(1)));
+    }
+    EXPECT_EQ((*presenter)->unanswered(), before);
 }
 
 TEST_F(FieldFixture, ChangeComesOnceWhenAChangedValueIsCommitted)
@@ -304,28 +368,18 @@ TEST_F(FieldFixture, ACommitMarksTheJoinedColumnAndARefusedOneStaysPending)
     EXPECT_TRUE(other->textBox()->hasFocus());
 }
 
-// The refusal as the user meets it, with the real message box: every click elsewhere is one refusal, the
-// third and later ones ask once each, and after the box the user is back in the field with the text as
-// typed or, after Yes, the previous text; Yes from the fourth refusal on lets the user go where they
-// clicked. A box never opens another as it closes.
-TEST_F(FieldFixture, ARefusedTextAsksOncePerClickAndTheBoxLeavesTheUserInTheField)
+// The refusal as the user meets it, with the real message box: every click elsewhere is one attempt to
+// leave, told once by a box however it is answered, after which the user is back in the field with the
+// text as typed. A box never opens another as it closes, and a text that reads lets the user go.
+TEST_F(FieldFixture, ARefusedTextIsToldOncePerClickAndTheBoxLeavesTheUserInTheField)
 {
     const Variant day = Variant::date(oleDateFromParts(QDate(2024, 3, 5), QTime()));
-    const QString typed = QStringLiteral("12.0x.2024"), before = QStringLiteral("05.03.2024");
+    const QString typed = QStringLiteral("12.0x.2024");
     const struct
     {
         const char *answers;
-        int clicks;
-        // The answer to the box of the third and of the fourth click; Escape is pressed, not clicked.
-        QMessageBox::StandardButton third, fourth;
-        const QString &textAfter;
-        bool leaves;
-    } cases[] = {
-        {"No", 3, QMessageBox::No, QMessageBox::NoButton, typed, false},
-        {"Yes", 3, QMessageBox::Yes, QMessageBox::NoButton, before, false},
-        {"Escape", 3, QMessageBox::Escape, QMessageBox::NoButton, typed, false},
-        {"No, then Yes", 4, QMessageBox::No, QMessageBox::Yes, before, true},
-    };
+        bool byKey;
+    } cases[] = {{"OK", false}, {"Escape", true}, {"Enter", true}};
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answers);
@@ -343,31 +397,29 @@ TEST_F(FieldFixture, ARefusedTextAsksOncePerClickAndTheBoxLeavesTheUserInTheFiel
         QTest::keyClicks(f->textBox(), typed);
 
         MessageBoxWatcher boxes;
-        for (int click = 1; click <= c.clicks; ++click) {
-            const QMessageBox::StandardButton answer = click == 4 ? c.fourth : c.third;
-            if (answer == QMessageBox::Escape)
-                boxes.answerWithKey(Qt::Key_Escape);
-            else
-                boxes.answerWith(answer);
+        if (!c.byKey)
+            boxes.answerWith(QMessageBox::Ok);
+        else
+            boxes.answerWithKey(c.answers == std::string("Escape") ? Qt::Key_Escape : Qt::Key_Return);
+        for (int click = 1; click <= 3; ++click) {
             QTest::mouseClick(other->textBox(), Qt::LeftButton);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(boxes.shown(), std::max(click - 2, 0)) << "click " << click;
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.shown(), click) << "click " << click;
+            EXPECT_EQ(f->Text(), typed) << "click " << click;
+            EXPECT_TRUE(f->textBox()->hasFocus()) << "click " << click;
         }
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
         EXPECT_FALSE(boxes.overflowed());
-        ASSERT_EQ(boxes.shown(), c.clicks - 2) << "a box opened again as it closed";
         EXPECT_EQ(boxes.titles.front(), QStringLiteral("Illegal Input"));
-        EXPECT_EQ(f->Text(), c.textAfter);
-        EXPECT_EQ((c.leaves ? other : f)->textBox()->hasFocus(), true);
-        if (c.leaves)
-            continue;
+        EXPECT_EQ(boxes.texts.front(),
+                  QStringLiteral("\"12.0x.2024\" is not a date in the form dd.mm.yyyy."));
         // A text that reads lets the user go.
         f->setSelStart(0);
         f->setSelLength(100);
         QTest::keyClicks(f->textBox(), QStringLiteral("06.03.2024"));
         QTest::mouseClick(other->textBox(), Qt::LeftButton);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(other->textBox()->hasFocus());
-        EXPECT_EQ(boxes.shown(), c.clicks - 2);
+        EXPECT_EQ(boxes.shown(), 3);
     }
 }

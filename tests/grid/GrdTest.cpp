@@ -7,6 +7,7 @@
 #include "Conversions.h"
 #include "FlexGrid.h"
 #include "Locale.h"
+#include "MessageBoxWatcher.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
 #include "opt.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,84 @@ TEST_F(GridFixture, EditorKeysMoveOnlyWhereTheyMay)
         EXPECT_EQ(grid->Row(), c.row) << int(c.key);
         EXPECT_EQ(grid->col(), c.col) << int(c.key);
     }
+}
+
+// An entry a typed cell cannot take, and the person leaving the cell by a click on another cell, by Tab
+// and by an arrow: each attempt is told once, after which the editor is still open on the cell with the
+// text as typed and the grid's current cell is the edited one; Esc gives the cell its text back. The
+// editor and the grid never hand the focus to and fro: a click used to end the program.
+TEST_F(GridFixture, AnEntryTheCellCannotTakeIsToldOncePerAttemptAndKeepsTheCell)
+{
+    ScopedUserLocale locale(enUS);
+    // A column after the date's, for Tab to go to.
+    grid->setCols(4);
+    grid->setRows(3);
+    grid->setVarType(2, vbLong);
+    grid->setNullAllowed(2, true);
+    grid->setVarType(3, varTypeDate);
+    grid->letValue(1, 2, int32_t(30));
+    grid->letValue(1, 3, Variant::date(oleDateFromParts(QDate(2024, 2, 29), QTime())));
+    show();
+    const struct
+    {
+        int col;
+        const char *typed;
+        const char *said;
+    } cases[] = {
+        {2, "abc", "\"abc\" is not a whole number."},
+        {2, "1234567890123456789012345678901234567890",
+         "\"1234567890123456789012345678901234567890\" is out of range: a whole number from -2,147,483,648 "
+         "to 2,147,483,647 is expected."},
+        {3, "2024-02-31", "\"2024-02-31\" is not a date."},
+    };
+    MessageBoxWatcher boxes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(1, c.col);
+        ASSERT_TRUE(grid->editorOpen());
+        const QString before = grid->Text(1, c.col);
+        txt *editor = grid->cellEditor();
+        editor->setSelStart(0);
+        editor->setSelLength(32767);
+        QTest::keyClicks(editor->textBox(), QString::fromLatin1(c.typed));
+        const int told = boxes.shown();
+        const std::function<void()> leaves[] = {
+            [&] { clickCell(1, 1); },
+            [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); },
+            [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); },
+        };
+        int attempt = 0;
+        for (const auto &leave : leaves) {
+            ++attempt;
+            leave();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return boxes.shown() == told + attempt && !editor->Refusing(); }, 5000))
+                << "attempt " << attempt;
+            EXPECT_EQ(boxes.texts.last(),
+                      QString::fromLatin1(c.said) +
+                          QStringLiteral("\n\nCorrect it, or press Esc to put back the value it had."));
+            EXPECT_EQ(std::make_pair(grid->Row(), grid->col()), std::make_pair(1, c.col)) << attempt;
+            EXPECT_TRUE(grid->editorOpen()) << attempt;
+            EXPECT_EQ(editor->Text(), QString::fromLatin1(c.typed)) << attempt;
+            EXPECT_TRUE(editor->isAncestorOf(QApplication::focusWidget())) << attempt;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(grid->Text(1, c.col), before);
+        EXPECT_EQ(editor->Text(), before);
+        // Now the cell lets the person go.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(grid->Row(), 2);
+        EXPECT_EQ(boxes.shown(), told + 3);
+    }
+    EXPECT_FALSE(boxes.overflowed());
+    EXPECT_EQ(grid->Value(1, 2), Variant(int32_t(30)));
+
+    // An empty entry where the column may hold Null is taken.
+    clickCell(1, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    clickCell(1, 1);
+    EXPECT_EQ(grid->col(), 1);
+    EXPECT_TRUE(grid->Value(1, 2).isNull());
 }
 
 TEST_F(GridFixture, ACheckCellTogglesWithClicks)

@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(RoadGridTest, ANameTypedWhereANumberGoesAsksOnceAndLetsThePersonGoOnYes)
+TEST_F(RoadGridTest, ANameTypedWhereANumberGoesIsToldAtEveryClickAndEscLetsThePersonGo)
 {
     const QString file = peopleFile(30);
     FlexGrid *g = openPeople(file);
@@ -78,20 +78,20 @@ TEST_F(RoadGridTest, ANameTypedWhereANumberGoesAsksOnceAndLetsThePersonGoOnYes)
     clickCell(g, g->Row(), 3);
     const int newRow = g->Row();
     type(QStringLiteral("Anna"));
+    answerAlways(QStringLiteral("OK"), QStringLiteral("Illegal Input"));
     for (int click = 1; click <= 3; ++click) {
-        if (click == 3)
-            answer(QStringLiteral("No"), QStringLiteral("Do you want to set the input back"));
         clickCell(g, 2, 3);
         activationBack();
         EXPECT_EQ(g->Row(), newRow) << "click " << click;
+        EXPECT_EQ(boxesSaying(QStringLiteral("\"Anna\" is not a whole number.")), click);
     }
-    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal input")), 1);
     EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), QStringLiteral("Anna"));
-    // Yes puts back what the cell held and lets the person go where they clicked.
-    answer(QStringLiteral("Yes"), QStringLiteral("Do you want to set the input back"));
+    // Esc puts back what the cell held, and the person goes where they click.
+    key(Qt::Key_Escape);
+    activationBack();
     clickCell(g, 2, 3);
     activationBack();
-    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal input")), 2);
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal Input")), 3);
     EXPECT_EQ(g->Row(), 2);
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM people")), QStringLiteral("30"));
 }
@@ -146,7 +146,8 @@ TEST_F(RoadGridTest, ATextThatIsNoNumberOfTheLocaleIsRefusedAtItsFaultUntilThePe
     FlexGrid *g = openPeople(file);
     ASSERT_TRUE(g);
     // The amounts are NUMERIC(14,2), edited through "0.00". A refusal keeps the person in the cell with
-    // the caret on the character that does not read; what they type instead is stored.
+    // the caret on the character that does not read and says so once; what they type instead is stored.
+    answerAlways(QStringLiteral("OK"), QStringLiteral("Illegal Input"));
     const struct
     {
         int row;
@@ -166,6 +167,8 @@ TEST_F(RoadGridTest, ATextThatIsNoNumberOfTheLocaleIsRefusedAtItsFaultUntilThePe
         type(QString::fromLatin1(c.typed));
         key(Qt::Key_Down);
         activationBack();
+        EXPECT_EQ(boxesSaying(QStringLiteral("\"%1\" is not a number.").arg(QString::fromLatin1(c.typed))),
+                  1);
         EXPECT_EQ(g->Row(), c.row) << "the person stays on the record";
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         ASSERT_TRUE(editor);
@@ -181,16 +184,17 @@ TEST_F(RoadGridTest, ATextThatIsNoNumberOfTheLocaleIsRefusedAtItsFaultUntilThePe
         EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT amount FROM people WHERE id = %1").arg(c.row)),
                   QString::fromLatin1(c.stored));
     }
-    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal input")), 0);
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal Input")), 3);
 }
 
-// Esc after refusals gives the typing up: it is no further attempt to leave, and asks nothing.
+// Esc after refusals gives the typing up: it is no further attempt to leave, and tells nothing more.
 TEST_F(RoadGridTest, EscAfterARefusedTextGivesItUpWithoutAQuestion)
 {
     ScopedUserLocale locale(enUS);
     const QString file = peopleFile(10);
     FlexGrid *g = openPeople(file);
     ASSERT_TRUE(g);
+    answerAlways(QStringLiteral("OK"), QStringLiteral("Illegal Input"));
     clickCell(g, 3, 4);
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("12,34"));
@@ -200,7 +204,9 @@ TEST_F(RoadGridTest, EscAfterARefusedTextGivesItUpWithoutAQuestion)
     activationBack();
     key(Qt::Key_Escape);
     activationBack();
-    EXPECT_EQ(boxes().seen().size(), 0);
+    // One message for each of the two attempts to leave, none for Esc.
+    EXPECT_EQ(boxes().seen().size(), 2);
+    EXPECT_EQ(boxesSaying(QStringLiteral("\"12,34\" is not a number.")), 2);
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(g->TextMatrix(3, 4), QStringLiteral("3.00"));
     clickCell(g, 5, 2);

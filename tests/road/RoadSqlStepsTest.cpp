@@ -329,7 +329,8 @@ TEST_P(RoadSqlStepsServerTest, ADesignWindowSaysTheObjectsDateAndState)
     for (const Object &o : objects) {
         SCOPED_TRACE(o.name.toStdString());
         ASSERT_TRUE(treeItem(o.name, database));
-        menu(QStringLiteral("Table > Design..."));
+        // In professional mode the Table menu is the Object menu.
+        menu(QStringLiteral("Object > Design..."));
         frmSqlCommand *editor = designWindow();
         ASSERT_TRUE(editor);
         EXPECT_TRUE(editorText(editor).contains(o.name)) << editorText(editor).toStdString();

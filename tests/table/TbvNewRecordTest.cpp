@@ -187,36 +187,42 @@ TEST_P(TbvNewRecordTest, ANewRecordStartsEmptyAfterTheFormView)
     m_tbv->setDirty(false);
 }
 
-// A name typed where a number goes, then a click on another cell: each click is one refusal and the third
-// asks once; No keeps the user in the cell with the text as typed. The fourth asks again, and Yes puts the
-// cell's value from before back and lets the user go where they clicked; nothing reached the table.
-TEST_P(TbvNewRecordTest, AnEntryThatDoesNotReadIsRefusedOncePerClick)
+// A name typed where a number goes, then a click on another cell: each click is one refusal, told once
+// with the text as typed, and keeps the user in the cell with it. Esc puts the cell's value from before
+// back and the next click lets the user go where they clicked; nothing reached the table.
+TEST_P(TbvNewRecordTest, AnEntryThatDoesNotReadIsToldOncePerClick)
 {
     const int count = serverCount();
     click("New");
     typeInCell("amount", QStringLiteral("Anna"));
     const int row = m_tbv->ActiveGridRow();
-    const QString clicked = grid()->TextMatrix(2, col("label")->Index());
-    MessageBoxWatcher boxes(QMessageBox::No);
+    MessageBoxWatcher boxes;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         clickCell(2, "label");
-        EXPECT_EQ(boxes.shown(), attempt < 3 ? 0 : 1) << "click " << attempt;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return boxes.shown() == attempt && !m_tbv->CellEditorField()->Refusing(); }, 5000))
+            << "click " << attempt;
         EXPECT_EQ(m_tbv->ActiveGridRow(), row) << "click " << attempt;
     }
     processEvents();
-    EXPECT_EQ(boxes.shown(), 1) << "a box opened again as it closed";
+    EXPECT_EQ(boxes.shown(), 3) << "a box opened again as it closed";
     EXPECT_EQ(boxes.titles.front(), QStringLiteral("Illegal Input"));
+    EXPECT_TRUE(boxes.texts.front().startsWith(QStringLiteral("\"Anna\" is not")))
+        << boxes.texts.front().toStdString();
     ASSERT_TRUE(m_tbv->CellEditorVisible());
     EXPECT_EQ(m_tbv->CellEditorField()->Text(), QStringLiteral("Anna"));
     EXPECT_TRUE(m_tbv->CellEditor()->widget()->isAncestorOf(QApplication::focusWidget()));
 
-    boxes.answerWith(QMessageBox::Yes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    processEvents();
+    // Esc gave the new record up: the rows may show other records now.
+    const QString target = grid()->TextMatrix(2, col("label")->Index());
     clickCell(2, "label");
     processEvents();
     EXPECT_FALSE(boxes.overflowed());
-    EXPECT_EQ(boxes.shown(), 2);
+    EXPECT_EQ(boxes.shown(), 3);
     EXPECT_EQ(m_tbv->ActiveGridRow(), 2);
-    EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(clicked));
+    EXPECT_EQ(current(m_tbv, QStringLiteral("label")), Variant(target));
     EXPECT_EQ(serverCount(), count);
 }
 

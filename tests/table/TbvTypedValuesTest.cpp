@@ -120,7 +120,8 @@ TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheCell)
         {"short", QString(100000, u'y'), "longer than the field", false, {}},
         {"whole", QStringLiteral("2147483648"), "cannot be stored", false, {}},
         {"small", QStringLiteral("40000"), "cannot be stored", false, {}},
-        {"single", QStringLiteral("1e39"), "cannot be stored", true, QStringLiteral("1E+39")},
+        // The cell keeps the text as typed.
+        {"single", QStringLiteral("1e39"), "cannot be stored", true, {}},
     };
     for (const auto &c : cases) {
         if (c.servers && QLatin1String(e.name).startsWith(QLatin1String("SQLite")))

@@ -692,7 +692,7 @@ TEST_F(TbvUserGridTest, ARestlessUserNeverReachesARecordsetThatIsGone)
 }
 
 // The control closing (its window closed) with an entry in the cell that does not read drops the entry:
-// nothing asks about it, and nothing of it reaches the file.
+// nothing asks about it beyond the refusals of the attempts to leave, and nothing of it reaches the file.
 TEST_F(TbvUserGridTest, AWindowClosedOverAnEntryThatDoesNotReadAsksNothing)
 {
     ErrorDialogWatcher errors;
@@ -701,16 +701,17 @@ TEST_F(TbvUserGridTest, AWindowClosedOverAnEntryThatDoesNotReadAsksNothing)
     ASSERT_TRUE(m_tbv->CellEditorVisible());
     QTest::keyClicks(m_tbv->CellEditorField()->textBox(), QStringLiteral("x7"));
     MessageBoxWatcher boxes(QMessageBox::No);
-    // Refused twice already: the next refusal would be the one that asks.
+    // Refused twice already, each attempt told once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         processEvents();
         ASSERT_TRUE(m_tbv->CellEditorVisible());
         EXPECT_EQ(currentId(), 2);
     }
+    ASSERT_EQ(boxes.shown(), 2) << boxes.texts.join(u'\n').toStdString();
     delete m_form.data();
     processEvents();
-    EXPECT_EQ(boxes.shown(), 0) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown(), 2) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(fileColumn("SELECT balance FROM customers WHERE id = 2"), QStringList{QStringLiteral("0")});
 }
 
