@@ -91,6 +91,9 @@ cbo::cbo(QWidget *parent)
     cbo1->setInsertPolicy(QComboBox::NoInsert);
     cbo1->setCompleter(nullptr);
     cmdEtc->setObjectName(QStringLiteral("cmdEtc"));
+    // The "..." that the table control's own lookup button shows beside a cell.
+    cmdEtc->setButtonPicture(tbt::pictureOnThumb);
+    cmdEtc->setPicture(tbt::EllipsisPicture());
     placeTwips(lbl1, -15, 60, 735, 210);
     placeTwips(cbo1, 825, 30, 1800, ComboLayout::boxHeightTwips);
     placeTwips(cmdEtc, 2655, 60, 255, 255);

@@ -193,6 +193,18 @@ void tbt::mouseMoveEvent(QMouseEvent *)
     }
 }
 
+QPixmap tbt::EllipsisPicture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const int x : {3, 7, 11})
+        p.drawRect(x, 10, 2, 2);
+    return pixmap;
+}
+
 QRect tbt::pictureTarget(const QRect &box, const QSize &picture, int32_t autoSize, QRect *source)
 {
     const int pw = picture.width();

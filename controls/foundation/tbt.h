@@ -81,6 +81,10 @@ public:
     int themeStateOffset() const { return m_stateOffset; }
     bool stylesUnavailable() const { return m_stylesUnavailable; }
 
+    // The "..." of the buttons that bring a lookup's form (pictureOnThumb): three dots low in the button,
+    // as text shows them.
+    static QPixmap EllipsisPicture();
+
     // Where a picture of `picture` pixels lands in `box` under `autoSize` (the picture is drawn
     // scaled into the returned rectangle; `source` is the part of the picture shown).
     static QRect pictureTarget(const QRect &box, const QSize &picture, int32_t autoSize, QRect *source);

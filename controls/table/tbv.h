@@ -245,6 +245,8 @@ public:
     // its end, so that the scroller reaches the last record at once.
     void CountToLastRecord();
     void ActivateRecord() override;
+    // `intoView` false: a current record outside the grid's rows stays out of view, the rows as they are.
+    void activateRecord(bool intoView);
     Q_INVOKABLE void Sync(const Variant &Id = Variant::missing(),
                           const QString &strColumn = QString()) override;
     bool FindRecord(const QString &criteria, int32_t direction) override;
@@ -484,7 +486,14 @@ private:
     void ShowActiveValueInEditor();
     // grid
     void InitGridOnce();
-    void FitVisibleLines();
+    // The lines that fit the grid's height. `keepFirstRow`: a resize the user sees, which leaves the first
+    // row's record where it is while the current record stays in view, as it does where the repaint comes
+    // late, after the user went on; else the current record comes to the first row.
+    void FitVisibleLines(bool keepFirstRow = false);
+    void fitLines(int lines, bool keepFirstRow);
+    // The rows filled again from the record `firstKey` down, that record staying in the first row; false
+    // (nothing filled) when it is no record of the rows (a new-record row, one deleted).
+    bool FillGridFrom(const Variant &firstKey);
     void SetRowMarker(int row, int32_t picture);
     // The row of the record marked for deletion red and struck through, every other row plain.
     void PaintDeleteMark();
@@ -527,6 +536,8 @@ private:
     void FollowShownWidths(int row);
     // The pixel width a column takes for `needed` pixels of text, within the grid's bounds.
     int ContentWidth(int needed) const;
+    // The scroll that moves the form view's record by a key's row move.
+    RowsWindow::KeyMove FormViewMove(int32_t lngRowMove, bool toLast);
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;
     bool PositionBoxOpen() const;
     void ShowListPopup();

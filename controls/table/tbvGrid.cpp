@@ -350,6 +350,11 @@ void tbv::SaveOrRestoreGridPosition(bool fRestore)
 
 void tbv::setVisibleLines(int lines)
 {
+    fitLines(lines, false);
+}
+
+void tbv::fitLines(int lines, bool keepFirstRow)
+{
     goPastAndClear("a grid that cannot take the lines keeps the ones it has; the next resize tries again",
                    [&] {
                        const bool redraw = fgd1->Redraw();
@@ -371,18 +376,38 @@ void tbv::setVisibleLines(int lines)
                            setRecordCount(RecordCount());
                        }
                        fgd1->setRows(rows);
-                       if (m_rows.Lines() != old)
-                           FillGrid(Variant(true));
+                       if (m_rows.Lines() != old) {
+                           const Variant first = m_rows.Keys().empty() ? Variant() : m_rows.Keys().front();
+                           const bool keep = keepFirstRow && IsGridViewShown() == GridView &&
+                                             (m_rows.ActiveRow() < 0 || m_rows.ActiveRowInView());
+                           if (!keep || !FillGridFrom(first))
+                               FillGrid(Variant(true));
+                       }
                        fgd1->setRedraw(redraw);
                    });
 }
 
-void tbv::FitVisibleLines()
+void tbv::FitVisibleLines(bool keepFirstRow)
 {
     const ControlLayout::Fitting fitting(m_layout);
     if (const std::optional<int> lines =
             ControlLayout::LinesFitting(pixelsToTwipsY(fgd1->height()), fgd1->RowHeight(0)))
-        setVisibleLines(*lines);
+        fitLines(*lines, keepFirstRow);
+}
+
+bool tbv::FillGridFrom(const Variant &firstKey)
+{
+    if (!m_mrec || !m_recPaint || m_rows.DataStale() || firstKey.isEmpty() || IsNewRowMark(firstKey))
+        return false;
+    if (!goPastAndClear(
+            "a first record that is gone (the one deleted) is not kept: the caller fills the rows "
+            "from the current record",
+            [&] { GoToBookmark(paintClone(), firstKey); }))
+        return false;
+    FillGrid(Variant(int16_t(1)));
+    // The scroller names the first row's record, a position earlier when a record before it went.
+    m_rows.setTop(m_vsc->Value());
+    return true;
 }
 
 void tbv::FillGrid(const Variant &fSyncToCurrent)

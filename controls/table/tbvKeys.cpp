@@ -5,6 +5,7 @@
 #include "Column.h"
 #include "Columns.h"
 #include "ComError.h"
+#include "Conversions.h"
 #include "Extender.h"
 #include "FlexGrid.h"
 #include "KeyCodes.h"
@@ -128,6 +129,8 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     bool fToLast = false;
     const bool editorVisible = CellEditorVisible();
     FieldTextEditor *editor = editorVisible ? CellEditorField() : nullptr;
+    // The form view's page is its one record; the scroller's bar keeps a page of at least two of its units.
+    const int32_t page = View() == FormView ? 1 : m_vsc->LargeChange();
     const auto consume = [&](bool shiftToo) {
         KeyCode = 0;
         if (shiftToo)
@@ -142,10 +145,10 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         lngRowMove = 1;
         break;
     case vk::Prior:
-        lngRowMove = -m_vsc->LargeChange();
+        lngRowMove = -page;
         break;
     case vk::Next:
-        lngRowMove = m_vsc->LargeChange();
+        lngRowMove = page;
         break;
     case vbCtrlMask *tbvKeyShift + vk::Home:
         lngRowMove = INT32_MIN;
@@ -196,6 +199,13 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
                    : m_cellEdit.CheckCellEditable())
             intColMove = 1;
         fWrap = key == vk::Return;
+        break;
+    case vk::Tab:
+    case vbShiftMask *tbvKeyShift + vk::Tab:
+        // Tab goes on as Enter does, Shift+Tab back as Shift+Enter, wherever the caret is: typing a
+        // record field by field, each value goes into its own field.
+        intColMove = key == vk::Tab ? 1 : -1;
+        fWrap = true;
         break;
     case vbCtrlMask *tbvKeyShift + vk::Return:
         intColMove = firstColumn;
@@ -288,8 +298,10 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         if (fToLast)
             CountToLastRecord();
         const int r = fgd1->Row();
+        // The form view shows one record, which its scroller moves: every row move is a scroll there.
         const RowsWindow::KeyMove move =
-            m_rows.MoveByKey(r, lngRowMove, m_vsc->Value(), m_vsc->Min(), m_vsc->Max());
+            View() == FormView ? FormViewMove(lngRowMove, fToLast)
+                               : m_rows.MoveByKey(r, lngRowMove, m_vsc->Value(), m_vsc->Min(), m_vsc->Max());
         if (move.value)
             goPast("a scroll that cannot be made leaves the window of rows where it was; the row move below "
                    "still applies",
@@ -319,6 +331,22 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
     Err().Clear();
     if (refreshFailed)
         throw *refreshFailed;
+}
+
+RowsWindow::KeyMove tbv::FormViewMove(int32_t lngRowMove, bool toLast)
+{
+    const int32_t value = m_vsc->Value();
+    if (lngRowMove == 0)
+        return RowsWindow::KeyMove{std::nullopt, 0};
+    // The scroller's end past the last record is the new record; the last record is the end of Ctrl+End.
+    int32_t max = m_vsc->Max();
+    if (toLast)
+        goPastAndClear("a count that cannot be read leaves the scroller's end as the last position",
+                       [&] { max = std::clamp(CLng(RecordCount()), m_vsc->Min(), max); });
+    const int64_t to = std::clamp<int64_t>(int64_t(value) + lngRowMove, m_vsc->Min(), max);
+    if (to == value)
+        return RowsWindow::KeyMove{std::nullopt, 0};
+    return RowsWindow::KeyMove{int32_t(to), 0};
 }
 
 bool tbv::TypesCharacter(int keyCode)

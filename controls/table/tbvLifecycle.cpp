@@ -85,19 +85,6 @@ QPixmap picture(const QString &label, const QColor &colour)
     return pixmap;
 }
 
-// The "..." on the button that brings a lookup's form: three dots low in the button, as text shows them.
-QPixmap ellipsisPicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    for (const int x : {3, 7, 11})
-        p.drawRect(x, 10, 2, 2);
-    return pixmap;
-}
-
 // The picture of the desktop's icon theme by its freedesktop name, else the one the library carries.
 QPixmap themedPicture(const char *name)
 {
@@ -200,7 +187,7 @@ void tbv::Initialize()
     tbtGrip->setButtonPicture(tbt::glyphSizeGrip);
     cmdEtc = new tbt(this);
     cmdEtc->setButtonPicture(tbt::pictureOnThumb);
-    cmdEtc->setPicture(ellipsisPicture());
+    cmdEtc->setPicture(tbt::EllipsisPicture());
     cmdEtc->hide();
     connect(cmdEtc, &tbt::Click, this, &tbv::ForeignFormButtonClick);
     cmdButton = new tbt(this);

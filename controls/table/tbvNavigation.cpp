@@ -148,6 +148,11 @@ void tbv::setRecordCount(const Variant &count)
 
 void tbv::ActivateRecord()
 {
+    activateRecord(true);
+}
+
+void tbv::activateRecord(bool intoView)
+{
     if (!m_recPaint || m_layout.FittingLines() || m_record.InternalMove())
         return;
     if (IsGridViewShown() == FormView) {
@@ -162,7 +167,7 @@ void tbv::ActivateRecord()
     }
     LoadCurrentValues();
     ShowCurrentRecordInGrid();
-    if (m_rows.ActiveRow() < 0)
+    if (m_rows.ActiveRow() < 0 && intoView)
         goPast("rows that cannot be painted now are painted at the next fill; the current record is "
                "already loaded",
                [&] { FillGrid(Variant(true)); });
@@ -330,7 +335,10 @@ void tbv::MovePaintCloneNext()
 {
     paintClone().MoveNext();
     if (m_recPaint->EOF_()) {
-        setRecordCount(Variant(RecordCountOf(paintClone())));
+        // A new record counts once it has its first value: before that, an undo would leave the scroller
+        // a position past the records.
+        const bool unstarted = EditModeOf() == ado::adEditAdd && !m_record.NewRecordStarted();
+        setRecordCount(Variant(int32_t(RecordCountOf(paintClone()) - (unstarted ? 1 : 0))));
         return;
     }
     if (CLng(AbsolutePositionOf(paintClone())) > CLng(RecordCount())) {

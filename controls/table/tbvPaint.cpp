@@ -85,7 +85,7 @@ void tbv::firstPaint()
     if (userMode()) {
         if (IsGridViewShown() == GridView) {
             if (SafeEditMode() == 0 && m_layout.HeightChanged(height()))
-                FitVisibleLines();
+                FitVisibleLines(true);
         } else {
             m_deleteMark->setVisible(m_record.DeleteMarked());
             if (m_record.DeleteMarked())

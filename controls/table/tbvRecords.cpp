@@ -50,6 +50,9 @@ void tbv::ResyncRecord()
     } else if (mode == ado::adEditAdd) {
         CancelRecordUpdate();
         m_record.ForgetNewRecord();
+        // The record its first value counted is gone again, and the scroller's end with it.
+        goPastAndClear("the scroller keeps its range until the next count; the new record is undone already",
+                       [&] { setRecordCount(RecordCount()); });
         PushData();
         goPast("rows that cannot be painted now are painted at the next fill; the new record is undone "
                "already",
@@ -379,6 +382,9 @@ void tbv::DeleteOrUndo(bool &fDelete)
 
 void tbv::DeleteCurrentRecord(bool &fFailed)
 {
+    // The first row's record, for rows that cannot close up: they are filled again from it, so that the
+    // window stays where the user has it.
+    const Variant firstKey = m_rows.Keys().empty() ? Variant() : m_rows.Keys().front();
     SetCellEditorActive(false);
     if (m_cnnConnection)
         m_cnnConnection->Errors().Clear();
@@ -410,20 +416,27 @@ void tbv::DeleteCurrentRecord(bool &fFailed)
         else
             setRecordCount(Variant(int32_t(CLng(RecordCount()) - 1)));
     });
-    // The rows above stay where they are and the record after the deleted one moves up into its row;
-    // what cannot be closed up that way is filled afresh.
+    // The rows above stay where they are and the record after the deleted one moves up into its row.
+    // Rows that cannot close up that way (the deleted record was out of view) are filled again from the
+    // first row's record: the window stays, and a current record out of view stays out of view. Only
+    // where that record was the one deleted, or the last one went, is the grid filled from the current
+    // record.
     const int row = m_rows.ActiveRow();
     bool closed = false;
     goPast("rows that cannot be closed up are filled afresh just below",
            [&] { closed = CloseGridRowOfDeleted(row); });
+    bool kept = false;
     if (!closed) {
         m_rows.setActiveRow(-1);
-        goPast("rows that cannot be painted now are painted at the next fill; the delete is done",
-               [&] { FillGrid(Variant(true)); });
+        goPast("rows that cannot be painted now are painted at the next fill; the delete is done", [&] {
+            kept = IsGridViewShown() == GridView && FillGridFrom(firstKey);
+            if (!kept)
+                FillGrid(Variant(true));
+        });
     }
     PaintRow(m_rows.ActiveRow());
     goPast("the record after the deleted one is shown at the next activation; no edit is pending",
-           [&] { ActivateRecord(); });
+           [&] { activateRecord(!kept); });
     Err().Clear();
 }
 

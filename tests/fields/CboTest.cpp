@@ -9,6 +9,7 @@
 #include "cbo.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -372,6 +373,32 @@ TEST_F(CboFixture, LayoutFollowsLabelAppearanceAndButton)
     EXPECT_TRUE(c->label()->isHidden());
     EXPECT_EQ(c->LabelWidth(), 0);
     EXPECT_LE(c->box()->x(), 1);
+}
+
+// The lookup button shows the "..." the table control's button beside a cell shows: three dark dots side
+// by side on its face, in either look.
+TEST_F(CboFixture, TheLookupButtonShowsItsThreeDots)
+{
+    cbo *c = addCbo(QStringLiteral("cboColour"));
+    c->setForeignFormButton(true);
+    showForm();
+    for (const int32_t appearance : {ComboLayout::appearance3D, ComboLayout::appearanceFlat}) {
+        SCOPED_TRACE(appearance);
+        c->setAppearance(appearance);
+        const QImage face = c->button()->grab().toImage();
+        ASSERT_FALSE(face.isNull());
+        // The columns holding a dark pixel, away from the button's frame, in runs: one run a dot.
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 3; x < face.width() - 3; ++x) {
+            bool dark = false;
+            for (int y = 3; y < face.height() - 2 && !dark; ++y)
+                dark = qGray(face.pixel(x, y)) < 60;
+            runs += dark && !inRun;
+            inRun = dark;
+        }
+        EXPECT_EQ(runs, 3) << "the button is " << face.width() << " by " << face.height() << " pixels";
+    }
 }
 
 TEST_F(CboFixture, PropertyBagKeepsItsKeysAndLosesTheDefaultText)

@@ -226,7 +226,7 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
 }
 
 // A table window's cells, one column of each kind the engine has: whole and floating numbers, exact
-// numbers, dates, a check box and text, none of them nullable. Tab does not leave a table window's cell.
+// numbers, dates, a check box and text, none of them nullable. Tab leaves a cell as Enter does.
 class RoadCellEntryTableTest : public RoadCellEntryTest, public ::testing::WithParamInterface<const char *>
 {
 protected:
@@ -297,9 +297,16 @@ TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
         activationBack();
         for (int e = 0; e < cell.entries; ++e)
             for (Leave how : kLeaves) {
-                attempt(g, 1, cell.col, kEntries[e], how, refused(cell.takes, kEntries[e]), how != Leave::Tab,
-                        cell.text, {2, cell.col});
+                attempt(g, 1, cell.col, kEntries[e], how, refused(cell.takes, kEntries[e]), true, cell.text,
+                        {2, cell.col});
                 ASSERT_FALSE(HasFatalFailure());
+                // Tab took the entry to the next field (past the last one, the next record's first, the
+                // grid scrolled there): Shift+Tab brings the person back to the cell.
+                if (how == Leave::Tab && g->Col() != cell.col) {
+                    key(Qt::Key_Tab, Qt::ShiftModifier);
+                    activationBack();
+                    ASSERT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(1, cell.col));
+                }
             }
     }
     // The record is saved as the person leaves it: what the cells took, and nothing they refused.
@@ -321,9 +328,10 @@ TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
         value(QStringLiteral(
             "SELECT CASE WHEN d = '2024-02-29' THEN 'kept' ELSE 'changed' END FROM entries WHERE id = 1")),
         QStringLiteral("kept"));
+    // The check box was clicked into once for each way of leaving it, each click stepping it.
     EXPECT_EQ(
         value(QStringLiteral("SELECT CASE WHEN b THEN 'ticked' ELSE 'not' END FROM entries WHERE id = 1")),
-        QStringLiteral("ticked"));
+        checkBox ? QStringLiteral("not") : QStringLiteral("ticked"));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

@@ -1,6 +1,8 @@
 // Roads through a table's grid: a name typed where a number goes and a click elsewhere, answered in the
-// real message box; records deleted and added, after which every row shows its record; numbers further
-// down wider than the first screen's. Each checked in the file.
+// real message box; records deleted and added, after which every row shows its record, also with the window
+// resized around the delete; numbers further down wider than the first screen's; Tab and Shift+Tab from
+// field to field; Page Down, Page Up, Ctrl+End and Ctrl+Home from record to record in the form view. Each
+// checked in the file.
 
 #include "RoadHarness.h"
 
@@ -63,6 +65,26 @@ protected:
     {
         return sqliteRows(file, QStringLiteral("SELECT name FROM people ORDER BY id"));
     }
+    // One record of the file by its key: name, age and amount.
+    QString fileRecord(const QString &file, int id) const
+    {
+        return sqliteRows(file, QStringLiteral("SELECT name, age, amount FROM people WHERE id = %1").arg(id))
+            .value(0);
+    }
+    // The text of the text box that has the focus.
+    static QString focusedText()
+    {
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return box ? box->text() : QStringLiteral("<no text box has the focus>");
+    }
+    // The form view's text box that shows `text`.
+    QLineEdit *formBox(const QString &text) const
+    {
+        for (QLineEdit *box : activeChildFrame()->findChildren<QLineEdit *>())
+            if (box->isVisible() && box->text() == text)
+                return box;
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -120,6 +142,105 @@ TEST_F(RoadGridTest, RowsShowTheirRecordsAfterADeleteAndANewRecord)
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.last(), QString()) << "the empty new-record row below";
     EXPECT_EQ(shown.mid(0, shown.size() - 1), fileNames(file).mid(fileNames(file).size() - shown.size() + 1));
+}
+
+// The table window resized by the Windows menu while a record further down is current, and that record
+// then deleted: the first row keeps its record, the current record its row, and after the delete the
+// record after the deleted one moves up into its row.
+TEST_F(RoadGridTest, TheRowsStayWhereThePersonHasThemWhenTheWindowIsResizedBeforeADelete)
+{
+    const QString file = peopleFile(60);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    clickCell(g, 3, 2);
+    ASSERT_EQ(g->Row(), 3);
+    const int lines = g->Rows();
+    menu(QStringLiteral("Windows > Tile Horizontal"));
+    ASSERT_TRUE(waitFor([&] { return g->Rows() != lines; })) << "the window did not change its height";
+    settle(200);
+    EXPECT_EQ(g->TextMatrix(1, 2), QStringLiteral("person 1"));
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->TextMatrix(3, 2), QStringLiteral("person 3"));
+
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return fileNames(file).size() == 59; }));
+    settle(200);
+    EXPECT_EQ(g->Row(), 3) << "the record after the deleted one moves up into its row";
+    EXPECT_EQ(g->TextMatrix(3, 2), QStringLiteral("person 4"));
+    EXPECT_EQ(shownNames(g), fileNames(file).mid(0, g->Rows() - g->FixedRows()));
+    EXPECT_FALSE(fileNames(file).contains(QStringLiteral("person 3")));
+}
+
+// Tab goes to the next field, after the last one to the first field of the next record, and Shift+Tab back:
+// values typed with a Tab after each land in their own fields, in a record there and in a new one.
+TEST_F(RoadGridTest, TabAndShiftTabGoFromFieldToField)
+{
+    const QString file = peopleFile(5);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    clickCell(g, 2, 2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Berta"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(2, 3));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("41"));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(2, 2));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    // Past the last field: the next record's first field, the record left saved.
+    EXPECT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(3, 1));
+    EXPECT_TRUE(waitFor([&] { return fileRecord(file, 2) == QStringLiteral("Berta\t41\t2"); }))
+        << fileRecord(file, 2).toStdString();
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(2, 4));
+
+    // A new record from the toolbar's New, its values typed with a Tab after each.
+    clickToolbarButton(activeChildFrame(), QStringLiteral("New"));
+    settle(100);
+    clickCell(g, g->Row(), 2);
+    type(QStringLiteral("Carla"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("33"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("7"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(waitFor([&] { return fileNames(file).size() == 6; }));
+    EXPECT_EQ(fileRecord(file, 6), QStringLiteral("Carla\t33\t7"));
+}
+
+// The form view: Page Down and Page Up go to the next and the previous record, Ctrl+End and Ctrl+Home to
+// the last and the first, with the focus in a field; a value typed there goes into the record shown.
+TEST_F(RoadGridTest, PageKeysGoFromRecordToRecordInTheFormView)
+{
+    const QString file = peopleFile(12);
+    FlexGrid *g = openPeople(file);
+    ASSERT_TRUE(g);
+    clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
+    settle(200);
+    QLineEdit *name = formBox(QStringLiteral("person 1"));
+    ASSERT_TRUE(name);
+    click(name);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(focusedText(), QStringLiteral("person 2"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Dora"));
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(focusedText(), QStringLiteral("person 3"));
+    EXPECT_TRUE(waitFor([&] { return fileRecord(file, 2) == QStringLiteral("Dora\t2\t2"); }))
+        << fileRecord(file, 2).toStdString();
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(focusedText(), QStringLiteral("Dora"));
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return focusedText() == QStringLiteral("person 12"); }))
+        << focusedText().toStdString();
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return focusedText() == QStringLiteral("person 1"); }))
+        << focusedText().toStdString();
+    EXPECT_EQ(fileNames(file).size(), 12);
 }
 
 TEST_F(RoadGridTest, NumbersFurtherDownAreShownWholeAsThePersonScrolls)

@@ -11,6 +11,7 @@
 #include "FlexGrid.h"
 #include "Screen.h"
 #include "TableHarness.h"
+#include "Toolbar.h"
 #include "UserControl.h"
 #include "vsc.h"
 
@@ -88,6 +89,11 @@ protected:
     void ctrlKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier)
     {
         QTest::keyClick(QApplication::focusWidget(), key, mods);
+        processEvents();
+    }
+    void pressDelete()
+    {
+        m_tbv->ToolbarControl()->button(QStringLiteral("Delete"))->action()->trigger();
         processEvents();
     }
     void resizeControl(double heightTwips)
@@ -357,6 +363,142 @@ TEST_F(TbvGridTest, TheRowsThatFitFollowTheControlsHeightButNotWhileARecordIsEdi
     ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditInProgress);
     resizeControl(5400);
     EXPECT_EQ(lines(), grown);
+}
+
+// The rows that fit are fitted again when the control's height changes, which a busy machine may do only
+// after the user went on (a click, a delete): the first row keeps its record and the current record its
+// row while that row is still in view.
+TEST_F(TbvGridTest, RowsFittedAgainKeepTheFirstRowsRecordAndTheCurrentRecordsRow)
+{
+    const struct
+    {
+        const char *how;
+        int32_t top;      // the scroller's value before
+        int row;          // the row clicked
+        double height;    // the control's new height
+        bool deleteFirst; // the record is deleted before the control repaints
+    } cases[] = {
+        {"taller", 1, 3, 5400 + 2000, false},
+        {"shorter", 1, 3, 5400 - 1500, false},
+        {"taller, scrolled down", 101, 2, 5400 + 2000, false},
+        {"taller, the record deleted before the repaint", 1, 3, 5400 + 2000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        tbv *t = addTable(newForm(QStringLiteral("frmFit%1").arg(int(&c - cases))));
+        t->setDisplayAll(true);
+        openTable(t, QStringLiteral("big"));
+        waitForFetch(t);
+        FlexGrid *g = t->GridControl();
+        t->RecordScroller()->setValue(c.top);
+        processEvents();
+        clickCell(t, c.row, 2);
+        const QString first = g->TextMatrix(1, 1);
+        // The record the row shows afterwards: the one after it when it is deleted.
+        const QString shown = g->TextMatrix(c.deleteFirst ? c.row + 1 : c.row, 1);
+        const int before = t->VisibleLines();
+        UserControl::extenderOf(t)->setHeight(c.height);
+        for (int press = 0; c.deleteFirst && press < 2; ++press) {
+            bool del = true;
+            t->DeleteOrUndo(del);
+        }
+        processEvents();
+        ASSERT_NE(t->VisibleLines(), before) << "the rows were not fitted again";
+        EXPECT_EQ(g->TextMatrix(1, 1), first);
+        EXPECT_EQ(t->RecordScroller()->Value(), c.top);
+        EXPECT_EQ(t->ActiveGridRow(), c.row);
+        EXPECT_EQ(CStr(current(t, QStringLiteral("id"))), shown);
+        EXPECT_EQ(g->TextMatrix(c.row, 1), shown);
+    }
+}
+
+// The record marked and then scrolled out of view, deleted with the second press of the toolbar's Delete:
+// the rows stay where the user scrolled them, and the record after the deleted one is current, out of view
+// as it was.
+TEST_F(TbvGridTest, ARecordDeletedOutOfViewLeavesTheRowsWhereTheUserScrolledThem)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    focusGrid(m_form, m_tbv);
+    ::vsc *scroller = m_tbv->RecordScroller();
+    const struct
+    {
+        const char *how;
+        int32_t currentTop; // the scroller's value when the record is marked
+        int row;            // its row then
+        int32_t viewTop;    // the scroller's value when it is deleted
+    } cases[] = {
+        {"the record above the rows shown", 1, 3, 101},
+        {"the record below the rows shown", 301, 2, 51},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        scroller->setValue(c.currentTop);
+        processEvents();
+        click(c.row, 2);
+        ASSERT_EQ(m_tbv->ActiveGridRow(), c.row);
+        const QString next = cell(c.row + 1, 1);
+        pressDelete();
+        ASSERT_TRUE(m_tbv->DeleteMarked());
+        scroller->setValue(c.viewTop);
+        processEvents();
+        ASSERT_EQ(m_tbv->ActiveGridRow(), -1);
+        QStringList shown;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row)
+            shown << cell(row, 1);
+        pressDelete();
+        EXPECT_FALSE(m_tbv->DeleteMarked());
+        EXPECT_EQ(CStr(current(m_tbv, QStringLiteral("id"))), next);
+        QStringList after;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row)
+            after << cell(row, 1);
+        EXPECT_EQ(after, shown);
+        // The first row's record moved up a position when the deleted one stood before it.
+        EXPECT_EQ(scroller->Value(), c.viewTop - (c.currentTop < c.viewTop ? 1 : 0));
+        EXPECT_EQ(m_tbv->ActiveGridRow(), -1);
+    }
+}
+
+// A new record undone, with nothing or something typed into it, leaves the scroller's range as it was: its
+// end shows the last record and the new-record row, with no position past them.
+TEST_F(TbvGridTest, ANewRecordUndoneLeavesTheScrollersRangeAsItWas)
+{
+    openTable(m_tbv, QStringLiteral("big"));
+    waitForFetch(m_tbv);
+    ::vsc *scroller = m_tbv->RecordScroller();
+    const int32_t max = scroller->Max();
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = grid()->FixedRows(); row < grid()->Rows(); ++row)
+            names << cell(row, 2);
+        return names;
+    };
+    scroller->setValue(max);
+    processEvents();
+    const QStringList end = shown();
+    ASSERT_EQ(end.value(end.size() - 2), QStringLiteral("row 1000"));
+    scroller->setValue(1);
+    processEvents();
+    for (const char *typed : {"", "x"}) {
+        SCOPED_TRACE(typed);
+        focusGrid(m_form, m_tbv);
+        ctrlKey(Qt::Key_Plus);
+        ASSERT_EQ(m_tbv->EditModeOf(), ado::adEditAdd);
+        if (*typed) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+            processEvents();
+        }
+        // Esc undoes the typing first, then the new record.
+        for (int press = 0; press < 3 && m_tbv->EditModeOf() == ado::adEditAdd; ++press)
+            ctrlKey(Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_NE(m_tbv->EditModeOf(), ado::adEditAdd);
+        EXPECT_EQ(scroller->Max(), max);
+        scroller->setValue(scroller->Max());
+        processEvents();
+        EXPECT_EQ(shown(), end);
+        scroller->setValue(1);
+        processEvents();
+    }
 }
 
 TEST_F(TbvGridTest, OneVisibleLineLeavesNoActiveRowAndAZeroHeightHidesTheScroller)
