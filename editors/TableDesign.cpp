@@ -290,22 +290,6 @@ int TypeCatalog::TypeParamCount(int32_t givenCode, const QString &givenLabel) co
     return (code == 129 || code == 130 || code == 200 || code == 202) ? 1 : 0;
 }
 
-QString TypeCatalog::ParameterFault(const DesignRow &row) const
-{
-    const auto given = [](const Variant &v) { return !v.isNull() && !v.isEmpty(); };
-    if (!given(row.size) && !given(row.scale))
-        return QString();
-    const auto known = resolve(row.typeLabel);
-    if (!known)
-        return QString();
-    const int count = TypeParamCount(known->second, known->first);
-    if (given(row.size) && count == 0)
-        return QStringLiteral("the type \"%1\" takes no size").arg(known->first);
-    if (given(row.scale) && count < 2)
-        return QStringLiteral("the type \"%1\" takes no scale").arg(known->first);
-    return QString();
-}
-
 int32_t TypeCatalog::GenericType(int32_t code) const
 {
     switch (code) {
@@ -612,19 +596,6 @@ QString DesignFault(const std::vector<DesignRow> &rows, int *faultRow)
         *faultRow = 0;
     if (primaries > 1)
         return QStringLiteral("Only one column can be marked Primary: a table has one primary key.");
-    return QString();
-}
-
-QString ParameterFault(const TypeCatalog &types, const std::vector<DesignRow> &rows, int *faultRow)
-{
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (const QString fault = types.ParameterFault(rows[i]); !fault.isEmpty()) {
-            if (faultRow)
-                *faultRow = int(i) + 1;
-            return QStringLiteral("Row %1: %2.").arg(i + 1).arg(fault);
-        }
-    if (faultRow)
-        *faultRow = 0;
     return QString();
 }
 

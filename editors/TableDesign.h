@@ -98,11 +98,6 @@ public:
     bool isEngineLabel(const QString &label) const;
     // 0, 1 (a size) or 2 (precision and scale).
     int TypeParamCount(int32_t code, const QString &label) const;
-    // A size given to a type that takes none, or a scale to one that takes a size alone: the type text
-    // would carry it after the name, where the engine refuses it or makes another type of it
-    // (PostgreSQL's text(10)). The refusal ("the type "text" takes no size") names the type as the list
-    // does; empty when the row's size and scale fit its type, or its type is not known here.
-    QString ParameterFault(const DesignRow &row) const;
     // Date and time types give the date type, the narrow text types the text type.
     int32_t GenericType(int32_t code) const;
     // The provider's SQL name of a row's type; error 5 "Provider can't translate ADO type " and the
@@ -171,9 +166,6 @@ private:
 // scale that is not a whole number, two Primary rows. Empty when the design can go. `row` gets the row
 // (from 1) the fault is of, 0 for a fault of the whole design.
 QString DesignFault(const std::vector<DesignRow> &rows, int *row = nullptr);
-// The first row whose size or scale its type takes none of (TypeCatalog::ParameterFault), worded and placed
-// as DesignFault does.
-QString ParameterFault(const TypeCatalog &types, const std::vector<DesignRow> &rows, int *row = nullptr);
 
 // ---- statements ----
 // CREATE TABLE with a definition per row: quoted name, type text, " NOT NULL", " PRIMARY KEY" or

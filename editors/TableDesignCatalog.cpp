@@ -112,10 +112,7 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
     QString &now = step ? *step : ownStep;
     now = QStringLiteral("- Table ") + name;
     int faultRow = 0;
-    QString fault = DesignFault(rows, &faultRow);
-    // A size or scale the row's type takes none of would be written after the type's name.
-    if (fault.isEmpty())
-        fault = ParameterFault(types, rows, &faultRow);
+    const QString fault = DesignFault(rows, &faultRow);
     if (!fault.isEmpty()) {
         if (faultRow > 0)
             now = QStringLiteral("- Column ") + rows[size_t(faultRow - 1)].name;

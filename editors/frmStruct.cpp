@@ -148,8 +148,6 @@ frmStruct::frmStruct(QWidget *parent)
     // A type name this database does not know is refused as the person leaves the cell, as any cell
     // refuses a text it cannot take: they stay with the name as typed, and Esc puts the type back.
     m_grd->setCellCheck([this](int col, const QString &text) {
-        if (col == ColSize || col == ColScale)
-            return parameterCheck(col, text);
         if (col != ColType)
             return QString();
         const QString typed = text.trimmed();
@@ -642,26 +640,12 @@ QString frmStruct::designFault(const std::vector<DesignRow> &rows, int *faultRow
             }
         }
     }
-    // A size the cell let through (typed, then Create clicked at once) is refused as the cell refuses it.
-    return ParameterFault(m_types, rows, faultRow);
+    if (faultRow)
+        *faultRow = 0;
+    return QString();
 }
 
 // ---- editing ----
-
-QString frmStruct::parameterCheck(int col, const QString &text) const
-{
-    if (text.trimmed().isEmpty() || m_editRow < 1 || m_editRow > m_grd->Rows())
-        return QString();
-    DesignRow row = RowSnapshot(m_editRow);
-    // Only the cell being left is judged: the other keeps what the row's type left in it.
-    (col == ColSize ? row.size : row.scale) = Variant(text.trimmed());
-    (col == ColSize ? row.scale : row.size) = Variant::null();
-    const QString fault = m_types.ParameterFault(row);
-    if (fault.isEmpty())
-        return QString();
-    return fault + QStringLiteral("; leave the %1 empty, or pick a type that takes one.")
-                       .arg(col == ColSize ? QStringLiteral("Size") : QStringLiteral("Scale"));
-}
 
 void frmStruct::grd1_BeforeCellEditorEnter(bool &fCancel)
 {
@@ -669,8 +653,6 @@ void frmStruct::grd1_BeforeCellEditorEnter(bool &fCancel)
         fCancel = true;
         return;
     }
-    // The grid's current row moves with a click before the cell left is checked.
-    m_editRow = m_grd->Row();
     // The list shows the provider's current types.
     if (m_grd->col() == ColType) {
         BuildTypeList();

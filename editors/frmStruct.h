@@ -116,8 +116,6 @@ private:
     // The first fault of the design (names, sizes, two Primary rows, a type this database does not
     // offer); empty when it can go. `row` gets the row (from 1) the fault is of, 0 for the whole design.
     QString designFault(const std::vector<TableDesign::DesignRow> &rows, int *row = nullptr) const;
-    // A size or scale typed for a type that takes none, told as the cell is left; empty when it fits.
-    QString parameterCheck(int col, const QString &text) const;
     // The refused statement offered for correction in the SQL editor: the statement to run instead, or
     // empty text when the user leaves the refusal standing.
     QString OfferManualEdit(const QString &sql, const ComError &error);
@@ -162,6 +160,5 @@ private:
     QString mstrNodeKey;
     std::vector<TableDesign::DesignRow> m_loaded;
     TableDesign::SizeMemory m_sizeMemory;
-    // The row of the cell the editor was last opened on.
-    int m_editRow = 0;
+    // The row whose Type cell holds a name this database does not know, refused when the cell is left.
 };

@@ -272,12 +272,7 @@ QString txt::RefusalMessage(const QString &typed, const QString &why)
         const QRegularExpression numberShape(
             QStringLiteral("^\\s*[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?([eE][-+]?\\d+)?\\s*$")
                 .arg(group, point));
-        // A number in range that the owner refuses for its own reason (a size its type takes none of) is
-        // told in the owner's words.
-        if (numberShape.match(typed).hasMatch() && !why.isEmpty() &&
-            why != ComError::standardDescription(vbErr::Overflow))
-            said = quoted + QStringLiteral(" cannot be taken here: ") + why.section(u'\n', 0, 0);
-        else if (numberShape.match(typed).hasMatch())
+        if (numberShape.match(typed).hasMatch())
             said = quoted + QStringLiteral(" is out of range: %1 from %2 is expected.")
                                 .arg(kind, QString::fromLatin1(number->range));
         else

@@ -101,7 +101,6 @@ TEST_P(DesignEngines, BadDesignsChangeNothing)
          {row("a", "Long", Variant::null(), true, KeyMarker::None),
           row("A", "Long", Variant::null(), true, KeyMarker::None)}},
         {"a size that is not a number", {row("a", "Text", QStringLiteral("x"), true, KeyMarker::None)}},
-        {"a size for a type that takes none", {row("a", "Memo", 10, true, KeyMarker::None)}},
     };
     for (const auto &c : cases) {
         EXPECT_NE(errorOf([&] { CreateByCatalog(catalog, m_types, QStringLiteral("dz_bad"), c.rows); }), 0)

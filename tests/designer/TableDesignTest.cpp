@@ -456,41 +456,6 @@ TEST(TableDesign, BadDesignsAreRefusedBeforeAnyStatement)
     }
 }
 
-// A size or scale a row's type takes none of is refused by the type's name, before any statement writes it
-// after the name (PostgreSQL refuses text(10)); a type not known here is left to the type's own check.
-TEST(TableDesign, ASizeForATypeThatTakesNoneIsRefused)
-{
-    const TypeCatalog sqlite = catalogFor("SQLite", tableDesignSqliteTypes());
-    const struct
-    {
-        const char *what;
-        DesignRow row;
-        const char *fault; // empty: none
-    } cases[] = {
-        {"a text with its size", row("a", 202, "VARCHAR", 10), ""},
-        {"an exact number with precision and scale", row("a", 131, "NUMERIC", 10, 2), ""},
-        {"the engine's long text with a size", row("a", 203, "TEXT", 10), "the type \"TEXT\" takes no size"},
-        {"the generic Text standing for it, in any case", row("a", 203, "text", 10),
-         "the type \"TEXT\" takes no size"},
-        {"a whole number with a size", row("a", 3, "Long", 4), "the type \"Long\" takes no size"},
-        {"a numbered column with a size", row("a", 0, "AutoNumber", 4),
-         "the type \"AutoNumber\" takes no size"},
-        {"a sized text with a scale", row("a", 202, "VARCHAR", 10, 2), "the type \"VARCHAR\" takes no scale"},
-        {"a scale alone on a type that takes none", row("a", 11, "BOOLEAN", {}, 1),
-         "the type \"BOOLEAN\" takes no scale"},
-        {"a type not known here", row("a", -1, "Nonsense", 10), ""},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(sqlite.ParameterFault(c.row), QString::fromUtf8(c.fault)) << c.what;
-        int faultRow = -1;
-        const QString fault = ParameterFault(sqlite, {row("id", 3, "Long"), c.row}, &faultRow);
-        EXPECT_EQ(fault.isEmpty() ? 0 : 2, faultRow) << c.what;
-        if (*c.fault) {
-            EXPECT_EQ(fault, QStringLiteral("Row 2: ") + QString::fromUtf8(c.fault) + u'.') << c.what;
-        }
-    }
-}
-
 TEST(TableDesign, CreateStatements)
 {
     const std::vector<DesignRow> rows = {row("ID", 3, "Long", {}, {}, false, KeyMarker::Primary),

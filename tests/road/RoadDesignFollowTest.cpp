@@ -1,9 +1,7 @@
-// The table designer and the dialect as a person meets them. A size typed for a type that takes none (the
-// engine's text) is refused as its cell is left, also by a click on Create Table, never reaching a
-// statement the engine refuses, on a SQLite file, PostgreSQL and MariaDB. An export from MariaDB proposes its
-// TINYINT columns by the destination's own name of the type it makes, and their values arrive as they were.
-// In professional mode a function, trigger, sequence and procedure of PostgreSQL and MariaDB, and a trigger
-// and view of a SQLite file, are opened where they give rows, designed (their source opened, changed and run
+// The table designer and the dialect as a person meets them. An export from MariaDB proposes its TINYINT
+// columns by the destination's own name of the type it makes, and their values arrive as they were. In
+// professional mode a function, trigger, sequence and procedure of PostgreSQL and MariaDB, and a trigger and
+// view of a SQLite file, are opened where they give rows, designed (their source opened, changed and run
 // back) and deleted from the Object menu, with a table window clicked between the steps. Read in the file,
 // or through a connection of the test's own.
 
@@ -114,134 +112,6 @@ protected:
                                          : m_boxes->seen().back().title + u'|' + m_boxes->seen().back().text;
     }
 };
-
-// ---- a size for a type that takes none ----
-
-class RoadDesignFollowSizeTest : public RoadDesignFollowTest,
-                                 public ::testing::WithParamInterface<FollowEngine>
-{
-protected:
-    bool sqlite() const { return GetParam() == FollowEngine::SQLite; }
-    bool postgres() const { return GetParam() == FollowEngine::PostgreSQL; }
-    QString server() const { return postgres() ? postgresConnectionString() : mariadbConnectionString(); }
-    // Each column's name and type as the database tells them.
-    QStringList columnTypes(const QString &file, const QString &table) const
-    {
-        if (sqlite())
-            return sqliteRows(file,
-                              QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
-        return rowsOn(server(),
-                      postgres()
-                          ? QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                           "WHERE table_schema = current_schema() AND table_name = '%1' "
-                                           "ORDER BY ordinal_position")
-                                .arg(table)
-                          : QStringLiteral("SELECT column_name, column_type FROM information_schema.columns "
-                                           "WHERE table_schema = database() AND table_name = '%1' ORDER "
-                                           "BY ordinal_position")
-                                .arg(table));
-    }
-};
-
-TEST_P(RoadDesignFollowSizeTest, ASizeForATypeThatTakesNoneIsRefusedAtItsCellAndNeverWritten)
-{
-    const QString table = QStringLiteral("road_sized");
-    if (!sqlite())
-        runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_sized")});
-    const QString file = sqliteFile(QStringLiteral("sized.sqlite"),
-                                    {QStringLiteral("CREATE TABLE other (id INTEGER PRIMARY KEY, name TEXT)"),
-                                     QStringLiteral("INSERT INTO other VALUES (1, 'a')")});
-    start({file});
-    // A table window is open beside the designer, and clicked between the steps.
-    FlexGrid *other = openTable(QStringLiteral("other"));
-    ASSERT_TRUE(other);
-    // The place of the new table: the file's table, or the server's database.
-    TreeNode *place = sqlite() ? treeItem(QStringLiteral("other"))
-                               : connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
-    ASSERT_TRUE(place);
-    const QString placeCaption = place->Text();
-
-    menu(QStringLiteral("Table > New Table..."));
-    frmStruct *f = designer(QStringLiteral("Table Structure"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
-    // The engine's text, typed as its generic name, and a size after it: refused as the cell is left,
-    // the person back in it until Esc puts the empty cell back.
-    clickDesignCell(f, 1, 1);
-    type(QStringLiteral("note"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("Text"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("10"));
-    answer(QStringLiteral("OK"), QStringLiteral("takes no size"));
-    key(Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] {
-        return boxesSaying(QStringLiteral("takes no size; leave the Size empty")) == 1;
-    })) << lastBox().toStdString();
-    settle(100);
-    EXPECT_EQ(f->grd1()->col(), 3) << "the person stays in the Size cell";
-    key(Qt::Key_Escape);
-    clickDesignCell(f, 1, 1);
-    EXPECT_EQ(f->grd1()->Text(1, 3), QString());
-    EXPECT_EQ(f->grd1()->Text(1, 2).toLower(), QStringLiteral("text"));
-
-    // A sized text given a scale: the scale is refused the same way, the size stays.
-    clickButton(f, QStringLiteral("Append"));
-    clickDesignCell(f, 2, 1);
-    type(QStringLiteral("code"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("VARCHAR"));
-    key(Qt::Key_Tab);
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("12"));
-    key(Qt::Key_Tab);
-    type(QStringLiteral("2"));
-    answer(QStringLiteral("OK"), QStringLiteral("takes no scale"));
-    key(Qt::Key_Tab);
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("takes no scale")) == 1; }))
-        << lastBox().toStdString();
-    settle(100);
-    key(Qt::Key_Escape);
-    clickDesignCell(f, 2, 1);
-    EXPECT_EQ(f->grd1()->Text(2, 3), QStringLiteral("12"));
-    EXPECT_EQ(f->grd1()->Text(2, 4), QString());
-
-    // The table window clicked selects its table in the connections window: the person picks the place
-    // of the new table again.
-    clickCell(other, 1, 1);
-    ASSERT_TRUE(treeItem(placeCaption));
-    // The size typed again and Create Table clicked at once: the click is an attempt to leave the cell,
-    // refused there; nothing is made.
-    clickDesignCell(f, 1, 3);
-    type(QStringLiteral("10"));
-    answer(QStringLiteral("OK"), QStringLiteral("takes no size"));
-    clickButton(f, QStringLiteral("Create Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("takes no size")) == 2; }))
-        << lastBox().toStdString();
-    settle(200);
-    EXPECT_TRUE(columnTypes(file, table).isEmpty()) << columnTypes(file, table).join(u'|').toStdString();
-    EXPECT_EQ(boxesSaying(QStringLiteral("rejected")), 0);
-
-    // Esc puts the empty size back: the table is made, its text without a size.
-    key(Qt::Key_Escape);
-    clickDesignCell(f, 1, 1);
-    answerText(table, QStringLiteral("Create Table"));
-    clickButton(f, QStringLiteral("Create Table"));
-    ASSERT_TRUE(waitFor([&] { return columnTypes(file, table).size() == 2; })) << lastBox().toStdString();
-    const QStringList expected =
-        sqlite()     ? QStringList{QStringLiteral("note\tTEXT"), QStringLiteral("code\tVARCHAR(12)")}
-        : postgres() ? QStringList{QStringLiteral("note text"), QStringLiteral("code character varying")}
-                     : QStringList{QStringLiteral("note text"), QStringLiteral("code varchar(12)")};
-    EXPECT_EQ(columnTypes(file, table), expected);
-    EXPECT_EQ(boxesSaying(QStringLiteral("rejected")), 0);
-    EXPECT_EQ(boxes().unplanned(), 0);
-    if (!sqlite())
-        runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_sized")});
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignFollowSizeTest,
-                         ::testing::Values(FollowEngine::SQLite, FollowEngine::PostgreSQL,
-                                           FollowEngine::MariaDB),
-                         followEngineName);
 
 // ---- an export's proposal by the destination's own name ----
 
