@@ -38,6 +38,14 @@ bool typeDesignNumbersItself(const ProviderType &t)
     return t.autoUnique && numbering.match(t.name).hasMatch();
 }
 
+// A label of the form "ad" and a capital letter: an ADO data type's name, which stands for another
+// system's type.
+bool typeDesignIsAdoName(const QString &label)
+{
+    static const QRegularExpression adoName(QStringLiteral("^ad[A-Z]"));
+    return adoName.match(label).hasMatch();
+}
+
 // Between the Type column's names in its list; no type name holds it.
 constexpr char kTypeListSeparator = '|';
 
@@ -276,7 +284,7 @@ int TypeCatalog::TypeParamCount(int32_t givenCode, const QString &givenLabel) co
     }
     // Another system's type (an "ad" name) takes the parameters of the type it is made as, so an exact
     // number keeps its precision and scale.
-    if (label.startsWith(QLatin1String("ad")))
+    if (typeDesignIsAdoName(label))
         if (const auto best = bestMatchName(code, true); best && typeParams.count(*best))
             return typeParams.at(*best);
     return (code == 129 || code == 130 || code == 200 || code == 202) ? 1 : 0;
@@ -311,7 +319,7 @@ QString TypeCatalog::labelOf(int32_t code) const
     // the column's width. Where the engine's name of the same spelling stands for the generic label,
     // that name, if it is of the code.
     for (const auto &[label, c] : labels)
-        if (c == code && !isEngineLabel(label) && !label.startsWith(QLatin1String("ad")))
+        if (c == code && !isEngineLabel(label) && !typeDesignIsAdoName(label))
             return label;
     for (const auto &[generic, c] : m_standsFor)
         if (c == code)
@@ -338,12 +346,21 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
     const auto proposed = [&](int32_t c) {
         row.typeCode = c;
         row.typeLabel = labelOf(c);
-        if (row.typeLabel.startsWith(QLatin1String("ad"))) {
+        if (typeDesignIsAdoName(row.typeLabel)) {
             row.typeCode = GenericType(c);
             row.typeLabel = labelOf(row.typeCode);
         }
         try {
-            SqlTypeName(row);
+            const QString made = SqlTypeName(row);
+            // A kind this engine names no type of (MariaDB's TINYINT on PostgreSQL) shows as the type
+            // the engine makes of it, by the engine's own name: an ADO code name is no type a person
+            // can read or pick.
+            if (typeDesignIsAdoName(row.typeLabel)) {
+                const auto own = resolve(made);
+                if (!own || !isEngineLabel(own->first))
+                    return false;
+                std::tie(row.typeLabel, row.typeCode) = *own;
+            }
             return !row.typeLabel.isEmpty();
         } catch (const ComError &) {
             Err().Clear();
@@ -441,8 +458,7 @@ QString TypeCatalog::SqlTypeName(const DesignRow &given) const
         return label.mid(1);
     if (isEngineLabel(label))
         return label;
-    static const QRegularExpression adoName(QStringLiteral("^ad[A-Z]"));
-    if (adoName.match(label).hasMatch()) {
+    if (typeDesignIsAdoName(label)) {
         if (const auto best = bestMatchName(row.typeCode, true))
             return *best;
         const int32_t g = GenericType(row.typeCode);

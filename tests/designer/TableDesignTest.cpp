@@ -337,6 +337,10 @@ TEST(TableDesign, AnotherSystemsColumnIsProposedAsATypeMadeHere)
         {"a double to MariaDB", maria, 5, 8, 15, 0, false, "DOUBLE", Variant::null(), Variant::null()},
         {"a GUID to MariaDB, as its text", maria, 72, 16, 0, 0, false, "LONG VARCHAR", Variant::null(),
          Variant::null()},
+        {"MariaDB's TINYINT, a kind SQLite has no type of, by SQLite's name of the type it makes", sqlite, 16,
+         1, 3, 0, false, "SMALLINT", Variant::null(), Variant::null()},
+        {"MariaDB's TINYINT on an engine without a small integer, as its text", maria, 16, 1, 3, 0, false,
+         "LONG VARCHAR", Variant::null(), Variant::null()},
     };
     for (const auto &c : cases) {
         const DesignRow r = c.types.Proposal(c.code, c.size, c.precision, c.scale, c.isLong);

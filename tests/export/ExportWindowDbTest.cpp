@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <map>
+
 using namespace Global;
 
 namespace {
@@ -546,14 +548,14 @@ TEST_F(ExportWindowDbBoolean, ABooleanColumnIsProposedAndItsValuesArriveExactly)
          PostgreSQL,
          false,
          "(1, 1), (2, 0), (3, 2), (4, NULL)",
-         "adTinyInt",
+         "smallint",
          {"1|1", "2|0", "3|2", "4|Null"},
          0},
         {MariaDB,
          SQLite,
          false,
          "(1, 1), (2, 0), (3, 2), (4, NULL)",
-         "adTinyInt",
+         "SMALLINT",
          {"1|1", "2|0", "3|2", "4|Null"},
          0},
         {PostgreSQL,
@@ -629,6 +631,99 @@ TEST_F(ExportWindowDbBoolean, ABooleanColumnIsProposedAndItsValuesArriveExactly)
             w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+using ExportWindowDbKinds = ExportWindowDb;
+
+// Every column a source engine gives proposes, for a new table on each other engine, a type of the
+// destination's own list, by the name the designer offers there: never the ADO code name of the source's
+// type (MariaDB's TINYINT has no type of its code on PostgreSQL or SQLite).
+TEST_F(ExportWindowDbKinds, EveryProposedTypeIsOneTheDestinationOffers)
+{
+    start(QString());
+    const struct
+    {
+        Engine engine;
+        QStringList kinds;
+    } sources[] = {
+        {SQLite,
+         {"SMALLINT", "INTEGER", "BIGINT", "TINYINT", "BOOLEAN", "REAL", "SINGLE", "MONEY", "NUMERIC(12,3)",
+          "DATE", "TIME", "DATETIME", "GUID", "CHAR(5)", "VARCHAR(30)", "TEXT", "BLOB", "VARBINARY(10)"}},
+        {PostgreSQL, {"smallint",         "integer",     "bigint",        "boolean", "real",
+                      "double precision", "money",       "numeric(12,3)", "date",    "time",
+                      "timestamp",        "timestamptz", "interval",      "uuid",    "char(5)",
+                      "varchar(30)",      "text",        "bytea",         "jsonb",   "oid"}},
+        {MariaDB,
+         {"TINYINT",
+          "TINYINT UNSIGNED",
+          "SMALLINT",
+          "SMALLINT UNSIGNED",
+          "MEDIUMINT",
+          "INT",
+          "INT UNSIGNED",
+          "BIGINT",
+          "BIGINT UNSIGNED",
+          "BOOLEAN",
+          "FLOAT",
+          "DOUBLE",
+          "DECIMAL(12,3)",
+          "DATE",
+          "TIME",
+          "DATETIME",
+          "YEAR",
+          "CHAR(5)",
+          "VARCHAR(30)",
+          "TEXT",
+          "LONGTEXT",
+          "BINARY(4)",
+          "VARBINARY(10)",
+          "BLOB",
+          "BIT(1)",
+          "BIT(5)",
+          "ENUM('a','b')",
+          "JSON"}},
+    };
+    const char *names[] = {"SQLite", "PostgreSQL", "MariaDB"};
+    std::map<Engine, TreeNode *> connections;
+    for (const auto &s : sources) {
+        QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY")};
+        for (int i = 0; i < s.kinds.size(); ++i)
+            columns << QStringLiteral("k%1 %2").arg(i).arg(s.kinds[i]);
+        run(connectionString(s.engine),
+            {QStringLiteral("DROP TABLE IF EXISTS ksrc"),
+             QStringLiteral("CREATE TABLE ksrc (%1)").arg(columns.join(QStringLiteral(", ")))});
+        connections[s.engine] = openInMain(connectionString(s.engine));
+        ASSERT_TRUE(connections[s.engine]);
+    }
+    for (const auto &s : sources)
+        for (const Engine to : {SQLite, PostgreSQL, MariaDB}) {
+            if (to == s.engine)
+                continue;
+            SCOPED_TRACE(std::string(names[s.engine]) + " to " + names[to]);
+            frmExport *x = exportFrom(connections[s.engine], QStringLiteral("ksrc"));
+            ASSERT_NE(x, nullptr);
+            select(ownCatalog(connections[to]));
+            x->txtTbl->letValue(Variant(QStringLiteral("kdst")));
+            ScopedScriptedPresenter script;
+            x->optStart->click();
+            ASSERT_EQ(x->state(), frmExport::DefiningDestination) << qPrintable(script->lastMessage().prompt);
+            frmStruct *d = frmStruct::sharedInstance();
+            QStringList offered;
+            for (const auto &[label, code] : d->types().offered)
+                offered << label;
+            ASSERT_EQ(d->grd1()->Rows(), s.kinds.size() + 1);
+            for (int i = 0; i < s.kinds.size(); ++i) {
+                const QString proposed = d->grd1()->Text(i + 2, 2);
+                EXPECT_TRUE(offered.contains(proposed))
+                    << s.kinds[i].toStdString() << " is proposed as \"" << proposed.toStdString() << "\"";
+            }
+            // Closing the designer leaves the export ready, with nothing made.
+            d->Unload();
+            EXPECT_EQ(x->state(), frmExport::Ready);
+            for (frmTab *w : frmTab::windows())
+                w->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 std::string pairName(const ::testing::TestParamInfo<Pair> &info)
