@@ -591,12 +591,36 @@ QString DesignFault(const std::vector<DesignRow> &rows, int *faultRow)
             return place + QStringLiteral(": the scale of \"%1\" is not a whole number.").arg(row.name);
         if (row.unique == KeyMarker::Primary)
             ++primaries;
+        if (!row.foreign.isEmpty() && !ReadReference(row.foreign, nullptr, nullptr))
+            return place + QStringLiteral(": the Foreign entry \"%1\" of \"%2\" names no column; write it as "
+                                          "table.column.")
+                               .arg(row.foreign, row.name);
     }
     if (faultRow)
         *faultRow = 0;
     if (primaries > 1)
         return QStringLiteral("Only one column can be marked Primary: a table has one primary key.");
     return QString();
+}
+
+bool ReadReference(const QString &foreign, QString *table, QString *column)
+{
+    QString t, c;
+    if (const int split = int(foreign.indexOf(QChar(0))); split >= 0) {
+        t = foreign.left(split);
+        c = foreign.mid(split + 1);
+    } else if (const int dot = int(foreign.lastIndexOf(QLatin1Char('.'))); dot >= 0) {
+        // A table name may hold a dot itself: the column is what follows the last one.
+        t = foreign.left(dot).trimmed();
+        c = foreign.mid(dot + 1).trimmed();
+    }
+    if (t.isEmpty() || c.isEmpty())
+        return false;
+    if (table)
+        *table = t;
+    if (column)
+        *column = c;
+    return true;
 }
 
 // ---- statements ----
@@ -652,11 +676,10 @@ QString DropConstraintStatement(const TypeCatalog &types, const QString &table, 
 
 QString AddForeignKeyStatement(const TypeCatalog &types, const QString &table, const DesignRow &row)
 {
-    const int split = int(row.foreign.indexOf(QChar(0)));
-    if (split < 0)
+    QString refTable, refColumn;
+    if (!ReadReference(row.foreign, &refTable, &refColumn))
         raiseError(vbErr::InvalidProcedureCall, QStringLiteral("No referenced column for ") + row.name);
-    return types.statements().addForeignKey(table, row.name, row.foreign.left(split),
-                                            row.foreign.mid(split + 1));
+    return types.statements().addForeignKey(table, row.name, refTable, refColumn);
 }
 
 QString DropColumnStatement(const TypeCatalog &types, const QString &table, const DesignRow &oldRow)
@@ -843,12 +866,9 @@ std::vector<adox::AlterChange> AlterChanges(const TypeCatalog &types, const QStr
         case AlterStep::AddForeignKey: {
             c.kind = adox::AlterChange::AddForeignKey;
             c.column = step.newRow.name;
-            const int split = int(step.newRow.foreign.indexOf(QChar(0)));
-            if (split < 0)
+            if (!ReadReference(step.newRow.foreign, &c.refTable, &c.refColumn))
                 raiseError(vbErr::InvalidProcedureCall,
                            QStringLiteral("No referenced column for ") + c.column);
-            c.refTable = step.newRow.foreign.left(split);
-            c.refColumn = step.newRow.foreign.mid(split + 1);
             c.keyName = types.ObjectName(QStringLiteral("FK_"), table, c.column);
             break;
         }
@@ -875,6 +895,25 @@ adox::AlterChange CreateChange(const TypeCatalog &types, const QString &name,
         c.columns.push_back(column);
     }
     return c;
+}
+
+std::vector<adox::AlterChange> CreateChanges(const TypeCatalog &types, const QString &name,
+                                             const std::vector<DesignRow> &rows)
+{
+    std::vector<adox::AlterChange> changes = {CreateChange(types, name, rows)};
+    for (const DesignRow &row : rows) {
+        if (row.foreign.isEmpty())
+            continue;
+        adox::AlterChange key;
+        key.kind = adox::AlterChange::AddForeignKey;
+        key.column = row.name;
+        // Refused before anything is sent: a reference is never left out without a word.
+        if (!ReadReference(row.foreign, &key.refTable, &key.refColumn))
+            raiseError(vbErr::InvalidProcedureCall, QStringLiteral("No referenced column for ") + row.name);
+        key.keyName = types.ObjectName(QStringLiteral("FK_"), name, row.name);
+        changes.push_back(key);
+    }
+    return changes;
 }
 
 // ---- structure reading ----

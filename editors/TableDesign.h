@@ -166,6 +166,9 @@ private:
 // scale that is not a whole number, two Primary rows. Empty when the design can go. `row` gets the row
 // (from 1) the fault is of, 0 for a fault of the whole design.
 QString DesignFault(const std::vector<DesignRow> &rows, int *row = nullptr);
+// The referenced table and column of a Foreign entry: the list's value (table, the character 0, column)
+// or the text it shows, "table.column", as typed where no list is offered. False for anything else.
+bool ReadReference(const QString &foreign, QString *table, QString *column);
 
 // ---- statements ----
 // CREATE TABLE with a definition per row: quoted name, type text, " NOT NULL", " PRIMARY KEY" or
@@ -240,6 +243,9 @@ std::vector<adox::AlterChange> AlterChanges(const TypeCatalog &types, const QStr
 // A new table `name` of `rows`, each marked row with its "PK_" or "UK_" index.
 adox::AlterChange CreateChange(const TypeCatalog &types, const QString &name,
                                const std::vector<DesignRow> &rows);
+// The new table followed by the foreign key of each row with a reference, named "FK_" table "_" column.
+std::vector<adox::AlterChange> CreateChanges(const TypeCatalog &types, const QString &name,
+                                             const std::vector<DesignRow> &rows);
 
 // ---- structure reading from schema rowsets ----
 struct ColumnRow

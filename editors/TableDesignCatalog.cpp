@@ -119,7 +119,7 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
         raiseError(vbErr::InvalidProcedureCall, fault);
     }
     adox::AlterExecutor executor(catalog->ActiveConnection(), types.statements(), name, schema);
-    const adox::AlterReport report = executor.run({CreateChange(types, name, rows)});
+    const adox::AlterReport report = executor.run(CreateChanges(types, name, rows));
     now = report.step;
     if (report.error)
         throw *report.error;

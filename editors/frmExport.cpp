@@ -354,10 +354,10 @@ void frmExport::setState(int state)
         centralWidget()->setEnabled(false);
         sbr1->setSimpleText(QString());
     }
-    if (state == Ready) {
-        NewNode();
+    // Back to ready the destination stays as the person left it: the tree's selection may have moved
+    // for them meanwhile (a table window brought to the front selects its table).
+    if (state == Ready)
         pbr1->setValue(0);
-    }
 }
 
 void frmExport::press(QToolButton *button)
@@ -572,6 +572,7 @@ void frmExport::Pop(frmTab *source)
     m_source = source;
     setCaption(QStringLiteral("Export from ") + (source ? source->Caption() : QString()));
     setState(Ready);
+    NewNode();
     Show();
     // Sized again once shown: a child window's frame is made by the first Show, which a size set before
     // it does not reach.
@@ -812,6 +813,13 @@ void frmExport::optStart_Click()
         setState(Passing);
         press(optStop);
         setState(Ready);
+        // The next export goes on into the table just filled, whatever was clicked before Commit.
+        goPastAndClear("a destination that cannot be selected again leaves the fields as they were", [&] {
+            if (!m_destinationKey.isEmpty()) {
+                CTree::instance().SelectNode(m_destinationKey);
+                NewNode();
+            }
+        });
         if (MsgBox(QStringLiteral("Export completed.\n\nDo you want to exit export?"), vbQuestion | vbYesNo,
                    Caption()) == vbYes)
             Unload();

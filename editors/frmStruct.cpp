@@ -999,7 +999,7 @@ bool frmStruct::createInDatabase(const QString &name, const QString &schema)
     QString step = QStringLiteral("- Table ") + name;
     adox::AlterReport report;
     try {
-        report = runPlan(name, schema, {CreateChange(m_types, name, designRows())},
+        report = runPlan(name, schema, CreateChanges(m_types, name, designRows()),
                          QStringLiteral("Creating table"));
     } catch (const ComError &e) {
         report.error = e;

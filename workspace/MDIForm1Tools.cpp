@@ -17,11 +17,14 @@
 #include "Start.h"
 #include "TableWindows.h"
 #include "TreeNodes.h"
+#include "TreeView.h"
 #include "basForward.h"
 #include "frmAbout.h"
 #include "frmExport.h"
 #include "frmSchemaIni.h"
 #include "frmTab.h"
+
+#include <QScrollBar>
 
 using namespace Global;
 
@@ -128,9 +131,15 @@ void MDIForm1::mnuTExport_Click()
         return;
     frmExport::instance()->Pop(source);
     // The scribbling-block is the destination until the user picks another: an export started at once
-    // goes into memory, never into a database the user did not choose.
+    // goes into memory, never into a database the user did not choose. The tree stays scrolled as the
+    // person last saw it, so that the folder they aim at is still under the pointer.
+    QScrollBar *bar = m_tree && m_tree->tv1() ? m_tree->tv1()->verticalScrollBar() : nullptr;
+    const int scrolled = bar ? bar->value() : 0;
     goPastAndClear("without the scribbling-block the destination stays where the tree's selection is",
                    [&] { m_ctree->NewConScribble(); });
+    if (bar)
+        bar->setValue(scrolled);
+    frmExport::instance()->NewNode();
 }
 
 void MDIForm1::mnuTSchemaIni_Click()

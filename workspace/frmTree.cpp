@@ -39,7 +39,7 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     m_tv1->setImageList(m_images);
     m_tv1->setOLEDropMode(1);
     setCentralWidget(m_tv1);
-    connect(m_tv1, &TreeView::NodeClick, this, &frmTree::tv1_NodeClick);
+    connect(m_tv1, &TreeView::NodeClick, this, &frmTree::nodeChosen);
     connect(m_tv1, &TreeView::DblClick, this, &frmTree::tv1_DblClick);
     connect(m_tv1, &TreeView::Expand, this, &frmTree::tv1_Expand);
     connect(m_tv1, &TreeView::KeyDown, this, [this](int &keyCode, int) {
@@ -159,7 +159,14 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         set(name, copyable);
     set("mnuTStruct", designable);
     m_main->callHandler(QStringLiteral("SetEnableToolbarButtons"));
-    if (frmExport::ExportState() == frmExport::Ready)
+}
+
+void frmTree::nodeChosen(TreeNode *node)
+{
+    tv1_NodeClick(node);
+    // Only the person's own choice in this window moves the export's destination: a node selected for
+    // them, as when a table window comes to the front, leaves what the export window shows alone.
+    if (node && frmExport::ExportState() == frmExport::Ready)
         frmExport::existing()->NewNode();
 }
 
@@ -273,7 +280,7 @@ void frmTree::tv1_MouseDown(int button, int shift, double x, double y)
     if (!node)
         return;
     m_tv1->setSelectedItem(node);
-    tv1_NodeClick(node);
+    nodeChosen(node);
     // The mouse's menu shows at the pointer; the key's below the item, in this window's coordinates.
     Form *owner = fromKey ? static_cast<Form *>(this) : m_main;
     const QPointF at = fromKey ? QPointF(x, y) : QPointF(-1, -1);

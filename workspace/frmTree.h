@@ -23,6 +23,8 @@ public slots:
     void PopRenameNode();
 
 private:
+    // A node the person clicked or moved to: the menus follow it, and so does a ready export window.
+    void nodeChosen(TreeNode *node);
     void tv1_DblClick();
     // Opens the selected node, or hands it to the SQL wizard's table picker while that is open.
     void openSelected();

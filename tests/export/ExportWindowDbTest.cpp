@@ -140,10 +140,11 @@ protected:
             }
         return connection;
     }
+    // As a click in the connections window chooses it.
     void select(TreeNode *node)
     {
         tv()->setSelectedItem(node);
-        m_main->treeForm()->tv1_NodeClick(node);
+        emit tv()->NodeClick(node);
     }
     // The table's window opened from the tree, then Table > Export with it active; nullptr on the way.
     frmExport *exportFrom(TreeNode *connection, const QString &table)

@@ -79,10 +79,11 @@ protected:
         while (waitForKeys && m_source->tbv1()->Recordset()->RecordCount() < rows && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    // As a click in the connections window chooses it.
     void select(TreeNode *node)
     {
         tv()->setSelectedItem(node);
-        m_main->treeForm()->tv1_NodeClick(node);
+        emit tv()->NodeClick(node);
     }
     // Table > Export with the source window active.
     frmExport *exportWindow()

@@ -263,6 +263,43 @@ TEST_P(RoadExportDestinationTest, TheRecordsGoWhereStartFixedThemWhateverWindowI
     EXPECT_FALSE(holds(GetParam().from, QLatin1String(kCopy)));
 }
 
+// Before Start the export window keeps what the person picked and typed: clicking another table window
+// moves the tree's selection but neither turns the export into an append to that table nor throws the
+// typed name away. Start then designs the new table, and its records land there.
+TEST_P(RoadExportDestinationTest, ClickingAnotherTableWindowBeforeStartKeepsThePickedPlaceAndTypedName)
+{
+    startWithTables();
+    Form *other = openWindow(QLatin1String(kOther));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(openWindow(QLatin1String(kSource)));
+    frmExport *x = exportWindow();
+    ASSERT_TRUE(x);
+    pickAndName(x);
+    const Variant connection = x->txtCon->Value();
+
+    clickWindow(other, QLatin1String(kOther));
+    EXPECT_EQ(x->txtCon->Value(), connection);
+    EXPECT_EQ(x->txtTbl->Value(), Variant(QLatin1String(kCopy)));
+    EXPECT_FALSE(x->txtTbl->Locked());
+
+    auto *designer = qobject_cast<frmStruct *>(startDesigning(x));
+    ASSERT_TRUE(designer);
+    clickButton(designer, QStringLiteral("OK"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    EXPECT_EQ(boxes().unplanned(), 0);
+
+    EXPECT_EQ(rowsOf(GetParam().to, QLatin1String(kCopy)), sourceRows());
+    const QString albums = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(kOther));
+    EXPECT_EQ(GetParam().from == DestinationEngine::SQLite ? sqliteValue(m_file, albums)
+                                                           : rowsOn(server(GetParam().from), albums).value(0),
+              QStringLiteral("1"))
+        << "records appended to the table whose window was clicked";
+}
+
 // A new table the export made goes again: after a rollback of all its records, and after its first record
 // was refused (the person made the name column not nullable in the designer) and the export stopped.
 TEST_P(RoadExportDestinationTest, ATableTheExportMadeGoesWhenItIsRolledBackOrItsFirstRecordIsRefused)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -66,6 +67,35 @@ protected:
         ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
     }
 };
+
+// Opening the export window leaves the connections tree scrolled as it was: a click on a table seen there
+// a moment before picks that table, not its neighbour.
+TEST_F(RoadExportTest, OpeningTheExportLeavesTheTreeWhereThePersonSawIt)
+{
+    QStringList tables;
+    for (int i = 0; i < 40; ++i)
+        tables << QStringLiteral("CREATE TABLE t%1 (id INTEGER)").arg(i, 2, 10, QLatin1Char('0'));
+    start({sqliteFile(QStringLiteral("many.sqlite"), tables)});
+    // The last table opened: the tree is scrolled down to it, the rows below the view's end.
+    TreeNode *last = treeItem(QStringLiteral("t39"));
+    ASSERT_TRUE(last);
+    openTreeItem(last);
+    ASSERT_TRUE(waitForChild(QStringLiteral("t39")));
+    settle(100);
+    QTreeWidgetItem *aimed = tree()->itemAbove(tree()->itemOf(last));
+    ASSERT_TRUE(aimed && aimed->text(0) == QStringLiteral("t38"));
+    ASSERT_TRUE(tree()->verticalScrollBar()->value() > 0) << "the tree has no rows to scroll";
+    const QRect seen = tree()->visualItemRect(aimed);
+
+    menu(QStringLiteral("Table > Export..."));
+    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
+    frmExport *x = frmExport::existing();
+    EXPECT_EQ(textOf(x->txtCon), QStringLiteral("Scribbling-block"));
+    settle(100);
+    click(tree()->viewport(), seen.center());
+    ASSERT_TRUE(waitFor([&] { return textOf(x->txtTbl) == QStringLiteral("t38"); }))
+        << "the click picked \"" << textOf(x->txtTbl).toStdString() << "\"";
+}
 
 TEST_F(RoadExportTest, TheSourceIsNoDestinationAndARefusedRecordOffersTheChoice)
 {

@@ -1,0 +1,154 @@
+// A new table with a reference, as a person designs it: Table > New Table, a key column and a column whose
+// Foreign cell names another table's key column as the designer shows references, "table.column". An
+// entry written any other way is refused by name before anything is made; mended, Create Table makes the
+// table with its foreign key. On a SQLite file, PostgreSQL and MariaDB, read in the database's own catalog.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+#include "Form.h"
+#include "TestEngines.h"
+#include "frmStruct.h"
+#include "grd.h"
+
+#include <QMdiSubWindow>
+
+namespace {
+
+enum class ForeignEngine { SQLite, PostgreSQL, MariaDB };
+
+class RoadNewTableForeignTest : public RoadTest, public ::testing::WithParamInterface<ForeignEngine>
+{
+protected:
+    void TearDown() override
+    {
+        RoadTest::TearDown();
+        if (!sqlite())
+            runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_fk_sale"),
+                                     QStringLiteral("DROP TABLE IF EXISTS road_fk_artist")});
+    }
+
+    bool sqlite() const { return GetParam() == ForeignEngine::SQLite; }
+    bool postgres() const { return GetParam() == ForeignEngine::PostgreSQL; }
+    static QString server()
+    {
+        return GetParam() == ForeignEngine::PostgreSQL ? postgresConnectionString()
+                                                       : mariadbConnectionString();
+    }
+
+    // The referenced table, on the file or the server; the program started and its place selected.
+    void startWithArtists()
+    {
+        const QStringList artists = {QStringLiteral(
+            "CREATE TABLE road_fk_artist (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20))")};
+        m_file = sqliteFile(QStringLiteral("music.sqlite"),
+                            sqlite() ? artists : QStringList{QStringLiteral("CREATE TABLE a (id INTEGER)")});
+        if (!sqlite())
+            runStatements(server(), QStringList{QStringLiteral("DROP TABLE IF EXISTS road_fk_sale"),
+                                                QStringLiteral("DROP TABLE IF EXISTS road_fk_artist")} +
+                                        artists);
+        start({m_file});
+        ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("road_fk_artist"))
+                             : connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB));
+    }
+    frmStruct *designer()
+    {
+        auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Table Structure")));
+        if (f) {
+            settle(50);
+            (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))
+                ->showMaximized();
+            settle(100);
+        }
+        return f;
+    }
+    // The designer's grid has no caption column: its column 1 is the grid's column 0.
+    void typeInto(frmStruct *f, int row, int col, const QString &text)
+    {
+        clickCell(f->grd1()->flexGrid(), row, col - 1);
+        type(text);
+    }
+    // Each foreign key of road_fk_sale as "column referenced-table referenced-column".
+    QStringList foreignKeys() const
+    {
+        if (sqlite())
+            return sqliteRows(m_file,
+                              QStringLiteral("SELECT \"from\" || ' ' || \"table\" || ' ' || \"to\" FROM "
+                                             "pragma_foreign_key_list('road_fk_sale')"));
+        if (postgres())
+            return rowsOn(
+                server(),
+                QStringLiteral(
+                    "SELECT a.attname || ' ' || r.relname || ' ' || ra.attname FROM pg_constraint c "
+                    "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1] "
+                    "JOIN pg_class r ON r.oid = c.confrelid "
+                    "JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = "
+                    "c.confkey[1] WHERE c.contype = 'f' AND c.conrelid = "
+                    "'road_fk_sale'::regclass"));
+        return rowsOn(server(),
+                      QStringLiteral("SELECT concat(column_name, ' ', referenced_table_name, ' ', "
+                                     "referenced_column_name) FROM information_schema.key_column_usage "
+                                     "WHERE table_schema = database() AND table_name = 'road_fk_sale' "
+                                     "AND referenced_table_name IS NOT NULL"));
+    }
+    bool saleMade() const
+    {
+        const QString sql =
+            sqlite() ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'road_fk_sale'")
+                     : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = "
+                                      "'road_fk_sale'");
+        return (sqlite() ? sqliteValue(m_file, sql) : rowsOn(server(), sql).value(0)) != QLatin1String("0");
+    }
+
+    QString m_file;
+};
+
+TEST_P(RoadNewTableForeignTest, CreateTableMakesTheReferenceTypedOrRefusesOneItCannotRead)
+{
+    startWithArtists();
+    menu(QStringLiteral("Table > New Table..."));
+    frmStruct *f = designer();
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    typeInto(f, 1, 1, QStringLiteral("id"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("INTEGER"));
+    typeInto(f, 1, 6, QStringLiteral("P"));
+    clickButton(f, QStringLiteral("Append"));
+    typeInto(f, 2, 1, QStringLiteral("artist_id"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("INTEGER"));
+    clickCell(f->grd1()->flexGrid(), 2, 4); // Nullable ticked
+    typeInto(f, 2, 7, QStringLiteral("road_fk_artist(id)"));
+    key(Qt::Key_Tab);
+
+    answerText(QStringLiteral("road_fk_sale"), QStringLiteral("Create Table"));
+    answer(QStringLiteral("OK"), QStringLiteral("Creating table - Column artist_id"));
+    clickButton(f, QStringLiteral("Create Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("road_fk_artist(id)")) == 1; }))
+        << boxes().seen().size() << " boxes, the last: "
+        << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
+    EXPECT_FALSE(saleMade()) << "made without the reference";
+
+    typeInto(f, 2, 7, QStringLiteral("road_fk_artist.id"));
+    key(Qt::Key_Tab);
+    answerText(QStringLiteral("road_fk_sale"), QStringLiteral("Create Table"));
+    clickButton(f, QStringLiteral("Create Table"));
+    ASSERT_TRUE(waitFor([&] { return saleMade(); }))
+        << boxes().seen().size() << " boxes, the last: "
+        << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
+    EXPECT_EQ(foreignKeys(), QStringList{QStringLiteral("artist_id road_fk_artist id")});
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+std::string newTableForeignEngineName(const ::testing::TestParamInfo<ForeignEngine> &info)
+{
+    static const char *const names[] = {"SQLite", "PostgreSQL", "MariaDB"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadNewTableForeignTest,
+                         ::testing::Values(ForeignEngine::SQLite, ForeignEngine::PostgreSQL,
+                                           ForeignEngine::MariaDB),
+                         newTableForeignEngineName);
+
+} // namespace
