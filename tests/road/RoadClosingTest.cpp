@@ -1,14 +1,16 @@
 // Work in a window when the program or the window closes. File > Quit with a new record that the engine
 // refuses (a NOT NULL column left empty) shows the engine's message once and leaves the program open with
-// the record in its grid, to be mended and saved. The table designer with changes not applied asks
-// before it closes, by its own close button or with the program: Cancel keeps it with its rows, No
-// closes it and makes nothing. Read in the file through a connection of the test's own.
+// the record in its grid, to be mended and saved; on a SQLite file, PostgreSQL and MariaDB. The table
+// designer with changes not applied asks before it closes, by its own close button or with the program:
+// Cancel keeps it with its rows, No closes it and makes nothing, Yes alters the table first. Read in the
+// database through a connection of the test's own.
 
 #include "RoadHarness.h"
 
 #include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"
+#include "TestEngines.h"
 #include "frmError.h"
 #include "frmStruct.h"
 #include "grd.h"
@@ -105,14 +107,56 @@ protected:
     }
 };
 
-TEST_F(RoadClosingTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndTheRecord)
+// The same on a SQLite file and on each server: the engine's own refusal, its own message.
+class RoadClosingQuitTest : public RoadClosingTest, public ::testing::WithParamInterface<const char *>
 {
-    const QString file = recordsFile();
-    start({file});
-    // Another window open beside the table, as a person has one.
-    menu(QStringLiteral("Table > New Table..."));
-    ASSERT_TRUE(waitForChild(QStringLiteral("Table Structure")));
-    FlexGrid *g = openTable(QStringLiteral("records"));
+protected:
+    bool sqlite() const { return GetParam() == std::string("SQLite"); }
+    bool postgres() const { return GetParam() == std::string("PostgreSQL"); }
+    QString connectionString() const
+    {
+        return postgres() ? postgresConnectionString() : mariadbConnectionString();
+    }
+    QString value(const QString &sql)
+    {
+        return sqlite() ? sqliteValue(m_file, sql) : rowsOn(connectionString(), sql).value(0);
+    }
+    // The table "closing_records" with one record, its title and active flag NOT NULL; the program
+    // started on it. The grid of its table window.
+    FlexGrid *startOnRecords()
+    {
+        const QString key = sqlite()     ? QStringLiteral("INTEGER PRIMARY KEY")
+                            : postgres() ? QStringLiteral("SERIAL PRIMARY KEY")
+                                         : QStringLiteral("INTEGER AUTO_INCREMENT PRIMARY KEY");
+        const QStringList make{QStringLiteral("CREATE TABLE closing_records (id ") + key +
+                                   QStringLiteral(", album_title VARCHAR(40) NOT NULL, price NUMERIC(8,2), "
+                                                  "active INTEGER NOT NULL)"),
+                               QStringLiteral("INSERT INTO closing_records (album_title, price, active) "
+                                              "VALUES ('Blue', 9.5, 1)")};
+        TreeNode *below = nullptr;
+        if (sqlite()) {
+            m_file = sqliteFile(QStringLiteral("records.sqlite"), make);
+            start({m_file});
+        } else {
+            runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS closing_records")});
+            runStatements(connectionString(), make);
+            start();
+            below = connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+            if (!below)
+                return nullptr;
+        }
+        // Another window open beside the table, as a person has one.
+        menu(QStringLiteral("Table > New Table..."));
+        if (!waitForChild(QStringLiteral("Table Structure")))
+            return nullptr;
+        return openTable(QStringLiteral("closing_records"), below);
+    }
+    QString m_file;
+};
+
+TEST_P(RoadClosingQuitTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndTheRecord)
+{
+    FlexGrid *g = startOnRecords();
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor([&] {
         return g->Rows() >= 3 &&
@@ -138,12 +182,11 @@ TEST_F(RoadClosingTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndTheReco
     ASSERT_TRUE(waitFor([&] { return !told.isEmpty() || !mainWindow || !mainWindow->isVisible(); }));
     settle(300);
     ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("NOT NULL constraint failed")))
-        << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("album_title"))) << told.first().toStdString();
     ASSERT_TRUE(mainWindow && mainWindow->isVisible() && !mainWindow->isUnloading());
     ASSERT_EQ(grid(), g);
     EXPECT_EQ(g->TextMatrix(fresh, price), QStringLiteral("7.77"));
-    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM records")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM closing_records")), QStringLiteral("1"));
 
     // The record mended is saved as it is left.
     clickCell(g, fresh, columnOf(g, QStringLiteral("album_title")));
@@ -152,10 +195,16 @@ TEST_F(RoadClosingTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndTheReco
     type(QStringLiteral("1"));
     clickCell(g, 1, price);
     EXPECT_TRUE(waitFor([&] {
-        return sqliteValue(file, QStringLiteral("SELECT price FROM records WHERE album_title = 'Green'")) ==
+        return value(QStringLiteral("SELECT price FROM closing_records WHERE album_title = 'Green'")) ==
                QStringLiteral("7.77");
-    }));
+    })) << value(QStringLiteral("SELECT price FROM closing_records WHERE album_title = 'Green'"))
+               .toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadClosingQuitTest, ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
 
 TEST_F(RoadClosingTest, TheDesignerAsksBeforeItsChangesAreThrownAway)
 {
