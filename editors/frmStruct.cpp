@@ -233,6 +233,37 @@ void frmStruct::setColumnSettings()
         });
 }
 
+bool frmStruct::ConfirmClose()
+{
+    // A change being made closes the window once it has ended; the export's destination goes back to
+    // the export window, which asks nothing; an Access file's design cannot be applied.
+    if (m_work || mrecSource || m_readOnly || !Caption().endsWith(u'*'))
+        return true;
+    const int answer =
+        MsgBox(QStringLiteral("Do you want to apply the changes?"), vbQuestion | vbYesNoCancel, Caption());
+    if (answer == vbNo)
+        return true;
+    if (answer != vbYes)
+        return false;
+    if (m_cmdAlterTable->isVisible() && m_cmdAlterTable->isEnabled())
+        cmdAlterTable_Click();
+    else
+        cmdCreateTable_Click();
+    // Made: a new table's window has closed itself, an altered table's design is read again without
+    // the mark. A refusal, a cancelled name or a cancelled change leaves the design to mend.
+    return isUnloading() || (!m_work && !Caption().endsWith(u'*'));
+}
+
+void frmStruct::Form_QueryUnload(int &cancel, int unloadMode)
+{
+    // The user's close asks; the main window asks its designers itself before it closes anything, and a
+    // close from code (the table made, the export handed over) has nothing left to ask.
+    if (unloadMode != vbFormControlMenu || isUnloading())
+        return;
+    if (!ConfirmClose() || isUnloading())
+        cancel = 1; // kept open, or already closing by the create
+}
+
 void frmStruct::Form_Unload(int &cancel)
 {
     // A window closed while its change is made waits for it: it closes once the change has ended.

@@ -67,6 +67,10 @@ public:
     QPushButton *cmdCancel() const { return m_cmdCancel; }
     // A table is being created or altered.
     bool busy() const { return m_work != nullptr; }
+    // A design changed since it was loaded asks whether to apply it: Yes creates or alters as the
+    // window's button does, No lets the changes go, Cancel keeps the window. False when the window must
+    // stay open (Cancel, or the change was not made).
+    bool ConfirmClose();
     QPushButton *cmdAppend() const { return m_cmdAppend; }
     QPushButton *cmdInsert() const { return m_cmdInsert; }
     QPushButton *cmdDelete() const { return m_cmdDelete; }
@@ -100,6 +104,7 @@ signals:
 
 protected:
     void Form_Load() override;
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_Unload(int &cancel) override;
 
 private:

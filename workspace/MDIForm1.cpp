@@ -425,6 +425,13 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
         cancel = 1;
         return;
     }
+    // A designer's changes not yet applied are asked about first: applying them needs the connections.
+    for (Form *child : children())
+        if (auto *designer = qobject_cast<frmStruct *>(child);
+            designer && !designer->isUnloading() && !designer->ConfirmClose()) {
+            cancel = 1;
+            return;
+        }
     // Every question is asked before anything is closed, so that a Cancel leaves everything open.
     std::vector<TreeNode *> declined; // asked again at the next try when this one is cancelled
     auto stop = [&] {
@@ -453,9 +460,21 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
         stop();
         return;
     }
+    // A table window saves its record as it closes; a record the engine refuses has shown its message
+    // and keeps its window, and so the program, open for the user to mend or undo. The windows go before
+    // any connection does, so that such a refusal leaves every connection open.
+    for (Form *child : children())
+        if (auto *window = qobject_cast<frmTab *>(child);
+            window && !window->isUnloading() && !window->Unload()) {
+            stop();
+            return;
+        }
     for (int n = 1; n <= Connections().ubound(); ++n)
-        if (auto c = Connections().at(n); c && c->State() == ado::adStateOpen)
-            CloseConNode(ConnectionNode(n));
+        if (auto c = Connections().at(n);
+            c && c->State() == ado::adStateOpen && !CloseConNode(ConnectionNode(n))) {
+            stop();
+            return;
+        }
     if (m_ctree)
         m_ctree->CloseConScribble(false);
     SaveRecentMenu();
@@ -605,7 +624,8 @@ void MDIForm1::mnuFProperties_Click()
 
 void MDIForm1::mnuFQuit_Click()
 {
-    Unload();
+    // As closing the main window by any other means: its children are asked as well.
+    close();
 }
 
 void MDIForm1::mnuFRecent_Click(int index)

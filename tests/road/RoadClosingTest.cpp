@@ -1,0 +1,274 @@
+// Work in a window when the program or the window closes. File > Quit with a new record that the engine
+// refuses (a NOT NULL column left empty) shows the engine's message once and leaves the program open with
+// the record in its grid, to be mended and saved; on a SQLite file, PostgreSQL and MariaDB. The table
+// designer with changes not applied asks before it closes, by its own close button or with the program:
+// Cancel keeps it with its rows, No closes it and makes nothing, Yes alters the table first. Read in the
+// database through a connection of the test's own.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+#include "Form.h"
+#include "MDIForm1.h"
+#include "TestEngines.h"
+#include "frmError.h"
+#include "frmStruct.h"
+#include "grd.h"
+
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+
+namespace {
+
+class RoadClosingTest : public RoadTest
+{
+protected:
+    QString recordsFile()
+    {
+        return sqliteFile(
+            QStringLiteral("shop.sqlite"),
+            {QStringLiteral("CREATE TABLE records (id INTEGER PRIMARY KEY, album_title TEXT NOT "
+                            "NULL, price REAL, active INTEGER NOT NULL)"),
+             QStringLiteral("INSERT INTO records VALUES (1, 'Blue', 9.5, 1)")});
+    }
+    static int columnOf(FlexGrid *g, const QString &caption)
+    {
+        for (int c = 0; c < g->Cols(); ++c)
+            if (g->TextMatrix(0, c) == caption)
+                return c;
+        return -1;
+    }
+    // The close button of a child window, clicked where it is drawn: in its title bar, or at the right
+    // end of the main window's menu bar while the children are maximized.
+    void clickCloseButton(Form *form)
+    {
+        QMdiSubWindow *sub = form->subWindow();
+        ASSERT_TRUE(sub);
+        if (sub->isMaximized()) {
+            QMenuBar *bar = find<QMenuBar>(&main());
+            ASSERT_TRUE(bar);
+            QWidget *controls = bar->cornerWidget(Qt::TopRightCorner);
+            ASSERT_TRUE(controls && controls->isVisible());
+            QStyleOptionComplex option;
+            option.initFrom(controls);
+            option.subControls =
+                QStyle::SC_MdiCloseButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiMinButton;
+            const QRect button = controls->style()->subControlRect(QStyle::CC_MdiControls, &option,
+                                                                   QStyle::SC_MdiCloseButton, controls);
+            ASSERT_TRUE(button.isValid());
+            click(controls, button.center());
+            return;
+        }
+        QStyleOptionTitleBar option;
+        option.initFrom(sub);
+        option.subControls = QStyle::SC_TitleBarCloseButton;
+        option.titleBarFlags = sub->windowFlags();
+        option.titleBarState = int(sub->windowState());
+        option.text = sub->windowTitle();
+        option.rect =
+            QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+        const QRect button =
+            sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
+        ASSERT_TRUE(button.isValid());
+        // The title bar takes a click on the button the pointer is over.
+        QTest::mouseMove(sub, button.center());
+        settle(20);
+        click(sub, button.center());
+    }
+    // A new table's design with two typed columns; its title is marked as changed.
+    frmStruct *typedDesign()
+    {
+        menu(QStringLiteral("Table > New Table..."));
+        auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Table Structure")));
+        if (!f)
+            return nullptr;
+        settle(100);
+        clickCell(f->grd1()->flexGrid(), 1, 0);
+        type(QStringLiteral("customer_code"));
+        key(Qt::Key_Tab);
+        type(QStringLiteral("VARCHAR"));
+        key(Qt::Key_Tab);
+        type(QStringLiteral("12"));
+        clickButton(f, QStringLiteral("Append"));
+        clickCell(f->grd1()->flexGrid(), 2, 0);
+        type(QStringLiteral("region"));
+        settle(50);
+        return f;
+    }
+    QStringList tables(const QString &file)
+    {
+        return sqliteRows(file,
+                          QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY 1"));
+    }
+};
+
+// The same on a SQLite file and on each server: the engine's own refusal, its own message.
+class RoadClosingQuitTest : public RoadClosingTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    bool sqlite() const { return GetParam() == std::string("SQLite"); }
+    bool postgres() const { return GetParam() == std::string("PostgreSQL"); }
+    QString connectionString() const
+    {
+        return postgres() ? postgresConnectionString() : mariadbConnectionString();
+    }
+    QString value(const QString &sql)
+    {
+        return sqlite() ? sqliteValue(m_file, sql) : rowsOn(connectionString(), sql).value(0);
+    }
+    // The table "closing_records" with one record, its title and active flag NOT NULL; the program
+    // started on it. The grid of its table window.
+    FlexGrid *startOnRecords()
+    {
+        const QString key = sqlite()     ? QStringLiteral("INTEGER PRIMARY KEY")
+                            : postgres() ? QStringLiteral("SERIAL PRIMARY KEY")
+                                         : QStringLiteral("INTEGER AUTO_INCREMENT PRIMARY KEY");
+        const QStringList make{QStringLiteral("CREATE TABLE closing_records (id ") + key +
+                                   QStringLiteral(", album_title VARCHAR(40) NOT NULL, price NUMERIC(8,2), "
+                                                  "active INTEGER NOT NULL)"),
+                               QStringLiteral("INSERT INTO closing_records (album_title, price, active) "
+                                              "VALUES ('Blue', 9.5, 1)")};
+        TreeNode *below = nullptr;
+        if (sqlite()) {
+            m_file = sqliteFile(QStringLiteral("records.sqlite"), make);
+            start({m_file});
+        } else {
+            runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS closing_records")});
+            runStatements(connectionString(), make);
+            start();
+            below = connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+            if (!below)
+                return nullptr;
+        }
+        // Another window open beside the table, as a person has one.
+        menu(QStringLiteral("Table > New Table..."));
+        if (!waitForChild(QStringLiteral("Table Structure")))
+            return nullptr;
+        return openTable(QStringLiteral("closing_records"), below);
+    }
+    QString m_file;
+};
+
+TEST_P(RoadClosingQuitTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndTheRecord)
+{
+    FlexGrid *g = startOnRecords();
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] {
+        return g->Rows() >= 3 &&
+               g->TextMatrix(1, columnOf(g, QStringLiteral("album_title"))) == QStringLiteral("Blue");
+    }));
+    const int price = columnOf(g, QStringLiteral("price"));
+    ASSERT_GT(price, 0);
+    const int fresh = g->Rows() - 1;
+    clickCell(g, fresh, price);
+    type(QStringLiteral("7.77"));
+    settle(50);
+
+    // The engine's refusal shows in the library's error dialog, once; it is read and answered with OK.
+    QStringList told;
+    handleDialog(QStringLiteral("Tb2"), [&](QWidget *box) {
+        auto *error = qobject_cast<frmError *>(box);
+        ASSERT_TRUE(error);
+        told << error->txtDescription->toPlainText();
+        clickButton(box, QStringLiteral("OK"));
+    });
+    QPointer<MDIForm1> mainWindow(&main());
+    menu(QStringLiteral("File > Quit"));
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty() || !mainWindow || !mainWindow->isVisible(); }));
+    settle(300);
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("album_title"))) << told.first().toStdString();
+    ASSERT_TRUE(mainWindow && mainWindow->isVisible() && !mainWindow->isUnloading());
+    ASSERT_EQ(grid(), g);
+    EXPECT_EQ(g->TextMatrix(fresh, price), QStringLiteral("7.77"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM closing_records")), QStringLiteral("1"));
+
+    // The record mended is saved as it is left.
+    clickCell(g, fresh, columnOf(g, QStringLiteral("album_title")));
+    type(QStringLiteral("Green"));
+    clickCell(g, fresh, columnOf(g, QStringLiteral("active")));
+    type(QStringLiteral("1"));
+    clickCell(g, 1, price);
+    EXPECT_TRUE(waitFor([&] {
+        return value(QStringLiteral("SELECT price FROM closing_records WHERE album_title = 'Green'")) ==
+               QStringLiteral("7.77");
+    })) << value(QStringLiteral("SELECT price FROM closing_records WHERE album_title = 'Green'"))
+               .toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadClosingQuitTest, ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
+
+TEST_F(RoadClosingTest, TheDesignerAsksBeforeItsChangesAreThrownAway)
+{
+    const QString file = recordsFile();
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("records"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(treeItem(QStringLiteral("records")));
+    QPointer<frmStruct> f = typedDesign();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Caption().endsWith(QStringLiteral("*"))) << f->Caption().toStdString();
+
+    // Cancel: the design stays, as typed.
+    answer(QStringLiteral("Cancel"), QStringLiteral("apply the changes"));
+    clickCloseButton(f);
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("apply the changes")) == 1; }));
+    settle(200);
+    ASSERT_TRUE(f && f->isVisible() && !f->isUnloading());
+    EXPECT_EQ(f->grd1()->flexGrid()->TextMatrix(2, 0), QStringLiteral("region"));
+
+    // The program's quit asks too; Cancel keeps the program and the design.
+    clickCell(g, 1, 1);
+    settle(50);
+    answer(QStringLiteral("Cancel"), QStringLiteral("apply the changes"));
+    QPointer<MDIForm1> mainWindow(&main());
+    menu(QStringLiteral("File > Quit"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("apply the changes")) == 2; }));
+    settle(200);
+    ASSERT_TRUE(mainWindow && mainWindow->isVisible() && !mainWindow->isUnloading());
+    ASSERT_TRUE(f && f->isVisible() && !f->isUnloading());
+
+    // No: the window closes and nothing is made.
+    answer(QStringLiteral("No"), QStringLiteral("apply the changes"));
+    clickCloseButton(f);
+    EXPECT_TRUE(waitFor([&] { return f.isNull() || f->isUnloading(); }));
+    EXPECT_EQ(boxesSaying(QStringLiteral("apply the changes")), 3);
+    EXPECT_EQ(tables(file), QStringList{QStringLiteral("records")});
+    EXPECT_TRUE(mainWindow && mainWindow->isVisible());
+}
+
+TEST_F(RoadClosingTest, YesAppliesTheDesignBeforeTheDesignerCloses)
+{
+    const QString file = recordsFile();
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("records")));
+    menu(QStringLiteral("Table > Design..."));
+    QPointer<frmStruct> f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Design: records")));
+    ASSERT_TRUE(f);
+    settle(100);
+    clickCell(f->grd1()->flexGrid(), 2, 0);
+    type(QStringLiteral("record_title"));
+    clickCell(f->grd1()->flexGrid(), 1, 0);
+    ASSERT_TRUE(waitFor([&] { return f->Caption() == QStringLiteral("Design: records *"); }))
+        << f->Caption().toStdString();
+
+    answer(QStringLiteral("Yes"), QStringLiteral("apply the changes"));
+    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
+    clickCloseButton(f);
+    EXPECT_TRUE(waitFor([&] { return f.isNull() || f->isUnloading(); }));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name FROM pragma_table_info('records')")),
+              (QStringList{QStringLiteral("id"), QStringLiteral("record_title"), QStringLiteral("price"),
+                           QStringLiteral("active")}));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT record_title FROM records")),
+              QStringList{QStringLiteral("Blue")});
+}
+
+} // namespace
