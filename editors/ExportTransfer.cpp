@@ -24,6 +24,16 @@ const QString kSavepoint = QStringLiteral("export_batch");
 // Values an INSERT binds at most: every engine takes this many.
 constexpr int kMostParameters = 30000;
 
+// A GUID is read as ADO shows one, "{A0EEBC99-...}"; the engines that keep it as text, and the key
+// values other tables hold of it, have the form the engines write: lower case, without braces.
+QString exportGuidText(const QString &shown)
+{
+    QString t = shown.trimmed();
+    if (t.startsWith(u'{') && t.endsWith(u'}'))
+        t = t.mid(1, t.size() - 2);
+    return t.toLower();
+}
+
 } // namespace
 
 Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
@@ -92,7 +102,10 @@ const std::vector<Variant> &Transfer::currentValues()
     m_valuesRefusedColumn = -1;
     ado::Fields &fields = m_source->Fields();
     for (std::size_t i = 0; i < m_map.size(); ++i) {
-        m_values.push_back(fields.Item(Variant(int32_t(m_map[i].sourceField)))->Value());
+        const auto &field = fields.Item(Variant(int32_t(m_map[i].sourceField)));
+        m_values.push_back(field->Value());
+        if (field->Type() == ado::adGUID && m_values.back().vt() == vbString)
+            m_values.back() = Variant(exportGuidText(m_values.back().stringValue()));
         // A value that stands exactly for one the column takes becomes that one; the first the
         // destination would not store as it is refuses the record.
         if (i < m_checks.size() && m_checks[i])

@@ -341,6 +341,15 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
                                 bool isLong) const
 {
     DesignRow row;
+    // A Long that holds more digits than 32 bits take (SQLite's INTEGER) is a big integer elsewhere;
+    // a fixed-width text is read without its padding (MariaDB's ENUM, its CHAR), so a varying text
+    // keeps it as it was read.
+    if (code == 3 && precision > 10)
+        code = 20;
+    else if (code == 129)
+        code = 200;
+    else if (code == 130)
+        code = 202;
     const bool sizedText = code == 129 || code == 130 || code == 200 || code == 202;
     const bool longText = code == 201 || code == 203 || code == 8 || (sizedText && isLong);
     const auto proposed = [&](int32_t c) {
@@ -374,6 +383,8 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
                 return t.columnSize;
         return 0;
     };
+    // The most digits the engine's exact number of this name takes, where its type list tells them.
+    const auto exactNumberLimit = textLimit;
     if (sizedText && !longText && definedSize > 0 && proposed(code) &&
         TypeParamCount(row.typeCode, row.typeLabel) == 1) {
         const int64_t limit = textLimit(row.typeLabel);
@@ -395,14 +406,29 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
     };
     if (sizedText || longText)
         return asLongText();
-    // A kind the engine has no type of (a GUID on MariaDB) arrives as its text.
-    if (!proposed(code))
+    // Bytes the engine has no type of the same width for (MariaDB's BIT) go to its long binary: as text
+    // they would arrive as an escaped dump of themselves.
+    const bool binary = code == 128 || code == 204 || code == 205;
+    if (!proposed(code) && !(binary && (proposed(205) || proposed(204))))
+        // A kind the engine has no type of (a GUID on MariaDB) arrives as its text.
         return asLongText();
-    if ((code == 131 || code == 14 || code == 139) && precision > 0 &&
-        TypeParamCount(row.typeCode, row.typeLabel) >= 2) {
-        row.size = int32_t(precision);
-        row.scale = int32_t(scale);
+    const int params = TypeParamCount(row.typeCode, row.typeLabel);
+    if ((code == 131 || code == 14 || code == 139) && precision > 0 && params >= 2) {
+        if (scale <= precision) {
+            row.size = int32_t(precision);
+            row.scale = int32_t(scale);
+        } else if (const int64_t widest = exactNumberLimit(row.typeLabel); widest > 28) {
+            // A number without a declared precision (PostgreSQL's plain numeric) holds any: the widest
+            // the engine makes, half of it for the fraction as far as the engine lets a fraction go. An
+            // engine of no wider number keeps its type without parameters, its own widest.
+            row.size = int32_t(widest);
+            row.scale = int32_t(std::min<int64_t>(widest / 2, 30));
+        }
     }
+    // A time's fraction of a second: the most digits the engine keeps, where its type takes them (its
+    // plain DATETIME and TIME would drop them).
+    if ((code == 134 || code == 135) && params == 1)
+        row.size = 6;
     return row;
 }
 

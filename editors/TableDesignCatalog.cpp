@@ -87,6 +87,13 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
         }
         rs->Close();
     });
+    // MariaDB's and MySQL's TIME, DATETIME and TIMESTAMP take the digits of a second's fraction they
+    // keep, which their drivers' type list does not tell: without them the engine drops the fraction.
+    if (driver == QLatin1String("~myodbc3.dll"))
+        for (ProviderType &t : types)
+            if ((t.dataType == ado::adDBTime || t.dataType == ado::adDBTimeStamp) &&
+                (t.createParams.isNull() || t.createParams.isEmpty()))
+                t.createParams = QStringLiteral("fractional seconds precision");
     // The provider's dialect by its driver name, else by the engine behind it.
     QString dbms;
     goPast("an engine that does not tell its name is spoken to in the provider's dialect alone",

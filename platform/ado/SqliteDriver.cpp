@@ -631,7 +631,9 @@ ColumnInfo SqliteDriver::typeOfDeclared(const QString &declared)
     }
     if (t == QLatin1String("INTEGER") || t == QLatin1String("INT") || t == QLatin1String("MEDIUMINT") ||
         t == QLatin1String("LONG") || t == QLatin1String("COUNTER") || t == QLatin1String("AUTOINCREMENT"))
-        fixed(adInteger, 4, 10);
+        // Shown as a Long, but SQLite keeps any 64-bit integer in it: its precision says so, for a copy
+        // of the column to another engine to take the range.
+        fixed(adInteger, 4, 19);
     else if (t == QLatin1String("BIGINT") || t == QLatin1String("INT8") ||
              t == QLatin1String("UNSIGNED BIG INT"))
         fixed(adBigInt, 8, 19);

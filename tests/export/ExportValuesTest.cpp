@@ -3,6 +3,7 @@
 // by value as read back from the destination, and each text's length as the destination engine counts it.
 // A value either arrives exactly or its record is refused with a reason; none arrives changed.
 
+#include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
@@ -11,9 +12,11 @@
 #include "ProviderSupport.h"
 #include "Recordset.h"
 #include "RowStore.h"
+#include "TableDesignCatalog.h"
 #include "TestEngines.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -371,5 +374,133 @@ INSTANTIATE_TEST_SUITE_P(Pairs, ExportValues,
                          [](const ::testing::TestParamInfo<EnginePair> &info) {
                              return std::string(info.param.from->name) + "To" + info.param.to->name;
                          });
+
+// A column of one engine's table exported into a new table of another, made with the type the export
+// proposes there (as the designer's export mode makes it), and its value as the destination engine
+// itself writes it.
+struct ProposedColumn
+{
+    const char *what;
+    const char *from;
+    const char *to;
+    const char *sourceType;
+    const char *sourceValue; // an SQL literal of the source engine
+    const char *readBack;    // the destination's text of the column %1
+    const char *expected;
+};
+
+void PrintTo(const ProposedColumn &c, std::ostream *os)
+{
+    *os << c.what << " from " << c.from << " to " << c.to;
+}
+
+const Engine &engineNamed(const char *name)
+{
+    for (const Engine &e : engines())
+        if (qstrcmp(e.name, name) == 0)
+            return e;
+    throw std::invalid_argument(name);
+}
+
+class ExportProposal : public ::testing::TestWithParam<ProposedColumn>
+{
+};
+
+TEST_P(ExportProposal, TheProposedTypeHoldsTheValueAsTheSourceKeepsIt)
+{
+    const ProposedColumn &c = GetParam();
+    const Engine &from = engineNamed(c.from);
+    const Engine &to = engineNamed(c.to);
+    auto dir = makeTestFolder();
+    QDir().mkpath(dir->filePath(QStringLiteral("from")));
+    QDir().mkpath(dir->filePath(QStringLiteral("to")));
+    auto src = connectEngine(from, dir->filePath(QStringLiteral("from")));
+    auto dst = connectEngine(to, dir->filePath(QStringLiteral("to")));
+    src->Execute(QStringLiteral("DROP TABLE IF EXISTS proposal_src"));
+    dst->Execute(QStringLiteral("DROP TABLE IF EXISTS proposal_dst"));
+    src->Execute(QStringLiteral("CREATE TABLE proposal_src (id INTEGER PRIMARY KEY, v %1)")
+                     .arg(QLatin1String(c.sourceType)));
+    src->Execute(
+        QStringLiteral("INSERT INTO proposal_src (id, v) VALUES (1, %1)").arg(QLatin1String(c.sourceValue)));
+
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, v FROM proposal_src")), src, ado::adOpenKeyset,
+             ado::adLockReadOnly);
+    const QString driverName = to.driverFile ? QStringLiteral("~") + QString::fromLatin1(to.driverFile)
+                                             : QString::fromLatin1(to.provider);
+    const TableDesign::TypeCatalog types = TableDesign::BuildTypeList(
+        *dst, TableDesign::designDriver(driverName, QString::fromLatin1(to.name).startsWith("MariaDB")
+                                                        ? QStringLiteral("MySQL")
+                                                        : QString()));
+    std::vector<TableDesign::DesignRow> design;
+    for (int i = 0; i < 2; ++i) {
+        const auto &f = rs->Fields().Item(Variant(int32_t(i)));
+        TableDesign::DesignRow row =
+            types.Proposal(int32_t(f->Type()), int32_t(f->DefinedSize()), int(f->Precision()),
+                           int(f->NumericScale()), f->Attributes() & ado::adFldLong);
+        row.name = f->Name();
+        row.nullable = true;
+        design.push_back(row);
+    }
+    const QString proposed = types.ColumnTypeText(design[1]);
+    SCOPED_TRACE("proposed as " + proposed.toStdString());
+    auto catalog = std::make_shared<adox::Catalog>();
+    catalog->setActiveConnection(dst);
+    try {
+        TableDesign::CreateByCatalog(catalog, types, QStringLiteral("proposal_dst"), design);
+    } catch (const ComError &e) {
+        FAIL() << "the proposed table is refused: " << e.description().toStdString();
+    }
+    Transfer t(rs, dst, QString(), QStringLiteral("proposal_dst"),
+               {{QStringLiteral("id"), 0}, {QStringLiteral("v"), 1}}, 1);
+    t.Start();
+    ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
+    t.Commit();
+
+    auto own = std::make_shared<ado::Connection>();
+    own->Open(to.connectionString(dir->filePath(QStringLiteral("to"))));
+    auto back = std::make_shared<ado::Recordset>();
+    back->Open(Variant(QStringLiteral("SELECT %1 FROM proposal_dst")
+                           .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v")))),
+               own, ado::adOpenStatic, ado::adLockReadOnly);
+    ASSERT_FALSE(back->EOF_());
+    EXPECT_EQ(CStr(back->Fields().Item(Variant(int32_t(0)))->Value()), QString::fromUtf8(c.expected));
+    back->Close();
+    own->Close();
+}
+
+const char *const kUuid = "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'";
+const char *const kBigNumber = "12345678901234567890.123456789";
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ExportProposal,
+    ::testing::Values(ProposedColumn{"uuid", "PostgreSQL", "MariaDB_ODBC", "uuid", kUuid, "%1",
+                                     "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+                      ProposedColumn{"uuid", "PostgreSQL", "SQLite", "uuid", kUuid, "quote(%1)",
+                                     "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'"},
+                      ProposedColumn{"timestamp", "PostgreSQL", "MariaDB_ODBC", "timestamp",
+                                     "'2024-02-29 13:45:30.123456'", "CAST(%1 AS CHAR)",
+                                     "2024-02-29 13:45:30.123456"},
+                      ProposedColumn{"time", "PostgreSQL", "MariaDB_ODBC", "time", "'23:59:59.5'",
+                                     "CAST(%1 AS CHAR)", "23:59:59.500000"},
+                      ProposedColumn{"numeric without precision", "PostgreSQL", "MariaDB_ODBC", "numeric",
+                                     kBigNumber, "TRIM(TRAILING '0' FROM CAST(%1 AS CHAR))", kBigNumber},
+                      ProposedColumn{"numeric without precision", "PostgreSQL", "PostgreSQL", "numeric",
+                                     kBigNumber, "%1::text", kBigNumber},
+                      ProposedColumn{"bit(8)", "MariaDB_ODBC", "PostgreSQL", "BIT(8)", "b'10101010'",
+                                     "pg_typeof(%1)::text || ' ' || encode(%1, 'hex')", "bytea aa"},
+                      ProposedColumn{"enum", "MariaDB_ODBC", "PostgreSQL", "ENUM('red','green')", "'red'",
+                                     "pg_typeof(%1)::text || ' ' || %1", "character varying red"},
+                      ProposedColumn{"integer", "SQLite", "PostgreSQL", "INTEGER", "-9223372036854775808",
+                                     "%1::text", "-9223372036854775808"},
+                      ProposedColumn{"integer", "SQLite", "MariaDB_ODBC", "INTEGER", "9223372036854775807",
+                                     "CAST(%1 AS CHAR)", "9223372036854775807"}),
+    [](const ::testing::TestParamInfo<ProposedColumn> &info) {
+        QString name = QStringLiteral("%1_%2To%3")
+                           .arg(QLatin1String(info.param.what), QLatin1String(info.param.from),
+                                QLatin1String(info.param.to));
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
 
 } // namespace
