@@ -100,13 +100,6 @@ bool isWholeNumber(const Variant &v)
 
 } // namespace
 
-QString designDriver(const QString &driverName, const QString &dialectName)
-{
-    if (dialectName.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("~myodbc3.dll");
-    return driverName;
-}
-
 Variant markerValue(KeyMarker marker)
 {
     switch (marker) {
@@ -342,13 +335,13 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
             row.typeCode = GenericType(c);
             row.typeLabel = labelOf(row.typeCode);
         }
-        try {
-            SqlTypeName(row);
-            return !row.typeLabel.isEmpty();
-        } catch (const ComError &) {
-            Err().Clear();
-            return false;
-        }
+        bool named = false;
+        goPastAndClear("a type the statements cannot name is not proposed; the next candidate is",
+                       [&] {
+                           SqlTypeName(row);
+                           named = !row.typeLabel.isEmpty();
+                       });
+        return named;
     };
     // The longest text the engine's sized text takes, where its type list tells it.
     const auto textLimit = [&](const QString &label) -> int64_t {
