@@ -1,7 +1,7 @@
 #include "CFileTypes.h"
 
-#include "Dialect.h"
 #include "Global.h"
+#include "ProviderNames.h"
 #include "Registry.h"
 #include "Shell.h"
 
@@ -207,7 +207,7 @@ CFileTypes::CFileTypes(Mode mode)
                     // The Jet provider stands for formats that are only read here.
                     QString provider;
                     regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Provider"), provider);
-                    if (!Dialect(provider.trimmed(), QString()).isJet())
+                    if (!ado::isJetProvider(provider))
                         t.strProvider = provider.trimmed();
                     if (valueName == QLatin1String("ExportFilter")) {
                         m_export.push_back(t);

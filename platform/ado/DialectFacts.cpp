@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "Property.h"
+#include "ProviderNames.h"
 
 #include <QHash>
 
@@ -335,6 +336,16 @@ QString driverName(Connection &connection)
         });
     }
     return provider;
+}
+
+bool writesDatesThroughToDate(const QString &providerName)
+{
+    return providerName.startsWith(QLatin1String("MSDAORA"));
+}
+
+bool isJetProvider(const QString &providerName)
+{
+    return providerName.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive);
 }
 
 } // namespace ado
