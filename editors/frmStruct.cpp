@@ -151,7 +151,14 @@ frmStruct::frmStruct(QWidget *parent)
         if (col != ColType)
             return QString();
         const QString typed = text.trimmed();
-        if (typed.isEmpty() || m_types.resolve(SplitTypedType(typed).name))
+        // A new row's type may stay empty while the person goes past it; a column that has a type
+        // keeps one.
+        if (typed.isEmpty())
+            return m_grd->Text(m_grd->Row(), ColType).trimmed().isEmpty()
+                       ? QString()
+                       : QStringLiteral("The column needs a type. Pick one from the list or type one of its "
+                                        "names.");
+        if (m_types.resolve(SplitTypedType(typed).name))
             return QString();
         return QStringLiteral("\"%1\" is not a type of this database. Pick a type from the list or type one "
                               "of its names.")

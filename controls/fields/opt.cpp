@@ -832,6 +832,17 @@ void opt::ComboClick()
 void opt::ComboTextChange()
 {
     const QString s = cbo1->currentText();
+    // Where the typed text is a value of its own, an emptied text is the empty value, not the first
+    // choice (every text begins with the empty one): the person who clears the field sees it cleared.
+    if (s.isEmpty() && fFreeEditable) {
+        fFilling = true;
+        cbo1->setCurrentIndex(-1);
+        fFilling = false;
+        m_value = Variant(s);
+        m_fValueChanged = true;
+        m_fTypedPending = true;
+        return;
+    }
     QStringList texts;
     for (int32_t i = 0; i < intListCount; ++i)
         texts << strDisplay[size_t(i)];

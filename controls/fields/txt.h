@@ -145,6 +145,11 @@ public:
     // What an owner without a column behind it checks of a value typed (a grid whose cells hold its
     // column's type only): an empty answer takes the value, any other is why the entry is refused.
     void setValueCheck(std::function<QString(const Variant &)> check) { m_valueCheck = std::move(check); }
+    // What an owner says of a text it cannot take, in its own words (a name it does not know, also
+    // on a list field that takes texts beside its choices): the message is told as the owner wrote it.
+    void setTextCheck(std::function<QString(const QString &)> check) { m_textCheck = std::move(check); }
+    // A refusal told in the owner's own words.
+    void RefuseEntrySaying(const QString &message);
     // Why a value read from a typed text is no value of a number type `varType`: a number past what the
     // type holds is read all the same (FieldValue keeps it for an owner to take or refuse). Empty where
     // it is one, or the type is no number type.
@@ -335,6 +340,9 @@ private:
     bool m_refusing = false;
     bool m_escapeRestores = false;
     std::function<QString(const Variant &)> m_valueCheck;
+    std::function<QString(const QString &)> m_textCheck;
+    // The refusal under way is told in the owner's words, not in the field's.
+    bool m_ownersWords = false;
     QString m_refusalMessage;
     // The text as the person last typed it, until a value is given to the field: a refusal names it and
     // gives it back, though a commit showed the value its own way since.

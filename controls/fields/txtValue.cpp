@@ -206,6 +206,12 @@ void txt::Validate(bool &Cancel)
         if (m_valueCheck)
             if (const QString why = m_valueCheck(value); !why.isEmpty())
                 raiseError(vbErr::InvalidPropertyValue, why);
+        if (m_textCheck)
+            if (const QString why = m_textCheck(Text()); !why.isEmpty()) {
+                Cancel = true;
+                RefuseEntrySaying(why);
+                return;
+            }
         SetValue(value);
         return;
     } catch (const ComError &error) {
@@ -258,7 +264,9 @@ QString txt::RefusalMessage(const QString &typed, const QString &why)
         if (r.varType == varType)
             number = &r;
     QString said;
-    if (typed.trimmed().isEmpty()) {
+    if (m_ownersWords) {
+        said = why;
+    } else if (typed.trimmed().isEmpty()) {
         said = QStringLiteral("This field needs a value: it cannot be left empty.");
     } else if (list) {
         said = quoted + QStringLiteral(" is not one of the choices of the list.");
@@ -378,6 +386,15 @@ void txt::RefuseEntry(const QString &why)
     // Told once the event that tried to leave is over: a box opened inside a focus change or a press
     // would run its own events in the middle of them.
     QTimer::singleShot(0, this, &txt::TellRefusal);
+}
+
+void txt::RefuseEntrySaying(const QString &message)
+{
+    if (m_refusing)
+        return;
+    m_ownersWords = true;
+    RefuseEntry(message);
+    m_ownersWords = false;
 }
 
 void txt::TellRefusal()

@@ -207,10 +207,13 @@ grd::grd(QWidget *parent, Kind kind)
             const int logicalCol = m_core.logicalCol(m_editCol);
             if (logicalCol < 1 || logicalCol > Cols())
                 return QString();
-            const QString range = txt::OutOfRange(v, m_core.VarType(logicalCol));
-            if (!range.isEmpty() || !m_cellCheck)
-                return range;
-            return m_cellCheck(logicalCol, txtEdi->Text());
+            return txt::OutOfRange(v, m_core.VarType(logicalCol));
+        });
+        txtEdi->setTextCheck([this](const QString &text) {
+            const int logicalCol = m_core.logicalCol(m_editCol);
+            if (!m_cellCheck || logicalCol < 1 || logicalCol > Cols())
+                return QString();
+            return m_cellCheck(logicalCol, text);
         });
         txtEdi->hide();
         connect(txtEdi, &txt::InputChange, this, &grd::editorTextChanged);
@@ -816,7 +819,7 @@ bool grd::editorRefuses()
         const int logicalCol = m_core.logicalCol(m_editCol);
         if (logicalCol >= 1 && logicalCol <= Cols())
             if (const QString why = m_cellCheck(logicalCol, txtEdi->Text()); !why.isEmpty()) {
-                txtEdi->RefuseEntry(why);
+                txtEdi->RefuseEntrySaying(why);
                 refused = true;
             }
     }

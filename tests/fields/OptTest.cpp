@@ -188,6 +188,16 @@ TEST_F(OptFixture, TypingCompletesBackspaceTakesTheRestAndALeaveIsRefusedTwice)
     EXPECT_TRUE(other->hasFocus());
     EXPECT_EQ(edit->text(), QString());
     EXPECT_TRUE(o->Value().isEmpty());
+
+    // Where a typed text is a value of its own, an emptied text is the empty value, not the first choice.
+    o->setFreeEditable(true);
+    combo->setFocus();
+    QTest::keyClicks(combo, QStringLiteral("be"));
+    ASSERT_EQ(o->Value(), Variant(QStringLiteral("b")));
+    edit->selectAll();
+    QTest::keyClick(combo, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(o->Value(), Variant(QString()));
 }
 
 TEST_F(OptFixture, ToolTipsPerChoice)

@@ -163,14 +163,16 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
         bool numbers;
         bool typeNames;
     } cells[] = {{2, false, true}, {3, true, false}, {4, true, false}, {5, false, false}, {6, false, false}};
-    const auto walk = [&](frmStruct *f, int row) {
+    // A column's type cannot be emptied; a new row's type is empty until it is chosen.
+    const auto walk = [&](frmStruct *f, int row, bool typed) {
         FlexGrid *g = f->grd1()->flexGrid();
         // The designer's grid has no caption column: its column 1 is the grid's column 0.
         for (const auto &cell : cells)
             for (const char *entry : kEntries)
                 for (Leave how : kLeaves) {
-                    attempt(g, row, cell.col - 1, entry, how, (cell.numbers || cell.typeNames) && *entry,
-                            how != Leave::Enter, cell.numbers, {row, 0});
+                    const bool refuse = (cell.numbers && *entry) || (cell.typeNames && (*entry || typed));
+                    attempt(g, row, cell.col - 1, entry, how, refuse, how != Leave::Enter, cell.numbers,
+                            {row, 0});
                     if (HasFatalFailure())
                         return;
                 }
@@ -182,7 +184,7 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
     FlexGrid *g = f->grd1()->flexGrid();
     clickCell(g, 1, 0);
     type(QStringLiteral("title"));
-    walk(f, 1);
+    walk(f, 1, false);
     ASSERT_FALSE(HasFatalFailure());
     // What the person types at last is taken as it should be.
     clickCell(g, 1, 1);
@@ -203,7 +205,10 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
     menu(QStringLiteral("Table > Design..."));
     f = designer(QStringLiteral("Design: items"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    walk(f, 2);
+    // The column shows the type it was made as, one that takes a size.
+    EXPECT_EQ(f->grd1()->Text(2, 2), QStringLiteral("VARCHAR"));
+    EXPECT_EQ(f->grd1()->Text(2, 3), QStringLiteral("20"));
+    walk(f, 2, true);
     ASSERT_FALSE(HasFatalFailure());
     g = f->grd1()->flexGrid();
     clickCell(g, 2, 2);

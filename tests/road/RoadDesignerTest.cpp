@@ -526,8 +526,9 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
         << "the type cell holds \"" << f->grd1()->Text(5, 2).toStdString() << "\"; the cell "
         << f->grd1()->Row() << "," << f->grd1()->col();
     ASSERT_TRUE(waitFor([&] { return f->grd1()->Row() == 5 && f->grd1()->col() == 2; }));
-    // As typed: the first letter completes to the list's case ("numeric" on PostgreSQL).
-    EXPECT_EQ(f->grd1()->Text(5, 2).toLower(), QStringLiteral("nonsense"));
+    // As typed, in the cell's editor: the first letter completes to the list's case ("numeric" on
+    // PostgreSQL).
+    EXPECT_EQ(f->grd1()->cellEditor()->Text().toLower(), QStringLiteral("nonsense"));
     // The type picked from the list: opened with Alt+Down, its first name beginning with "t" (the
     // engine's text), taken with Enter.
     settle(100);
