@@ -21,8 +21,6 @@ struct BenchWorkspace
     explicit BenchWorkspace(const QString &connectionString)
     {
         using namespace Global;
-        Connections().clear();
-        ConnectionDialects().clear();
         tree = std::make_unique<CTree>();
         tv.setNodes(&tree->Nodes());
         TreeNode *root = tv.Add(nullptr, tvwChild, RootKey, RootKey, int32_t(1));
@@ -41,11 +39,10 @@ struct BenchWorkspace
     ~BenchWorkspace()
     {
         using namespace Global;
-        tree.reset();
+        // The tree's connections go with it.
         if (auto c = Connections().at(1))
             c->Close();
-        Connections().clear();
-        ConnectionDialects().clear();
+        tree.reset();
     }
     BenchWorkspace(const BenchWorkspace &) = delete;
     BenchWorkspace &operator=(const BenchWorkspace &) = delete;

@@ -3,7 +3,6 @@
 #include "CNode.h"
 #include "COConnection.h"
 #include "CTable.h"
-#include "CTree.h"
 #include "ComError.h"
 #include "ConnProps.h"
 #include "Connection.h"
@@ -11,10 +10,9 @@
 #include "Convert.h"
 #include "FileHelpers.h"
 #include "Global.h"
-#include "ImageList.h"
-#include "Presenter.h"
 #include "Profile.h"
 #include "Recordset.h"
+#include "TreeModel.h"
 #include "TreeNodes.h"
 #include "Util.h"
 
@@ -138,9 +136,15 @@ std::array<QString, 3> QuotingRules::split(const QString &name, bool upperCaseUn
 
 // ---- the wrapper ----
 
+ConnectionRecord &CConnection::record() const
+{
+    const int number = Index();
+    return TreeModel::holding(Node).connections().at(number);
+}
+
 std::shared_ptr<ado::Connection> CConnection::AdoConnection() const
 {
-    return Connections().at(Index());
+    return record().connection;
 }
 
 const QuotingRules &CConnection::quoting()
@@ -188,10 +192,9 @@ QString CConnection::DecorateName(const QString &name)
 std::array<QString, 3> CConnection::UndecoratedNameArray(const QString &name)
 {
     const QuotingRules &r = quoting();
-    QString driver;
-    goPast("a driver that cannot be named splits names as every driver but Oracle's does",
-           [&] { driver = DBDriver(); });
-    const bool upper = driver == QLatin1String("OraOLEDB.Oracle.1") || driver == QLatin1String("MSDAORA.1");
+    bool upper = false;
+    goPast("a connection without a dialect splits names as every engine but Oracle does",
+           [&] { upper = dialect().isOracle(); });
     return r.split(name, upper);
 }
 
@@ -243,40 +246,33 @@ bool CConnection::IsScribble() const
 
 bool CConnection::IsAccess() const
 {
-    try {
-        auto cnn = AdoConnection();
-        if (!cnn)
-            return false;
-        const int type = CLng(cnn->Properties().Item(QStringLiteral("Jet OLEDB:Engine Type")).Value());
-        return type >= 1 && type <= 9;
-    } catch (const ComError &e) {
-        Err().set(e);
-        return false;
-    }
+    bool access = false;
+    goPast("a connection that tells no Jet engine type is no Access file", [&] {
+        if (auto cnn = AdoConnection()) {
+            const int type = CLng(cnn->Properties().Item(QStringLiteral("Jet OLEDB:Engine Type")).Value());
+            access = type >= 1 && type <= 9;
+        }
+    });
+    return access;
 }
 
 bool CConnection::IsSqliteFile() const
 {
-    try {
-        auto cnn = AdoConnection();
-        return cnn &&
-               CStr(cnn->Properties().Item(QStringLiteral("DBMS Name")).Value()) == QLatin1String("SQLite");
-    } catch (const ComError &e) {
-        Err().set(e);
-        return false;
-    }
+    bool sqlite = false;
+    goPast("a connection without a dialect is taken for no SQLite file",
+           [&] { sqlite = AdoConnection() && dialect().isSqlite(); });
+    return sqlite;
 }
 
 bool CConnection::IsText() const
 {
-    try {
+    bool text = false;
+    goPast("a connection that tells no extended properties reads no text files", [&] {
         auto cnn = AdoConnection();
-        return cnn && CStr(cnn->Properties().Item(QStringLiteral("Extended Properties")).Value()) ==
+        text = cnn && CStr(cnn->Properties().Item(QStringLiteral("Extended Properties")).Value()) ==
                           QLatin1String("Text");
-    } catch (const ComError &e) {
-        Err().set(e);
-        return false;
-    }
+    });
+    return text;
 }
 
 int CConnection::Index() const
@@ -366,20 +362,18 @@ QString CConnection::NextCommandCaption(const QString &caption)
 
 std::optional<CTable> CConnection::Table(const QString &strName)
 {
-    try {
+    std::optional<CTable> table;
+    goPast("a table whose levels cannot be read is not found, as one that is not there", [&] {
         const qsizetype dot = strName.indexOf(QLatin1Char('.'));
         const QString schema = dot < 0 ? QString() : strName.left(dot);
         const QString object = dot < 0 ? strName : strName.mid(dot + 1);
         // Below this connection's own catalog: the tree's selection may lie on another connection.
         CNode s = OwnCatalog().FindSchema(schema);
         CNode o = s.FindObject(object, otTable);
-        if (!o.Node)
-            return std::nullopt;
-        return o.Table();
-    } catch (const ComError &e) {
-        Err().set(e);
-        return std::nullopt;
-    }
+        if (o.Node)
+            table = o.Table();
+    });
+    return table;
 }
 
 CNode CConnection::OwnCatalog() const
@@ -436,15 +430,24 @@ QString CConnection::ScriptSccsPath() const
     return QStringLiteral("$/DbScripts/") + GetFileName(ScriptPath());
 }
 
+COConnection &CConnection::dialectObject() const
+{
+    // The scribbling-block has none: asking it for a term fails as asking for a missing element does.
+    COConnection *dialect = record().dialect.get();
+    if (!dialect)
+        raiseError(vbErr::SubscriptOutOfRange);
+    return *dialect;
+}
+
 QString CConnection::DBDriver() const
 {
-    return ConnectionDialects().at(Index()).DBDriver;
+    return dialectObject().DBDriver;
 }
 
 QString CConnection::SqlTerm(const QString &strVar, QString &strSqlIniSection,
                              const QString &strDefault) const
 {
-    return ConnectionDialects().at(Index()).SqlTerm(strVar, strSqlIniSection, strDefault);
+    return dialectObject().SqlTerm(strVar, strSqlIniSection, strDefault);
 }
 
 QString CConnection::SqlTerm(const QString &strVar) const
@@ -453,16 +456,17 @@ QString CConnection::SqlTerm(const QString &strVar) const
     return SqlTerm(strVar, section, QString());
 }
 
-QString CConnection::DialectSection() const
+const Dialect &CConnection::dialect() const
 {
-    QString section;
-    SqlTerm(QStringLiteral("SF_ReservedNames"), section);
-    return section;
+    return dialectObject().dialect();
 }
 
 bool CConnection::SpeaksMySql() const
 {
-    return DialectSection() == QLatin1String("SQL_MySQL");
+    bool mysql = false;
+    goPast("a connection without a dialect is spoken to in standard SQL",
+           [&] { mysql = dialect().speaksMySql(); });
+    return mysql;
 }
 
 QString CConnection::SqlTermA(const QString &strVar, const std::vector<Variant> &avar) const
@@ -482,9 +486,9 @@ QString CConnection::SqlTermA(const QString &strVar, const std::vector<Variant> 
     QString unresolved;
     const QString out = expandDialectTerm(term, params, backslashes, &unresolved);
     if (!unresolved.isEmpty()) {
-        MsgBox(Util::instance().format(QStringLiteral("Unresolved parameter {0} in term {1}."), unresolved,
-                                       strVar),
-               vbOKOnly);
+        Ask(Util::instance().format(QStringLiteral("Unresolved parameter {0} in term {1}."), unresolved,
+                                    strVar),
+            vbOKOnly);
         return {};
     }
     return out;

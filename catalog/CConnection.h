@@ -19,7 +19,10 @@ class Recordset;
 } // namespace ado
 class TreeNode;
 class CNode;
+class COConnection;
 class CTable;
+class Dialect;
+struct ConnectionRecord;
 
 // How a database system quotes names, as its provider and dialect tell.
 struct QuotingRules
@@ -51,6 +54,9 @@ public:
 
     TreeNode *Node = nullptr;
 
+    // The connection's record in its tree (ConnectionRegistry); raises 91 without a node, 9 for a number
+    // the tree does not know.
+    ConnectionRecord &record() const;
     std::shared_ptr<ado::Connection> AdoConnection() const;
     QString DecorateName(const QString &name);
     std::array<QString, 3> UndecoratedNameArray(const QString &name);
@@ -61,7 +67,7 @@ public:
     QString Caption() const;
     bool IsScribble() const;
     bool IsAccess() const;
-    // A SQLite database file, opened directly or through the file provider.
+    // A SQLite database file, opened directly or through the file provider; false for the scribbling-block.
     bool IsSqliteFile() const;
     bool IsText() const;
     int Index() const;
@@ -77,12 +83,13 @@ public:
     QString ScriptPath() const;
     QString ScriptSccsPath() const;
     QString DBDriver() const;
+    // Which engine the connection reaches and what it does; raises 9 for the scribbling-block, which has
+    // no dialect.
+    const Dialect &dialect() const;
     QString SqlTerm(const QString &strVar, QString &strSqlIniSection, const QString &strDefault = {}) const;
     QString SqlTerm(const QString &strVar) const;
-    // The section of the dialect file the connection's terms come from ("SQL_MySQL"...), found by a term
-    // every dialect has.
-    QString DialectSection() const;
-    // The connection speaks MySQL's SQL (MySQL and MariaDB), whatever its driver is called.
+    // The connection speaks MySQL's SQL (MySQL and MariaDB), whatever its driver is called; false for the
+    // scribbling-block.
     bool SpeaksMySql() const;
     // Parameters as name and value pairs.
     QString SqlTermA(const QString &strVar, const std::vector<Variant> &avar) const;
@@ -92,6 +99,7 @@ public:
 
 private:
     TreeNode *tempCommandsParent() const;
+    COConnection &dialectObject() const;
     std::optional<QuotingRules> m_quoting;
 };
 

@@ -2,17 +2,13 @@
 
 #include "CConnection.h"
 #include "CTable.h"
-#include "CTree.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "DataBases.h"
 #include "Global.h"
-#include "ImageList.h"
+#include "TreeModel.h"
 #include "TreeNodes.h"
 #include "Util.h"
-
-#include <QApplication>
 
 using namespace Global;
 
@@ -40,8 +36,7 @@ int objectTypeOf(TreeNode *node)
 
 void load(TreeNode *node)
 {
-    CNode n(node);
-    DataBases::ExpandNode(&n);
+    TreeModel::holding(node).loadChildren(node);
 }
 } // namespace
 
@@ -88,7 +83,7 @@ CConnection CNode::Connection() const
 CConnection CNode::UseCatalog() const
 {
     CConnection c = Connection();
-    if (CTree::instance().tablePicker())
+    if (TreeModel::holding(Node).tablePicker())
         return c;
     TreeNode *catalog = FindNodeOfKind(Node, LevelCatalog);
     std::shared_ptr<ado::Connection> cnn;
@@ -200,15 +195,12 @@ CTable CNode::Table() const
 
 QString CNode::DefaultSchemaName() const
 {
-    try {
-        auto cnn = Connection().AdoConnection();
-        if (!cnn)
-            return {};
-        return CStr(cnn->Properties().Item(QStringLiteral("User Name")).Value());
-    } catch (const ComError &e) {
-        Err().set(e);
-        return {};
-    }
+    QString name;
+    goPast("a connection that tells no user name has no default schema", [&] {
+        if (auto cnn = Connection().AdoConnection())
+            name = CStr(cnn->Properties().Item(QStringLiteral("User Name")).Value());
+    });
+    return name;
 }
 
 CNode CNode::FindSchema(const QString &strSchema) const
@@ -280,8 +272,9 @@ CNode CNode::FindObject(const QString &strObject, int eType) const
         const QString key =
             Util::instance().format(QStringLiteral("{0}{1}Packages{1}{2}{1}Package Body"),
                                     requireNode(Schema().Node)->Key(), QString(KeySep), strObject);
-        CTree::instance().SelectNode(key);
-        return CTree::instance().ActiveCNode();
+        TreeModel &tree = TreeModel::holding(Node);
+        tree.SelectNode(key);
+        return tree.ActiveCNode();
     }
     if (firstChildIsPlaceholder(Node))
         load(Node);
@@ -335,7 +328,7 @@ QString CNode::SqlName(const QString &strPostfix, bool fFull) const
     switch (typ()) {
     case LevelCatalog: {
         const QString name = Caption();
-        if (fFull || name != CTree::instance().ActiveCatalogCaption())
+        if (fFull || name != TreeModel::holding(Node).ActiveCatalogCaption())
             out = Connection().DecorateName(name);
         break;
     }
@@ -433,7 +426,7 @@ void CNode::SaveScript()
         break;
     }
     default:
-        QApplication::beep();
+        Bell();
         break;
     }
 }

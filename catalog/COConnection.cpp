@@ -1,17 +1,11 @@
 #include "COConnection.h"
 
-#include "CConnection.h"
-#include "CNode.h"
-#include "CTable.h"
-#include "CTree.h"
 #include "ComError.h"
 #include "Conversions.h"
 #include "Convert.h"
-#include "DataBases.h"
-#include "FormLocator.h"
-#include "Global.h"
 #include "ObjectWindows.h"
 #include "Profile.h"
+#include "TreeModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,22 +39,19 @@ void COConnection::setDialectFile(const QString &path)
 
 COConnection &COConnection::Init(int index)
 {
-    auto object = std::make_unique<COConnection>();
+    TreeModel *tree = TreeModel::current();
+    if (!tree)
+        raiseError(vbErr::ObjectVariableNotSet);
+    ConnectionRegistry &connections = tree->connections();
+    auto object = std::make_shared<COConnection>();
     COConnection &self = *object;
     self.Index = index;
-    Global::ConnectionDialects().put(index, std::move(object));
-    if (auto cnn = Global::Connections().at(index)) {
-        self.DBDriver = DataBases::DriverName(*cnn);
+    connections.dialectArray().put(index, object);
+    if (auto cnn = connections.at(index).connection) {
+        self.m_dialect = Dialect::of(*cnn);
+        self.DBDriver = self.m_dialect.driverName();
         // Controls find their lookup and list forms by name through the connection: the table window.
-        // The slot is looked up at each request, since a reopened connection gets a new object.
-        const ado::Connection *registered = cnn.get();
-        FormLocator::instance().registerConnection(registered, [index, registered](const QString &nfrm) {
-            COConnection *dialect = Global::ConnectionDialects().find(index);
-            if (!dialect || Global::Connections().ubound() < index ||
-                Global::Connections().at(index).get() != registered)
-                return static_cast<QObject *>(nullptr);
-            return dialect->GetForm(nfrm);
-        });
+        ObjectWindows::installed().lendForms(index, cnn);
     }
     self.SqlIniSection =
         QStringLiteral("SQL_") + self.readIni(QStringLiteral("_Providers"), self.DBDriver, {});
@@ -69,16 +60,12 @@ COConnection &COConnection::Init(int index)
 
 QObject *COConnection::GetForm(const QString &nfrm)
 {
-    try {
-        std::optional<CTable> table = CTree::instance().Connection(Index).Table(nfrm);
-        if (!table || !table->Node)
-            return nullptr;
-        CTree::instance().OpenTbl(&*table, true, nullptr, {});
-        return ObjectWindows::installed().object(table->Node->Key());
-    } catch (const ComError &e) {
-        Err().set(e);
-        return nullptr;
-    }
+    QObject *form = nullptr;
+    goPast("a table that cannot be found or opened lends no form, and the control finds none", [&] {
+        if (TreeModel *tree = TreeModel::current())
+            form = tree->tableForm(Index, nfrm);
+    });
+    return form;
 }
 
 QString resolveDialectEscapes(const QString &value)

@@ -1,7 +1,8 @@
 #pragma once
-// One per open connection: the connection's database system (its driver name and the section of the
-// dialect file that holds its SQL terms), and the reader of the dialect file Sql.ini.
+// One per open connection: the connection's database system (its driver name, the engine and its facts,
+// and the section of the dialect file that holds its SQL terms), and the reader of the dialect file Sql.ini.
 
+#include "Dialect.h"
 #include "Variant.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ public:
 
     // Registers the object for the opened connection `index` in the dialect array, which then owns it.
     static COConnection &Init(int index);
+
+    // Which engine the connection reaches and what it does, as it was when the object was registered.
+    const Dialect &dialect() const { return m_dialect; }
 
     // The table window of the table named "schema.object" below the selected connection's catalog,
     // loaded and hidden; nullptr when there is none.
@@ -40,6 +44,7 @@ public:
 private:
     int m_bufferSize = 0;
     QString m_path;
+    Dialect m_dialect;
 };
 
 // The escapes of a dialect value resolved: "\n", "\t", "\s", "\<", "\>", and "<", ">" turned into the

@@ -1,12 +1,12 @@
 #include "CScribbleBlock.h"
 
-#include "CTree.h"
 #include "ClipboardTable.h"
 #include "ComError.h"
 #include "Field.h"
 #include "Fields.h"
-#include "Presenter.h"
+#include "Global.h"
 #include "Recordset.h"
+#include "TreeModel.h"
 
 #include <QSet>
 
@@ -24,8 +24,8 @@ QString reading()
 
 int askYesNoCancel(const QString &shown, const QString &question)
 {
-    return MsgBox(shown + QStringLiteral("\n\n") + question,
-                  vbYesNoCancel | vbQuestion | vbMsgBoxSetForeground, reading());
+    return Global::Ask(shown + QStringLiteral("\n\n") + question,
+                       vbYesNoCancel | vbQuestion | vbMsgBoxSetForeground, reading());
 }
 
 // What a paste could not put into the scratch table.
@@ -137,12 +137,12 @@ void tellWhatWasLeftOut(const LeftOut &leftOut)
                     .arg(leftOut.rows)
                     .arg(leftOut.firstRefusal);
     if (!told.isEmpty())
-        MsgBox(told.join(QStringLiteral("\n\n")), vbOKOnly | vbExclamation, reading());
+        Global::Ask(told.join(QStringLiteral("\n\n")), vbOKOnly | vbExclamation, reading());
 }
 
 std::shared_ptr<ado::Recordset> newScratchTable(const QString &caption)
 {
-    const QString key = CTree::instance().NewTblScribble(caption);
+    const QString key = TreeModel::program().NewTblScribble(caption);
     return CScribbleBlock::instance().NewTable(key, nullptr);
 }
 } // namespace

@@ -2,21 +2,19 @@
 
 #include "CConnection.h"
 #include "CNode.h"
-#include "CTree.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "DataBases.h"
+#include "Dialect.h"
 #include "FileHelpers.h"
 #include "Global.h"
-#include "ImageList.h"
 #include "ObjectWindows.h"
 #include "OracleText.h"
 #include "Recordset.h"
+#include "TreeModel.h"
 #include "TreeNodes.h"
 #include "Util.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -72,13 +70,12 @@ bool CTable::IsCopy() const
 
 bool CTable::IsOriginalTable() const
 {
-    try {
-        return ObjectType() < otSequence && ObjectType() >= otTable && !IsCopy() &&
-               !Connection().IsScribble();
-    } catch (const ComError &e) {
-        Err().set(e);
-        return false;
-    }
+    bool original = false;
+    goPast("a node whose type or connection cannot be read is no original table", [&] {
+        original =
+            ObjectType() < otSequence && ObjectType() >= otTable && !IsCopy() && !Connection().IsScribble();
+    });
+    return original;
 }
 
 bool CTable::IsDbObject() const
@@ -96,39 +93,37 @@ QString CTable::ScriptFileName() const
 {
     if (!IsScriptableObject())
         return {};
-    try {
+    QString file;
+    goPast("an object whose script folder cannot be named has no script file", [&] {
         CNode schema = cnode().Schema();
         // Script folders belong to connection files; a connection opened without one has none.
         if (!schema.Node || Connection().FileName().isEmpty())
-            return {};
+            return;
         // Names come from the database: they must not reach outside the script folder.
         const QString folder = BuildPath(Connection().ScriptPath(), SafeFileName(schema.Caption()));
-        return BuildPath(folder, SafeFileName(Caption() + QLatin1Char('.') + Extension()));
-    } catch (const ComError &e) {
-        Err().set(e);
-        return {};
-    }
+        file = BuildPath(folder, SafeFileName(Caption() + QLatin1Char('.') + Extension()));
+    });
+    return file;
 }
 
 QString CTable::ScriptSccsName() const
 {
     if (!IsScriptableObject())
         return {};
-    try {
+    QString path;
+    goPast("an object whose source-control project cannot be named has none", [&] {
         CNode schema = cnode().Schema();
-        if (!schema.Node)
-            return {};
-        return Connection().ScriptSccsPath() + QLatin1Char('/') + schema.Caption();
-    } catch (const ComError &e) {
-        Err().set(e);
-        return {};
-    }
+        if (schema.Node)
+            path = Connection().ScriptSccsPath() + QLatin1Char('/') + schema.Caption();
+    });
+    return path;
 }
 
 QString CTable::ScriptText() const
 {
     std::shared_ptr<ado::Connection> cnn;
-    QString term, catalog, owner, name, driver;
+    QString term, catalog, owner, name;
+    bool oracle = false;
     int type = otTable;
     goPastAndClear("an object whose place cannot be read gives no text, as one without a source", [&] {
         goPast("a provider that cannot switch databases is read in the one it is in",
@@ -142,7 +137,7 @@ QString CTable::ScriptText() const
         const CNode k = cnode().Catalog(false);
         catalog = k.Node ? k.Caption() : QString();
         if (cnn)
-            driver = DataBases::DriverName(*cnn);
+            oracle = c.dialect().isOracle();
     });
     term = SqlTermS(QStringLiteral("SV_ObjectSource"), false);
     QString text;
@@ -160,7 +155,7 @@ QString CTable::ScriptText() const
                 }
                 return;
             }
-            if (OracleText::isOracle(driver)) {
+            if (oracle) {
                 CConnection c = Connection();
                 text = OracleText::objectSource(*cnn, type, owner, name,
                                                 [&c](const QString &n) { return c.DecorateName(n); });
@@ -283,7 +278,7 @@ void CTable::OpenNode()
     if (IsOpen() && Node && ObjectWindows::installed().activate(Node->Key()))
         return;
     CTable self(Node);
-    CTree::instance().OpenTbl(&self, false, nullptr, {});
+    TreeModel::holding(Node).OpenTbl(&self, false, nullptr, {});
 }
 
 void CTable::OpenNodeCopy(const QString &strFilter)
@@ -305,12 +300,12 @@ void CTable::OpenNodeCopy(const QString &strFilter)
             copy = tv->Add(copied, tvwNext, key, text, int32_t(OpenImage(CLng(copied->Image()))));
         }
         if (!copy) {
-            QApplication::beep();
+            Bell();
             return;
         }
         SetNodeTagAndIcon(copy, LevelObject, NodeTag(copied).source(), copied->Key(), QString(), otOther);
         CTable c(copy);
-        CTree::instance().OpenTbl(&c, false, nullptr, strFilter);
+        TreeModel::holding(copy).OpenTbl(&c, false, nullptr, strFilter);
     } catch (const ComError &e) {
         Err().set(e);
         noteGonePast(
@@ -335,7 +330,9 @@ QString CTable::ObjectTypeName() const
 
 QString CTable::SqlTermS(const QString &strVar, bool fNoObjectParameters) const
 {
-    try {
+    QString term;
+    // Callers take an empty term for one the dialect lacks (the scribbling-block has no dialect).
+    goPast("a term that cannot be read is taken as one the dialect does not have", [&] {
         std::vector<Variant> params{QStringLiteral("Schema")};
         CNode schema = cnode().Schema();
         params.push_back(schema.Node ? schema.Caption() : QString());
@@ -352,11 +349,9 @@ QString CTable::SqlTermS(const QString &strVar, bool fNoObjectParameters) const
                 lastKind = kind;
             }
         }
-        return Connection().SqlTermA(strVar + cnode().Kind(), params);
-    } catch (const ComError &e) {
-        Err().set(e);
-        return {};
-    }
+        term = Connection().SqlTermA(strVar + cnode().Kind(), params);
+    });
+    return term;
 }
 
 Variant CTable::IdentifierArray() const

@@ -8,13 +8,13 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "DataBases.h"
+#include "Dialect.h"
 #include "Global.h"
 #include "NameMarkers.h"
 #include "ObjectWindows.h"
 #include "OracleText.h"
 #include "Parameter.h"
 #include "Parameters.h"
-#include "Presenter.h"
 #include "Recordset.h"
 #include "TreeNodes.h"
 #include "Util.h"
@@ -52,16 +52,15 @@ CTree::CTree(QObject *parent)
     : QObject(parent)
 {
     instancePtr() = this;
-    setTree(&m_nodes);
-    connect(&m_nodes, &TreeNodes::Expand, this, &CTree::onExpand);
+    connect(&Nodes(), &TreeNodes::Expand, this, &CTree::onExpand);
 }
 
 CTree::~CTree()
 {
-    if (instancePtr() == this) {
+    // The nodes go after the tree's own part: nothing they say reaches it meanwhile.
+    disconnect(&Nodes(), nullptr, this, nullptr);
+    if (instancePtr() == this)
         instancePtr() = nullptr;
-        setTree(nullptr);
-    }
 }
 
 CTree &CTree::instance()
@@ -75,8 +74,22 @@ void CTree::onExpand(TreeNode *node)
 {
     if (!firstChildIsPlaceholder(node))
         return;
+    loadChildren(node);
+}
+
+void CTree::loadChildren(TreeNode *node)
+{
     CNode n(node);
     DataBases::ExpandNode(&n);
+}
+
+QObject *CTree::tableForm(int number, const QString &name)
+{
+    std::optional<CTable> table = Connection(number).Table(name);
+    if (!table || !table->Node)
+        return nullptr;
+    OpenTbl(&*table, true, nullptr, {});
+    return ObjectWindows::installed().object(table->Node->Key());
 }
 
 void CTree::SelectNode(TreeNode *node)
@@ -94,21 +107,21 @@ void CTree::SelectNode(TreeNode *node)
 
 void CTree::SelectNode(const QString &key)
 {
-    TreeNode *node = m_nodes.node(key);
+    TreeNode *node = Nodes().node(key);
     if (!node) {
         // The node lies below levels not loaded yet: open each level of the key in turn.
         const QStringList parts = key.split(KeySep);
         QString path;
         for (int i = 0; i < parts.size(); ++i) {
             path = i == 0 ? parts[i] : path + KeySep + parts[i];
-            TreeNode *n = m_nodes.node(path);
+            TreeNode *n = Nodes().node(path);
             if (!n)
                 continue;
             if (n->Expanded() && firstChildIsPlaceholder(n))
                 onExpand(n);
             else
                 n->setExpanded(true);
-            node = m_nodes.node(path);
+            node = Nodes().node(path);
         }
     }
     SelectNode(node);
@@ -116,7 +129,7 @@ void CTree::SelectNode(const QString &key)
 
 void CTree::ReloadNode(TreeNode *node)
 {
-    TreeNode *selected = m_nodes.SelectedItem();
+    TreeNode *selected = Nodes().SelectedItem();
     if (!node)
         node = selected;
     if (!node) {
@@ -135,15 +148,15 @@ void CTree::ReloadNode(TreeNode *node)
     CNode n(node);
     DataBases::ExpandNode(&n);
     for (const QString &key : expanded)
-        if (TreeNode *e = m_nodes.node(key))
+        if (TreeNode *e = Nodes().node(key))
             e->setExpanded(true);
-    if (TreeNode *s = m_nodes.node(selectedKey))
+    if (TreeNode *s = Nodes().node(selectedKey))
         SelectNode(s);
 }
 
 CNode CTree::ActiveCNode() const
 {
-    return CNode(m_nodes.SelectedItem());
+    return CNode(Nodes().SelectedItem());
 }
 
 std::optional<CTable> CTree::SelectTable(const QString &key)
@@ -185,6 +198,7 @@ std::optional<CConnection> CTree::UseActiveCatalog() const
             return std::nullopt;
         return c;
     } catch (const ComError &e) {
+        // Handed on in Err: each caller shows it, or says why it goes on without the connection.
         Err().set(e);
         return std::nullopt;
     }
@@ -203,47 +217,42 @@ TreeNode *followedCatalog(const CTree &tree)
 
 QString CTree::ActiveCatalogCaption() const
 {
-    try {
-        if (TreeNode *catalog = followedCatalog(*this))
-            return catalog->Text();
-        auto c = ActiveConnection();
-        if (!c)
-            return {};
-        auto cnn = c->AdoConnection();
-        return cnn ? cnn->DefaultDatabase() : QString();
-    } catch (const ComError &e) {
-        Err().set(e);
-        return {};
-    }
+    QString caption;
+    goPast("a connection that cannot tell its database names none", [&] {
+        if (TreeNode *catalog = followedCatalog(*this)) {
+            caption = catalog->Text();
+        } else if (auto c = ActiveConnection()) {
+            auto cnn = c->AdoConnection();
+            caption = cnn ? cnn->DefaultDatabase() : QString();
+        }
+    });
+    return caption;
 }
 
 CNode CTree::ActiveCatalog() const
 {
-    try {
-        if (TreeNode *catalog = followedCatalog(*this))
-            return CNode(catalog);
-        auto c = ActiveConnection();
-        if (!c)
-            return {};
-        return c->OwnCatalog();
-    } catch (const ComError &e) {
-        Err().set(e);
-        return {};
-    }
+    CNode catalog;
+    goPast("a connection whose database cannot be found has no catalog node", [&] {
+        if (TreeNode *followed = followedCatalog(*this))
+            catalog = CNode(followed);
+        else if (auto c = ActiveConnection())
+            catalog = c->OwnCatalog();
+    });
+    return catalog;
 }
 
 TreeNode *CTree::scribbleNode() const
 {
-    return m_scribbleKey.isEmpty() ? nullptr : m_nodes.node(m_scribbleKey);
+    return m_scribbleKey.isEmpty() ? nullptr : Nodes().node(m_scribbleKey);
 }
 
 void CTree::NewConScribble()
 {
     if (!scribbleNode()) {
-        const int n = AddConnection(Connections(), nullptr);
+        const int n = connections().add(nullptr);
         m_scribbleKey = connectionKey(n);
         TreeNode *node =
-            m_nodes.Add(RootKey, tvwChild, m_scribbleKey, QStringLiteral("Scribbling-block"), int32_t(2));
+            Nodes().Add(RootKey, tvwChild, m_scribbleKey, QStringLiteral("Scribbling-block"), int32_t(2));
         InitConnectionNodeTag(node, QString(), QString(), 0, QString(), QString(), Variant(), Variant());
         node->setExpandedImage(int32_t(2));
     }
@@ -256,9 +265,9 @@ bool CTree::ConfirmCloseScribble()
         return true;
     // Whatever is selected, scratch tables are asked about before they are lost.
     if (scribbleNode()->Children() > 0 || !CScribbleBlock::instance().isEmpty())
-        return MsgBox(QStringLiteral(
-                          "The scribbling-block will be closed and all scribble tables will be deleted."),
-                      vbOKCancel, QStringLiteral("Close Scribbling-block")) != vbCancel;
+        return Ask(QStringLiteral(
+                       "The scribbling-block will be closed and all scribble tables will be deleted."),
+                   vbOKCancel, QStringLiteral("Close Scribbling-block")) != vbCancel;
     return true;
 }
 
@@ -284,7 +293,7 @@ QString CTree::NewTblScribble(const QString &strCaption)
     const QString caption = strCaption.isEmpty() ? QString::number(m_scratchCounter) : strCaption;
     const QString key = block->Key() + KeySep + QString::number(m_scratchCounter) + KeySep;
     ++m_scratchCounter;
-    TreeNode *node = m_nodes.Add(block, tvwChild, key, caption, int32_t(5));
+    TreeNode *node = Nodes().Add(block, tvwChild, key, caption, int32_t(5));
     node->setExpandedImage(int32_t(6));
     SetNodeTagAndIcon(node, LevelObject, key, QString(), QString(), otOther);
     NodeTag(block).setLastObjectKey(key);
@@ -294,7 +303,7 @@ QString CTree::NewTblScribble(const QString &strCaption)
 
 CConnection CTree::Connection(int index) const
 {
-    return CConnection(m_nodes.Item(connectionKey(index)));
+    return CConnection(Nodes().Item(connectionKey(index)));
 }
 
 QObject *CTree::tablePicker() const
@@ -358,7 +367,7 @@ CTree::TableSource CTree::tableSource(const CTable &t) const
         type > otSynonym ? t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false) : QString();
     // Outside Oracle a sequence the dialect gives no command for is read as the table it is there
     // (MariaDB's are); Oracle's own are read from its dictionary below.
-    const bool oracle = OracleText::isOracle(DataBases::DriverName(*cnn));
+    const bool oracle = c.dialect().isOracle();
     if (type <= otSynonym || (type == otSequence && command.isEmpty() && !oracle)) {
         const NodeTag tag(c.Node);
         const QString schemaSep = tag.schemaSeparator();
@@ -408,6 +417,7 @@ CTree::TableSource CTree::tableSource(const CTable &t) const
         try {
             rs->Open(Variant(text), {}, ado::adOpenUnspecified, ado::adLockUnspecified, commandType);
         } catch (const ComError &e) {
+            // Handed on: a missing parameter asks for them, any other refusal is the source's (Err).
             Err().set(e);
             errorNumber = e.number();
         }

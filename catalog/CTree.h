@@ -1,11 +1,13 @@
 #pragma once
 // The one object through which the program reaches the connections tree: it wraps nodes on demand and
-// owns what belongs to the tree as a whole (the scribbling-block node, the scratch counter, the
-// table-selection mode), and gives the record source a table window opens on.
+// owns what belongs to the tree as a whole (its nodes and its connections' records, TreeModel; the
+// scribbling-block node, the scratch counter, the table-selection mode), and gives the record source a
+// table window opens on.
 
 #include "CConnection.h"
 #include "CNode.h"
 #include "CTable.h"
+#include "TreeModel.h"
 #include "TreeNodes.h"
 
 #include <QObject>
@@ -21,7 +23,7 @@ class Recordset;
 } // namespace ado
 class TreeNode;
 
-class CTree : public QObject
+class CTree : public QObject, public TreeModel
 {
     Q_OBJECT
 public:
@@ -32,12 +34,12 @@ public:
     // The program's instance; raises 91 while there is none.
     static CTree &instance();
 
-    void SelectNode(TreeNode *node);
-    void SelectNode(const QString &key);
+    void SelectNode(TreeNode *node) override;
+    void SelectNode(const QString &key) override;
     // Loads the children of the node (the selected one when none is given) again, keeping expanded what
     // was expanded below it and the selection, where those nodes still exist.
     void ReloadNode(TreeNode *node = nullptr);
-    CNode ActiveCNode() const;
+    CNode ActiveCNode() const override;
     std::optional<CTable> ActiveTable() const;
     // Selects the node of that key and gives its table; none when the node is gone, since another node
     // then stays selected and must not be taken for it.
@@ -46,10 +48,10 @@ public:
     std::optional<CConnection> ActiveConnection() const;
     // The selected node's connection, switched to the node's catalog for work that runs SQL there
     // (CNode::UseCatalog); none when the switch fails (Err() holds why).
-    std::optional<CConnection> UseActiveCatalog() const;
+    std::optional<CConnection> UseActiveCatalog() const override;
     // The catalog the selected node lies in (the connection's default database where it lies in none, or
     // while the table picker keeps the database as it is), by caption and node.
-    QString ActiveCatalogCaption() const;
+    QString ActiveCatalogCaption() const override;
     CNode ActiveCatalog() const;
     void NewConScribble();
     // fAsk false: the user has already agreed (ConfirmCloseScribble).
@@ -57,11 +59,15 @@ public:
     // The question CloseConScribble asks when scratch tables would be lost; true when there is none to
     // ask or the user agreed.
     bool ConfirmCloseScribble();
-    QString NewTblScribble(const QString &strCaption);
+    QString NewTblScribble(const QString &strCaption) override;
     // Opens the table's window (the selected table's when none is given) through the installed object
     // windows, or brings it forward when it is open; a missing table is shown as the error.
     void OpenTbl(CTable *table, bool fDontShow, std::shared_ptr<ado::Recordset> recordset,
-                 const QString &strFilter);
+                 const QString &strFilter) override;
+    // Loads a node's children by its level (DataBases::ExpandNode).
+    void loadChildren(TreeNode *node) override;
+    // Opens the table hidden, as a host's lookup asks for its form (COConnection::GetForm).
+    QObject *tableForm(int number, const QString &name) override;
 
     // What a table window opens on, as the catalog gives it.
     struct TableSource
@@ -91,10 +97,8 @@ public:
     CConnection Connection(int index) const;
     // The table picker the SQL editor shows while the user chooses tables; the default database of a
     // node's connection stays as it is meanwhile.
-    QObject *tablePicker() const;
+    QObject *tablePicker() const override;
     void setTablePicker(QObject *picker);
-    TreeNodes &Nodes() { return m_nodes; }
-    const TreeNodes &Nodes() const { return m_nodes; }
     CNode cnode(TreeNode *node) const { return CNode(node); }
 
     TreeNode *scribbleNode() const;
@@ -105,7 +109,6 @@ private:
     // Hands the parameters of a run command to the scratch tables as an HTML table.
     void reportParameters(const CTable &table, ado::Command &command);
 
-    TreeNodes m_nodes;
     QString m_scribbleKey;
     int m_scratchCounter = 0;
     QPointer<QObject> m_tablePicker;

@@ -4,18 +4,17 @@
 #include "CNode.h"
 #include "CScribbleBlock.h"
 #include "CTable.h"
-#include "CTree.h"
 #include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "Dialect.h"
 #include "Global.h"
-#include "ImageList.h"
 #include "NodeNameOrder.h"
 #include "ObjectWindows.h"
-#include "Presenter.h"
 #include "Recordset.h"
 #include "Table.h"
+#include "TreeModel.h"
 #include "TreeNodes.h"
 #include "Util.h"
 
@@ -87,12 +86,15 @@ TreeNode *ensureLevelNode(TreeNode *parent, const QString &name, int level)
     return n;
 }
 
+// The node's connection in the node's database; null, the reason in Err, where it cannot be switched
+// there: the load notes it.
 std::shared_ptr<ado::Connection> adoOf(CNode &node)
 {
     Err().Clear();
     try {
         return node.UseCatalog().AdoConnection();
     } catch (const ComError &e) {
+        // Handed on: the caller notes the failure on the node it loads.
         Err().set(e);
         return nullptr;
     }
@@ -106,16 +108,17 @@ QString &loadFailure()
     return text;
 }
 
-void noteFailure(const QString &nodeText, const QString &description)
+// Shows the failure in the status bar once the load is over (the first of a load's failures).
+void showLoadFailure(const QString &nodeText, const QString &description)
 {
     if (loadFailure().isEmpty())
         loadFailure() =
             QStringLiteral("The objects of \"%1\" could not be read: %2").arg(nodeText, description);
 }
 
-void noteFailure(CNode &node, const QString &description)
+void showLoadFailure(CNode &node, const QString &description)
 {
-    noteFailure(node.Node ? node.Node->Text() : QString(), description);
+    showLoadFailure(node.Node ? node.Node->Text() : QString(), description);
 }
 
 Variant restrictionsOf(const std::vector<Variant> &values)
@@ -137,31 +140,7 @@ struct StatusScope
 
 QString DriverName(ado::Connection &connection)
 {
-    QString provider = connection.Provider();
-    if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
-        QString driver;
-        try {
-            driver = textOf(connection.Properties().Item(QStringLiteral("Driver Name")).Value());
-        } catch (const ComError &e) {
-            Err().set(e);
-            noteGonePast("a driver that does not give its name is known by its provider", e);
-        }
-        // unixODBC may give the driver's path; the dialect file lists file names.
-        driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
-        return QLatin1Char('~') + driver;
-    }
-    // The Jet provider reads a SQLite file through "Extended Properties=SQLite" (as connections opened
-    // that way are stored): such a connection is SQLite's, and takes the SQLite dialect.
-    if (provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive) ||
-        provider.startsWith(QLatin1String("Microsoft.ACE"), Qt::CaseInsensitive)) {
-        goPast("a connection whose engine cannot be asked keeps its provider's dialect", [&] {
-            if (connection.State() == ado::adStateOpen &&
-                textOf(connection.Properties().Item(QStringLiteral("DBMS Name")).Value()) ==
-                    QLatin1String("SQLite"))
-                provider = QStringLiteral("SQLite");
-        });
-    }
-    return provider;
+    return ado::driverName(connection);
 }
 
 QString FolderText(const QString &typeText, const QString &driverName)
@@ -172,8 +151,7 @@ QString FolderText(const QString &typeText, const QString &driverName)
     if (t == QLatin1String("2"))
         t = QStringLiteral("PROCEDURE");
     else if (t == QLatin1String("3"))
-        t = driverName == QLatin1String("Microsoft.Jet.OLEDB.4.0") ? QStringLiteral("PROCEDURE")
-                                                                   : QStringLiteral("FUNCTION");
+        t = Dialect(driverName, QString()).isJet() ? QStringLiteral("PROCEDURE") : QStringLiteral("FUNCTION");
     return CollectionName(t);
 }
 
@@ -202,7 +180,7 @@ int ObjectTypeOf(const QString &typeText)
 void ExpandNode(CNode *node)
 {
     try {
-        CNode n = node ? *node : CTree::instance().ActiveCNode();
+        CNode n = node ? *node : TreeModel::program().ActiveCNode();
         if (!n.Node) {
             ReloadAllCatalogs();
             return;
@@ -239,15 +217,15 @@ void ExpandNode(CNode *node)
 
 void ReloadAllCatalogs()
 {
-    ConnectionArray &all = Connections();
-    for (int n = all.lbound(); n <= all.ubound(); ++n) {
+    ConnectionRegistry &all = TreeModel::program().connections();
+    for (int n = 1; n <= all.count(); ++n) {
         try {
             if (!ConnectionNode(n))
                 continue;
             // The scribbling-block has no catalog; reloading it would only drop its scratch-table nodes.
-            if (!all.at(n))
+            if (!all.at(n).connection)
                 continue;
-            CConnection c = CTree::instance().Connection(n);
+            CConnection c(ConnectionNode(n));
             LoadCatalogs(&c);
         } catch (const ComError &e) {
             Err().set(e);
@@ -264,7 +242,7 @@ int LoadCatalogs(CConnection *connection)
         CConnection c;
         if (connection) {
             c = *connection;
-        } else if (auto active = CTree::instance().UseActiveCatalog()) {
+        } else if (auto active = TreeModel::program().UseActiveCatalog()) {
             c = *active;
         }
         if (!c.Node)
@@ -284,10 +262,11 @@ int LoadCatalogs(CConnection *connection)
         }
         if (!rs || rs->EOF_())
             return LoadSchemas(connectionNode);
+        // Advantage's catalogs rowset names its data dictionary, no level of the tree.
+        const bool dictionary = rs->ActiveConnection() && Dialect::of(*rs->ActiveConnection()).isAdvantage();
         for (; !rs->EOF_(); rs->MoveNext()) {
             const QString name = textOf(field(*rs, 0));
-            if (name.isEmpty() || (rs->ActiveConnection() &&
-                                   rs->ActiveConnection()->Provider() == QLatin1String("Advantage.OLEDB.1")))
+            if (name.isEmpty() || dictionary)
                 return LoadSchemas(connectionNode);
             TreeNode *catalog = ensureLevelNode(c.Node, name, LevelCatalog);
             if (catalog->Children() == 0) {
@@ -423,6 +402,7 @@ struct ObjectLoad
     bool cancelled = false;    // a newer load of this node, or of a node above it, took over
     QStringList excluded;      // nodes below this one that a newer load of their own fills
     QString driver;
+    Dialect dialect;
     QString name;
     QString folder;
     QString keyToSelect;
@@ -502,7 +482,7 @@ bool ObjectLoad::openNextSource()
             source.rs = cnn->OpenSchema(ado::adSchemaTables, restrictions);
         } catch (const ComError &e) {
             Err().set(e);
-            noteFailure(nodeText, e.description());
+            showLoadFailure(nodeText, e.description());
         }
         return true;
     }
@@ -523,7 +503,7 @@ bool ObjectLoad::openNextSource()
             }
         } catch (const ComError &e) {
             Err().set(e);
-            noteFailure(nodeText, e.description());
+            showLoadFailure(nodeText, e.description());
         }
         return true;
     }
@@ -567,7 +547,7 @@ bool ObjectLoad::step(int milliseconds, bool firstTurn)
             source.rs->MoveNext();
         } catch (const ComError &e) {
             Err().set(e);
-            noteFailure(nodeText, e.description());
+            showLoadFailure(nodeText, e.description());
             source.rs.reset();
         }
     }
@@ -649,7 +629,7 @@ void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const 
     if (objectName.isNull())
         return;
     QString object = textOf(objectName);
-    if (driver == QLatin1String("SQLOLEDB.1") && procedures &&
+    if (dialect.isSqlServer() && procedures &&
         (object.endsWith(QLatin1String(";1")) || object.endsWith(QLatin1String(";0"))))
         object.chop(2);
     const QString parentKey = parent->Key();
@@ -723,7 +703,8 @@ void ObjectLoad::finish()
             o->setImage(int32_t(OpenImage(CLng(o->Image()))));
     }
     if (!keyToSelect.isEmpty())
-        CTree::instance().SelectNode(keyToSelect);
+        if (TreeModel *tree = TreeModel::ofNodes(tv))
+            tree->SelectNode(keyToSelect);
 }
 
 // The next turn of a load that did not fit into one.
@@ -762,7 +743,7 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
     load->folder = folder;
     load->keyToSelect = key;
     try {
-        CNode n = node ? *node : CTree::instance().ActiveCNode();
+        CNode n = node ? *node : TreeModel::program().ActiveCNode();
         if (!n.Node)
             return 0;
         CNode(n.Node).setCaption(n.Caption());
@@ -780,14 +761,15 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         n.DeleteChildren();
         auto cnn = adoOf(n);
         if (!cnn && Err().Number != 0)
-            noteFailure(n, Err().Description);
+            showLoadFailure(n, Err().Description);
         load->tv = n.Node->store();
         load->connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         if (load->connectionNode)
             load->connectionKey = load->connectionNode->Key();
         if (cnn && load->connectionNode) {
             load->cnn = cnn;
-            load->driver = DataBases::DriverName(*cnn);
+            load->dialect = Dialect::of(*cnn);
+            load->driver = load->dialect.driverName();
             load->restrictions = restrictionsOf({catalog, schema});
             load->professional = IsProfessional();
         }
@@ -795,7 +777,8 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         if (load->tv && !load->step(ObjectTurnMilliseconds, true)) {
             load->noteLastObject();
             if (!load->keyToSelect.isEmpty() && load->tv->node(load->keyToSelect))
-                CTree::instance().SelectNode(load->keyToSelect);
+                if (TreeModel *tree = TreeModel::ofNodes(load->tv))
+                    tree->SelectNode(load->keyToSelect);
             addLater(load);
         } else if (!load->cancelled) {
             load->finish();
@@ -819,7 +802,7 @@ void LoadContainerObjects(CNode &node)
         auto cnn = adoOf(node);
         if (!cnn) {
             if (Err().Number != 0)
-                noteFailure(node, Err().Description);
+                showLoadFailure(node, Err().Description);
             return;
         }
         auto rs = cnn->Execute(term);
@@ -848,7 +831,7 @@ void LoadContainerObjects(CNode &node)
         }
     } catch (const ComError &e) {
         Err().set(e);
-        noteFailure(node, e.description());
+        showLoadFailure(node, e.description());
     }
 }
 
@@ -868,7 +851,7 @@ void DropObject(adox::Catalog &catalog, const QString &name, int objectType)
 
 void DeleteObject()
 {
-    CTree &tree = CTree::instance();
+    TreeModel &tree = TreeModel::program();
     const CNode active = tree.ActiveCNode();
     TreeNode *node = FindNodeOfKind(active.Node, LevelObject);
     if (!node)
@@ -877,8 +860,7 @@ void DeleteObject()
         CTable table(node);
         const QString name = CNode(node).SqlName(QString(), false);
         const QString type = table.ObjectTypeName().toLower();
-        if (MsgBox(
-                Util::instance().format(QStringLiteral("Do you really want to delete {0} {1}?"), type, name),
+        if (Ask(Util::instance().format(QStringLiteral("Do you really want to delete {0} {1}?"), type, name),
                 vbOKCancel, QStringLiteral("Delete object")) != vbOK)
             return;
         CConnection connection = CNode(node).UseCatalog();
@@ -906,7 +888,7 @@ void DeleteObject()
             tree.SelectNode(selected);
     } catch (const ComError &e) {
         Err().set(e);
-        MsgBox(e.description(), vbInformation, QStringLiteral("Deleting table"));
+        Ask(e.description(), vbInformation, QStringLiteral("Deleting table"));
     }
 }
 

@@ -1,24 +1,18 @@
 #include "Global.h"
 
 #include "CNode.h"
-#include "COConnection.h"
-#include "CTable.h"
-#include "CTree.h"
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "DataBases.h"
 #include "Help.h"
-#include "ImageList.h"
 #include "ObjectWindows.h"
-#include "Presenter.h"
 #include "Property.h"
+#include "TreeModel.h"
 #include "TreeNodes.h"
+#include "UserDialogs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -26,12 +20,6 @@
 namespace Global {
 
 namespace {
-TreeNodes *&treeRef()
-{
-    static TreeNodes *t = nullptr;
-    return t;
-}
-
 bool &professionalFlag()
 {
     static bool on = false;
@@ -53,43 +41,65 @@ SafeArray tagOf(TreeNode *node)
         raiseError(vbErr::TypeMismatch);
     return t.arrayValue();
 }
+
+bool isConnectionItem(int item)
+{
+    return item >= TagLastObjectKey && item <= TagConnProps;
+}
+
+// The record whose items a connection node's tag shows; nullptr for any other node.
+ConnectionRecord *recordOfConnectionNode(TreeNode *node, const SafeArray &tag)
+{
+    const Variant level = tag.at(TagLevel);
+    if (!level.isNumericType() || CLng(level) != LevelConnection)
+        return nullptr;
+    const int n = connectionNumber(node->Key());
+    if (!n || connectionKey(n) != node->Key())
+        return nullptr;
+    TreeModel *model = TreeModel::of(node);
+    ConnectionRecord *record = model ? model->connections().find(n) : nullptr;
+    return record && record->hasNode ? record : nullptr;
+}
 } // namespace
 
 TreeNodes *tree()
 {
-    return treeRef();
-}
-
-void setTree(TreeNodes *t)
-{
-    treeRef() = t;
+    TreeModel *model = TreeModel::current();
+    return model ? &model->Nodes() : nullptr;
 }
 
 Variant GetNodeTag(TreeNode *node, int item)
 {
     const SafeArray tag = tagOf(node);
-    if (item < TagLastObjectKey || item > TagConnProps)
-        return tag.at(item);
-    const Variant nested = tag.at(TagCopyOrigin);
-    if (!nested.isArray())
-        raiseError(vbErr::TypeMismatch);
-    return nested.arrayValue().at(item - TagLastObjectKey);
+    const ConnectionRecord *record =
+        item == TagCopyOrigin || isConnectionItem(item) ? recordOfConnectionNode(node, tag) : nullptr;
+    if (isConnectionItem(item)) {
+        // Only a connection node has these items.
+        if (!record)
+            raiseError(vbErr::TypeMismatch);
+        return record->item(item);
+    }
+    if (record)
+        return record->nested();
+    return tag.at(item);
 }
 
 void SetNodeTag(TreeNode *node, int item, const Variant &value)
 {
     goPast("a node whose tag cannot be written keeps the one it had", [&] {
         SafeArray tag = tagOf(node);
-        if (item < TagLastObjectKey || item > TagConnProps) {
-            tag.set(item, value);
-        } else {
-            Variant nested = tag.at(TagCopyOrigin);
-            if (!nested.isArray())
+        ConnectionRecord *record =
+            item == TagCopyOrigin || isConnectionItem(item) ? recordOfConnectionNode(node, tag) : nullptr;
+        if (isConnectionItem(item)) {
+            if (!record)
                 raiseError(vbErr::TypeMismatch);
-            nested.arrayRef().set(item - TagLastObjectKey, value);
-            tag.set(TagCopyOrigin, nested);
+            record->setItem(item, value);
+        } else if (record) {
+            record->setNested(value);
+        } else {
+            tag.set(item, value);
+            node->setTag(Variant(tag));
         }
-        node->setTag(Variant(tag));
     });
 }
 
@@ -119,21 +129,33 @@ void InitConnectionNodeTag(TreeNode *node, const QString &catalogSeparator, cons
                            const QString &extensionForFileNames, const Variant &connProps,
                            const Variant &fileType)
 {
-    // The connection's items live in a nested array in item 0, from TagLastObjectKey on.
-    SafeArray nested(vbVariant, 0, TagConnProps - TagLastObjectKey);
-    const auto set = [&nested](int item, const Variant &value) {
-        nested.set(item - TagLastObjectKey, value);
-    };
-    set(TagLastObjectKey, QString());
-    set(TagSchemaSeparator, schemaSeparator);
-    set(TagCatalogSeparator, catalogSeparator);
-    set(TagCatalogLocation, int16_t(catalogLocation));
-    set(TagPathForFilenameTranslation, pathForFileNames);
-    set(TagExtensionForFilenameTranslation, extensionForFileNames);
-    set(TagFileType, fileType);
-    set(TagParametersChanged, false);
-    set(TagConnProps, connProps);
-    SetNodeTagAndIcon(node, LevelConnection, QString(), Variant(nested), QString(), otOther);
+    if (!node)
+        raiseError(vbErr::ObjectVariableNotSet);
+    // The connection's items are its record's: the node's tag shows them.
+    const int n = connectionNumber(node->Key());
+    if (!n || connectionKey(n) != node->Key())
+        raiseError(vbErr::InvalidProcedureCall);
+    TreeModel *model = TreeModel::of(node);
+    if (!model)
+        raiseError(vbErr::ObjectVariableNotSet);
+    ConnectionRecord &record = model->connections().ensure(n);
+    record.hasNode = true;
+    record.lastObjectKey.clear();
+    record.schemaSeparator = schemaSeparator;
+    record.catalogSeparator = catalogSeparator;
+    record.catalogLocation = catalogLocation;
+    record.pathForFileNames = pathForFileNames;
+    record.extensionForFileNames = extensionForFileNames;
+    record.setItem(TagFileType, fileType);
+    record.parametersChanged = false;
+    record.connProps = connProps;
+    SetNodeTagAndIcon(node, LevelConnection, QString(), Variant(), QString(), otOther);
+}
+
+ConnectionRecord *ConnectionRecordOf(TreeNode *node)
+{
+    TreeModel *model = node ? TreeModel::of(node) : nullptr;
+    return model ? model->connections().find(node) : nullptr;
 }
 
 QString GetConnProp(TreeNode *node, ConnFile::Item i)
@@ -225,25 +247,32 @@ void NodeTag::setLastObjectKey(const QString &key) const
     SetNodeTag(m_node, TagLastObjectKey, key);
 }
 
+ConnectionRecord &NodeTag::connection() const
+{
+    ConnectionRecord *record = recordOfConnectionNode(m_node, tagOf(m_node));
+    if (!record)
+        raiseError(vbErr::TypeMismatch);
+    return *record;
+}
+
 QString NodeTag::schemaSeparator() const
 {
-    return CStr(GetNodeTag(m_node, TagSchemaSeparator));
+    return connection().schemaSeparator;
 }
 
 QString NodeTag::catalogSeparator() const
 {
-    return CStr(GetNodeTag(m_node, TagCatalogSeparator));
+    return connection().catalogSeparator;
 }
 
 bool NodeTag::catalogAtEnd() const
 {
-    return CLng(GetNodeTag(m_node, TagCatalogLocation)) == CatalogAtEnd;
+    return connection().catalogAtEnd();
 }
 
 QString NodeTag::fileType() const
 {
-    const Variant v = GetNodeTag(m_node, TagFileType);
-    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
+    return connection().fileType.value_or(QString());
 }
 
 void NodeTag::setFileType(const QString &fileType) const
@@ -253,8 +282,7 @@ void NodeTag::setFileType(const QString &fileType) const
 
 bool NodeTag::parametersChanged() const
 {
-    const Variant v = GetNodeTag(m_node, TagParametersChanged);
-    return v.vt() == vbBoolean && v.boolValue();
+    return connection().parametersChanged;
 }
 
 void NodeTag::setParametersChanged(bool changed) const
@@ -264,7 +292,7 @@ void NodeTag::setParametersChanged(bool changed) const
 
 Variant NodeTag::connProps() const
 {
-    return GetNodeTag(m_node, TagConnProps);
+    return connection().connProps;
 }
 
 void NodeTag::setConnProps(const Variant &props) const
@@ -282,16 +310,6 @@ int levelOf(TreeNode *node)
     }
 }
 
-int connectionNumber(const QString &key)
-{
-    const QString first = key.section(KeySep, 0, 0);
-    if (!first.startsWith(u'Z'))
-        return 0;
-    bool ok = false;
-    const int n = first.mid(1).toInt(&ok);
-    return ok && n > 0 && connectionKey(n) == first ? n : 0;
-}
-
 bool isPlaceholder(TreeNode *node)
 {
     return node && node->Image().isEmpty() && node->Text().isEmpty();
@@ -299,92 +317,48 @@ bool isPlaceholder(TreeNode *node)
 
 // ---- connection arrays ----
 
-std::shared_ptr<ado::Connection> ConnectionArray::at(int n) const
+namespace {
+// The registry of no tree's, for the arrays asked for while there is no tree.
+ConnectionRegistry &withoutTree()
 {
-    if (n < 1 || n > ubound())
-        raiseError(vbErr::SubscriptOutOfRange);
-    return m_slots[std::size_t(n - 1)];
+    static ConnectionRegistry registry;
+    return registry;
 }
 
-void ConnectionArray::set(int n, std::shared_ptr<ado::Connection> connection)
+ConnectionRegistry &programConnections()
 {
-    if (n < 1 || n > ubound())
-        raiseError(vbErr::SubscriptOutOfRange);
-    m_slots[std::size_t(n - 1)] = std::move(connection);
+    TreeModel *model = TreeModel::current();
+    return model ? model->connections() : withoutTree();
 }
-
-DialectArray::DialectArray() = default;
-DialectArray::~DialectArray() = default;
-
-COConnection *DialectArray::find(int n) const
-{
-    if (n < 1 || n > ubound())
-        return nullptr;
-    return m_slots[std::size_t(n - 1)].get();
-}
-
-COConnection &DialectArray::at(int n) const
-{
-    COConnection *c = find(n);
-    if (!c)
-        raiseError(vbErr::SubscriptOutOfRange);
-    return *c;
-}
-
-void DialectArray::put(int n, std::unique_ptr<COConnection> dialect)
-{
-    if (n < 1)
-        raiseError(vbErr::SubscriptOutOfRange);
-    if (ubound() < n)
-        m_slots.resize(std::size_t(n));
-    m_slots[std::size_t(n - 1)] = std::move(dialect);
-}
-
-void DialectArray::clear()
-{
-    m_slots.clear();
-}
+} // namespace
 
 ConnectionArray &Connections()
 {
-    static ConnectionArray a;
-    return a;
+    return programConnections().connectionArray();
 }
 
 DialectArray &ConnectionDialects()
 {
-    static DialectArray a;
-    return a;
+    return programConnections().dialectArray();
 }
-
-namespace {
-QHash<int, QString> &passwords()
-{
-    static QHash<int, QString> p;
-    return p;
-}
-} // namespace
 
 int AddConnection(ConnectionArray &connections, std::shared_ptr<ado::Connection> connection)
 {
+    // A new number is a new record: nothing of an earlier connection, its password included, stays.
     connections.append(std::move(connection));
-    // A number is new to the connection it is given to; nothing of an earlier array's slot stays.
-    if (&connections == &Connections())
-        passwords().remove(connections.ubound());
     return connections.ubound();
 }
 
 QString ConnectionPassword(int n)
 {
-    return passwords().value(n);
+    const ConnectionRecord *record = programConnections().find(n);
+    return record ? record->password : QString();
 }
 
 void SetConnectionPassword(int n, const QString &password)
 {
-    if (password.isEmpty())
-        passwords().remove(n);
-    else
-        passwords().insert(n, password);
+    if (ConnectionRecord *record = programConnections().find(n))
+        record->password = password;
 }
 
 bool IsReadOnlyConnection(ado::Connection &connection)
@@ -521,14 +495,12 @@ void setStatusText(const QString &text)
 
 WaitCursor::WaitCursor()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    UserDialogs::installed().setBusy(true);
 }
 
 WaitCursor::~WaitCursor()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::restoreOverrideCursor();
+    UserDialogs::installed().setBusy(false);
 }
 
 bool IsProfessional()
@@ -545,10 +517,11 @@ void SetProfessional(bool on)
         hooks().showViewSwitches(professionalFlag(), compareFlag());
     // The object lists differ between the modes: reload the current connection, keeping the selection.
     // Without a tree there is nothing shown that could be stale.
-    if (!tree())
+    TreeModel *model = TreeModel::current();
+    if (!model)
         return;
     try {
-        CNode active = CTree::instance().ActiveCNode();
+        CNode active = model->ActiveCNode();
         if (!active.Node)
             return;
         const QString key = active.Node->Key();
@@ -556,9 +529,8 @@ void SetProfessional(bool on)
         TreeNode *connection = FindNodeOfKind(active.Node, LevelConnection);
         if (!connection)
             return;
-        CNode c(connection);
-        DataBases::ExpandNode(&c);
-        CTree::instance().SelectNode(key);
+        model->loadChildren(connection);
+        model->SelectNode(key);
         if (TreeNode *n = tree()->node(key))
             n->setExpanded(expanded);
     } catch (const ComError &e) {
@@ -579,16 +551,27 @@ void SetCompareScriptFiles(bool on)
     compareFlag() = on;
     if (hooks().showViewSwitches)
         hooks().showViewSwitches(professionalFlag(), compareFlag());
-    if (!tree())
+    TreeModel *model = TreeModel::current();
+    if (!model)
         return;
     goPast("the tree shows the old comparison until its next load; the mode is switched all the same", [&] {
-        CNode active = CTree::instance().ActiveCNode();
+        CNode active = model->ActiveCNode();
         if (active.Node)
-            DataBases::ExpandNode(&active);
+            model->loadChildren(active.Node);
     });
 }
 
-// ---- error boxes ----
+// ---- boxes ----
+
+int Ask(const QString &prompt, int style, const QString &title, const QString &helpFile, int helpContext)
+{
+    return UserDialogs::installed().messageBox(prompt, style, title, helpFile, helpContext);
+}
+
+void Bell()
+{
+    UserDialogs::installed().beep();
+}
 
 bool OpenHelpTopic(const QString &helpFile, int helpContext)
 {
@@ -624,14 +607,14 @@ int ShowError(const QString &title)
     int style = vbCritical | vbOKOnly;
     if (!e.HelpFile.isEmpty())
         style |= vbMsgBoxHelpButton;
-    const int answer = MsgBox(text, style, title, e.HelpFile, e.HelpContext);
+    const int answer = Ask(text, style, title, e.HelpFile, e.HelpContext);
     return answer == vbOK ? vbAbort : answer;
 }
 
 int ShowErrorMessage(const QString &title)
 {
     const ErrObject &e = Err();
-    return MsgBox(errorText(e), vbOKOnly | vbMsgBoxHelpButton, title, e.HelpFile, e.HelpContext);
+    return Ask(errorText(e), vbOKOnly | vbMsgBoxHelpButton, title, e.HelpFile, e.HelpContext);
 }
 
 // ---- text and array helpers ----

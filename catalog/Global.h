@@ -1,11 +1,14 @@
 #pragma once
-// The workspace's shared module: the layout of the node tag every tree node carries, the rules for node
-// keys, the program-wide arrays of open connections and their dialect objects, the image pairs, and the
-// small text and array helpers the catalog classes and the editors share.
-//
-// The tree view is the only store of the workspace; nothing here copies what a node holds.
+// The workspace's shared module: the node tag every tree node carries, read and written by item (a
+// connection node's items 7 to 15 are its connection's record, ConnectionRegistry), the rules for node
+// keys (NodeLayout.h), the program's arrays of open connections and their dialect objects (views of the
+// tree's connection records), the image pairs, the boxes, and the small text and array helpers the
+// catalog classes and the editors share.
 
 #include "ConnProps.h"
+#include "ConnectionRegistry.h"
+#include "MessageBoxStyle.h"
+#include "NodeLayout.h"
 #include "Variant.h"
 
 #include <QString>
@@ -28,67 +31,9 @@ class StatusBar;
 
 namespace Global {
 
-// Separates the parts of a node key.
-inline const QChar KeySep = QChar(0);
-inline const QString RootKey = QStringLiteral("Connections");
-// The last key part of a load placeholder.
-inline const QString PlaceholderName = QStringLiteral("!");
-inline const QString TempCommandsName = QStringLiteral("_TempCommands");
-
-// Node levels (tag item 1).
-enum NodeLevel : int {
-    LevelRoot = 1,
-    LevelConnection = 2,
-    LevelCatalog = 3,
-    LevelSchema = 4,
-    LevelTypeFolder = 5,
-    LevelObject = 6,
-};
-
-// Tag items. 0..6 on every node; 7..15 on connection nodes, kept in a nested array in item 0.
-enum NodeTagItem : int {
-    TagCopyOrigin = 0,
-    TagLevel = 1,
-    TagSource = 2,
-    TagItemHandle = 3,
-    TagKind = 4,
-    TagObjectType = 5,
-    TagIsOpen = 6,
-    TagLastObjectKey = 7,
-    TagSchemaSeparator = 8,
-    TagCatalogSeparator = 9,
-    TagCatalogLocation = 10,
-    TagPathForFilenameTranslation = 11,
-    TagExtensionForFilenameTranslation = 12,
-    TagFileType = 13,
-    TagParametersChanged = 14,
-    TagConnProps = 15,
-};
-
-// Object types (tag item 5).
-enum ObjectType : int {
-    otOther = -1,
-    otTable = 0,
-    otView = 1,
-    otSynonym = 2,
-    otSequence = 3,
-    otSequenceScript = 4,
-    otProcedure = 5,
-    otFunction = 6,
-    otPackage = 7,
-    otPackageBody = 8,
-    otTrigger = 9,
-    otContainer = 10,
-    otCommand = 11,
-};
-
-// Catalog location value of a connection whose qualified names end with the catalog.
-constexpr int CatalogAtEnd = 2;
-
 // ---- the tree the workspace lives in ----
-// The nodes of the connections tree; set by the tree model that owns them.
+// The nodes of the program's connections tree (TreeModel::current); nullptr while there is none.
 TreeNodes *tree();
-void setTree(TreeNodes *tree);
 
 // ---- node tags ----
 Variant GetNodeTag(TreeNode *node, int item);
@@ -101,13 +46,16 @@ void InitConnectionNodeTag(TreeNode *node, const QString &catalogSeparator, cons
                            int catalogLocation, const QString &pathForFileNames,
                            const QString &extensionForFileNames, const Variant &connProps,
                            const Variant &fileType);
+// The record of the connection the node lies below, or is the node of; nullptr for the root and for a
+// node of no tree's.
+ConnectionRecord *ConnectionRecordOf(TreeNode *node);
 // An item of a connection node's properties; updating it to another text marks the parameters changed.
 QString GetConnProp(TreeNode *node, ConnFile::Item item);
 void UpdateNodeTag(TreeNode *node, ConnFile::Item item, const QString &text);
 
-// The tag items by name, each typed as it is stored; the layout stays the positional one above. Reads
-// raise what GetNodeTag raises (a node without a tag, a connection's item asked of another node); writes
-// are ignored where SetNodeTag ignores them.
+// The tag items by name, each typed as it is stored; the layout stays the positional one above, a
+// connection's items its record's. Reads raise what GetNodeTag raises (a node without a tag, a
+// connection's item asked of another node); writes are ignored where SetNodeTag ignores them.
 class NodeTag
 {
 public:
@@ -131,7 +79,9 @@ public:
     bool isOpen() const;
     void setIsOpen(bool open) const;
 
-    // ---- connection nodes ----
+    // ---- connection nodes: their connection's record ----
+    // Raises 13 for a node that is no connection's.
+    ConnectionRecord &connection() const;
     void setLastObjectKey(const QString &key) const;
     QString schemaSeparator() const;
     QString catalogSeparator() const;
@@ -152,55 +102,11 @@ private:
 
 // The node level of a node, 0 when it has no tag (the load placeholder).
 int levelOf(TreeNode *node);
-// The key of a child of `parentKey` named `name`.
-inline QString childKey(const QString &parentKey, const QString &name)
-{
-    return parentKey + KeySep + name;
-}
-inline QString connectionKey(int n)
-{
-    return QStringLiteral("Z") + QString::number(n);
-}
-// The number of the connection a key lies below (or is the key of); 0 for the root's and other keys.
-int connectionNumber(const QString &key);
 bool isPlaceholder(TreeNode *node);
 
-// ---- the connection arrays ----
-// Open connections numbered from 1; a slot holds nullptr for the scribbling-block and once closed.
-class ConnectionArray
-{
-public:
-    bool isAllocated() const { return !m_slots.empty(); }
-    int lbound() const { return 1; }
-    int ubound() const { return int(m_slots.size()); }
-    // Raises error 9 outside the bounds.
-    std::shared_ptr<ado::Connection> at(int n) const;
-    void set(int n, std::shared_ptr<ado::Connection> connection);
-    void append(std::shared_ptr<ado::Connection> connection) { m_slots.push_back(std::move(connection)); }
-    void clear() { m_slots.clear(); }
-
-private:
-    std::vector<std::shared_ptr<ado::Connection>> m_slots;
-};
-
-// The dialect objects under the connection numbers; owns them.
-class DialectArray
-{
-public:
-    DialectArray();
-    ~DialectArray();
-    int ubound() const { return int(m_slots.size()); }
-    // Raises error 9 outside the bounds or for an empty slot (the scribbling-block has none).
-    COConnection &at(int n) const;
-    COConnection *find(int n) const;
-    // Grows the array to exactly n slots when it is shorter, and stores the object in slot n.
-    void put(int n, std::unique_ptr<COConnection> dialect);
-    void clear();
-
-private:
-    std::vector<std::unique_ptr<COConnection>> m_slots;
-};
-
+// ---- the connection arrays (ConnectionRegistry.h) ----
+// The program's tree's connections and their dialect objects; without a tree, arrays of no tree's, which
+// the next tree does not take over.
 ConnectionArray &Connections();
 DialectArray &ConnectionDialects();
 int AddConnection(ConnectionArray &connections, std::shared_ptr<ado::Connection> connection);
@@ -275,7 +181,12 @@ void SetProfessional(bool on);
 bool IsCompareScriptFiles();
 void SetCompareScriptFiles(bool on);
 
-// ---- error boxes ----
+// ---- boxes ----
+// A message box through the program's dialogs (UserDialogs): the button chosen.
+int Ask(const QString &prompt, int style = vbOKOnly, const QString &title = {}, const QString &helpFile = {},
+        int helpContext = 0);
+// The beep that says a command has nothing to do here.
+void Bell();
 // The help behind the Help buttons of message boxes: the help file's page of the context (its start page
 // for context 0) in the browser. False when there is no such page or nothing to show it with.
 bool OpenHelpTopic(const QString &helpFile, int helpContext);

@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace ado {
+class Connection;
 class Recordset;
 } // namespace ado
 class CTable;
@@ -41,6 +42,10 @@ public:
                       const QString &filter) = 0;
     // Saves an object's script file, asking where the file does not exist yet.
     virtual void saveScript(const CTable &table) = 0;
+    // Lets the controls on forms find their lookup and list forms by table name through a connection
+    // just opened under its number: the table windows of its tables (COConnection::GetForm). Without
+    // windows there are none to lend.
+    virtual void lendForms(int /*number*/, const std::shared_ptr<ado::Connection> & /*connection*/) {}
 
     // The program's set; never null (a set of no windows until one is installed).
     static ObjectWindows &installed();

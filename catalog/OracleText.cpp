@@ -3,9 +3,10 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "Dialect.h"
 #include "Field.h"
 #include "Fields.h"
-#include "Global.h"
+#include "NodeLayout.h"
 #include "Recordset.h"
 
 #include <QStringList>
@@ -16,12 +17,12 @@ namespace OracleText {
 
 bool isOracle(const QString &driverName)
 {
-    return driverName == QLatin1String("OraOLEDB.Oracle.1") || driverName == QLatin1String("MSDAORA.1");
+    return Dialect(driverName, QString()).isOracle();
 }
 
 bool needsBlock(const QString &driverName)
 {
-    return driverName == QLatin1String("OraOLEDB.Oracle.1");
+    return Dialect(driverName, QString()).facts().designsInBlock;
 }
 
 QString literal(const QString &text)

@@ -15,9 +15,9 @@ class Connection;
 
 namespace OracleText {
 
-// The Oracle providers by their driver name.
+// The Oracle providers by their driver name (Dialect::isOracle).
 bool isOracle(const QString &driverName);
-// The PL/SQL block is needed by "OraOLEDB.Oracle.1" only.
+// A design runs in a PL/SQL block: Oracle's own provider (DialectFacts::designsInBlock).
 bool needsBlock(const QString &driverName);
 // A text as an SQL literal: between single quotes, each quote doubled.
 QString literal(const QString &text);

@@ -4,6 +4,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "DataBases.h"
+#include "Dialect.h"
 #include "Field.h"
 #include "Fields.h"
 #include "OracleText.h"
@@ -25,7 +26,7 @@ QStringList DesignRun::statements(const QString &text, bool &block) const
     if (!cn)
         raiseError(vbErr::ObjectVariableNotSet);
     // The provider runs a design only inside a PL/SQL block of its own.
-    block = m_oracle && OracleText::needsBlock(DataBases::DriverName(*cn));
+    block = m_oracle && m_connection.dialect().facts().designsInBlock;
     if (block)
         return {OracleText::plsqlBlock(text)};
     if (m_oracle)

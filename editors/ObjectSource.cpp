@@ -5,7 +5,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "DataBases.h"
+#include "Dialect.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
@@ -78,7 +78,7 @@ QString engineSource(ObjectSource::Design &d, ado::Connection &cn, const QString
         return {};
     // An Access file keeps its saved queries in the procedure form; elsewhere a view says it is one, or
     // executing it would alter a procedure.
-    const bool jet = DataBases::DriverName(cn) == QLatin1String("Microsoft.Jet.OLEDB.4.0");
+    const bool jet = d.connection.dialect().isJet();
     const QString pattern = d.type == otView && !jet ? QStringLiteral("CREATE VIEW {0} AS")
                                                      : QStringLiteral("CREATE PROCEDURE {0} AS");
     return Util::instance().format(pattern, d.connection.DecorateName(d.design.objectName())) +
@@ -135,7 +135,7 @@ ObjectSource::Design ObjectSource::read(int type, const QString &source)
     const QString owner = schema.Node ? schema.Caption() : QString();
     const QString name = d.design.objectName();
     const std::vector<Variant> params{QStringLiteral("Schema"), owner, QStringLiteral("ObjectName"), name};
-    d.oracle = OracleText::isOracle(DataBases::DriverName(*cn));
+    d.oracle = d.connection.dialect().isOracle();
     const QString kind = kindWord(type);
     if (d.oracle) {
         if (type != otSequence)

@@ -108,13 +108,6 @@ bool isWholeNumber(const Variant &v)
 
 } // namespace
 
-QString designDriver(const QString &driverName, const QString &dialectName)
-{
-    if (dialectName.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("~myodbc3.dll");
-    return driverName;
-}
-
 Variant markerValue(KeyMarker marker)
 {
     switch (marker) {
@@ -359,7 +352,8 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
             row.typeCode = GenericType(c);
             row.typeLabel = labelOf(row.typeCode);
         }
-        try {
+        bool named = false;
+        goPastAndClear("a type the statements cannot name is not proposed; the next candidate is", [&] {
             const QString made = SqlTypeName(row);
             // A kind this engine names no type of (MariaDB's TINYINT on PostgreSQL) shows as the type
             // the engine makes of it, by the engine's own name: an ADO code name is no type a person
@@ -367,14 +361,12 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
             if (typeDesignIsAdoName(row.typeLabel)) {
                 const auto own = resolve(made);
                 if (!own || !isEngineLabel(own->first))
-                    return false;
+                    return;
                 std::tie(row.typeLabel, row.typeCode) = *own;
             }
-            return !row.typeLabel.isEmpty();
-        } catch (const ComError &) {
-            Err().Clear();
-            return false;
-        }
+            named = !row.typeLabel.isEmpty();
+        });
+        return named;
     };
     // The longest text the engine's sized text takes, where its type list tells it.
     const auto textLimit = [&](const QString &label) -> int64_t {

@@ -2,8 +2,8 @@
 // The table designer's rules apart from its window: a design row per table column, the type list of a
 // provider with the creation parameters of its types, the SQL type text of a row, and the statements
 // that create a table and change its indexes and keys, each in the dialect of the driver name
-// (DataBases::DriverName). Drivers of MariaDB and MySQL take the "~myodbc3.dll" dialect, whatever
-// their file is called (see designDriver).
+// (DataBases::DriverName), or of the engine behind it where the data layer's table does not hold that
+// name (MariaDB and MySQL through a driver of any file name).
 //
 // Names in statements are quoted with the provider's quote characters, a closing quote inside a name
 // doubled, so no name can end the quoted identifier early.
@@ -22,10 +22,6 @@
 #include <vector>
 
 namespace TableDesign {
-
-// The driver name whose branches a connection takes: "~myodbc3.dll" for every driver the dialect file
-// maps to MySQL, the name itself otherwise.
-QString designDriver(const QString &driverName, const QString &dialectName);
 
 // The Unique column: no key, a unique index of the column alone, or the column alone as primary key.
 enum class KeyMarker { None, Unique, Primary };
@@ -63,8 +59,8 @@ struct ProviderType
 class TypeCatalog
 {
 public:
-    // Builds the list for `driver` (a designDriver name) from the provider's types, in their order; the
-    // dialect is the table's for that name.
+    // Builds the list for `driver` (a driver name, DataBases::DriverName) from the provider's types, in
+    // their order; the dialect is the table's for that name.
     void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,
                const std::vector<ProviderType> &types);
     void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,

@@ -1,18 +1,23 @@
 #include "TableWindows.h"
 
 #include "CConnection.h"
+#include "COConnection.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
 #include "Command.h"
 #include "Conversions.h"
+#include "FormLocator.h"
 #include "Global.h"
 #include "Presenter.h"
 #include "Recordset.h"
 #include "TreeNodes.h"
+#include "UserDialogs.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
+
+#include <QApplication>
 
 using namespace Global;
 
@@ -24,11 +29,36 @@ frmTab *windowOfKey(const QString &nodeKey)
             return f;
     return nullptr;
 }
+// What the model asks and tells goes to the presenter, as every box of the windows does; its long steps
+// show the wait pointer where there is a screen.
+class TableWindowsDialogs final : public UserDialogs
+{
+public:
+    int messageBox(const QString &prompt, int style, const QString &title, const QString &helpFile,
+                   int helpContext) override
+    {
+        return MsgBox(prompt, style, title, helpFile, helpContext);
+    }
+    void beep() override { QApplication::beep(); }
+    void setBusy(bool busy) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+};
+
 // The windows serve the catalog from the moment the library that holds them is loaded, as the program's
-// components register themselves: every program and test that links them opens tables in them.
+// components register themselves: every program and test that links them opens tables in them, and
+// answers the model's questions.
 const bool tableWindowsInstalled = [] {
     static TableWindows windows;
     ObjectWindows::install(&windows);
+    static TableWindowsDialogs dialogs;
+    UserDialogs::install(&dialogs);
     return true;
 }();
 } // namespace
@@ -187,6 +217,19 @@ void TableWindows::saveScript(const CTable &table)
 {
     CTable copy = table;
     (new frmSqlCommand)->SaveScript(copy);
+}
+
+void TableWindows::lendForms(int number, const std::shared_ptr<ado::Connection> &connection)
+{
+    // The number's dialect is looked up at each request: a connection opened again gets a new number, and
+    // the form of another connection is never lent under this one's.
+    const ado::Connection *lent = connection.get();
+    FormLocator::instance().registerConnection(lent, [number, lent](const QString &name) {
+        COConnection *dialect = ConnectionDialects().find(number);
+        if (!dialect || Connections().ubound() < number || Connections().at(number).get() != lent)
+            return static_cast<QObject *>(nullptr);
+        return dialect->GetForm(name);
+    });
 }
 
 frmTab *FindTableForm(TreeNode *node)

@@ -19,6 +19,7 @@ public:
     void open(const CTable &table, bool hidden, std::shared_ptr<ado::Recordset> records,
               const QString &filter) override;
     void saveScript(const CTable &table) override;
+    void lendForms(int number, const std::shared_ptr<ado::Connection> &connection) override;
 };
 
 // The window of a node (a copy's window is the copy node's); nullptr when it has none.

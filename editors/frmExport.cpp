@@ -399,7 +399,7 @@ QString frmExport::goneReason(const Destination &d)
     // A connection closed and another opened since is not the one chosen, whatever its key.
     if (open && !d.scribble)
         goPastAndClear("a connection whose slot cannot be read is taken as closed", [&] {
-            const auto now = Connections().at(connectionNumber(d.connectionKey));
+            const auto now = CConnection(connection).AdoConnection();
             open = now && now == d.connection.lock() && now->State() != ado::adStateClosed;
         });
     if (!open)

@@ -76,9 +76,8 @@ void frmField::Form_Load()
     goPastAndClear("a table the catalog does not know leaves the list of fields empty", [&] {
         CNode selected = CTree::instance().ActiveCNode();
         TreeNode *connectionNode = FindNodeOfKind(selected.Node, LevelConnection);
-        const int n = connectionNode ? CConnection(connectionNode).Index() : 0;
         auto catalog = std::make_shared<adox::Catalog>();
-        catalog->setActiveConnection(Connections().at(n));
+        catalog->setActiveConnection(CConnection(connectionNode).AdoConnection());
         auto table = catalog->Tables().Item(selected.Node->Text());
         for (const auto &column : table->Columns())
             m_combo->addItem(column->Name());

@@ -296,19 +296,19 @@ void frmSqlCommand::setText(const QString &text)
     m_txtSql->setText(text);
 }
 
-QString frmSqlCommand::dialect() const
+Dialect frmSqlCommand::dialect() const
 {
-    QString section;
+    Dialect dialect;
     goPast("without the connection's dialect the editor takes the generic rules", [&] {
         if (m_connection.Node)
-            section = m_connection.DialectSection();
+            dialect = m_connection.dialect();
     });
-    return section;
+    return dialect;
 }
 
 bool frmSqlCommand::isMySql() const
 {
-    return dialect() == QLatin1String("SQL_MySQL");
+    return dialect().speaksMySql();
 }
 
 QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, const QString &strDefault,
@@ -746,7 +746,7 @@ void frmSqlCommand::parseObjectName(bool complete)
     rules.undecorate = [this](const QString &name) { return m_connection.UndecoratedNameArray(name); };
     rules.defaultSchema = m_node.DefaultSchemaName();
     // A PostgreSQL trigger belongs to its table and takes no schema in its name.
-    if (complete && !(m_eType == otTrigger && dialect() == QLatin1String("SQL_PostgreSQL")))
+    if (complete && !(m_eType == otTrigger && dialect().isPostgreSql()))
         goPast("a name that cannot be completed with its schema is read as it stands", [&] {
             CNode schema = m_node.Schema();
             if (!schema.Node)

@@ -7,6 +7,7 @@
 #include "CConnection.h"
 #include "CNode.h"
 #include "DesignText.h"
+#include "Dialect.h"
 #include "Form.h"
 #include "ParameterPrompt.h"
 #include "ScriptFile.h"
@@ -143,7 +144,7 @@ private:
     // `error`: why there is no run.
     void runDesign(QString error);
     void executeParameters();
-    QString dialect() const;
+    Dialect dialect() const;
     bool isMySql() const;
     // The text the wizard gives, put into the text box.
     void setWizardText(const QString &text);

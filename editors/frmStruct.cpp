@@ -282,18 +282,9 @@ void frmStruct::Form_Unload(int &cancel)
 
 void frmStruct::BuildTypeList()
 {
-    QString driver;
     if (mcnn) {
-        goPastAndClear("without the connection's dialect section the types are named by the driver alone",
-                       [&] {
-                           QString section;
-                           if (auto c = CTree::instance().ActiveConnection())
-                               section = c->DialectSection();
-                           if (section.startsWith(QLatin1String("SQL_")))
-                               section = section.mid(4);
-                           driver = designDriver(DataBases::DriverName(*mcnn), section);
-                       });
-        m_types = TableDesign::BuildTypeList(*mcnn, driver);
+        // The types, their names and the statements of the engine behind the connection's driver.
+        m_types = TableDesign::BuildTypeList(*mcnn, DataBases::DriverName(*mcnn));
     } else {
         m_types = TypeCatalog();
         m_types.Build(QString(), QString(), QString(), {});

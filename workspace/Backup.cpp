@@ -4,6 +4,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "Dialect.h"
 #include "Global.h"
 #include "Presenter.h"
 #include "Property.h"
@@ -236,7 +237,7 @@ void BackupCompact(TreeNode *selected)
     if (!connection || connection->State() != ado::adStateOpen)
         return;
     const QString old = propertyText(*connection, QStringLiteral("Data Source"));
-    const bool sqlite = propertyText(*connection, QStringLiteral("DBMS Name")) == QLatin1String("SQLite");
+    const bool sqlite = Dialect::of(*connection).isSqlite();
     const bool access = !sqlite && CConnection(Global::ConnectionNode(n)).IsAccess();
     Err().Clear();
     if (old.isEmpty() || (!sqlite && !access) || !QFileInfo(old).isFile()) {

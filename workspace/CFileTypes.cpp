@@ -1,6 +1,7 @@
 #include "CFileTypes.h"
 
 #include "Global.h"
+#include "ProviderNames.h"
 #include "Registry.h"
 #include "Shell.h"
 
@@ -206,7 +207,7 @@ CFileTypes::CFileTypes(Mode mode)
                     // The Jet provider stands for formats that are only read here.
                     QString provider;
                     regReadString(HKEY_LOCAL_MACHINE, key, QStringLiteral("Provider"), provider);
-                    if (!provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive))
+                    if (!ado::isJetProvider(provider))
                         t.strProvider = provider.trimmed();
                     if (valueName == QLatin1String("ExportFilter")) {
                         m_export.push_back(t);

@@ -184,7 +184,6 @@ MDIForm1::~MDIForm1()
     ConnFile::openerHook() = nullptr;
     setConnPropsForm(nullptr);
     m_ctree.reset();
-    setTree(nullptr);
     // The two view switches are this window's menu checks: they end with it.
     SetProfessional(false);
 }
@@ -615,10 +614,9 @@ void MDIForm1::mnuFProperties_Click()
     TreeNode *node = m_ctree->Nodes().SelectedItem();
     if (!node || node->Key() == RootKey)
         return;
-    const int n = connectionNumber(node->Key());
     std::shared_ptr<ado::Connection> connection;
-    goPastAndClear("a connection slot that is gone shows the viewer with nothing in it",
-                   [&] { connection = Connections().at(n); });
+    if (const ConnectionRecord *record = ConnectionRecordOf(node))
+        connection = record->connection;
     CFald::instance().View(Variant::fromObject(connection));
 }
 

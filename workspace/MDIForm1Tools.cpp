@@ -54,7 +54,7 @@ void MDIForm1::mnuFForward_Click()
         return;
     std::shared_ptr<ado::Connection> connection;
     goPastAndClear("a connection slot that is gone gives no target and the command does nothing for it",
-                   [&] { connection = Connections().at(connectionNumber(node->Key())); });
+                   [&] { connection = CConnection(node).AdoConnection(); });
     if (!connection || connection->State() != ado::adStateOpen)
         return;
     QString file;

@@ -14,6 +14,7 @@
 #include "ConnectionDialog.h"
 #include "Conversions.h"
 #include "DataBases.h"
+#include "Dialect.h"
 #include "Global.h"
 #include "Presenter.h"
 #include "Property.h"
@@ -216,7 +217,7 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
             // New single-file databases are files of the embedded engine; the other formats are read-only
             // here and cannot be created.
             if (create && !type.fOneTablePerFile) {
-                if (type.strIsam.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+                if (!Dialect(type.strProvider, QString()).isSqlite())
                     raiseError(75, QStringLiteral("A database of this type cannot be created."));
                 createDatabaseFile(connectionString, dataSource);
             }

@@ -39,17 +39,6 @@ QString keyOf(int item)
     return item >= 1 && item <= 6 ? QString::fromLatin1(kKeys[item]) : QString();
 }
 
-QString item(const Variant &props, Item item)
-{
-    if (!props.isArray())
-        return {};
-    const SafeArray &a = props.arrayValue();
-    if (item < a.lbound() || item > a.ubound())
-        return {};
-    const Variant v = a.at(item);
-    return v.isEmpty() || v.isNull() ? QString() : CStr(v);
-}
-
 bool carriesPassword(const QString &connectionString)
 {
     return ado::carriesPassword(connectionString);

@@ -2,6 +2,7 @@
 
 #include "ComError.h"
 #include "ImageList.h"
+#include "ProviderNames.h"
 #include "Recordset.h"
 #include "ToolbarWindow.h"
 #include "wct.h"
@@ -82,7 +83,7 @@ WordBar::WordBar(wct *tbrWords, Dialog dialog, QObject *parent)
 void WordBar::Init(const QList<WordField> &fields, const QString &providerName)
 {
     m_fields = fields;
-    m_provider = providerName;
+    m_datesThroughToDate = ado::writesDatesThroughToDate(providerName);
     m_lists.Reset();
     if (m_bar)
         goPast(
@@ -167,7 +168,7 @@ void WordBar::SelectField(const WordEntry &field)
         m_bar->TbModifyButton(commandId(menuFields, 0), -1, -1, field.word, imageIndex(field.kind), -1);
     });
     m_lists.setCurrentField(field);
-    const QString t = TemplateKind(field.kind, m_provider);
+    const QString t = TemplateKind(field.kind, m_datesThroughToDate);
     goPast("a menu the toolbar refuses to refill keeps the former field's operators", [&] {
         m_bar->TbDeleteButtonMenu(commandId(menuRelOps, 0));
         for (const int i : m_lists.RelOpItems(t))

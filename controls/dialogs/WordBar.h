@@ -63,5 +63,6 @@ private:
     wordMenus::WordLists m_lists;
     ImageList *m_images;
     QList<WordField> m_fields;
-    QString m_provider;
+    // The connection's provider writes dates through TO_DATE.
+    bool m_datesThroughToDate = false;
 };

@@ -106,12 +106,12 @@ QString FieldKind(int adoType)
     }
 }
 
-QString TemplateKind(const QString &fieldKind, const QString &providerName)
+QString TemplateKind(const QString &fieldKind, bool datesThroughToDate)
 {
     if (fieldKind == QLatin1String("T"))
         return fieldKind;
     if (fieldKind == QLatin1String("D"))
-        return providerName.startsWith(QLatin1String("MSDAORA")) ? QStringLiteral("O") : QStringLiteral("D");
+        return datesThroughToDate ? QStringLiteral("O") : QStringLiteral("D");
     return QStringLiteral("N");
 }
 

@@ -50,9 +50,9 @@ inline int entryOf(int id)
 // "N" number, "T" text, "D" date or time, "B" Boolean, "?" anything else, by the field's ADO type.
 QString FieldKind(int adoType);
 // The kind of the templates a field of that kind is offered: "T", "N", "D", or "O" (dates through
-// Oracle's TO_DATE) on a provider whose name begins with "MSDAORA". Booleans and other kinds get the
-// number templates.
-QString TemplateKind(const QString &fieldKind, const QString &providerName);
+// Oracle's TO_DATE) where the provider writes its dates so (ado::writesDatesThroughToDate). Booleans and
+// other kinds get the number templates.
+QString TemplateKind(const QString &fieldKind, bool datesThroughToDate);
 
 // The relational-operator templates of a dialog and the operators, in menu order.
 const std::vector<WordEntry> &RelOpTemplates(Dialog dialog);

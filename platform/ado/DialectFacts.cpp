@@ -1,5 +1,11 @@
 #include "DialectFacts.h"
 
+#include "ComError.h"
+#include "Connection.h"
+#include "Conversions.h"
+#include "Property.h"
+#include "ProviderNames.h"
+
 #include <QHash>
 
 #include <map>
@@ -15,6 +21,7 @@ using Rename = DialectFacts::Rename;
 DialectFacts sqlite()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::SQLite;
     f.quotePrefix = QStringLiteral("\"");
     f.quoteSuffix = QStringLiteral("\"");
     f.catalogSeparator = QStringLiteral(".");
@@ -41,6 +48,7 @@ DialectFacts sqlite()
 DialectFacts postgres()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::PostgreSQL;
     f.quotePrefix = QStringLiteral("\"");
     f.quoteSuffix = QStringLiteral("\"");
     f.catalogSeparator = QStringLiteral(".");
@@ -72,6 +80,7 @@ DialectFacts postgres()
 DialectFacts mysql()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::MySQL;
     f.quotePrefix = QStringLiteral("`");
     f.quoteSuffix = QStringLiteral("`");
     f.catalogSeparator = QStringLiteral(".");
@@ -108,6 +117,7 @@ DialectFacts mysql()
 DialectFacts sqlServer()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::SqlServer;
     f.quotePrefix = QStringLiteral("[");
     f.quoteSuffix = QStringLiteral("]");
     f.typeNames = {{QStringLiteral("Text"), QStringLiteral("nvarchar")}};
@@ -120,6 +130,8 @@ DialectFacts sqlServer()
 DialectFacts oracle()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::Oracle;
+    f.designsInBlock = true;
     f.quotePrefix = QStringLiteral("\"");
     f.quoteSuffix = QStringLiteral("\"");
     f.textType = 200;
@@ -137,6 +149,7 @@ DialectFacts oracle()
 DialectFacts microsoftOracle()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::Oracle;
     f.quotePrefix = QStringLiteral("\"");
     f.quoteSuffix = QStringLiteral("\"");
     f.designsTables = false;
@@ -148,6 +161,7 @@ DialectFacts microsoftOracle()
 DialectFacts advantage()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::Advantage;
     f.textType = 200;
     f.memoType = 201;
     f.typeNames = {{QStringLiteral("Text"), QStringLiteral("CHAR")},
@@ -170,6 +184,7 @@ DialectFacts advantage()
 DialectFacts anywhere()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::AdaptiveServerAnywhere;
     f.textType = 129;
     f.dateType = 133;
     f.catalogMakesTables = false;
@@ -183,6 +198,7 @@ DialectFacts anywhere()
 DialectFacts enterprise()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::AdaptiveServerEnterprise;
     f.columnRename = Rename::StoredProcedure;
     f.renameProcedure = QStringLiteral("exec sp_rename");
     f.renameResetsDatabase = true;
@@ -194,6 +210,7 @@ DialectFacts enterprise()
 DialectFacts oldMysql()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::MySQL;
     f.textType = 200;
     return f;
 }
@@ -201,6 +218,7 @@ DialectFacts oldMysql()
 DialectFacts jet()
 {
     DialectFacts f;
+    f.engine = DialectFacts::Engine::Jet;
     f.memoByLength = true;
     f.engineBehind = true;
     return f;
@@ -234,9 +252,9 @@ const DialectFacts &providerDialect(const QString &driverName)
 
 namespace {
 
-const DialectFacts &engineDialect(const QString &dbmsName)
+// The entry of the engine of that name; nullptr for an engine the table does not know.
+const DialectFacts *knownEngine(const QString &dbmsName)
 {
-    static const DialectFacts other;
     const auto &table = dialects();
     const auto engine = [&](const char *name) {
         return dbmsName.contains(QLatin1String(name), Qt::CaseInsensitive);
@@ -248,7 +266,14 @@ const DialectFacts &engineDialect(const QString &dbmsName)
         found = table.constFind(QStringLiteral("PostgreSQL"));
     else if (engine("MySQL") || engine("MariaDB"))
         found = table.constFind(QStringLiteral("~myodbc3.dll"));
-    return found == table.constEnd() ? other : *found;
+    return found == table.constEnd() ? nullptr : &*found;
+}
+
+const DialectFacts &engineDialect(const QString &dbmsName)
+{
+    static const DialectFacts other;
+    const DialectFacts *known = knownEngine(dbmsName);
+    return known ? *known : other;
 }
 
 } // namespace
@@ -259,7 +284,9 @@ const DialectFacts &providerDialect(const QString &driverName, const QString &db
     const auto found = table.constFind(driverName);
     if (found == table.constEnd())
         return engineDialect(dbmsName);
-    if (!found->engineBehind)
+    // A provider that opens files of several engines is its own where the engine behind it is none the
+    // table knows (Jet's own Access files).
+    if (!found->engineBehind || !knownEngine(dbmsName))
         return *found;
     // The engine's facts with the provider's own reading rule, made once for each engine.
     static std::mutex mutex;
@@ -268,12 +295,58 @@ const DialectFacts &providerDialect(const QString &driverName, const QString &db
     const auto key = std::make_pair(driverName, dbmsName);
     auto at = made.find(key);
     if (at == made.end()) {
-        DialectFacts f = engineDialect(dbmsName);
+        DialectFacts f = *knownEngine(dbmsName);
         f.memoByLength = found->memoByLength;
         f.engineBehind = true;
         at = made.emplace(key, f).first;
     }
     return at->second;
+}
+
+namespace {
+QString propertyText(Connection &connection, const QString &name)
+{
+    const Variant v = connection.Properties().Item(name).Value();
+    return v.isNull() || v.isEmpty() ? QString() : CStr(v);
+}
+} // namespace
+
+QString driverName(Connection &connection)
+{
+    QString provider = connection.Provider();
+    if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
+        QString driver;
+        try {
+            driver = propertyText(connection, QStringLiteral("Driver Name"));
+        } catch (const ComError &e) {
+            Err().set(e);
+            noteGonePast("a driver that does not give its name is known by its provider", e);
+        }
+        // unixODBC may give the driver's path; the dialect file lists file names.
+        driver = driver.mid(driver.lastIndexOf(QLatin1Char('/')) + 1);
+        return QLatin1Char('~') + driver;
+    }
+    // The Jet provider reads a SQLite file through "Extended Properties=SQLite" (as connections opened
+    // that way are stored): such a connection is SQLite's, and takes the SQLite dialect.
+    if (provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive) ||
+        provider.startsWith(QLatin1String("Microsoft.ACE"), Qt::CaseInsensitive)) {
+        goPast("a connection whose engine cannot be asked keeps its provider's dialect", [&] {
+            if (connection.State() == adStateOpen &&
+                propertyText(connection, QStringLiteral("DBMS Name")) == QLatin1String("SQLite"))
+                provider = QStringLiteral("SQLite");
+        });
+    }
+    return provider;
+}
+
+bool writesDatesThroughToDate(const QString &providerName)
+{
+    return providerName.startsWith(QLatin1String("MSDAORA"));
+}
+
+bool isJetProvider(const QString &providerName)
+{
+    return providerName.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive);
 }
 
 } // namespace ado

@@ -1,10 +1,10 @@
 #pragma once
-// What an engine's SQL looks like and how its structure is changed, one fact per field: the one table of
-// the SQL dialects the program speaks. The drivers of the engines here (SQLite, PostgreSQL, MySQL and
-// MariaDB through ODBC) take their facts from it; the table designer asks it by the driver name of a
-// connection (DataBases::DriverName) for the providers it writes statements for, engines that have no
-// driver here among them (SQL Server, Oracle, Advantage, Adaptive Server). Nothing else compares provider
-// names to know how to write SQL.
+// Which engine a provider reaches, what its SQL looks like and how its structure is changed, one fact per
+// field: the one table of the SQL dialects the program speaks. The drivers of the engines here (SQLite,
+// PostgreSQL, MySQL and MariaDB through ODBC) take their facts from it; the program asks it by the driver
+// name of a connection (driverName below) for the providers it writes statements for, engines that have
+// no driver here among them (SQL Server, Oracle, Advantage, Adaptive Server). Provider names are compared
+// here and in the drivers only.
 
 #include <QString>
 
@@ -13,8 +13,27 @@
 
 namespace ado {
 
+class Connection;
+
 struct DialectFacts
 {
+    // The engine, for what no single fact below answers (which dictionary describes its objects, how its
+    // scripts are split): SQLite; PostgreSQL; MySQL (MariaDB, and the older ODBC driver); SQL Server;
+    // Oracle (Oracle's and Microsoft's providers); Jet (an Access file); Advantage; Adaptive Server
+    // Anywhere and Enterprise; Other for any provider the table does not hold.
+    enum class Engine {
+        Other,
+        SQLite,
+        PostgreSQL,
+        MySQL,
+        SqlServer,
+        Oracle,
+        Jet,
+        Advantage,
+        AdaptiveServerAnywhere,
+        AdaptiveServerEnterprise,
+    };
+    Engine engine = Engine::Other;
     QString quotePrefix; // opening identifier quote: SQLite "\"", PostgreSQL "\"", MySQL "`", SQL Server "["
     QString quoteSuffix; // closing identifier quote: the same, SQL Server "]"
     QString catalogSeparator; // between catalog and name: SQLite ".", PostgreSQL "." (own database only)
@@ -74,6 +93,9 @@ struct DialectFacts
 
     // The table designer can read and change a table's design: Microsoft's Oracle provider no.
     bool designsTables = true;
+    // A design (an object's CREATE OR REPLACE) runs inside a PL/SQL block of the provider's own: Oracle's
+    // provider yes; Microsoft's and every other no.
+    bool designsInBlock = false;
     // A column of the type code 130 is "Text" when it has a length, "Memo" when not: Jet.
     bool memoByLength = false;
     // The provider opens files of several engines (Jet: SQLite files and Access files): its facts are
@@ -186,5 +208,10 @@ const DialectFacts &providerDialect(const QString &driverName);
 // The same where the table does not hold the driver name: by the name of the engine behind it
 // (ProviderFacts::dbmsName): SQLite, PostgreSQL, MySQL or MariaDB.
 const DialectFacts &providerDialect(const QString &driverName, const QString &dbmsName);
+
+// The name a connection's dialect is known by, its driver name: its provider; for the ODBC provider "~"
+// and the ODBC driver's file name (empty while the connection is closed); for a SQLite file opened through
+// the Jet provider "SQLite".
+QString driverName(Connection &connection);
 
 } // namespace ado

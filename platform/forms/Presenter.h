@@ -3,6 +3,8 @@
 // box, the open and save file dialogs and popup menus. The program uses the presenter that shows Qt
 // dialogs; tests install a ScriptedPresenter that answers from a script, so no test waits for a person.
 
+#include "MessageBoxStyle.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -17,34 +19,6 @@
 class QAction;
 class QMenu;
 class QWidget;
-
-// Message box style: buttons + icon + default button + options, as callers add them up.
-constexpr int vbOKOnly = 0;
-constexpr int vbOKCancel = 1;
-constexpr int vbAbortRetryIgnore = 2;
-constexpr int vbYesNoCancel = 3;
-constexpr int vbYesNo = 4;
-constexpr int vbRetryCancel = 5;
-constexpr int vbCritical = 16;
-constexpr int vbQuestion = 32;
-constexpr int vbExclamation = 48;
-constexpr int vbInformation = 64;
-constexpr int vbDefaultButton1 = 0;
-constexpr int vbDefaultButton2 = 256;
-constexpr int vbDefaultButton3 = 512;
-constexpr int vbApplicationModal = 0;
-constexpr int vbSystemModal = 4096;
-constexpr int vbMsgBoxHelpButton = 16384;
-constexpr int vbMsgBoxSetForeground = 65536;
-
-// Answers.
-constexpr int vbOK = 1;
-constexpr int vbCancel = 2;
-constexpr int vbAbort = 3;
-constexpr int vbRetry = 4;
-constexpr int vbIgnore = 5;
-constexpr int vbYes = 6;
-constexpr int vbNo = 7;
 
 struct MessageBoxRequest
 {

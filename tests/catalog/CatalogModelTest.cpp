@@ -5,14 +5,47 @@
 #include "ConnectionsTree.h"
 #include "NameMarkers.h"
 #include "ObjectWindows.h"
-#include "Presenter.h"
 #include "TwoDatabases.h"
+#include "UserDialogs.h"
 
 #include <QCoreApplication>
+
+#include <deque>
 
 using namespace Global;
 
 namespace {
+
+// The model's questions answered from a script, as a user answers its boxes; a question the script has no
+// answer for is counted.
+class ScriptedDialogs final : public UserDialogs
+{
+public:
+    ScriptedDialogs() { UserDialogs::install(this); }
+    ~ScriptedDialogs() override { UserDialogs::install(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
+
+    void answer(int answer) { m_answers.push_back(answer); }
+    int unanswered() const { return m_unanswered; }
+
+    int messageBox(const QString &, int style, const QString &, const QString &, int) override
+    {
+        if (m_answers.empty()) {
+            ++m_unanswered;
+            return unaskedAnswer(style);
+        }
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    void beep() override {}
+    void setBusy(bool) override {}
+
+private:
+    std::deque<int> m_answers;
+    int m_unanswered = 0;
+};
 
 class CatalogModel : public ::testing::TestWithParam<Engine>
 {
@@ -132,20 +165,20 @@ TEST_P(CatalogModel, AViewsSourceTextMakesItAgainAndDeletingItTakesItsNodeAndNot
     runStatements(m_cs, {QStringLiteral("DROP VIEW cm_view"), text});
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_view")));
 
-    ScopedScriptedPresenter script;
+    ScriptedDialogs script;
     const QString key = view.Node->Key();
     m_tree->SelectNode(view.Node);
     // Cancel keeps the view; OK drops it and takes its node.
-    script->answer(vbCancel);
+    script.answer(vbCancel);
     DataBases::DeleteObject();
     EXPECT_NE(m_tree->Nodes().node(key), nullptr);
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_view")));
-    script->answer(vbOK);
+    script.answer(vbOK);
     DataBases::DeleteObject();
     EXPECT_EQ(m_tree->Nodes().node(key), nullptr);
     EXPECT_FALSE(listedTableNames(m_cs).contains(QStringLiteral("cm_view")));
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_items")));
-    EXPECT_EQ(script->unanswered(), 0);
+    EXPECT_EQ(script.unanswered(), 0);
 }
 
 // Windows as the model meets them: by node key. Each records what it was asked; a key in `refusing` keeps
@@ -242,10 +275,10 @@ TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowT
     InstalledWindows installed;
     RecordedWindows &w = installed.windows;
     w.shown = {key, copy->Key(), QStringLiteral("elsewhere")};
-    ScopedScriptedPresenter script;
+    ScriptedDialogs script;
     m_tree->SelectNode(gone.Node);
     w.refusing = {key};
-    script->answer(vbOK);
+    script.answer(vbOK);
     DataBases::DeleteObject();
     EXPECT_NE(m_tree->Nodes().node(key), nullptr);
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
@@ -253,13 +286,13 @@ TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowT
 
     w.refusing.clear();
     m_tree->SelectNode(gone.Node);
-    script->answer(vbOK);
+    script.answer(vbOK);
     DataBases::DeleteObject();
     EXPECT_EQ(m_tree->Nodes().node(key), nullptr);
     EXPECT_FALSE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
     EXPECT_EQ(w.closed, (QStringList{key, key + QStringLiteral("1")}));
     EXPECT_EQ(w.shown, QStringList{QStringLiteral("elsewhere")});
-    EXPECT_EQ(script->unanswered(), 0);
+    EXPECT_EQ(script.unanswered(), 0);
 }
 
 class CatalogSwitch : public TwoDatabases

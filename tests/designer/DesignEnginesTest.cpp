@@ -25,10 +25,7 @@ protected:
         const Engine &e = GetParam();
         const QString driverName = e.driverFile ? QStringLiteral("~") + QString::fromLatin1(e.driverFile)
                                                 : QString::fromLatin1(e.provider);
-        m_types =
-            BuildTypeList(*m_cnn, designDriver(driverName, QString::fromLatin1(e.name).startsWith("MariaDB")
-                                                               ? QStringLiteral("MySQL")
-                                                               : QString()));
+        m_types = BuildTypeList(*m_cnn, driverName);
     }
     DesignRow row(const QString &name, const QString &label, Variant size, bool nullable, KeyMarker unique)
     {

@@ -46,16 +46,18 @@ const QChar nul(0);
 
 TEST(TableDesign, DriverNamesOfTheMySqlFamilyTakeItsBranches)
 {
+    // A driver name the data layer's table does not hold takes the branches of the engine behind it.
     const struct
     {
-        QString driver, dialect, expected;
+        QString driver, engine, expected;
     } cases[] = {
         {"~libmaodbc.so", "MySQL", "~myodbc3.dll"}, {"~libmyodbc8w.so", "MySQL", "~myodbc3.dll"},
         {"~myodbc3.dll", "", "~myodbc3.dll"},       {"SQLite", "SQLite", "SQLite"},
         {"PostgreSQL", "PostgreSQL", "PostgreSQL"}, {"~libsqlite3odbc.so", "", "~libsqlite3odbc.so"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(designDriver(c.driver, c.dialect), c.expected) << c.driver.toStdString();
+        EXPECT_EQ(&ado::providerDialect(c.driver, c.engine), &ado::providerDialect(c.expected))
+            << c.driver.toStdString();
 }
 
 TEST(TableDesign, GenericTypesAndTheTypeListPerDriver)

@@ -428,10 +428,7 @@ TEST_P(ExportProposal, TheProposedTypeHoldsTheValueAsTheSourceKeepsIt)
              ado::adLockReadOnly);
     const QString driverName = to.driverFile ? QStringLiteral("~") + QString::fromLatin1(to.driverFile)
                                              : QString::fromLatin1(to.provider);
-    const TableDesign::TypeCatalog types = TableDesign::BuildTypeList(
-        *dst, TableDesign::designDriver(driverName, QString::fromLatin1(to.name).startsWith("MariaDB")
-                                                        ? QStringLiteral("MySQL")
-                                                        : QString()));
+    const TableDesign::TypeCatalog types = TableDesign::BuildTypeList(*dst, driverName);
     std::vector<TableDesign::DesignRow> design;
     for (int i = 0; i < 2; ++i) {
         const auto &f = rs->Fields().Item(Variant(int32_t(i)));

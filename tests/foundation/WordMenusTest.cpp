@@ -1,4 +1,5 @@
 #include "WordMenus.h"
+#include "ProviderNames.h"
 
 #include <QStringList>
 
@@ -49,7 +50,8 @@ TEST(WordMenus, TemplateKindFollowsFieldKindAndOracleProviders)
         {"?", "MSDAORA.1", "N"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TemplateKind(QLatin1String(c.fieldKind), QLatin1String(c.provider)),
+        EXPECT_EQ(TemplateKind(QLatin1String(c.fieldKind),
+                               ado::writesDatesThroughToDate(QLatin1String(c.provider))),
                   QLatin1String(c.templateKind))
             << c.fieldKind << " " << c.provider;
 }

@@ -19,6 +19,8 @@
 #include "TestEngines.h"
 #include "TreeNodes.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 // The program's connections closed and forgotten, as a new session has none.
@@ -71,6 +73,29 @@ inline std::unique_ptr<CTree> newModelTree()
     addTreeRoot(tree->Nodes());
     return tree;
 }
+
+// A tree of the model with its root and no connection, for a case on one engine of the test engines; a
+// file engine gets its file in a folder of the case's own.
+class ModelTreeOnEngine : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTestFolder(QStringLiteral("model"));
+        m_tree = newModelTree();
+        connectEngine(GetParam(), m_dir->path())->Close();
+    }
+    void TearDown() override
+    {
+        m_tree.reset();
+        forgetConnections();
+    }
+    // The engine's connection string for the case's folder.
+    QString connectionString() const { return GetParam().connectionString(m_dir->path()); }
+
+    std::unique_ptr<TestFolder> m_dir;
+    std::unique_ptr<CTree> m_tree;
+};
 
 // What the main window does for a newly opened connection: register it, give it its dialect and its node,
 // and load its catalogs.

@@ -84,12 +84,16 @@ protected:
     void SetUp() override
     {
         m_dir = makeTestFolder();
-        forgetConnections();
-        addTreeRoot(*m_tv.nodes());
+        m_tree = makeConnectionsTree(m_tv);
     }
-    void TearDown() override { forgetConnections(); }
+    void TearDown() override
+    {
+        m_tree.reset();
+        forgetConnections();
+    }
 
     TreeView m_tv;
+    std::unique_ptr<CTree> m_tree;
     std::unique_ptr<TestFolder> m_dir;
 };
 
