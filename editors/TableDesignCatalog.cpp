@@ -87,20 +87,20 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
         }
         rs->Close();
     });
-    // MariaDB's and MySQL's TIME, DATETIME and TIMESTAMP take the digits of a second's fraction they
-    // keep, which their drivers' type list does not tell: without them the engine drops the fraction.
-    if (driver == QLatin1String("~myodbc3.dll"))
-        for (ProviderType &t : types)
-            if ((t.dataType == ado::adDBTime || t.dataType == ado::adDBTimeStamp) &&
-                (t.createParams.isNull() || t.createParams.isEmpty()))
-                t.createParams = QStringLiteral("fractional seconds precision");
     // The provider's dialect by its driver name, else by the engine behind it.
     QString dbms;
     goPast("an engine that does not tell its name is spoken to in the provider's dialect alone",
            [&] { dbms = cnn.openDriver().providerFacts().dbmsName; });
+    const ado::DialectFacts facts = ado::providerDialect(driver, dbms);
+    // MariaDB's and MySQL's TIME, DATETIME and TIMESTAMP take the digits of a second's fraction they
+    // keep, which their drivers' type list does not tell: without them the engine drops the fraction.
+    if (facts.engine == ado::DialectFacts::Engine::MySQL)
+        for (ProviderType &t : types)
+            if ((t.dataType == ado::adDBTime || t.dataType == ado::adDBTimeStamp) &&
+                (t.createParams.isNull() || t.createParams.isEmpty()))
+                t.createParams = QStringLiteral("fractional seconds precision");
     TypeCatalog catalog;
-    catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types,
-                  ado::providerDialect(driver, dbms));
+    catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types, facts);
     goPast("an engine that tells no limit of its names gets the designer's names as they are made",
            [&] { catalog.maxNameLength = cnn.openDriver().dialect().maxIdentifierLength; });
     // The dialect's limit where the engine tells a larger one (MySQL's drivers tell the bytes a name may
