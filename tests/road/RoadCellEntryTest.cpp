@@ -62,14 +62,7 @@ protected:
     }
     frmStruct *designer(const QString &caption)
     {
-        auto *f = qobject_cast<frmStruct *>(waitForChild(caption));
-        if (f) {
-            settle(50);
-            (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))
-                ->showMaximized();
-            settle(100);
-        }
-        return f;
+        return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
     }
     // Closing a box leaves no window active on Qt's offscreen platform: the desktop gives the main
     // window the activation back, as it does after every box.

@@ -56,14 +56,7 @@ protected:
     // The designer's window, maximized as a person does to see its grid.
     frmStruct *designer(const QString &caption)
     {
-        auto *f = qobject_cast<frmStruct *>(waitForChild(caption));
-        if (f) {
-            settle(50);
-            (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))
-                ->showMaximized();
-            settle(100);
-        }
-        return f;
+        return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
     }
     // The designer's grid has no caption column: its column 1 is the grid's column 0. A designer behind
     // another window comes to the front with the first click, and the cell takes the second.

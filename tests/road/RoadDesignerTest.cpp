@@ -42,14 +42,7 @@ protected:
     // at is the windows' own road).
     frmStruct *designer(const QString &caption)
     {
-        auto *f = qobject_cast<frmStruct *>(waitForChild(caption));
-        if (f) {
-            settle(50);
-            (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))
-                ->showMaximized();
-            settle(100);
-        }
-        return f;
+        return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
     }
     // The designer's grid has no caption column: its column 1 is the grid's column 0.
     void clickDesignCell(frmStruct *f, int row, int col) { clickCell(f->grd1()->flexGrid(), row, col - 1); }

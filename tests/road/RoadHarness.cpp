@@ -582,6 +582,18 @@ Form *RoadTest::waitForChild(const QString &caption, int ms)
     return found;
 }
 
+Form *RoadTest::waitForMaximizedChild(const QString &caption)
+{
+    Form *f = waitForChild(caption);
+    if (f) {
+        settle(50);
+        (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))
+            ->showMaximized();
+        settle(100);
+    }
+    return f;
+}
+
 void RoadTest::click(QWidget *w, QPoint at, Qt::KeyboardModifiers mods)
 {
     if (at.isNull())

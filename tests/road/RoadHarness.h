@@ -186,6 +186,9 @@ protected:
     void expectOpensWhole(Form *form);
     // Waits for a child window whose caption holds `caption` to become active.
     Form *waitForChild(const QString &caption, int ms = 15000);
+    // The same, then maximized as a person does to see all of it (the size a child window opens at is the
+    // windows' own road).
+    Form *waitForMaximizedChild(const QString &caption);
     // The first visible widget of class T in w whose object name is `name` (any when empty).
     template<typename T> static T *find(QWidget *w, const QString &name = {});
 

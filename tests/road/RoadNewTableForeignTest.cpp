@@ -53,14 +53,7 @@ protected:
     }
     frmStruct *designer()
     {
-        auto *f = qobject_cast<frmStruct *>(waitForChild(QStringLiteral("Table Structure")));
-        if (f) {
-            settle(50);
-            (f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : static_cast<QWidget *>(f))
-                ->showMaximized();
-            settle(100);
-        }
-        return f;
+        return qobject_cast<frmStruct *>(waitForMaximizedChild(QStringLiteral("Table Structure")));
     }
     // The designer's grid has no caption column: its column 1 is the grid's column 0.
     void typeInto(frmStruct *f, int row, int col, const QString &text)
