@@ -92,7 +92,8 @@ TEST_F(AdoFixture, SchemaRowsetsOfTheFixture)
             cnn->OpenSchema(adSchemaColumns, restrictions({Variant("main"), Variant(), Variant("orders")})),
             {"COLUMN_NAME", "ORDINAL_POSITION", "DATA_TYPE", "IS_NULLABLE", "NUMERIC_PRECISION",
              "NUMERIC_SCALE", "CHARACTER_MAXIMUM_LENGTH", "COLUMN_FLAGS"}),
-        QStringList({"order_no|1|3|False|10|<null>|<null>|16", "customer_id|2|3|False|10|<null>|<null>|24",
+        // An INTEGER column holds SQLite's 64-bit integers: 19 digits.
+        QStringList({"order_no|1|3|False|19|<null>|<null>|16", "customer_id|2|3|False|19|<null>|<null>|24",
                      "amount|3|131|True|10|2|<null>|120", "placed|4|135|True|<null>|<null>|<null>|120"}));
     // Restrictions compare without regard to case, as SQLite names do.
     EXPECT_EQ(rowsOf(cnn->OpenSchema(adSchemaColumns,
