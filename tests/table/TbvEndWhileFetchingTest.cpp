@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int kRows = 200000;
+// Large enough that the keys are still arriving when the test presses its keys (the first read takes a
+// hundred rows; the rest come with the event loop), small enough that the walks over every row stay short.
+constexpr int kRows = 50000;
 
 class TbvEndWhileFetchingTest : public EngineFixture, public TableHarnessBase
 {
@@ -39,10 +41,9 @@ protected:
         run(EngineFixture::m_cnn,
             QStringLiteral(
                 "INSERT INTO endrows (id, grp) SELECT n, (n * 7) % 97 FROM (SELECT a.d + 10 * b.d + "
-                "100 * c.d + 1000 * e.d + 10000 * f.d + 100000 * g.d + 1 AS n FROM end_digits a, "
-                "end_digits b, end_digits c, end_digits e, end_digits f, end_digits g WHERE g.d < %1) "
-                "x")
-                .arg(kRows / 100000));
+                "100 * c.d + 1000 * e.d + 10000 * f.d + 1 AS n FROM end_digits a, end_digits b, "
+                "end_digits c, end_digits e, end_digits f WHERE f.d < %1) x")
+                .arg(kRows / 10000));
         errors = std::make_unique<ErrorDialogWatcher>();
         m_form = newForm();
         m_tbv = addTable(m_form);
@@ -221,7 +222,7 @@ TEST_P(TbvEndWhileFetchingTest, MoveLastByNameMeetsTheFetchWithoutARowTwiceOrMis
         const char *change;
     } changes[] = {
         {"no change", nullptr},
-        {"a row deleted in the middle", "DELETE FROM endrows WHERE id = 100000"},
+        {"a row deleted in the middle", "DELETE FROM endrows WHERE id = %1 / 2"},
         {"a row deleted near the end", "DELETE FROM endrows WHERE id = %1 - 3"},
         {"a row added at the end", "INSERT INTO endrows (id, grp) VALUES (%1 + 1, 0)"},
     };
@@ -266,7 +267,7 @@ TEST_P(TbvEndWhileFetchingTest, PositionsBecomeExactWhenTheCountArrives)
         const char *change;
     } changes[] = {
         {"no change", nullptr},
-        {"a row deleted in the middle", "DELETE FROM endgaps WHERE id = 200000"},
+        {"a row deleted in the middle", "DELETE FROM endgaps WHERE id = %1 / 2"},
         {"a row deleted near the end", "DELETE FROM endgaps WHERE id = %1 - 4"},
         {"a row added at the end", "INSERT INTO endgaps (id, grp) VALUES (%1 + 2, 0)"},
     };
