@@ -266,11 +266,15 @@ bool CConnection::IsSqliteFile() const
 
 bool CConnection::IsText() const
 {
+    // The first item of the extended properties names the file driver: a folder opened as a file says
+    // "Text" alone, one made in the connection dialog "text;HDR=Yes;FMT=Delimited". Both read text files.
     bool text = false;
     goPast("a connection that tells no extended properties reads no text files", [&] {
         auto cnn = AdoConnection();
-        text = cnn && CStr(cnn->Properties().Item(QStringLiteral("Extended Properties")).Value()) ==
-                          QLatin1String("Text");
+        text = cnn && CStr(cnn->Properties().Item(QStringLiteral("Extended Properties")).Value())
+                              .section(u';', 0, 0)
+                              .trimmed()
+                              .compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0;
     });
     return text;
 }

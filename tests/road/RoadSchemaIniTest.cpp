@@ -47,14 +47,32 @@ protected:
     }
 };
 
-TEST_F(RoadSchemaIniTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
+// The folder opened either way a person opens one: a file of it through File > Open (the program's
+// start here), or the folder itself through the connection dialog, which writes its header choice into
+// the connection's extended properties.
+class RoadSchemaIniOpenedTest : public RoadSchemaIniTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool throughDialog() const { return GetParam(); }
+};
+
+TEST_P(RoadSchemaIniOpenedTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
 {
     // Semicolons and a header row to begin with; the person makes it comma-delimited with no header row
     // and a comma as decimal symbol.
     const QString folder = textFolder(QByteArray("id,price\n1,\"2,5\"\n"),
                                       QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
     ASSERT_FALSE(folder.isEmpty());
-    start({folder + QStringLiteral("/orders.csv")});
+    if (throughDialog()) {
+        start({});
+        connectThroughDialog(QStringLiteral("Folder of text files"), {{"folder", folder}});
+        TreeNode *orders = treeItem(QStringLiteral("orders#csv"));
+        ASSERT_TRUE(orders);
+        openTreeItem(orders);
+        ASSERT_TRUE(waitForChild(QStringLiteral("orders#csv")));
+    } else {
+        start({folder + QStringLiteral("/orders.csv")});
+    }
     ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
     menu(QStringLiteral("Table > Schema.ini..."));
     Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
@@ -80,6 +98,10 @@ TEST_F(RoadSchemaIniTest, TheFormatControlsWriteTheFileAndTheTableIsReadByIt)
         << g->TextMatrix(1, 1).toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Opened, RoadSchemaIniOpenedTest, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "ThroughTheConnectionDialog" : "ByFileOpen");
+});
 
 // Esc is the Apply button's key: what was typed is written, and the editor stays open.
 TEST_F(RoadSchemaIniTest, EscAppliesAndKeepsTheEditorOpen)
