@@ -220,20 +220,8 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
 
 // A table window's cells, one column of each kind the engine has: whole and floating numbers, exact
 // numbers, dates, a check box and text, none of them nullable. Tab leaves a cell as Enter does.
-class RoadCellEntryTableTest : public RoadCellEntryTest, public ::testing::WithParamInterface<const char *>
+class RoadCellEntryTableTest : public RoadCellEntryTest, public RoadOnEngine
 {
-protected:
-    bool sqlite() const { return GetParam() == std::string("SQLite"); }
-    bool postgres() const { return GetParam() == std::string("PostgreSQL"); }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    QString value(const QString &sql)
-    {
-        return sqlite() ? sqliteValue(m_file, sql) : rowsOn(connectionString(), sql).value(0);
-    }
-    QString m_file;
 };
 
 TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
@@ -265,7 +253,7 @@ TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor([&] { return g->Rows() > 2 && g->TextMatrix(1, 2) == QStringLiteral("7"); }));
     // MariaDB's BOOLEAN is a small whole number, edited as one; the other engines' is a check box.
-    const bool checkBox = GetParam() != std::string("MariaDB");
+    const bool checkBox = !mariadb();
     const struct
     {
         int col;
@@ -329,9 +317,7 @@ TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadCellEntryTableTest,
-                         ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
-                         });
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
 } // namespace

@@ -14,16 +14,9 @@
 
 namespace {
 
-class RoadCellValuesTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+class RoadCellValuesTest : public RoadTest, public RoadOnEngine
 {
 protected:
-    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    void run(const QString &sql) { runStatements(connectionString(), {sql}); }
-    QString value(const QString &sql) { return rowsOn(connectionString(), sql).value(0); }
     // A column of row 1 as the engine's own text.
     QString stored(const char *column, int id = 1)
     {
@@ -83,7 +76,7 @@ TEST_P(RoadCellValuesTest, ACellLeftAsShownKeepsItsValueAndADigitChangesOnlyThat
     run(QStringLiteral("CREATE TABLE road_other (id INT PRIMARY KEY, name VARCHAR(20))"));
     run(QStringLiteral("INSERT INTO road_other VALUES (1, 'elsewhere')"));
     start();
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     const auto [otherWindow, other] = open(database, QStringLiteral("road_other"), 1);
     ASSERT_TRUE(other);
@@ -150,10 +143,6 @@ TEST_P(RoadCellValuesTest, ACellLeftAsShownKeepsItsValueAndADigitChangesOnlyThat
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadCellValuesTest,
-                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
-                         [](const ::testing::TestParamInfo<RoadServer> &info) {
-                             return info.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
-                                                                         : std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
 } // namespace

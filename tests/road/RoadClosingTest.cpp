@@ -108,19 +108,9 @@ protected:
 };
 
 // The same on a SQLite file and on each server: the engine's own refusal, its own message.
-class RoadClosingQuitTest : public RoadClosingTest, public ::testing::WithParamInterface<const char *>
+class RoadClosingQuitTest : public RoadClosingTest, public RoadOnEngine
 {
 protected:
-    bool sqlite() const { return GetParam() == std::string("SQLite"); }
-    bool postgres() const { return GetParam() == std::string("PostgreSQL"); }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    QString value(const QString &sql)
-    {
-        return sqlite() ? sqliteValue(m_file, sql) : rowsOn(connectionString(), sql).value(0);
-    }
     // The table "closing_records" with one record, its title and active flag NOT NULL; the program
     // started on it. The grid of its table window.
     FlexGrid *startOnRecords()
@@ -138,10 +128,10 @@ protected:
             m_file = sqliteFile(QStringLiteral("records.sqlite"), make);
             start({m_file});
         } else {
-            runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS closing_records")});
+            run(QStringLiteral("DROP TABLE IF EXISTS closing_records"));
             runStatements(connectionString(), make);
             start();
-            below = connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+            below = connectTo(server());
             if (!below)
                 return nullptr;
         }
@@ -151,7 +141,6 @@ protected:
             return nullptr;
         return openTable(QStringLiteral("closing_records"), below);
     }
-    QString m_file;
 };
 
 TEST_P(RoadClosingQuitTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndTheRecord)
@@ -201,10 +190,9 @@ TEST_P(RoadClosingQuitTest, QuitWithARecordTheEngineRefusesKeepsTheProgramAndThe
                .toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RoadClosingQuitTest, ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, RoadClosingQuitTest,
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
 TEST_F(RoadClosingTest, TheDesignerAsksBeforeItsChangesAreThrownAway)
 {

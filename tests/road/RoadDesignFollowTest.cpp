@@ -27,21 +27,6 @@
 
 namespace {
 
-enum class FollowEngine { SQLite, PostgreSQL, MariaDB };
-
-std::string followEngineName(const ::testing::TestParamInfo<FollowEngine> &info)
-{
-    switch (info.param) {
-    case FollowEngine::SQLite:
-        return "SQLite";
-    case FollowEngine::PostgreSQL:
-        return "PostgreSQL";
-    case FollowEngine::MariaDB:
-        return "MariaDB";
-    }
-    return {};
-}
-
 class RoadDesignFollowTest : public RoadTest
 {
 protected:
@@ -108,8 +93,7 @@ protected:
 
 // ---- an export's proposal by the destination's own name ----
 
-class RoadDesignFollowExportTest : public RoadDesignFollowTest,
-                                   public ::testing::WithParamInterface<FollowEngine>
+class RoadDesignFollowExportTest : public RoadDesignFollowTest, public RoadOnEngine
 {
 };
 
@@ -117,7 +101,7 @@ class RoadDesignFollowExportTest : public RoadDesignFollowTest,
 // the type the destination makes of it, by the destination's name, and every value arrives.
 TEST_P(RoadDesignFollowExportTest, ATinyIntIsProposedByTheDestinationsOwnName)
 {
-    const bool toPostgres = GetParam() == FollowEngine::PostgreSQL;
+    const bool toPostgres = GetParam() == RoadEngine::PostgreSQL;
     const QString maria = mariadbConnectionString();
     runStatements(
         maria, {QStringLiteral("DROP TABLE IF EXISTS road_levels"),
@@ -201,12 +185,11 @@ TEST_P(RoadDesignFollowExportTest, ATinyIntIsProposedByTheDestinationsOwnName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, RoadDesignFollowExportTest,
-                         ::testing::Values(FollowEngine::SQLite, FollowEngine::PostgreSQL), followEngineName);
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
 
 // ---- functions, triggers, sequences: opened, designed and deleted ----
 
-class RoadDesignFollowObjectsTest : public RoadDesignFollowTest,
-                                    public ::testing::WithParamInterface<FollowEngine>
+class RoadDesignFollowObjectsTest : public RoadDesignFollowTest, public RoadOnEngine
 {
 protected:
     // One object of the walk: how it is found in the tree, what the person types as its new source (the
@@ -270,12 +253,12 @@ protected:
 
 TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndDeleted)
 {
-    const FollowEngine engine = GetParam();
+    const RoadEngine engine = GetParam();
     std::function<QString(const QString &)> value;
     QString file;
     QStringList drops;
     std::vector<Object> objects;
-    if (engine == FollowEngine::SQLite) {
+    if (engine == RoadEngine::SQLite) {
         file = sqliteFile(
             QStringLiteral("objects.sqlite"),
             {QStringLiteral("CREATE TABLE road_ft (a INTEGER)"),
@@ -299,7 +282,7 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
              [sqlOf] { return sqlOf("road_view")().contains(QStringLiteral("twice")); },
              [sqlOf] { return !sqlOf("road_view")().isEmpty(); }, true, true},
         };
-    } else if (engine == FollowEngine::PostgreSQL) {
+    } else if (engine == RoadEngine::PostgreSQL) {
         const QString cs = postgresConnectionString();
         drops = {QStringLiteral("DROP TABLE IF EXISTS road_ft CASCADE"),
                  QStringLiteral("DROP FUNCTION IF EXISTS road_fn()"),
@@ -409,9 +392,8 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
     }
     start(file.isEmpty() ? QStringList{} : QStringList{file});
     TreeNode *below = nullptr;
-    if (engine != FollowEngine::SQLite) {
-        TreeNode *database =
-            connectTo(engine == FollowEngine::PostgreSQL ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+    if (engine != RoadEngine::SQLite) {
+        TreeNode *database = connectTo(server());
         ASSERT_TRUE(database);
         below = database;
     }
@@ -437,15 +419,14 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
             break;
     }
     EXPECT_EQ(boxes().unplanned(), 0);
-    if (engine == FollowEngine::PostgreSQL)
+    if (engine == RoadEngine::PostgreSQL)
         runStatements(postgresConnectionString(), drops);
-    else if (engine == FollowEngine::MariaDB)
+    else if (engine == RoadEngine::MariaDB)
         runStatements(mariadbConnectionString(), drops);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignFollowObjectsTest,
-                         ::testing::Values(FollowEngine::SQLite, FollowEngine::PostgreSQL,
-                                           FollowEngine::MariaDB),
-                         followEngineName);
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
 } // namespace

@@ -303,17 +303,10 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
 }
 
 // The same roads on a file and on each server.
-enum class AlterPlace { SQLite, PostgreSQL, MariaDB };
-
-class RoadAlterPlacesTest : public RoadDesignerTest, public ::testing::WithParamInterface<AlterPlace>
+class RoadAlterPlacesTest : public RoadDesignerTest, public RoadOnEngine
 {
 protected:
-    bool onServer() const { return GetParam() != AlterPlace::SQLite; }
-    bool postgres() const { return GetParam() == AlterPlace::PostgreSQL; }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
+    bool onServer() const { return !sqlite(); }
     // The tables road_alter (id, name: two rows) and road_other, in a file or on the server; the program
     // started on them. The tree item under which they are, null on a file.
     TreeNode *startOnTables()
@@ -332,7 +325,7 @@ protected:
                                                       QStringLiteral("DROP TABLE IF EXISTS road_other")} +
                                               statements);
         start();
-        return connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+        return connectTo(server());
     }
     // The rows of a query, each its values joined by blanks.
     QStringList rows(const QString &sql) const
@@ -400,8 +393,6 @@ protected:
         clickButton(f, QStringLiteral("Alter Table"));
         ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == altered; }));
     }
-
-    QString m_file;
 };
 
 TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
@@ -447,27 +438,12 @@ TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RoadAlterPlacesTest,
-                         ::testing::Values(AlterPlace::SQLite, AlterPlace::PostgreSQL, AlterPlace::MariaDB),
-                         [](const ::testing::TestParamInfo<AlterPlace> &info) {
-                             switch (info.param) {
-                             case AlterPlace::SQLite:
-                                 return std::string("SQLite");
-                             case AlterPlace::PostgreSQL:
-                                 return std::string("PostgreSQL");
-                             case AlterPlace::MariaDB:
-                                 break;
-                             }
-                             return std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
-enum class TypesEngine { SQLite, PostgreSQL, MariaDB };
-
-class RoadDesignerTypesEngineTest : public RoadDesignerTest, public ::testing::WithParamInterface<TypesEngine>
+class RoadDesignerTypesEngineTest : public RoadDesignerTest, public RoadOnEngine
 {
 protected:
-    bool sqlite() const { return GetParam() == TypesEngine::SQLite; }
-    bool postgres() const { return GetParam() == TypesEngine::PostgreSQL; }
-    QString server() const { return postgres() ? postgresConnectionString() : mariadbConnectionString(); }
     // Each column's name and type as the database tells them.
     QStringList columnTypes(const QString &file, const QString &table) const
     {
@@ -475,14 +451,15 @@ protected:
             return sqliteRows(file,
                               QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
         if (postgres())
-            return rowsOn(server(), QStringLiteral("SELECT column_name, CASE WHEN data_type = 'numeric' AND "
-                                                   "numeric_precision IS NOT NULL THEN 'numeric(' || "
-                                                   "numeric_precision || ',' || numeric_scale || ')' ELSE "
-                                                   "data_type END FROM information_schema.columns WHERE "
-                                                   "table_schema = current_schema() AND table_name = '%1' "
-                                                   "ORDER BY ordinal_position")
-                                        .arg(table));
-        return rowsOn(server(),
+            return rowsOn(connectionString(),
+                          QStringLiteral("SELECT column_name, CASE WHEN data_type = 'numeric' AND "
+                                         "numeric_precision IS NOT NULL THEN 'numeric(' || "
+                                         "numeric_precision || ',' || numeric_scale || ')' ELSE "
+                                         "data_type END FROM information_schema.columns WHERE "
+                                         "table_schema = current_schema() AND table_name = '%1' "
+                                         "ORDER BY ordinal_position")
+                              .arg(table));
+        return rowsOn(connectionString(),
                       QStringLiteral("SELECT column_name, column_type FROM information_schema.columns "
                                      "WHERE table_schema = database() AND table_name = '%1' ORDER "
                                      "BY ordinal_position")
@@ -494,13 +471,12 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
 {
     const QString table = QStringLiteral("road_typed");
     if (!sqlite())
-        runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_typed")});
+        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_typed")});
     const QString file =
         sqliteFile(QStringLiteral("types.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
     start({file});
     // The place of the new table: the file's table, or the server's database.
-    ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("a"))
-                         : connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB));
+    ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("a")) : connectTo(server()));
 
     menu(QStringLiteral("Table > New Table..."));
     frmStruct *f = designer(QStringLiteral("Table Structure"));
@@ -567,18 +543,13 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
                                                  : postgres() ? QStringLiteral("i bigint")
                                                               : QStringLiteral("i bigint(20)"));
     if (!sqlite())
-        runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_typed")});
+        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_typed")});
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignerTypesEngineTest,
-                         ::testing::Values(TypesEngine::SQLite, TypesEngine::PostgreSQL,
-                                           TypesEngine::MariaDB),
-                         [](const ::testing::TestParamInfo<TypesEngine> &info) {
-                             return info.param == TypesEngine::SQLite       ? std::string("SQLite")
-                                    : info.param == TypesEngine::PostgreSQL ? std::string("PostgreSQL")
-                                                                            : std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
 // Opened from the menu while the connections window has the keys, the designer takes them: the first keys
 // typed are the first column's name, the first time and when New Table is chosen again with the designer

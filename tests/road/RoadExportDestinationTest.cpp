@@ -26,15 +26,13 @@
 
 namespace {
 
-enum class DestinationEngine { SQLite, PostgreSQL, MariaDB };
-
 // An export from one engine to another: a SQLite file to a server, or a server to a SQLite file.
 struct ExportRoad
 {
-    DestinationEngine from, to;
+    RoadEngine from, to;
 };
 
-ExportRoad exportRoad(DestinationEngine from, DestinationEngine to)
+ExportRoad exportRoad(RoadEngine from, RoadEngine to)
 {
     return {from, to};
 }
@@ -50,26 +48,26 @@ protected:
     {
         // The program goes first: its connections hold no table of the servers' any longer.
         RoadTest::TearDown();
-        for (DestinationEngine e : {DestinationEngine::PostgreSQL, DestinationEngine::MariaDB})
+        for (RoadEngine e : {RoadEngine::PostgreSQL, RoadEngine::MariaDB})
             if (used(e))
                 runStatements(server(e), {QStringLiteral("DROP TABLE IF EXISTS %1, %2, %3")
                                               .arg(QLatin1String(kSource), QLatin1String(kOther),
                                                    QLatin1String(kCopy))});
     }
 
-    bool used(DestinationEngine e) const { return GetParam().from == e || GetParam().to == e; }
-    static QString server(DestinationEngine e)
+    bool used(RoadEngine e) const { return GetParam().from == e || GetParam().to == e; }
+    static QString server(RoadEngine e)
     {
-        return e == DestinationEngine::PostgreSQL ? postgresConnectionString() : mariadbConnectionString();
+        return e == RoadEngine::PostgreSQL ? postgresConnectionString() : mariadbConnectionString();
     }
-    static RoadServer roadServer(DestinationEngine e)
+    static RoadServer roadServer(RoadEngine e)
     {
-        return e == DestinationEngine::PostgreSQL ? RoadServer::PostgreSQL : RoadServer::MariaDB;
+        return e == RoadEngine::PostgreSQL ? RoadServer::PostgreSQL : RoadServer::MariaDB;
     }
-    static QString databaseOf(DestinationEngine e)
+    static QString databaseOf(RoadEngine e)
     {
-        return serverSetting(e == DestinationEngine::PostgreSQL ? "SONDREL_PG_DATABASE"
-                                                                : "SONDREL_MARIADB_DATABASE");
+        return serverSetting(e == RoadEngine::PostgreSQL ? "SONDREL_PG_DATABASE"
+                                                         : "SONDREL_MARIADB_DATABASE");
     }
 
     // The source (no key: a name that may be Null and a number) and another table beside it, on the
@@ -84,12 +82,12 @@ protected:
             QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, title VARCHAR(40))")
                 .arg(QLatin1String(kOther)),
             QStringLiteral("INSERT INTO %1 VALUES (1, 'Blue')").arg(QLatin1String(kOther))};
-        const DestinationEngine serverEngine =
-            GetParam().from == DestinationEngine::SQLite ? GetParam().to : GetParam().from;
+        const RoadEngine serverEngine =
+            GetParam().from == RoadEngine::SQLite ? GetParam().to : GetParam().from;
         runStatements(server(serverEngine),
                       {QStringLiteral("DROP TABLE IF EXISTS %1, %2, %3")
                            .arg(QLatin1String(kSource), QLatin1String(kOther), QLatin1String(kCopy))});
-        if (GetParam().from == DestinationEngine::SQLite) {
+        if (GetParam().from == RoadEngine::SQLite) {
             m_file = sqliteFile(QStringLiteral("music.sqlite"), tables);
         } else {
             m_file = sqliteFile(QStringLiteral("music.sqlite"),
@@ -132,8 +130,7 @@ protected:
     // The destination's place picked in the connections window: the server's database or the file.
     void pickDestination()
     {
-        const QString place =
-            GetParam().to == DestinationEngine::SQLite ? m_fileCaption : databaseOf(GetParam().to);
+        const QString place = GetParam().to == RoadEngine::SQLite ? m_fileCaption : databaseOf(GetParam().to);
         ASSERT_TRUE(treeItem(place));
     }
     void typeName(frmExport *x, const QString &name)
@@ -181,18 +178,18 @@ protected:
     }
 
     // The rows of a table as "name|ms", by ms, "-" for a Null name; read on the engine's own connection.
-    QStringList rowsOf(DestinationEngine e, const QString &table) const
+    QStringList rowsOf(RoadEngine e, const QString &table) const
     {
         switch (e) {
-        case DestinationEngine::SQLite:
+        case RoadEngine::SQLite:
             return sqliteRows(
                 m_file,
                 QStringLiteral("SELECT coalesce(name, '-') || '|' || ms FROM %1 ORDER BY ms").arg(table));
-        case DestinationEngine::PostgreSQL:
+        case RoadEngine::PostgreSQL:
             return rowsOn(
                 server(e),
                 QStringLiteral("SELECT coalesce(name, '-') || '|' || ms FROM %1 ORDER BY ms").arg(table));
-        case DestinationEngine::MariaDB:
+        case RoadEngine::MariaDB:
             return rowsOn(
                 server(e),
                 QStringLiteral("SELECT concat(coalesce(name, '-'), '|', ms) FROM %1 ORDER BY ms").arg(table));
@@ -200,19 +197,19 @@ protected:
         return {};
     }
     // Whether the engine's database holds a table of that name.
-    bool holds(DestinationEngine e, const QString &table) const
+    bool holds(RoadEngine e, const QString &table) const
     {
         switch (e) {
-        case DestinationEngine::SQLite:
+        case RoadEngine::SQLite:
             return sqliteValue(
                        m_file,
                        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(table)) !=
                    QLatin1String("0");
-        case DestinationEngine::PostgreSQL:
+        case RoadEngine::PostgreSQL:
             return rowsOn(server(e), QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
                                                     "table_name = '%1'")
                                          .arg(table)) != QStringList{QStringLiteral("0")};
-        case DestinationEngine::MariaDB:
+        case RoadEngine::MariaDB:
             return rowsOn(server(e), QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
                                                     "table_schema = database() AND table_name = '%1'")
                                          .arg(table)) != QStringList{QStringLiteral("0")};
@@ -285,17 +282,13 @@ TEST_P(RoadExportDestinationTest, ClickingAnotherTableWindowBeforeStartKeepsTheP
     auto *designer = qobject_cast<frmStruct *>(startDesigning(x));
     ASSERT_TRUE(designer);
     clickButton(designer, QStringLiteral("OK"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    commitOnceTransferred(x);
     EXPECT_EQ(boxes().unplanned(), 0);
 
     EXPECT_EQ(rowsOf(GetParam().to, QLatin1String(kCopy)), sourceRows());
     const QString albums = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(kOther));
-    EXPECT_EQ(GetParam().from == DestinationEngine::SQLite ? sqliteValue(m_file, albums)
-                                                           : rowsOn(server(GetParam().from), albums).value(0),
+    EXPECT_EQ(GetParam().from == RoadEngine::SQLite ? sqliteValue(m_file, albums)
+                                                    : rowsOn(server(GetParam().from), albums).value(0),
               QStringLiteral("1"))
         << "records appended to the table whose window was clicked";
 }
@@ -385,14 +378,13 @@ std::string exportRoadName(const ::testing::TestParamInfo<ExportRoad> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, RoadExportDestinationGone,
-                         ::testing::Values(exportRoad(DestinationEngine::SQLite, DestinationEngine::MariaDB)),
+                         ::testing::Values(exportRoad(RoadEngine::SQLite, RoadEngine::MariaDB)),
                          exportRoadName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Engines, RoadExportDestinationTest,
-    ::testing::Values(exportRoad(DestinationEngine::SQLite, DestinationEngine::MariaDB),
-                      exportRoad(DestinationEngine::SQLite, DestinationEngine::PostgreSQL),
-                      exportRoad(DestinationEngine::PostgreSQL, DestinationEngine::SQLite)),
-    exportRoadName);
+INSTANTIATE_TEST_SUITE_P(Engines, RoadExportDestinationTest,
+                         ::testing::Values(exportRoad(RoadEngine::SQLite, RoadEngine::MariaDB),
+                                           exportRoad(RoadEngine::SQLite, RoadEngine::PostgreSQL),
+                                           exportRoad(RoadEngine::PostgreSQL, RoadEngine::SQLite)),
+                         exportRoadName);
 
 } // namespace

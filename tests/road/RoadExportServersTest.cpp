@@ -15,16 +15,13 @@
 
 namespace {
 
-class RoadExportServersTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+class RoadExportServersTest : public RoadTest, public RoadOnEngine
 {
-protected:
-    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    QString server() const { return postgres() ? postgresConnectionString() : mariadbConnectionString(); }
 };
 
 TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
 {
-    runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_export_copy")});
+    run(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
     const QString file = sqliteFile(
         QStringLiteral("shop.sqlite"),
         {QStringLiteral("CREATE TABLE goods (id INTEGER PRIMARY KEY, name VARCHAR(40), price NUMERIC(10,2), "
@@ -32,7 +29,7 @@ TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
          QStringLiteral("INSERT INTO goods VALUES (1, 'Tea ''green''', 2.50, '2024-02-29 23:59:59'), "
                         "(2, 'Ærø €', 0.01, NULL), (3, NULL, NULL, '1999-12-31 00:00:00')")});
     start({file});
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     TreeNode *goods = treeItem(QStringLiteral("goods"));
     ASSERT_TRUE(goods);
@@ -49,16 +46,11 @@ TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("road_export_copy"));
     key(Qt::Key_Tab);
-    clickButton(x, QStringLiteral("> Start"));
-    Form *designer = waitForChild(QStringLiteral("Export to new table road_export_copy"));
-    ASSERT_TRUE(designer) << activeCaption().toStdString();
-    clickButton(designer, QStringLiteral("OK"));
+    startAndConfirm(x, QStringLiteral("Export to new table road_export_copy"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
         << "the export is in state " << x->state();
     EXPECT_EQ(x->pbr1->value(), x->pbr1->maximum());
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    commitOnceTransferred(x);
 
     const QString sql =
         postgres()
@@ -66,18 +58,14 @@ TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
                              "FROM road_export_copy ORDER BY id")
             : QStringLiteral("SELECT concat_ws('|', id, name, price, date_format(sold, '%Y-%m-%d %H:%i:%s')) "
                              "FROM road_export_copy ORDER BY id");
-    const QStringList got = rowsOn(server(), sql);
-    runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_export_copy")});
+    const QStringList got = rowsOn(connectionString(), sql);
+    run(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
     EXPECT_EQ(got, (QStringList{QStringLiteral("1|Tea 'green'|2.50|2024-02-29 23:59:59"),
                                 QStringLiteral("2|Ærø €|0.01"), QStringLiteral("3|1999-12-31 00:00:00")}));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadExportServersTest,
-                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
-                         [](const ::testing::TestParamInfo<RoadServer> &info) {
-                             return info.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
-                                                                         : std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
 } // namespace

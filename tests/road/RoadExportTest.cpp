@@ -48,24 +48,6 @@ protected:
         const Variant v = field->Value();
         return v.isNull() || v.isEmpty() ? QString() : v.stringValue();
     }
-    // Start, then the designer's OK, which sends the records.
-    void startAndConfirm(frmExport *x, const QString &designerCaption)
-    {
-        clickButton(x, QStringLiteral("> Start"));
-        Form *designer = waitForChild(designerCaption);
-        ASSERT_TRUE(designer) << "the designer did not open with \"" << designerCaption.toStdString()
-                              << "\"; the active window is \"" << activeCaption().toStdString() << "\"";
-        clickButton(designer, QStringLiteral("OK"));
-    }
-    // Once every record is sent: Commit, and No to leaving the export.
-    void commitOnceTransferred(frmExport *x)
-    {
-        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-            << "the export is in state " << x->state();
-        answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-        clickButton(x, QStringLiteral("> Commit"));
-        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
-    }
 };
 
 // Opening the export window leaves the connections tree scrolled as it was: a click on a table seen there

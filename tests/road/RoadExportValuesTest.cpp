@@ -49,15 +49,8 @@ TEST_F(RoadExportValuesTest, AUuidAndFractionsOfASecondArriveInMariaDbAsPostgreS
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("road_kinds_copy"));
     key(Qt::Key_Tab);
-    clickButton(x, QStringLiteral("> Start"));
-    Form *designer = waitForChild(QStringLiteral("Export to new table road_kinds_copy"));
-    ASSERT_TRUE(designer) << activeCaption().toStdString();
-    clickButton(designer, QStringLiteral("OK"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    startAndConfirm(x, QStringLiteral("Export to new table road_kinds_copy"));
+    commitOnceTransferred(x);
 
     const QStringList got =
         rowsOn(my, QStringLiteral("SELECT concat_ws('|', id, u, CAST(ts AS CHAR), CAST(tm AS CHAR)) FROM "

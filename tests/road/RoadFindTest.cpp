@@ -26,9 +26,7 @@
 
 namespace {
 
-enum class FindEngine { SQLite, PostgreSQL, MariaDB };
-
-class RoadFindTest : public RoadTest, public ::testing::WithParamInterface<FindEngine>
+class RoadFindTest : public RoadTest, public RoadOnEngine
 {
 protected:
     // The table road_people, `rows` records "person 1" ... on the engine of the case, opened from the
@@ -38,28 +36,25 @@ protected:
         const QString create =
             QStringLiteral("CREATE TABLE road_people (id INT PRIMARY KEY, name VARCHAR(40), age INT)");
         TreeNode *below = nullptr;
-        if (GetParam() == FindEngine::SQLite) {
-            const QString file = sqliteFile(
+        if (sqlite()) {
+            m_file = sqliteFile(
                 QStringLiteral("people.sqlite"),
                 {create,
                  QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                                 "SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'person ' || i, i FROM n")
                      .arg(rows)});
-            start({file});
+            start({m_file});
         } else {
-            const bool pg = GetParam() == FindEngine::PostgreSQL;
-            runStatements(
-                pg ? postgresConnectionString() : mariadbConnectionString(),
-                {QStringLiteral("DROP TABLE IF EXISTS road_people"), create,
-                 pg ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
-                                     "generate_series(1, %1) AS i")
-                          .arg(rows)
-                    : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-                                     "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, "
-                                     "CONCAT('person ', i), i FROM n")
-                          .arg(rows)});
+            run({QStringLiteral("DROP TABLE IF EXISTS road_people"), create,
+                 postgres() ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
+                                             "generate_series(1, %1) AS i")
+                                  .arg(rows)
+                            : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                             "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, "
+                                             "CONCAT('person ', i), i FROM n")
+                                  .arg(rows)});
             start();
-            below = connectTo(pg ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+            below = connectTo(server());
             if (!below)
                 return nullptr;
         }
@@ -259,14 +254,5 @@ TEST_P(RoadFindTest, AFieldAndAnOperatorPickedFromTheWordBarMakeOneCriterionAndA
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadFindTest,
-                         ::testing::Values(FindEngine::SQLite, FindEngine::PostgreSQL, FindEngine::MariaDB),
-                         [](const ::testing::TestParamInfo<FindEngine> &info) {
-                             switch (info.param) {
-                             case FindEngine::SQLite:
-                                 return std::string("SQLite");
-                             case FindEngine::PostgreSQL:
-                                 return std::string("PostgreSQL");
-                             default:
-                                 return std::string("MariaDB");
-                             }
-                         });
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);

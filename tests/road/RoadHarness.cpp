@@ -13,6 +13,7 @@
 #include "Toolbar.h"
 #include "TreeView.h"
 #include "frmError.h"
+#include "frmExport.h"
 #include "frmTab.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,46 @@
 #include <sqlite3.h>
 
 namespace {
+
+// Runs the statements on a SQLite file (made when missing) through a connection of the test's own.
+void runOnSqlite(const QString &file, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK) << file.toStdString();
+    for (const QString &s : statements) {
+        char *message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "") << " in " << s.toStdString();
+        sqlite3_free(message);
+    }
+    sqlite3_close(db);
+}
+
+// All rows of a query on a SQLite file, opened read-only, each a tab-joined line.
+QStringList rowsOfSqlite(const QString &file, const QString &sql)
+{
+    QStringList rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql.toStdString();
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+            rows << cells.join(QLatin1Char('\t'));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
 
 // A caption as a person reads it: without access marks and without a shortcut after a tab.
 QString readCaption(QString text)
@@ -546,6 +587,24 @@ QWidget *RoadTest::activeChildFrame() const
     return f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : f;
 }
 
+void RoadTest::startAndConfirm(frmExport *x, const QString &designerCaption)
+{
+    clickButton(x, QStringLiteral("> Start"));
+    Form *designer = waitForChild(designerCaption);
+    ASSERT_TRUE(designer) << "the designer did not open with \"" << designerCaption.toStdString()
+                          << "\"; the active window is \"" << activeCaption().toStdString() << "\"";
+    clickButton(designer, QStringLiteral("OK"));
+}
+
+void RoadTest::commitOnceTransferred(frmExport *x)
+{
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+}
+
 void RoadTest::expectOpensWhole(Form *form)
 {
     ASSERT_TRUE(form);
@@ -725,27 +784,7 @@ void RoadTest::settle(int ms)
 
 QStringList RoadTest::sqliteRows(const QString &file, const QString &sql)
 {
-    QStringList rows;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open " << file.toStdString();
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql.toStdString();
-    } else {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList cells;
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
-            rows << cells.join(QLatin1Char('\t'));
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+    return rowsOfSqlite(file, sql);
 }
 
 QString RoadTest::sqliteValue(const QString &file, const QString &sql)
@@ -797,17 +836,33 @@ QString RoadTest::textFolder(const QByteArray &ordersCsv, const QByteArray &sche
     return folder;
 }
 
+std::string roadEngineName(const ::testing::TestParamInfo<RoadEngine> &info)
+{
+    static const char *const names[] = {"SQLite", "PostgreSQL", "MariaDB"};
+    return names[int(info.param)];
+}
+
+QString RoadOnEngine::connectionString() const
+{
+    return postgres() ? postgresConnectionString() : mariadbConnectionString();
+}
+
+void RoadOnEngine::run(const QStringList &statements) const
+{
+    if (sqlite())
+        runOnSqlite(m_file, statements);
+    else
+        runStatements(connectionString(), statements);
+}
+
+QString RoadOnEngine::value(const QString &sql) const
+{
+    return (sqlite() ? rowsOfSqlite(m_file, sql) : rowsOn(connectionString(), sql)).value(0);
+}
+
 QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)
 {
     const QString path = m_dir->filePath(name);
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    for (const QString &s : statements) {
-        char *message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "") << " in " << s.toStdString();
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
+    runOnSqlite(path, statements);
     return path;
 }

@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,12 +32,39 @@ class FlexGrid;
 class Form;
 class MDIForm1;
 class QDialog;
+class frmExport;
 class QMainWindow;
 class TreeNode;
 class TreeView;
 
 // The test servers a road can go to.
 enum class RoadServer { PostgreSQL, MariaDB };
+
+// The engines a road runs on alike: a SQLite file in the test's folder, or one of the test servers.
+enum class RoadEngine { SQLite, PostgreSQL, MariaDB };
+// The engine's name in the name of a case: "SQLite", "PostgreSQL", "MariaDB".
+std::string roadEngineName(const ::testing::TestParamInfo<RoadEngine> &info);
+
+// What differs between the engines of a road that runs on each: asked of the case's parameter. A road on
+// SQLite keeps its file in m_file; run and value go there, or to the server on a connection of the test's
+// own.
+class RoadOnEngine : public ::testing::WithParamInterface<RoadEngine>
+{
+protected:
+    bool sqlite() const { return GetParam() == RoadEngine::SQLite; }
+    bool postgres() const { return GetParam() == RoadEngine::PostgreSQL; }
+    bool mariadb() const { return GetParam() == RoadEngine::MariaDB; }
+    // The server of a server's case.
+    RoadServer server() const { return postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB; }
+    QString connectionString() const;
+    // Runs statements on the engine, one after the other.
+    void run(const QString &sql) const { run(QStringList{sql}); }
+    void run(const QStringList &statements) const;
+    // The one value of a query of one column ("" for Null, or when it gives no row).
+    QString value(const QString &sql) const;
+
+    QString m_file;
+};
 
 // What the watcher saw of one box or dialog.
 struct SeenBox
@@ -189,6 +217,11 @@ protected:
     // The same, then maximized as a person does to see all of it (the size a child window opens at is the
     // windows' own road).
     Form *waitForMaximizedChild(const QString &caption);
+    // The export window's > Start, then the OK of the designer it opens (titled `designerCaption`), which
+    // sends the records.
+    void startAndConfirm(frmExport *x, const QString &designerCaption);
+    // Once every record is sent: No to leaving the export, then > Commit, until the window is ready again.
+    void commitOnceTransferred(frmExport *x);
     // The first visible widget of class T in w whose object name is `name` (any when empty).
     template<typename T> static T *find(QWidget *w, const QString &name = {});
 

@@ -15,25 +15,15 @@
 
 namespace {
 
-enum class ForeignEngine { SQLite, PostgreSQL, MariaDB };
-
-class RoadNewTableForeignTest : public RoadTest, public ::testing::WithParamInterface<ForeignEngine>
+class RoadNewTableForeignTest : public RoadTest, public RoadOnEngine
 {
 protected:
     void TearDown() override
     {
         RoadTest::TearDown();
         if (!sqlite())
-            runStatements(server(), {QStringLiteral("DROP TABLE IF EXISTS road_fk_sale"),
-                                     QStringLiteral("DROP TABLE IF EXISTS road_fk_artist")});
-    }
-
-    bool sqlite() const { return GetParam() == ForeignEngine::SQLite; }
-    bool postgres() const { return GetParam() == ForeignEngine::PostgreSQL; }
-    static QString server()
-    {
-        return GetParam() == ForeignEngine::PostgreSQL ? postgresConnectionString()
-                                                       : mariadbConnectionString();
+            runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_fk_sale"),
+                                               QStringLiteral("DROP TABLE IF EXISTS road_fk_artist")});
     }
 
     // The referenced table, on the file or the server; the program started and its place selected.
@@ -44,12 +34,12 @@ protected:
         m_file = sqliteFile(QStringLiteral("music.sqlite"),
                             sqlite() ? artists : QStringList{QStringLiteral("CREATE TABLE a (id INTEGER)")});
         if (!sqlite())
-            runStatements(server(), QStringList{QStringLiteral("DROP TABLE IF EXISTS road_fk_sale"),
-                                                QStringLiteral("DROP TABLE IF EXISTS road_fk_artist")} +
-                                        artists);
+            runStatements(connectionString(),
+                          QStringList{QStringLiteral("DROP TABLE IF EXISTS road_fk_sale"),
+                                      QStringLiteral("DROP TABLE IF EXISTS road_fk_artist")} +
+                              artists);
         start({m_file});
-        ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("road_fk_artist"))
-                             : connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB));
+        ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("road_fk_artist")) : connectTo(server()));
     }
     frmStruct *designer()
     {
@@ -70,7 +60,7 @@ protected:
                                              "pragma_foreign_key_list('road_fk_sale')"));
         if (postgres())
             return rowsOn(
-                server(),
+                connectionString(),
                 QStringLiteral(
                     "SELECT a.attname || ' ' || r.relname || ' ' || ra.attname FROM pg_constraint c "
                     "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1] "
@@ -78,7 +68,7 @@ protected:
                     "JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = "
                     "c.confkey[1] WHERE c.contype = 'f' AND c.conrelid = "
                     "'road_fk_sale'::regclass"));
-        return rowsOn(server(),
+        return rowsOn(connectionString(),
                       QStringLiteral("SELECT concat(column_name, ' ', referenced_table_name, ' ', "
                                      "referenced_column_name) FROM information_schema.key_column_usage "
                                      "WHERE table_schema = database() AND table_name = 'road_fk_sale' "
@@ -90,10 +80,8 @@ protected:
             sqlite() ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'road_fk_sale'")
                      : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = "
                                       "'road_fk_sale'");
-        return (sqlite() ? sqliteValue(m_file, sql) : rowsOn(server(), sql).value(0)) != QLatin1String("0");
+        return value(sql) != QLatin1String("0");
     }
-
-    QString m_file;
 };
 
 TEST_P(RoadNewTableForeignTest, CreateTableMakesTheReferenceTypedOrRefusesOneItCannotRead)
@@ -133,15 +121,8 @@ TEST_P(RoadNewTableForeignTest, CreateTableMakesTheReferenceTypedOrRefusesOneItC
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
-std::string newTableForeignEngineName(const ::testing::TestParamInfo<ForeignEngine> &info)
-{
-    static const char *const names[] = {"SQLite", "PostgreSQL", "MariaDB"};
-    return names[int(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, RoadNewTableForeignTest,
-                         ::testing::Values(ForeignEngine::SQLite, ForeignEngine::PostgreSQL,
-                                           ForeignEngine::MariaDB),
-                         newTableForeignEngineName);
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
 } // namespace

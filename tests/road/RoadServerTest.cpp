@@ -10,17 +10,8 @@
 
 namespace {
 
-class RoadServerTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+class RoadServerTest : public RoadTest, public RoadOnEngine
 {
-protected:
-    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    void run(const QString &sql) { runStatements(connectionString(), {sql}); }
-    // The one value of a query of one column, empty when it gives no row.
-    QString value(const QString &sql) { return rowsOn(connectionString(), sql).value(0); }
 };
 
 TEST_P(RoadServerTest, ATableOfTheServerIsOpenedAndEdited)
@@ -29,7 +20,7 @@ TEST_P(RoadServerTest, ATableOfTheServerIsOpenedAndEdited)
     run(QStringLiteral("CREATE TABLE road_items (id INT PRIMARY KEY, name VARCHAR(40))"));
     run(QStringLiteral("INSERT INTO road_items VALUES (1, 'bolt'), (2, 'nut')"));
     start();
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     TreeNode *items = treeItem(QStringLiteral("road_items"), database);
     ASSERT_TRUE(items);
@@ -96,7 +87,7 @@ TEST_P(RoadServerTest, ANameTypedIntoARowOfManyTypesLeavesEveryOtherValueAsItWas
     const QString before = value(rest);
     ASSERT_FALSE(before.isEmpty());
     start();
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     const QString table = postgres() ? QStringLiteral("Customer") : QStringLiteral("Road Customer");
     TreeNode *node = treeItem(table, database);
@@ -121,10 +112,6 @@ TEST_P(RoadServerTest, ANameTypedIntoARowOfManyTypesLeavesEveryOtherValueAsItWas
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadServerTest,
-                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
-                         [](const ::testing::TestParamInfo<RoadServer> &info) {
-                             return info.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
-                                                                         : std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
 } // namespace

@@ -261,15 +261,9 @@ TEST_F(RoadSqlStepsTest, TablesChosenWithSelectTablesStayWhenThePersonStepsBack)
 
 // ---- on the servers ----
 
-class RoadSqlStepsServerTest : public RoadSqlStepsTest, public ::testing::WithParamInterface<RoadServer>
+class RoadSqlStepsServerTest : public RoadSqlStepsTest, public RoadOnEngine
 {
 protected:
-    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    void run(const QStringList &sql) { runStatements(connectionString(), sql); }
     // The open design window.
     static frmSqlCommand *designWindow()
     {
@@ -319,7 +313,7 @@ TEST_P(RoadSqlStepsServerTest, ADesignWindowSaysTheObjectsDateAndState)
                    {QStringLiteral("road_p"), changed.front()}};
     }
     start();
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     const QString databaseName = database->Text();
     // Procedures show in the connections window in professional mode, which reads the catalogs anew.
@@ -349,17 +343,11 @@ TEST_P(RoadSqlStepsServerTest, ADesignWindowSaysTheObjectsDateAndState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadSqlStepsServerTest,
-                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
-                         [](const ::testing::TestParamInfo<RoadServer> &info) {
-                             return info.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
-                                                                         : std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
 // ---- a change of many records, on every engine ----
 
-enum class RoadEngine { SQLite, PostgreSQL, MariaDB };
-
-class RoadSqlStepsCountTest : public RoadSqlStepsTest, public ::testing::WithParamInterface<RoadEngine>
+class RoadSqlStepsCountTest : public RoadSqlStepsTest, public RoadOnEngine
 {
 };
 
@@ -372,20 +360,15 @@ TEST_P(RoadSqlStepsCountTest, AnUpdateOfManyRecordsSaysHowManyInTheBox)
                            QStringLiteral("CREATE TABLE road_many (id INTEGER PRIMARY KEY, n INTEGER)"),
                            QStringLiteral("INSERT INTO road_many VALUES ") + rows.join(u',')};
     const QString sum = QStringLiteral("SELECT SUM(n) FROM road_many");
-    std::function<QString()> total;
-    if (GetParam() == RoadEngine::SQLite) {
-        const QString file = sqliteFile(QStringLiteral("many.sqlite"), make);
-        total = [file, sum] { return sqliteValue(file, sum); };
-        start({file});
+    const auto total = [&] { return value(sum); };
+    if (sqlite()) {
+        m_file = sqliteFile(QStringLiteral("many.sqlite"), make);
+        start({m_file});
         ASSERT_TRUE(treeItem(QStringLiteral("road_many")));
     } else {
-        const QString cs =
-            GetParam() == RoadEngine::PostgreSQL ? postgresConnectionString() : mariadbConnectionString();
-        runStatements(cs, make);
-        total = [cs, sum] { return rowsOn(cs, sum).value(0); };
+        run(make);
         start();
-        TreeNode *database =
-            connectTo(GetParam() == RoadEngine::PostgreSQL ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+        TreeNode *database = connectTo(server());
         ASSERT_TRUE(database);
         ASSERT_TRUE(treeItem(QStringLiteral("road_many"), database));
     }
@@ -411,16 +394,8 @@ TEST_P(RoadSqlStepsCountTest, AnUpdateOfManyRecordsSaysHowManyInTheBox)
     EXPECT_EQ(statusMeanwhile, QStringLiteral("51 records affected"));
     EXPECT_EQ(main().statusBar1()->SimpleText(), QStringLiteral("51 records affected"));
     EXPECT_EQ(total().toLongLong(), before.toLongLong() + 51);
-    if (GetParam() != RoadEngine::SQLite)
-        runStatements(GetParam() == RoadEngine::PostgreSQL ? postgresConnectionString()
-                                                           : mariadbConnectionString(),
-                      {QStringLiteral("DROP TABLE road_many")});
-}
-
-std::string roadEngineName(const ::testing::TestParamInfo<RoadEngine> &info)
-{
-    static const char *const names[] = {"SQLite", "PostgreSQL", "MariaDB"};
-    return names[int(info.param)];
+    if (!sqlite())
+        run(QStringLiteral("DROP TABLE road_many"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadSqlStepsCountTest,
