@@ -20,7 +20,6 @@
 #include "grd.h"
 #include "txt.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -50,14 +49,6 @@ protected:
         clickCell(f->grd1()->flexGrid(), row, col - 1);
         if (f->grd1()->Row() != row || f->grd1()->col() != col)
             clickCell(f->grd1()->flexGrid(), row, col - 1);
-    }
-    // The open design window of the SQL editor.
-    static frmSqlCommand *designWindow()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *e = qobject_cast<frmSqlCommand *>(w); e && e->isVisible() && e->state() == 1)
-                return e;
-        return nullptr;
     }
     static QString editorText(QWidget *editor)
     {
@@ -228,7 +219,7 @@ protected:
             ASSERT_TRUE(treeItem(o.name, below));
         }
         menu(QStringLiteral("Object > Design..."));
-        frmSqlCommand *editor = designWindow();
+        frmSqlCommand *editor = sqlEditorWindow(true);
         ASSERT_TRUE(editor) << lastBox().toStdString();
         EXPECT_TRUE(editorText(editor).contains(o.name)) << editorText(editor).toStdString();
         // A person looks at the table beside it meanwhile.
@@ -239,7 +230,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return editorText(editor).contains(o.name); })) << "read back";
         EXPECT_EQ(errorText(editor), QString());
         clickButton(editor, QStringLiteral("Close"));
-        ASSERT_TRUE(waitFor([&] { return !designWindow(); }));
+        ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
         if (!o.deletes)
             return;
         click(other);

@@ -14,6 +14,7 @@
 #include "TreeView.h"
 #include "frmError.h"
 #include "frmExport.h"
+#include "frmSqlCommand.h"
 #include "frmTab.h"
 
 #include <QAbstractButton>
@@ -585,6 +586,15 @@ QWidget *RoadTest::activeChildFrame() const
     if (!f)
         return nullptr;
     return f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : f;
+}
+
+frmSqlCommand *RoadTest::sqlEditorWindow(bool designing)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<frmSqlCommand *>(w);
+            e && e->isVisible() && (!designing || e->state() == 1))
+            return e;
+    return nullptr;
 }
 
 void RoadTest::startAndConfirm(frmExport *x, const QString &designerCaption)

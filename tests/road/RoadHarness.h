@@ -33,6 +33,7 @@ class Form;
 class MDIForm1;
 class QDialog;
 class frmExport;
+class frmSqlCommand;
 class QMainWindow;
 class TreeNode;
 class TreeView;
@@ -217,6 +218,9 @@ protected:
     // The same, then maximized as a person does to see all of it (the size a child window opens at is the
     // windows' own road).
     Form *waitForMaximizedChild(const QString &caption);
+    // The SQL editor window that shows (the first found); with `designing`, only one that designs an
+    // object (Execute Create / Alter), not the command editor of Open Command/SQL.
+    static frmSqlCommand *sqlEditorWindow(bool designing = false);
     // The export window's > Start, then the OK of the designer it opens (titled `designerCaption`), which
     // sends the records.
     void startAndConfirm(frmExport *x, const QString &designerCaption);

@@ -256,10 +256,7 @@ TEST_P(RoadShellStepsServerTest, NewObjectOffersWhatTheServerCreatesAndItsCaptio
         (QStringList{QStringLiteral("View..."), QStringLiteral("Sequence..."), QStringLiteral("Procedure..."),
                      QStringLiteral("Function..."), QStringLiteral("Trigger...")}));
     menu(QStringLiteral("Object > New Object > View..."));
-    frmSqlCommand *editor = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *e = qobject_cast<frmSqlCommand *>(w); e && e->isVisible())
-            editor = e;
+    frmSqlCommand *editor = sqlEditorWindow();
     ASSERT_TRUE(editor);
     auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
     ASSERT_TRUE(text);

@@ -14,7 +14,6 @@
 #include "TreeView.h"
 #include "frmSqlCommand.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -85,7 +84,7 @@ protected:
         if (!treeItem(QStringLiteral("v")))
             return nullptr;
         menu(QStringLiteral("Table > Design..."));
-        frmSqlCommand *editor = designWindow();
+        frmSqlCommand *editor = sqlEditorWindow();
         const QString path = m_dir->filePath(QStringLiteral("v.sql"));
         QFile f(path);
         if (!editor || !f.open(QIODevice::WriteOnly) || f.write(script) != script.size()) {
@@ -96,13 +95,6 @@ protected:
         answerText(path, QStringLiteral("Open"));
         menuIn(editor, QStringLiteral("Design > Open..."));
         return editor;
-    }
-    frmSqlCommand *designWindow() const
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *e = qobject_cast<frmSqlCommand *>(w); e && e->isVisible())
-                return e;
-        return nullptr;
     }
 };
 
@@ -142,7 +134,7 @@ TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAs
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     menu(QStringLiteral("Table > Design..."));
-    frmSqlCommand *editor = designWindow();
+    frmSqlCommand *editor = sqlEditorWindow();
     ASSERT_TRUE(editor);
     retype(editor, QStringLiteral(
                        "VIEW v AS SELECT id FROM customers;\nINSERT INTO customers VALUES (2, 'Brook');\n") +
@@ -171,7 +163,7 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     ASSERT_FALSE(main().menu(QStringLiteral("mnuVProfessional"))->Checked());
     menu(QStringLiteral("Table > Design..."));
-    frmSqlCommand *editor = designWindow();
+    frmSqlCommand *editor = sqlEditorWindow();
     ASSERT_TRUE(editor);
     menuIn(editor, QStringLiteral("ZOV Orud > Insert Expression"));
     EXPECT_TRUE(main().menu(QStringLiteral("mnuVProfessional"))->Checked());

@@ -263,15 +263,6 @@ TEST_F(RoadSqlStepsTest, TablesChosenWithSelectTablesStayWhenThePersonStepsBack)
 
 class RoadSqlStepsServerTest : public RoadSqlStepsTest, public RoadOnEngine
 {
-protected:
-    // The open design window.
-    static frmSqlCommand *designWindow()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *e = qobject_cast<frmSqlCommand *>(w); e && e->isVisible() && e->state() == 1)
-                return e;
-        return nullptr;
-    }
 };
 
 TEST_P(RoadSqlStepsServerTest, ADesignWindowSaysTheObjectsDateAndState)
@@ -325,7 +316,7 @@ TEST_P(RoadSqlStepsServerTest, ADesignWindowSaysTheObjectsDateAndState)
         ASSERT_TRUE(treeItem(o.name, database));
         // In professional mode the Table menu is the Object menu.
         menu(QStringLiteral("Object > Design..."));
-        frmSqlCommand *editor = designWindow();
+        frmSqlCommand *editor = sqlEditorWindow(true);
         ASSERT_TRUE(editor);
         EXPECT_TRUE(editorText(editor).contains(o.name)) << editorText(editor).toStdString();
         EXPECT_EQ(editor->statusBar1()->SimpleText(), o.status);
@@ -333,7 +324,7 @@ TEST_P(RoadSqlStepsServerTest, ADesignWindowSaysTheObjectsDateAndState)
         click(tree());
         EXPECT_EQ(editor->statusBar1()->SimpleText(), o.status);
         clickButton(editor, QStringLiteral("Close"));
-        ASSERT_TRUE(waitFor([&] { return !designWindow(); }));
+        ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
     }
     run(postgres()
             ? QStringList{QStringLiteral("DROP VIEW road_v"), QStringLiteral("DROP TABLE road_t"),
