@@ -37,19 +37,6 @@ protected:
             menu(QStringLiteral("View > Professional"));
         RoadTest::TearDown();
     }
-    // The designer's window, maximized as a person does to see its grid.
-    frmStruct *designer(const QString &caption)
-    {
-        return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
-    }
-    // The designer's grid has no caption column: its column 1 is the grid's column 0. A designer behind
-    // another window comes to the front with the first click, and the cell takes the second.
-    static void clickDesignCell(frmStruct *f, int row, int col)
-    {
-        clickCell(f->grd1()->flexGrid(), row, col - 1);
-        if (f->grd1()->Row() != row || f->grd1()->col() != col)
-            clickCell(f->grd1()->flexGrid(), row, col - 1);
-    }
     static QString editorText(QWidget *editor)
     {
         auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
@@ -135,7 +122,7 @@ TEST_P(RoadDesignFollowExportTest, ATinyIntIsProposedByTheDestinationsOwnName)
     type(QStringLiteral("road_levels"));
     key(Qt::Key_Tab);
     clickButton(x, QStringLiteral("> Start"));
-    frmStruct *d = designer(QStringLiteral("Export to new table road_levels"));
+    frmStruct *d = designerWindow(QStringLiteral("Export to new table road_levels"));
     ASSERT_TRUE(d) << activeCaption().toStdString();
     const QString made = toPostgres ? QStringLiteral("smallint") : QStringLiteral("SMALLINT");
     EXPECT_EQ(d->grd1()->Text(2, 2), made);

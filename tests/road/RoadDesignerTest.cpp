@@ -38,24 +38,11 @@ namespace {
 class RoadDesignerTest : public RoadTest
 {
 protected:
-    // The designer's window, maximized as a person does to see its grid (the size a child window opens
-    // at is the windows' own road).
-    frmStruct *designer(const QString &caption)
-    {
-        return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
-    }
-    // The designer's grid has no caption column: its column 1 is the grid's column 0.
-    void clickDesignCell(frmStruct *f, int row, int col) { clickCell(f->grd1()->flexGrid(), row, col - 1); }
-    void typeInto(frmStruct *f, int row, int col, const QString &text)
-    {
-        clickDesignCell(f, row, col);
-        type(text);
-    }
     // A new row: Append, its name, Tab, its type as typed.
     void appendRow(frmStruct *f, int row, const QString &name, const QString &typed)
     {
         clickButton(f, QStringLiteral("Append"));
-        typeInto(f, row, 1, name);
+        typeIntoDesignCell(f, row, 1, name);
         key(Qt::Key_Tab);
         type(typed);
     }
@@ -109,20 +96,20 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     ASSERT_TRUE(customers);
 
     menu(QStringLiteral("Table > New Table..."));
-    frmStruct *f = designer(QStringLiteral("Table Structure"));
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 1, 1, QStringLiteral("id"));
+    typeIntoDesignCell(f, 1, 1, QStringLiteral("id"));
     key(Qt::Key_Tab);
     type(QStringLiteral("Long"));
-    typeInto(f, 1, 6, QStringLiteral("P"));
+    typeIntoDesignCell(f, 1, 6, QStringLiteral("P"));
     clickButton(f, QStringLiteral("Append"));
-    typeInto(f, 2, 1, QStringLiteral("title"));
+    typeIntoDesignCell(f, 2, 1, QStringLiteral("title"));
     key(Qt::Key_Tab);
     type(QStringLiteral("VARCHAR"));
     key(Qt::Key_Tab);
     type(QStringLiteral("30"));
     clickButton(f, QStringLiteral("Append"));
-    typeInto(f, 3, 1, QStringLiteral("qty"));
+    typeIntoDesignCell(f, 3, 1, QStringLiteral("qty"));
     key(Qt::Key_Tab);
     type(QStringLiteral("Long"));
     clickDesignCell(f, 3, 5); // Nullable ticked
@@ -140,12 +127,12 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     TreeNode *orders = treeItem(QStringLiteral("orders"));
     ASSERT_TRUE(orders);
     menu(QStringLiteral("Table > Design..."));
-    f = designer(QStringLiteral("Design: orders"));
+    f = designerWindow(QStringLiteral("Design: orders"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 2, 1, QStringLiteral("heading"));
-    typeInto(f, 3, 2, QStringLiteral("Double"));
+    typeIntoDesignCell(f, 2, 1, QStringLiteral("heading"));
+    typeIntoDesignCell(f, 3, 2, QStringLiteral("Double"));
     clickButton(f, QStringLiteral("Append"));
-    typeInto(f, 4, 1, QStringLiteral("note"));
+    typeIntoDesignCell(f, 4, 1, QStringLiteral("note"));
     key(Qt::Key_Tab);
     type(QStringLiteral("VARCHAR"));
     key(Qt::Key_Tab);
@@ -170,13 +157,13 @@ TEST_F(RoadDesignerTest, ANameTypedTwiceIsRefusedUnderItsColumn)
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("a")));
     menu(QStringLiteral("Table > New Table..."));
-    frmStruct *f = designer(QStringLiteral("Table Structure"));
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 1, 1, QStringLiteral("code"));
+    typeIntoDesignCell(f, 1, 1, QStringLiteral("code"));
     key(Qt::Key_Tab);
     type(QStringLiteral("Long"));
     clickButton(f, QStringLiteral("Append"));
-    typeInto(f, 2, 1, QStringLiteral("Code"));
+    typeIntoDesignCell(f, 2, 1, QStringLiteral("Code"));
     key(Qt::Key_Tab);
     type(QStringLiteral("Text"));
     answerText(QStringLiteral("twice"), QStringLiteral("Create Table"));
@@ -199,10 +186,10 @@ TEST_F(RoadDesignerTest, TakingOffAUniqueMarkerDropsTheColumnsOwnIndexes)
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("items")));
     menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designer(QStringLiteral("Design: items"));
+    frmStruct *f = designerWindow(QStringLiteral("Design: items"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
     ASSERT_EQ(f->grd1()->Text(2, 6), QStringLiteral("Unique"));
-    typeInto(f, 2, 6, QStringLiteral("-"));
+    typeIntoDesignCell(f, 2, 6, QStringLiteral("-"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
     clickButton(f, QStringLiteral("Alter Table"));
@@ -219,9 +206,9 @@ TEST_F(RoadDesignerTest, ALongAlterIsStoppedWithCancel)
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("big")));
     menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designer(QStringLiteral("Design: big"));
+    frmStruct *f = designerWindow(QStringLiteral("Design: big"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 2, 2, QStringLiteral("Double"));
+    typeIntoDesignCell(f, 2, 2, QStringLiteral("Double"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Alter Table was stopped"));
     // The person clicks Cancel once the window shows it, while the table is being altered.
@@ -262,9 +249,9 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
     // Another table of the file is altered: its keys hold.
     ASSERT_TRUE(treeItem(QStringLiteral("notes")));
     menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designer(QStringLiteral("Design: notes"));
+    frmStruct *f = designerWindow(QStringLiteral("Design: notes"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 2, 3, QStringLiteral("40"));
+    typeIntoDesignCell(f, 2, 3, QStringLiteral("40"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
     clickButton(f, QStringLiteral("Alter Table"));
@@ -280,9 +267,9 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
     clickCell(g, 1, 2);
     ASSERT_TRUE(treeItem(QStringLiteral("orders")));
     menu(QStringLiteral("Table > Design..."));
-    f = designer(QStringLiteral("Design: orders"));
+    f = designerWindow(QStringLiteral("Design: orders"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 3, 3, QStringLiteral("40"));
+    typeIntoDesignCell(f, 3, 3, QStringLiteral("40"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("no such row"));
     clickButton(f, QStringLiteral("Alter Table"));
@@ -380,7 +367,7 @@ protected:
     {
         clickButton(f, QStringLiteral("Append"));
         const int row = f->grd1()->Rows();
-        typeInto(f, row, 1, name);
+        typeIntoDesignCell(f, row, 1, name);
         key(Qt::Key_Tab);
         type(typeLabel);
         key(Qt::Key_Tab);
@@ -406,7 +393,7 @@ TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
 
     ASSERT_TRUE(treeItem(QStringLiteral("road_alter"), below));
     menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designer(QStringLiteral("Design: road_alter"));
+    frmStruct *f = designerWindow(QStringLiteral("Design: road_alter"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
     appendColumn(f, QStringLiteral("note"), QStringLiteral("VARCHAR"), QStringLiteral("10"));
     EXPECT_TRUE(f->RowSnapshot(3).nullable) << "the table holds rows";
@@ -423,10 +410,10 @@ TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
     clickCell(other, 1, 1);
     ASSERT_TRUE(treeItem(QStringLiteral("road_alter"), below));
     menu(QStringLiteral("Table > Design..."));
-    f = designer(QStringLiteral("Design: road_alter"));
+    f = designerWindow(QStringLiteral("Design: road_alter"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
     appendColumn(f, QStringLiteral("code"), QStringLiteral("VARCHAR"), QStringLiteral("10"));
-    typeInto(f, 4, 6, QStringLiteral("P"));
+    typeIntoDesignCell(f, 4, 6, QStringLiteral("P"));
     key(Qt::Key_Tab);
     ASSERT_EQ(f->grd1()->Text(4, 6), QStringLiteral("Primary"));
     alter(f, 2);
@@ -479,9 +466,9 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("a")) : connectTo(server()));
 
     menu(QStringLiteral("Table > New Table..."));
-    frmStruct *f = designer(QStringLiteral("Table Structure"));
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 1, 1, QStringLiteral("i"));
+    typeIntoDesignCell(f, 1, 1, QStringLiteral("i"));
     key(Qt::Key_Tab);
     type(QStringLiteral("INTEGER"));
     appendRow(f, 2, QStringLiteral("d"), QStringLiteral("DECIMAL(10,2)"));
@@ -531,9 +518,9 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     // Table > Design: a column retyped by its name.
     ASSERT_TRUE(treeItem(table));
     menu(QStringLiteral("Table > Design..."));
-    f = designer(QStringLiteral("Design: ") + table);
+    f = designerWindow(QStringLiteral("Design: ") + table);
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 1, 2, QStringLiteral("BIGINT"));
+    typeIntoDesignCell(f, 1, 2, QStringLiteral("BIGINT"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
     clickButton(f, QStringLiteral("Alter Table"));

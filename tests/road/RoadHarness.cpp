@@ -15,7 +15,9 @@
 #include "frmError.h"
 #include "frmExport.h"
 #include "frmSqlCommand.h"
+#include "frmStruct.h"
 #include "frmTab.h"
+#include "grd.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -586,6 +588,24 @@ QWidget *RoadTest::activeChildFrame() const
     if (!f)
         return nullptr;
     return f->subWindow() ? static_cast<QWidget *>(f->subWindow()) : f;
+}
+
+frmStruct *RoadTest::designerWindow(const QString &caption)
+{
+    return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
+}
+
+void RoadTest::clickDesignCell(frmStruct *f, int row, int col)
+{
+    clickCell(f->grd1()->flexGrid(), row, col - 1);
+    if (f->grd1()->Row() != row || f->grd1()->col() != col)
+        clickCell(f->grd1()->flexGrid(), row, col - 1);
+}
+
+void RoadTest::typeIntoDesignCell(frmStruct *f, int row, int col, const QString &text)
+{
+    clickDesignCell(f, row, col);
+    type(text);
 }
 
 frmSqlCommand *RoadTest::sqlEditorWindow(bool designing)

@@ -34,6 +34,7 @@ class MDIForm1;
 class QDialog;
 class frmExport;
 class frmSqlCommand;
+class frmStruct;
 class QMainWindow;
 class TreeNode;
 class TreeView;
@@ -218,6 +219,14 @@ protected:
     // The same, then maximized as a person does to see all of it (the size a child window opens at is the
     // windows' own road).
     Form *waitForMaximizedChild(const QString &caption);
+    // The table designer whose caption holds `caption`, maximized as a person does to see its grid.
+    frmStruct *designerWindow(const QString &caption);
+    // A click on a cell of the designer's grid, which has no caption column: its column 1 is the grid's
+    // column 0. A designer behind another window comes to the front with the first click, and the cell
+    // takes the second.
+    static void clickDesignCell(frmStruct *f, int row, int col);
+    // The same click, then `text` typed into the cell.
+    static void typeIntoDesignCell(frmStruct *f, int row, int col, const QString &text);
     // The SQL editor window that shows (the first found); with `designing`, only one that designs an
     // object (Execute Create / Alter), not the command editor of Open Command/SQL.
     static frmSqlCommand *sqlEditorWindow(bool designing = false);

@@ -41,16 +41,6 @@ protected:
         start({m_file});
         ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("road_fk_artist")) : connectTo(server()));
     }
-    frmStruct *designer()
-    {
-        return qobject_cast<frmStruct *>(waitForMaximizedChild(QStringLiteral("Table Structure")));
-    }
-    // The designer's grid has no caption column: its column 1 is the grid's column 0.
-    void typeInto(frmStruct *f, int row, int col, const QString &text)
-    {
-        clickCell(f->grd1()->flexGrid(), row, col - 1);
-        type(text);
-    }
     // Each foreign key of road_fk_sale as "column referenced-table referenced-column".
     QStringList foreignKeys() const
     {
@@ -88,18 +78,18 @@ TEST_P(RoadNewTableForeignTest, CreateTableMakesTheReferenceTypedOrRefusesOneItC
 {
     startWithArtists();
     menu(QStringLiteral("Table > New Table..."));
-    frmStruct *f = designer();
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
-    typeInto(f, 1, 1, QStringLiteral("id"));
+    typeIntoDesignCell(f, 1, 1, QStringLiteral("id"));
     key(Qt::Key_Tab);
     type(QStringLiteral("INTEGER"));
-    typeInto(f, 1, 6, QStringLiteral("P"));
+    typeIntoDesignCell(f, 1, 6, QStringLiteral("P"));
     clickButton(f, QStringLiteral("Append"));
-    typeInto(f, 2, 1, QStringLiteral("artist_id"));
+    typeIntoDesignCell(f, 2, 1, QStringLiteral("artist_id"));
     key(Qt::Key_Tab);
     type(QStringLiteral("INTEGER"));
     clickCell(f->grd1()->flexGrid(), 2, 4); // Nullable ticked
-    typeInto(f, 2, 7, QStringLiteral("road_fk_artist(id)"));
+    typeIntoDesignCell(f, 2, 7, QStringLiteral("road_fk_artist(id)"));
     key(Qt::Key_Tab);
 
     answerText(QStringLiteral("road_fk_sale"), QStringLiteral("Create Table"));
@@ -110,7 +100,7 @@ TEST_P(RoadNewTableForeignTest, CreateTableMakesTheReferenceTypedOrRefusesOneItC
         << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
     EXPECT_FALSE(saleMade()) << "made without the reference";
 
-    typeInto(f, 2, 7, QStringLiteral("road_fk_artist.id"));
+    typeIntoDesignCell(f, 2, 7, QStringLiteral("road_fk_artist.id"));
     key(Qt::Key_Tab);
     answerText(QStringLiteral("road_fk_sale"), QStringLiteral("Create Table"));
     clickButton(f, QStringLiteral("Create Table"));
