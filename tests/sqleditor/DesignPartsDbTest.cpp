@@ -43,6 +43,7 @@ protected:
     {
         for (const char *drop : {"DROP VIEW IF EXISTS ed_pv", "DROP VIEW IF EXISTS ed_pbad",
                                  "DROP TABLE IF EXISTS ed_pgone", "DROP TABLE IF EXISTS ed_pt",
+                                 "DROP TABLE IF EXISTS \"ed_p it's\"", "DROP TABLE IF EXISTS `ed_p it's`",
                                  "DROP PROCEDURE IF EXISTS ed_pp", "DROP FUNCTION IF EXISTS ed_pf"})
             goPast("a name another test uses is its own to clear",
                    [&] { m_cnn->run(QString::fromLatin1(drop), {}); });
@@ -92,6 +93,38 @@ TEST_P(DesignParts, AViewIsReadRunAndFoundAgainWithoutAWindow)
     ASSERT_NE(inTree.node.Node, nullptr);
     EXPECT_EQ(inTree.node.Node->Text(), QStringLiteral("ed_pv"));
     EXPECT_EQ(m_tv.SelectedItem(), inTree.node.Node);
+}
+
+// A table's script file, run in place of the table, makes it again as the engine describes it: the name that
+// needs quoting, the types, defaults, keys and checks.
+TEST_P(DesignParts, ATablesDesignMakesTheSameTableAgain)
+{
+    const bool maria = QString::fromLatin1(GetParam().name) == QLatin1String("MariaDB");
+    const QString name = maria ? QStringLiteral("`ed_p it's`") : QStringLiteral("\"ed_p it's\"");
+    m_cnn->run(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, \"Label\" VARCHAR(20) NOT NULL "
+                              "DEFAULT 'it''s', n INTEGER UNIQUE CHECK (n > 0))")
+                   .arg(name)
+                   .replace(QLatin1Char('"'), maria ? QLatin1Char('`') : QLatin1Char('"')),
+               {});
+    const auto designOfTable = [&] {
+        DataBases::ExpandNode(nullptr);
+        TreeNode *node = objectNode(m_conn, QStringLiteral("ed_p it's"));
+        EXPECT_NE(node, nullptr);
+        m_tree->SelectNode(node);
+        return ObjectSource::read(otTable, QString());
+    };
+    ObjectSource::Design d;
+    ASSERT_EQ(errorOf([&] { d = designOfTable(); }), 0);
+    ASSERT_TRUE(d.text.startsWith(QStringLiteral("TABLE "), Qt::CaseInsensitive)) << d.text.toStdString();
+    m_cnn->run(QStringLiteral("DROP TABLE ") + name, {});
+    const DesignRun run(d.connection, d.node, false, maria);
+    {
+        ado::StatementRun work(m_cnn);
+        EXPECT_EQ(run.run(work, d.design.fileText(d.text)), QString());
+    }
+    ObjectSource::Design again;
+    ASSERT_EQ(errorOf([&] { again = designOfTable(); }), 0);
+    EXPECT_EQ(again.text, d.text);
 }
 
 TEST_P(DesignParts, ATemplateIsANewObjectAndNoObjectIsNoDesign)
