@@ -8,21 +8,14 @@
 #include "TreeView.h"
 #include "frmSqlCommand.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 
 namespace {
 
-class RoadSaveScriptTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+class RoadSaveScriptTest : public RoadTest, public RoadOnEngine
 {
 protected:
-    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    void run(const QStringList &sql) { runStatements(connectionString(), sql); }
     // The table as the server describes it: every column with its type, nullability and default, and
     // every constraint with its kind.
     QString shape(const QString &table)
@@ -49,13 +42,6 @@ protected:
                                  "TABLE_NAME = '%1'");
         return rowsOn(connectionString(), columns.arg(table)).value(0) + QStringLiteral(" | ") +
                rowsOn(connectionString(), constraints.arg(table)).value(0);
-    }
-    static frmSqlCommand *designWindow()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *e = qobject_cast<frmSqlCommand *>(w); e && e->isVisible() && e->state() == 1)
-                return e;
-        return nullptr;
     }
 };
 
@@ -84,13 +70,13 @@ TEST_P(RoadSaveScriptTest, TheSavedScriptOfATableMakesTheSameTable)
     ASSERT_FALSE(before.isEmpty());
 
     start();
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     ASSERT_TRUE(treeItem(table, database));
     const QString path = m_dir->filePath(QStringLiteral("album script.sql"));
     answerText(path, QStringLiteral("Save As"));
     menu(QStringLiteral("Table > Save Script"));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(path) && !designWindow(); }))
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(path) && !sqlEditorWindow(true); }))
         << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
     EXPECT_EQ(boxes().unplanned(), 0);
     EXPECT_EQ(boxes().pending(), 0);
@@ -112,12 +98,12 @@ TEST_P(RoadSaveScriptTest, DesignOfASequenceShowsItsOptions)
          QStringLiteral("CREATE SEQUENCE road_save_seq INCREMENT BY 5 MINVALUE 10 MAXVALUE 100000 START "
                         "WITH 100")});
     start();
-    TreeNode *database = connectTo(GetParam());
+    TreeNode *database = connectTo(server());
     ASSERT_TRUE(database);
     ASSERT_TRUE(treeItem(QStringLiteral("road_save_seq"), database));
     menu(QStringLiteral("Table > Design..."));
     frmSqlCommand *editor = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (editor = designWindow()) != nullptr; }))
+    ASSERT_TRUE(waitFor([&] { return (editor = sqlEditorWindow(true)) != nullptr; }))
         << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
     auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
     ASSERT_TRUE(text);
@@ -127,15 +113,11 @@ TEST_P(RoadSaveScriptTest, DesignOfASequenceShowsItsOptions)
         shown.contains(QStringLiteral("INCREMENT BY 5")) && shown.contains(QStringLiteral("MAXVALUE 100000")))
         << shown.toStdString();
     clickButton(editor, QStringLiteral("Close"));
-    EXPECT_TRUE(waitFor([&] { return !designWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadSaveScriptTest,
-                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
-                         [](const ::testing::TestParamInfo<RoadServer> &info) {
-                             return info.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
-                                                                         : std::string("MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
 } // namespace
