@@ -24,17 +24,15 @@ const QString kSavepoint = QStringLiteral("export_batch");
 // Values an INSERT binds at most: every engine takes this many.
 constexpr int kMostParameters = 30000;
 
-// A GUID is read as ADO shows one, "{A0EEBC99-...}"; the engines that keep it as text, and the key
-// values other tables hold of it, have the form the engines write: lower case, without braces.
-QString exportGuidText(const QString &shown)
+} // namespace
+
+QString GuidText(const QString &shown)
 {
     QString t = shown.trimmed();
     if (t.startsWith(u'{') && t.endsWith(u'}'))
         t = t.mid(1, t.size() - 2);
     return t.toLower();
 }
-
-} // namespace
 
 Transfer::Transfer(std::shared_ptr<ado::Recordset> source, std::shared_ptr<ado::Connection> destination,
                    const QString &schema, const QString &table, std::vector<ColumnPair> map, int batchSize)
@@ -105,7 +103,7 @@ const std::vector<Variant> &Transfer::currentValues()
         const auto &field = fields.Item(Variant(int32_t(m_map[i].sourceField)));
         m_values.push_back(field->Value());
         if (field->Type() == ado::adGUID && m_values.back().vt() == vbString)
-            m_values.back() = Variant(exportGuidText(m_values.back().stringValue()));
+            m_values.back() = Variant(GuidText(m_values.back().stringValue()));
         // A value that stands exactly for one the column takes becomes that one; the first the
         // destination would not store as it is refuses the record.
         if (i < m_checks.size() && m_checks[i])

@@ -29,6 +29,10 @@ class Recordset;
 
 namespace ExportCore {
 
+// A GUID is read as ADO shows one, "{A0EEBC99-...}"; the engines that keep it as text, and the key
+// values other tables hold of it, have the form the engines write: lower case, without braces.
+QString GuidText(const QString &shown);
+
 struct ColumnPair
 {
     QString destination; // the destination column's name

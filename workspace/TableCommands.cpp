@@ -12,7 +12,9 @@
 #include "Convert.h"
 #include "DataObject.h"
 #include "Driver.h"
+#include "ExportTransfer.h"
 #include "Field.h"
+#include "FieldValue.h"
 #include "Fields.h"
 #include "Global.h"
 #include "HtmlFormat.h"
@@ -214,10 +216,14 @@ Variant CopyTable(int fmt)
         for (const auto &f : clone->Fields()) {
             const Variant v = f->Value();
             QString text;
+            // A table pasted elsewhere, or back here, is the same table: every value goes in a text that
+            // reads back to it, a GUID as the engines write it.
             if (v.isNull() || v.isEmpty() ||
-                !goPastAndClear(
-                    "a value without a text form (a picture, a byte array) is copied as an empty cell",
-                    [&] { text = CStr(v); })) {
+                !goPastAndClear("a value without a text form (an object) is copied as an empty cell", [&] {
+                    text = f->Type() == ado::adGUID && v.vt() == vbString
+                               ? ExportCore::GuidText(v.stringValue())
+                               : ExactText(v);
+                })) {
                 cells << std::nullopt;
             } else {
                 cells << text;

@@ -231,6 +231,21 @@ QString DisplayText(const Variant &v, int32_t varType, const StdDataFormat *form
     }
 }
 
+QString ExactText(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return QString();
+    // The form PostgreSQL reads as bytes and writes them in.
+    if (v.isByteArray())
+        return QStringLiteral("\\x") + QString::fromLatin1(v.arrayValue().bytes().toHex());
+    if (v.vt() == vbDouble || v.vt() == vbSingle)
+        return fieldValueRoundTripNumber(v, userLocale());
+    if (v.vt() == vbDate)
+        if (const QString exact = fieldValueDateWithFraction(v, userLocale()); !exact.isEmpty())
+            return exact;
+    return CStr(v);
+}
+
 int32_t FaultPosition(const QString &description)
 {
     // Positions as the run time's InStr gives them: from 1, 0 when not found.

@@ -52,6 +52,12 @@ Variant GivenValue(const Variant &v, int32_t varType, bool nullAllowed, const Va
 QString DisplayText(const Variant &v, int32_t varType, const StdDataFormat *format,
                     const QString &currentText, const std::function<bool()> &currentTextReadsNull);
 
+// A value as a text that reads back to the same value, for copies of values that leave the grid: a
+// Double or Single in as few digits as read back to it, a moment with its fraction of a second (only
+// when it has one), a time of day as a time, bytes as "\x" and their hex digits. Null and Empty give an
+// empty text. Raises what the run time raises for a value without a text form (an object).
+QString ExactText(const Variant &v);
+
 // Where a text the field refused went wrong: the character behind "»" after the "Input: " line of the
 // error's description, counted from 0; negative when the description has no such marks.
 int32_t FaultPosition(const QString &description);

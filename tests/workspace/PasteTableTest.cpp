@@ -1,13 +1,17 @@
 // Tables other programs put on the clipboard, pasted with Edit > Paste into scratch tables: each arrives
 // whole, cell by cell, or the user is told what was left out and why.
 #include "CScribbleBlock.h"
+#include "ClipboardTable.h"
 #include "Conversions.h"
 #include "DataObject.h"
 #include "Field.h"
 #include "Fields.h"
+#include "Instant.h"
 #include "MainWindowFixture.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "TableCommands.h"
+#include "TreeModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -187,6 +191,88 @@ TEST_F(PasteTableTest, ColumnsPastTheLimitAreToldOf)
     ASSERT_EQ(p.names.size(), 1024);
     ASSERT_EQ(p.rows.size(), 2);
     EXPECT_EQ(p.rows[1].last(), QStringLiteral("1023"));
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+// Edit > Copy of a table puts every value in a text that reads back to it, in the text, the RTF and the
+// HTML alike, and Edit > Paste of that makes a scratch table of those same texts.
+TEST_F(PasteTableTest, CopiedValuesReadBackAsTheyWere)
+{
+    ScopedScriptedPresenter script;
+    auto rs = CScribbleBlock::instance().NewTable(TreeModel::program().NewTblScribble(QStringLiteral("vals")),
+                                                  nullptr);
+    const struct
+    {
+        const char *name;
+        ado::DataTypeEnum type;
+    } fields[] = {{"d", ado::adDouble},     {"ts", ado::adDBTimeStamp}, {"tm", ado::adDBTime},
+                  {"by", ado::adVarBinary}, {"u", ado::adGUID},         {"s", ado::adVarWChar}};
+    for (const auto &f : fields)
+        rs->Fields().Append(QString::fromLatin1(f.name), f.type, 0, ado::adFldIsNullable);
+    rs->Open();
+    const int64_t day = *microsOfCivil(2024, 2, 29, 0) - *microsOfCivil(1899, 12, 30, 0);
+    const QList<QList<Variant>> rows = {
+        {Variant(3.141592653589793),
+         Variant::exactDate(day + ((13 * 60 + 45) * 60 + 30) * 1000000LL + 123456),
+         Variant::exactDate((23 * 3600 + 59 * 60 + 59) * 1000000LL + 500000),
+         Variant::byteArray(QByteArray::fromHex("00ff10")),
+         Variant(QStringLiteral("{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}")), Variant(QStringLiteral("x"))},
+        {Variant(0.1), Variant::exactDate(day), Variant::exactDate(0), Variant::null(), Variant::null(),
+         Variant::null()}};
+    for (const auto &row : rows) {
+        rs->AddNew();
+        for (int i = 0; i < row.size(); ++i)
+            rs->Fields().Item(i)->setValue(row[i]);
+        rs->Update();
+    }
+
+    m_main->mnuECopy_Click();
+    const QString text = QGuiApplication::clipboard()->text();
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("d\tts\ttm\tby\tu\ts"));
+    const QStringList first = lines[1].split(u'\t');
+    const QStringList second = lines[2].split(u'\t');
+    ASSERT_EQ(first.size(), 6);
+    ASSERT_EQ(second.size(), 6);
+    EXPECT_EQ(CDbl(Variant(first[0])), 3.141592653589793) << first[0].toStdString();
+    EXPECT_TRUE(first[1].contains(QLatin1String("2024")) &&
+                first[1].contains(QLatin1String("13:45:30.123456")))
+        << first[1].toStdString();
+    EXPECT_TRUE(first[2].startsWith(QLatin1String("23:59:59.5"))) << first[2].toStdString();
+    EXPECT_EQ(first[3], QStringLiteral("\\x00ff10"));
+    EXPECT_EQ(first[4], QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
+    EXPECT_EQ(first[5], QStringLiteral("x"));
+    EXPECT_EQ(CDbl(Variant(second[0])), 0.1);
+    // A date without a time is a date; a time column's midnight is a time, not a day of 1899.
+    EXPECT_TRUE(second[1].contains(QLatin1String("2024")) && !second[1].contains(u':'))
+        << second[1].toStdString();
+    EXPECT_TRUE(second[2].startsWith(QLatin1String("00:00:00")) ||
+                second[2].startsWith(QLatin1String("12:00:00")))
+        << second[2].toStdString();
+    EXPECT_EQ(second.mid(3), (QStringList{QString(), QString(), QString()}));
+
+    // The RTF and the HTML carry the same texts.
+    const QString rtf = CStr(TableCommands::CopyTable(vbCFRTF));
+    QStringList inRtf = first;
+    inRtf[3] = QStringLiteral("\\\\x00ff10"); // RTF doubles a backslash
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\intbl ") + inRtf.join(QStringLiteral("\\cell ")) +
+                             QStringLiteral("\\cell \\row ")))
+        << rtf.toStdString();
+    const QString html = QGuiApplication::clipboard()->mimeData()->html();
+    for (const QString &cell : first)
+        EXPECT_TRUE(
+            html.contains(QStringLiteral("<td>") + ClipboardTable::strTHtml(cell) + QStringLiteral("</td>")))
+            << cell.toStdString();
+
+    // Pasted back, the scratch table holds those texts.
+    m_main->mnuEPaste_Click();
+    const Pasted p = pasted();
+    EXPECT_EQ(p.names, lines[0].split(u'\t'));
+    QStringList secondPasted = second;
+    for (int i = 3; i < 6; ++i)
+        secondPasted[i] = QStringLiteral("~");
+    EXPECT_EQ(p.rows, (QList<QStringList>{first, secondPasted}));
     EXPECT_EQ(script->unanswered(), 0);
 }
 
