@@ -48,6 +48,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 using namespace Global;
 
@@ -85,8 +86,15 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     , m_arguments(arguments)
 {
     setObjectName(QStringLiteral("MDIForm1"));
-    setCaption(QStringLiteral("fernquill Sondrel"));
-    setApplicationTitle(QStringLiteral("fernquill Sondrel"));
+    setCaption(m_programTitle);
+    setApplicationTitle(m_programTitle);
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        // The last child closing activates none and says nothing of it: its frame tells. A filter
+        // installed again is still called once.
+        if (sub)
+            sub->installEventFilter(this);
+        titleFollowsFrontWindow();
+    });
     Move(-1, -1, 11895, 7365);
     buildMenus();
     buildToolbar();
@@ -335,6 +343,63 @@ void MDIForm1::handlerMissing(const QString &name, int index)
     else if (ToolbarButton *b = m_toolbar->button(command.mid(3)))
         caption = b->ToolTipText();
     NotBuilt::tell(caption, Caption());
+}
+
+void MDIForm1::changeEvent(QEvent *e)
+{
+    MdiForm::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange && !m_settingTitle)
+        titleFollowsFrontWindow();
+}
+
+bool MDIForm1::eventFilter(QObject *watched, QEvent *e)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(watched); sub && sub->mdiArea() == mdiArea()) {
+        switch (e->type()) {
+        case QEvent::Hide:
+        case QEvent::Close:
+        case QEvent::WindowStateChange:
+        case QEvent::WindowTitleChange:
+            titleFollowsFrontWindow();
+            break;
+        default:
+            break;
+        }
+    }
+    return MdiForm::eventFilter(watched, e);
+}
+
+void MDIForm1::titleFollowsFrontWindow()
+{
+    // The toolkit writes the name of a maximized child into the title when it shows and puts back the
+    // title it saw then when the child goes: a title that already held another child's name, or an
+    // export's progress, comes back stale. Once the toolkit is done, the title is made anew from the
+    // window in front.
+    if (m_titlePending)
+        return;
+    m_titlePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_titlePending = false;
+        showFrontTitle();
+    });
+}
+
+void MDIForm1::showFrontTitle()
+{
+    // The child in front also while a dialog or another program is active.
+    QMdiSubWindow *sub = mdiArea()->currentSubWindow();
+    auto *front = sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
+    const bool named = front && !front->isUnloading() && sub->isVisible() && sub->isMaximized();
+    const QString wanted = named
+                               ? m_programTitle + QStringLiteral(" - [") + front->Caption() + QLatin1Char(']')
+                               : m_programTitle;
+    const QString now = windowTitle();
+    // A title of work in progress (the export's percentage) stays until that work puts the title back.
+    if (now == wanted || (now != m_programTitle && !now.endsWith(QLatin1Char(']'))))
+        return;
+    m_settingTitle = true;
+    setWindowTitle(wanted);
+    m_settingTitle = false;
 }
 
 void MDIForm1::Form_Load()

@@ -109,6 +109,8 @@ protected:
     void Form_Load() override;
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void handlerMissing(const QString &name, int index) override;
+    void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildMenus();
@@ -119,6 +121,9 @@ private:
     // The File menu's recent entries as the list holds them.
     void showRecentFiles();
     void runExtCommand(const QString &name, int index);
+    // The title names the child window in front while it is maximized, and no window when none is.
+    void titleFollowsFrontWindow();
+    void showFrontTitle();
 
     QString m_arguments;
     QPointer<frmTree> m_tree;
@@ -129,4 +134,7 @@ private:
     std::unique_ptr<CTree> m_ctree;
     std::unique_ptr<OpenClose> m_openClose;
     RecentFiles m_recent;
+    const QString m_programTitle = QStringLiteral("fernquill Sondrel");
+    bool m_titlePending = false;
+    bool m_settingTitle = false;
 };

@@ -383,7 +383,8 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         }
     };
     // The login prompt: a connection file holds no password, so it is asked for when the connection opens
-    // ("Prompt always" before each open, otherwise when the open fails without one), once.
+    // ("Prompt always" before each open, otherwise when the open fails without one), once. Cancel there
+    // ends the opening as a cancelled connection dialog does: nothing is shown and nothing is added.
     auto askLogin = [&] {
         const auto answer = presenter().connectionDialog(connectionString);
         if (!answer || answer->isEmpty())
@@ -396,11 +397,17 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
     const bool needsLogin =
         !file.isEmpty() && loginPrompt != QLatin1String("4") && ConnFile::namesUser(connectionString);
     bool asked = false;
-    if (loginPrompt == QLatin1String("1") && login.isEmpty() && needsLogin)
-        asked = askLogin();
+    if (loginPrompt == QLatin1String("1") && login.isEmpty() && needsLogin) {
+        if (!askLogin())
+            return;
+        asked = true;
+    }
     bool opened = tryOpen();
-    if (!opened && !asked && login.isEmpty() && needsLogin && askLogin())
+    if (!opened && !asked && login.isEmpty() && needsLogin) {
+        if (!askLogin())
+            return;
         opened = tryOpen();
+    }
     QString title = item(fileProps, ConnFile::Title);
     if (title.isEmpty() && !opened && !file.isEmpty()) {
         // A connection that stays in the tree closed is still known by its file.

@@ -12,9 +12,12 @@
 #include "MDIForm1.h"
 #include "TestEngines.h"
 #include "frmError.h"
+#include "frmExport.h"
 #include "frmStruct.h"
 #include "grd.h"
+#include "txt.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -257,6 +260,76 @@ TEST_F(RoadClosingTest, YesAppliesTheDesignBeforeTheDesignerCloses)
                            QStringLiteral("active")}));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT record_title FROM records")),
               QStringList{QStringLiteral("Blue")});
+}
+
+// The main window's title names the child window in front, whichever way the one before it closed: the
+// export window closing itself at the end of its work, File > Close, and a window's close button; with
+// no window open it names none.
+TEST_F(RoadClosingTest, TheTitleNamesTheWindowInFrontAfterAWindowCloses)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE artists (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO artists VALUES (1, 'Nina'), (2, 'Ray')")});
+    start({file});
+    const QString program = QStringLiteral("fernquill Sondrel");
+    const QString withArtists = program + QStringLiteral(" - [artists]");
+    auto titleIs = [&](const QString &title) {
+        return waitFor([&] { return main().windowTitle() == title; }, 5000);
+    };
+    auto openArtists = [&] {
+        TreeNode *node = treeItem(QStringLiteral("artists"));
+        if (node)
+            openTreeItem(node);
+        return waitForMaximizedChild(QStringLiteral("artists"));
+    };
+    auto openExport = [&] {
+        menu(QStringLiteral("Table > Export..."));
+        return waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); });
+    };
+    ASSERT_TRUE(openArtists());
+    EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();
+
+    // The export into a new table of the same file; Yes to leaving it once committed closes its window.
+    ASSERT_TRUE(openExport());
+    frmExport *x = frmExport::existing();
+    EXPECT_TRUE(titleIs(program + QStringLiteral(" - [Export from artists]")))
+        << main().windowTitle().toStdString();
+    treeItem(QStringLiteral("artists"));
+    click(find<QLineEdit>(x->txtTbl));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("artists_copy"));
+    key(Qt::Key_Tab);
+    clickButton(x, QStringLiteral("> Start"));
+    Form *designer = waitForChild(QStringLiteral("Export to new table artists_copy"));
+    ASSERT_TRUE(designer);
+    clickButton(designer, QStringLiteral("OK"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; })) << x->state();
+    answer(QStringLiteral("Yes"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    ASSERT_TRUE(waitFor([] { return frmExport::existing() == nullptr; }));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM artists_copy")), QStringLiteral("2"));
+    EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();
+
+    // The export window closed by its close button, then the table window by its own.
+    ASSERT_TRUE(openExport());
+    QPointer<Form> exportWindow = frmExport::existing();
+    clickCloseButton(exportWindow);
+    ASSERT_TRUE(waitFor([] { return frmExport::existing() == nullptr; }));
+    EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();
+    Form *artists = activeChild();
+    ASSERT_TRUE(artists && artists->Caption() == QStringLiteral("artists"));
+    clickCloseButton(artists);
+    ASSERT_TRUE(waitFor([this] { return activeChild() == nullptr; }));
+    EXPECT_TRUE(titleIs(program)) << main().windowTitle().toStdString();
+
+    // File > Close closes the connection with its windows.
+    ASSERT_TRUE(openArtists());
+    EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();
+    treeItem(QStringLiteral("artists"));
+    menu(QStringLiteral("File > Close"));
+    ASSERT_TRUE(waitFor([this] { return activeChild() == nullptr; }));
+    EXPECT_TRUE(titleIs(program)) << main().windowTitle().toStdString();
 }
 
 } // namespace

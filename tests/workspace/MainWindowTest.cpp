@@ -363,15 +363,13 @@ TEST_F(MainWindowTest, ConnectionFileWithoutPasswordAsksForTheLogin)
     WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Connection"), connection, connFile);
     ScopedScriptedPresenter script;
     script->answerCancel(); // the login prompt
-    script->answer(vbOK);   // the error
     start(QString());
-    QTimer::singleShot(
-        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    // Cancel in the prompt ends the opening: no error, no correction dialog, no node.
     m_main->OpenConnection(QString(), ado::adUseClient, connFile, false);
-    ASSERT_GE(script->asked().size(), 2u);
+    ASSERT_EQ(script->asked().size(), 1u);
     EXPECT_EQ(script->asked().front().kind, ScriptedPresenter::Asked::Connection);
-    EXPECT_EQ(script->asked().at(1).title, QStringLiteral("Open Connection"));
-    EXPECT_EQ(connectionTitles(), QStringList{QStringLiteral("Server")});
+    EXPECT_FALSE(connPropsForm() && connPropsForm()->isVisible());
+    EXPECT_EQ(connectionTitles(), QStringList{});
     EXPECT_EQ(script->unanswered(), 0);
 }
 

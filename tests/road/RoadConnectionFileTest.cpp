@@ -1,0 +1,108 @@
+// A saved connection file opened through File > Open, as a person opens one: the file holds no password,
+// so the connection dialog asks for it. Cancel there ends the opening: no message, no properties window,
+// no connection in the tree. The right password typed there connects, and the server's tables show.
+
+#include "RoadHarness.h"
+
+#include "ConnectionDialog.h"
+#include "TestEngines.h"
+#include "TreeView.h"
+#include "frmConnProps.h"
+
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class RoadConnectionFileTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+{
+protected:
+    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
+    QString connectionString() const
+    {
+        return postgres() ? postgresConnectionString() : mariadbConnectionString();
+    }
+    // The string as the connection dialog writes it, without the password: the server's port a key of
+    // its own.
+    QString savedString() const
+    {
+        if (!postgres())
+            return ConnFile::withoutPassword(mariadbConnectionString());
+        return QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2;Port=%3;Initial Catalog=%4")
+            .arg(serverSetting("SONDREL_PG_USER"), serverSetting("SONDREL_PG_HOST"),
+                 serverSetting("SONDREL_PG_PORT"), serverSetting("SONDREL_PG_DATABASE"));
+    }
+    QString password() const
+    {
+        return serverSetting(postgres() ? "SONDREL_PG_PASSWORD" : "SONDREL_MARIADB_PASSWORD");
+    }
+    // The file File > Save As writes for the connection: no title, the string without its password, the
+    // login prompt when needed and the client cursor.
+    QString connectionFile()
+    {
+        SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+        a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("server.conn")));
+        a.set(ConnFile::Title, QString());
+        a.set(ConnFile::Connection, savedString());
+        a.set(ConnFile::LoginPrompt, QStringLiteral("2"));
+        a.set(ConnFile::Cursor, QStringLiteral("3"));
+        a.set(ConnFile::Script, QString());
+        Variant props(a);
+        EXPECT_TRUE(frmConnProps::WriteConnProps(props));
+        return ConnFile::item(props, ConnFile::FileName);
+    }
+    int treeItems() const
+    {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            ++n;
+        return n;
+    }
+    // File > Open, the file's name typed into the file dialog, and the password prompt handed to `prompt`.
+    void openFile(const QString &file, std::function<void(QWidget *)> prompt)
+    {
+        answerText(file);
+        handleDialog(QStringLiteral("Connection"), std::move(prompt));
+        menu(QStringLiteral("File > Open..."));
+        ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the prompt did not come";
+        settle(200);
+    }
+};
+
+TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswordConnects)
+{
+    runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS connfile_marker"),
+                                       QStringLiteral("CREATE TABLE connfile_marker (id INT)")});
+    const QString file = connectionFile();
+    start();
+    const int before = treeItems();
+
+    openFile(file, [](QWidget *dialog) {
+        ASSERT_TRUE(qobject_cast<ConnectionDialog *>(dialog)) << "no connection dialog";
+        clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    EXPECT_EQ(boxes().unplanned(), 0) << "a message or window came after Cancel";
+    for (const SeenBox &b : boxes().seen())
+        EXPECT_TRUE(b.kind == QLatin1String("file") || b.title == QLatin1String("Connection"))
+            << b.kind.toStdString() << ": " << b.title.toStdString() << ": " << b.text.toStdString();
+    EXPECT_EQ(treeItems(), before) << "a node was added to the tree";
+    boxes().forgetSeen();
+
+    openFile(file, [this](QWidget *dialog) {
+        QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
+        ASSERT_TRUE(field);
+        click(field);
+        type(password());
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(boxes().unplanned(), 0);
+    EXPECT_TRUE(treeItem(QStringLiteral("connfile_marker"))) << "the server's table does not show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoadConnectionFileTest,
+                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
+                         [](const auto &info) {
+                             return std::string(info.param == RoadServer::PostgreSQL ? "PostgreSQL"
+                                                                                     : "MariaDB");
+                         });
+
+} // namespace
