@@ -16,23 +16,13 @@
 
 namespace {
 
-class RoadClipboardValuesTest : public RoadTest, public ::testing::WithParamInterface<const char *>
+class RoadClipboardValuesTest : public RoadTest, public RoadOnEngine
 {
 protected:
     void TearDown() override
     {
         RoadTest::TearDown();
         CScribbleBlock::instance().RemoveAllTables();
-    }
-    bool sqlite() const { return GetParam() == std::string("SQLite"); }
-    bool postgres() const { return GetParam() == std::string("PostgreSQL"); }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
-    QString value(const QString &sql)
-    {
-        return sqlite() ? sqliteValue(m_file, sql) : rowsOn(connectionString(), sql).value(0);
     }
     // The bytes of a row as hex after "\x", as PostgreSQL writes them; empty for Null.
     QString storedBytes(int id)
@@ -54,7 +44,6 @@ protected:
                          .arg(QString::fromLatin1(column), QString(text).replace(u'\'', QLatin1String("''")),
                               type)) == QStringLiteral("1");
     }
-    QString m_file;
 };
 
 TEST_P(RoadClipboardValuesTest, ACopiedTableReadsBackAsStored)
@@ -81,12 +70,11 @@ TEST_P(RoadClipboardValuesTest, ACopiedTableReadsBackAsStored)
         m_file = sqliteFile(QStringLiteral("types.sqlite"), make);
         start({m_file});
     } else {
-        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS types_pg")});
-        runStatements(connectionString(), make);
+        run(QStringLiteral("DROP TABLE IF EXISTS types_pg"));
+        run(make);
         start();
     }
-    TreeNode *below =
-        sqlite() ? nullptr : connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
+    TreeNode *below = sqlite() ? nullptr : connectTo(server());
     ASSERT_TRUE(sqlite() || below);
     FlexGrid *source = openTable(QStringLiteral("types_pg"), below);
     ASSERT_TRUE(source);
@@ -155,9 +143,7 @@ TEST_P(RoadClipboardValuesTest, ACopiedTableReadsBackAsStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadClipboardValuesTest,
-                         ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
-                         });
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
 
 } // namespace

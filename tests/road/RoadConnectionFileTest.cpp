@@ -13,14 +13,9 @@
 
 namespace {
 
-class RoadConnectionFileTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+class RoadConnectionFileTest : public RoadTest, public RoadOnEngine
 {
 protected:
-    bool postgres() const { return GetParam() == RoadServer::PostgreSQL; }
-    QString connectionString() const
-    {
-        return postgres() ? postgresConnectionString() : mariadbConnectionString();
-    }
     // The string as the connection dialog writes it, without the password: the server's port a key of
     // its own.
     QString savedString() const
@@ -70,8 +65,8 @@ protected:
 
 TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswordConnects)
 {
-    runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS connfile_marker"),
-                                       QStringLiteral("CREATE TABLE connfile_marker (id INT)")});
+    run({QStringLiteral("DROP TABLE IF EXISTS connfile_marker"),
+         QStringLiteral("CREATE TABLE connfile_marker (id INT)")});
     const QString file = connectionFile();
     start();
     const int before = treeItems();
@@ -99,10 +94,6 @@ TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswo
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadConnectionFileTest,
-                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
-                         [](const auto &info) {
-                             return std::string(info.param == RoadServer::PostgreSQL ? "PostgreSQL"
-                                                                                     : "MariaDB");
-                         });
+                         ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
 } // namespace
