@@ -13,6 +13,7 @@
 #include "txt.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaClassInfo>
 
 #include <QStringList>
@@ -126,6 +127,11 @@ void PropertyBox::setValue(const Variant &value)
 {
     m_value = value;
     ::setProperty(control(), QStringLiteral("Value"), Variant(textOf(value)));
+    // A value wider than its box is read from its beginning: a line edit keeps its caret, and so its view,
+    // at the end of a text set into it.
+    if (QWidget *w = widget())
+        for (QLineEdit *line : w->findChildren<QLineEdit *>())
+            line->setCursorPosition(0);
 }
 
 int PropertyBox::Alignment() const

@@ -215,6 +215,35 @@ TEST_F(RoadShellTest, EveryWindowTheMenusOpenShowsWhatItHolds)
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// Table > Properties on an open table: a value wider than its box, such as the error a property that the
+// recordset lacks gives, is shown from its beginning, as it is read.
+TEST_F(RoadShellTest, ThePropertiesOfAnOpenTableShowEachValueFromItsBeginning)
+{
+    start({shop()});
+    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+    menu(QStringLiteral("Table > Open"));
+    ASSERT_TRUE(waitForChild(QStringLiteral("customers")));
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+    menu(QStringLiteral("Table > Properties..."));
+    QWidget *viewer = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && w != &main())
+                viewer = w;
+        return viewer != nullptr;
+    }));
+    int wide = 0;
+    for (QLineEdit *line : viewer->findChildren<QLineEdit *>()) {
+        if (!line->isVisible() || line->fontMetrics().horizontalAdvance(line->text()) <= line->width())
+            continue;
+        ++wide;
+        EXPECT_EQ(line->cursorPosition(), 0) << line->text().toStdString();
+    }
+    EXPECT_GT(wide, 0) << "no value wider than its box: the road shows nothing";
+    viewer->close();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 TEST_F(RoadShellTest, TheSchemaIniEditorShowsItsFieldsAndColumns)
 {
     const QString folder = textFolder(QByteArray("id;item\n1;tea\n"),
