@@ -618,8 +618,8 @@ bool frmSqlCommand::save(bool ask)
         request.kind = FileDialogRequest::Save;
         request.fileName = m_file.name();
         request.filter = QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*");
-        // A new name is what a save makes: only replacing an existing file is asked about.
         request.overwritePrompt = true;
+        request.createPrompt = true;
         const FileDialogResult chosen = ShowFileDialog(request);
         if (!chosen.accepted || chosen.fileName.isEmpty())
             return false;

@@ -75,6 +75,8 @@ TEST_P(RoadSaveScriptTest, TheSavedScriptOfATableMakesTheSameTable)
     ASSERT_TRUE(treeItem(table, database));
     const QString path = m_dir->filePath(QStringLiteral("album script.sql"));
     answerText(path, QStringLiteral("Save As"));
+    // The dialog asks before it makes a file, as it does before it replaces one.
+    answer(QStringLiteral("Yes"), QStringLiteral("Create the file?"));
     menu(QStringLiteral("Table > Save Script"));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(path) && !sqlEditorWindow(true); }))
         << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
