@@ -15,9 +15,7 @@
 #include "frmExport.h"
 #include "frmStruct.h"
 #include "grd.h"
-#include "txt.h"
 
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -283,27 +281,17 @@ TEST_F(RoadClosingTest, TheTitleNamesTheWindowInFrontAfterAWindowCloses)
             openTreeItem(node);
         return waitForMaximizedChild(QStringLiteral("artists"));
     };
-    auto openExport = [&] {
-        menu(QStringLiteral("Table > Export..."));
-        return waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); });
-    };
     ASSERT_TRUE(openArtists());
     EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();
 
     // The export into a new table of the same file; Yes to leaving it once committed closes its window.
-    ASSERT_TRUE(openExport());
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
     EXPECT_TRUE(titleIs(program + QStringLiteral(" - [Export from artists]")))
         << main().windowTitle().toStdString();
     treeItem(QStringLiteral("artists"));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("artists_copy"));
-    key(Qt::Key_Tab);
-    clickButton(x, QStringLiteral("> Start"));
-    Form *designer = waitForChild(QStringLiteral("Export to new table artists_copy"));
-    ASSERT_TRUE(designer);
-    clickButton(designer, QStringLiteral("OK"));
+    typeExportTable(x, QStringLiteral("artists_copy"));
+    startAndConfirm(x, QStringLiteral("Export to new table artists_copy"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; })) << x->state();
     answer(QStringLiteral("Yes"), QStringLiteral("Export completed"));
     clickButton(x, QStringLiteral("> Commit"));
@@ -312,8 +300,8 @@ TEST_F(RoadClosingTest, TheTitleNamesTheWindowInFrontAfterAWindowCloses)
     EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();
 
     // The export window closed by its close button, then the table window by its own.
-    ASSERT_TRUE(openExport());
-    QPointer<Form> exportWindow = frmExport::existing();
+    QPointer<Form> exportWindow = openExportWindow();
+    ASSERT_TRUE(exportWindow);
     clickCloseButton(exportWindow);
     ASSERT_TRUE(waitFor([] { return frmExport::existing() == nullptr; }));
     EXPECT_TRUE(titleIs(withArtists)) << main().windowTitle().toStdString();

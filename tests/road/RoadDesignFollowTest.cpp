@@ -18,9 +18,7 @@
 #include "frmStruct.h"
 #include "frmTab.h"
 #include "grd.h"
-#include "txt.h"
 
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
@@ -112,15 +110,11 @@ TEST_P(RoadDesignFollowExportTest, ATinyIntIsProposedByTheDestinationsOwnName)
     ASSERT_TRUE(source);
     openTreeItem(source);
     ASSERT_TRUE(waitForChild(QStringLiteral("road_levels")));
-    menu(QStringLiteral("Table > Export..."));
-    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
     ASSERT_TRUE(toPostgres ? treeItem(serverSetting("SONDREL_PG_DATABASE"), pgConnection)
                            : treeItem(fileCaption));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("road_levels"));
-    key(Qt::Key_Tab);
+    typeExportTable(x, QStringLiteral("road_levels"));
     clickButton(x, QStringLiteral("> Start"));
     frmStruct *d = designerWindow(QStringLiteral("Export to new table road_levels"));
     ASSERT_TRUE(d) << activeCaption().toStdString();

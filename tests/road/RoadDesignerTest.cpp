@@ -28,7 +28,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 
 #include <sqlite3.h>
@@ -54,24 +53,12 @@ protected:
         ASSERT_TRUE(node);
         openTreeItem(node);
         ASSERT_TRUE(waitForChild(source));
-        menu(QStringLiteral("Table > Export..."));
-        ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-        frmExport *x = frmExport::existing();
+        frmExport *x = openExportWindow();
+        ASSERT_TRUE(x);
         ASSERT_TRUE(treeItem(place));
-        click(find<QLineEdit>(x->txtTbl));
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(name);
-        key(Qt::Key_Tab);
-        clickButton(x, QStringLiteral("> Start"));
-        Form *designer = waitForChild(QStringLiteral("Export to new table ") + name);
-        ASSERT_TRUE(designer) << activeCaption().toStdString();
-        clickButton(designer, QStringLiteral("OK"));
-        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-            << "the export is in state " << x->state() << "; the last box: "
-            << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
-        answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-        clickButton(x, QStringLiteral("> Commit"));
-        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+        typeExportTable(x, name);
+        startAndConfirm(x, QStringLiteral("Export to new table ") + name);
+        commitOnceTransferred(x);
     }
     static void execute(const QString &file, const QString &sql)
     {

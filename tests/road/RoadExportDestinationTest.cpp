@@ -19,7 +19,6 @@
 #include "grd.h"
 #include "txt.h"
 
-#include <QLineEdit>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -135,10 +134,7 @@ protected:
     }
     void typeName(frmExport *x, const QString &name)
     {
-        click(find<QLineEdit>(x->txtTbl));
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(name);
-        key(Qt::Key_Tab);
+        typeExportTable(x, name);
         ASSERT_EQ(x->txtTbl->Value(), Variant(name));
     }
     bool designerShown() const
@@ -151,7 +147,7 @@ protected:
     {
         if (!openWindow(QLatin1String(kSource)))
             return nullptr;
-        frmExport *x = exportWindow();
+        frmExport *x = openExportWindow();
         if (x)
             pickAndName(x);
         return x;
@@ -168,13 +164,6 @@ protected:
         Form *designer = waitForChild(QStringLiteral("Export to new table ") + QLatin1String(kCopy));
         EXPECT_TRUE(designer) << activeCaption().toStdString();
         return designer;
-    }
-    frmExport *exportWindow()
-    {
-        menu(QStringLiteral("Table > Export..."));
-        if (!waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }))
-            return nullptr;
-        return frmExport::existing();
     }
 
     // The rows of a table as "name|ms", by ms, "-" for a Null name; read on the engine's own connection.
@@ -235,7 +224,7 @@ TEST_P(RoadExportDestinationTest, TheRecordsGoWhereStartFixedThemWhateverWindowI
     ASSERT_TRUE(other);
     Form *source = openWindow(QLatin1String(kSource));
     ASSERT_TRUE(source);
-    frmExport *x = exportWindow();
+    frmExport *x = openExportWindow();
     ASSERT_TRUE(x);
     // Until the person picks a destination the records would go into memory.
     EXPECT_EQ(x->txtCon->Value(), Variant(QStringLiteral("Scribbling-block")));
@@ -269,7 +258,7 @@ TEST_P(RoadExportDestinationTest, ClickingAnotherTableWindowBeforeStartKeepsTheP
     Form *other = openWindow(QLatin1String(kOther));
     ASSERT_TRUE(other);
     ASSERT_TRUE(openWindow(QLatin1String(kSource)));
-    frmExport *x = exportWindow();
+    frmExport *x = openExportWindow();
     ASSERT_TRUE(x);
     pickAndName(x);
     const Variant connection = x->txtCon->Value();

@@ -8,9 +8,7 @@
 #include "Form.h"
 #include "TestEngines.h"
 #include "frmExport.h"
-#include "txt.h"
 
-#include <QLineEdit>
 #include <QProgressBar>
 
 namespace {
@@ -35,17 +33,13 @@ TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
     ASSERT_TRUE(goods);
     openTreeItem(goods);
     ASSERT_TRUE(waitForChild(QStringLiteral("goods")));
-    menu(QStringLiteral("Table > Export..."));
-    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
     expectOpensWhole(x);
 
     // The destination: the server's database, picked in the connections window; a new table typed.
     ASSERT_TRUE(treeItem(serverSetting(postgres() ? "SONDREL_PG_DATABASE" : "SONDREL_MARIADB_DATABASE")));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("road_export_copy"));
-    key(Qt::Key_Tab);
+    typeExportTable(x, QStringLiteral("road_export_copy"));
     startAndConfirm(x, QStringLiteral("Export to new table road_export_copy"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
         << "the export is in state " << x->state();

@@ -15,7 +15,6 @@
 #include "frmExport.h"
 #include "txt.h"
 
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -37,11 +36,10 @@ protected:
         openTreeItem(node);
         if (!waitForChild(table))
             return nullptr;
-        menu(QStringLiteral("Table > Export..."));
-        if (!waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }))
-            return nullptr;
-        expectOpensWhole(frmExport::existing());
-        return frmExport::existing();
+        frmExport *x = openExportWindow();
+        if (x)
+            expectOpensWhole(x);
+        return x;
     }
     static QString textOf(txt *field)
     {
@@ -69,9 +67,8 @@ TEST_F(RoadExportTest, OpeningTheExportLeavesTheTreeWhereThePersonSawIt)
     ASSERT_TRUE(tree()->verticalScrollBar()->value() > 0) << "the tree has no rows to scroll";
     const QRect seen = tree()->visualItemRect(aimed);
 
-    menu(QStringLiteral("Table > Export..."));
-    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
     EXPECT_EQ(textOf(x->txtCon), QStringLiteral("Scribbling-block"));
     settle(100);
     click(tree()->viewport(), seen.center());
@@ -133,10 +130,7 @@ TEST_F(RoadExportTest, ANewTableIsFilledTheBarEndsFullAndTheCommitKeepsIt)
     ASSERT_TRUE(x);
     // The connection's own place: a new table, named by typing.
     treeItem(QStringLiteral("src"));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("copy"));
-    key(Qt::Key_Tab);
+    typeExportTable(x, QStringLiteral("copy"));
     EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("copy"));
     startAndConfirm(x, QStringLiteral("Export to new table copy"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
@@ -173,10 +167,7 @@ TEST_F(RoadExportTest, NamesReachMariaDbAsTheyWere)
     frmExport *x = exportFrom(QStringLiteral("people"));
     ASSERT_TRUE(x);
     ASSERT_TRUE(treeItem(database));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("people_copy"));
-    key(Qt::Key_Tab);
+    typeExportTable(x, QStringLiteral("people_copy"));
     startAndConfirm(x, QStringLiteral("Export to new table people_copy"));
     commitOnceTransferred(x);
 
@@ -209,9 +200,8 @@ TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByIt
     ASSERT_TRUE(source);
     openTreeItem(source);
     ASSERT_TRUE(waitForChild(QStringLiteral("road_flags")));
-    menu(QStringLiteral("Table > Export..."));
-    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
     ASSERT_TRUE(treeItem(QStringLiteral("road_flags_pg")));
     EXPECT_EQ(textOf(x->txtTbl), QStringLiteral("road_flags_pg"));
 

@@ -9,9 +9,6 @@
 #include "Form.h"
 #include "TestEngines.h"
 #include "frmExport.h"
-#include "txt.h"
-
-#include <QLineEdit>
 
 namespace {
 
@@ -40,15 +37,11 @@ TEST_F(RoadExportValuesTest, AUuidAndFractionsOfASecondArriveInMariaDbAsPostgreS
     ASSERT_TRUE(table);
     openTreeItem(table);
     ASSERT_TRUE(waitForChild(QStringLiteral("road_kinds")));
-    menu(QStringLiteral("Table > Export..."));
-    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
 
     ASSERT_TRUE(treeItem(serverSetting("SONDREL_MARIADB_DATABASE")));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("road_kinds_copy"));
-    key(Qt::Key_Tab);
+    typeExportTable(x, QStringLiteral("road_kinds_copy"));
     startAndConfirm(x, QStringLiteral("Export to new table road_kinds_copy"));
     commitOnceTransferred(x);
 

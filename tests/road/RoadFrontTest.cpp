@@ -14,7 +14,6 @@
 #include "txt.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 namespace {
 
@@ -138,14 +137,10 @@ TEST_F(RoadFrontTest, TheWindowWorkedInStaysInFrontAfterFindFilterTheDesignerAnd
     // Table > Export into a new table of the file: Start, the designer's OK, Commit and leaving the export.
     workIn(gamma());
     workIn(beta(), 2);
-    menu(QStringLiteral("Table > Export..."));
-    ASSERT_TRUE(waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }));
-    frmExport *x = frmExport::existing();
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
     ASSERT_TRUE(treeItem(QStringLiteral("beta")));
-    click(find<QLineEdit>(x->txtTbl));
-    key(Qt::Key_A, Qt::ControlModifier);
-    type(QStringLiteral("beta_copy"));
-    key(Qt::Key_Tab);
+    typeExportTable(x, QStringLiteral("beta_copy"));
     clickButton(x, QStringLiteral("> Start"));
     Form *destination = waitForChild(QStringLiteral("Export to new table beta_copy"));
     ASSERT_TRUE(destination) << activeCaption().toStdString();

@@ -18,6 +18,7 @@
 #include "frmStruct.h"
 #include "frmTab.h"
 #include "grd.h"
+#include "txt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -617,6 +618,22 @@ frmSqlCommand *RoadTest::sqlEditorWindow(bool designing)
     return nullptr;
 }
 
+frmExport *RoadTest::openExportWindow()
+{
+    menu(QStringLiteral("Table > Export..."));
+    if (!waitFor([] { return frmExport::existing() && frmExport::existing()->isVisible(); }))
+        return nullptr;
+    return frmExport::existing();
+}
+
+void RoadTest::typeExportTable(frmExport *x, const QString &name)
+{
+    click(find<QLineEdit>(x->txtTbl));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(name);
+    key(Qt::Key_Tab);
+}
+
 void RoadTest::startAndConfirm(frmExport *x, const QString &designerCaption)
 {
     clickButton(x, QStringLiteral("> Start"));
@@ -629,7 +646,8 @@ void RoadTest::startAndConfirm(frmExport *x, const QString &designerCaption)
 void RoadTest::commitOnceTransferred(frmExport *x)
 {
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
+        << "the export is in state " << x->state() << "; the last box: "
+        << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
     answer(QStringLiteral("No"), QStringLiteral("Export completed"));
     clickButton(x, QStringLiteral("> Commit"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));

@@ -230,6 +230,12 @@ protected:
     // The SQL editor window that shows (the first found); with `designing`, only one that designs an
     // object (Execute Create / Alter), not the command editor of Open Command/SQL.
     static frmSqlCommand *sqlEditorWindow(bool designing = false);
+    // Table > Export... for the table window in front; the export window once it shows, null when it does
+    // not.
+    frmExport *openExportWindow();
+    // The destination table's name typed into the export window's field, as a person does: a click, all of
+    // it selected, the name typed, Tab.
+    void typeExportTable(frmExport *x, const QString &name);
     // The export window's > Start, then the OK of the designer it opens (titled `designerCaption`), which
     // sends the records.
     void startAndConfirm(frmExport *x, const QString &designerCaption);
