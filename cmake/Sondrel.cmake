@@ -57,9 +57,13 @@ function(sondrel_test name)
     # shared run works in databases named after the program; a db case that failed there, or that runs
     # alone, gets databases of its own, named after the case (scripts/with-test-database).
     set(runner)
-    # Road tests walk the program against every engine, so they take the servers as db programs do.
-    if(ARG_LABEL STREQUAL "db" OR ARG_LABEL STREQUAL "road")
+    # Road tests walk the program against every engine, so they take the servers as db programs do, and
+    # they run on an X display of their own with a window manager, where focus and activation pass through
+    # the window manager as on a person's desktop (scripts/with-display).
+    if(ARG_LABEL STREQUAL "db")
         set(runner --db)
+    elseif(ARG_LABEL STREQUAL "road")
+        set(runner --db --display)
     endif()
     set(emulator ${CMAKE_SOURCE_DIR}/scripts/test-case ${runner})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
