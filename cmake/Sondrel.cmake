@@ -37,6 +37,12 @@ include(GoogleTest)
 function(sondrel_test name)
     cmake_parse_arguments(ARG "CORE" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # The sanitizers watch the program's code, which the libraries hold; a test's own sources are not
+    # instrumented (their reports would be of the test, and instrumenting them took two fifths of their
+    # compile time). The program is linked with the sanitizers' run time as before.
+    if(SONDREL_SANITIZE)
+        target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    endif()
     # A program that shows widgets, or that takes a database, gets a QApplication in its main; one declared
     # CORE gets a QCoreApplication whatever its label, so that a window made by the code under test fails.
     if(ARG_LABEL STREQUAL "unit" OR ARG_CORE)
