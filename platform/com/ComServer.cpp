@@ -4,7 +4,6 @@
 #include "Registry.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 #include <dlfcn.h>
 
@@ -25,7 +24,6 @@ bool valueIs(const QString &path, const QString &expected)
 }
 
 using GetClassObjectFn = HRESULT (*)(const char16_t *, const void **);
-using ServerInfoFn = const ServerInfo *(*)();
 
 // True when every class of the server is registered to `libraryPath`.
 bool registeredTo(const ServerInfo &server, const QString &libraryPath)
