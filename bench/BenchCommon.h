@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 // The whole main of a benchmark without widgets.
 inline int runConsoleBenchmarks(int argc, char **argv)
@@ -104,6 +105,15 @@ inline QString sevenColumnSqliteFile(const QString &fileName, const QString &tab
     cnn->Close();
     QFile::rename(partial, path);
     return path;
+}
+
+// The median of some timings (the mean of the two middle ones for an even count); -1 for none.
+inline double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Anonymous memory the process holds, in bytes: the heap and the large pieces the data layer maps for

@@ -5,7 +5,9 @@
 //   - Ctrl+End right after the first screen, while the keys still arrive, until the last record is the
 //     current one and its row is on the screen;
 //   - the longest wait of the event loop through open, Ctrl+End and a sort by a text column;
-//   - the CPU a shown control takes while nobody touches it.
+//   - the CPU a shown control takes while nobody touches it;
+//   - a sort and a filter of the million rows until their first screen is painted, against the engine's own
+//     client running the same statement limited to one screen.
 // The SQLite files are made once in $SONDREL_BENCH_DATA (default: the system's temporary folder), the
 // server tables once per server.
 
@@ -25,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 
@@ -330,6 +334,107 @@ BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, mariadb, mariadb)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// The engine's own client running `statement` on the table of `rows` rows, timed by the client itself
+// (the sqlite3 shell's ".timer on", psql's "\timing"): the yardstick of a first sorted or filtered screen.
+// -1 when the client is missing or says no time.
+double clientMs(Engine engine, int64_t rows, const QString &statement)
+{
+    QProcess client;
+    QRegularExpression time;
+    if (engine == sqlite) {
+        // The shell prints its timer for statements read from its input only.
+        client.start(QStringLiteral("sqlite3"), {sqliteFile(rows)});
+        client.write((QStringLiteral(".timer on\n") + statement + QStringLiteral(";\n")).toUtf8());
+        client.closeWriteChannel();
+        time.setPattern(QStringLiteral("Run Time: real ([0-9.]+)"));
+    } else {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("SONDREL_PG_PASSWORD"));
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                      qEnvironmentVariable("SONDREL_PG_HOST"), QStringLiteral("-p"),
+                      qEnvironmentVariable("SONDREL_PG_PORT"), QStringLiteral("-U"),
+                      qEnvironmentVariable("SONDREL_PG_USER"), QStringLiteral("-d"),
+                      qEnvironmentVariable("SONDREL_PG_DATABASE"), QStringLiteral("-c"),
+                      QStringLiteral("\\timing on"), QStringLiteral("-c"), statement});
+        time.setPattern(QStringLiteral("Time: ([0-9.]+) ms"));
+    }
+    if (!client.waitForFinished(120000))
+        return -1;
+    const QRegularExpressionMatch m = time.match(QString::fromUtf8(client.readAllStandardOutput()));
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1).toDouble() * (engine == sqlite ? 1000.0 : 1.0);
+}
+
+// A new order or filter on a million rows, asked for through the control as the filter-and-order dialog
+// asks for it (`OrderBy` or `Filter`, then `Refresh`), timed until the grid has painted its first screen
+// of the new rows (`ours_ms`); against it, in the same iteration, the engine's own client running the
+// same statement limited to one screen (`client_ms`), and `ratio` = ours / the client's (goal at most 2).
+// `longest_wait_ms` and `longest_wait_cpu_ms` are the longest waits of the event loop from the Refresh to
+// the painted screen (goal: none over 100 ms). The keys of the table's own order have all arrived before.
+// Sort: the real column c descending (no index), whose first row is the last key. Filter: a = 7 (no
+// index; 1,000 rows spread over the table, the first of them key 1).
+enum class Requery { sort, filter };
+void BM_RequeryFirstScreen(benchmark::State &state, Engine engine, Requery requery)
+{
+    if (skipWithoutServer(state, engine))
+        return;
+    const int64_t rows = 1000000;
+    const QString table = source(engine, rows).second;
+    const int64_t firstId = requery == Requery::sort ? rows : 1;
+    std::vector<double> ours, client;
+    EventLoopWaits waits;
+    for (auto _ : state) {
+        Host host(engine, rows);
+        host.open();
+        host.waitForFetch();
+        const int screen = host.table->GridControl()->Rows() - 1;
+        host.watch->painted = false;
+        QElapsedTimer clock;
+        clock.start();
+        waits = waits.worst(measureEventLoopWaits(
+            [&] {
+                if (requery == Requery::sort)
+                    host.table->setOrderBy(QStringLiteral("c DESC"));
+                else
+                    host.table->setFilter(QStringLiteral("a = 7"));
+                host.table->Refresh();
+            },
+            [&] { return host.watch->painted && host.showsCurrent(firstId); }));
+        ours.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(ours.back() / 1000.0);
+        client.push_back(
+            clientMs(engine, rows,
+                     requery == Requery::sort
+                         ? QStringLiteral("SELECT * FROM %1 ORDER BY c DESC LIMIT %2").arg(table).arg(screen)
+                         : QStringLiteral("SELECT * FROM %1 WHERE a = 7 LIMIT %2").arg(table).arg(screen)));
+    }
+    const double o = medianOf(ours), c = medianOf(client);
+    state.counters["ours_ms"] = o;
+    state.counters["client_ms"] = c;
+    state.counters["ratio"] = c > 0 ? o / c : -1;
+    state.counters["longest_wait_ms"] = waits.wall;
+    state.counters["longest_wait_cpu_ms"] = waits.cpu;
+}
+BENCHMARK_CAPTURE(BM_RequeryFirstScreen, sort_sqlite, sqlite, Requery::sort)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_RequeryFirstScreen, filter_sqlite, sqlite, Requery::filter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_RequeryFirstScreen, sort_postgres, postgres, Requery::sort)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_RequeryFirstScreen, filter_postgres, postgres, Requery::filter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 double processCpuMilliseconds()
 {

@@ -1,6 +1,7 @@
 #include "Images.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 
 namespace Images {
@@ -18,13 +19,18 @@ enum Mark {
 
 QIcon themed(const QString &name)
 {
+    // Looked up once a name: the theme's search and the pictures' decoding were most of the start-up's own
+    // work, as the toolbar and the tree ask for the same few pictures again and again.
+    static QHash<QString, QIcon> found;
+    if (const auto it = found.constFind(name); it != found.constEnd())
+        return *it;
     QIcon fallback;
     for (int size : {16, 24}) {
         const QString file = QStringLiteral(":/icons/%1/%2.png").arg(size).arg(name);
         if (QFile::exists(file))
             fallback.addFile(file, QSize(size, size));
     }
-    return QIcon::fromTheme(name, fallback);
+    return *found.insert(name, QIcon::fromTheme(name, fallback));
 }
 
 QPixmap marked(const QString &base, int marks, int size)

@@ -22,6 +22,7 @@ const QString kViewVerb = QStringLiteral("SondrelView");
 const QString kForwardVerb = QStringLiteral("SondrelXForward");
 
 CFileTypes *g_fileTypes = nullptr;
+std::function<void()> g_fileTypesMaker;
 
 QString commandLineQuoted(const QString &s)
 {
@@ -83,7 +84,14 @@ bool matchesPattern(const QString &name, const QString &pattern)
 
 CFileTypes *fileTypes()
 {
+    if (!g_fileTypes && g_fileTypesMaker)
+        g_fileTypesMaker();
     return g_fileTypes;
+}
+
+void setFileTypesMaker(std::function<void()> make)
+{
+    g_fileTypesMaker = std::move(make);
 }
 
 void setFileTypes(CFileTypes *types)

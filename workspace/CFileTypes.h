@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct FileType
@@ -82,6 +83,9 @@ private:
     QStringList m_verbExtensions;
 };
 
-// The program's one instance (created at start-up), or nullptr before.
+// The program's one instance (created at start-up, or made by the maker on first use), or nullptr before.
 CFileTypes *fileTypes();
 void setFileTypes(CFileTypes *types);
+// Called by fileTypes() while no object is set, so that a program that makes its object late (after its
+// window is painted) has it whenever it is asked for; empty: none.
+void setFileTypesMaker(std::function<void()> make);

@@ -8,6 +8,52 @@
 #include "Start.h"
 #include "Util.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Runs its work once, right after the window it watches was first exposed on the screen, which paints it.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> work)
+        : QObject(window)
+        , m_work(std::move(work))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            // The paint runs inside the exposure's handling; the work follows it.
+            QTimer::singleShot(0, this, [this] {
+                m_work();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
+void Program::afterFirstPaint(QWidget *window, std::function<void()> work)
+{
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    if (!handle) {
+        QTimer::singleShot(0, window, std::move(work));
+        return;
+    }
+    handle->installEventFilter(new AfterFirstPaint(window, std::move(work)));
+}
+
 Program::Program(const QStringList &arguments)
 {
     goPastAndClear("the visual style is a nicety; the program runs without it",
@@ -24,25 +70,42 @@ Program::Program(const QStringList &arguments)
         words.emplace_back(a);
     if (words.empty())
         words.emplace_back();
-    // The formats the data layer opens are what the open dialog offers and what the verbs are written for.
-    ado::registerIsamFormats();
     if (const Start::Switch s = Start::FirstWordSwitch(words); s != Start::Switch::None) {
+        ado::registerIsamFormats();
         m_switchResult = Start::RunSwitch(s, words);
         return;
     }
 
-    m_types = std::make_unique<CFileTypes>(CFileTypes::NormalStart);
-    setFileTypes(m_types.get());
+    // The file types serve the open dialogs and the files named on the command line. Without files they are
+    // made once the window is painted (their registry reads were a tenth of the start), or earlier by
+    // whatever asks for them first.
+    if (argumentText.isEmpty())
+        setFileTypesMaker([this] { makeFileTypes(); });
+    else
+        makeFileTypes();
 
     // Forms destroy themselves when they are unloaded, so the main window lives on the heap; the guard
     // covers an end of the event loop that left it loaded.
     m_main = new MDIForm1(argumentText);
     m_main->Show();
+    if (!m_types)
+        afterFirstPaint(m_main, [this] { makeFileTypes(); });
 }
 
 Program::~Program()
 {
     delete m_main.data();
+    setFileTypesMaker({});
     if (m_types)
         setFileTypes(nullptr);
+}
+
+void Program::makeFileTypes()
+{
+    if (m_types)
+        return;
+    // The formats the data layer opens are what the open dialog offers and what the verbs are written for.
+    ado::registerIsamFormats();
+    m_types = std::make_unique<CFileTypes>(CFileTypes::NormalStart);
+    setFileTypes(m_types.get());
 }

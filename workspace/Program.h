@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,10 @@ public:
     MDIForm1 *mainWindow() const { return m_main.data(); }
 
 private:
+    void makeFileTypes();
+    // Runs `work` once the window has been painted on the screen for the first time.
+    static void afterFirstPaint(QWidget *window, std::function<void()> work);
+
     std::optional<int> m_switchResult;
     std::unique_ptr<CFileTypes> m_types;
     QPointer<MDIForm1> m_main;

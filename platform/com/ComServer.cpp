@@ -4,10 +4,12 @@
 #include "Registry.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 #include <dlfcn.h>
-#include <link.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 QString clsidKey(const QString &clsid)
@@ -22,7 +24,6 @@ bool valueIs(const QString &path, const QString &expected)
 }
 
 using GetClassObjectFn = HRESULT (*)(const char16_t *, const void **);
-using ServerInfoFn = const ServerInfo *(*)();
 
 // True when every class of the server is registered to `libraryPath`.
 bool registeredTo(const ServerInfo &server, const QString &libraryPath)
@@ -35,13 +36,24 @@ bool registeredTo(const ServerInfo &server, const QString &libraryPath)
     return true;
 }
 
-int collectLoadedObject(dl_phdr_info *info, size_t, void *data)
-{
-    if (info->dlpi_name && info->dlpi_name[0])
-        static_cast<QStringList *>(data)->append(QString::fromLocal8Bit(info->dlpi_name));
-    return 0;
-}
 using LiveCounterFn = int *(*)();
+
+struct NotedServer
+{
+    const com::LoadedServerNote *note;
+    const ServerInfo *(*info)();
+    QString (*path)();
+};
+
+// The server libraries loaded now, in the order they were loaded. Libraries load and unload on the thread
+// that loads them while another may ask for the list.
+std::vector<NotedServer> &notedServers(std::unique_lock<std::mutex> &lock)
+{
+    static std::mutex mutex;
+    static std::vector<NotedServer> servers;
+    lock = std::unique_lock<std::mutex>(mutex);
+    return servers;
+}
 } // namespace
 
 namespace com {
@@ -104,30 +116,40 @@ QString libraryPathOf(const void *address)
 
 HRESULT registerLoadedServers()
 {
-    QStringList loaded;
-    dl_iterate_phdr(collectLoadedObject, &loaded);
+    std::vector<NotedServer> loaded;
+    {
+        std::unique_lock<std::mutex> lock;
+        loaded = notedServers(lock);
+    }
     HRESULT result = S_FALSE;
-    for (const QString &name : loaded) {
-        void *handle = dlopen(QFile::encodeName(name).constData(), RTLD_LAZY | RTLD_NOLOAD);
-        if (!handle)
-            continue;
-        // The lookup also searches the library's dependencies: only an entry of the library itself counts.
-        auto serverInfo = reinterpret_cast<ServerInfoFn>(dlsym(handle, "DllServerInfo"));
-        const QString path =
-            serverInfo ? libraryPathOf(reinterpret_cast<const void *>(serverInfo)) : QString();
-        if (serverInfo && path == QFileInfo(name).absoluteFilePath()) {
-            const ServerInfo *server = serverInfo();
-            if (server && !registeredTo(*server, path)) {
-                const HRESULT hr = registerServer(*server, path);
-                if (hr != S_OK)
-                    result = hr;
-                else if (result == S_FALSE)
-                    result = S_OK;
-            }
+    for (const NotedServer &noted : loaded) {
+        const ServerInfo *server = noted.info();
+        const QString path = noted.path();
+        if (server && !path.isEmpty() && !registeredTo(*server, path)) {
+            const HRESULT hr = registerServer(*server, path);
+            if (hr != S_OK)
+                result = hr;
+            else if (result == S_FALSE)
+                result = S_OK;
         }
-        dlclose(handle);
     }
     return result;
+}
+
+LoadedServerNote::LoadedServerNote(const ServerInfo *(*info)(), QString (*path)())
+{
+    std::unique_lock<std::mutex> lock;
+    notedServers(lock).push_back({this, info, path});
+}
+
+LoadedServerNote::~LoadedServerNote()
+{
+    std::unique_lock<std::mutex> lock;
+    std::vector<NotedServer> &servers = notedServers(lock);
+    // A library unloaded takes its functions with it.
+    servers.erase(std::remove_if(servers.begin(), servers.end(),
+                                 [this](const NotedServer &s) { return s.note == this; }),
+                  servers.end());
 }
 
 std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount)

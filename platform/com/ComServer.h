@@ -51,6 +51,17 @@ QString libraryPathOf(const void *address);
 // registered to that very file: a program then creates its own libraries' classes by ProgID without an
 // installer step, and never a second copy of a library it holds already. S_FALSE when nothing was to do.
 HRESULT registerLoadedServers();
+// A server library noted while it is loaded, so that registerLoadedServers finds the servers among the
+// loaded objects without asking the dynamic loader about each of them (which took a tenth of the program's
+// start). FQ_EXPORT_COM_SERVER makes one in each server library.
+class LoadedServerNote
+{
+public:
+    LoadedServerNote(const ServerInfo *(*info)(), QString (*path)());
+    ~LoadedServerNote();
+    LoadedServerNote(const LoadedServerNote &) = delete;
+    LoadedServerNote &operator=(const LoadedServerNote &) = delete;
+};
 // Counts the objects a library has handed out, for DllCanUnloadNow.
 std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveCount);
 } // namespace com
@@ -106,6 +117,18 @@ std::shared_ptr<QObject> CreateObject(const QString &progId);
     extern "C" __attribute__((visibility("default"))) const ServerInfo *DllServerInfo()                      \
     {                                                                                                        \
         return &serverInfoFn();                                                                              \
+    }                                                                                                        \
+    namespace {                                                                                              \
+    /* Functions of this library's own: the exported names would answer with the first library's. */         \
+    const ServerInfo *fqServerInfo()                                                                         \
+    {                                                                                                        \
+        return &serverInfoFn();                                                                              \
+    }                                                                                                        \
+    QString fqServerPath()                                                                                   \
+    {                                                                                                        \
+        return com::libraryPathOf(&fqLiveObjects);                                                           \
+    }                                                                                                        \
+    const com::LoadedServerNote fqLoadedServerNote(&fqServerInfo, &fqServerPath);                            \
     }
 
 // A per-thread instance of a global (application) object, created on its first use.

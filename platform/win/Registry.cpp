@@ -761,6 +761,14 @@ LONG RegSetValueEx(HKEY key, const QString &valueName, DWORD type, const QString
     Location loc;
     if (!s.resolve(key, loc))
         return ERROR_INVALID_HANDLE;
+    // The value the store holds already is not written again: every start writes the values it relies on,
+    // and replacing the file for each under its lock took a good part of the start.
+    if (const Key *k = s.find(loc, {})) {
+        const int i = k->valueIndex(valueName);
+        if (i >= 0 && k->values[i].type == v.type && k->values[i].text == v.text &&
+            k->values[i].bytes == v.bytes)
+            return ERROR_SUCCESS;
+    }
     return s.modify(loc.hive, [&](Key &root, bool &changed) {
         Key *k = s.walk(root, loc, {}, loc.predefined);
         if (!k)

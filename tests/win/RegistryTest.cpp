@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +75,95 @@ TEST_F(RegistryTest, ValuesSurviveAReopenAndAnotherProcessSeesThem)
     EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("FromChild"), s));
     EXPECT_EQ(s, QStringLiteral("yes"));
     EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+}
+
+// A value written again as the store holds it leaves the file as it is (a start writes the values it relies
+// on each time, and replacing the file for each cost the start its time); any difference still reaches the
+// file: the text, the type, or the data of a binary value.
+TEST_F(RegistryTest, AValueWrittenAgainLeavesTheFileAloneAndAChangedOneReachesIt)
+{
+    const QString key = QStringLiteral("Software\\fernquill\\Again");
+    ASSERT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), QStringLiteral("one")));
+    ASSERT_TRUE(regWriteDword(HKEY_CURRENT_USER, key, QStringLiteral("Count"), 7));
+    ASSERT_TRUE(regWriteBinary(HKEY_CURRENT_USER, key, QStringLiteral("Flag"), QByteArray("\x01", 1)));
+    const QString file = path(QStringLiteral("registry.reg"));
+    // The file is replaced, never written in place, when the store changes.
+    const auto inode = [&] {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto setType = [&](DWORD type, const QString &text) {
+        HKEY h = nullptr;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, key, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+            return false;
+        const bool ok = RegSetValueEx(h, QStringLiteral("Name"), type, text) == ERROR_SUCCESS;
+        RegCloseKey(h);
+        return ok;
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> write;
+        bool rewrites;
+    };
+    const Case cases[] = {
+        {"the same text",
+         [&] {
+             return regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), QStringLiteral("one"));
+         },
+         false},
+        {"the same text under the name in other letters",
+         [&] {
+             return regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("NAME"), QStringLiteral("one"));
+         },
+         false},
+        {"the same number", [&] { return regWriteDword(HKEY_CURRENT_USER, key, QStringLiteral("Count"), 7); },
+         false},
+        {"the same bytes",
+         [&] {
+             return regWriteBinary(HKEY_CURRENT_USER, key, QStringLiteral("Flag"), QByteArray("\x01", 1));
+         },
+         false},
+        {"another text",
+         [&] {
+             return regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), QStringLiteral("two"));
+         },
+         true},
+        {"the same text as another type", [&] { return setType(REG_EXPAND_SZ, QStringLiteral("two")); },
+         true},
+        {"another number", [&] { return regWriteDword(HKEY_CURRENT_USER, key, QStringLiteral("Count"), 8); },
+         true},
+        {"other bytes",
+         [&] {
+             return regWriteBinary(HKEY_CURRENT_USER, key, QStringLiteral("Flag"), QByteArray("\x00", 1));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ino_t before = inode();
+        ASSERT_NE(before, ino_t(0));
+        EXPECT_TRUE(c.write());
+        EXPECT_EQ(inode() != before, c.rewrites);
+    }
+    reopen();
+    QString s;
+    DWORD type = 0;
+    DWORD n = 0;
+    QByteArray b;
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, key, 0, KEY_READ, &h), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(h, QStringLiteral("Name"), &type, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(h);
+    EXPECT_EQ(type, DWORD(REG_EXPAND_SZ));
+    EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+    EXPECT_EQ(s, QStringLiteral("two"));
+    EXPECT_TRUE(regReadDword(HKEY_CURRENT_USER, key, QStringLiteral("Count"), n));
+    EXPECT_EQ(n, 8u);
+    EXPECT_TRUE(regReadBinary(HKEY_CURRENT_USER, key, QStringLiteral("Flag"), b));
+    EXPECT_EQ(b, QByteArray("\x00", 1));
 }
 
 TEST_F(RegistryTest, EnumeratesSubkeysByNameAndValuesInOrderOfCreation)
