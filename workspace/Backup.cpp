@@ -245,14 +245,20 @@ void BackupCompact(TreeNode *selected)
                vbExclamation);
         return;
     }
-    if (MsgBox(QStringLiteral("The database \"%1\" will be backed up and compacted.").arg(old),
-               vbInformation | vbOKCancel) != vbOK)
+    // An Access file is only read here: the question says what will be done to it, a copy and no more.
+    const QString question =
+        sqlite ? QStringLiteral("The database \"%1\" will be backed up and compacted.").arg(old)
+               : QStringLiteral("The database \"%1\" will be backed up to a read-only copy beside it. Access "
+                                "files are only read here, so it will not be compacted.")
+                     .arg(old);
+    if (MsgBox(question, vbInformation | vbOKCancel) != vbOK)
         return;
 
     Outcome outcome;
     {
         Global::WaitCursor wait;
-        Global::setStatusText(QStringLiteral("Compacting \"%1\"...").arg(old));
+        Global::setStatusText(
+            (sqlite ? QStringLiteral("Compacting \"%1\"...") : QStringLiteral("Copying \"%1\"...")).arg(old));
         outcome = sqlite ? CompactSqlite(old) : CopyAccessFile(old);
         Global::setStatusText(QString());
     }
@@ -270,9 +276,7 @@ void BackupCompact(TreeNode *selected)
                 .arg(outcome.backup),
             vbInformation);
     } else {
-        MsgBox(QStringLiteral(
-                   "Access files are only read here, so the database was not compacted. It was backed "
-                   "up to \"%1\" and the copy marked as read-only.")
+        MsgBox(QStringLiteral("The database was backed up to \"%1\" and the copy marked as read-only.")
                    .arg(outcome.backup),
                vbInformation);
     }

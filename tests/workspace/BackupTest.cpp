@@ -315,9 +315,14 @@ TEST_F(BackupTest, AnAccessFileGetsAReadOnlyCopyAndIsNotCompacted)
     m_main->mnuFBackup_Click();
     const QString backup = m_dir->filePath(QStringLiteral("nw.data/nwind;1.mdb"));
     ASSERT_EQ(script->asked().size(), 2u);
-    EXPECT_TRUE(script->asked()[1].prompt.contains(QLatin1String("not compacted")))
-        << qPrintable(script->asked()[1].prompt);
-    EXPECT_TRUE(script->asked()[1].prompt.contains(backup)) << qPrintable(script->asked()[1].prompt);
+    // Asked about the copy alone, then told of it.
+    EXPECT_EQ(script->asked()[0].prompt,
+              QStringLiteral("The database \"%1\" will be backed up to a read-only copy beside it. Access "
+                             "files are only read here, so it will not be compacted.")
+                  .arg(mdb));
+    EXPECT_EQ(
+        script->asked()[1].prompt,
+        QStringLiteral("The database was backed up to \"%1\" and the copy marked as read-only.").arg(backup));
     EXPECT_EQ(fileHash(backup), original);
     EXPECT_EQ(fileHash(mdb), original);
     EXPECT_FALSE(writable(backup));
