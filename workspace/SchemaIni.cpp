@@ -1,5 +1,7 @@
 #include "SchemaIni.h"
 
+#include "TextDriver.h"
+
 namespace SchemaIni {
 
 QString SectionName(const QString &dbTableName)
@@ -82,6 +84,14 @@ QString Fault(const QString &format, const QString &delimiter, const ColumnEntry
                 .arg(column.width, column.name);
     }
     return {};
+}
+
+QString CharacterSetFault(const QString &characterSet)
+{
+    if (ado::isKnownCharacterSet(characterSet))
+        return {};
+    return QStringLiteral("The text files cannot be read in the character set \"%1\". The known sets are: %2.")
+        .arg(characterSet.trimmed(), ado::knownCharacterSets().join(QStringLiteral(", ")));
 }
 
 } // namespace SchemaIni

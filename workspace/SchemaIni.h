@@ -34,4 +34,8 @@ QString ComposeColumn(const ColumnEntry &column);
 // an empty text. A column without name, type and width is not checked.
 QString Fault(const QString &format, const QString &delimiter, const ColumnEntry &column);
 
+// Why the text driver could not read a file in this character set (it would read it as another), or an
+// empty text; an empty name is the driver's default.
+QString CharacterSetFault(const QString &characterSet);
+
 } // namespace SchemaIni

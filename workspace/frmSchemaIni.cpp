@@ -23,6 +23,7 @@
 #include "txt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,12 @@ namespace {
 
 const char *const kTypes = "Bit,Byte,Short,Long,Currency,Single,Double,DateTime,Text,Memo,Char,Float,Integer,"
                            "LongChar,Date,Date(yy-mm-dd),Date(mm/dd/yy),Date(dd.mm.yy)";
+
+// The format list: what it shows, and what Schema.ini holds for it.
+const std::pair<const char *, const char *> kFormats[] = {{"Tab delimited", "TabDelimited"},
+                                                          {"CSV delimited", "CSVDelimited"},
+                                                          {"Custom delimited", "Delimited(*)"},
+                                                          {"Fixed length", "FixedLength"}};
 
 std::shared_ptr<StdDataFormat> optionList(const QString &format)
 {
@@ -84,9 +91,11 @@ frmSchemaIni::frmSchemaIni()
         return t;
     };
     txtFormat = field(QStringLiteral("txtFormat"), QStringLiteral("Format"), QStringLiteral("Format"));
-    txtFormat->setDataFormat(optionList(QStringLiteral(
-        "Options(\"Tab delimited\",\"TabDelimited\",\"CSV delimited\",\"CSVDelimited\",\"Custom delimited\","
-        "\"Delimited(*)\",\"Fixed length\",\"FixedLength\")")));
+    QStringList formats;
+    for (const auto &[caption, value] : kFormats)
+        formats << QStringLiteral("\"%1\"").arg(QLatin1String(caption))
+                << QStringLiteral("\"%1\"").arg(QLatin1String(value));
+    txtFormat->setDataFormat(optionList(QStringLiteral("Options(%1)").arg(formats.join(u','))));
     txtCustomDelimiter = field(QStringLiteral("txtCustomDelimiter"), QStringLiteral("with"), QString());
     txt1[0] =
         field(QStringLiteral("txt1_0"), QStringLiteral("First row has"), QStringLiteral("ColNameHeader"));
@@ -106,6 +115,13 @@ frmSchemaIni::frmSchemaIni()
     };
     fitLabels({txtFormat, txt1[0], txt1[2]});
     fitLabels({txtCustomDelimiter, txt1[1]});
+    // The format field is as wide as its longest choice needs, so a choice reads whole in it and in its list.
+    {
+        QComboBox probe;
+        for (const auto &format : kFormats)
+            probe.addItem(QLatin1String(format.first));
+        txtFormat->setMinimumWidth(twipsToPixelsX(txtFormat->LabelWidth()) + probe.sizeHint().width());
+    }
 
     grd1 = new grd(client);
     grd1->setObjectName(QStringLiteral("grd1"));
@@ -278,8 +294,18 @@ bool frmSchemaIni::cmdApply_Click()
         if (!v.isNull() && !v.isEmpty())
             values.emplace_back(m_tags[i], text);
     }
+    // A set the text driver does not know would be read as another, and the table would show wrong
+    // characters.
+    txt *refused = nullptr;
+    if (fault.isEmpty()) {
+        fault = SchemaIni::CharacterSetFault(CStrOrEmpty(txt1[1]->Value()));
+        if (!fault.isEmpty())
+            refused = txt1[1];
+    }
     if (!fault.isEmpty()) {
         MsgBox(fault, vbExclamation, Caption());
+        if (refused)
+            refused->setFocus();
         return false;
     }
     bool written = true;

@@ -8,9 +8,12 @@
 #include "Form.h"
 #include "txt.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -122,6 +125,63 @@ TEST_F(RoadSchemaIniTest, EscAppliesAndKeepsTheEditorOpen)
         waitFor([&] { return entry(file, QStringLiteral("CharacterSet")) == QStringLiteral("ANSI"); }));
     EXPECT_EQ(entry(file, QStringLiteral("Format")), QStringLiteral("Delimited(;)"));
     EXPECT_TRUE(window && window->isVisible());
+}
+
+// A character set the text files cannot be read in is refused, naming the sets they can, and nothing is
+// written; a known one is written and the table read in it. The format list shows its choice whole.
+TEST_F(RoadSchemaIniTest, AnUnknownCharacterSetIsRefusedAndTheFormatIsShownWhole)
+{
+    const QString folder = textFolder(QByteArray("id;name\n1;Gr\xc3\xbc\xc3\x9f\n"),
+                                      QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
+    ASSERT_FALSE(folder.isEmpty());
+    start({folder + QStringLiteral("/orders.csv")});
+    ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
+    menu(QStringLiteral("Table > Schema.ini..."));
+    Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
+    ASSERT_TRUE(editor) << activeCaption().toStdString();
+    const QPointer<Form> window(editor);
+
+    // The custom format's caption can be read in its field, beginning and end.
+    auto *format = editor->findChild<txt *>(QStringLiteral("txtFormat"));
+    ASSERT_TRUE(format);
+    auto *box = find<QComboBox>(format);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Custom delimited"));
+    // The room for the text: the combo box's own line, or its edit field where it draws the text itself.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const int room = box->lineEdit() ? box->lineEdit()->contentsRect().width() - 4
+                                     : box->style()
+                                           ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                            QStyle::SC_ComboBoxEditField, box)
+                                           .width();
+    EXPECT_GE(room, box->fontMetrics().horizontalAdvance(QStringLiteral("Custom delimited")))
+        << "the format field is " << box->width() << " pixels wide";
+
+    answer(QStringLiteral("OK"), QStringLiteral("known sets"));
+    typeInto(editor, QStringLiteral("txt1_1"), QStringLiteral("Klingon"));
+    clickButton(editor, QStringLiteral("OK"));
+    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the refusal was not shown";
+    ASSERT_EQ(boxes().seen().size(), 1);
+    EXPECT_EQ(
+        boxes().seen()[0].text,
+        QStringLiteral("The text files cannot be read in the character set \"Klingon\". The known sets are: "
+                       "ANSI, OEM, Unicode, UTF-8, 65001."));
+    const QString file = folder + QStringLiteral("/Schema.ini");
+    EXPECT_EQ(entry(file, QStringLiteral("CharacterSet")), QString());
+    ASSERT_TRUE(window && window->isVisible()) << "the editor closed on a refused value";
+
+    typeInto(editor, QStringLiteral("txt1_1"), QStringLiteral("UTF-8"));
+    clickButton(editor, QStringLiteral("OK"));
+    ASSERT_TRUE(waitFor([&] { return !window || !window->isVisible(); }, 5000)) << "the editor stayed open";
+    EXPECT_EQ(entry(file, QStringLiteral("CharacterSet")), QStringLiteral("UTF-8"));
+    ASSERT_TRUE(waitForChild(QStringLiteral("orders#csv")));
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("Grüß"); }, 5000))
+        << g->TextMatrix(1, 2).toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 } // namespace

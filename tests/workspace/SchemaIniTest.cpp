@@ -82,6 +82,15 @@ TEST(SchemaIniValues, SectionsFormatsAndColumns)
                        .isEmpty(),
                   f.refused)
             << f.format << " " << f.delimiter << " " << f.name << " " << f.width;
+
+    // The sets the text driver reads by name, in any case; the refusal lists them.
+    for (const char *known : {"", "ANSI", "oem", " Unicode ", "utf-8", "65001"})
+        EXPECT_EQ(SchemaIni::CharacterSetFault(QString::fromUtf8(known)), QString()) << known;
+    for (const char *unknown : {"Klingon", "UTF8", "1253"})
+        EXPECT_EQ(SchemaIni::CharacterSetFault(QString::fromUtf8(unknown)),
+                  QStringLiteral("The text files cannot be read in the character set \"%1\". The known sets "
+                                 "are: ANSI, OEM, Unicode, UTF-8, 65001.")
+                      .arg(QString::fromUtf8(unknown)));
 }
 
 class SchemaIniEditor : public MainWindowFixture

@@ -308,6 +308,20 @@ TextFormat TextDriver::formatOf(const QString &table) const
     return format;
 }
 
+const QStringList &knownCharacterSets()
+{
+    // What decode and encode tell apart; "ANSI" is Windows-1252 and "OEM" code page 850.
+    static const QStringList names{QStringLiteral("ANSI"), QStringLiteral("OEM"), QStringLiteral("Unicode"),
+                                   QStringLiteral("UTF-8"), QStringLiteral("65001")};
+    return names;
+}
+
+bool isKnownCharacterSet(const QString &name)
+{
+    const QString n = name.trimmed();
+    return n.isEmpty() || knownCharacterSets().contains(n, Qt::CaseInsensitive);
+}
+
 QString TextDriver::decode(const QByteArray &bytes, const TextFormat &format) const
 {
     const QString cs = format.characterSet.trimmed().toUpper();
