@@ -106,6 +106,19 @@ QString CTable::ScriptFileName() const
     return file;
 }
 
+QString CTable::ScriptFileProposal() const
+{
+    if (!IsScriptableObject())
+        return {};
+    const QString name = SafeFileName(Caption() + QLatin1Char('.') + Extension());
+    QString folder;
+    goPast("an object whose script folder cannot be named is offered under its file name alone", [&] {
+        if (!Connection().FileName().isEmpty())
+            folder = Connection().ScriptPath();
+    });
+    return folder.isEmpty() ? name : BuildPath(folder, name);
+}
+
 QString CTable::ScriptSccsName() const
 {
     if (!IsScriptableObject())

@@ -35,6 +35,10 @@ public:
     bool IsDbObject() const;
     bool IsScriptableObject() const;
     QString ScriptFileName() const;
+    // The name a script file of the object is offered under where it has no script file name (an engine
+    // without schemas): its file name in the connection's script folder, or alone when the connection has
+    // no connection file and so no script folder. Empty for an object that has no script.
+    QString ScriptFileProposal() const;
     QString ScriptSccsName() const;
     // The object's source as the database holds it; empty until object sources are read from the database.
     QString ScriptText() const;

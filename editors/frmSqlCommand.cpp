@@ -620,14 +620,21 @@ bool frmSqlCommand::save(bool ask)
         request.filter = QStringLiteral("SQL Scripts (*.sql)|*.sql|All files (*.*)|*.*");
         request.overwritePrompt = true;
         request.createPrompt = true;
+        QString extension;
+        goPast("a name without the object's script extension is saved as the user typed it", [&] {
+            if (m_node.Node && levelOf(m_node.Node) == LevelObject) {
+                const CTable object(m_node.Node);
+                extension = object.Extension();
+                if (m_design && request.fileName.isEmpty())
+                    request.fileName = object.ScriptFileProposal();
+            }
+        });
+        // The dialog puts the extension on a bare name before it asks whether to create the file, so the
+        // file it names is the one written.
+        request.defaultExt = extension;
         const FileDialogResult chosen = ShowFileDialog(request);
         if (!chosen.accepted || chosen.fileName.isEmpty())
             return false;
-        QString extension;
-        goPast("a name without the object's script extension is saved as the user typed it", [&] {
-            if (m_node.Node && levelOf(m_node.Node) == LevelObject)
-                extension = CTable(m_node.Node).Extension();
-        });
         path = ScriptFile::saveAsName(chosen.fileName, extension);
     }
     const QString content = m_state == 1 ? m_designText.fileText(text()) : text();

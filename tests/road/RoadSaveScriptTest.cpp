@@ -4,12 +4,18 @@
 
 #include "RoadHarness.h"
 
+#include "ConnectionDialog.h"
 #include "TestEngines.h"
 #include "TreeView.h"
+#include "frmConnProps.h"
 #include "frmSqlCommand.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -116,6 +122,79 @@ TEST_P(RoadSaveScriptTest, DesignOfASequenceShowsItsOptions)
         << shown.toStdString();
     clickButton(editor, QStringLiteral("Close"));
     EXPECT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// On an engine without schemas an object has no script file of its own, so Save Script asks for the name:
+// the dialog offers the object's file name in the connection's script folder, and the question before a new
+// file names the file that is then written, also when the name typed has no extension.
+class RoadSaveScriptNameTest : public RoadTest
+{
+};
+
+TEST_F(RoadSaveScriptNameTest, TheObjectsFileIsOfferedAndTheFileNamedIsTheOneWritten)
+{
+    const QString db =
+        sqliteFile(QStringLiteral("music.sqlite"),
+                   {QStringLiteral("CREATE TABLE artist (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("CREATE TABLE album (id INTEGER PRIMARY KEY, artist_id INT)"),
+                    QStringLiteral("CREATE VIEW v_artist_albums AS SELECT a.name, b.id FROM artist a "
+                                   "JOIN album b ON b.artist_id = a.id")});
+    SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+    a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("music.conn")));
+    a.set(ConnFile::Title, QString());
+    a.set(ConnFile::Connection, QStringLiteral("Provider=SQLite;Data Source=%1").arg(db));
+    a.set(ConnFile::LoginPrompt, QStringLiteral("4"));
+    a.set(ConnFile::Cursor, QStringLiteral("3"));
+    a.set(ConnFile::Script, QString());
+    Variant props(a);
+    ASSERT_TRUE(frmConnProps::WriteConnProps(props));
+    // The connection's script folder, not made yet.
+    const QString scripts = m_dir->filePath(QStringLiteral("music Scripts"));
+
+    start();
+    answerText(m_dir->filePath(QStringLiteral("music.conn")));
+    menu(QStringLiteral("File > Open..."));
+    ASSERT_TRUE(openTable(QStringLiteral("artist")));
+    ASSERT_TRUE(treeItem(QStringLiteral("v_artist_albums")));
+
+    // The name offered is taken as it stands.
+    const QString offered = scripts + QStringLiteral("/v_artist_albums.vw.sql");
+    QString shown;
+    handleDialog(QStringLiteral("Save As"), [&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!files || !name) {
+            ADD_FAILURE() << "no file dialog";
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        shown = QDir(files->directory()).filePath(name->text());
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    answer(QStringLiteral("Yes"), QStringLiteral("Create the file?"));
+    menu(QStringLiteral("Table > Save Script"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(offered) && !sqlEditorWindow(true); }))
+        << shown.toStdString();
+    EXPECT_EQ(shown, offered);
+    ASSERT_FALSE(boxes().seen().isEmpty());
+    EXPECT_TRUE(boxes().seen().back().text.startsWith(offered + u'\n'))
+        << boxes().seen().back().text.toStdString();
+    QFile written(offered);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(written.readAll()).toUpper().contains(QStringLiteral("CREATE VIEW")));
+
+    // A name typed without its extension: the question names the file with it, and that file is written.
+    boxes().forgetSeen();
+    const QString typed = scripts + QStringLiteral("/albums");
+    answerText(typed, QStringLiteral("Save As"));
+    answer(QStringLiteral("Yes"), QStringLiteral("Create the file?"));
+    menu(QStringLiteral("Table > Save Script"));
+    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0 && !sqlEditorWindow(true); }));
+    ASSERT_EQ(boxes().seen().size(), 2);
+    const QString asked = boxes().seen()[1].text.section(u'\n', 0, 0);
+    EXPECT_EQ(asked, typed + QStringLiteral(".vw.sql"));
+    EXPECT_TRUE(QFile::exists(asked)) << asked.toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
