@@ -217,7 +217,8 @@ void frmTab::LoadRelations()
     Convert &cv = Convert::instance();
     const QString section = relationSection(catalog, schema, name);
     for (const QString &value : readRelationValues(file, section)) {
-        const RelationEntry entry = RelationEntry::parse(value);
+        // A target without a schema is a table of this table's schema.
+        const RelationEntry entry = RelationEntry::parse(value).inSchema(schema);
         if (entry.kind == RelationEntry::Illegal) {
             MsgBox(Util::instance().format(QStringLiteral("Illegal syntax in file {0}: {1}={2}"), file,
                                            section, value),

@@ -19,6 +19,7 @@
 #include "Presenter.h"
 #include "Property.h"
 #include "Recordset.h"
+#include "RelationEntry.h"
 #include "TreeNodes.h"
 #include "frmConnProps.h"
 #include "frmStruct.h"
@@ -463,7 +464,27 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
                 }
             }
         }
+        if (!file.isEmpty() && n >= 1 && Connections().at(n) == cnn)
+            tellUnusableRelations(file, n);
     }
+}
+
+void OpenClose::tellUnusableRelations(const QString &file, int connection)
+{
+    // Relation entries are written by hand: what the table windows would pass over is told now.
+    QStringList told;
+    goPast("a file whose entries cannot be gone through is told about by the table windows that read them",
+           [&] {
+               CConnection c(ConnectionNode(connection));
+               told = unusableRelationEntries(file, c);
+           });
+    if (told.isEmpty())
+        return;
+    MsgBox(QStringLiteral("These relation entries of \"%1\" cannot be used:\n%2\n\nA table's entries are "
+                          "R1, R2, ... of the section catalog.schema.table, with an empty part where the "
+                          "database has no such level (main..Track on a SQLite file).")
+               .arg(file, told.join(u'\n')),
+           vbExclamation, QStringLiteral("Open Connection"));
 }
 
 int OpenClose::make_tree(const QString &path, const QString &extension, const QString &text,

@@ -49,5 +49,8 @@ public:
     void Refresh();
 
 private:
+    // Tells the relation entries of the connection file that the opened connection cannot use.
+    void tellUnusableRelations(const QString &file, int connection);
+
     Hooks m_hooks;
 };

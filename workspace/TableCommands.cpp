@@ -1,7 +1,6 @@
 #include "TableCommands.h"
 
 #include "CConnection.h"
-#include "CNode.h"
 #include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
@@ -153,9 +152,9 @@ void OpenChildRelation(frmTab &window, const QString &tag)
     const Variant value = currentValue(window, text.chopped(1));
     const QString key = text + ((value.isNull() || value.isEmpty()) ? QString() : CStr(value));
     const QString file = connection.FileName();
-    const QString section = CNode(node).SqlName(QString(), false);
+    const QString section = valueSectionOf(table);
     const QString found = readWholeProfileValue(file, section, key);
-    const RelationEntry entry = RelationEntry::parse(found);
+    const RelationEntry entry = RelationEntry::parse(found).inSchema(relationSchemaOf(table));
     if (entry.kind != RelationEntry::Lookup && entry.kind != RelationEntry::Child) {
         MsgBox(
             Util::instance().format(QStringLiteral("Illegal syntax in file {0}: {1}={2}"), file, key, found));

@@ -43,6 +43,27 @@ TEST(RelationEntryTest, ValuesReadAsTheirKind)
     }
 }
 
+TEST(RelationEntryTest, ATargetWithoutASchemaIsTakenInTheSchemaOfTheEntrysTable)
+{
+    struct Case
+    {
+        const char *value, *schema, *table;
+    } cases[] = {
+        {"artist_id>-Artist.ArtistId", "public", "public.Artist"},
+        {"AlbumId-<Track.AlbumId", "public", "public.Track"},
+        // A schema written in the entry stays; an engine without schemas keeps the table as written.
+        {"artist_id>-sales.Artist.ArtistId", "public", "sales.Artist"},
+        {"artist_id>-Artist.ArtistId", "", "Artist"},
+        {"Kind?", "public", ""},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.value);
+        const RelationEntry e =
+            RelationEntry::parse(QString::fromUtf8(k.value)).inSchema(QString::fromUtf8(k.schema));
+        EXPECT_EQ(e.targetTable, QString::fromUtf8(k.table));
+    }
+}
+
 TEST(RelationEntryTest, KeysAreReadInOrderWholeUpToTheFirstGap)
 {
     auto dir = makeTestFolder();

@@ -1,5 +1,6 @@
 // The table window in the main window over a SQLite file: opened from the tree, one per node, in step
 // with its node, closed without losing an edit, and the relations it loads.
+#include "CConnection.h"
 #include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
@@ -16,6 +17,7 @@
 #include "Presenter.h"
 #include "Profile.h"
 #include "Recordset.h"
+#include "RelationEntry.h"
 #include "TableWindows.h"
 #include "frmTab.h"
 #include "tbv.h"
@@ -320,6 +322,49 @@ TEST_F(TableWindowTest, AnIllegalEntryIsReportedAndEndsTheEntriesButNotTheKeys)
     EXPECT_EQ(orders->childRelations().size(), 1u);
     EXPECT_EQ(orders->tbv1()->Columns()->Item(Variant(QStringLiteral("customer_id")))->ForeignFormName(),
               QStringLiteral("customers"));
+}
+
+// What of a connection file the connection cannot use is listed, each with its reason; what it can use is
+// not.
+TEST_F(TableWindowTest, TheEntriesTheConnectionCannotUseAreListed)
+{
+    writeRelations(QStringLiteral("main..orders"),
+                   {QStringLiteral("id-<lines.order_id"), QStringLiteral("note>-nosuch.id"),
+                    QStringLiteral("kind?"), QStringLiteral("bad"), QStringLiteral("x-<lines.id")});
+    writeRelations(QStringLiteral("main..customers"), {QStringLiteral("id-<orders.customer_id")});
+    const QString file = m_dir->filePath(QStringLiteral("shop.conn"));
+    WritePrivateProfileString(QStringLiteral("main..customers"), QStringLiteral("R3"),
+                              QStringLiteral("id-<lines.id"), file);
+    WritePrivateProfileString(QStringLiteral("main..customers"), QStringLiteral("Note"), QStringLiteral("x"),
+                              file);
+    WritePrivateProfileString(QStringLiteral("main.orders"), QStringLiteral("R1"),
+                              QStringLiteral("id-<lines.id"), file);
+    WritePrivateProfileString(QStringLiteral("main..big"), QStringLiteral("R1"),
+                              QStringLiteral("id-<lines.id"), file);
+    // The choices of the orders' "kind?" relation, in the section of the table's SQL name.
+    WritePrivateProfileString(QStringLiteral("orders"), QStringLiteral("kind?1"),
+                              QStringLiteral("customer_id>-customers.id"), file);
+    WritePrivateProfileString(QStringLiteral("orders"), QStringLiteral("kind?2"),
+                              QStringLiteral("x>-gone.id"), file);
+    WritePrivateProfileString(QStringLiteral("orders"), QStringLiteral("other?1"),
+                              QStringLiteral("customer_id>-customers.id"), file);
+
+    CConnection connection(ConnectionNode(1));
+    QStringList told = unusableRelationEntries(file, connection);
+    told.sort();
+    QStringList expected{
+        QStringLiteral("[main..orders] R2=note>-nosuch.id: there is no table nosuch"),
+        QStringLiteral("[main..orders] R4=bad: illegal syntax"),
+        QStringLiteral("[main..customers] R3: not read, as R2 is missing"),
+        QStringLiteral("[main..customers] Note: not a relation entry (they are R1, R2, ...)"),
+        QStringLiteral("[main.orders]: names no table of this connection"),
+        // A view has no relations.
+        QStringLiteral("[main..big]: names no table of this connection"),
+        QStringLiteral("[orders] kind?2=x>-gone.id: there is no table gone"),
+        QStringLiteral(
+            "[orders] other?1=customer_id>-customers.id: no \"col?\" relation of the table takes it")};
+    expected.sort();
+    EXPECT_EQ(told, expected);
 }
 
 TEST_F(TableWindowTest, QuickLaunchWritesAndRemovesTheLauncher)

@@ -1,0 +1,168 @@
+// Relation entries written by hand into a connection file, as the README shows them: opened through
+// File > Open, the entries the connection cannot use are told at once (a section that names no table, a key
+// after a gap), and a child relation whose target is named without its schema opens the related records
+// from the Table menu's Children on every engine.
+
+#include "RoadHarness.h"
+
+#include "ConnectionDialog.h"
+#include "FlexGrid.h"
+#include "Form.h"
+#include "Profile.h"
+#include "TestEngines.h"
+#include "frmConnProps.h"
+
+namespace {
+
+class RoadRelationsTest : public RoadTest, public RoadOnEngine
+{
+protected:
+    // The section of a table's entries: catalog, schema and table, an empty part where the engine has no
+    // such level.
+    QString section(const QString &table) const
+    {
+        if (sqlite())
+            return QStringLiteral("main..") + table;
+        if (postgres())
+            return serverSetting("SONDREL_PG_DATABASE") + QStringLiteral(".public.") + table;
+        return serverSetting("SONDREL_MARIADB_DATABASE") + QStringLiteral("..") + table;
+    }
+    // The section of the value entries of a table's "col?" relations: the table as SQL names it on the
+    // connection, without the connection's catalog and without a schema other than the user's own.
+    QString valueSection(const QString &table) const
+    {
+        return postgres() ? QStringLiteral("public.") + table : table;
+    }
+    // A section written as a person may write it who leaves a level out.
+    QString wrongSection(const QString &table) const
+    {
+        if (sqlite())
+            return QStringLiteral("main.") + table;
+        if (postgres())
+            return QStringLiteral("public.") + table;
+        return serverSetting("SONDREL_MARIADB_DATABASE") + QLatin1Char('.') + table;
+    }
+    // The connection file as File > Save As writes it, the password in its string so that nothing asks.
+    QString connectionFile(const QString &connection)
+    {
+        SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+        a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("music.conn")));
+        a.set(ConnFile::Title, QString());
+        a.set(ConnFile::Connection, connection);
+        a.set(ConnFile::LoginPrompt, QStringLiteral("4"));
+        a.set(ConnFile::Cursor, QStringLiteral("3"));
+        a.set(ConnFile::Script, QString());
+        Variant props(a);
+        EXPECT_TRUE(frmConnProps::WriteConnProps(props));
+        return ConnFile::item(props, ConnFile::FileName);
+    }
+    static void write(const QString &file, const QString &section, const QString &key, const QString &value)
+    {
+        EXPECT_TRUE(WritePrivateProfileString(section, key, value, file));
+    }
+    // The texts of a grid column from row 1 down.
+    static QStringList column(FlexGrid *g, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < g->Rows(); ++r)
+            if (!g->TextMatrix(r, col).isEmpty())
+                out << g->TextMatrix(r, col);
+        return out;
+    }
+};
+
+TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUsedAreToldAtOnce)
+{
+    const QStringList make{
+        QStringLiteral("CREATE TABLE road_rel_artist (id INT PRIMARY KEY, name VARCHAR(20))"),
+        QStringLiteral("CREATE TABLE road_rel_track (id INT PRIMARY KEY, artist_id INT, title VARCHAR(20))"),
+        QStringLiteral("INSERT INTO road_rel_artist VALUES (1, 'Anna'), (2, 'Ben')"),
+        QStringLiteral(
+            "INSERT INTO road_rel_track VALUES (1, 1, 'first'), (2, 2, 'second'), (3, 1, 'third')")};
+    QString connection;
+    if (sqlite()) {
+        m_file = sqliteFile(QStringLiteral("music.sqlite"), make);
+        connection = QStringLiteral("Provider=SQLite;Data Source=%1").arg(m_file);
+    } else {
+        run({QStringLiteral("DROP TABLE IF EXISTS road_rel_track"),
+             QStringLiteral("DROP TABLE IF EXISTS road_rel_artist")});
+        run(make);
+        connection = connectionString();
+    }
+    const QString file = connectionFile(connection);
+    write(file, section(QStringLiteral("road_rel_artist")), QStringLiteral("R1"),
+          QStringLiteral("id-<road_rel_track.artist_id"));
+    // The track to go to is chosen by the artist's id: its entries stand in the section named by the table
+    // as SQL names it on the connection.
+    write(file, section(QStringLiteral("road_rel_artist")), QStringLiteral("R2"), QStringLiteral("id?"));
+    write(file, valueSection(QStringLiteral("road_rel_artist")), QStringLiteral("id?1"),
+          QStringLiteral("id>-road_rel_track.artist_id"));
+    write(file, valueSection(QStringLiteral("road_rel_artist")), QStringLiteral("id?2"),
+          QStringLiteral("id>-road_rel_track.artist_id"));
+    write(file, valueSection(QStringLiteral("road_rel_artist")), QStringLiteral("id?3"),
+          QStringLiteral("nonsense"));
+    write(file, section(QStringLiteral("road_rel_artist")), QStringLiteral("R4"),
+          QStringLiteral("id-<road_rel_track.id"));
+    write(file, section(QStringLiteral("road_rel_track")), QStringLiteral("R1"),
+          QStringLiteral("artist_id>-road_rel_artist.id"));
+    write(file, wrongSection(QStringLiteral("road_rel_track")), QStringLiteral("R1"),
+          QStringLiteral("artist_id>-road_rel_artist.id"));
+
+    start();
+    answerText(file);
+    answer(QStringLiteral("OK"), QStringLiteral("cannot be used"));
+    menu(QStringLiteral("File > Open..."));
+    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "nothing was told about the entries";
+    QString told;
+    for (const SeenBox &b : boxes().seen())
+        if (b.kind == QLatin1String("message"))
+            told += b.text;
+    EXPECT_TRUE(told.contains(QStringLiteral("[%1]: names no table of this connection")
+                                  .arg(wrongSection(QStringLiteral("road_rel_track")))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("[%1] R4: not read, as R3 is missing")
+                                  .arg(section(QStringLiteral("road_rel_artist")))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("[%1] id?3=nonsense: illegal syntax")
+                                  .arg(valueSection(QStringLiteral("road_rel_artist")))))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("id?1"))) << told.toStdString();
+    // The entries that can be used are not among them.
+    EXPECT_FALSE(told.contains(QStringLiteral("[%1]").arg(section(QStringLiteral("road_rel_track")))))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("R1="))) << told.toStdString();
+
+    // The tracks of the first artist, from the artist's window.
+    FlexGrid *artists = openTable(QStringLiteral("road_rel_artist"));
+    ASSERT_TRUE(artists);
+    ASSERT_TRUE(
+        waitFor([&] { return artists->Rows() > 2 && artists->TextMatrix(1, 1) == QStringLiteral("1"); }));
+    clickCell(artists, 1, 2);
+    menu(QStringLiteral("Table > Children > id-<road_rel_track.artist_id"));
+    ASSERT_TRUE(waitFor([&] {
+        FlexGrid *g = grid();
+        return g && g != artists && column(g, 3).contains(QStringLiteral("first"));
+    })) << activeCaption().toStdString();
+    QStringList titles = column(grid(), 3);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
+
+    // Back on the artists, the second one: the entry of its id leads to its track.
+    // (opened again from the connections window, which brings its window to the front)
+    artists = openTable(QStringLiteral("road_rel_artist"));
+    ASSERT_TRUE(artists);
+    clickCell(artists, 2, 2);
+    ASSERT_TRUE(waitFor([&] { return artists->Row() == 2; }));
+    menu(QStringLiteral("Table > Children > id?"));
+    ASSERT_TRUE(waitFor([&] {
+        FlexGrid *g = grid();
+        return g && g != artists && g->Row() >= 1 && g->TextMatrix(g->Row(), 3) == QStringLiteral("second");
+    })) << activeCaption().toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadRelationsTest,
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);
+
+} // namespace
