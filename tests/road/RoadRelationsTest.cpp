@@ -56,10 +56,6 @@ protected:
         EXPECT_TRUE(frmConnProps::WriteConnProps(props));
         return ConnFile::item(props, ConnFile::FileName);
     }
-    static void write(const QString &file, const QString &section, const QString &key, const QString &value)
-    {
-        EXPECT_TRUE(WritePrivateProfileString(section, key, value, file));
-    }
     // The texts of a grid column from row 1 down.
     static QStringList column(FlexGrid *g, int col)
     {
@@ -90,23 +86,22 @@ TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUs
         connection = connectionString();
     }
     const QString file = connectionFile(connection);
-    write(file, section(QStringLiteral("road_rel_artist")), QStringLiteral("R1"),
-          QStringLiteral("id-<road_rel_track.artist_id"));
-    // The track to go to is chosen by the artist's id: its entries stand in the section named by the table
-    // as SQL names it on the connection.
-    write(file, section(QStringLiteral("road_rel_artist")), QStringLiteral("R2"), QStringLiteral("id?"));
-    write(file, valueSection(QStringLiteral("road_rel_artist")), QStringLiteral("id?1"),
-          QStringLiteral("id>-road_rel_track.artist_id"));
-    write(file, valueSection(QStringLiteral("road_rel_artist")), QStringLiteral("id?2"),
-          QStringLiteral("id>-road_rel_track.artist_id"));
-    write(file, valueSection(QStringLiteral("road_rel_artist")), QStringLiteral("id?3"),
-          QStringLiteral("nonsense"));
-    write(file, section(QStringLiteral("road_rel_artist")), QStringLiteral("R4"),
-          QStringLiteral("id-<road_rel_track.id"));
-    write(file, section(QStringLiteral("road_rel_track")), QStringLiteral("R1"),
-          QStringLiteral("artist_id>-road_rel_artist.id"));
-    write(file, wrongSection(QStringLiteral("road_rel_track")), QStringLiteral("R1"),
-          QStringLiteral("artist_id>-road_rel_artist.id"));
+    const QString artist = section(QStringLiteral("road_rel_artist"));
+    const QString track = section(QStringLiteral("road_rel_track"));
+    // The track to go to from an artist is chosen by the artist's id: those entries stand in the section
+    // named by the table as SQL names it on the connection.
+    const QString byId = valueSection(QStringLiteral("road_rel_artist"));
+    const QString wrong = wrongSection(QStringLiteral("road_rel_track"));
+    const QString entries[][3] = {{artist, "R1", "id-<road_rel_track.artist_id"},
+                                  {artist, "R2", "id?"},
+                                  {byId, "id?1", "id>-road_rel_track.artist_id"},
+                                  {byId, "id?2", "id>-road_rel_track.artist_id"},
+                                  {byId, "id?3", "nonsense"},
+                                  {artist, "R4", "id-<road_rel_track.id"},
+                                  {track, "R1", "artist_id>-road_rel_artist.id"},
+                                  {wrong, "R1", "artist_id>-road_rel_artist.id"}};
+    for (const auto &[in, key, value] : entries)
+        EXPECT_TRUE(WritePrivateProfileString(in, key, value, file));
 
     start();
     answerText(file);
@@ -117,20 +112,14 @@ TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUs
     for (const SeenBox &b : boxes().seen())
         if (b.kind == QLatin1String("message"))
             told += b.text;
-    EXPECT_TRUE(told.contains(QStringLiteral("[%1]: names no table of this connection")
-                                  .arg(wrongSection(QStringLiteral("road_rel_track")))))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("[%1] R4: not read, as R3 is missing")
-                                  .arg(section(QStringLiteral("road_rel_artist")))))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("[%1] id?3=nonsense: illegal syntax")
-                                  .arg(valueSection(QStringLiteral("road_rel_artist")))))
-        << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("id?1"))) << told.toStdString();
+    for (const QString &line : {QStringLiteral("[%1]: names no table of this connection").arg(wrong),
+                                QStringLiteral("[%1] R4: not read, as R3 is missing").arg(artist),
+                                QStringLiteral("[%1] id?3=nonsense: illegal syntax").arg(byId)})
+        EXPECT_TRUE(told.contains(line)) << line.toStdString() << " is not in: " << told.toStdString();
     // The entries that can be used are not among them.
-    EXPECT_FALSE(told.contains(QStringLiteral("[%1]").arg(section(QStringLiteral("road_rel_track")))))
-        << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("R1="))) << told.toStdString();
+    for (const QString &usable : {QStringLiteral("[%1]").arg(track), QStringLiteral("R1="),
+                                  QStringLiteral("id?1"), QStringLiteral("id?2")})
+        EXPECT_FALSE(told.contains(usable)) << told.toStdString();
 
     // The tracks of the first artist, from the artist's window.
     FlexGrid *artists = openTable(QStringLiteral("road_rel_artist"));

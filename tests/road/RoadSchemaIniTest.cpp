@@ -33,6 +33,19 @@ protected:
         type(text);
         key(Qt::Key_Tab);
     }
+    // A folder of orders.csv with these contents, semicolon-delimited with a header row, opened by its file;
+    // the editor of its section opened from the Table menu (null when it did not open).
+    Form *openEditor(const QByteArray &ordersCsv, QString &folder)
+    {
+        folder = textFolder(ordersCsv, QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
+        if (folder.isEmpty())
+            return nullptr;
+        start({folder + QStringLiteral("/orders.csv")});
+        if (!treeItem(QStringLiteral("orders#csv")))
+            return nullptr;
+        menu(QStringLiteral("Table > Schema.ini..."));
+        return waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
+    }
     static QString entry(const QString &file, const QString &key)
     {
         QFile f(file);
@@ -109,13 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Opened, RoadSchemaIniOpenedTest, ::testing::Bool(), [](
 // Esc is the Apply button's key: what was typed is written, and the editor stays open.
 TEST_F(RoadSchemaIniTest, EscAppliesAndKeepsTheEditorOpen)
 {
-    const QString folder = textFolder(QByteArray("id;price\n1;2\n"),
-                                      QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
-    ASSERT_FALSE(folder.isEmpty());
-    start({folder + QStringLiteral("/orders.csv")});
-    ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
-    menu(QStringLiteral("Table > Schema.ini..."));
-    Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
+    QString folder;
+    Form *editor = openEditor(QByteArray("id;price\n1;2\n"), folder);
     ASSERT_TRUE(editor) << activeCaption().toStdString();
     const QPointer<Form> window(editor);
     typeInto(editor, QStringLiteral("txt1_1"), QStringLiteral("ANSI"));
@@ -131,13 +139,8 @@ TEST_F(RoadSchemaIniTest, EscAppliesAndKeepsTheEditorOpen)
 // written; a known one is written and the table read in it. The format list shows its choice whole.
 TEST_F(RoadSchemaIniTest, AnUnknownCharacterSetIsRefusedAndTheFormatIsShownWhole)
 {
-    const QString folder = textFolder(QByteArray("id;name\n1;Gr\xc3\xbc\xc3\x9f\n"),
-                                      QByteArray("[orders.csv]\nFormat=Delimited(;)\nColNameHeader=True\n"));
-    ASSERT_FALSE(folder.isEmpty());
-    start({folder + QStringLiteral("/orders.csv")});
-    ASSERT_TRUE(treeItem(QStringLiteral("orders#csv")));
-    menu(QStringLiteral("Table > Schema.ini..."));
-    Form *editor = waitForChild(QStringLiteral("Schema.ini [orders.csv]"));
+    QString folder;
+    Form *editor = openEditor(QByteArray("id;name\n1;Gr\xc3\xbc\xc3\x9f\n"), folder);
     ASSERT_TRUE(editor) << activeCaption().toStdString();
     const QPointer<Form> window(editor);
 
