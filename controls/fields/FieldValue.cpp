@@ -260,3 +260,109 @@ QString RevertPrompt(const QString &description, const QString &previousText)
     question.replace(QLatin1String("[Val]"), previousText);
     return description + QStringLiteral("\n\n") + question;
 }
+
+namespace {
+
+// The refusals' texts in the library's string tables.
+enum fieldValueText : int32_t {
+    textNeedsValue = 2736,
+    textNotAChoice = 2737,
+    textWholeOutOfRange = 2738,
+    textNumberOutOfRange = 2739,
+    textNotWhole = 2740,
+    textNotNumber = 2741,
+    textNotDate = 2742,
+    textNotDateInForm = 2743,
+    textNotBoolean = 2744,
+    textNotTaken = 2745,
+    textEscRestores = 2746,
+};
+
+// The numbers a value type holds, as the refusal names them: written plain here, shown as the person's
+// locale writes numbers.
+struct fieldValueRange
+{
+    int32_t varType;
+    bool whole;
+    const char *from;
+    const char *to;
+};
+constexpr fieldValueRange fieldValueRanges[] = {
+    {vbByte, true, "0", "255"},
+    {vbInteger, true, "-32768", "32767"},
+    {vbLong, true, "-2147483648", "2147483647"},
+    {20, true, "-9223372036854775808", "9223372036854775807"},
+    {vbSingle, false, "-3.402823E+38", "3.402823E+38"},
+    {vbDouble, false, "-1.79769313486232E+308", "1.79769313486232E+308"},
+    {vbCurrency, false, "-922337203685477.5808", "922337203685477.5807"},
+    {vbDecimal, false, "-79228162514264337593543950335", "79228162514264337593543950335"},
+};
+
+// A plain number ("-1234.5", "1.5E+38") with the locale's group separators and decimal point.
+QString fieldValueLocaleNumber(const char *plain, const QLocale &locale)
+{
+    QString text = QString::fromLatin1(plain);
+    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+    qsizetype end = sign;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    QString whole = text.mid(sign, end - sign);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, locale.groupSeparator());
+    QString rest = text.mid(end);
+    if (rest.startsWith(u'.'))
+        rest.replace(0, 1, locale.decimalPoint());
+    return text.left(sign) + whole + rest;
+}
+
+} // namespace
+
+QString RefusalText(const QString &typed, const QString &why, int32_t varType,
+                    const StdDataFormat &dataFormat, bool escRestores)
+{
+    const StdDataFormat *format = &dataFormat;
+    const bool list =
+        format->Type() == StdDataFormat::fmtCustom && format->Format().startsWith(QLatin1String("Options"));
+    const fieldValueRange *number = nullptr;
+    for (const fieldValueRange &r : fieldValueRanges)
+        if (r.varType == varType)
+            number = &r;
+    QString said;
+    if (typed.trimmed().isEmpty()) {
+        said = basLocale::LoadLocaleString(textNeedsValue);
+    } else if (list) {
+        said = basLocale::LoadLocaleString(textNotAChoice, {typed});
+    } else if (number) {
+        // A number all the same, written as the person's locale writes numbers, but one the field cannot
+        // hold.
+        const QLocale locale = userLocale();
+        const QString group = QRegularExpression::escape(locale.groupSeparator());
+        const QString point = QRegularExpression::escape(locale.decimalPoint());
+        const QRegularExpression numberShape(
+            QStringLiteral("^\\s*[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?([eE][-+]?\\d+)?\\s*$")
+                .arg(group, point));
+        if (numberShape.match(typed).hasMatch())
+            said = basLocale::LoadLocaleString(number->whole ? textWholeOutOfRange : textNumberOutOfRange,
+                                               {typed, fieldValueLocaleNumber(number->from, locale),
+                                                fieldValueLocaleNumber(number->to, locale)});
+        else
+            said = basLocale::LoadLocaleString(number->whole ? textNotWhole : textNotNumber, {typed});
+    } else if (varType == vbDate) {
+        if (format->Type() == StdDataFormat::fmtCustom && !format->Format().isEmpty())
+            said = basLocale::LoadLocaleString(textNotDateInForm, {typed, format->Format()});
+        else
+            said = basLocale::LoadLocaleString(textNotDate, {typed});
+    } else if (varType == vbBoolean) {
+        said = basLocale::LoadLocaleString(textNotBoolean, {typed});
+    } else {
+        // What the reading or the owner said, without the parser's lines of format and input.
+        said = basLocale::LoadLocaleString(textNotTaken, {typed, why.section(u'\n', 0, 0)});
+    }
+    return RefusalInOwnersWords(said, escRestores);
+}
+
+QString RefusalInOwnersWords(const QString &words, bool escRestores)
+{
+    return escRestores ? words + QStringLiteral("\n\n") + basLocale::LoadLocaleString(textEscRestores)
+                       : words;
+}

@@ -63,3 +63,12 @@ QString ExactText(const Variant &v);
 int32_t FaultPosition(const QString &description);
 // The question after repeated refusals: the error, then whether to go back to the text last shown.
 QString RevertPrompt(const QString &description, const QString &previousText);
+
+// What a refusal of the text `typed` says, in the user's language: what a field of this value type and
+// format expects (a whole number and its range, a number, a date in the format's form, a choice of its
+// list, a value where it may not be empty), else `why`'s first line; with `escRestores`, that Esc puts
+// the value back.
+QString RefusalText(const QString &typed, const QString &why, int32_t varType, const StdDataFormat &format,
+                    bool escRestores);
+// An owner's own words for a refusal, with the same closing line.
+QString RefusalInOwnersWords(const QString &words, bool escRestores);

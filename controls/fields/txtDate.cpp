@@ -8,6 +8,7 @@
 #include "OleColor.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
+#include "basLocale.h"
 #include "basPimGridError.h"
 #include "basPimGridValues.h"
 #include "dtp.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr int32_t childVisible = 0x50000000;
 constexpr int32_t upDownAndNone = DTS_UPDOWN | DTS_SHOWNONE;
 constexpr int32_t white = 0xFFFFFF;
+// The library's text for a picker the platform could not make.
+constexpr int32_t textPickerNotMade = 2747;
 } // namespace
 
 void txt::CreateDateButton()
@@ -94,7 +97,7 @@ void txt::ShowDatePicker(bool fShow)
         if (picker->hwnd() == 0) {
             if (!Err())
                 Err().Raise(vbErr::InvalidProcedureCall, QStringLiteral("fTb2"),
-                            QStringLiteral("The date picker could not be made."));
+                            basLocale::LoadLocaleString(textPickerNotMade));
             basPimGrid::ShowError(nullptr, basPimGrid::errorModeOk, QString());
             fShow = false;
             SetTextQuiet(m_value.varValue.isNull() || m_value.varValue.isEmpty() ? QString()

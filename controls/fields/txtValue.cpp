@@ -8,7 +8,6 @@
 #include "Field.h"
 #include "FieldHost.h"
 #include "Form.h"
-#include "Locale.h"
 #include "Presenter.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 void txt::Register(QObject *hgd, int16_t &intCol)
@@ -230,75 +228,11 @@ void txt::Validate(bool &Cancel)
     Err().Clear();
 }
 
-namespace {
-
-// The numbers a value type holds, as the refusal names them.
-struct txtValueRange
-{
-    int32_t varType;
-    bool whole;
-    const char *range;
-};
-constexpr txtValueRange txtValueRanges[] = {
-    {vbByte, true, "0 to 255"},
-    {vbInteger, true, "-32,768 to 32,767"},
-    {vbLong, true, "-2,147,483,648 to 2,147,483,647"},
-    {20, true, "-9,223,372,036,854,775,808 to 9,223,372,036,854,775,807"},
-    {vbSingle, false, "-3.402823E+38 to 3.402823E+38"},
-    {vbDouble, false, "-1.79769313486232E+308 to 1.79769313486232E+308"},
-    {vbCurrency, false, "-922,337,203,685,477.5808 to 922,337,203,685,477.5807"},
-    {vbDecimal, false, "-79,228,162,514,264,337,593,543,950,335 to 79,228,162,514,264,337,593,543,950,335"},
-};
-
-} // namespace
-
 QString txt::RefusalMessage(const QString &typed, const QString &why)
 {
-    const QString quoted = QStringLiteral("\"%1\"").arg(typed);
-    const StdDataFormat *format = ownDataFormat();
-    const bool list =
-        format->Type() == StdDataFormat::fmtCustom && format->Format().startsWith(QLatin1String("Options"));
-    const int32_t varType = m_value.lngVarType;
-    const txtValueRange *number = nullptr;
-    for (const txtValueRange &r : txtValueRanges)
-        if (r.varType == varType)
-            number = &r;
-    QString said;
-    if (m_ownersWords) {
-        said = why;
-    } else if (typed.trimmed().isEmpty()) {
-        said = QStringLiteral("This field needs a value: it cannot be left empty.");
-    } else if (list) {
-        said = quoted + QStringLiteral(" is not one of the choices of the list.");
-    } else if (number) {
-        const QString kind = number->whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
-        // A number all the same, written as the person's locale writes numbers, but one the field cannot
-        // hold.
-        const QLocale locale = userLocale();
-        const QString group = QRegularExpression::escape(locale.groupSeparator());
-        const QString point = QRegularExpression::escape(locale.decimalPoint());
-        const QRegularExpression numberShape(
-            QStringLiteral("^\\s*[-+]?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?([eE][-+]?\\d+)?\\s*$")
-                .arg(group, point));
-        if (numberShape.match(typed).hasMatch())
-            said = quoted + QStringLiteral(" is out of range: %1 from %2 is expected.")
-                                .arg(kind, QString::fromLatin1(number->range));
-        else
-            said = quoted + QStringLiteral(" is not %1.").arg(kind);
-    } else if (varType == vbDate) {
-        said = quoted + QStringLiteral(" is not a date");
-        if (format->Type() == StdDataFormat::fmtCustom && !format->Format().isEmpty())
-            said += QStringLiteral(" in the form ") + format->Format();
-        said += u'.';
-    } else if (varType == vbBoolean) {
-        said = quoted + QStringLiteral(" is neither True nor False.");
-    } else {
-        // What the reading or the owner said, without the parser's lines of format and input.
-        said = quoted + QStringLiteral(" cannot be taken here: ") + why.section(u'\n', 0, 0);
-    }
-    if (fJoined || m_escapeRestores)
-        said += QStringLiteral("\n\nCorrect it, or press Esc to put back the value it had.");
-    return said;
+    const bool escRestores = fJoined || m_escapeRestores;
+    return m_ownersWords ? RefusalInOwnersWords(why, escRestores)
+                         : RefusalText(typed, why, m_value.lngVarType, *ownDataFormat(), escRestores);
 }
 
 namespace {
@@ -405,11 +339,18 @@ void txt::TellRefusal()
     // The box gives the focus back to where it took it from: the field, so that the person is back in
     // it with their text and closing the box is no new attempt to leave.
     keepFocusInBox();
+    // The box runs events of its own while it waits: the click that tried to leave may go on to move the
+    // grid, whose editor this field is, and the field may be gone when the box closes. Nothing of it is
+    // touched then; the message is a copy of its own for the same reason.
+    const QPointer<txt> self(this);
+    const QString message = m_refusalMessage;
     goPastAndClear("a message that cannot be shown leaves the person in the field with the entry refused",
-                   [&] { MsgBox(m_refusalMessage, vbOKOnly + vbExclamation, title); });
+                   [&] { MsgBox(message, vbOKOnly + vbExclamation, title); });
+    if (!self)
+        return;
     keepFocusInBox();
     // The box's own focus events are still to come: they belong to this refusal.
-    QTimer::singleShot(0, this, [self = QPointer<txt>(this)] {
+    QTimer::singleShot(0, this, [self] {
         if (self)
             self->m_refusing = false;
     });

@@ -44,4 +44,25 @@ QString LoadLocaleString(int32_t id)
     return LoadResString(libraryModule, id);
 }
 
+QString LoadLocaleString(int32_t id, const QStringList &parts)
+{
+    const QString text = LoadLocaleString(id);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'{') {
+            const qsizetype close = text.indexOf(u'}', i + 1);
+            bool ok = false;
+            const int n = close > i + 1 ? text.mid(i + 1, close - i - 1).toInt(&ok) : -1;
+            if (ok && n >= 0 && n < parts.size()) {
+                out += parts[n];
+                i = close;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace basLocale

@@ -4,6 +4,7 @@
 // the thread's life.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -12,5 +13,9 @@ namespace basLocale {
 // The text of `id` in the thread's language; an empty text where that language's block lacks the
 // entry. An id that no table holds raises error 326.
 QString LoadLocaleString(int32_t id);
+
+// The text of `id` with its placeholders "{0}", "{1}"... filled from `parts`, in one pass: a part that
+// itself reads like a placeholder stays as it is.
+QString LoadLocaleString(int32_t id, const QStringList &parts);
 
 } // namespace basLocale

@@ -39,12 +39,23 @@ int32_t leadingNumber(const QString &text)
     return ok && n >= INT32_MIN && n <= INT32_MAX ? int32_t(n) : 0;
 }
 
+// The dialog's boxes show what was reported: read, selected and copied, never typed into.
 void buttonFace(QWidget *w)
 {
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        line->setReadOnly(true);
+    if (auto *text = qobject_cast<QPlainTextEdit *>(w)) {
+        text->setReadOnly(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
     QPalette p = w->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     w->setPalette(p);
 }
+
+// The dialog's messages in the library's string tables.
+constexpr int32_t textNoHelpPage = 2748;
+constexpr int32_t textNoHtmlHelp = 2749;
 
 constexpr int errorClientWidth = 7065;
 constexpr int clientHeightAtStart = 2610;
@@ -259,9 +270,8 @@ void frmError::cmdHelp_Click()
         return;
     }
     if (HtmlHelp(0, e.HelpFile, HH_HELP_CONTEXT, DWORD(e.HelpContext)) == 0)
-        MsgBox(
-            QStringLiteral("The help file %1 has no page for context %2.").arg(e.HelpFile).arg(e.HelpContext),
-            vbOKOnly, QStringLiteral("HTML Help not available"));
+        MsgBox(basLocale::LoadLocaleString(textNoHelpPage, {e.HelpFile, QString::number(e.HelpContext)}),
+               vbOKOnly, basLocale::LoadLocaleString(textNoHtmlHelp));
 }
 
 void frmError::cmdMore_Click()

@@ -254,14 +254,14 @@ void Column::setDisplayValue(const Variant &v)
     if (basPimGrid::VariantEquals(v, m_displayValue))
         return;
     if (GetForeignTbv()) {
-        // A text typed into a lookup column becomes the key of the lookup record that shows it.
-        const std::shared_ptr<ado::Recordset> lookup = ForeignRecordset();
+        // A text typed into a lookup column becomes the key of the lookup record that shows it. One that
+        // no record shows is no key: it is refused by name, and the key the record holds stays.
         Variant key = Variant::null();
-        if (lookup) {
-            const QString criteria = basSqlSupport::AppendEquals(m_foreignDisplayFieldName, v, QString());
-            if (basAdoSupport::RecordsetFind(*lookup, criteria, basAdoSupport::findFirst))
-                key = lookup->Fields().Item(m_foreignFieldName)->Value();
-            Err().Clear();
+        if (!v.isNull() && !v.isEmpty()) {
+            const std::optional<Variant> found = LookupKeyOf(v);
+            if (!found)
+                throw ComError(errNotInList, NotInListText(CStr(v)));
+            key = *found;
         }
         setValue(key);
         return;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ado {
 class Field;
@@ -98,7 +99,9 @@ public:
     std::shared_ptr<ado::Field> DisplayField() const { return GetField(1, 1); }
     Variant DisplayValue() const { return m_displayValue; }
     // A text the user typed: read by the data format into the field (a plain column), looked up in
-    // the lookup list (a lookup column), or only shown (a column with a display field of its own).
+    // the lookup list (a lookup column), or only shown (a column with a display field of its own). A
+    // lookup column refuses a text that no record of its list shows (text 2750) and keeps its key; an
+    // empty one is a Null key.
     void setDisplayValue(const Variant &v) override;
     // The field's value in the current record; Empty after Empty was written, until the record changes.
     Variant Value() const;
@@ -157,6 +160,12 @@ public:
     // Lookups.
     ::tbv *GetForeignTbv() const;
     std::shared_ptr<ado::Recordset> ForeignRecordset() const;
+    // The key of the first lookup record whose shown field holds `display`; none when no record of the
+    // lookup shows it (or there is no lookup to search).
+    std::optional<Variant> LookupKeyOf(const Variant &display) const;
+    // The refusal of a text typed into a lookup column that no record of its list shows.
+    static constexpr int32_t errNotInList = int32_t(0x800403E8u);
+    static QString NotInListText(const QString &typed);
     std::shared_ptr<ado::Recordset> ForeignListRecords() const override;
     void CloseForeignRecordset();
     // The text shown for the current record of the recordset (1) or the painting clone (2).

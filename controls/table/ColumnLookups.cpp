@@ -126,6 +126,27 @@ std::shared_ptr<ado::Recordset> Column::ForeignRecordset() const
     return m_foreignRecordset;
 }
 
+std::optional<Variant> Column::LookupKeyOf(const Variant &display) const
+{
+    const std::shared_ptr<ado::Recordset> lookup = ForeignRecordset();
+    if (!lookup)
+        return std::nullopt;
+    std::optional<Variant> key;
+    // A value the lookup's shown field cannot be compared with (a number past what its type holds)
+    // is shown by no record.
+    goPastAndClear("a text the lookup cannot be searched for is in no record of it", [&] {
+        const QString criteria = basSqlSupport::AppendEquals(m_foreignDisplayFieldName, display, QString());
+        if (basAdoSupport::RecordsetFind(*lookup, criteria, basAdoSupport::findFirst))
+            key = lookup->Fields().Item(m_foreignFieldName)->Value();
+    });
+    return key;
+}
+
+QString Column::NotInListText(const QString &typed)
+{
+    return basLocale::LoadLocaleString(2750, {typed});
+}
+
 void Column::CloseForeignRecordset()
 {
     forgetLookupRows();

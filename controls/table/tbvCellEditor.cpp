@@ -166,10 +166,23 @@ void tbv::EnterCellEditor()
                         *lookup->Fields().Item(active->ForeignDisplayFieldName()));
             });
         editor->setVarType(varType);
-        editor->setNullAllowed(true);
+        // The key decides: an emptied text is a Null key only where the key may be Null.
+        editor->setNullAllowed(active->NullAllowed());
         value = active->DisplayValue();
         editsDisplayValue = true;
     }
+    // A lookup's text names a record of its list: one that names none is refused by name as the person
+    // leaves the cell, and nothing of it reaches the record.
+    if (editsDisplayValue)
+        editor->setTextCheck([this](const QString &typed) {
+            Column *c = m_activeColumn;
+            txt *field = CellEditorField();
+            if (!c || !field || typed.trimmed().isEmpty())
+                return QString();
+            return c->LookupKeyOf(field->ParseText()) ? QString() : Column::NotInListText(typed);
+        });
+    else
+        editor->setTextCheck(nullptr);
 
     auto format = std::make_shared<StdDataFormat>();
     if (const std::shared_ptr<StdDataFormat> own = active->DataFormat()) {

@@ -13,7 +13,7 @@ const QString module = QStringLiteral("fTb2");
 QList<int> englishIds()
 {
     QList<int> ids;
-    for (int id = 2100; id < 2720; ++id)
+    for (int id = 2100; id < 2800; ++id)
         if (auto text = loadStringLang(module, id, LANG_ENGLISH_US); text && !text->isEmpty())
             ids.append(id);
     return ids;
@@ -26,7 +26,7 @@ QList<int> englishIds()
 TEST(StringTables, EveryLanguageIsCompleteAndTranslated)
 {
     const QList<int> ids = englishIds();
-    ASSERT_EQ(ids.size(), 42);
+    ASSERT_EQ(ids.size(), 58);
     const LANGID languages[] = {LANG_GERMAN,  LANG_FINNISH,
                                 LANG_ITALIAN, LANG_PORTUGUESE_BRAZIL,
                                 LANG_SWEDISH, LANG_PORTUGUESE_PORTUGAL};
@@ -36,8 +36,13 @@ TEST(StringTables, EveryLanguageIsCompleteAndTranslated)
             const auto text = loadStringLang(module, id, language);
             ASSERT_TRUE(text.has_value()) << language << " " << id;
             EXPECT_FALSE(text->isEmpty()) << language << " " << id;
-            if (*text == *loadStringLang(module, id, LANG_ENGLISH_US))
+            const QString english = *loadStringLang(module, id, LANG_ENGLISH_US);
+            if (*text == english)
                 ++sameAsEnglish;
+            // Every part a caller fills in is there in each language.
+            for (const char *part : {"{0}", "{1}", "{2}"})
+                EXPECT_EQ(text->contains(QLatin1String(part)), english.contains(QLatin1String(part)))
+                    << language << " " << id << " " << part;
         }
         // "Filter" and the like may read the same; whole tables may not.
         EXPECT_LE(sameAsEnglish, 3) << language;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 std::unique_ptr<StdDataFormat> customFormat(const QString &pattern)
@@ -302,4 +304,67 @@ TEST(FieldValue, RevertPromptQuotesThePreviousText)
 {
     EXPECT_EQ(RevertPrompt(QStringLiteral("Illegal input: x\nInput: »x"), QStringLiteral("12")),
               QStringLiteral("Illegal input: x\nInput: »x\n\nDo you want to set the input back to \"12\"?"));
+}
+
+// A refusal speaks the person's language: the library's text in it, the typed text and the field's
+// form filled in, the range's numbers written as the locale writes them. The language is a thread's
+// choice, so each locale reads its texts on a thread of its own.
+TEST(FieldValue, ARefusalIsWordedInThePersonsLanguage)
+{
+    const auto refusal = [](const QLocale &locale, int32_t varType, const char *pattern, const char *typed,
+                            bool escRestores) {
+        QString said;
+        std::thread worker([&] {
+            ScopedUserLocale scope(locale);
+            StdDataFormat format;
+            if (*pattern) {
+                format.setType(StdDataFormat::fmtCustom);
+                format.setFormat(QString::fromLatin1(pattern));
+            }
+            said = RefusalText(QString::fromLatin1(typed), QStringLiteral("Type mismatch\nInput: x"), varType,
+                               format, escRestores);
+        });
+        worker.join();
+        return said;
+    };
+    const struct
+    {
+        int32_t varType;
+        const char *pattern;
+        const char *typed;
+        bool escRestores;
+        const char *english;
+        const char *german;
+    } cases[] = {
+        {vbLong, "", "abc", false, "\"abc\" is not a whole number.", "\"abc\" ist keine ganze Zahl."},
+        {vbLong, "", "99999999999", false,
+         "\"99999999999\" is out of range: a whole number from -2,147,483,648 to 2,147,483,647 is expected.",
+         "\"99999999999\" liegt außerhalb des Bereichs: erwartet wird eine ganze Zahl von -2.147.483.648 bis "
+         "2.147.483.647."},
+        {vbCurrency, "", "1e99", false,
+         "\"1e99\" is out of range: a number from -922,337,203,685,477.5808 to 922,337,203,685,477.5807 is "
+         "expected.",
+         "\"1e99\" liegt außerhalb des Bereichs: erwartet wird eine Zahl von -922.337.203.685.477,5808 bis "
+         "922.337.203.685.477,5807."},
+        {varTypeDate, "dd.mm.yyyy", "31.02.2024", false,
+         "\"31.02.2024\" is not a date in the form dd.mm.yyyy.",
+         "\"31.02.2024\" ist kein Datum in der Form dd.mm.yyyy."},
+        {vbBoolean, "", "maybe", false, "\"maybe\" is neither True nor False.",
+         "\"maybe\" ist weder Wahr noch Falsch."},
+        {varTypeString, "", "x", false, "\"x\" cannot be taken here: Type mismatch",
+         "\"x\" kann hier nicht übernommen werden: Type mismatch"},
+        {vbLong, "", " ", true,
+         "This field needs a value: it cannot be left empty.\n\nCorrect it, or press Esc to put back the "
+         "value "
+         "it had.",
+         "Dieses Feld braucht einen Wert: es darf nicht leer bleiben.\n\nKorrigieren Sie die Eingabe, oder "
+         "drücken Sie Esc, um den vorigen Wert wiederherzustellen."},
+        // What the person typed is theirs, also where it reads like a part of the text.
+        {vbLong, "", "{1}", false, "\"{1}\" is not a whole number.", "\"{1}\" ist keine ganze Zahl."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(refusal(enUS, c.varType, c.pattern, c.typed, c.escRestores), QString::fromUtf8(c.english));
+        EXPECT_EQ(refusal(deDE, c.varType, c.pattern, c.typed, c.escRestores), QString::fromUtf8(c.german));
+    }
 }

@@ -64,16 +64,6 @@ protected:
     {
         return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
     }
-    // Closing a box leaves no window active on Qt's offscreen platform: the desktop gives the main
-    // window the activation back, as it does after every box.
-    void activationBack()
-    {
-        waitFor([] { return !QApplication::activeModalWidget(); }, 5000);
-        settle(30);
-        if (!QApplication::activeWindow())
-            QApplication::setActiveWindow(&main());
-        settle(30);
-    }
     // The refusals told: by the cell's editor, or by the error dialog for a value the column refused.
     int refusals(bool byEditorOnly = false)
     {
@@ -81,11 +71,6 @@ protected:
             return b.title == QLatin1String(kRefusedTitle) || b.title == QLatin1String(kNoTypeTitle) ||
                    (!byEditorOnly && b.kind == QLatin1String("frmError"));
         }));
-    }
-    QString editorText() const
-    {
-        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        return box ? box->text() : QStringLiteral("<no text box has the focus>");
     }
 
     // Types `entry` over the whole text of the cell and leaves it `how`, to `elsewhere` for a click;
@@ -103,7 +88,7 @@ protected:
                          .arg(QString::fromLatin1(leaveName(how)))
                          .toStdString());
         clickCell(g, row, col);
-        const auto shown = [&] { return text ? editorText() : g->TextMatrix(row, col); };
+        const auto shown = [&] { return text ? focusedLineText() : g->TextMatrix(row, col); };
         const QString before = shown();
         key(Qt::Key_A, Qt::ControlModifier);
         if (*entry)
@@ -128,7 +113,7 @@ protected:
         EXPECT_EQ(std::make_pair(g->Row(), g->Col()), std::make_pair(row, col)) << "the person stays";
         // The column's refusal leaves the text as the editor shows the value it read.
         if (text && (!refuse || !leaves || refusals(true) > toldByEditor)) {
-            EXPECT_EQ(editorText(), QString::fromLatin1(entry)) << "with the text as typed";
+            EXPECT_EQ(focusedLineText(), QString::fromLatin1(entry)) << "with the text as typed";
         }
         // Esc: the cell's value back, and nothing more to tell.
         key(Qt::Key_Escape);

@@ -830,6 +830,21 @@ void RoadTest::settle(int ms)
     QTest::qWait(ms);
 }
 
+void RoadTest::activationBack()
+{
+    waitFor([] { return !QApplication::activeModalWidget(); }, 5000);
+    settle(30);
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(&main());
+    settle(30);
+}
+
+QString RoadTest::focusedLineText()
+{
+    auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    return box ? box->text() : QStringLiteral("<no text box has the focus>");
+}
+
 QStringList RoadTest::sqliteRows(const QString &file, const QString &sql)
 {
     return rowsOfSqlite(file, sql);

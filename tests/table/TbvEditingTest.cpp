@@ -694,7 +694,8 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     ASSERT_TRUE(col("customer_id")->GetForeignTbv());
     edit("customer_id");
     ASSERT_TRUE(m_tbv->ComboButtonControl()->isVisible());
-    EXPECT_TRUE(editor()->NullAllowed());
+    // Every order has a customer: an emptied cell is no key.
+    EXPECT_FALSE(editor()->NullAllowed());
     EXPECT_EQ(editor()->Text(), QStringLiteral("Anna"));
 
     const auto typeAhead = [&](const QString &text) {
@@ -758,6 +759,44 @@ TEST_F(TbvEditingTest, TypeAheadCompletesFromTheLookupAndBeepsOtherwise)
     QTest::mouseRelease(button, Qt::LeftButton);
     processEvents();
     EXPECT_TRUE(openLists().isEmpty());
+    FormLocator::instance().unregisterConnection(m_cnn.get());
+}
+
+// A name no customer has names no key: while it is typed the order keeps its customer, and leaving the
+// cell refuses it by name and keeps the person there; Esc gives the name back.
+TEST_F(TbvEditingTest, ALookupTextThatNoRecordShowsIsRefusedByNameAndTheKeyStays)
+{
+    open(QStringLiteral("orders"));
+    lookUpCustomers();
+    edit("customer_id");
+    const Variant customer = current(m_tbv, "customer_id");
+    ASSERT_EQ(editor()->Text(), QStringLiteral("Anna"));
+    type(QStringLiteral("Zed"));
+    EXPECT_EQ(current(m_tbv, "customer_id"), customer);
+    {
+        ScopedScriptedPresenter presenter;
+        int16_t k = int16_t(vk::Down), s = 0;
+        EXPECT_ANY_THROW(m_tbv->HandleKeyDown(k, s));
+        processEvents();
+        processEvents();
+        ASSERT_EQ(presenter->asked().size(), 1u);
+        EXPECT_EQ(
+            presenter->asked().front().prompt,
+            QStringLiteral("\"Zed\" is not in the list.\n\nCorrect it, or press Esc to put back the value "
+                           "it had."));
+    }
+    EXPECT_TRUE(m_tbv->CellEditorVisible());
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 1);
+    EXPECT_EQ(editor()->Text(), QStringLiteral("Zed"));
+    EXPECT_EQ(current(m_tbv, "customer_id"), customer);
+    key(vk::Escape);
+    EXPECT_EQ(editor()->Text(), QStringLiteral("Anna"));
+    // A name of the list is the key of its customer.
+    type(QStringLiteral("Cleo"));
+    key(vk::Down);
+    EXPECT_EQ(m_tbv->ActiveGridRow(), 2);
+    key(vk::Up);
+    EXPECT_EQ(CLng(current(m_tbv, "customer_id")), 3);
     FormLocator::instance().unregisterConnection(m_cnn.get());
 }
 
