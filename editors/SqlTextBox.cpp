@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTimer>
@@ -166,6 +167,17 @@ QString SqlTextBox::selectionText() const
 {
     const QTextCursor c = textCursor();
     return SqlScript::fromWidgetText(boxText(c.selectionStart(), c.selectionEnd()));
+}
+
+void SqlTextBox::keyPressEvent(QKeyEvent *e)
+{
+    // Shift may take part in the letter; Ctrl with Alt is the AltGr of some keyboards, which types.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods == Qt::AltModifier && !e->text().isEmpty() && e->text().front().isPrint()) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
 }
 
 QMimeData *SqlTextBox::createMimeDataFromSelection() const

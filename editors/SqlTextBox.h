@@ -41,6 +41,8 @@ signals:
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    // Alt with a character is a menu's access key: one that no menu takes types nothing.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void loadNextPart();

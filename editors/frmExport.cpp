@@ -936,10 +936,22 @@ void frmExport::followSource()
         return;
     goPastAndClear("following the source is for the eye; the export reads its own records", [&] {
         tbv *view = m_source->tbv1();
-        if (auto rs = view->Recordset()) {
-            rs->setBookmark(m_sourceRecords->Bookmark());
+        auto rs = view->Recordset();
+        if (!rs)
+            return;
+        rs->setBookmark(m_sourceRecords->Bookmark());
+        // Synchronising brings the source window to the front. While this window is in front the record is
+        // shown where the source window lies instead: over this window it would hide Pause and Stop, the
+        // person's only ways in while the records go.
+        MdiForm *h = mdiParent();
+        if (!h || !subWindow() || h->mdiArea()->currentSubWindow() != subWindow()) {
             view->Sync();
+            return;
         }
+        if (view->Dirty())
+            return;
+        view->SetCellEditorActive(false);
+        view->ActivateRecord();
     });
     m_lastFollow.restart();
 }
@@ -979,7 +991,7 @@ bool frmExport::between()
 void frmExport::runTransfer()
 {
     MdiForm *h = frmTab::host();
-    m_savedMainCaption = h ? h->Caption() : QString();
+    m_savedMainCaption = h ? h->settledTitle() : QString();
     m_following = true;
     m_lastFollow.invalidate();
     m_nextProgress = (recordsDone() / ProgressStep + 1) * ProgressStep;

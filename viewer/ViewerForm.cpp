@@ -17,6 +17,7 @@
 #include <algorithm>
 
 namespace {
+constexpr int keyEscape = 27;
 constexpr int keyF1 = 112;
 constexpr int keyF5 = 116;
 } // namespace
@@ -157,6 +158,10 @@ void ViewerForm::Form_KeyDown(int &keyCode, int)
     } else if (keyCode == keyF1 && m_helpContext != 0) {
         keyCode = 0;
         showHelp();
+    } else if (keyCode == keyEscape) {
+        // A viewer only shows: Esc closes it, as it closes a dialog.
+        keyCode = 0;
+        Unload();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
+#include "Screen.h"
 #include "Shell.h"
 #include "Start.h"
 #include "StatusBar.h"
@@ -284,7 +285,6 @@ void MDIForm1::buildMenus()
     help->addItem(QStringLiteral("mnuHHelp"), QStringLiteral("&Help"))
         ->setShortcut(QKeySequence::HelpContents);
     help->addItem(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
-    // The Table menu keeps its access key until professional mode is switched for the first time.
     if (IsProfessional()) {
         showViewSwitches(true, IsCompareScriptFiles());
     } else {
@@ -300,9 +300,10 @@ void MDIForm1::showViewSwitches(bool professional, bool compare)
     c->setChecked(compare);
     c->setEnabled(professional);
     menu(QStringLiteral("mnuTCreateObject"))->setVisible(professional);
-    // The professional's menu holds the other objects too; either caption goes without an access key.
+    // The professional's menu holds the other objects too. Either caption keeps its access key: Alt+T or
+    // Alt+O opens it whichever mode is on.
     menu(QStringLiteral("mnuTable"))
-        ->setCaption(professional ? QStringLiteral("Object") : QStringLiteral("Table"));
+        ->setCaption(professional ? QStringLiteral("&Object") : QStringLiteral("&Table"));
 }
 
 void MDIForm1::buildToolbar()
@@ -384,15 +385,19 @@ void MDIForm1::titleFollowsFrontWindow()
     });
 }
 
-void MDIForm1::showFrontTitle()
+QString MDIForm1::settledTitle() const
 {
     // The child in front also while a dialog or another program is active.
     QMdiSubWindow *sub = mdiArea()->currentSubWindow();
     auto *front = sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
     const bool named = front && !front->isUnloading() && sub->isVisible() && sub->isMaximized();
-    const QString wanted = named
-                               ? m_programTitle + QStringLiteral(" - [") + front->Caption() + QLatin1Char(']')
-                               : m_programTitle;
+    return named ? m_programTitle + QStringLiteral(" - [") + front->Caption() + QLatin1Char(']')
+                 : m_programTitle;
+}
+
+void MDIForm1::showFrontTitle()
+{
+    const QString wanted = settledTitle();
     const QString now = windowTitle();
     // A title of work in progress (the export's percentage) stays until that work puts the title back.
     if (now == wanted || (now != m_programTitle && !now.endsWith(QLatin1Char(']'))))
@@ -414,18 +419,7 @@ void MDIForm1::Form_Load()
     m_hosts->restorePlacement();
     SetTreeMode(1);
 
-    bool ok = false;
-
-    const double w = Settings::get(QStringLiteral("MainWidth")).toDouble(&ok);
-    const double h = Settings::get(QStringLiteral("MainHeight")).toDouble(&ok);
-    if (w > 0 && h > 0) {
-        Move(Left(), Top(), w, h);
-        if (QScreen *screen = QApplication::primaryScreen()) {
-            const QRect avail = screen->geometry();
-            if (geometry().right() > avail.width() || geometry().bottom() > avail.height())
-                move(0, 0);
-        }
-    }
+    restorePlacement();
     if (isTrue(Settings::get(QStringLiteral("MainMaximized"), QStringLiteral("False"))))
         setWindowState(vbMaximized);
 
@@ -443,6 +437,44 @@ void MDIForm1::Form_Load()
 
     if (!m_arguments.isEmpty())
         openCommandLineFiles();
+}
+
+// The window's normal placement is kept as the window system reports it for the window itself, without the
+// frame it draws around it: the frame is only known once the window is shown, and a size read with it and
+// given back without it makes the window grow by the frame at every start.
+void MDIForm1::restorePlacement()
+{
+    bool okWidth = false, okHeight = false, okLeft = false, okTop = false;
+    const double w = Settings::get(QStringLiteral("MainWidth")).toDouble(&okWidth);
+    const double h = Settings::get(QStringLiteral("MainHeight")).toDouble(&okHeight);
+    const double left = Settings::get(QStringLiteral("MainLeft")).toDouble(&okLeft);
+    const double top = Settings::get(QStringLiteral("MainTop")).toDouble(&okTop);
+    if (!okWidth || !okHeight || w <= 0 || h <= 0)
+        return;
+    const QSize size(twipsToPixelsX(w), twipsToPixelsY(h));
+    if (okLeft && okTop)
+        setGeometry(QRect(QPoint(twipsToPixelsX(left), twipsToPixelsY(top)), size));
+    else
+        resize(size);
+    if (QScreen *screen = QApplication::primaryScreen()) {
+        const QRect avail = screen->geometry();
+        const QRect placed = geometry();
+        if (placed.right() > avail.right() || placed.bottom() > avail.bottom() ||
+            placed.left() < avail.left() || placed.top() < avail.top())
+            move(avail.topLeft());
+    }
+}
+
+void MDIForm1::savePlacement()
+{
+    const QRect normal = normalGeometry();
+    if (normal.isEmpty())
+        return;
+    auto twips = [](int pixels, double perPixel) { return QString::number(qRound(pixels * perPixel)); };
+    Settings::save(QStringLiteral("MainLeft"), twips(normal.x(), Screen::TwipsPerPixelX()));
+    Settings::save(QStringLiteral("MainTop"), twips(normal.y(), Screen::TwipsPerPixelY()));
+    Settings::save(QStringLiteral("MainHeight"), twips(normal.height(), Screen::TwipsPerPixelY()));
+    Settings::save(QStringLiteral("MainWidth"), twips(normal.width(), Screen::TwipsPerPixelX()));
 }
 
 void MDIForm1::openCommandLineFiles()
@@ -542,10 +574,7 @@ void MDIForm1::Form_QueryUnload(int &cancel, int)
     if (m_ctree)
         m_ctree->CloseConScribble(false);
     SaveRecentMenu();
-    const QRect normal = normalGeometry();
-    const double twipsPerPixel = width() > 0 ? Width() / width() : 15.0;
-    Settings::save(QStringLiteral("MainHeight"), QString::number(qRound(normal.height() * twipsPerPixel)));
-    Settings::save(QStringLiteral("MainWidth"), QString::number(qRound(normal.width() * twipsPerPixel)));
+    savePlacement();
     Settings::save(QStringLiteral("MainMaximized"),
                    isMaximized() ? QStringLiteral("True") : QStringLiteral("False"));
     m_hosts->savePlacement();

@@ -105,6 +105,8 @@ public slots:
     // Table > Schema.ini (frmSchemaIni).
     void mnuTSchemaIni_Click();
 
+    QString settledTitle() const override;
+
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int &cancel, int unloadMode) override;
@@ -118,6 +120,9 @@ private:
     void showViewSwitches(bool professional, bool compare);
     void buildToolbar();
     void openCommandLineFiles();
+    // The size and place the window was left at, read at the start and kept at the end.
+    void restorePlacement();
+    void savePlacement();
     // The File menu's recent entries as the list holds them.
     void showRecentFiles();
     void runExtCommand(const QString &name, int index);

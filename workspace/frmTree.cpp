@@ -22,7 +22,35 @@
 #include "TreeView.h"
 #include "frmSelectTables.h"
 
+#include <QMenu>
+#include <QTimer>
+
 using namespace Global;
+
+namespace {
+
+// A menu opened from the keyboard shows its first item highlighted, as menus opened with keys do, so that
+// Return chooses it at once. Only the showing that follows is meant: the connection goes with it.
+QMetaObject::Connection highlightFirstWhenShown(QMenu *m)
+{
+    return QObject::connect(
+        m, &QMenu::aboutToShow, m,
+        [m] {
+            QTimer::singleShot(0, m, [m] {
+                if (!m->isVisible() || m->activeAction())
+                    return;
+                const auto actions = m->actions();
+                for (QAction *a : actions)
+                    if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                        m->setActiveAction(a);
+                        return;
+                    }
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace
 
 frmTree::frmTree(MdiForm *main, QWidget *parent)
     : Form(parent)
@@ -105,10 +133,12 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         else
             qWarning("frmTree: the main window has no menu item %s", name);
     };
+    // The access keys stay on the same letters whatever the type: R for Rename, T for Delete, as the
+    // captions the menu is built with ("&Rename Table...", "Delete &Table...") have them.
     if (MenuItem *m = m_main->menu(QStringLiteral("mnuTDeleteTable")))
-        m->setCaption(QStringLiteral("Delete %1...").arg(typeName));
+        m->setCaption(QStringLiteral("Dele&te %1...").arg(typeName));
     if (MenuItem *m = m_main->menu(QStringLiteral("mnuTRenameTable")))
-        m->setCaption(QStringLiteral("Rename %1...").arg(typeName));
+        m->setCaption(QStringLiteral("&Rename %1...").arg(typeName));
     set("mnuTDeleteTable", deletable);
     set("mnuTRenameTable", renamable);
     for (const char *name : {"mnuFClose", "mnuFProperties", "mnuFSaveAs", "mnuTOpenCommand",
@@ -145,6 +175,12 @@ void frmTree::tv1_NodeClick(TreeNode *node)
           QStringLiteral("mnuTExt1"), QStringLiteral("mnuTExt2")})
         for (int i : m_main->menuIndexes(name))
             m_main->menu(name, i)->setEnabled(scriptable);
+    // Save Script writes the script files of a database object, or of each object of a type folder.
+    bool saveable = level == LevelTypeFolder;
+    if (level == LevelObject)
+        goPast("an object that cannot be read as a table has no script to save",
+               [&] { saveable = !CNode(node).Table().IsCopy(); });
+    set("mnuTSave", saveable);
     set("mnuFSave", !root && changed);
     set("mnuFRefresh", !root && !scribble);
     set("mnuTOpen", openable);
@@ -290,13 +326,18 @@ void frmTree::tv1_MouseDown(int button, int shift, double x, double y)
         quit->setVisible(false);
     if (sep)
         sep->setVisible(false);
-    if (levelOf(node) == LevelObject) {
+    const bool object = levelOf(node) == LevelObject;
+    MenuItem *popup = m_main->menu(object ? QStringLiteral("mnuTable") : QStringLiteral("mnuFile"));
+    QMetaObject::Connection highlight;
+    if (fromKey && popup && popup->menu())
+        highlight = highlightFirstWhenShown(popup->menu());
+    if (object) {
         MenuItem *select = m_main->menu(QStringLiteral("mnuTSelect"));
-        owner->PopupMenu(m_main->menu(QStringLiteral("mnuTable")), vbPopupMenuRightButton, at,
+        owner->PopupMenu(popup, vbPopupMenuRightButton, at,
                          select && select->Visible() ? select : m_main->menu(QStringLiteral("mnuTOpen")));
     } else
-        owner->PopupMenu(m_main->menu(QStringLiteral("mnuFile")), vbPopupMenuRightButton, at,
-                         m_main->menu(QStringLiteral("mnuFOpen")));
+        owner->PopupMenu(popup, vbPopupMenuRightButton, at, m_main->menu(QStringLiteral("mnuFOpen")));
+    QObject::disconnect(highlight);
     if (quit)
         quit->setVisible(true);
     if (sep)

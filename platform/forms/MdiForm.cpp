@@ -179,6 +179,14 @@ void MdiForm::returnToLastWorkedChild()
     ActivateLastWorkedChild();
 }
 
+bool MdiForm::stillInFront(const Form *f) const
+{
+    if (!f || !f->isLoaded() || f->isUnloading())
+        return false;
+    QMdiSubWindow *sub = f->subWindow();
+    return sub && sub->isVisible() && m_area->subWindowList().contains(sub);
+}
+
 void MdiForm::onSubWindowActivated(QMdiSubWindow *sub)
 {
     Form *next = sub ? qobject_cast<Form *>(sub->widget()) : nullptr;
@@ -187,6 +195,11 @@ void MdiForm::onSubWindowActivated(QMdiSubWindow *sub)
         m_worked.removeAll(QPointer<Form>());
         m_worked.prepend(next);
     }
+    // The area reports no active child while the activation is outside it: a box, a dialog, the connections
+    // window or another program. The child in front is still the same one, and it comes back with the
+    // activation; only a child that went away or hid leaves none in front.
+    if (!next && stillInFront(m_lastActive))
+        return;
     if (next == m_lastActive)
         return;
     if (m_lastActive && m_lastActive->isLoaded())

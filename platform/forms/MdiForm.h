@@ -37,13 +37,21 @@ public:
     // Makes that child active, the focus in it where the user left it (or on its first control that takes
     // the focus); false when there is no such child.
     bool ActivateLastWorkedChild(const Form *except = nullptr);
+    // The caption as it stands without the progress of any work written into it (the program's own and
+    // its maximized front child's, where the window adds that): work in progress writes its figures after
+    // it and puts it back when done.
+    virtual QString settledTitle() const { return Caption(); }
 
 protected:
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:
+    // A child's Activate and Deactivate tell that the child in front changed among the children; the
+    // activation leaving the area for a while is no such change.
     void onSubWindowActivated(QMdiSubWindow *sub);
+    // The child is still shown among the children, so it is still the one in front.
+    bool stillInFront(const Form *f) const;
     // After the main window became active again: the focus the toolkit gives back lands in the child
     // the user worked in last.
     void returnToLastWorkedChild();

@@ -393,7 +393,7 @@ TEST_F(MainWindowTest, RenamingConnectionsAndTables)
     ASSERT_NE(customers, nullptr);
     tv()->setSelectedItem(customers);
     m_main->treeForm()->tv1_NodeClick(customers);
-    EXPECT_EQ(m_main->menu(QStringLiteral("mnuTRenameTable"))->Caption(), QStringLiteral("Rename Table..."));
+    EXPECT_EQ(m_main->menu(QStringLiteral("mnuTRenameTable"))->Caption(), QStringLiteral("&Rename Table..."));
     script->answerText(QStringLiteral("clients"));
     m_main->mnuTRenameTable_Click();
     EXPECT_EQ(customers->Text(), QStringLiteral("clients"));

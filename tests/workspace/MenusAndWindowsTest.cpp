@@ -123,16 +123,16 @@ TEST_F(MenusAndWindows, TheViewSwitchesShowInTheMenusWhoeverSwitchesThem)
         const char *what;
         std::function<void()> act;
         bool professional, compare;
-        const char *tableCaption; // the start keeps its access key; a switch captions it without one
+        const char *tableCaption; // with its access key in either mode
     } steps[] = {
         {"the start", [] {}, false, false, "&Table"},
         {"a connection file in professional mode", [&] { m_main->OpenJet(conn, 0, false); }, true, false,
-         "Object"},
+         "&Object"},
         {"Compare Script Files chosen", [&] { m_main->mnuVCompareScriptFiles_Click(); }, true, true,
-         "Object"},
-        {"Professional chosen", [&] { m_main->mnuVProfessional_Click(); }, false, false, "Table"},
-        {"Professional chosen again", [&] { m_main->mnuVProfessional_Click(); }, true, false, "Object"},
-        {"the model switched off", [] { Global::SetProfessional(false); }, false, false, "Table"},
+         "&Object"},
+        {"Professional chosen", [&] { m_main->mnuVProfessional_Click(); }, false, false, "&Table"},
+        {"Professional chosen again", [&] { m_main->mnuVProfessional_Click(); }, true, false, "&Object"},
+        {"the model switched off", [] { Global::SetProfessional(false); }, false, false, "&Table"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
