@@ -7,6 +7,8 @@
 #include "Dialect.h"
 #include "Field.h"
 #include "Fields.h"
+#include "Global.h"
+#include "NodeLayout.h"
 #include "OracleText.h"
 #include "Recordset.h"
 #include "SqlRun.h"
@@ -79,8 +81,27 @@ DesignRun::InTree DesignRun::followTree(const QString &schemaName, const QString
         if (!schemaNode.Node)
             return;
         const QString key = m_node.Node ? m_node.Node->Key() : QString();
-        DataBases::LoadObjects(&schemaNode, objectName);
         CTree &tree = CTree::instance();
+        // Only the folder of the object's kind is read again, where the schema has one; the schema's
+        // other folders stay as they are, and what was open below the node read again opens again.
+        CNode reread = schemaNode;
+        const QString folderText =
+            DataBases::FolderText(ObjectTypeName(type).toUpper(), m_connection.dialect().driverName());
+        for (TreeNode *f = schemaNode.Node->Child(); f; f = f->Next())
+            if (levelOf(f) == LevelTypeFolder && f->Text() == folderText)
+                reread = CNode(f);
+        QStringList open;
+        const std::function<void(TreeNode *)> collect = [&](TreeNode *n) {
+            if (n->Expanded())
+                open << n->Key();
+            for (TreeNode *c = n->Child(); c; c = c->Next())
+                collect(c);
+        };
+        collect(reread.Node);
+        DataBases::LoadObjects(&reread, objectName);
+        for (const QString &k : open)
+            if (TreeNode *again = tree.Nodes().node(k); again && !again->Expanded())
+                again->setExpanded(true);
         // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
         TreeNode *again = tree.Nodes().node(key);
         out.node.Node = again ? again : schemaNode.Node;

@@ -46,6 +46,30 @@ bool typeDesignIsAdoName(const QString &label)
     return adoName.match(label).hasMatch();
 }
 
+// The engine's other names of its types, which it takes as the type itself (alias, the name its type list
+// gives).
+const std::vector<std::pair<const char *, const char *>> &typeDesignAliases(ado::DialectFacts::Engine engine)
+{
+    static const std::vector<std::pair<const char *, const char *>> none;
+    static const std::vector<std::pair<const char *, const char *>> postgres = {
+        {"int", "integer"},
+        {"int2", "smallint"},
+        {"int4", "integer"},
+        {"int8", "bigint"},
+        {"float4", "real"},
+        {"float8", "double precision"},
+        {"bool", "boolean"},
+        {"serial4", "serial"},
+        {"serial8", "bigserial"},
+        {"timestamptz", "timestamp with time zone"},
+        {"timestamp without time zone", "timestamp"},
+        {"time without time zone", "time"},
+        {"character varying", "varchar"},
+        {"character", "char"},
+    };
+    return engine == ado::DialectFacts::Engine::PostgreSQL ? postgres : none;
+}
+
 // Between the Type column's names in its list; no type name holds it.
 constexpr char kTypeListSeparator = '|';
 
@@ -182,11 +206,17 @@ void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, con
         engine.emplace_back(name, code);
         m_engineNames.insert(name);
     }
-    // A generic label that is also the engine's name of a type stands for that type: "INTEGER" typed on
-    // SQLite is SQLite's INTEGER, not the 16-bit Integer.
-    std::set<QString> folded;
+    // A generic label that is also the engine's name of a type stands for that type, where the type takes
+    // the parameters the label does: "INTEGER" typed on SQLite is SQLite's INTEGER, not the 16-bit
+    // Integer. "Text" keeps its meaning, a text of the length given, beside an engine's "text" that takes
+    // no length (PostgreSQL's, SQLite's).
+    std::map<QString, QString> folded;
     for (const QString &name : m_engineNames)
-        folded.insert(name.toCaseFolded());
+        folded.emplace(name.toCaseFolded(), name);
+    const auto paramsOf = [&](const QString &name) {
+        const auto found = typeParams.find(name);
+        return found == typeParams.end() ? 0 : found->second;
+    };
     const std::vector<std::pair<QString, int32_t>> generic = {
         {QStringLiteral("Text"), textType}, {QStringLiteral("Memo"), memoType},
         {QStringLiteral("Boolean"), 11},    {QStringLiteral("Byte"), 17},
@@ -197,11 +227,17 @@ void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, con
     labels = engine;
     std::vector<std::pair<QString, int32_t>> genericLeft;
     m_standsFor.clear();
-    for (const auto &g : generic)
-        if (!folded.count(g.first.toCaseFolded()))
+    m_twinned.clear();
+    for (const auto &g : generic) {
+        const auto twin = folded.find(g.first.toCaseFolded());
+        const int labelParams = g.first == QLatin1String("Text") ? 1 : 0;
+        if (twin == folded.end() || paramsOf(twin->second) != labelParams)
             genericLeft.push_back(g);
         else
             m_standsFor.push_back(g);
+        if (twin != folded.end())
+            m_twinned.insert(g.first);
+    }
     labels.insert(labels.end(), genericLeft.begin(), genericLeft.end());
     for (const auto &[name, code] : adoTypeNames())
         labels.emplace_back(QString::fromLatin1(name), code);
@@ -257,6 +293,12 @@ std::optional<std::pair<QString, int32_t>> TypeCatalog::resolve(const QString &t
     for (const auto &l : labels)
         if (isEngineLabel(l.first) && l.first.compare(bare, Qt::CaseInsensitive) == 0)
             return l;
+    // The engine's other name of one of its types ("int4" on PostgreSQL): the type under its listed name.
+    const QString spaced = bare.simplified();
+    for (const auto &[alias, name] : typeDesignAliases(facts.engine))
+        if (spaced.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0 &&
+            isEngineLabel(QLatin1String(name)))
+            return resolve(QLatin1String(name));
     return std::nullopt;
 }
 
@@ -281,6 +323,74 @@ int TypeCatalog::TypeParamCount(int32_t givenCode, const QString &givenLabel) co
         if (const auto best = bestMatchName(code, true); best && typeParams.count(*best))
             return typeParams.at(*best);
     return (code == 129 || code == 130 || code == 200 || code == 202) ? 1 : 0;
+}
+
+TypeCatalog::SizeKind TypeCatalog::SizeKindOf(int32_t code, const QString &label) const
+{
+    const int params = TypeParamCount(code, label);
+    if (params >= 2)
+        return SizeKind::Precision;
+    if (params == 0)
+        return SizeKind::None;
+    switch (canonical(code, label).second) {
+    case 7:
+    case 64:
+    case 133:
+    case 134:
+    case 135:
+    case 137:
+        return SizeKind::Fraction;
+    case 0:
+    case 2:
+    case 3:
+    case 11:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return SizeKind::Width;
+    default:
+        return SizeKind::Length;
+    }
+}
+
+QString TypeCatalog::SizeRefusal(int32_t code, const QString &label, const QString &size) const
+{
+    const QString text = size.trimmed();
+    bool whole = false;
+    const qlonglong n = text.toLongLong(&whole);
+    // A type still to be chosen, or one this database does not know, is refused in its own cell.
+    const auto known = resolve(label);
+    if (text.isEmpty() || !whole || !known)
+        return QString();
+    switch (SizeKindOf(code, label)) {
+    case SizeKind::None:
+        return QStringLiteral("\"%1\" takes no size. Leave Size empty, or choose a type that takes one.")
+            .arg(known->first);
+    case SizeKind::Fraction:
+        if (n < 0 || n > 6)
+            return QStringLiteral("The size of \"%1\" is the number of digits of a second's fraction it "
+                                  "keeps: 0 to 6, or empty for none.")
+                .arg(known->first);
+        break;
+    default:
+        break;
+    }
+    return QString();
+}
+
+QString TypeCatalog::ScaleRefusal(int32_t code, const QString &label, const QString &scale) const
+{
+    const QString text = scale.trimmed();
+    bool whole = false;
+    text.toLongLong(&whole);
+    const auto known = resolve(label);
+    if (text.isEmpty() || !whole || !known || TypeParamCount(code, label) >= 2)
+        return QString();
+    return QStringLiteral("\"%1\" takes no scale. Leave Scale empty, or choose a type that takes one.")
+        .arg(known->first);
 }
 
 int32_t TypeCatalog::GenericType(int32_t code) const
@@ -311,8 +421,10 @@ QString TypeCatalog::labelOf(int32_t code) const
     // code a column was made as (MariaDB's FLOAT and DOUBLE share one), and a restated generic type keeps
     // the column's width. Where the engine's name of the same spelling stands for the generic label,
     // that name, if it is of the code.
+    // A generic label beside an engine's type of the same spelling ("Text" beside SQLite's TEXT) gives way
+    // to the engine's own name of the code.
     for (const auto &[label, c] : labels)
-        if (c == code && !isEngineLabel(label) && !typeDesignIsAdoName(label))
+        if (c == code && !isEngineLabel(label) && !typeDesignIsAdoName(label) && !m_twinned.count(label))
             return label;
     for (const auto &[generic, c] : m_standsFor)
         if (c == code)
@@ -368,10 +480,17 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
         });
         return named;
     };
-    // The longest text the engine's sized text takes, where its type list tells it.
+    // The longest text the engine's sized text takes, where its type list tells it: the type the row's
+    // label makes (a generic label's too).
     const auto textLimit = [&](const QString &label) -> int64_t {
+        QString made = label;
+        goPastAndClear("a type the statements cannot name has no known limit", [&] {
+            DesignRow named = row;
+            named.typeLabel = label;
+            made = SqlTypeName(named);
+        });
         for (const ProviderType &t : types)
-            if (typeDesignListedName(t.name) == label && t.columnSize > 0)
+            if (typeDesignListedName(t.name).compare(made, Qt::CaseInsensitive) == 0 && t.columnSize > 0)
                 return t.columnSize;
         return 0;
     };
@@ -563,27 +682,44 @@ QString TypeCatalog::ObjectName(const QString &prefix, const QString &table, con
 
 // ---- the Type column's Change ----
 
-void SizeMemory::TypeChanged(int row, int paramCount, Variant &size, Variant &scale)
+void SizeMemory::TypeChanged(int row, int paramCount, Variant &size, Variant &scale, bool lengthKind)
 {
     if (row != m_row) {
         m_row = row;
         m_size = int32_t(20);
         m_scale = int32_t(0);
+        m_sizeIsLength.reset();
     }
+    const bool empty = size.isNull() || size.isEmpty();
     if (paramCount >= 2) {
         if (scale.isNull() || scale.isEmpty())
             scale = m_scale;
+        m_sizeIsLength = true;
         return;
     }
     m_scale = scale;
     scale = Variant::null();
-    if (paramCount == 1) {
-        if (size.isNull() || size.isEmpty())
+    if (paramCount == 1 && lengthKind) {
+        // A second's fraction or a display width is no length: the length kept aside comes back.
+        if (empty || m_sizeIsLength == false)
             size = m_size;
+        m_sizeIsLength = true;
         return;
     }
-    m_size = size;
+    if (paramCount == 1) {
+        // Starts empty, the type's own default; a length the row had is kept aside.
+        if (m_sizeIsLength != false) {
+            if (!empty)
+                m_size = size;
+            size = Variant::null();
+        }
+        m_sizeIsLength = false;
+        return;
+    }
+    if (m_sizeIsLength != false)
+        m_size = size;
     size = Variant::null();
+    m_sizeIsLength.reset();
 }
 
 // ---- checks ----
@@ -952,8 +1088,24 @@ std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector
             row.typeLabel = text ? QStringLiteral("Text") : QStringLiteral("Memo");
             row.typeCode = text ? types.textType : types.memoType;
         }
+        // A type the server declares with a number that is no length ("datetime(3)", "tinyint(1)") is shown
+        // by its own name, which takes that number.
+        if (const TypedType declared = SplitTypedType(c.declaredType);
+            declared.sized && declared.scale.isNull())
+            if (const auto own = types.resolve(declared.name);
+                own && own->second == row.typeCode && types.isEngineLabel(own->first) &&
+                types.TypeParamCount(own->second, own->first) == 1 &&
+                types.SizeKindOf(own->second, own->first) != TypeCatalog::SizeKind::Length)
+                row.typeLabel = own->first;
         switch (types.TypeParamCount(row.typeCode, row.typeLabel)) {
         case 1:
+            if (types.SizeKindOf(row.typeCode, row.typeLabel) != TypeCatalog::SizeKind::Length) {
+                // A second's fraction or a display width is no length: as the server declares it, else
+                // the type's own default.
+                const TypedType declared = SplitTypedType(c.declaredType);
+                row.size = declared.sized && declared.scale.isNull() ? declared.size : Variant::null();
+                break;
+            }
             row.size = c.maxLength.isEmpty() ? Variant::null() : c.maxLength;
             break;
         case 2:

@@ -94,6 +94,15 @@ public:
     bool isEngineLabel(const QString &label) const;
     // 0, 1 (a size) or 2 (precision and scale).
     int TypeParamCount(int32_t code, const QString &label) const;
+    // What the Size of a row of the type is: nothing (the type takes no size), a length (of a text or of
+    // bytes), the digits of a second's fraction (0 to 6), another number the type may be given (MySQL's
+    // display width of an integer, "TINYINT(1)"), or the precision of an exact number.
+    enum class SizeKind { None, Length, Fraction, Width, Precision };
+    SizeKind SizeKindOf(int32_t code, const QString &label) const;
+    // Why the Size or Scale text typed for a row of the type cannot be taken; empty where it can (and for
+    // a text that is no whole number, which the cell refuses by itself).
+    QString SizeRefusal(int32_t code, const QString &label, const QString &size) const;
+    QString ScaleRefusal(int32_t code, const QString &label, const QString &scale) const;
     // Date and time types give the date type, the narrow text types the text type.
     int32_t GenericType(int32_t code) const;
     // The provider's SQL name of a row's type; error 5 "Provider can't translate ADO type " and the
@@ -130,6 +139,8 @@ private:
     std::set<QString> m_engineNames;
     // The generic labels an engine's name of the same spelling stands for, with their codes.
     std::vector<std::pair<QString, int32_t>> m_standsFor;
+    // The generic labels spelled as one of the engine's type names, whether they stand for it or not.
+    std::set<QString> m_twinned;
 };
 
 // A type typed with its size, "DECIMAL(10,2)" or "VARCHAR(30)": the name and the numbers. `sized` is
@@ -144,17 +155,20 @@ struct TypedType
 TypedType SplitTypedType(const QString &text);
 
 // What the Type column's Change does to Size and Scale: a type without parameters keeps the row's size
-// and scale aside and clears them, a type with one parameter brings the size back (20 on a row newly
-// edited), a type with two the scale; so switching a row's type back and forth restores what it had.
+// and scale aside and clears them, a type whose one parameter is a length brings the length back (20 on a
+// row newly edited), a type with two the scale; so switching a row's type back and forth restores what it
+// had. A parameter of another kind (a second's fraction, a display width) is no length: it starts empty,
+// and the length stays aside for a text type chosen later.
 class SizeMemory
 {
 public:
-    void TypeChanged(int row, int paramCount, Variant &size, Variant &scale);
+    void TypeChanged(int row, int paramCount, Variant &size, Variant &scale, bool lengthKind = true);
 
 private:
     int m_row = 0;
     Variant m_size = int32_t(20);
     Variant m_scale = int32_t(0);
+    std::optional<bool> m_sizeIsLength; // what the row's size was, once the row's type has changed
 };
 
 // ---- checks before anything is sent ----
@@ -254,6 +268,9 @@ struct ColumnRow
     Variant precision;
     Variant scale;
     bool nullable = true;
+    // The column's type as the server writes it, where it tells it ("datetime(3)", "tinyint(1)"): the size
+    // of a type whose size is no length.
+    QString declaredType;
 };
 struct IndexRow
 {

@@ -57,6 +57,23 @@ QString likeExactly(const QString &text)
     return escaped;
 }
 
+bool isIntegerType(int32_t code)
+{
+    switch (code) {
+    case ado::adTinyInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adSmallInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adInteger:
+    case ado::adUnsignedInt:
+    case ado::adBigInt:
+    case ado::adUnsignedBigInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
@@ -94,11 +111,18 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
     const ado::DialectFacts facts = ado::providerDialect(driver, dbms);
     // MariaDB's and MySQL's TIME, DATETIME and TIMESTAMP take the digits of a second's fraction they
     // keep, which their drivers' type list does not tell: without them the engine drops the fraction.
+    // Their integers take a display width ("TINYINT(1)", a truth value by convention), which is made as
+    // written when it is given.
     if (facts.engine == ado::DialectFacts::Engine::MySQL)
-        for (ProviderType &t : types)
-            if ((t.dataType == ado::adDBTime || t.dataType == ado::adDBTimeStamp) &&
-                (t.createParams.isNull() || t.createParams.isEmpty()))
+        for (ProviderType &t : types) {
+            if (!t.createParams.isNull() && !t.createParams.isEmpty())
+                continue;
+            if (t.dataType == ado::adDBTime || t.dataType == ado::adDBTimeStamp)
                 t.createParams = QStringLiteral("fractional seconds precision");
+            else if (isIntegerType(t.dataType) &&
+                     !t.name.contains(QLatin1String("auto"), Qt::CaseInsensitive))
+                t.createParams = QStringLiteral("display width");
+        }
     TypeCatalog catalog;
     catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types, facts);
     goPast("an engine that tells no limit of its names gets the designer's names as they are made",
@@ -136,10 +160,17 @@ std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn,
                                                            const QString &schema, const QString &term)
 {
     std::vector<IndexRow> indexes;
-    auto ix = term.isEmpty()
-                  ? cnn.OpenSchema(ado::adSchemaIndexes, restrictions({optional(catalog), optional(schema),
-                                                                       Variant(), Variant(), Variant()}))
-                  : cnn.Execute(term);
+    std::shared_ptr<ado::Recordset> ix;
+    if (term.isEmpty()) {
+        ix = cnn.OpenSchema(ado::adSchemaIndexes, restrictions({optional(catalog), optional(schema),
+                                                                Variant(), Variant(), Variant()}));
+        // The list reads by table and index, each index's primary key first and its columns in order,
+        // whatever order the driver lists them in.
+        ix->setSort(QStringLiteral("TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,INDEX_CATALOG,INDEX_SCHEMA,"
+                                   "INDEX_NAME,PRIMARY_KEY DESC,ORDINAL_POSITION"));
+    } else {
+        ix = cnn.Execute(term);
+    }
     for (; !ix->EOF_(); ix->MoveNext())
         indexes.push_back({textOf(ix, "TABLE_NAME"), textOf(ix, "INDEX_NAME"), textOf(ix, "COLUMN_NAME"),
                            int(CLng(field(ix, "ORDINAL_POSITION"))), boolOf(ix, "UNIQUE"),
@@ -218,6 +249,7 @@ StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types,
                     // numbered); the server says whether the column takes NULL.
                     c.nullable =
                         CStr(probe->Fields().Item(QStringLiteral("Null"))->Value()) != QLatin1String("NO");
+                    c.declaredType = CStrOrEmpty(probe->Fields().Item(QStringLiteral("Type"))->Value());
                 }
                 probe->Close();
             });

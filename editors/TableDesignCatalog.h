@@ -34,7 +34,8 @@ void CreateByCatalog(const std::shared_ptr<adox::Catalog> &catalog, const TypeCa
                      QString *step = nullptr);
 
 // The Foreign column's choices: every single-column index of the catalog and schema (either may be
-// empty), as ReferenceList gives them; from the dialect's statement `term` where it has one.
+// empty), as ReferenceList gives them, ordered by table, index (its primary key first) and column place;
+// from the dialect's statement `term`, in its own order, where it has one.
 std::vector<std::pair<QString, QString>> ReadReferenceList(ado::Connection &cnn, const QString &catalog,
                                                            const QString &schema, const QString &term = {});
 

@@ -868,7 +868,10 @@ void frmSqlCommand::runDesign(QString error)
         run.followTree(m_designText.schemaName(), m_designText.objectName(), m_eType);
     m_node = inTree.node;
     m_nodeKey = m_node.Node ? m_node.Node->Key() : QString();
-    m_designText.setNewObject(false);
+    // Until the object exists the design creates it: a first create that failed stays a create (an alter
+    // would drop an object that is not there), and an alter whose drop went through but whose create
+    // failed creates it next time.
+    m_designText.setNewObject(!inTree.found);
     showVariant();
     if (!error.isEmpty())
         return;

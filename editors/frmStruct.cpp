@@ -148,6 +148,12 @@ frmStruct::frmStruct(QWidget *parent)
     // A type name this database does not know is refused as the person leaves the cell, as any cell
     // refuses a text it cannot take: they stay with the name as typed, and Esc puts the type back.
     m_grd->setCellCheck([this](int col, const QString &text) {
+        // A size or scale the row's type does not take is refused here, not by the engine.
+        if (col == ColSize || col == ColScale) {
+            const DesignRow row = RowSnapshot(m_grd->Row());
+            return col == ColSize ? m_types.SizeRefusal(row.typeCode, row.typeLabel, text)
+                                  : m_types.ScaleRefusal(row.typeCode, row.typeLabel, text);
+        }
         if (col != ColType)
             return QString();
         const QString typed = text.trimmed();
@@ -158,7 +164,17 @@ frmStruct::frmStruct(QWidget *parent)
                        ? QString()
                        : QStringLiteral("The column needs a type. Pick one from the list or type one of its "
                                         "names.");
-        if (m_types.resolve(SplitTypedType(typed).name))
+        const TypedType split = SplitTypedType(typed);
+        const auto known = m_types.resolve(split.name);
+        if (known && split.sized) {
+            // "text(10)": the size as the Size cell would take it.
+            const QString refused = m_types.SizeRefusal(known->second, known->first, CStr(split.size));
+            if (!refused.isEmpty())
+                return refused;
+            if (!split.scale.isNull())
+                return m_types.ScaleRefusal(known->second, known->first, CStr(split.scale));
+        }
+        if (known)
             return QString();
         return QStringLiteral("\"%1\" is not a type of this database. Pick a type from the list or type one "
                               "of its names.")
@@ -660,6 +676,11 @@ QString frmStruct::designFault(const std::vector<DesignRow> &rows, int *faultRow
                        : QStringLiteral("Row %1: \"%2\" is not a type of this database.")
                              .arg(i + 1)
                              .arg(row.typeLabel);
+        // A size or scale the type does not take would reach the engine as written.
+        const QString size = m_types.SizeRefusal(row.typeCode, row.typeLabel, CStrOrEmpty(row.size));
+        const QString scale = m_types.ScaleRefusal(row.typeCode, row.typeLabel, CStrOrEmpty(row.scale));
+        if (!size.isEmpty() || !scale.isEmpty())
+            return QStringLiteral("Row %1: %2").arg(i + 1).arg(size.isEmpty() ? scale : size);
         // The statements need a name for every type; one the provider cannot name is refused here.
         if (row.typeCode != 0 && mcnn) {
             try {
@@ -709,12 +730,15 @@ void frmStruct::grd1_Change()
         goPastAndClear("a name the grid refuses stays as typed; the row reads it apart all the same",
                        [&] { m_grd->setText(row, ColType, known->first); });
     int count = 0;
+    bool length = true;
     if (known)
-        goPastAndClear("a type whose parameters cannot be counted keeps the size and scale as they are",
-                       [&] { count = m_types.TypeParamCount(known->second, known->first); });
+        goPastAndClear("a type whose parameters cannot be counted keeps the size and scale as they are", [&] {
+            count = m_types.TypeParamCount(known->second, known->first);
+            length = m_types.SizeKindOf(known->second, known->first) == TypeCatalog::SizeKind::Length;
+        });
     Variant size = RowSnapshot(row).size;
     Variant scale = RowSnapshot(row).scale;
-    m_sizeMemory.TypeChanged(row, count, size, scale);
+    m_sizeMemory.TypeChanged(row, count, size, scale, length);
     if (known && typed.sized) {
         size = count >= 1 ? typed.size : Variant::null();
         scale = count >= 2 ? typed.scale : Variant::null();

@@ -112,6 +112,25 @@ TEST_P(DesignEngines, BadDesignsChangeNothing)
     }
 }
 
+TEST_P(DesignEngines, ReferenceListReadsByTableAndIndex)
+{
+    // Made in the reverse of the order the list reads in, tables and indexes alike.
+    for (const char *t : {"dz_zref", "dz_mref", "dz_aref"}) {
+        const QString table = QString::fromLatin1(t);
+        goPastAndClear("a table left by an earlier run, or none", [&] { run(m_cnn, "DROP TABLE " + table); });
+        run(m_cnn, QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, b INTEGER, a INTEGER)")
+                       .arg(table));
+        run(m_cnn, QStringLiteral("CREATE UNIQUE INDEX %1_ix_b ON %1 (b)").arg(table));
+        run(m_cnn, QStringLiteral("CREATE UNIQUE INDEX %1_ix_a ON %1 (a)").arg(table));
+    }
+    QStringList labels;
+    for (const auto &[label, value] : ReadReferenceList(*m_cnn, QString(), QString()))
+        if (label.startsWith(QLatin1String("dz_")) && !label.endsWith(QLatin1String(".id")))
+            labels << label;
+    EXPECT_EQ(labels,
+              QStringList({"dz_aref.a", "dz_aref.b", "dz_mref.a", "dz_mref.b", "dz_zref.a", "dz_zref.b"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DesignEngines, ::testing::ValuesIn(engines()),
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return std::string(info.param.name);

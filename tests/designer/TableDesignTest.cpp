@@ -225,7 +225,8 @@ TEST(TableDesign, ATypedNameIsTheEnginesTypeOfThatName)
         {"Integer", "INTEGER", 3}, // the generic label SQLite's INTEGER stands for
         {"iNTEGER", "INTEGER", 3},   {" NUMERIC ", "NUMERIC", 131},
         {"_DECIMAL", "DECIMAL", 14}, {"decimal", "DECIMAL", 14},
-        {"Text", "TEXT", 203},       {"Long", "Long", 3},
+        {"Text", "Text", 202},       {"Long", "Long", 3},   // "Text" keeps its meaning: SQLite's TEXT takes
+        {"TEXT", "TEXT", 203},       {"text", "TEXT", 203}, // no length
         {"double", "Double", 5},     {"adVarChar", "adVarChar", 200},
         {"Nonsense", "", 0},         {"", "", 0},
         {"DECIMAL(10,2)", "", 0},
@@ -243,17 +244,20 @@ TEST(TableDesign, ATypedNameIsTheEnginesTypeOfThatName)
     EXPECT_EQ(types.ColumnTypeText(row("a", 2, "Integer")), "INTEGER");
     EXPECT_EQ(types.ColumnTypeText(row("a", 14, "decimal", 10, 2)), "DECIMAL(10,2)");
     EXPECT_EQ(types.TypeParamCount(14, "decimal"), 2);
-    EXPECT_EQ(types.TypeParamCount(202, "Text"), 0) << "SQLite's TEXT";
+    EXPECT_EQ(types.TypeParamCount(202, "Text"), 1) << "a text of the length given";
+    EXPECT_EQ(types.ColumnTypeText(row("a", 202, "Text", 10)), "VARCHAR(10)");
+    EXPECT_EQ(types.TypeParamCount(203, "TEXT"), 0) << "SQLite's TEXT";
     EXPECT_EQ(types.ColumnTypeText(row("a", 17, "Byte")), "TINYINT") << "a generic label of its own";
 
     // The list names no ADO type and no generic label an engine's name stands for.
     QStringList offered;
     for (const auto &[label, code] : types.offered)
         offered << label;
-    EXPECT_EQ(offered, (QStringList{"Memo",     "Byte",       "Long",          "Single",  "Double",
-                                    "Currency", "AutoNumber", "AUTOINCREMENT", "BOOLEAN", "DATE",
-                                    "DATETIME", "DECIMAL",    "GUID",          "INTEGER", "NUMERIC",
-                                    "REAL",     "SMALLINT",   "TEXT",          "TINYINT", "VARCHAR"}));
+    EXPECT_EQ(offered,
+              (QStringList{"Text",     "Memo",       "Byte",          "Long",    "Single", "Double",
+                           "Currency", "AutoNumber", "AUTOINCREMENT", "BOOLEAN", "DATE",   "DATETIME",
+                           "DECIMAL",  "GUID",       "INTEGER",       "NUMERIC", "REAL",   "SMALLINT",
+                           "TEXT",     "TINYINT",    "VARCHAR"}));
     // Typing completes to the first name a text begins: a name that begins others comes before them,
     // and a name listed twice is offered once.
     const TypeCatalog maria = catalogFor(myOdbc, {{"integer", 3, false, Variant::null(), true},
@@ -265,6 +269,91 @@ TEST(TableDesign, ATypedNameIsTheEnginesTypeOfThatName)
         if (maria.isEngineLabel(label))
             offered << label;
     EXPECT_EQ(offered, (QStringList{"INT", "int unsigned", "integer"}));
+}
+
+// What a row's Size is by its type, and the sizes and scales a type does not take, refused before the engine
+// sees them: PostgreSQL's text takes no length where "Text" does, a second's fraction takes 0 to 6, an
+// integer's display width (MariaDB's TINYINT(1)) is taken as written; the engine's other names of its types
+// are those types.
+TEST(TableDesign, SizesAreTakenAsTheTypeTakesThem)
+{
+    const std::vector<ProviderType> pg = {
+        {"integer", 3, false, Variant::null(), true},
+        {"bigint", 20, false, Variant::null(), true},
+        {"double precision", 5, false, Variant::null(), true},
+        {"boolean", 11, false, Variant::null(), true},
+        {"numeric", 131, false, QStringLiteral("precision,scale"), true, 1000},
+        {"timestamp", 135, false, Variant::null(), true},
+        {"timestamp with time zone", 135, false, Variant::null(), false},
+        {"varchar", 202, false, QStringLiteral("max length"), true, 10485760},
+        {"text", 203, false, Variant::null(), true},
+    };
+    const TypeCatalog types = catalogFor("PostgreSQL", pg);
+    const std::vector<ProviderType> mariaTypes = {
+        {"tinyint", 16, false, QStringLiteral("display width"), true},
+        {"datetime", 135, false, QStringLiteral("fractional seconds precision"), true},
+        {"varchar", 200, false, QStringLiteral("max length"), true, 65535},
+        {"text", 201, false, Variant::null(), true},
+    };
+    const TypeCatalog maria = catalogFor(myOdbc, mariaTypes);
+    const struct
+    {
+        const TypeCatalog *on;
+        const char *typed, *size, *scale;
+        const char *refused; // what the refusal says; empty: taken
+        const char *made;    // the type text made of it; empty: refused
+    } cases[] = {
+        {&types, "Text", "10", "", "", "varchar(10)"},
+        {&types, "text", "10", "", "\"text\" takes no size", ""},
+        {&types, "text", "", "", "", "text"},
+        {&types, "numeric", "10", "2", "", "numeric(10,2)"},
+        {&types, "integer", "", "2", "\"integer\" takes no scale", ""},
+        {&types, "int4", "", "", "", "integer"},
+        {&types, "INT8", "", "", "", "bigint"},
+        {&types, "float8", "", "", "", "double precision"},
+        {&types, "bool", "", "", "", "boolean"},
+        {&types, "timestamptz", "", "", "", "timestamp with time zone"},
+        {&types, "timestamptz", "3", "", "takes no size", ""},
+        {&maria, "datetime", "", "", "", "datetime"},
+        {&maria, "datetime", "6", "", "", "datetime(6)"},
+        {&maria, "datetime", "7", "", "0 to 6", ""},
+        {&maria, "tinyint", "1", "", "", "tinyint(1)"},
+        {&maria, "Text", "30", "", "", "varchar(30)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.size + "," + c.scale);
+        const auto known = c.on->resolve(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(known);
+        const QString refusal = c.on->SizeRefusal(known->second, known->first, QString::fromUtf8(c.size)) +
+                                c.on->ScaleRefusal(known->second, known->first, QString::fromUtf8(c.scale));
+        EXPECT_EQ(refusal.isEmpty(), !*c.refused) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refused))) << refusal.toStdString();
+        if (*c.made) {
+            const QString size = QString::fromUtf8(c.size), scale = QString::fromUtf8(c.scale);
+            EXPECT_EQ(c.on->ColumnTypeText(row("a", known->second, known->first,
+                                               size.isEmpty() ? Variant::null() : Variant(size.toInt()),
+                                               scale.isEmpty() ? Variant::null() : Variant(scale.toInt()))),
+                      QString::fromUtf8(c.made));
+        }
+    }
+    // The kinds the size memory goes by.
+    EXPECT_EQ(types.SizeKindOf(202, "Text"), TypeCatalog::SizeKind::Length);
+    EXPECT_EQ(types.SizeKindOf(203, "text"), TypeCatalog::SizeKind::None);
+    EXPECT_EQ(maria.SizeKindOf(135, "datetime"), TypeCatalog::SizeKind::Fraction);
+    EXPECT_EQ(maria.SizeKindOf(16, "tinyint"), TypeCatalog::SizeKind::Width);
+    EXPECT_EQ(types.SizeKindOf(131, "numeric"), TypeCatalog::SizeKind::Precision);
+    // A datetime(3) and a tinyint(1) read back as the server declares them, a text with its length.
+    const auto read = ReadStructure(maria,
+                                    {{"at", 135, 0, false, 26, {}, {}, true, "datetime(3)"},
+                                     {"on", 135, 0, false, 19, {}, {}, true, "datetime"},
+                                     {"flag", 16, 0, false, {}, 3, 0, true, "tinyint(1)"},
+                                     {"name", 200, 0, false, 30, {}, {}, true, "varchar(30)"}},
+                                    {}, {}, false);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[0].size, Variant(3));
+    EXPECT_TRUE(read[1].size.isNull());
+    EXPECT_EQ(read[2].size, Variant(1));
+    EXPECT_EQ(CLng(read[3].size), 30);
 }
 
 // MariaDB marks every type that can number itself (its INTEGER, DECIMAL, FLOAT, DOUBLE), lists its float and
@@ -649,12 +738,12 @@ TEST(TableDesign, StructureFromSchemaRowsets)
     const TypeCatalog types =
         catalogFor("PostgreSQL", {{"numeric", 131, false, QStringLiteral("p,s"), true}});
     const std::vector<ColumnRow> columns = {
-        {"id", 3, 16, false, Variant::null(), 10, 0, false},
-        {"name", 202, 0, false, 50, Variant::null(), Variant::null(), true},
-        {"price", 131, 0, false, Variant::null(), 10, 2, true},
-        {"a", 3, 0, false, {}, {}, {}, true},
-        {"b", 3, 0, false, {}, {}, {}, true},
-        {"cust", 3, 0, false, {}, {}, {}, true},
+        {"id", 3, 16, false, Variant::null(), 10, 0, false, {}},
+        {"name", 202, 0, false, 50, Variant::null(), Variant::null(), true, {}},
+        {"price", 131, 0, false, Variant::null(), 10, 2, true, {}},
+        {"a", 3, 0, false, {}, {}, {}, true, {}},
+        {"b", 3, 0, false, {}, {}, {}, true, {}},
+        {"cust", 3, 0, false, {}, {}, {}, true, {}},
     };
     // A non-unique index listed before the unique ones, a two-column unique index, two keys.
     const std::vector<IndexRow> indexes = {
@@ -713,7 +802,8 @@ TEST(TableDesign, StructureFromSchemaRowsets)
     // Jet's text type 130 becomes Text with its size or Memo.
     const TypeCatalog jet = catalogFor("Microsoft.Jet.OLEDB.4.0");
     const auto jetRows = ReadStructure(
-        jet, {{"t", 130, 0, false, 50, {}, {}, true}, {"m", 130, 0, false, 0, {}, {}, true}}, {}, {}, true);
+        jet, {{"t", 130, 0, false, 50, {}, {}, true, {}}, {"m", 130, 0, false, 0, {}, {}, true, {}}}, {}, {},
+        true);
     EXPECT_EQ(jetRows[0].typeLabel, "Text");
     EXPECT_EQ(jetRows[0].size, Variant(50));
     EXPECT_EQ(jetRows[1].typeLabel, "Memo");
@@ -757,6 +847,24 @@ TEST(TableDesign, TypeChangesRememberSizeAndScale)
         EXPECT_EQ(size, steps[i].size) << "step " << i;
         EXPECT_EQ(scale, steps[i].scale) << "step " << i;
     }
+    // A second's fraction starts empty whatever length the row had, and the length comes back after it.
+    SizeMemory times;
+    Variant t = Variant::null(), ts = Variant::null();
+    times.TypeChanged(3, 1, t, ts); // VARCHAR
+    EXPECT_EQ(t, Variant(20));
+    t = 30;
+    times.TypeChanged(3, 1, t, ts, false); // DATETIME
+    EXPECT_TRUE(t.isNull());
+    t = 3;
+    times.TypeChanged(3, 1, t, ts, false); // TIME keeps the fraction typed
+    EXPECT_EQ(t, Variant(3));
+    times.TypeChanged(3, 1, t, ts); // VARCHAR again
+    EXPECT_EQ(t, Variant(30));
+    // A fresh row's first type with a fraction starts empty too.
+    SizeMemory fresh;
+    Variant f = Variant::null(), fs = Variant::null();
+    fresh.TypeChanged(4, 1, f, fs, false);
+    EXPECT_TRUE(f.isNull());
     // A text row of size 50 switched to a number and back keeps 50.
     SizeMemory again;
     Variant s50 = 50, sc = Variant::null();

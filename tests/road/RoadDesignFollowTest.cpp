@@ -11,7 +11,9 @@
 #include "Form.h"
 #include "Global.h"
 #include "MDIForm1.h"
+#include "StatusBar.h"
 #include "TestEngines.h"
+#include "TreeNode.h"
 #include "TreeView.h"
 #include "frmExport.h"
 #include "frmSqlCommand.h"
@@ -21,6 +23,7 @@
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -400,5 +403,129 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
 INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignFollowObjectsTest,
                          ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
                          roadEngineName);
+
+// Every open node from the top of `node`'s tree down, by key.
+QStringList openNodes(TreeNode *node)
+{
+    while (node && node->Parent())
+        node = node->Parent();
+    QStringList keys;
+    const std::function<void(TreeNode *)> walk = [&](TreeNode *n) {
+        for (; n; n = n->Next()) {
+            if (n->Expanded())
+                keys << n->Key();
+            walk(n->Child());
+        }
+    };
+    walk(node);
+    return keys;
+}
+
+// In professional mode a new trigger whose first Execute Create fails (the template's table is not there)
+// is still created by the next Execute Create once the person corrects it; the connections window then
+// lists it, says nothing went wrong, and keeps open what the person had open. The same for an Execute
+// Alter of an existing object.
+class RoadDesignNewObjectTest : public RoadDesignFollowObjectsTest
+{
+};
+
+TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWhatWasOpen)
+{
+    const bool lite = GetParam() == RoadEngine::SQLite;
+    QString file;
+    QStringList drops;
+    std::function<QString(const QString &)> value;
+    if (lite) {
+        file = sqliteFile(
+            QStringLiteral("created.sqlite"),
+            {QStringLiteral("CREATE TABLE road_ft (a INTEGER)"),
+             QStringLiteral("CREATE VIEW road_view AS SELECT a FROM road_ft"),
+             QStringLiteral("CREATE TRIGGER road_trg AFTER INSERT ON road_ft BEGIN SELECT 1; END")});
+        value = [file](const QString &sql) { return sqliteValue(file, sql); };
+    } else {
+        const QString cs = postgresConnectionString();
+        drops = {QStringLiteral("DROP TABLE IF EXISTS road_ft CASCADE"),
+                 QStringLiteral("DROP FUNCTION IF EXISTS road_trgfn()")};
+        runStatements(cs, drops);
+        runStatements(cs, {QStringLiteral("CREATE TABLE road_ft (a integer PRIMARY KEY)"),
+                           QStringLiteral("CREATE VIEW road_view AS SELECT a FROM road_ft"),
+                           QStringLiteral("CREATE FUNCTION road_trgfn() RETURNS trigger LANGUAGE plpgsql AS "
+                                          "$$BEGIN RETURN NEW; END$$")});
+        value = [cs](const QString &sql) { return rowsOn(cs, sql).value(0); };
+    }
+    const QString triggers = lite ? QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM "
+                                                   "sqlite_master WHERE type = 'trigger' ORDER BY name)")
+                                  : QStringLiteral("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM "
+                                                   "pg_trigger WHERE NOT tgisinternal");
+    start(lite ? QStringList{file} : QStringList{});
+    TreeNode *below = lite ? nullptr : connectTo(server());
+    ASSERT_TRUE(lite || below);
+    FlexGrid *other = openTable(QStringLiteral("road_ft"), below);
+    ASSERT_TRUE(other);
+    const QString belowCaption = below ? below->Text() : QString();
+    menu(QStringLiteral("View > Professional"));
+    if (below) {
+        below = treeItem(belowCaption);
+        ASSERT_TRUE(below);
+    }
+    // The folders of tables and views opened on the way to a view.
+    TreeNode *view = treeItem(QStringLiteral("road_view"), below);
+    ASSERT_TRUE(view);
+    const QStringList open = openNodes(view);
+    ASSERT_GE(open.size(), 2) << open.join(u'|').toStdString();
+
+    menu(QStringLiteral("Table > New Object > Trigger..."));
+    frmSqlCommand *editor = sqlEditorWindow(true);
+    ASSERT_TRUE(editor) << lastBox().toStdString();
+    click(other);
+    clickButton(editor, QStringLiteral("Execute Create"));
+    ASSERT_TRUE(waitFor([&] { return !errorText(editor).isEmpty(); })) << "the template's table is not there";
+    EXPECT_TRUE(find<QPushButton>(editor, QStringLiteral("cmdOK")) &&
+                find<QPushButton>(editor, QStringLiteral("cmdOK"))->text() ==
+                    QStringLiteral("E&xecute Create"))
+        << "no object yet: the design still creates";
+    retype(editor, lite ? QStringLiteral("TRIGGER road_new AFTER INSERT ON road_ft\nBEGIN\n  SELECT 2;\nEND")
+                        : QStringLiteral("TRIGGER road_new BEFORE INSERT ON road_ft FOR EACH ROW EXECUTE "
+                                         "FUNCTION road_trgfn()"));
+    click(other);
+    clickButton(editor, QStringLiteral("Execute Create"));
+    const QString both = lite ? QStringLiteral("road_new,road_trg") : QStringLiteral("road_new");
+    EXPECT_TRUE(waitFor([&] { return value(triggers) == both; })) << errorText(editor).toStdString();
+    EXPECT_TRUE(waitFor([&] { return editorText(editor).contains(QStringLiteral("road_new")); }));
+    EXPECT_EQ(errorText(editor), QString());
+    settle(300);
+    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
+        << main().statusBar1()->SimpleText().toStdString();
+    for (const QString &key : open)
+        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+
+    // An alter of the object the design now holds.
+    retype(editor, lite ? QStringLiteral("TRIGGER road_new AFTER UPDATE ON road_ft\nBEGIN\n  SELECT 3;\nEND")
+                        : QStringLiteral("TRIGGER road_new BEFORE UPDATE ON road_ft FOR EACH ROW EXECUTE "
+                                         "FUNCTION road_trgfn()"));
+    click(other);
+    clickButton(editor, QStringLiteral("Execute Alter"));
+    const QString updated =
+        lite ? QStringLiteral(
+                   "SELECT count(*) FROM sqlite_master WHERE name = 'road_new' AND sql LIKE '%UPDATE%'")
+             : QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'road_new' AND "
+                              "pg_get_triggerdef(oid) LIKE '%UPDATE%'");
+    EXPECT_TRUE(waitFor([&] { return value(updated) == QStringLiteral("1"); }))
+        << errorText(editor).toStdString();
+    EXPECT_EQ(errorText(editor), QString());
+    settle(300);
+    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
+        << main().statusBar1()->SimpleText().toStdString();
+    for (const QString &key : open)
+        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    EXPECT_TRUE(treeItem(QStringLiteral("road_new"), below)) << "listed";
+    clickButton(editor, QStringLiteral("Close"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+    if (!lite)
+        runStatements(postgresConnectionString(), drops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest,
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
 
 } // namespace

@@ -521,6 +521,107 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// "Text" with a size is a varying text of that size everywhere (PostgreSQL's and SQLite's own "text" take
+// none); a size given to a type that takes none is refused in its cell, and Esc puts the cell back. On
+// PostgreSQL the server's other names of its types are types; on MariaDB a time's fraction of a second
+// starts empty and takes 0 to 6, and "TINYINT(1)" is made as written.
+TEST_P(RoadDesignerTypesEngineTest, TypesAreMadeAsWrittenAndSizesTheyDoNotTakeAreRefused)
+{
+    const QString table = QStringLiteral("road_sized");
+    if (!sqlite())
+        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_sized")});
+    const QString file =
+        sqliteFile(QStringLiteral("sized.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
+    start({file});
+    ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("a")) : connectTo(server()));
+    menu(QStringLiteral("Table > New Table..."));
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    grd *g = f->grd1();
+    int row = 0;
+    // A new row, its type typed and the cell left: the Size cell as the type leaves it.
+    const auto column = [&](const QString &name, const QString &typed) {
+        if (++row == 1)
+            typeIntoDesignCell(f, 1, 1, name);
+        else
+            appendRow(f, row, name, QString());
+        clickDesignCell(f, row, 2);
+        type(typed);
+        key(Qt::Key_Tab);
+        return g->Text(row, 3);
+    };
+    // A size typed into the row's Size cell that the cell refuses; Esc gives the cell back.
+    int refusals = 0;
+    const auto refusedSize = [&](const QString &size, const QString &why) {
+        answer(QStringLiteral("OK"), why);
+        typeIntoDesignCell(f, row, 3, size);
+        key(Qt::Key_Tab);
+        ++refusals;
+        EXPECT_TRUE(waitFor([&] { return boxesSaying(why) == refusals; })) << size.toStdString();
+        EXPECT_TRUE(waitFor([&] { return g->Row() == row && g->col() == 3; })) << "stays in the cell";
+        key(Qt::Key_Escape);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(g->Text(row, 3), QString()) << size.toStdString();
+    };
+    EXPECT_EQ(column(QStringLiteral("t"), QStringLiteral("Text")), QStringLiteral("20"));
+    typeIntoDesignCell(f, row, 3, QStringLiteral("10"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(column(QStringLiteral("d"), QStringLiteral("DATE")), QString());
+    refusedSize(QStringLiteral("10"), QStringLiteral("takes no size"));
+    QStringList expected;
+    if (sqlite()) {
+        EXPECT_EQ(column(QStringLiteral("x"), QStringLiteral("TEXT")), QString());
+        refusedSize(QStringLiteral("10"), QStringLiteral("takes no size"));
+        expected = {QStringLiteral("t\tVARCHAR(10)"), QStringLiteral("d\tDATE"), QStringLiteral("x\tTEXT")};
+    } else if (postgres()) {
+        EXPECT_EQ(column(QStringLiteral("x"), QStringLiteral("text")), QString());
+        refusedSize(QStringLiteral("10"), QStringLiteral("takes no size"));
+        for (const char *alias : {"int4", "int8", "float8", "bool", "timestamptz"})
+            column(QString::fromLatin1(alias).left(1) + QStringLiteral("_") + QString::fromLatin1(alias),
+                   QString::fromLatin1(alias));
+        expected = {QStringLiteral("t character varying(10)"),
+                    QStringLiteral("d date"),
+                    QStringLiteral("x text"),
+                    QStringLiteral("i_int4 integer"),
+                    QStringLiteral("i_int8 bigint"),
+                    QStringLiteral("f_float8 double precision"),
+                    QStringLiteral("b_bool boolean"),
+                    QStringLiteral("t_timestamptz timestamp with time zone")};
+    } else {
+        EXPECT_EQ(column(QStringLiteral("at"), QStringLiteral("DATETIME")), QString())
+            << "a second's fraction starts empty";
+        typeIntoDesignCell(f, row, 3, QStringLiteral("3"));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(column(QStringLiteral("tm"), QStringLiteral("TIME")), QString());
+        refusedSize(QStringLiteral("7"), QStringLiteral("0 to 6"));
+        EXPECT_EQ(column(QStringLiteral("ts"), QStringLiteral("TIMESTAMP")), QString());
+        column(QStringLiteral("flag"), QStringLiteral("TINYINT(1)"));
+        expected = {QStringLiteral("t varchar(10)"),  QStringLiteral("d date"),
+                    QStringLiteral("at datetime(3)"), QStringLiteral("tm time"),
+                    QStringLiteral("ts timestamp"),   QStringLiteral("flag tinyint(1)")};
+    }
+    // Nullable ticked throughout, so that every type is made as it is (MariaDB's TIMESTAMP included).
+    for (int r = 1; r <= row; ++r)
+        if (g->Text(r, 5) != QStringLiteral("Nullable"))
+            clickDesignCell(f, r, 5);
+    answerText(table, QStringLiteral("Create Table"));
+    clickButton(f, QStringLiteral("Create Table"));
+    const auto made = [&] {
+        if (!postgres())
+            return columnTypes(file, table);
+        return rowsOn(
+            connectionString(),
+            QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE "
+                           "attrelid = 'road_sized'::regclass AND attnum > 0 ORDER BY attnum"));
+    };
+    ASSERT_TRUE(waitFor([&] { return columnTypes(file, table).size() == expected.size(); }))
+        << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
+    EXPECT_EQ(made(), expected);
+    if (!sqlite())
+        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_sized")});
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignerTypesEngineTest,
                          ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
                          roadEngineName);

@@ -562,9 +562,9 @@ TEST_F(DesignTest, AFailedExecutionShowsTheErrorAndStillRefreshesTheTree)
     EXPECT_TRUE(e->txtError()->toPlainText().startsWith(QStringLiteral("Statement 1: CREATE VIEW fresh AS")))
         << e->txtError()->toPlainText().toStdString();
     EXPECT_EQ(e->text(), QStringLiteral("VIEW fresh AS\r\nSELEC 1")); // left for correction
-    // The first execution ends the new object whatever its outcome; the tree is read again anyway.
-    EXPECT_FALSE(e->isNewObject());
-    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Alter"));
+    // No object yet: the design still creates it; the tree is read again anyway.
+    EXPECT_TRUE(e->isNewObject());
+    EXPECT_EQ(e->cmdOK()->text(), QStringLiteral("E&xecute Create"));
     EXPECT_NE(objectNode(c, QStringLiteral("behind")), nullptr);
     EXPECT_EQ(objectNode(c, QStringLiteral("fresh")), nullptr);
     e->setDirty(false);
