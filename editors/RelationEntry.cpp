@@ -69,7 +69,7 @@ QString relationSection(const QString &catalog, const QString &schema, const QSt
 }
 
 namespace {
-QString captionOf(const CNode &node)
+QString levelCaption(const CNode &node)
 {
     return node.Node ? node.Caption() : QString();
 }
@@ -77,13 +77,13 @@ QString captionOf(const CNode &node)
 
 QString relationSectionOf(const CTable &table)
 {
-    return relationSection(captionOf(table.cnode().Catalog(false)), captionOf(table.cnode().Schema()),
+    return relationSection(levelCaption(table.cnode().Catalog(false)), levelCaption(table.cnode().Schema()),
                            table.DbTableName());
 }
 
 QString relationSchemaOf(const CTable &table)
 {
-    return captionOf(table.cnode().Schema());
+    return levelCaption(table.cnode().Schema());
 }
 
 QString valueSectionOf(const CTable &table)

@@ -42,14 +42,14 @@ protected:
             return QStringLiteral("public.") + table;
         return serverSetting("SONDREL_MARIADB_DATABASE") + QLatin1Char('.') + table;
     }
-    // The connection file as File > Save As writes it, the password in its string so that nothing asks.
+    // The connection file as File > Save As writes it: no password, which is asked for when it opens.
     QString connectionFile(const QString &connection)
     {
         SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
         a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("music.conn")));
         a.set(ConnFile::Title, QString());
-        a.set(ConnFile::Connection, connection);
-        a.set(ConnFile::LoginPrompt, QStringLiteral("4"));
+        a.set(ConnFile::Connection, ConnFile::withoutPassword(connection));
+        a.set(ConnFile::LoginPrompt, QStringLiteral("2"));
         a.set(ConnFile::Cursor, QStringLiteral("3"));
         a.set(ConnFile::Script, QString());
         Variant props(a);
@@ -83,7 +83,13 @@ TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUs
         run({QStringLiteral("DROP TABLE IF EXISTS road_rel_track"),
              QStringLiteral("DROP TABLE IF EXISTS road_rel_artist")});
         run(make);
-        connection = connectionString();
+        // The string as the connection dialog writes it: the server's port a key of its own.
+        connection = postgres()
+                         ? QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2;Port=%3;"
+                                          "Initial Catalog=%4")
+                               .arg(serverSetting("SONDREL_PG_USER"), serverSetting("SONDREL_PG_HOST"),
+                                    serverSetting("SONDREL_PG_PORT"), serverSetting("SONDREL_PG_DATABASE"))
+                         : connectionString();
     }
     const QString file = connectionFile(connection);
     const QString artist = section(QStringLiteral("road_rel_artist"));
@@ -105,6 +111,14 @@ TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUs
 
     start();
     answerText(file);
+    if (!sqlite())
+        handleDialog(QStringLiteral("Connection"), [this](QWidget *dialog) {
+            QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
+            ASSERT_TRUE(field);
+            click(field);
+            type(serverSetting(postgres() ? "SONDREL_PG_PASSWORD" : "SONDREL_MARIADB_PASSWORD"));
+            clickButton(dialog, QStringLiteral("OK"));
+        });
     answer(QStringLiteral("OK"), QStringLiteral("cannot be used"));
     menu(QStringLiteral("File > Open..."));
     ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "nothing was told about the entries";
