@@ -1,6 +1,7 @@
 // An export of a large table with the windows maximized, as a person works on a small screen: while the
 // records go, the export window stays in front with its Pause button under the pointer, the main window's
-// caption reads as one title with the progress at its end, and Pause, Start and Commit bring every record.
+// caption reads as one title with the progress at its end, and Pause, Resume and Commit bring every
+// record.
 
 #include "RoadHarness.h"
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -72,8 +74,8 @@ TEST_F(RoadExportFrontTest, TheExportWindowStaysInFrontAndPauseCanBeClickedWhile
     EXPECT_FALSE(main().windowTitle().contains(QStringLiteral(" - Export ")))
         << main().windowTitle().toStdString();
 
-    // Start goes on from where it paused; the commit keeps every record.
-    clickButton(x, QStringLiteral("> Start"));
+    // Resume goes on from where it paused; the commit keeps every record.
+    clickButton(x, QStringLiteral("> Resume"));
     commitOnceTransferred(x);
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM copy")), QStringLiteral("60000"));
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM copy c JOIN big b USING (id) WHERE "
