@@ -145,10 +145,8 @@ TEST_F(RoadMenusTest, AnAltKeyNoMenuTakesTypesNothingIntoTheSqlText)
         return sqliteValue(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'"))
             .contains(QStringLiteral("name, id FROM"));
     })) << sqliteValue(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'")).toStdString();
-    if (editor->isVisible()) {
-        answer(QStringLiteral("Yes"), QStringLiteral("discard"));
+    if (editor->isVisible())
         clickButton(editor, QStringLiteral("Close"));
-    }
 }
 
 // File > Properties of the connection: the viewer lies whole on the screen, and Esc closes it.

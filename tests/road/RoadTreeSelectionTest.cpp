@@ -6,6 +6,7 @@
 #include "RoadHarness.h"
 
 #include "ConnectionsTree.h"
+#include "FlexGrid.h"
 #include "Form.h"
 #include "Global.h"
 #include "MDIForm1.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 
 namespace {
 
@@ -120,21 +122,39 @@ TEST_F(RoadTreeSelectionTest, CloseAfterARefreshErrorActsOnTheSelectedConnection
             fileNode = c;
     ASSERT_TRUE(fileNode);
 
-    // The table window is worked in, then the server's connection selected and refreshed.
+    // The table window is worked in, then the server's connection selected and refreshed: its error is
+    // answered with OK and its correction, if offered, cancelled.
     clickCell(grid(), 1, 2);
     clickTreeItem(server);
-    answer(QStringLiteral("OK"));
-    answer(QStringLiteral("Cancel"), QStringLiteral("Connection properties"));
-    handleDialog(QStringLiteral("Connection properties"),
-                 [](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); });
+    boxes().forgetSeen();
+    answerAlways(QStringLiteral("OK"), QString());
+    boxes().plan({QStringLiteral("Connection properties"), QString(), QString(),
+                  [](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); }, true});
     menu(QStringLiteral("File > Refresh"));
     settle(300);
+    ASSERT_FALSE(boxes().seen().isEmpty()) << "the refresh told nothing";
     EXPECT_EQ(tree()->SelectedItem(), server)
         << "the selection went to " << tree()->SelectedItem()->Text().toStdString();
 
+    const QString fileKey = fileNode->Key();
+    const QPointer<Form> mediaWindow(media);
     menu(QStringLiteral("File > Close"));
     settle(300);
-    EXPECT_TRUE(fileNode->Child() || fileNode->Children() > 0) << "the file's connection was closed";
-    EXPECT_TRUE(media->isVisible()) << "the file's table window was closed";
+    EXPECT_TRUE(tree()->node(fileKey)) << "the file's connection left the tree";
+    ASSERT_TRUE(mediaWindow && mediaWindow->isVisible()) << "the file's table window was closed";
+
+    // The file's connection still works: a name changed in its window reaches the file.
+    FlexGrid *g = find<FlexGrid>(mediaWindow);
+    ASSERT_TRUE(g);
+    clickCell(g, 1, 2);
+    key(Qt::Key_End);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Return);
+    clickCell(g, 2, 2);
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteValue(file, QStringLiteral("SELECT Name FROM MediaType WHERE MediaTypeId = 1")) ==
+               QStringLiteral("MPEG2");
+    })) << sqliteValue(file, QStringLiteral("SELECT Name FROM MediaType WHERE MediaTypeId = 1"))
+               .toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
