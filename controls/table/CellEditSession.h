@@ -69,6 +69,9 @@ public:
     // The editor's text after a key: true when it is worth a look-up (not empty, not what the last key
     // left). The text is kept for the next key.
     bool TypedAnew(const QString &typed);
+    // The text the cell opened with: a key that leaves it as it was (Ctrl+A, an arrow) looks nothing up,
+    // so it neither completes nor takes away the person's selection.
+    void OpenedWithText(const QString &text) { m_lastTyped = text; }
 
     // ---- the popups ----
     // Made on first use and kept; they go with the table control.

@@ -263,6 +263,7 @@ void tbv::EnterCellEditor()
     m_cellEdit.BeginValue(value, editsDisplayValue);
     editor->SetOriginalValue(value);
     editor->letValue(value);
+    m_cellEdit.OpenedWithText(editor->Text());
     editor->setAlignment(fgd1->ColAlignment(fgd1->Col()) == alignRightTop ? 1 : 0);
 
     e->setWidth(cellWidth - pixelsToTwipsX(2));

@@ -110,9 +110,8 @@ TEST_P(RoadLookupCellTest, AKeyThatIsNotInTheListIsRefusedByNameAndNothingUnchos
         m_file = sqliteFile(QStringLiteral("music.sqlite"), make);
         start({m_file});
     } else {
-        runStatements(connectionString(),
-                      {QStringLiteral("DROP TABLE IF EXISTS \"Track\", \"Album\", \"Genre\"")});
-        runStatements(connectionString(), make);
+        run({QStringLiteral("DROP TABLE IF EXISTS \"Track\", \"Album\", \"Genre\"")});
+        run(make);
         start();
         below = connectTo(server());
         ASSERT_TRUE(below);

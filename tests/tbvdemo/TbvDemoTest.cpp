@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +27,10 @@ protected:
     {
         TempFolderTest::SetUp();
         m_file = path(QStringLiteral("towns.sqlite"));
+        // An empty file is a new database to SQLite.
+        QFile made(m_file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.close();
         run({QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"),
              QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')")});
     }
