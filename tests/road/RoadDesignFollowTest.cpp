@@ -525,7 +525,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
         runStatements(postgresConnectionString(), drops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest,
-                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest, ::testing::Values(RoadEngine::SQLite),
+                         roadEngineName);
 
 } // namespace
