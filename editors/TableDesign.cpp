@@ -230,8 +230,8 @@ void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, con
     m_twinned.clear();
     for (const auto &g : generic) {
         const auto twin = folded.find(g.first.toCaseFolded());
-        const int labelParams = g.first == QLatin1String("Text") ? 1 : 0;
-        if (twin == folded.end() || paramsOf(twin->second) != labelParams)
+        // (The engine's integers that take an optional display width, MySQL's, still stand for theirs.)
+        if (twin == folded.end() || (g.first == QLatin1String("Text") && paramsOf(twin->second) == 0))
             genericLeft.push_back(g);
         else
             m_standsFor.push_back(g);

@@ -200,18 +200,16 @@ void txt::Validate(bool &Cancel)
         return;
     }
     try {
-        // The owner's words first: it may know why a text is refused better than the reading does (a
-        // number too long for its column).
+        const Variant value = ParseText();
+        if (m_valueCheck)
+            if (const QString why = m_valueCheck(value); !why.isEmpty())
+                raiseError(vbErr::InvalidPropertyValue, why);
         if (m_textCheck)
             if (const QString why = m_textCheck(Text()); !why.isEmpty()) {
                 Cancel = true;
                 RefuseEntrySaying(why);
                 return;
             }
-        const Variant value = ParseText();
-        if (m_valueCheck)
-            if (const QString why = m_valueCheck(value); !why.isEmpty())
-                raiseError(vbErr::InvalidPropertyValue, why);
         SetValue(value);
         return;
     } catch (const ComError &error) {

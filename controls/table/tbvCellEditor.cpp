@@ -10,13 +10,10 @@
 #include "Field.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
-#include "Locale.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "StdDataFormat.h"
-#include "Util.h"
 #include "basAdoSupport.h"
-#include "basLocale.h"
 #include "basPimGridError.h"
 #include "basPimGridValues.h"
 #include "frmLstPopup.h"
@@ -25,7 +22,6 @@
 #include "txt.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -38,46 +34,6 @@ constexpr char kKeyFailureShownWhereItHappens[] =
     "a key's command tells its own failures where they happen; the key is not answered twice";
 constexpr char kPopupTellsItsOwnFailure[] =
     "a popup that cannot open asks the user as it opens; the button has nothing more to tell";
-
-// Why a number typed into a column of `precision` digits, `scale` of them after the decimal point, does
-// not fit it; empty when it fits or is no number (which the cell refuses by itself). Digits are counted as
-// typed, in the person's locale, an exponent included; leading zeros and zeros ending the fraction do not
-// count.
-QString tbvDigitsRefusal(const QString &typed, int precision, int scale)
-{
-    const QLocale locale = userLocale();
-    QString t = typed.trimmed();
-    t.remove(locale.groupSeparator());
-    if (t.startsWith(u'-') || t.startsWith(u'+') || t.startsWith(locale.negativeSign()))
-        t = t.mid(1);
-    const QRegularExpression shape(QStringLiteral("^(\\d*)(?:%1(\\d*))?(?:[eE]([-+]?\\d{1,4}))?$")
-                                       .arg(QRegularExpression::escape(locale.decimalPoint())));
-    const QRegularExpressionMatch m = shape.match(t);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
-        return QString();
-    QString whole = m.captured(1);
-    QString fraction = m.captured(2);
-    const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-    // The exponent moves the decimal point.
-    if (exponent > 0) {
-        const QString moved = fraction.left(exponent);
-        whole += moved + QString(exponent - moved.size(), u'0');
-        fraction = fraction.mid(exponent);
-    } else if (exponent < 0) {
-        const int n = std::min<int>(-exponent, int(whole.size()));
-        fraction = QString(-exponent - n, u'0') + whole.right(n) + fraction;
-        whole.chop(n);
-    }
-    while (whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (whole.size() <= precision - scale && fraction.size() <= scale)
-        return QString();
-    return Util::instance().strFormat(basLocale::LoadLocaleString(2760),
-                                      {Variant(typed.trimmed()), Variant(int32_t(precision)),
-                                       Variant(int32_t(scale)), Variant(int32_t(precision - scale))});
-}
 } // namespace
 
 Column *tbv::GridColumn() const
@@ -243,19 +199,6 @@ void tbv::EnterCellEditor()
         }
     }
     editor->setDataFormat(format);
-    // A number beyond the digits the column declares is refused in the cell, naming them, as the servers
-    // refuse it, instead of being rounded or kept beyond what the column shows (SQLite). Only a declared
-    // fraction tells that the digits are the column's own (a plain NUMERIC has none).
-    std::function<QString(const QString &)> digits;
-    if (const std::shared_ptr<ado::Field> field = active->GetForeignTbv() ? nullptr : active->Field()) {
-        const int type = field->Type(), precision = field->Precision(), scale = field->NumericScale();
-        if ((type == ado::adNumeric || type == ado::adDecimal || type == ado::adVarNumeric) && scale >= 1 &&
-            scale <= precision && precision < 28)
-            digits = [precision, scale](const QString &text) {
-                return tbvDigitsRefusal(text, precision, scale);
-            };
-    }
-    editor->setTextCheck(digits);
 
     Column *gridColumn = GridColumn();
     editor->setLocked(gridColumn && gridColumn->ReadOnly());

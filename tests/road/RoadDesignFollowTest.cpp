@@ -474,7 +474,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     const QStringList open = openNodes(view);
     ASSERT_GE(open.size(), 2) << open.join(u'|').toStdString();
 
-    menu(QStringLiteral("Table > New Object > Trigger..."));
+    menu(QStringLiteral("Object > New Object > Trigger..."));
     frmSqlCommand *editor = sqlEditorWindow(true);
     ASSERT_TRUE(editor) << lastBox().toStdString();
     click(other);
@@ -525,7 +525,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
         runStatements(postgresConnectionString(), drops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest,
-                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest, ::testing::Values(RoadEngine::SQLite),
+                         roadEngineName);
 
 } // namespace

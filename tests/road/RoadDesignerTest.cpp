@@ -472,8 +472,8 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     // As typed, in the cell's editor: the first letter completes to the list's case ("numeric" on
     // PostgreSQL).
     EXPECT_EQ(f->grd1()->cellEditor()->Text().toLower(), QStringLiteral("nonsense"));
-    // The type picked from the list: opened with Alt+Down, its first name beginning with "t" (the
-    // engine's text), taken with Enter.
+    // The type picked from the list: opened with Alt+Down, its first name beginning with "t" (Text, a
+    // text of a length, 20 to begin with), taken with Enter.
     settle(100);
     key(Qt::Key_Down, Qt::AltModifier);
     auto *combo = find<QComboBox>(f->grd1()->cellEditor());
@@ -491,15 +491,15 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
         << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
     const QStringList made = columnTypes(file, table);
     const QStringList expected =
-        sqlite()
-            ? QStringList{QStringLiteral("i\tINTEGER"), QStringLiteral("d\tDECIMAL(10,2)"),
-                          QStringLiteral("n\tNUMERIC"), QStringLiteral("m\tTEXT"), QStringLiteral("x\tTEXT")}
-        : postgres()
-            ? QStringList{QStringLiteral("i integer"), QStringLiteral("d numeric(10,2)"),
-                          QStringLiteral("n numeric"), QStringLiteral("m text"), QStringLiteral("x text")}
-            : QStringList{QStringLiteral("i int(11)"), QStringLiteral("d decimal(10,2)"),
-                          QStringLiteral("n decimal(10,0)"), QStringLiteral("m mediumtext"),
-                          QStringLiteral("x text")};
+        sqlite()     ? QStringList{QStringLiteral("i\tINTEGER"), QStringLiteral("d\tDECIMAL(10,2)"),
+                               QStringLiteral("n\tNUMERIC"), QStringLiteral("m\tTEXT"),
+                               QStringLiteral("x\tVARCHAR(20)")}
+        : postgres() ? QStringList{QStringLiteral("i integer"), QStringLiteral("d numeric(10,2)"),
+                                   QStringLiteral("n numeric"), QStringLiteral("m text"),
+                                   QStringLiteral("x character varying")}
+                     : QStringList{QStringLiteral("i int(11)"), QStringLiteral("d decimal(10,2)"),
+                                   QStringLiteral("n decimal(10,0)"), QStringLiteral("m mediumtext"),
+                                   QStringLiteral("x varchar(20)")};
     EXPECT_EQ(made, expected);
 
     // Table > Design: a column retyped by its name.
@@ -551,37 +551,37 @@ TEST_P(RoadDesignerTypesEngineTest, TypesAreMadeAsWrittenAndSizesTheyDoNotTakeAr
         return g->Text(row, 3);
     };
     // A size typed into the row's Size cell that the cell refuses; Esc gives the cell back.
-    int refusals = 0;
+    const auto typeSize = [&](const QString &size) {
+        clickDesignCell(f, row, 3);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(size);
+        key(Qt::Key_Tab);
+    };
     const auto refusedSize = [&](const QString &size, const QString &why) {
         answer(QStringLiteral("OK"), why);
-        typeIntoDesignCell(f, row, 3, size);
-        key(Qt::Key_Tab);
-        ++refusals;
-        EXPECT_TRUE(waitFor([&] { return boxesSaying(why) == refusals; })) << size.toStdString();
+        const int before = boxesSaying(why);
+        typeSize(size);
+        EXPECT_TRUE(waitFor([&] { return boxesSaying(why) == before + 1; }))
+            << size.toStdString() << "; the last box: "
+            << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
         EXPECT_TRUE(waitFor([&] { return g->Row() == row && g->col() == 3; })) << "stays in the cell";
         key(Qt::Key_Escape);
         key(Qt::Key_Tab);
         EXPECT_EQ(g->Text(row, 3), QString()) << size.toStdString();
     };
     EXPECT_EQ(column(QStringLiteral("t"), QStringLiteral("Text")), QStringLiteral("20"));
-    typeIntoDesignCell(f, row, 3, QStringLiteral("10"));
-    key(Qt::Key_Tab);
+    typeSize(QStringLiteral("10"));
     EXPECT_EQ(column(QStringLiteral("d"), QStringLiteral("DATE")), QString());
     refusedSize(QStringLiteral("10"), QStringLiteral("takes no size"));
     QStringList expected;
     if (sqlite()) {
-        EXPECT_EQ(column(QStringLiteral("x"), QStringLiteral("TEXT")), QString());
-        refusedSize(QStringLiteral("10"), QStringLiteral("takes no size"));
-        expected = {QStringLiteral("t\tVARCHAR(10)"), QStringLiteral("d\tDATE"), QStringLiteral("x\tTEXT")};
+        expected = {QStringLiteral("t\tVARCHAR(10)"), QStringLiteral("d\tDATE")};
     } else if (postgres()) {
-        EXPECT_EQ(column(QStringLiteral("x"), QStringLiteral("text")), QString());
-        refusedSize(QStringLiteral("10"), QStringLiteral("takes no size"));
         for (const char *alias : {"int4", "int8", "float8", "bool", "timestamptz"})
             column(QString::fromLatin1(alias).left(1) + QStringLiteral("_") + QString::fromLatin1(alias),
                    QString::fromLatin1(alias));
         expected = {QStringLiteral("t character varying(10)"),
                     QStringLiteral("d date"),
-                    QStringLiteral("x text"),
                     QStringLiteral("i_int4 integer"),
                     QStringLiteral("i_int8 bigint"),
                     QStringLiteral("f_float8 double precision"),
@@ -590,8 +590,7 @@ TEST_P(RoadDesignerTypesEngineTest, TypesAreMadeAsWrittenAndSizesTheyDoNotTakeAr
     } else {
         EXPECT_EQ(column(QStringLiteral("at"), QStringLiteral("DATETIME")), QString())
             << "a second's fraction starts empty";
-        typeIntoDesignCell(f, row, 3, QStringLiteral("3"));
-        key(Qt::Key_Tab);
+        typeSize(QStringLiteral("3"));
         EXPECT_EQ(column(QStringLiteral("tm"), QStringLiteral("TIME")), QString());
         refusedSize(QStringLiteral("7"), QStringLiteral("0 to 6"));
         EXPECT_EQ(column(QStringLiteral("ts"), QStringLiteral("TIMESTAMP")), QString());
