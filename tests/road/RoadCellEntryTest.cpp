@@ -64,16 +64,6 @@ protected:
     {
         return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
     }
-    // Closing a box leaves no window active on Qt's offscreen platform: the desktop gives the main
-    // window the activation back, as it does after every box.
-    void activationBack()
-    {
-        waitFor([] { return !QApplication::activeModalWidget(); }, 5000);
-        settle(30);
-        if (!QApplication::activeWindow())
-            QApplication::setActiveWindow(&main());
-        settle(30);
-    }
     // The refusals told: by the cell's editor, or by the error dialog for a value the column refused.
     int refusals(bool byEditorOnly = false)
     {
