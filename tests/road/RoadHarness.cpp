@@ -8,6 +8,7 @@
 #include "Global.h"
 #include "MDIForm1.h"
 #include "MdiForm.h"
+#include "Presenter.h"
 #include "Program.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
@@ -158,14 +159,17 @@ constexpr int kActivationMs = 5000;
 // The window is the active one of the program. A window the manager did not activate within the bound
 // (or one the offscreen platform never activates) is made the active one of the program's own, as a
 // person's click into it does, so that the road goes on.
-void activateTop(QWidget *top)
+void activateTop(QWidget *window)
 {
-    if (QApplication::activeWindow() == top)
+    if (QApplication::activeWindow() == window)
         return;
+    // A box may close and go while the activation is awaited.
+    const QPointer<QWidget> top(window);
     top->raise();
     top->activateWindow();
-    if (!runUntil([top] { return !top->isVisible() || QApplication::activeWindow() == top; },
-                  managedActivation() ? kActivationMs : 0))
+    if (!runUntil([&top] { return !top || !top->isVisible() || QApplication::activeWindow() == top; },
+                  managedActivation() ? kActivationMs : 0) &&
+        top)
         QApplication::setActiveWindow(top);
 }
 
@@ -200,7 +204,11 @@ BoxWatcher::BoxWatcher()
     m_timer.start();
 }
 
-BoxWatcher::~BoxWatcher() = default;
+BoxWatcher::~BoxWatcher()
+{
+    if (m_shownBoxes)
+        setPresenter(std::move(m_shownBoxes));
+}
 
 QList<QWidget *> BoxWatcher::openBoxes() const
 {
@@ -280,6 +288,13 @@ bool BoxWatcher::answer(QWidget *box)
         // what it asks, and the test fails on it.
         ++m_unplanned;
         m_seen << seen;
+        constexpr int kUnplannedLimit = 20;
+        if (m_unplanned == kUnplannedLimit && !m_shownBoxes) {
+            ADD_FAILURE() << kUnplannedLimit << " boxes nobody planned for, the last \""
+                          << seen.title.toStdString() << "\": " << seen.text.toStdString()
+                          << "; the program's questions are answered without a box from here on";
+            m_shownBoxes = setPresenter(std::make_unique<ScriptedPresenter>());
+        }
         QTimer::singleShot(0, this, [target] {
             if (!target)
                 return;

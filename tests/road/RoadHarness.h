@@ -29,6 +29,7 @@
 #include <vector>
 
 class FlexGrid;
+class Presenter;
 class Form;
 class MDIForm1;
 class QDialog;
@@ -116,6 +117,9 @@ private:
     QList<QWidget *> openBoxes() const;
 
     QTimer m_timer;
+    // Once boxes nobody planned for keep coming, the program's questions are answered without a window
+    // (a scripted presenter), which moves no focus: a loop of boxes ends instead of hanging the road.
+    std::unique_ptr<Presenter> m_shownBoxes;
     std::deque<Plan> m_plans;
     QList<SeenBox> m_seen;
     QList<QPointer<QWidget>> m_handled;
