@@ -27,7 +27,7 @@ endfunction()
 
 include(GoogleTest)
 
-# sondrel_test(NAME LABEL unit|gui|db [CORE] [TIMEOUT seconds] SOURCES ... DEPS ...)
+# sondrel_test(NAME LABEL unit|gui|db|road [CORE] [TIMEOUT seconds] [SHARDS n] SOURCES ... DEPS ...)
 # One executable per test folder (or per label of a folder), linked with tests/support and its main.
 # CTest sees each GoogleTest case on its own, named "NAME.Suite.Case" and labelled, so a failure names
 # its case, `ctest -L unit` picks the tests that need neither a screen nor a server and
@@ -35,7 +35,7 @@ include(GoogleTest)
 # A program runs all its cases in one process first (the test "NAME"), whose outcomes the cases' tests
 # report.
 function(sondrel_test name)
-    cmake_parse_arguments(ARG "CORE" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE" "LABEL;TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     # The sanitizers watch the program's code, which the libraries hold; a test's own sources are not
     # instrumented (their reports would be of the test, and instrumenting them took two fifths of their
@@ -73,7 +73,6 @@ function(sondrel_test name)
     endif()
     set(emulator ${CMAKE_SOURCE_DIR}/scripts/test-case ${runner})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-batch ${runner} $<TARGET_FILE:${name}>)
     # CTest starts the costlier runs first, so that a long db program does not start last and run alone
     # at the end while the cores stand idle: db programs take minutes, gui programs about a minute.
     set(cost 30)
@@ -82,9 +81,28 @@ function(sondrel_test name)
     elseif(ARG_LABEL STREQUAL "gui")
         set(cost 100)
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 COST ${cost} FIXTURES_SETUP ${name}.batch
-        ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SONDREL_CASE_TIMEOUT=${ARG_TIMEOUT}")
+    # A program whose cases take longer than the rest of the run runs as SHARDS processes side by side,
+    # the CTest tests NAME-1 ... NAME-SHARDS, each with a share of the cases (scripts/test-batch --shard).
+    set(batches ${name})
+    set(shard_args "")
+    if(ARG_SHARDS GREATER 1)
+        set(batches)
+        foreach(i RANGE 1 ${ARG_SHARDS})
+            list(APPEND batches ${name}-${i})
+        endforeach()
+    endif()
+    set(index 0)
+    foreach(batch IN LISTS batches)
+        if(ARG_SHARDS GREATER 1)
+            set(shard_args --shard ${index}/${ARG_SHARDS})
+            math(EXPR index "${index} + 1")
+        endif()
+        add_test(NAME ${batch} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-batch ${runner} ${shard_args}
+            $<TARGET_FILE:${name}>)
+        set_tests_properties(${batch} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 3600 COST ${cost}
+            FIXTURES_SETUP ${name}.batch ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;SONDREL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;SONDREL_CASE_TIMEOUT=${ARG_TIMEOUT}")
+    endforeach()
     set(batch FIXTURES_REQUIRED ${name}.batch)
     # Parameterized cases are named by their generator's name or index, never by the printed value,
     # which may hold addresses. One variable per property: the discovery script would split a list.

@@ -55,15 +55,14 @@ protected:
     {
         SCOPED_TRACE(step);
         settle(100);
-        // A window that closes gives the activation back to the program. Where it did not, the main window
-        // gets it as a desktop's window manager gives it; which child comes to the front is still the
-        // program's choice.
+        // A window that closes gives the activation back to the program (the window manager hands it over a
+        // moment later). Where it did not, the main window gets it as a desktop gives it; which child
+        // comes to the front is still the program's choice.
+        waitForActiveWindow();
         EXPECT_TRUE(QApplication::activeWindow() == &main())
             << "the activation went to no window of the program";
-        if (!QApplication::activeWindow()) {
-            QApplication::setActiveWindow(&main());
-            settle(50);
-        }
+        if (!QApplication::activeWindow())
+            activationBack();
         EXPECT_EQ(activeCaption(), f->Caption());
         QWidget *focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && f->isAncestorOf(focus))

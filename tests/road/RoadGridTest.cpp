@@ -44,15 +44,6 @@ protected:
             waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); });
         return g;
     }
-    // Closing a box leaves no window active on Qt's offscreen platform: the desktop gives the main
-    // window the activation back, as it does after every box.
-    void activationBack()
-    {
-        settle(30);
-        if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
-            QApplication::setActiveWindow(&main());
-        settle(30);
-    }
     // The names the grid shows, row by row, and the names in the file.
     QStringList shownNames(FlexGrid *g)
     {

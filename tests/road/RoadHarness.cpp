@@ -8,6 +8,7 @@
 #include "Global.h"
 #include "MDIForm1.h"
 #include "MdiForm.h"
+#include "Presenter.h"
 #include "Program.h"
 #include "TestEngines.h"
 #include "Toolbar.h"
@@ -129,17 +130,67 @@ QStringList buttonCaptions(QWidget *w)
     return out;
 }
 
-// A person's click first brings the window it lands in to the front, as the window system does.
+// Lets the program run until `done` holds, at most `ms`; whether it held.
+bool runUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Whether a window manager hands out the activation: then it comes a moment after it was asked for, or
+// after a window closed. Qt's offscreen platform activates a window as it shows and gives nothing back.
+bool managedActivation()
+{
+    static const bool managed = QGuiApplication::platformName() != QLatin1String("offscreen");
+    return managed;
+}
+
+// How long a window manager may take to hand the activation over. It is a bound, not a pause: the wait
+// ends as soon as the activation arrives.
+constexpr int kActivationMs = 5000;
+
+// The window is the active one of the program. A window the manager did not activate within the bound
+// (or one the offscreen platform never activates) is made the active one of the program's own, as a
+// person's click into it does, so that the road goes on.
+void activateTop(QWidget *window)
+{
+    if (QApplication::activeWindow() == window)
+        return;
+    // A box may close and go while the activation is awaited.
+    const QPointer<QWidget> top(window);
+    top->raise();
+    top->activateWindow();
+    if (!runUntil([&top] { return !top || !top->isVisible() || QApplication::activeWindow() == top; },
+                  managedActivation() ? kActivationMs : 0) &&
+        top)
+        QApplication::setActiveWindow(top);
+}
+
+// A person's click first brings the window it lands in to the front, as the window system does. A window
+// kept back by a modal box stays where it is: the click reaches the box's owner no sooner than the
+// person's does.
 void activate(QWidget *w)
 {
     QWidget *top = w->window();
-    if (QApplication::activeWindow() == top)
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != top && !modal->isAncestorOf(top))
         return;
-    top->activateWindow();
-    QElapsedTimer t;
-    t.start();
-    while (QApplication::activeWindow() != top && t.elapsed() < 500)
-        QTest::qWait(10);
+    activateTop(top);
+}
+
+// The widget that takes the keys: under a window manager the focus arrives with the activation, a moment
+// after a window shows or a box closes.
+QWidget *keyTarget()
+{
+    runUntil([] { return QApplication::focusWidget() != nullptr; }, managedActivation() ? kActivationMs : 0);
+    return QApplication::focusWidget();
 }
 
 } // namespace
@@ -153,7 +204,11 @@ BoxWatcher::BoxWatcher()
     m_timer.start();
 }
 
-BoxWatcher::~BoxWatcher() = default;
+BoxWatcher::~BoxWatcher()
+{
+    if (m_shownBoxes)
+        setPresenter(std::move(m_shownBoxes));
+}
 
 QList<QWidget *> BoxWatcher::openBoxes() const
 {
@@ -233,6 +288,13 @@ bool BoxWatcher::answer(QWidget *box)
         // what it asks, and the test fails on it.
         ++m_unplanned;
         m_seen << seen;
+        constexpr int kUnplannedLimit = 20;
+        if (m_unplanned == kUnplannedLimit && !m_shownBoxes) {
+            ADD_FAILURE() << kUnplannedLimit << " boxes nobody planned for, the last \""
+                          << seen.title.toStdString() << "\": " << seen.text.toStdString()
+                          << "; the program's questions are answered without a box from here on";
+            m_shownBoxes = setPresenter(std::make_unique<ScriptedPresenter>());
+        }
         QTimer::singleShot(0, this, [target] {
             if (!target)
                 return;
@@ -253,6 +315,12 @@ bool BoxWatcher::answer(QWidget *box)
     // The answer runs from the event loop, not from this tick: a click that opens the next box waits there,
     // and the watcher must stay free to answer that one.
     QTimer::singleShot(0, this, [target, plan] {
+        if (!target)
+            return;
+        // The window manager activates a box a moment after it shows; what is typed into it goes to its
+        // focus only then.
+        if (target->isVisible())
+            activateTop(target);
         if (!target)
             return;
         if (plan.handle) {
@@ -326,8 +394,28 @@ MDIForm1 &RoadTest::start(const QStringList &arguments)
     m_program = std::make_unique<Program>(arguments);
     EXPECT_TRUE(m_program->mainWindow());
     EXPECT_TRUE(waitFor([&] { return m_program->mainWindow() && m_program->mainWindow()->isVisible(); }));
+    // The window manager maps, places and activates the window; the road starts once it is in front.
+    if (MDIForm1 *w = m_program->mainWindow()) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kActivationMs)) << "the main window was never shown";
+        if (!QApplication::activeModalWidget())
+            activateTop(w);
+    }
     settle(200);
     return *m_program->mainWindow();
+}
+
+void RoadTest::activationBack()
+{
+    waitFor([] { return !QApplication::activeModalWidget(); }, kActivationMs);
+    if (!waitForActiveWindow())
+        QApplication::setActiveWindow(&main());
+    settle(30);
+}
+
+bool RoadTest::waitForActiveWindow()
+{
+    return waitFor([] { return QApplication::activeWindow() != nullptr; },
+                   managedActivation() ? kActivationMs : 0);
 }
 
 MDIForm1 &RoadTest::main() const
@@ -347,7 +435,7 @@ void RoadTest::menuIn(QMainWindow *window, const QString &path)
     QAction *top = actionOf(bar->actions(), steps.first().trimmed());
     ASSERT_TRUE(top) << "no menu \"" << steps.first().trimmed().toStdString() << "\" (there are "
                      << captionsOf(bar->actions()).toStdString() << ")";
-    window->activateWindow();
+    activate(window);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
     QMenu *menu = top->menu();
     ASSERT_TRUE(menu && waitFor([&] { return menu->isVisible(); }, 3000)) << "the menu did not open";
@@ -722,7 +810,7 @@ void RoadTest::doubleClick(QWidget *w, QPoint at)
 
 void RoadTest::type(const QString &text)
 {
-    QWidget *w = QApplication::focusWidget();
+    QWidget *w = keyTarget();
     ASSERT_TRUE(w) << "nothing has the focus to type \"" << text.toStdString() << "\" into";
     QTest::keyClicks(w, text);
     settle(20);
@@ -730,7 +818,7 @@ void RoadTest::type(const QString &text)
 
 void RoadTest::key(int k, Qt::KeyboardModifiers mods)
 {
-    QWidget *w = QApplication::focusWidget();
+    QWidget *w = keyTarget();
     if (!w)
         w = QApplication::activeWindow();
     ASSERT_TRUE(w) << "no window to press the key in";
@@ -814,15 +902,7 @@ void RoadTest::doubleClickCell(FlexGrid *grid, int row, int col)
 
 bool RoadTest::waitFor(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(10);
-    }
-    return true;
+    return runUntil(done, ms);
 }
 
 void RoadTest::settle(int ms)

@@ -29,6 +29,7 @@
 #include <vector>
 
 class FlexGrid;
+class Presenter;
 class Form;
 class MDIForm1;
 class QDialog;
@@ -116,6 +117,9 @@ private:
     QList<QWidget *> openBoxes() const;
 
     QTimer m_timer;
+    // Once boxes nobody planned for keep coming, the program's questions are answered without a window
+    // (a scripted presenter), which moves no focus: a loop of boxes ends instead of hanging the road.
+    std::unique_ptr<Presenter> m_shownBoxes;
     std::deque<Plan> m_plans;
     QList<SeenBox> m_seen;
     QList<QPointer<QWidget>> m_handled;
@@ -264,6 +268,13 @@ protected:
     static void doubleClickCell(FlexGrid *grid, int row, int col);
 
     // ---- waiting ----
+    // Once a box has closed, the window below it gets the activation back: a window manager gives it a
+    // moment later; where none is given (Qt's offscreen platform), the main window takes it, as a
+    // desktop gives it.
+    void activationBack();
+    // Waits until a window of the program is active, as long as a window manager may take to hand the
+    // activation over (not at all where none does); whether one is.
+    static bool waitForActiveWindow();
     // Lets the program run until `done` holds, at most `ms`; whether it held.
     static bool waitFor(const std::function<bool()> &done, int ms = 15000);
     // Lets the program run for `ms` (painting, timers, the work it queued).

@@ -20,15 +20,6 @@ namespace {
 class RoadUiFixTest : public RoadTest
 {
 protected:
-    // Closing a box leaves no window active on Qt's offscreen platform: the desktop gives the main window
-    // the activation back, as it does after every box.
-    void activationReturns()
-    {
-        settle(30);
-        if (!QApplication::activeWindow() && !QApplication::activeModalWidget())
-            QApplication::setActiveWindow(&main());
-        settle(30);
-    }
     int errorsTold() const
     {
         int n = 0;
@@ -96,7 +87,7 @@ TEST_F(RoadUiFixTest, ARefusedSaveKeepsThePersonInTheCellTheyLeftWithWhatTheyTyp
             const int before = errorsTold();
             answer(QStringLiteral("OK"));
             w.leave();
-            activationReturns();
+            activationBack();
             EXPECT_EQ(errorsTold(), before + 1);
             EXPECT_EQ(g->Row(), r.row);
             EXPECT_EQ(g->Col(), r.backCol);
@@ -110,7 +101,7 @@ TEST_F(RoadUiFixTest, ARefusedSaveKeepsThePersonInTheCellTheyLeftWithWhatTheyTyp
             // Escape twice takes the record back, for the next way.
             key(Qt::Key_Escape);
             key(Qt::Key_Escape);
-            activationReturns();
+            activationBack();
             ASSERT_EQ(shownRow(2), inFile.at(1));
             ASSERT_TRUE(g->TextMatrix(6, 3).isEmpty());
         }

@@ -90,7 +90,7 @@ TEST_F(RoadValuesTest, AnEditOfARowThatSharesItsKeyChangesNoRow)
               (QStringList{QStringLiteral("same"), QStringLiteral("same"), QStringLiteral("other")}));
     // The person clicks back into the record kept for them (the window manager gives the main window
     // back its focus when the dialog closes) and takes the edit back.
-    QApplication::setActiveWindow(&main());
+    activationBack();
     clickCell(g, 1, 2);
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);

@@ -55,6 +55,15 @@ private:
         std::lock_guard lock(m_mutex);
         m_running = false;
     }
+    // The process's end (the application and the windows left torn down) is held to the same limit: a
+    // program that cannot end would otherwise hold the run until its own limit.
+    void OnTestProgramEnd(const ::testing::UnitTest &) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_case = "the end of the program, after its last case,";
+        m_started = std::chrono::steady_clock::now();
+        m_running = true;
+    }
     void watch()
     {
         std::unique_lock lock(m_mutex);
