@@ -910,15 +910,6 @@ void RoadTest::settle(int ms)
     QTest::qWait(ms);
 }
 
-void RoadTest::activationBack()
-{
-    waitFor([] { return !QApplication::activeModalWidget(); }, 5000);
-    settle(30);
-    if (!QApplication::activeWindow())
-        QApplication::setActiveWindow(&main());
-    settle(30);
-}
-
 QString RoadTest::focusedLineText()
 {
     auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());

@@ -279,9 +279,6 @@ protected:
     static bool waitFor(const std::function<bool()> &done, int ms = 15000);
     // Lets the program run for `ms` (painting, timers, the work it queued).
     static void settle(int ms = 100);
-    // Once the box in front has closed: closing a box leaves no window active on Qt's offscreen platform,
-    // so the main window gets the activation back, as the desktop gives it after every box.
-    void activationBack();
     // The text of the line edit that has the focus (an open cell's editor), or a note that none has it.
     static QString focusedLineText();
 
