@@ -199,6 +199,7 @@ QWidget *keyTarget()
 
 BoxWatcher::BoxWatcher()
 {
+    m_clock.start();
     m_timer.setInterval(30);
     connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::tick);
     m_timer.start();
@@ -258,6 +259,18 @@ void BoxWatcher::tick()
     // A window that hid again is answered anew when it shows next: the table control keeps its find and
     // filter dialogs, and the table picker is one window for the program's life.
     m_handled.removeIf([](const QPointer<QWidget> &h) { return !h || !h->isVisible(); });
+    constexpr qint64 kAnswerTakesMs = 15000;
+    for (auto &[box, at] : m_answered)
+        if (box && box->isVisible() && at >= 0 && m_clock.elapsed() - at > kAnswerTakesMs) {
+            ADD_FAILURE() << "the box \"" << box->windowTitle().toStdString()
+                          << "\" stayed open after its answer; it is closed";
+            at = -1;
+            if (auto *dialog = qobject_cast<QDialog *>(box.data()))
+                dialog->reject();
+            else
+                box->close();
+        }
+    m_answered.removeIf([](const auto &a) { return !a.first || !a.first->isVisible(); });
     m_inTick = false;
 }
 
@@ -288,6 +301,7 @@ bool BoxWatcher::answer(QWidget *box)
         // what it asks, and the test fails on it.
         ++m_unplanned;
         m_seen << seen;
+        m_answered.append({target, m_clock.elapsed()});
         constexpr int kUnplannedLimit = 20;
         if (m_unplanned == kUnplannedLimit && !m_shownBoxes) {
             ADD_FAILURE() << kUnplannedLimit << " boxes nobody planned for, the last \""
@@ -312,6 +326,8 @@ bool BoxWatcher::answer(QWidget *box)
         m_plans.erase(it);
     seen.answer = plan.handle ? QStringLiteral("(handled)") : plan.button.isEmpty() ? plan.text : plan.button;
     m_seen << seen;
+    if (!plan.handle)
+        m_answered.append({target, m_clock.elapsed()});
     // The answer runs from the event loop, not from this tick: a click that opens the next box waits there,
     // and the watcher must stay free to answer that one.
     QTimer::singleShot(0, this, [target, plan] {

@@ -13,6 +13,7 @@
 #include "Program.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -123,6 +124,10 @@ private:
     std::deque<Plan> m_plans;
     QList<SeenBox> m_seen;
     QList<QPointer<QWidget>> m_handled;
+    // Boxes answered with a button or closed as unplanned, and when: one still open long after is closed,
+    // and fails the test, so that a box whose answer did not take cannot hold the road.
+    QList<std::pair<QPointer<QWidget>, qint64>> m_answered;
+    QElapsedTimer m_clock;
     int m_unplanned = 0;
     bool m_inTick = false;
 };
