@@ -81,10 +81,11 @@ DesignRun::InTree DesignRun::followTree(const QString &schemaName, const QString
         const QString key = m_node.Node ? m_node.Node->Key() : QString();
         DataBases::LoadObjects(&schemaNode, objectName);
         CTree &tree = CTree::instance();
+        // Looking for the object lets the reload add all of its nodes first.
+        CNode object = schemaNode.FindObject(objectName, type);
         // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
         TreeNode *again = tree.Nodes().node(key);
         out.node.Node = again ? again : schemaNode.Node;
-        CNode object = schemaNode.FindObject(objectName, type);
         if (object.Node) {
             out.node = object;
             tree.SelectNode(object.Node);
