@@ -344,6 +344,7 @@ TEST_F(ConnFileTest, NoFileNameAsksAndCancelWritesNothing)
     ASSERT_TRUE(QDir(m_dir->path()).mkdir(QStringLiteral("v1.2")));
     for (const QString &name : {QStringLiteral("chosen"), QStringLiteral("v1.2/chosen")}) {
         SCOPED_TRACE(name.toStdString());
+        props.arrayRef().set(0, QString());
         ScopedScriptedPresenter script;
         script->answerFile(m_dir->filePath(name));
         ASSERT_TRUE(frmConnProps::WriteConnProps(props));
