@@ -4,10 +4,7 @@
 
 #include "RoadHarness.h"
 
-#include "Connection.h"
 #include "ConnectionDialog.h"
-#include "FlexGrid.h"
-#include "Global.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmConnProps.h"
@@ -94,77 +91,6 @@ TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswo
     });
     EXPECT_EQ(boxes().unplanned(), 0);
     EXPECT_TRUE(treeItem(QStringLiteral("connfile_marker"))) << "the server's table does not show";
-}
-
-// A new connection typed with a wrong password, its correction dialog cancelled: it stays in the tree
-// closed. File > Refresh and a double-click on it tell the refusal and ask for the login again, instead of
-// trying the refused password once more; the right one opens it and its tables show.
-TEST_P(RoadConnectionFileTest, ARefusedLoginIsAskedForAgainOnRefreshAndOnDoubleClick)
-{
-    run({QStringLiteral("DROP TABLE IF EXISTS login_marker"),
-         QStringLiteral("CREATE TABLE login_marker (id INT)"),
-         QStringLiteral("INSERT INTO login_marker VALUES (7)")});
-    start();
-    const QString prefix = postgres() ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
-    auto setting = [&](const char *name) {
-        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
-    };
-    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
-    handleDialog(QStringLiteral("Connection properties"),
-                 [](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); });
-    const QString wrong = QStringLiteral("not the password");
-    if (postgres())
-        connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", setting("HOST")},
-                                                            {"port", setting("PORT")},
-                                                            {"database", setting("DATABASE")},
-                                                            {"user", setting("USER")},
-                                                            {"password", wrong}});
-    else
-        connectThroughDialog(QStringLiteral("MariaDB"), {{"odbcServer", setting("HOST")},
-                                                         {"odbcPort", setting("PORT")},
-                                                         {"odbcDatabase", setting("DATABASE")},
-                                                         {"user", setting("USER")},
-                                                         {"password", wrong}});
-    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the refusal or the dialog did not come";
-    TreeNode *root = tree()->node(Global::RootKey);
-    ASSERT_TRUE(root && root->Child()) << "the connection left the tree";
-    TreeNode *conn = root->Child();
-    ASSERT_TRUE(Global::Connections().at(1));
-    ASSERT_NE(Global::Connections().at(1)->State(), ado::adStateOpen);
-
-    // File > Refresh: the refusal, then the login asked for; Cancel leaves the connection closed.
-    bool asked = false;
-    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
-    handleDialog(QStringLiteral("Connection"), [&asked](QWidget *dialog) {
-        asked = qobject_cast<ConnectionDialog *>(dialog) != nullptr;
-        clickButton(dialog, QStringLiteral("Cancel"));
-    });
-    ASSERT_EQ(treeItem(conn->Text()), conn);
-    menu(QStringLiteral("File > Refresh"));
-    EXPECT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the login was not asked for";
-    settle(200);
-    EXPECT_TRUE(asked);
-    EXPECT_NE(Global::Connections().at(1)->State(), ado::adStateOpen);
-    EXPECT_EQ(conn->Children(), 0) << "a closed connection was listed";
-
-    // A double-click on it asks again; the right password opens it.
-    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
-    handleDialog(QStringLiteral("Connection"), [this](QWidget *dialog) {
-        QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
-        ASSERT_TRUE(field);
-        click(field);
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(password());
-        clickButton(dialog, QStringLiteral("OK"));
-    });
-    doubleClickTreeItem(conn);
-    EXPECT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the login was not asked for";
-    ASSERT_TRUE(waitFor([] { return Global::Connections().at(1)->State() == ado::adStateOpen; }));
-    FlexGrid *g = openTable(QStringLiteral("login_marker"));
-    ASSERT_TRUE(g) << "the server's table does not open";
-    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("7"); }))
-        << g->TextMatrix(1, 1).toStdString();
-    EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadConnectionFileTest,

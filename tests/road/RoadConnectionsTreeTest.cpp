@@ -4,9 +4,12 @@
 
 #include "RoadHarness.h"
 
+#include "Connection.h"
+#include "ConnectionDialog.h"
 #include "FlexGrid.h"
 #include "Global.h"
 #include "Profile.h"
+#include "TestEngines.h"
 #include "TreeView.h"
 
 #include <QComboBox>
@@ -153,5 +156,89 @@ TEST_F(RoadConnectionsTreeTest, ALoginPromptValueTheListDoesNotOfferIsShownAndSa
     EXPECT_EQ(entry(copy, QStringLiteral("Cursor")), QStringLiteral("2"));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
+
+class RoadRefusedLoginTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
+{
+};
+
+// A new connection typed with a wrong password, its correction dialog cancelled: it stays in the tree
+// closed. File > Refresh and a double-click on it tell the refusal and ask for the login again, instead of
+// trying the refused password once more; the right one opens it and its tables show.
+TEST_P(RoadRefusedLoginTest, ARefusedLoginIsAskedForAgainOnRefreshAndOnDoubleClick)
+{
+    const bool pg = GetParam() == RoadServer::PostgreSQL;
+    const QString server = pg ? postgresConnectionString() : mariadbConnectionString();
+    runStatements(server, {QStringLiteral("DROP TABLE IF EXISTS login_marker"),
+                           QStringLiteral("CREATE TABLE login_marker (id INT)"),
+                           QStringLiteral("INSERT INTO login_marker VALUES (7)")});
+    start();
+    const QString prefix = pg ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
+    auto setting = [&](const char *name) {
+        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
+    };
+    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
+    handleDialog(QStringLiteral("Connection properties"),
+                 [](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); });
+    const QString wrong = QStringLiteral("not the password");
+    if (pg)
+        connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", setting("HOST")},
+                                                            {"port", setting("PORT")},
+                                                            {"database", setting("DATABASE")},
+                                                            {"user", setting("USER")},
+                                                            {"password", wrong}});
+    else
+        connectThroughDialog(QStringLiteral("MariaDB"), {{"odbcServer", setting("HOST")},
+                                                         {"odbcPort", setting("PORT")},
+                                                         {"odbcDatabase", setting("DATABASE")},
+                                                         {"user", setting("USER")},
+                                                         {"password", wrong}});
+    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the refusal or the dialog did not come";
+    TreeNode *root = tree()->node(Global::RootKey);
+    ASSERT_TRUE(root && root->Child()) << "the connection left the tree";
+    TreeNode *conn = root->Child();
+    ASSERT_TRUE(Global::Connections().at(1));
+    ASSERT_NE(Global::Connections().at(1)->State(), ado::adStateOpen);
+
+    // File > Refresh: the refusal, then the login asked for; Cancel leaves the connection closed.
+    bool asked = false;
+    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
+    handleDialog(QStringLiteral("Connection"), [&asked](QWidget *dialog) {
+        asked = qobject_cast<ConnectionDialog *>(dialog) != nullptr;
+        clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    ASSERT_EQ(treeItem(conn->Text()), conn);
+    menu(QStringLiteral("File > Refresh"));
+    EXPECT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the login was not asked for";
+    settle(200);
+    EXPECT_TRUE(asked);
+    EXPECT_NE(Global::Connections().at(1)->State(), ado::adStateOpen);
+    EXPECT_EQ(conn->Children(), 0) << "a closed connection was listed";
+
+    // A double-click on it asks again; the right password opens it.
+    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
+    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+        QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
+        ASSERT_TRUE(field);
+        click(field);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(setting("PASSWORD"));
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    doubleClickTreeItem(conn);
+    EXPECT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the login was not asked for";
+    ASSERT_TRUE(waitFor([] { return Global::Connections().at(1)->State() == ado::adStateOpen; }));
+    FlexGrid *g = openTable(QStringLiteral("login_marker"));
+    ASSERT_TRUE(g) << "the server's table does not open";
+    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("7"); }))
+        << g->TextMatrix(1, 1).toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoadRefusedLoginTest,
+                         ::testing::Values(RoadServer::PostgreSQL, RoadServer::MariaDB),
+                         [](const ::testing::TestParamInfo<RoadServer> &i) {
+                             return i.param == RoadServer::PostgreSQL ? std::string("PostgreSQL")
+                                                                      : std::string("MariaDB");
+                         });
 
 } // namespace
