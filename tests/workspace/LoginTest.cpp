@@ -228,9 +228,9 @@ TEST_P(Login, RefreshOfAServerThatIsNotThereAsksNoLogin)
 {
     ScopedScriptedPresenter script;
     QString away = typed(GetParam().password());
-    const QString port = serverSetting(QLatin1String(GetParam().name) == QLatin1String("PostgreSQL")
-                                           ? "SONDREL_PG_PORT"
-                                           : "SONDREL_MARIADB_PORT");
+    const QString port =
+        serverSetting(QLatin1String(GetParam().name) == QLatin1String("PostgreSQL") ? "SONDREL_PG_PORT"
+                                                                                    : "SONDREL_MARIADB_PORT");
     away.replace(QStringLiteral("=") + port, QStringLiteral("=1"));
     ASSERT_NE(away, typed(GetParam().password()));
     script->answerText(away).answer(vbOK);
