@@ -5,6 +5,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "DataBases.h"
 #include "Global.h"
 #include "TreeModel.h"
 #include "TreeNodes.h"
@@ -34,9 +35,12 @@ int objectTypeOf(TreeNode *node)
     }
 }
 
+// Loads the node's children, all of them before the caller looks among them.
 void load(TreeNode *node)
 {
+    const QString key = node->Key();
     TreeModel::holding(node).loadChildren(node);
+    DataBases::FinishLoads(key);
 }
 } // namespace
 
@@ -278,6 +282,8 @@ CNode CNode::FindObject(const QString &strObject, int eType) const
     }
     if (firstChildIsPlaceholder(Node))
         load(Node);
+    else
+        DataBases::FinishLoads(Node->Key());
     return CNode(searchBelow(Node, strObject, eType));
 }
 

@@ -109,6 +109,11 @@ void CTree::SelectNode(const QString &key)
 {
     TreeNode *node = Nodes().node(key);
     if (!node) {
+        // A load of a level above may still be adding its nodes.
+        DataBases::FinishLoads(key);
+        node = Nodes().node(key);
+    }
+    if (!node) {
         // The node lies below levels not loaded yet: open each level of the key in turn.
         const QStringList parts = key.split(KeySep);
         QString path;
@@ -121,6 +126,7 @@ void CTree::SelectNode(const QString &key)
                 onExpand(n);
             else
                 n->setExpanded(true);
+            DataBases::FinishLoads(path);
             node = Nodes().node(path);
         }
     }
@@ -147,10 +153,19 @@ void CTree::ReloadNode(TreeNode *node)
     collect(node);
     CNode n(node);
     DataBases::ExpandNode(&n);
+    // A node of a later turn of the reload is found all the same.
+    auto again = [this](const QString &key) {
+        TreeNode *n = Nodes().node(key);
+        if (!n) {
+            DataBases::FinishLoads(key);
+            n = Nodes().node(key);
+        }
+        return n;
+    };
     for (const QString &key : expanded)
-        if (TreeNode *e = Nodes().node(key))
+        if (TreeNode *e = again(key))
             e->setExpanded(true);
-    if (TreeNode *s = Nodes().node(selectedKey))
+    if (TreeNode *s = selectedKey.isEmpty() ? nullptr : again(selectedKey))
         SelectNode(s);
 }
 

@@ -25,7 +25,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+#include <vector>
 
 using namespace Global;
 
@@ -400,6 +402,8 @@ struct ObjectLoad
     Variant restrictions;
     bool professional = false; // the procedures follow the tables
     bool cancelled = false;    // a newer load of this node, or of a node above it, took over
+    bool finished = false;     // every node is there (a caller may have had the rest added at once)
+    bool stepping = false;     // a turn is adding nodes now
     QStringList excluded;      // nodes below this one that a newer load of their own fills
     QString driver;
     Dialect dialect;
@@ -693,6 +697,7 @@ void ObjectLoad::noteLastObject()
 
 void ObjectLoad::finish()
 {
+    finished = true;
     if (auto it = runningLoads().find(nodeKey); it != runningLoads().end() && it.value().lock().get() == this)
         runningLoads().erase(it);
     noteLastObject();
@@ -707,29 +712,42 @@ void ObjectLoad::finish()
             tree->SelectNode(keyToSelect);
 }
 
+// Adds nodes for `milliseconds` (all that are left with the largest int); true when the load is done,
+// finished or taken over.
+bool runTurn(const std::shared_ptr<ObjectLoad> &load, int milliseconds)
+{
+    if (!load->tv || load->cancelled || load->finished)
+        return true;
+    // A turn that lets the event loop run (a server's catalog read) must not be entered again from there.
+    if (load->stepping)
+        return false;
+    try {
+        load->stepping = true;
+        const bool done = load->step(milliseconds, false);
+        load->stepping = false;
+        if (!done)
+            return false;
+        if (!load->cancelled)
+            load->finish();
+    } catch (const ComError &e) {
+        load->stepping = false;
+        Err().set(e);
+        noteGonePast("the objects read before the failure stay in the tree, and a failure to read shows "
+                     "in the status bar",
+                     e);
+    }
+    // What kept a later part from being read shows as a failure in the first would have.
+    if (!loadFailure().isEmpty())
+        setStatusText(std::exchange(loadFailure(), QString()));
+    return true;
+}
+
 // The next turn of a load that did not fit into one.
 void addLater(std::shared_ptr<ObjectLoad> load)
 {
     QTimer::singleShot(0, load->tv.data(), [load] {
-        if (!load->tv || load->cancelled)
-            return;
-        try {
-            if (!load->step(ObjectTurnMilliseconds, false)) {
-                addLater(load);
-                return;
-            }
-            if (load->cancelled)
-                return;
-            load->finish();
-        } catch (const ComError &e) {
-            Err().set(e);
-            noteGonePast("the objects read before the failure stay in the tree, and a failure to read shows "
-                         "in the status bar",
-                         e);
-        }
-        // What kept a later part from being read shows as a failure in the first would have.
-        if (!loadFailure().isEmpty())
-            setStatusText(std::exchange(loadFailure(), QString()));
+        if (!runTurn(load, ObjectTurnMilliseconds) && !load->stepping)
+            addLater(load);
     });
 }
 
@@ -774,7 +792,13 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
             load->professional = IsProfessional();
         }
         // The first turn follows the node's expanding at once; a large catalog goes on over later turns.
-        if (load->tv && !load->step(ObjectTurnMilliseconds, true)) {
+        bool done = true;
+        if (load->tv) {
+            load->stepping = true;
+            done = load->step(ObjectTurnMilliseconds, true);
+            load->stepping = false;
+        }
+        if (!done) {
             load->noteLastObject();
             if (!load->keyToSelect.isEmpty() && load->tv->node(load->keyToSelect))
                 if (TreeModel *tree = TreeModel::ofNodes(load->tv))
@@ -789,6 +813,22 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
                      e);
     }
     return load->tables;
+}
+
+void FinishLoads(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    std::vector<std::shared_ptr<ObjectLoad>> due;
+    for (const auto &weak : std::as_const(runningLoads()))
+        if (auto load = weak.lock())
+            if (load->nodeKey == key || isBelow(key, load->nodeKey) || isBelow(load->nodeKey, key))
+                due.push_back(std::move(load));
+    if (due.empty())
+        return;
+    WaitCursor wait;
+    for (const auto &load : due)
+        runTurn(load, std::numeric_limits<int>::max());
 }
 
 void LoadContainerObjects(CNode &node)

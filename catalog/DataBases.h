@@ -27,6 +27,10 @@ int LoadSchemas(CNode &node);
 // Returns the number of rows read whose type folder is "Tables". The object nodes that do not fit into one
 // turn of the event loop follow on the next turns; loading the node again drops those still to come.
 int LoadObjects(CNode *node, const QString &name = {}, const QString &key = {}, const QString &folder = {});
+// Adds at once the nodes still to come of the loads that fill the node of this key, a node above it or one
+// below it, so that a caller that looks for an object after a load finds it whatever the catalog's size.
+// The loads the tree starts by itself go on in turns, so that expanding never freezes the window.
+void FinishLoads(const QString &key);
 void LoadContainerObjects(CNode &node);
 // relationship: the tree's tvwChild or tvwPrevious; key: the node to add relative to.
 void InsertPosition(QString &key, int &relationship);

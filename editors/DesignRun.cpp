@@ -99,13 +99,14 @@ DesignRun::InTree DesignRun::followTree(const QString &schemaName, const QString
         };
         collect(reread.Node);
         DataBases::LoadObjects(&reread, objectName);
+        // Looking for the object lets the reload add all of its nodes first.
+        CNode object = schemaNode.FindObject(objectName, type);
         for (const QString &k : open)
             if (TreeNode *again = tree.Nodes().node(k); again && !again->Expanded())
                 again->setExpanded(true);
         // The reload made new nodes: the old one is bound again by its key, or the schema stands in.
         TreeNode *again = tree.Nodes().node(key);
         out.node.Node = again ? again : schemaNode.Node;
-        CNode object = schemaNode.FindObject(objectName, type);
         if (object.Node) {
             out.node = object;
             tree.SelectNode(object.Node);

@@ -92,6 +92,29 @@ int catalogLocation(ado::Connection &connection)
     return location;
 }
 
+// The caption of the tree's connection to this database file, open or waiting for File > Refresh; empty
+// when none is.
+QString connectionOnFile(const QString &file)
+{
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    if (wanted.isEmpty())
+        return {};
+    for (int n = 1; n <= Connections().ubound(); ++n) {
+        auto c = Connections().at(n);
+        if (!c)
+            continue;
+        QString source = propertyText(*c, QStringLiteral("Data Source"));
+        if (source.isEmpty())
+            source = ConnectionDialog::value(ConnectionDialog::parse(c->ConnectionString()),
+                                             QStringLiteral("Data Source"));
+        if (!source.isEmpty() && QFileInfo(source).canonicalFilePath() == wanted) {
+            TreeNode *node = ConnectionNode(n);
+            return node ? node->Text() : source;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &fileType)
@@ -146,8 +169,17 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         r.overwritePrompt = true;
         if (!pick(r))
             return 0;
-        if (QFileInfo::exists(file))
+        if (QFileInfo::exists(file)) {
+            // A database the tree has open is not replaced under its connection.
+            if (const QString holder = connectionOnFile(file); !holder.isEmpty()) {
+                MsgBox(QStringLiteral("The database \"%1\" is open in the connections window as \"%2\". "
+                                      "Close it there before you replace it with a new database.")
+                           .arg(QDir::toNativeSeparators(file), holder),
+                       vbExclamation, QStringLiteral("Create new database file"));
+                return 0;
+            }
             QFile::remove(file);
+        }
         readOnly = false;
     } else {
         FileDialogRequest r;
@@ -189,8 +221,14 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
                                          dataSource + QStringLiteral("\";Extended Properties=") + type.strIsam
                                    : QStringLiteral("Provider=") + type.strProvider +
                                          QStringLiteral(";Data Source=\"") + dataSource + u'"';
-    QString title =
-        (type.strProvider.isEmpty() ? QStringLiteral("Jet ") : QString()) + type.strIsam + u' ' + dataSource;
+    // An Access file has no format name: one blank between the words that are there.
+    QStringList titleWords;
+    if (type.strProvider.isEmpty())
+        titleWords << QStringLiteral("Jet");
+    if (!type.strIsam.isEmpty())
+        titleWords << type.strIsam;
+    titleWords << dataSource;
+    QString title = titleWords.join(u' ');
     if (readOnly)
         title += QStringLiteral(" - ReadOnly");
     const int cursor = type.strIsam.isEmpty() ? ado::adUseServer : ado::adUseClient;
@@ -262,6 +300,9 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
         if (dot >= 0)
             tableName.truncate(dot);
         TreeNode *connNode = ConnectionNode(reusedSlot ? reusedSlot : Connections().ubound());
+        // The folder's files are all listed before the table is looked for among them.
+        if (connNode)
+            DataBases::FinishLoads(connNode->Key());
         TreeNode *found = nullptr;
         std::function<void(TreeNode *)> search = [&](TreeNode *n) {
             for (TreeNode *c = n ? n->Child() : nullptr; c && !found; c = c->Next()) {
@@ -423,6 +464,10 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         QString source = propertyText(*cnn, QStringLiteral("Data Source"));
         if (source.isEmpty())
             source = ConnFile::odbcServerOf(connectionString);
+        // Two servers on one host differ by their port.
+        else if (const QString port = ConnFile::portOf(connectionString);
+                 !port.isEmpty() && !source.endsWith(u':' + port))
+            source += u':' + port;
         title = system + QStringLiteral(": Connection: ") + source;
         QString user = propertyText(*cnn, QStringLiteral("User ID"));
         if (user.isEmpty())
@@ -580,25 +625,71 @@ bool OpenClose::CloseConNode(TreeNode *node)
     return true;
 }
 
+namespace {
+// Whether the engine refused the connection for its login (user or password), by the state it gave.
+bool refusedLogin(ado::Connection &cnn)
+{
+    for (int i = 0; i < cnn.Errors().Count(); ++i)
+        if (cnn.Errors().Item(i).SQLState.startsWith(QLatin1String("28")))
+            return true;
+    return false;
+}
+} // namespace
+
+bool OpenClose::Reopen(TreeNode *connectionNode)
+{
+    CConnection c(connectionNode);
+    auto cnn = c.Node ? c.AdoConnection() : nullptr;
+    if (!cnn)
+        return false;
+    if (cnn->State() != ado::adStateClosed)
+        return true;
+    QString login = ConnectionPassword(c.Index());
+    for (;;) {
+        try {
+            cnn->Open(QString(), QString(), login);
+            break;
+        } catch (const ComError &e) {
+            Err().set(e);
+            ShowErrorMessage(QStringLiteral("Open Connection"));
+            // Trying the refused login again would only be refused again: the person gives it anew, in
+            // the connection dialog that shows the rest of the connection.
+            if (!refusedLogin(*cnn))
+                return false;
+            const auto answer = presenter().connectionDialog(cnn->ConnectionString());
+            if (!answer || answer->isEmpty())
+                return false;
+            login = ConnFile::passwordOf(*answer);
+            const QString changed = ConnFile::withoutPassword(*answer);
+            cnn->setConnectionString(changed);
+            // What else the person corrected there is the connection's now, to be saved on closing.
+            const NodeTag tag(c.Node);
+            Variant props = tag.connProps();
+            if (props.isArray() && item(props, ConnFile::Connection) != changed) {
+                props.arrayRef().set(ConnFile::Connection, changed);
+                tag.setConnProps(props);
+                tag.setParametersChanged(true);
+            }
+        }
+    }
+    SetConnectionPassword(c.Index(), login);
+    // A connection that was closed when it came into the tree learns its driver, and so its dialect, and
+    // its separators now.
+    COConnection::Init(c.Index());
+    QString catalogSep, schemaSep;
+    readSeparators(*cnn, catalogSep, schemaSep);
+    SetNodeTag(c.Node, TagSchemaSeparator, schemaSep);
+    SetNodeTag(c.Node, TagCatalogSeparator, catalogSep);
+    SetNodeTag(c.Node, TagCatalogLocation, int16_t(catalogLocation(*cnn)));
+    return true;
+}
+
 void OpenClose::Refresh()
 {
     if (auto c = CTree::instance().ActiveConnection()) {
-        if (auto cnn = c->AdoConnection(); cnn && cnn->State() == ado::adStateClosed) {
-            try {
-                cnn->Open(QString(), QString(), ConnectionPassword(c->Index()));
-                // A connection that was closed when it came into the tree learns its driver, and so its
-                // dialect, and its separators now.
-                COConnection::Init(c->Index());
-                QString catalogSep, schemaSep;
-                readSeparators(*cnn, catalogSep, schemaSep);
-                SetNodeTag(c->Node, TagSchemaSeparator, schemaSep);
-                SetNodeTag(c->Node, TagCatalogSeparator, catalogSep);
-                SetNodeTag(c->Node, TagCatalogLocation, int16_t(catalogLocation(*cnn)));
-            } catch (const ComError &e) {
-                Err().set(e);
-                ShowErrorMessage(QStringLiteral("Open Connection"));
-            }
-        }
+        // A connection that stays closed has nothing to reload: what failed was shown.
+        if (!Reopen(c->Node))
+            return;
     }
     CTree::instance().ReloadNode();
 }

@@ -47,6 +47,10 @@ public:
     SaveAnswer SaveChangedParameters(TreeNode *node);
     // Opens the active connection again when it is closed, then reloads the selected node's children.
     void Refresh();
+    // Opens a closed connection of the tree again with the password it was given; a connection refused
+    // for its login asks for the login again (the connection dialog) until it opens or the person
+    // cancels. False when it stays closed.
+    bool Reopen(TreeNode *connectionNode);
 
 private:
     // Tells the relation entries of the connection file that the opened connection cannot use.

@@ -87,10 +87,15 @@ QString userOf(const QString &connectionString)
     return loginValue(connectionString, {QStringLiteral("User ID"), QStringLiteral("UID")});
 }
 
+QString portOf(const QString &connectionString)
+{
+    return loginValue(connectionString, {QStringLiteral("Port")});
+}
+
 QString odbcServerOf(const QString &connectionString)
 {
     const QString server = loginValue(connectionString, {QStringLiteral("SERVER")});
-    const QString port = loginValue(connectionString, {QStringLiteral("PORT")});
+    const QString port = portOf(connectionString);
     return server.isEmpty() || port.isEmpty() ? server : server + u':' + port;
 }
 
@@ -103,8 +108,11 @@ QString withoutPassword(const QString &connectionString)
 
 namespace {
 frmConnProps *g_form = nullptr;
+// The number of values a list of the dialog offers; a value read that is none of them follows.
+const char *const kOfferedItems = "offeredItems";
 
-// Asks for the name of a connection file; ".conn" is added to a name without a point.
+// Asks for the name of a connection file; ".conn" is added to a file name without a point (a point in a
+// folder's name is no extension).
 QString chooseConnFileName(const QString &current)
 {
     FileDialogRequest r;
@@ -117,7 +125,7 @@ QString chooseConnFileName(const QString &current)
     if (!res.accepted)
         return {};
     QString name = res.fileName.section(QChar(0), 0, 0);
-    if (!name.isEmpty() && !name.contains(u'.'))
+    if (!name.isEmpty() && !QFileInfo(name).fileName().contains(u'.'))
         name += QStringLiteral(".conn");
     return name;
 }
@@ -239,6 +247,8 @@ frmConnProps::frmConnProps(QWidget *parent)
     m_cursor->addItem(QStringLiteral("Server cursor"), QStringLiteral("2"));
     m_cursor->addItem(QStringLiteral("Prompt"), QString());
     form->addRow(ConnFile::keyOf(4), m_cursor);
+    m_prompt->setProperty(kOfferedItems, m_prompt->count());
+    m_cursor->setProperty(kOfferedItems, m_cursor->count());
     m_chkProfessional = new QCheckBox(QStringLiteral("Professional Mode on Startup"), central);
     m_chkProfessional->setObjectName(QStringLiteral("chkConnProps5"));
     form->addRow(QString(), m_chkProfessional);
@@ -274,10 +284,18 @@ void frmConnProps::fill(const Variant &props)
     if (m_password.isEmpty())
         m_password = ConnFile::passwordOf(connection);
     m_connection->setPlainText(ConnFile::withoutPassword(connection));
+    // A value the list does not offer (a file written by hand or by another program) is shown as it
+    // stands and written back unchanged; it leaves the list when the dialog shows other properties.
     auto choose = [](QComboBox *box, const QString &value) {
-        const int i = box->findData(value);
-        if (i >= 0)
-            box->setCurrentIndex(i);
+        const int offered = box->property(kOfferedItems).toInt();
+        while (box->count() > offered)
+            box->removeItem(box->count() - 1);
+        int i = box->findData(value);
+        if (i < 0) {
+            box->addItem(value, value);
+            i = box->count() - 1;
+        }
+        box->setCurrentIndex(i);
     };
     choose(m_prompt, ConnFile::item(props, ConnFile::LoginPrompt));
     choose(m_cursor, ConnFile::item(props, ConnFile::Cursor));

@@ -28,6 +28,8 @@ QString passwordOf(const QString &connectionString);
 bool namesUser(const QString &connectionString);
 // The user name, also one inside an ODBC attribute string; empty when none.
 QString userOf(const QString &connectionString);
+// The port the string names, also inside an ODBC attribute string; empty when none.
+QString portOf(const QString &connectionString);
 // The server an ODBC attribute string names, with ":" and its port when one is given; empty when none.
 QString odbcServerOf(const QString &connectionString);
 // How the dialog opens the connection file it wrote while loading, with the password the user gave for

@@ -7,6 +7,7 @@
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
+#include "Connection.h"
 #include "Conversions.h"
 #include "DataObject.h"
 #include "Global.h"
@@ -253,6 +254,16 @@ void frmTree::openSelected()
             picker->AddNode(n);
         }
         return;
+    }
+    // A connection that stayed closed (its server was away, or it refused the login) is opened as File >
+    // Refresh opens it, which asks for a refused login again.
+    if (CNode(node).typ() == LevelConnection) {
+        auto cnn = CConnection(node).AdoConnection();
+        MenuItem *refresh = m_main ? m_main->menu(QStringLiteral("mnuFRefresh")) : nullptr;
+        if (cnn && cnn->State() == ado::adStateClosed && refresh && refresh->Enabled()) {
+            refresh->action()->trigger();
+            return;
+        }
     }
     CNode(node).OpenNode();
 }

@@ -206,6 +206,60 @@ TEST_F(CatalogFixture, ALargeCatalogArrivesOverSeveralTurnsInNameOrder)
     EXPECT_EQ(m_tv.SelectedItem(), tables);
 }
 
+TEST_F(CatalogFixture, WhatIsLookedForRightAfterALoadIsFoundWhileTheRestWouldStillArrive)
+{
+    QStringList statements{QStringLiteral("BEGIN")};
+    for (int i = 0; i < 300; ++i)
+        statements << QStringLiteral("CREATE TABLE t%1 (id INTEGER PRIMARY KEY)").arg(i, 3, 10, QChar(u'0'));
+    statements << QStringLiteral("COMMIT");
+    TreeNode *c =
+        openConnection(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(sqliteFile(statements)),
+                       QStringLiteral("Lookups"));
+    const int turn = DataBases::ObjectTurnMilliseconds;
+    DataBases::ObjectTurnMilliseconds = 0;
+    const QString z = c->Key();
+    const QString lastKey = QStringList{z, "main", "Tables", "t299"}.join(S);
+    // Each way a caller looks for an object right after the catalog's level was (re)loaded.
+    struct Case
+    {
+        const char *name;
+        std::function<TreeNode *()> look;
+    } cases[] = {
+        {"FindObject",
+         [&] {
+             return CNode(node({z, "main"})).FindObject(QStringLiteral("t299"), otTable).Node;
+         }},
+        {"Table",
+         [&] {
+             auto t = CConnection(c).Table(QStringLiteral("t299"));
+             return t ? t->Node : nullptr;
+         }},
+        {"SelectNode",
+         [&] {
+             m_tree->SelectNode(lastKey);
+             return m_tv.SelectedItem();
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        CNode m(node({z, "main"}));
+        DataBases::ExpandNode(&m);
+        TreeNode *tables = node({z, "main", "Tables"});
+        ASSERT_NE(tables, nullptr);
+        ASSERT_LT(tables->Children(), 300) << "the load did not leave a part for later turns";
+        TreeNode *found = k.look();
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->Key(), lastKey);
+        EXPECT_EQ(tables->Children(), 300);
+        // The turns that were still due add nothing twice.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(node({z, "main", "Tables"}), tables);
+        EXPECT_EQ(tables->Children(), 300);
+    }
+    DataBases::ObjectTurnMilliseconds = turn;
+}
+
 TEST_F(CatalogFixture, ReloadingKeepsTheExpandedNodesAndTheSelectionThatStillExist)
 {
     const QString file = sqliteFile(shopSchema);

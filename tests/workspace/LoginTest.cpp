@@ -116,7 +116,14 @@ TEST_P(Login, ANewConnectionKeepsTheTypedPasswordForThisRunOnly)
     ASSERT_EQ(Connections().ubound(), 1);
     ASSERT_EQ(last()->State(), ado::adStateOpen);
     TreeNode *node = ConnectionNode(1);
-    EXPECT_FALSE(node->Text().isEmpty());
+    // Named by its host and port, so that two servers on one host differ.
+    const QString prefix = QLatin1String(GetParam().name) == QLatin1String("PostgreSQL")
+                               ? QStringLiteral("SONDREL_PG_")
+                               : QStringLiteral("SONDREL_MARIADB_");
+    const QString hostPort = serverSetting((prefix + QStringLiteral("HOST")).toUtf8().constData()) + u':' +
+                             serverSetting((prefix + QStringLiteral("PORT")).toUtf8().constData());
+    EXPECT_TRUE(node->Text().contains(QStringLiteral("Connection: ") + hostPort + u' '))
+        << node->Text().toStdString();
     EXPECT_FALSE(GetConnProp(node, ConnFile::Connection).contains(password));
 
     // The connection drops: File > Refresh opens it again with the password of this run.
@@ -176,6 +183,68 @@ TEST_P(Login, APasswordTypedInTheCorrectionDialogOpensTheConnection)
     // ... yet the connection it opens logs in with it.
     ASSERT_GE(Connections().ubound(), 1);
     EXPECT_EQ(last()->State(), ado::adStateOpen);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+TEST_P(Login, RefreshAsksAgainForALoginTheServerRefused)
+{
+    const QString password = GetParam().password();
+    ScopedScriptedPresenter script;
+    script->answerText(typed(QStringLiteral("not the password"))); // File > New's connection dialog
+    script->answer(vbOK);                                          // the refusal
+    QTimer::singleShot(
+        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    m_main->mnuFNOleDbConnection_Click();
+    ASSERT_EQ(Connections().ubound(), 1);
+    ASSERT_NE(last()->State(), ado::adStateOpen);
+    TreeNode *node = ConnectionNode(1);
+    m_main->treeForm()->tv1()->setSelectedItem(node);
+    const size_t before = script->asked().size();
+
+    // The refusal is told and the login asked for, not the refused one tried again; Cancel leaves the
+    // connection closed and lists nothing.
+    script->answer(vbOK).answerCancel();
+    m_main->mnuFRefresh_Click();
+    ASSERT_EQ(script->asked().size(), before + 2);
+    EXPECT_EQ(script->asked().at(before).title, QStringLiteral("Open Connection"));
+    EXPECT_EQ(script->asked().at(before + 1).kind, ScriptedPresenter::Asked::Connection);
+    EXPECT_FALSE(script->asked().at(before + 1).prompt.contains(QLatin1String("not the password")));
+    EXPECT_NE(last()->State(), ado::adStateOpen);
+    EXPECT_EQ(node->Children(), 0);
+
+    // The right password opens it, and this run keeps it: a dropped connection opens without asking.
+    script->answer(vbOK).answerText(typed(password));
+    m_main->mnuFRefresh_Click();
+    ASSERT_EQ(last()->State(), ado::adStateOpen);
+    EXPECT_GT(node->Children(), 0);
+    last()->Close();
+    m_main->mnuFRefresh_Click();
+    EXPECT_EQ(last()->State(), ado::adStateOpen);
+    EXPECT_EQ(script->unanswered(), 0);
+}
+
+// A server that is not there is no refused login: Refresh tells it and asks nothing more.
+TEST_P(Login, RefreshOfAServerThatIsNotThereAsksNoLogin)
+{
+    ScopedScriptedPresenter script;
+    QString away = typed(GetParam().password());
+    const QString port =
+        serverSetting(QLatin1String(GetParam().name) == QLatin1String("PostgreSQL") ? "SONDREL_PG_PORT"
+                                                                                    : "SONDREL_MARIADB_PORT");
+    away.replace(QStringLiteral("=") + port, QStringLiteral("=1"));
+    ASSERT_NE(away, typed(GetParam().password()));
+    script->answerText(away).answer(vbOK);
+    QTimer::singleShot(
+        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    m_main->mnuFNOleDbConnection_Click();
+    ASSERT_EQ(Connections().ubound(), 1);
+    m_main->treeForm()->tv1()->setSelectedItem(ConnectionNode(1));
+    const size_t before = script->asked().size();
+    script->answer(vbOK);
+    m_main->mnuFRefresh_Click();
+    ASSERT_EQ(script->asked().size(), before + 1);
+    EXPECT_EQ(script->asked().at(before).title, QStringLiteral("Open Connection"));
+    EXPECT_NE(last()->State(), ado::adStateOpen);
     EXPECT_EQ(script->unanswered(), 0);
 }
 

@@ -526,6 +526,9 @@ TEST_F(MainWindowTest, AnAccessFileComesBackFromTheRecentList)
     ScopedScriptedPresenter script;
     start(u'"' + nwind + u'"');
     ASSERT_EQ(connectionTitles().size(), 1);
+    // An Access file has no format name to show: one blank between "Jet" and the file.
+    EXPECT_TRUE(connectionTitles().front().startsWith(QStringLiteral("Jet ") + nwind))
+        << connectionTitles().front().toStdString();
     tv()->setSelectedItem(ConnectionNode(1));
     m_main->mnuFClose_Click();
     EXPECT_TRUE(connectionTitles().isEmpty());

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "frmConnProps.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -339,12 +340,17 @@ TEST_F(ConnFileTest, NoFileNameAsksAndCancelWritesNothing)
         EXPECT_FALSE(frmConnProps::WriteConnProps(props));
         EXPECT_EQ(script->unanswered(), 0);
     }
-    // A name chosen without extension gets ".conn".
-    ScopedScriptedPresenter script;
-    script->answerFile(m_dir->filePath(QStringLiteral("chosen")));
-    ASSERT_TRUE(frmConnProps::WriteConnProps(props));
-    EXPECT_EQ(props.arrayValue().at(0).stringValue(), m_dir->filePath(QStringLiteral("chosen.conn")));
-    EXPECT_TRUE(QFile::exists(m_dir->filePath(QStringLiteral("chosen.conn"))));
+    // A name chosen without extension gets ".conn", also in a folder whose name has a point.
+    ASSERT_TRUE(QDir(m_dir->path()).mkdir(QStringLiteral("v1.2")));
+    for (const QString &name : {QStringLiteral("chosen"), QStringLiteral("v1.2/chosen")}) {
+        SCOPED_TRACE(name.toStdString());
+        props.arrayRef().set(0, QString());
+        ScopedScriptedPresenter script;
+        script->answerFile(m_dir->filePath(name));
+        ASSERT_TRUE(frmConnProps::WriteConnProps(props));
+        EXPECT_EQ(props.arrayValue().at(0).stringValue(), m_dir->filePath(name + QStringLiteral(".conn")));
+        EXPECT_TRUE(QFile::exists(m_dir->filePath(name + QStringLiteral(".conn"))));
+    }
 }
 
 TEST(RecentFileList, MovesUpWithoutDoublingAndKeepsItsLength)

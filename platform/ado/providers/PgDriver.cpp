@@ -1069,9 +1069,12 @@ void PgDriver::connect()
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         // libpq's message names the host and the user, never the password.
         const QString message = QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+        // A server that asked for a password and then refused, or that needs one and got none, refused
+        // the login: the state says so, so that the user can be asked for the login again.
+        const bool login = PQconnectionNeedsPassword(conn.get()) || PQconnectionUsedPassword(conn.get());
         throw ProviderError(err::ProviderGeneric,
                             QStringLiteral("Cannot connect to the PostgreSQL server: %1").arg(message),
-                            pg::kPgSource, QStringLiteral("08001"), 0);
+                            pg::kPgSource, login ? QStringLiteral("28P01") : QStringLiteral("08001"), 0);
     }
     auto session = std::make_shared<Session>();
     // Server notices ("table does not exist, skipping") are no errors and have nowhere to go.
