@@ -271,6 +271,7 @@ TEST_P(RoadFindTest, AWordNothingMatchesLeavesTheRecordAndTheRowsAsTheyWereInEve
         const int row = c.clickedRow > 0 ? c.clickedRow : 1;
         const QString current = QStringLiteral("person %1").arg(row);
         ASSERT_EQ(currentName(g), current);
+        const QString top = g->TextMatrix(1, 2);
         bool searched = false;
         handleDialog(QStringLiteral("road_people"), [&](QWidget *dialog) {
             auto *criterion = dialog->findChild<txt *>(QStringLiteral("txtFind"));
@@ -287,7 +288,7 @@ TEST_P(RoadFindTest, AWordNothingMatchesLeavesTheRecordAndTheRowsAsTheyWereInEve
                 settle(100);
                 told = boxesSaying(QStringLiteral("Not found"));
                 EXPECT_EQ(g->Rows(), rowsShown);
-                EXPECT_EQ(g->TextMatrix(1, 2), QStringLiteral("person 1"));
+                EXPECT_EQ(g->TextMatrix(1, 2), top);
                 EXPECT_EQ(g->Row(), row);
                 EXPECT_EQ(currentName(g), current);
             }
