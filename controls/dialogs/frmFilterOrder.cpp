@@ -194,7 +194,8 @@ void frmFilterOrder::cmdOk_Click()
 void frmFilterOrder::FilterAndOrderApplied(bool ok)
 {
     if (Err().Number == ado::err::OperationCancelled) {
-        // The user stopped it: the dialog stays open with the texts, and nothing needs saying.
+        // The user stopped it, or the record being edited could not be saved first (its refusal was
+        // shown): the dialog stays open with the texts, and nothing more needs saying.
         Err().Clear();
         return;
     }

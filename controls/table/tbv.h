@@ -471,6 +471,13 @@ private:
     // The bound recordset and the painting clone; error 91 while there is none.
     ado::Recordset &bound() const;
     ado::Recordset &paintClone() const;
+    // The bookmark of the record a search finds, Empty when none matches. The search walks a clone of its
+    // own, from the current record for next and previous, so that its moves reach no view; a criterion the
+    // engine refuses is raised.
+    Variant findOnClone(const QString &criteria, int32_t direction);
+    // The bound recordset moved to a record found: a record without changes that is not saved (a new one
+    // nothing was typed into) is let go first. False, with a beep, when the current record has changes.
+    bool moveToFound(const Variant &mark);
     // navigation
     bool IsServerCursor();
     bool ErrorPending();
@@ -499,8 +506,9 @@ private:
     void PaintDeleteMark();
     void InsertGridRow(int row, const Variant &bookmark = Variant::missing());
     // After the record of grid row `row` was deleted: the row goes, the rows below move up, and the
-    // record after the last row shown (or the new-record row) fills the last line. False when the grid
-    // must be filled afresh instead (the deleted record was the last one, on the first row).
+    // record after the last row shown (or the new-record row) fills the last line. The last record
+    // deleted from the first row leaves a new record started there. False when the grid must be filled
+    // afresh instead.
     bool CloseGridRowOfDeleted(int row);
     // The recordset is gone: its rows go from the grid with their keys, and an open edit without
     // writing, so that no click, key or view reaches a record that is not there.
@@ -695,7 +703,6 @@ private:
     // handling, which closes and reopens the cell edit, stays out of it.
     bool m_fGridEventsOff = false;
     QWidget *m_deleteMark = nullptr;
-    bool m_fThumbDragged = false;
     // Wheel movement short of a whole notch, kept for the next event.
     int m_wheelRemainder = 0;
     // Columns made for the source's fields since the bind, sized from their content at the next fill.
@@ -706,7 +713,8 @@ private:
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;
-    bool m_fPlainScrollerChange = false;
+    // The position box is open for typing: set when the scroller's focus opens it, cleared when it closes.
+    bool m_fPosBoxOpen = false;
     // The scroller's change comes from the user's move of its bar or the wheel, not from the control.
     bool m_fUserScroll = false;
     bool m_fPagesFlag = false;

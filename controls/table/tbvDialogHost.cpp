@@ -7,7 +7,9 @@
 #include "FlexGrid.h"
 #include "Form.h"
 #include "LongWork.h"
+#include "ProviderError.h"
 #include "Screen.h"
+#include "basPimGridError.h"
 #include "tbt.h"
 
 #include <QVariant>
@@ -33,6 +35,11 @@ void tbv::ApplyFilterAndOrder(const QString &filter, const QString &order)
     if (!m_longWork->admit())
         return;
     LongWork::Scope work(*m_longWork, LongWork::Requery);
+    // The record being edited is saved before the texts change anything. A save refused was shown to the
+    // user, who stays on the record with its edit: nothing is read again, the texts stay as they were,
+    // and the requester hears that the requery stopped, with nothing more to say.
+    if (!SaveBeforeClose())
+        ado::raiseAdo(ado::err::OperationCancelled, basPimGrid::ProductName());
     const QString filterBefore = m_strFilter;
     const QString orderBefore = m_strOrderBy;
     const bool staleBefore = DataStale();

@@ -244,8 +244,15 @@ bool tbv::CloseGridRowOfDeleted(int row)
     }
     // The deleted record was the last: the record above it is current, in its row.
     fgd1->setRedraw(true);
-    if (row <= fgd1->FixedRows())
-        return false;
+    if (row <= fgd1->FixedRows()) {
+        // Alone in the first row, it leaves the new-record row there: a new record starts in it, and the
+        // records above stay out of view as they were.
+        if (!(m_lngUpdatability & 4) || row > fgd1->Rows() - 1 || !m_rows.ShowsNewRowMark(row))
+            return false;
+        m_rows.setActiveRow(-1);
+        AddNewRecord();
+        return true;
+    }
     m_rows.setActiveRow(-1);
     MoveToGridRow(row - 1);
     return m_rows.ActiveRow() == row - 1;

@@ -186,14 +186,18 @@ void tbv::Initialize()
     tbtGrip = new tbt(this);
     tbtGrip->setButtonPicture(tbt::glyphSizeGrip);
     cmdEtc = new tbt(this);
+    cmdEtc->setObjectName(QStringLiteral("cmdEtc"));
     cmdEtc->setButtonPicture(tbt::pictureOnThumb);
     cmdEtc->setPicture(tbt::EllipsisPicture());
     cmdEtc->hide();
     connect(cmdEtc, &tbt::Click, this, &tbv::ForeignFormButtonClick);
     cmdButton = new tbt(this);
+    cmdButton->setObjectName(QStringLiteral("cmdButton"));
     cmdButton->setButtonPicture(tbt::glyphComboArrow);
     cmdButton->hide();
     cmdZoom = new tbt(this);
+    cmdZoom->setObjectName(QStringLiteral("cmdZoom"));
+    cmdZoom->setButtonPicture(tbt::glyphComboArrow);
     cmdZoom->hide();
     cmdRsMark = new tbt(this);
     cmdRsMark->setButtonStyle(0);

@@ -82,12 +82,11 @@ void tbv::onScrollerScroll()
     picMain->setFocus();
     goPastAndClear("the position box is a guide only; without it the drag still moves",
                    [&] { ShowPositionBox(); });
-    m_fThumbDragged = true;
 }
 
 void tbv::onScrollerGotFocus()
 {
-    if (m_fPlainScrollerChange) {
+    if (m_fPosBoxOpen) {
         goPastAndClear("a position box that cannot be closed is hidden by the next one",
                        [&] { ClosePositionBox(false); });
         if (IsGridViewShown() == FormView) {
@@ -99,7 +98,7 @@ void tbv::onScrollerGotFocus()
     } else {
         goPastAndClear("the position box is a guide only; without it the scroller still moves",
                        [&] { ShowPositionBox(); });
-        m_fPlainScrollerChange = true;
+        m_fPosBoxOpen = true;
     }
 }
 
@@ -157,8 +156,6 @@ void tbv::onScrollerChange()
         Err().Clear();
         return;
     }
-    m_fPlainScrollerChange = !m_fThumbDragged;
-    m_fThumbDragged = false;
     goPastAndClear("a cell that cannot be edited leaves the grid without an editor; a click tries again",
                    [&] { SetCellEditorActive(true); });
 }
@@ -308,7 +305,7 @@ void tbv::ClosePositionBox(bool fApply)
         if (!applied)
             Beep();
     }
-    m_fPlainScrollerChange = false;
+    m_fPosBoxOpen = false;
     if (box) {
         m_mfrmVscPos = nullptr;
         box->hide();

@@ -27,8 +27,10 @@ void tbv::Sync(const Variant &Id, const QString &strColumn)
            [&] { SetCellEditorActive(false); });
     if (!Id.isMissing() && m_mrec) {
         goPast("a key no record has keeps the record that was current", [&] {
-            basAdoSupport::RecordsetFind(bound(), basSqlSupport::AppendEquals(strColumn, Id, QString()),
-                                         basAdoSupport::findFirst);
+            const Variant mark =
+                findOnClone(basSqlSupport::AppendEquals(strColumn, Id, QString()), basAdoSupport::findFirst);
+            if (!mark.isEmpty())
+                moveToFound(mark);
         });
     }
     Err().Clear();
@@ -39,42 +41,66 @@ void tbv::Sync(const Variant &Id, const QString &strColumn)
     Err().Clear();
 }
 
+Variant tbv::findOnClone(const QString &criteria, int32_t direction)
+{
+    ado::Recordset &rs = bound();
+    const std::shared_ptr<ado::Recordset> walker = rs.Clone(ado::adLockReadOnly);
+    bool onRecord = false;
+    goPastAndClear("a current record that cannot be read (a new one) is searched from an end", [&] {
+        if (!rs.EOF_() && !rs.BOF() && EditModeOf() != ado::adEditAdd) {
+            walker->setBookmark(rs.Bookmark());
+            onRecord = true;
+        }
+    });
+    // Off any record, next searches from the first record and previous from the last.
+    if (!onRecord)
+        goPastAndClear("a clone without records has no start to stand before; the search finds nothing", [&] {
+            walker->MoveFirst();
+            walker->MovePrevious();
+        });
+    Variant mark;
+    if (basAdoSupport::RecordsetFind(*walker, criteria, direction))
+        mark = walker->Bookmark();
+    return mark;
+}
+
+bool tbv::moveToFound(const Variant &mark)
+{
+    if (Dirty()) {
+        Beep();
+        return false;
+    }
+    if (EditModeOf() > ado::adEditNone)
+        CancelRecordUpdate();
+    bound().setBookmark(mark);
+    return true;
+}
+
 bool tbv::FindRecord(const QString &criteria, int32_t direction)
 {
     if (!m_longWork->admit())
         return false;
     LongWork::Scope work(*m_longWork, LongWork::Find);
-    bool found = false;
-    bool onRecord = false;
+    Variant mark;
     goPast("a search that fails is left in Err for the find dialog to show", [&] {
         if (!m_mrec)
             raiseError(vbErr::ObjectVariableNotSet);
-        ado::Recordset &rs = bound();
-        Variant mark;
-        onRecord = !rs.EOF_() && !rs.BOF();
-        if (onRecord)
-            mark = rs.Bookmark();
-        found = basAdoSupport::RecordsetFind(rs, criteria, direction);
-        // A refused criterion can leave the recordset elsewhere: the control's record stays current.
-        if (Err() && onRecord) {
-            const ErrObject refused = Err();
-            goPast("the refused criterion is what the caller shows; a record that cannot be reached "
-                   "again is found as current by the next activation",
-                   [&] { rs.setBookmark(mark); });
-            Err() = refused;
-        }
+        mark = findOnClone(criteria, direction);
     });
-    const ErrObject pending = Err();
-    if (found)
-        goPast("a record found but not shown is left in Err for the find dialog to show", [&] { Sync(); });
-    else if (onRecord)
-        // The search moved the recordset on its way and back, and a view may have followed it: every view
-        // shows the record that stayed current.
-        goPastAndClear("a view that cannot show the record now shows it at the user's next move; the "
-                       "search's own outcome is kept below",
-                       [&] { ActivateRecord(); });
-    if (!Err() && pending)
-        Err() = pending;
+    const bool found = !mark.isEmpty();
+    if (found && !Err()) {
+        // The record found becomes current; the one with unsaved changes is kept, with a beep.
+        if (!Dirty()) {
+            goPast("the editor is closed before the record is left; it has nothing to hand over",
+                   [&] { SetCellEditorActive(false); });
+            if (goPast("a record found but not reached is left in Err for the find dialog to show",
+                       [&] { moveToFound(mark); }))
+                goPast("a record found but not shown is left in Err for the find dialog to show",
+                       [&] { Sync(); });
+        } else {
+            Beep();
+        }
+    }
     return found;
 }
 

@@ -152,6 +152,65 @@ TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAndAUsableGrid)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("refused.sqlite"),
+                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Molde'), "
+                                   "(4, 'Hamar')")});
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return column(g, 2).size() == 4; }));
+    const QStringList all = column(g, 2);
+    // Molde's key changed to Bergen's: the file refuses it as the record is saved.
+    clickCell(g, 3, 1);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("2"));
+    QString told;
+    handleDialog(QStringLiteral("fernquill Tb2"), [&](QWidget *box) {
+        auto *description = box->findChild<QPlainTextEdit *>(QStringLiteral("txtDescription"));
+        told = description ? description->toPlainText() : QStringLiteral("<no text>");
+        clickButton(box, QStringLiteral("OK"));
+    });
+    filterDialog(QStringLiteral("towns"), [&](QWidget *dialog) {
+        typeFilter(dialog, QStringLiteral("id > 1"));
+        clickButton(dialog, QStringLiteral("OK"));
+        EXPECT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "the refused save was not told";
+        settle(200);
+        // The dialog stays with the text typed, for the person to come back to.
+        EXPECT_TRUE(dialog->isVisible());
+        auto *filter = dialog->findChild<txt *>(QStringLiteral("txtFilter"));
+        ASSERT_TRUE(filter);
+        EXPECT_EQ(filter->Text(), QStringLiteral("id > 1"));
+        clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    EXPECT_FALSE(told.isEmpty());
+    // Nothing was filtered, and the record refused keeps what was typed into it.
+    EXPECT_EQ(column(g, 2), all);
+    EXPECT_EQ(g->TextMatrix(3, 1), QStringLiteral("2"));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id = 3")), QStringList{"Molde"});
+
+    // The grid takes the person's correction, and the filter then applies.
+    clickCell(g, 3, 1);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("30"));
+    clickCell(g, 1, 2);
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id = 30")) ==
+               QStringList{"Molde"};
+    }));
+    filterDialog(QStringLiteral("towns"), [&](QWidget *dialog) {
+        typeFilter(dialog, QStringLiteral("id > 1"));
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    const QStringList wanted =
+        sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY id"));
+    EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile)
 {
     const QString file = sqliteFile(

@@ -253,6 +253,66 @@ TEST_P(RoadFindTest, AFieldAndAnOperatorPickedFromTheWordBarMakeOneCriterionAndA
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+TEST_P(RoadFindTest, AWordNothingMatchesLeavesTheRecordAndTheRowsAsTheyWereInEveryDirection)
+{
+    FlexGrid *g = openPeople(300);
+    ASSERT_TRUE(g);
+    const int rowsShown = g->Rows();
+    struct Case
+    {
+        const char *before;
+        int clickedRow; // 0: nothing clicked, the first record current as the window opened
+    };
+    const Case cases[] = {{"right after opening", 0}, {"after a click on a cell", 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        if (c.clickedRow > 0)
+            clickCell(g, c.clickedRow, 2);
+        const int row = c.clickedRow > 0 ? c.clickedRow : 1;
+        const QString current = QStringLiteral("person %1").arg(row);
+        ASSERT_EQ(currentName(g), current);
+        const QString top = g->TextMatrix(1, 2);
+        bool searched = false;
+        handleDialog(QStringLiteral("road_people"), [&](QWidget *dialog) {
+            auto *criterion = dialog->findChild<txt *>(QStringLiteral("txtFind"));
+            ASSERT_TRUE(criterion);
+            click(criterion->textBox());
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(QStringLiteral("name = 'zzz'"));
+            // First, previous, next, last: each answers "Not found" once and moves nothing.
+            int told = boxesSaying(QStringLiteral("Not found"));
+            for (tbt *way : searchButtons(dialog)) {
+                answer(QStringLiteral("OK"), QStringLiteral("Not found"));
+                click(way);
+                EXPECT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Not found")) == told + 1; }));
+                settle(100);
+                told = boxesSaying(QStringLiteral("Not found"));
+                EXPECT_EQ(g->Rows(), rowsShown);
+                EXPECT_EQ(g->TextMatrix(1, 2), top);
+                EXPECT_EQ(g->Row(), row);
+                EXPECT_EQ(currentName(g), current);
+            }
+            searched = true;
+            clickButton(dialog, QStringLiteral("Close"));
+        });
+        clickToolbarButton(activeChild(), QStringLiteral("Find"));
+        ASSERT_TRUE(waitFor([&] { return searched; }, 60000));
+        settle(100);
+        // The record that stayed current is the one a person edits next; no other record is touched.
+        EXPECT_EQ(g->Row(), row);
+        clickCell(g, row, 2);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("kept %1").arg(row));
+        clickCell(g, row + 1, 2);
+        EXPECT_TRUE(waitFor([&] {
+            return value(QStringLiteral("SELECT name FROM road_people WHERE id = %1").arg(row)) ==
+                   QStringLiteral("kept %1").arg(row);
+        })) << value(QStringLiteral("SELECT name FROM road_people WHERE id = %1").arg(row)).toStdString();
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM road_people")), QStringLiteral("300"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RoadFindTest,
                          ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
                          roadEngineName);
