@@ -119,6 +119,8 @@ private:
     std::deque<Plan> m_plans;
     QList<SeenBox> m_seen;
     QList<QPointer<QWidget>> m_handled;
+    // Windows whose handler drives them now: one that hides and shows again meanwhile stays the handler's.
+    QList<QPointer<QWidget>> m_driving;
     int m_unplanned = 0;
     bool m_inTick = false;
 };
