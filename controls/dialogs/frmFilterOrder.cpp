@@ -200,6 +200,9 @@ void frmFilterOrder::StepAside()
 {
     m_aside = true;
     Hide();
+    // The user is back in the table, where Esc stops the work.
+    if (auto *owner = qobject_cast<QWidget *>(m_owner.data()))
+        owner->setFocus(Qt::OtherFocusReason);
 }
 
 void frmFilterOrder::ComeBack()
@@ -232,11 +235,12 @@ void frmFilterOrder::FilterAndOrderApplied(bool ok)
         return;
     }
     if (!ok || Err()) {
-        // The dialog stays open with the user's texts, for correction.
-        if (aside)
-            ComeBack();
+        // The dialog stays open with the user's texts, for correction; the error is shown first, while
+        // it is still in Err.
         DialogHost *h = host();
         basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+        if (aside)
+            ComeBack();
         return;
     }
     cmdCancel_Click();
