@@ -657,14 +657,14 @@ void Recordset::openCursor(const QString &sql, int options)
         }
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
-        // An order or a filter: the engine gives the first key of the whole statement only once it has
-        // sorted every row or read as far as the first screen's matches, where the statement limited to
-        // the first screen is answered at once (a sort that keeps only the first keys, a scan that stops).
-        // With whole-number keys, which are compared cheaply, those come first and the whole statement
-        // runs when the fetch asks for more (CursorData::fetchTheRest).
+        // An order of the user's: the engine gives the first key of the whole statement only once it has
+        // sorted every row, where the statement limited to the first screen is answered at once (a sort
+        // that keeps only the first keys). With whole-number keys, which are compared cheaply, those come
+        // first and the whole statement runs when the fetch asks for more (CursorData::fetchTheRest). A
+        // filter without an order gives its first keys as it finds them and reads on from there.
         const size_t firstKeys = std::max<size_t>(kFirstChunk, size_t(m_cacheSize));
         const bool firstScreenFirst = (options & adAsyncFetch) && driver.dialect().limitClause &&
-                                      parts.limit.isEmpty() && (parts.ordered || !parts.condition.isEmpty());
+                                      parts.limit.isEmpty() && parts.ordered;
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
             // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,

@@ -1,8 +1,8 @@
 // A statement whose first row comes only once the engine has sorted every row is awaited with the event
 // loop running (`Driver::prepareSlowStart`). It must give what a plain prepare gives, rows and errors
 // alike, and what runs meanwhile on the same connection must wait for it rather than disturb it. A keyset
-// of an order or filter, whose first screen comes first by the statement limited to it, holds every key
-// once and in the order of the whole statement, also when rows change between the two.
+// of an order, whose first screen comes first by the statement limited to it, holds every key once and in
+// the order of the whole statement, also when rows change between the two; so does one of a filter.
 #include "ComError.h"
 #include "Conversions.h"
 #include "Driver.h"
