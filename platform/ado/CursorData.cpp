@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <utility>
 
 namespace ado {
 
@@ -291,33 +290,8 @@ size_t CursorData::fetchMore(size_t n)
         const int columnCount = int(columns.size());
         while (got < n) {
             if (!fetch->next()) {
-                // The first screen's statement gave all it was asked for: the whole one brings the rest.
-                if (!restSql.isEmpty() && firstRows >= firstKeys) {
-                    fetchTheRest();
-                    continue;
-                }
                 endFetch();
                 break;
-            }
-            if (!restSql.isEmpty()) {
-                ++firstRows;
-                if (fetch->integerValue(0, id))
-                    firstKeysSeen.insert(id);
-                else
-                    firstKeysUnsure = true;
-            } else if (firstRows > 0) {
-                // A key the first screen holds already. Where one of those was no whole number, the first
-                // rows of the whole statement are taken as those.
-                bool again = true;
-                if (firstKeysUnsure) {
-                    --firstRows;
-                } else {
-                    again = fetch->integerValue(0, id) && firstKeysSeen.erase(id) > 0;
-                    if (firstKeysSeen.empty())
-                        firstRows = 0;
-                }
-                if (again)
-                    continue;
             }
             if (keyset && tail) {
                 const TailStep step = placeBeforeTail();
@@ -398,18 +372,8 @@ CursorData::TailStep CursorData::placeBeforeTail()
 void CursorData::endFetch()
 {
     fetch.reset();
-    restSql.clear();
-    firstRows = 0;
-    firstKeysUnsure = false;
-    firstKeysSeen.clear();
     if (tail)
         joinTail();
-}
-
-void CursorData::fetchTheRest()
-{
-    fetch.reset();
-    fetch = driver->prepareSlowStart(std::exchange(restSql, QString()), params);
 }
 
 bool CursorData::currentKey(const DriverResult &result, std::vector<Variant> &key) const

@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace ado {
@@ -142,16 +141,6 @@ struct CursorData
 
     // The statement still delivering keys or rows; null when all are there.
     std::unique_ptr<DriverResult> fetch;
-    // An order or filter whose keys are whole numbers comes in two statements (Recordset::openCursor):
-    // the keys of the first screen by the source's statement limited to `firstKeys`, which the engine
-    // answers without sorting or reading every row, then, once more are asked for, the whole statement
-    // `restSql`, whose keys the first statement brought already are not taken again (`firstKeysSeen`,
-    // or the first `firstRows` when one of them was not a whole number).
-    QString restSql;
-    size_t firstKeys = 0;
-    size_t firstRows = 0;
-    bool firstKeysUnsure = false;
-    std::unordered_set<int64_t> firstKeysSeen;
     bool asyncFetch = false; // an adAsyncFetch run whose FetchComplete is still due
     bool fetchCancelled = false;
     std::optional<ComError> fetchError;
@@ -178,8 +167,6 @@ struct CursorData
     size_t fetchMore(size_t n);
     // Stops the statement still delivering keys or rows; what has arrived stays.
     void endFetch();
-    // The whole statement after the keys of the first screen (`restSql`).
-    void fetchTheRest();
     // Whether the key of a row has arrived (it has, but between the keys from the start and those read
     // from the end).
     bool keyKnown(uint32_t rowNumber) const

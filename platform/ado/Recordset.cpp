@@ -657,24 +657,13 @@ void Recordset::openCursor(const QString &sql, int options)
         }
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
-        // An order of the user's: the engine gives the first key of the whole statement only once it has
-        // sorted every row, where the statement limited to the first screen is answered at once (a sort
-        // that keeps only the first keys). With whole-number keys, which are compared cheaply, those come
-        // first and the whole statement runs when the fetch asks for more (CursorData::fetchTheRest). A
-        // filter without an order gives its first keys as it finds them and reads on from there.
-        const size_t firstKeys = std::max<size_t>(kFirstChunk, size_t(m_cacheSize));
-        const bool firstScreenFirst = (options & adAsyncFetch) && driver.dialect().limitClause &&
-                                      parts.limit.isEmpty() && parts.ordered;
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
             // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,
             // and a large table's keys come in chunks that each take a while: a caller who asked for an
             // asynchronous fetch gets its events run meanwhile.
-            data->fetch =
-                firstScreenFirst
-                    ? driver.prepareSlowStart(keySql + QStringLiteral(" LIMIT %1").arg(firstKeys), params)
-                : (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
-                                           : driver.prepare(keySql, params);
+            data->fetch = (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
+                                                   : driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
             const DataTypeEnum keyType = data->fetch->column(0).type;
@@ -683,15 +672,6 @@ void Recordset::openCursor(const QString &sql, int options)
                                     keyType == adUnsignedSmallInt || keyType == adUnsignedInt;
             data->keys.reset(int(keyNames.size()),
                              data->key.usesRowId || (keyNames.size() == 1 && integerKey));
-            if (firstScreenFirst) {
-                if (data->keys.integer()) {
-                    data->restSql = keySql;
-                    data->firstKeys = firstKeys;
-                } else {
-                    data->fetch.reset();
-                    data->fetch = driver.prepareSlowStart(keySql, params);
-                }
-            }
             if (fromTheEnd && keyList.size() == 1 && data->keys.integer() && parts.condition.isEmpty())
                 data->spanSql = QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)")
                                     .arg(keyList.front(), parts.from);
@@ -700,7 +680,6 @@ void Recordset::openCursor(const QString &sql, int options)
             stopOpenIfCancelled();
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
-            data->restSql.clear();
             data->countSql.clear();
             data->tailSql.clear();
             data->spanSql.clear();

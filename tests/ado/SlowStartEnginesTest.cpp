@@ -1,20 +1,13 @@
 // A statement whose first row comes only once the engine has sorted every row is awaited with the event
 // loop running (`Driver::prepareSlowStart`). It must give what a plain prepare gives, rows and errors
-// alike, and what runs meanwhile on the same connection must wait for it rather than disturb it. A keyset
-// of an order, whose first screen comes first by the statement limited to it, holds every key once and in
-// the order of the whole statement, also when rows change between the two; so does one of a filter.
+// alike, and what runs meanwhile on the same connection must wait for it rather than disturb it.
 #include "ComError.h"
 #include "Conversions.h"
 #include "Driver.h"
 #include "EventsAtOnce.h"
-#include "Field.h"
-#include "Fields.h"
 #include "LongOperation.h"
-#include "Recordset.h"
 #include "TestEngines.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -210,97 +203,6 @@ TEST_P(SlowStartEngines, OverOdbcACancelOrADroppedStatementEndsTheWait)
             EXPECT_EQ(*error, err::ObjectClosed);
         }
         EXPECT_EQ(countRows(), 60);
-    }
-}
-
-TEST_P(SlowStartEngines, AnOrderOrFilterGivesEveryKeyOnceAfterItsFirstScreen)
-{
-    EventsAtOnce atOnce;
-    goPastAndClear("a table left by an earlier run, or none",
-                   [&] { run(m_cnn, QStringLiteral("DROP TABLE ss_many")); });
-    Err().Clear();
-    run(m_cnn, QStringLiteral("CREATE TABLE ss_many (id INTEGER NOT NULL PRIMARY KEY, n INTEGER)"));
-    QStringList values;
-    for (int i = 1; i <= 250; ++i)
-        values << QStringLiteral("(%1, %2)").arg(i).arg((i * 37) % 101);
-    run(m_cnn, QStringLiteral("INSERT INTO ss_many (id, n) VALUES ") + values.join(u','));
-
-    struct Case
-    {
-        const char *what;
-        QString source;
-        // Run after the first screen has come and before the rest does.
-        QString change;
-        // The keys expected, in order: those of this statement, run before the change where the keyset
-        // keeps a row where it had it, else after it. `added` comes where the rest meets it, after the
-        // first screen.
-        QString expected;
-        bool expectedBefore;
-        QString added;
-    };
-    const QString byN = QStringLiteral("SELECT * FROM ss_many ORDER BY n DESC");
-    const std::vector<Case> cases = {
-        {"an order", byN, {}, QStringLiteral("SELECT id FROM ss_many ORDER BY n DESC, id"), false, {}},
-        {"a filter",
-         QStringLiteral("SELECT * FROM ss_many WHERE n <> 3"),
-         {},
-         QStringLiteral("SELECT id FROM ss_many WHERE n <> 3 ORDER BY id"),
-         false,
-         {}},
-        // A row that sorts first comes in after the first screen: the rest brings it and the keys of
-        // the first screen once more, which are not taken twice.
-        {"a row added in front meanwhile", byN,
-         QStringLiteral("INSERT INTO ss_many (id, n) VALUES (1000, 500)"),
-         QStringLiteral("SELECT id FROM ss_many WHERE id <> 1000 ORDER BY n DESC, id"), false,
-         QStringLiteral("1000")},
-        // A row of the first screen moves to the end: the rest brings it there, and it stays where it
-        // was, no other key lost.
-        {"a row of the first screen moved to the end meanwhile",
-         byN,
-         QStringLiteral("UPDATE ss_many SET n = -1 WHERE id = 54"),
-         QStringLiteral("SELECT id FROM ss_many ORDER BY n DESC, id"),
-         true,
-         {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        auto rs = std::make_shared<Recordset>();
-        rs->Open(Variant(c.source), m_cnn, adOpenKeyset, adLockOptimistic, adAsyncFetch);
-        // The first screen is there before the rest of the keys.
-        ASSERT_FALSE(rs->EOF_());
-        const auto keysOf = [&](const QString &sql) {
-            QStringList out;
-            auto r = driver().prepare(sql, {});
-            while (r->next())
-                out << CStr(r->value(0));
-            return out;
-        };
-        QStringList expected;
-        if (c.expectedBefore)
-            expected = keysOf(c.expected);
-        if (!c.change.isEmpty())
-            run(m_cnn, c.change);
-        if (!c.expectedBefore)
-            expected = keysOf(c.expected);
-        QElapsedTimer clock;
-        clock.start();
-        while ((rs->State() & adStateFetching) && clock.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_FALSE(rs->State() & adStateFetching);
-        QStringList keys;
-        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
-            keys << CStr(rs->Fields().Item(QStringLiteral("id"))->Value());
-        if (!c.added.isEmpty()) {
-            ASSERT_GE(keys.size(), 101);
-            EXPECT_EQ(keys.count(c.added), 1);
-            keys.removeAll(c.added);
-        }
-        EXPECT_EQ(keys, expected);
-        rs->Close();
-        if (!c.change.isEmpty()) {
-            run(m_cnn, QStringLiteral("DELETE FROM ss_many WHERE id = 1000"));
-            run(m_cnn, QStringLiteral("UPDATE ss_many SET n = (id * 37) % 101"));
-        }
     }
 }
 
