@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <utility>
+
 using namespace dialogSupport;
 
 namespace {
@@ -182,30 +184,70 @@ void frmFilterOrder::cmdOk_Click()
         return;
     Err().Clear();
     // Both texts first, then one requery with the record source composed from them. The owner may run it
-    // after the click returns; the dialog answers when it ends. A request the owner refuses (it is busy)
-    // leaves the dialog as it is: the owner let the user hear it.
+    // after the click returns; the dialog steps aside meanwhile and answers when it ends. A request the
+    // owner refuses (it is busy) leaves the dialog as it is: the owner let the user hear it.
     QPointer<frmFilterOrder> self(this);
-    h->RequestFilterAndOrder(txtFilter->Text(), txtOrder->Text(), [self](bool ok) {
+    m_answered = false;
+    const bool taken = h->RequestFilterAndOrder(txtFilter->Text(), txtOrder->Text(), [self](bool ok) {
         if (self)
             self->FilterAndOrderApplied(ok);
     });
+    if (taken && self && !m_answered && isVisible())
+        StepAside();
+}
+
+void frmFilterOrder::StepAside()
+{
+    m_aside = true;
+    Hide();
+    // The user is back in the table, where Esc stops the work.
+    if (auto *owner = qobject_cast<QWidget *>(m_owner.data()))
+        owner->setFocus(Qt::OtherFocusReason);
+}
+
+void frmFilterOrder::ComeBack()
+{
+    // Modal as Init showed it, with the texts the user gave.
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmFilterOrder::hideEvent(QHideEvent *e)
+{
+    // Stepping aside is no end of the dialog: Init goes on waiting.
+    if (m_aside) {
+        QMainWindow::hideEvent(e);
+        return;
+    }
+    Form::hideEvent(e);
 }
 
 void frmFilterOrder::FilterAndOrderApplied(bool ok)
 {
+    m_answered = true;
+    const bool aside = std::exchange(m_aside, false);
     if (Err().Number == ado::err::OperationCancelled) {
         // The user stopped it, or the record being edited could not be saved first (its refusal was
-        // shown): the dialog stays open with the texts, and nothing more needs saying.
+        // shown): the dialog is there again with the texts, and nothing more needs saying.
         Err().Clear();
+        if (aside)
+            ComeBack();
         return;
     }
     if (!ok || Err()) {
-        // The dialog stays open with the user's texts, for correction.
+        // The dialog stays open with the user's texts, for correction; the error is shown first, while
+        // it is still in Err.
         DialogHost *h = host();
         basPimGrid::ShowError(h ? h->Connection() : nullptr, basPimGrid::errorModeOk, QString());
+        if (aside)
+            ComeBack();
         return;
     }
     cmdCancel_Click();
+    // Hidden already: Init's wait ends here.
+    if (aside)
+        emit hidden();
 }
 
 void frmFilterOrder::cmdCancel_Click()

@@ -53,11 +53,22 @@ protected:
     void Form_Resize() override;
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_KeyDown(int &keyCode, int shift) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     // The filter and order asked for have been applied, or failed: the dialog closes, or shows why.
     void FilterAndOrderApplied(bool ok);
     DialogHost *host() const;
+    // While the owner applies the texts, the dialog is out of the way: a modal window would keep the
+    // program's menus and other windows from the user while the engine works. Init goes on waiting; the
+    // dialog comes back when the texts need correcting or the user stopped the work.
+    void StepAside();
+    void ComeBack();
+
+    // The dialog is hidden while its owner applies the texts.
+    bool m_aside = false;
+    // The owner has answered the last OK.
+    bool m_answered = false;
 
     QPointer<QObject> m_owner;
     // The field the word bar inserts into: the one that had the focus last.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QWidget>
@@ -203,22 +204,35 @@ bool LongWork::eventFilter(QObject *watched, QEvent *event)
     const int waits = ado::LongOperation::eventsRunInWaits();
     if (waits == 0 && !m_queued)
         return false;
-    // During the control's own long work, from its request on, nothing of the program's is entered;
-    // during another wait (whose caller may be the control all the same) the control's window is not.
+    // During the control's own long work, from its request on, and during another wait (whose caller may
+    // be the control all the same), the control's window is not entered. The rest of the program answers
+    // meanwhile: its menus, its other windows and dialogs; what they ask of the control meets its guards
+    // (`admit`, a `Scope` refused with 3711).
     const bool ownWork = running() && (m_queued || waits > m_waitsAtStart);
     // The stop button takes the mouse during the control's own work, once it runs: stopping it is what
     // it is for.
     const bool stop = ownWork && !m_queued && m_stopButton && watched == m_stopButton.data() &&
                       (event->type() == QEvent::MouseButtonPress ||
                        event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove);
-    const bool refused = !stop && watched->isWidgetType() && (ownWork || inControlWindow(watched));
+    const bool refused = !stop && watched->isWidgetType() && inControlWindow(watched);
     switch (forms::userInputOf(event)) {
     case forms::UserInput::Asking:
-        // A key or click would move, edit or ask for more work in the middle of this one: refused, and
-        // the user hears it. A menu's or an action's shortcut (the sort command, Close) is refused the
-        // same way during the control's own work.
-        if (event->type() == QEvent::Shortcut ? !ownWork : !refused)
+        if (event->type() == QEvent::Shortcut) {
+            // An action's shortcut (the sort command, Close) may act on the control's window, which the
+            // menu bar's and another window's own shortcuts do not: refused during the control's own work.
+            if (!ownWork || (watched->isWidgetType() && !inControlWindow(watched)))
+                return false;
+        } else if (!refused) {
             return false;
+        } else if (ownWork && !m_queued && event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+                   static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            // Esc in the control's window stops its work, as the stop button does.
+            emit stopAsked();
+            return true;
+        }
+        // A key or click would move, edit or ask for more work in the middle of this one: refused, and
+        // the user hears it.
         QApplication::beep();
         return true;
     case forms::UserInput::Following:

@@ -57,7 +57,8 @@ public:
     void setStopButton(QWidget *button);
 
     // The control's long work from construction to destruction: the pointer shows the hourglass, input
-    // to the program that arrives from inside the wait is refused, a close of the window that holds the
+    // to the control's window that arrives from inside the wait is refused (the rest of the program
+    // answers: its menus, its other windows, its dialogs), a close of the window that holds the
     // control and the work put off wait for the end, then `finished` follows. (Outside long work, a
     // wait beneath any call still keeps input from the control's window and its close waits.) A scope inside
     // another (the requery of a filter the user asked for) is part of the outer one. Constructed from inside
@@ -79,6 +80,9 @@ public:
 signals:
     // The control has become busy with long work of this kind (a request taken, or a scope begun).
     void started(int kind);
+    // Esc was pressed in the control's window while its own work waits: the control stops the work where
+    // it can, as its stop button does.
+    void stopAsked();
     // Comes every progressMilliseconds while the long work goes on, from inside its waits too: the
     // control moves its progress picture, so that the user sees the work is alive.
     void stillWorking();

@@ -52,18 +52,21 @@
 // the requester's completion, which shows a failure. The synchronous members a host calls (Refresh,
 // ApplyFilterAndOrder, FindRecord) keep their wait in a LongWork::Scope. Between a request and the
 // start of its work, what reaches the control is met as during the wait below, but for the toolbar's
-// Refresh, which is refused too. During a wait, what the event loop delivers is met so:
+// Refresh, which is refused too. During a wait the rest of the program answers (the main window's
+// menus, the other windows, dialogs); what the event loop delivers to the control's window is met so:
 //   paint          the grid draws the texts of its last fill (no read of a recordset); the first-paint
 //                  work (tbvPaint.cpp) is put off to the end
 //   key            refused with a beep by LongWork's input guard (the grid, the cell editor, the
-//                  scroller, the toolbar, menus and dialogs of the window); HandleKeyDown refuses too
+//                  scroller, the toolbar, menus and dialogs of the window); HandleKeyDown refuses too;
+//                  Esc stops the control's own work as the toolbar's Refresh does
 //   mouse, wheel   clicks refused with a beep, wheel, drags and moves dropped; so the toolbar's
 //                  buttons, the record mark, the cell buttons and the scroll bars are not reached,
 //                  but for the toolbar's Refresh, which stops the work (a requery's open too: the
 //                  rows, the order and the filter stay as they were)
 //   progress       the Refresh button shows the fetch pictures in turn while the work goes on
 //                  (LongWork::stillWorking), as it does while records arrive
-//   shortcuts      a menu's or action's shortcut (the sort command, Close) refused with a beep
+//   shortcuts      an action's shortcut (the sort command, Close) refused with a beep during the
+//                  control's own work; the menu bar's keys and other windows' shortcuts answer
 //   timer          the first-paint work put off; the bound recordset's fetch steps wait for the
 //                  data layer's long operation to end (ado::Recordset::fetchStep); a request's work
 //                  delivered inside another wait starts once that wait has ended
@@ -584,6 +587,9 @@ private:
     void pressViewButton(int view);
     // The "Refresh" button: a requery, or while records arrive the end of their fetch.
     void RefreshOrCancel(ToolbarButton *button);
+    // Stops the control's long work that waits (the stop button, Esc): the open of a requery's new
+    // recordset, or the work on the bound recordset; a beep where nothing can be stopped.
+    void StopLongWork();
     void setContainedControlsVisible(bool visible);
     // The host's controls placed in this control, less the cell editor, which belongs to the grid.
     QList<Extender *> FieldControlsInside() const;

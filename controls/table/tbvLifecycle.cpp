@@ -127,6 +127,7 @@ tbv::tbv(QWidget *parent)
     // Long work shows the fetch pictures in turn while it goes on, a wait for the engine included.
     connect(m_longWork, &LongWork::started, this, [this] { ShowFetchProgress(1); });
     connect(m_longWork, &LongWork::stillWorking, this, [this] { ShowFetchProgress(2); });
+    connect(m_longWork, &LongWork::stopAsked, this, &tbv::StopLongWork);
     connect(m_longWork, &LongWork::finished, this, [this] {
         bool fetching = false;
         goPastAndClear("a state that cannot be read is taken as no fetch: the picture is put back",

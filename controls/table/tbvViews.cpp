@@ -321,26 +321,31 @@ void tbv::onToolbarClick(ToolbarButton *button)
     Err().Clear();
 }
 
+void tbv::StopLongWork()
+{
+    // The data layer's long operation on the bound recordset takes Cancel as a request; the open of a
+    // requery's new recordset stops the engine's statement, and the rows stay as they were. A requery of
+    // the same source cannot be stopped and the request is refused.
+    const LongWork::Kind kind = m_longWork->kind();
+    if (kind == LongWork::Requery && m_opening) {
+        m_openingStopped = true;
+        goPast("a Cancel that fails leaves the open running to its end, which the user sees",
+               [&] { m_opening->Cancel(); });
+    } else if (m_mrec &&
+               (kind == LongWork::MoveToEnd || kind == LongWork::Find || kind == LongWork::FetchAll)) {
+        goPast("a Cancel that fails leaves the work running to its end, which the user sees",
+               [&] { m_mrec->Cancel(); });
+    } else {
+        Beep();
+    }
+    Err().Clear();
+}
+
 void tbv::RefreshOrCancel(ToolbarButton *button)
 {
     if (m_longWork->reentered()) {
-        // Pressed while the control's long work waits: the button stops the work that runs on the bound
-        // recordset (the data layer's long operation takes Cancel as a request), or the open of a
-        // requery's new recordset (the engine's statement is stopped; the rows stay as they were). A
-        // requery of the same source cannot be stopped and the press is refused.
-        const LongWork::Kind kind = m_longWork->kind();
-        if (kind == LongWork::Requery && m_opening) {
-            m_openingStopped = true;
-            goPast("a Cancel that fails leaves the open running to its end, which the user sees",
-                   [&] { m_opening->Cancel(); });
-        } else if (m_mrec &&
-                   (kind == LongWork::MoveToEnd || kind == LongWork::Find || kind == LongWork::FetchAll)) {
-            goPast("a Cancel that fails leaves the work running to its end, which the user sees",
-                   [&] { m_mrec->Cancel(); });
-        } else {
-            Beep();
-        }
-        Err().Clear();
+        // Pressed while the control's long work waits: the button stops it.
+        StopLongWork();
         return;
     }
     bool fetching = false;

@@ -1007,12 +1007,13 @@ int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
     waitForStepAside();
     if (!(m_stepsAside || thisStepAside) || !LongOperation::canRunEvents())
         return sqlite3_step(stmt);
-    return runAside([stmt] { return sqlite3_step(stmt); });
+    // The first step of a query reads; a step of a statement run aside may change the tables.
+    return runAside([stmt] { return sqlite3_step(stmt); }, thisStepAside && sqlite3_stmt_readonly(stmt));
 }
 
-int SqliteDriver::runAside(const std::function<int()> &job) const
+int SqliteDriver::runAside(const std::function<int()> &job, bool readOnly) const
 {
-    return awaitAside(startAside(job));
+    return awaitAside(startAside(job), readOnly);
 }
 
 std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::function<int()> &job) const
@@ -1036,7 +1037,7 @@ std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::fun
     return aside;
 }
 
-int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside) const
+int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside, bool readOnly) const
 {
     QElapsedTimer clock;
     clock.start();
@@ -1047,9 +1048,12 @@ int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside) const
                                       [&] { return aside->done; }))
                 break;
         }
-        // A click meanwhile could start another change of the same table: input waits for the end.
+        // A click meanwhile could start another change of the same table: input waits for the end of
+        // a change. While a query sorts or scans, the program answers the user (the windows that wait
+        // for the query keep the user out themselves); what reaches the connection meanwhile waits
+        // for the step (waitForStepAside).
         if (clock.elapsed() >= LongOperation::quietMilliseconds)
-            LongOperation::runEvents(QEventLoop::ExcludeUserInputEvents);
+            LongOperation::runEvents(readOnly ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     if (m_aside == aside)
         m_aside.reset();

@@ -97,13 +97,15 @@ public:
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
     // Runs `job` (SQLite calls on this connection, giving an SQLite result code) on a thread of the pool
-    // while this thread's event loop turns, user input held back, as a step aside does.
-    int runAside(const std::function<int()> &job) const;
+    // while this thread's event loop turns, user input held back but for a read, as a step aside does.
+    int runAside(const std::function<int()> &job, bool readOnly = false) const;
     // The same in two halves: the job started (whatever reaches the connection meanwhile waits for it),
     // and its end awaited with the event loop turning.
     struct StepAside;
     std::shared_ptr<StepAside> startAside(const std::function<int()> &job) const;
-    int awaitAside(const std::shared_ptr<StepAside> &aside) const;
+    // Waits for the work aside, the event loop turning. User input waits for the end, unless the work
+    // is a read (`readOnly`): the first step of a query, where the engine sorts or scans.
+    int awaitAside(const std::shared_ptr<StepAside> &aside, bool readOnly = false) const;
     // Returns once no step runs aside and no other thread holds the connection (holdAside): every use
     // of the connection passes here.
     void waitForStepAside() const;

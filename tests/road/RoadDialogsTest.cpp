@@ -1,5 +1,6 @@
 // Roads through the table window's filter dialog: a filter on a table of an Access file shows the rows it
-// names, and one the file cannot run leaves the rows shown; Enter in the dialog applies the texts typed.
+// names, and one the file cannot run leaves the rows shown; Enter in the dialog applies the texts typed; a
+// long sort leaves the menus answering, and Esc stops it with the rows as they were.
 
 #include "RoadHarness.h"
 
@@ -7,13 +8,21 @@
 #include "Conversions.h"
 #include "FlexGrid.h"
 #include "Form.h"
+#include "LongWork.h"
+#include "MDIForm1.h"
 #include "Recordset.h"
+#include "TreeView.h"
+#include "tbv.h"
 #include "txt.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -208,6 +217,98 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
     const QStringList wanted =
         sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY id"));
     EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+TEST_F(RoadDialogsTest, DuringALongSortTheMenusAnswerAndEscStopsItKeepingTheRows)
+{
+    const QString file = bigSqliteFile();
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("big"));
+    ASSERT_TRUE(g);
+    const QStringList firstIds = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    ASSERT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; }))
+        << column(g, 1).join(u'|').toStdString();
+    // The connections window clicked and the table window again, as a person goes between them.
+    click(tree());
+    settle(50);
+    clickCell(g, 2, 1);
+    auto *table = activeChild()->findChild<tbv *>();
+    ASSERT_TRUE(table);
+    QAction *fileItem = nullptr;
+    for (QAction *a : main().menuBar()->actions())
+        if (a->text().remove(u'&') == QLatin1String("File"))
+            fileItem = a;
+    ASSERT_TRUE(fileItem && fileItem->menu());
+    QMenu *fileMenu = fileItem->menu();
+
+    // While the engine reads and sorts the 600,000 rows (a filter that builds a long text for every row
+    // and matches none, which keeps it busy for seconds), the person opens the File menu, closes it with
+    // Esc, and presses Esc in the table window.
+    bool menuOpened = false;
+    bool escInTable = false;
+    int step = 0;
+    int waited = 0;
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, &main(), [&] {
+        if (!table->LongWorkGuard()->reentered())
+            return;
+        switch (step) {
+        case 0: {
+            QMenuBar *bar = main().menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileItem).center());
+            step = 1;
+            break;
+        }
+        case 1:
+            if (!fileMenu->isVisible() && ++waited < 20)
+                return;
+            menuOpened = fileMenu->isVisible();
+            if (menuOpened)
+                QTest::keyClick(fileMenu, Qt::Key_Escape);
+            waited = 0;
+            step = 2;
+            break;
+        case 2: {
+            if (fileMenu->isVisible())
+                return;
+            // Esc where the person's eyes are: in the table window's grid.
+            QTest::keyClick(g, Qt::Key_Escape);
+            escInTable = true;
+            step = 3;
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    filterDialog(QStringLiteral("big"), [&](QWidget *dialog) {
+        typeFilter(dialog, QStringLiteral("length(hex(zeroblob(n % 4000))) < 0"));
+        auto *order = dialog->findChild<txt *>(QStringLiteral("txtOrder"));
+        ASSERT_TRUE(order);
+        click(order->textBox());
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("s DESC"));
+        person.start();
+        clickButton(dialog, QStringLiteral("OK"));
+        // Stopped, the dialog is there again with the order typed, for another try.
+        EXPECT_TRUE(waitFor(
+            [&] { return step == 3 && !table->LongWorkGuard()->running() && dialog->isVisible(); }, 60000))
+            << "step " << step;
+        person.stop();
+        EXPECT_EQ(order->Text(), QStringLiteral("s DESC"));
+        clickButton(dialog, QStringLiteral("Cancel"));
+    });
+    EXPECT_TRUE(menuOpened) << "the File menu did not open while the rows were sorted";
+    EXPECT_TRUE(escInTable);
+    // The rows as they were, in the order they had, and the table answers again.
+    EXPECT_EQ(table->OrderBy(), QString());
+    EXPECT_EQ(table->Filter(), QString());
+    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; }))
+        << column(g, 1).join(u'|').toStdString();
+    clickCell(g, 3, 1);
+    EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

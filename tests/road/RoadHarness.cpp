@@ -257,8 +257,11 @@ void BoxWatcher::tick()
         answer(box);
     }
     // A window that hid again is answered anew when it shows next: the table control keeps its find and
-    // filter dialogs, and the table picker is one window for the program's life.
-    m_handled.removeIf([](const QPointer<QWidget> &h) { return !h || !h->isVisible(); });
+    // filter dialogs, and the table picker is one window for the program's life. One that its handler
+    // still drives is the handler's when it comes back (the filter dialog steps aside while its order is
+    // applied).
+    m_handled.removeIf(
+        [this](const QPointer<QWidget> &h) { return !h || (!h->isVisible() && !m_driving.contains(h)); });
     constexpr qint64 kAnswerTakesMs = 15000;
     for (auto &[box, at] : m_answered)
         if (box && box->isVisible() && at >= 0 && m_clock.elapsed() - at > kAnswerTakesMs) {
@@ -330,7 +333,7 @@ bool BoxWatcher::answer(QWidget *box)
         m_answered.append({target, m_clock.elapsed()});
     // The answer runs from the event loop, not from this tick: a click that opens the next box waits there,
     // and the watcher must stay free to answer that one.
-    QTimer::singleShot(0, this, [target, plan] {
+    QTimer::singleShot(0, this, [this, target, plan] {
         if (!target)
             return;
         // The window manager activates a box a moment after it shows; what is typed into it goes to its
@@ -340,7 +343,10 @@ bool BoxWatcher::answer(QWidget *box)
         if (!target)
             return;
         if (plan.handle) {
+            m_driving << target;
             plan.handle(target);
+            m_driving.removeAll(target);
+            m_driving.removeAll(nullptr);
             return;
         }
         if (!plan.text.isNull()) {

@@ -128,6 +128,8 @@ private:
     // and fails the test, so that a box whose answer did not take cannot hold the road.
     QList<std::pair<QPointer<QWidget>, qint64>> m_answered;
     QElapsedTimer m_clock;
+    // Windows whose handler drives them now: one that hides and shows again meanwhile stays the handler's.
+    QList<QPointer<QWidget>> m_driving;
     int m_unplanned = 0;
     bool m_inTick = false;
 };
