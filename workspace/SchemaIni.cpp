@@ -90,7 +90,8 @@ QString CharacterSetFault(const QString &characterSet)
 {
     if (ado::isKnownCharacterSet(characterSet))
         return {};
-    return QStringLiteral("The text files cannot be read in the character set \"%1\". The known sets are: %2.")
+    return QStringLiteral(
+               "The text files cannot be read in the character set \"%1\". The known sets are: %2.")
         .arg(characterSet.trimmed(), ado::knownCharacterSets().join(QStringLiteral(", ")));
 }
 
