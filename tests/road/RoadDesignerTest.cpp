@@ -472,8 +472,8 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     // As typed, in the cell's editor: the first letter completes to the list's case ("numeric" on
     // PostgreSQL).
     EXPECT_EQ(f->grd1()->cellEditor()->Text().toLower(), QStringLiteral("nonsense"));
-    // The type picked from the list: opened with Alt+Down, its first name beginning with "t" (Text, a
-    // text of a length, 20 to begin with), taken with Enter.
+    // The type picked from the list: opened with Alt+Down, its first name beginning with "t" (the
+    // engine's text), taken with Enter.
     settle(100);
     key(Qt::Key_Down, Qt::AltModifier);
     auto *combo = find<QComboBox>(f->grd1()->cellEditor());
@@ -499,7 +499,7 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
                                    QStringLiteral("x character varying")}
                      : QStringList{QStringLiteral("i int(11)"), QStringLiteral("d decimal(10,2)"),
                                    QStringLiteral("n decimal(10,0)"), QStringLiteral("m mediumtext"),
-                                   QStringLiteral("x varchar(20)")};
+                                   QStringLiteral("x text")};
     EXPECT_EQ(made, expected);
 
     // Table > Design: a column retyped by its name.
