@@ -925,8 +925,18 @@ void FlexGrid::mousePressEvent(QMouseEvent *e)
     const int button = mouseButton(e->button());
     const int shift = shiftFromModifiers(e->modifiers());
     emit MouseDown(button, shift, pixelsToTwipsX(inGrid.x()), pixelsToTwipsY(inGrid.y()));
-    if (!hasFocus())
+    if (!hasFocus()) {
+        // Taking the focus lets the widget that has it finish (an open cell editor saves its text); one
+        // that refused to let go (and said why in a box) keeps the focus, and the press moves nothing.
+        const QPointer<QWidget> before = QApplication::focusWidget();
+        const QPointer<FlexGrid> self(this);
         setFocus(Qt::MouseFocusReason);
+        if (!self)
+            return;
+        QWidget *now = QApplication::focusWidget();
+        if (before && now == before && before != this && before->window() == window())
+            return;
+    }
     int row = -1, col = -1;
     cellAt(pos, row, col);
     if (row < 0 || col < 0 || e->button() != Qt::LeftButton)

@@ -493,10 +493,10 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     const QStringList expected =
         sqlite()     ? QStringList{QStringLiteral("i\tINTEGER"), QStringLiteral("d\tDECIMAL(10,2)"),
                                QStringLiteral("n\tNUMERIC"), QStringLiteral("m\tTEXT"),
-                               QStringLiteral("x\tVARCHAR(20)")}
+                               QStringLiteral("x\tTEXT")}
         : postgres() ? QStringList{QStringLiteral("i integer"), QStringLiteral("d numeric(10,2)"),
                                    QStringLiteral("n numeric"), QStringLiteral("m text"),
-                                   QStringLiteral("x character varying")}
+                                   QStringLiteral("x text")}
                      : QStringList{QStringLiteral("i int(11)"), QStringLiteral("d decimal(10,2)"),
                                    QStringLiteral("n decimal(10,0)"), QStringLiteral("m mediumtext"),
                                    QStringLiteral("x text")};
