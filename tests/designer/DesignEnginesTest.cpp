@@ -6,6 +6,8 @@
 #include "TableDesignCatalog.h"
 #include "TestEngines.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace TableDesign;
@@ -125,7 +127,9 @@ TEST_P(DesignEngines, ReferenceListReadsByTableAndIndex)
     }
     QStringList labels;
     for (const auto &[label, value] : ReadReferenceList(*m_cnn, QString(), QString()))
-        if (label.startsWith(QLatin1String("dz_")) && !label.endsWith(QLatin1String(".id")))
+        // Only this test's tables: a driver may list every database's indexes, other tests' among them.
+        if (QRegularExpression(QStringLiteral("^dz_[amz]ref\\.")).match(label).hasMatch() &&
+            !label.endsWith(QLatin1String(".id")))
             labels << label;
     EXPECT_EQ(labels,
               QStringList({"dz_aref.a", "dz_aref.b", "dz_mref.a", "dz_mref.b", "dz_zref.a", "dz_zref.b"}));

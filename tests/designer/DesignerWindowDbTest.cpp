@@ -187,7 +187,10 @@ TEST_P(DesignerWindowDb, CreateThroughTheWindowReadsBackAsDesigned)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(!window || window->isUnloading()) << "a created table closes its designer";
-    const QStringList read = structure(QStringLiteral("dw_new"));
+    QStringList read = structure(QStringLiteral("dw_new"));
+    // MariaDB's ODBC driver reads back the display width the server keeps for an integer ("int(11)").
+    if (mariadb())
+        read.replaceInStrings(QRegularExpression(QStringLiteral("^(\\S+ 3) 11 ")), QStringLiteral("\\1  "));
     ASSERT_EQ(read.size(), 3) << read.join(u'|').toStdString();
     EXPECT_TRUE(read[0].startsWith(QLatin1String("id "))) << read[0].toStdString();
     EXPECT_TRUE(read[0].endsWith(QLatin1String(" 2 "))) << "the primary key: " << read[0].toStdString();
@@ -449,6 +452,10 @@ TEST_P(DesignerWindowDb, ANewTableAndItsDesignWorkedByKeys)
     // key numbers itself, its ODBC driver's texts are narrow), the number's checked apart.
     const auto shape = [&] {
         QStringList lines = structure(table);
+        // MariaDB's ODBC driver reads back the display width the server keeps for an integer ("int(11)").
+        if (mariadb())
+            lines.replaceInStrings(QRegularExpression(QStringLiteral("^(\\S+ 3) 11 ")),
+                                   QStringLiteral("\\1  "));
         const QStringList typed = lines;
         lines.replaceInStrings(QRegularExpression(QStringLiteral("^(\\S+) -?\\d+ ")), QStringLiteral("\\1 "));
         return std::make_pair(lines, typed);

@@ -350,14 +350,14 @@ TEST_F(TbvColumnsTest, ALookupColumnShowsTheForeignTablesTextAndTakesItBack)
     EXPECT_EQ(customer->DisplayValue(), Variant("Anna"));
     EXPECT_EQ(amount->DisplayValue(), Variant("12.50"));
 
-    // A text typed into the lookup column becomes the key that shows it; an unknown text, Null.
+    // A text typed into the lookup column becomes the key that shows it; an unknown text is refused.
     m_tbv->MoveToGridRow(2);
     customer->setDisplayValue(Variant("Dora"));
     EXPECT_EQ(current(m_tbv, "customer_id"), Variant(int32_t(4)));
     EXPECT_EQ(customer->DisplayValue(), Variant("Dora"));
     EXPECT_EQ(m_tbv->GridControl()->TextMatrix(2, 2), QStringLiteral("Dora"));
-    // An unknown text is Null, which this field refuses.
-    EXPECT_EQ(errorOf([&] { customer->setDisplayValue(Variant("Nobody")); }), int(0x80040E21u));
+    // An unknown text is refused by name, and the key stays.
+    EXPECT_EQ(errorOf([&] { customer->setDisplayValue(Variant("Nobody")); }), Column::errNotInList);
     EXPECT_EQ(current(m_tbv, "customer_id"), Variant(int32_t(4)));
     m_tbv->setDirty(false);
 
