@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -396,8 +397,20 @@ FileDialogResult QtPresenter::fileDialog(const FileDialogRequest &request)
     dlg.selectNameFilter(filters.at(qBound(1, request.filterIndex, int(filters.size())) - 1));
     if (!request.initialDir.isEmpty())
         dlg.setDirectory(request.initialDir);
-    if (!request.fileName.isEmpty())
-        dlg.selectFile(request.fileName);
+    if (!request.fileName.isEmpty()) {
+        // A name in a folder not made yet is shown from the nearest folder that is there: the dialog
+        // cannot stand in a missing folder, and would show the name cut.
+        const QFileInfo proposed(request.fileName);
+        QString folder = proposed.absolutePath();
+        while (proposed.isAbsolute() && !QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+            folder = QFileInfo(folder).path();
+        if (proposed.isAbsolute() && folder != proposed.absolutePath() && QFileInfo(folder).isDir()) {
+            dlg.setDirectory(folder);
+            dlg.selectFile(QDir(folder).relativeFilePath(proposed.absoluteFilePath()));
+        } else {
+            dlg.selectFile(request.fileName);
+        }
+    }
     QCheckBox *readOnly = nullptr;
     if (request.showReadOnly) {
         readOnly = new QCheckBox(QObject::tr("Open as &read-only"), &dlg);
