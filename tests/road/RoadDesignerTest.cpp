@@ -491,15 +491,15 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
         << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
     const QStringList made = columnTypes(file, table);
     const QStringList expected =
-        sqlite()     ? QStringList{QStringLiteral("i\tINTEGER"), QStringLiteral("d\tDECIMAL(10,2)"),
-                               QStringLiteral("n\tNUMERIC"), QStringLiteral("m\tTEXT"),
-                               QStringLiteral("x\tTEXT")}
-        : postgres() ? QStringList{QStringLiteral("i integer"), QStringLiteral("d numeric(10,2)"),
-                                   QStringLiteral("n numeric"), QStringLiteral("m text"),
-                                   QStringLiteral("x text")}
-                     : QStringList{QStringLiteral("i int(11)"), QStringLiteral("d decimal(10,2)"),
-                                   QStringLiteral("n decimal(10,0)"), QStringLiteral("m mediumtext"),
-                                   QStringLiteral("x text")};
+        sqlite()
+            ? QStringList{QStringLiteral("i\tINTEGER"), QStringLiteral("d\tDECIMAL(10,2)"),
+                          QStringLiteral("n\tNUMERIC"), QStringLiteral("m\tTEXT"), QStringLiteral("x\tTEXT")}
+        : postgres()
+            ? QStringList{QStringLiteral("i integer"), QStringLiteral("d numeric(10,2)"),
+                          QStringLiteral("n numeric"), QStringLiteral("m text"), QStringLiteral("x text")}
+            : QStringList{QStringLiteral("i int(11)"), QStringLiteral("d decimal(10,2)"),
+                          QStringLiteral("n decimal(10,0)"), QStringLiteral("m mediumtext"),
+                          QStringLiteral("x text")};
     EXPECT_EQ(made, expected);
 
     // Table > Design: a column retyped by its name.
