@@ -83,4 +83,3 @@ TEST_F(RoadTreeSelectionTest, DeleteAfterARefusedRenameActsOnTheSelectedTable)
     EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("Artist"), QStringLiteral("MediaType")}));
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM MediaType")), QStringLiteral("2"));
 }
-
