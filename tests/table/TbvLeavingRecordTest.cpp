@@ -311,14 +311,21 @@ TEST_P(TbvLeavingRecordTest, ARequeryTakesTheEditFirstAndDoesNotRunWhenItIsRefus
     // saved first, as leaving it is; a save the engine refuses is shown once, nothing is read again,
     // and the user keeps the record with what was typed.
     int requeries = 0;
+    // What the host's call answered: a filter whose save was refused tells its caller it stopped.
+    int answered = 0;
     const struct
     {
         const char *name;
         std::function<void()> refresh;
+        int refusedAnswer;
     } routes[] = {
-        {"F5", [this] { key(Qt::Key_F5); }},
-        {"toolbar Refresh", [this] { view("Refresh"); }},
-        {"filter dialog", [this] { m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("name")); }},
+        {"F5", [this] { key(Qt::Key_F5); }, 0},
+        {"toolbar Refresh", [this] { view("Refresh"); }, 0},
+        {"filter dialog",
+         [this, &answered] {
+             answered = errorOf([&] { m_tbv->ApplyFilterAndOrder(QString(), QStringLiteral("name")); });
+         },
+         ado::err::OperationCancelled},
     };
     for (const auto &r : routes) {
         for (const bool refused : {false, true}) {
@@ -326,8 +333,10 @@ TEST_P(TbvLeavingRecordTest, ARequeryTakesTheEditFirstAndDoesNotRunWhenItIsRefus
             QObject::connect(m_tbv, &tbv::BeforeRequery, m_tbv, [&requeries](bool &) { ++requeries; });
             const QString typed = editSecondName(refused);
             requeries = 0;
+            answered = 0;
             const int shown = errors->count();
             r.refresh();
+            EXPECT_EQ(answered, refused ? r.refusedAnswer : 0);
             processEvents();
             waitForFetch(m_tbv);
             if (refused) {
