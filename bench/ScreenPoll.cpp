@@ -127,16 +127,16 @@ public:
                         m_image->data + size_t(y) * size_t(m_image->bytes_per_line), size_t(m_width) * 4);
     }
 
-    void key(const std::string &spec)
+    void key(const std::string &chord)
     {
         // "ctrl+shift+End": every part but the last is held while the last is pressed.
         std::vector<KeyCode> codes;
         size_t start = 0;
-        while (start <= spec.size()) {
-            size_t plus = spec.find('+', start + 1);
+        while (start <= chord.size()) {
+            size_t plus = chord.find('+', start + 1);
             if (plus == std::string::npos)
-                plus = spec.size();
-            std::string name = spec.substr(start, plus - start);
+                plus = chord.size();
+            std::string name = chord.substr(start, plus - start);
             if (name == "ctrl")
                 name = "Control_L";
             else if (name == "shift")
