@@ -475,6 +475,10 @@ public:
     // caller's thread.
     virtual bool worksAside() const { return false; }
     virtual void holdAside(bool /*take*/) {}
+    // A step of this session runs on another thread while its own thread turns the event loop (a long
+    // query's first step): any other use of the session from that loop would wait for the step, and
+    // the window with it. None by default.
+    virtual bool stepRunsAside() const { return false; }
     // Seconds a statement may run (CommandTimeout): ignored by default.
     virtual void setTimeout(int /*seconds*/) {}
     // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by

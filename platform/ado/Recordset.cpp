@@ -372,10 +372,14 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
-    if (m_data->busy || (m_connection && m_connection->runsAside())) {
+    const bool engineHeld =
+        m_connection &&
+        (m_connection->runsAside() || (m_connection->driver() && m_connection->driver()->stepRunsAside()));
+    if (m_data->busy || engineHeld) {
         // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
-        // that its events come in the order they always do. Statements of the connection running aside
-        // hold its engine: the fetch would only wait for them, with the window.
+        // that its events come in the order they always do. Statements of the connection running aside,
+        // or a step of another query of it (a sort started while these rows are still read), hold its
+        // engine: the fetch would only wait for them, with the window.
         QTimer::singleShot(50, this, [this] { fetchStep(); });
         return;
     }

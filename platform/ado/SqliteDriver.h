@@ -93,6 +93,7 @@ public:
     // into parts, such as a table built anew. Whatever reaches the connection meanwhile waits until the
     // step is done, as the engine allows one thread at a time on a connection.
     void setStepsAside(bool on) { m_stepsAside = on; }
+    bool stepRunsAside() const override { return m_aside != nullptr; }
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
