@@ -14,21 +14,12 @@ public:
     void saveScript(const CTable &) override {}
 };
 
-ObjectWindows *&installedWindows()
-{
-    static ObjectWindows *windows = nullptr;
-    return windows;
-}
 } // namespace
 
-ObjectWindows &ObjectWindows::installed()
+ObjectWindows &ObjectWindows::standIn()
 {
     static NoWindows none;
-    ObjectWindows *windows = installedWindows();
-    return windows ? *windows : none;
+    return none;
 }
 
-void ObjectWindows::install(ObjectWindows *windows)
-{
-    installedWindows() = windows;
-}
+template class Installed<ObjectWindows>;

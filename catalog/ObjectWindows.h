@@ -6,6 +6,8 @@
 // copies, reloading a folder marks the open nodes). Without an installed set no object has a window and
 // opening one does nothing, as in a program that hosts the model without the main window.
 
+#include "Installed.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ class Recordset;
 class CTable;
 class QObject;
 
-class ObjectWindows
+class ObjectWindows : public Installed<ObjectWindows>
 {
 public:
     virtual ~ObjectWindows() = default;
@@ -47,10 +49,12 @@ public:
     // windows there are none to lend.
     virtual void lendForms(int /*number*/, const std::shared_ptr<ado::Connection> & /*connection*/) {}
 
-    // The program's set; never null (a set of no windows until one is installed).
-    static ObjectWindows &installed();
-    // Installs a set (nullptr: none again); the caller keeps it alive while it is installed.
-    static void install(ObjectWindows *windows);
-
     bool has(const QString &nodeKey) const { return nodeKeys().contains(nodeKey); }
+
+private:
+    friend class Installed<ObjectWindows>;
+    // A set of no windows: no object has one, and opening one does nothing.
+    static ObjectWindows &standIn();
 };
+
+extern template class Installed<ObjectWindows>;

@@ -18,24 +18,15 @@ public:
     void setBusy(bool) override {}
 };
 
-UserDialogs *&installedDialogs()
-{
-    static UserDialogs *dialogs = nullptr;
-    return dialogs;
-}
 } // namespace
 
-UserDialogs &UserDialogs::installed()
+UserDialogs &UserDialogs::standIn()
 {
     static NoDialogs none;
-    UserDialogs *dialogs = installedDialogs();
-    return dialogs ? *dialogs : none;
+    return none;
 }
 
-void UserDialogs::install(UserDialogs *dialogs)
-{
-    installedDialogs() = dialogs;
-}
+template class Installed<UserDialogs>;
 
 int unaskedAnswer(int style)
 {

@@ -4,11 +4,12 @@
 // loaded, as they install the object windows (ObjectWindows). A model hosted without them asks no one: a
 // question gets the answer that changes nothing, and what a box would have told is logged.
 
+#include "Installed.h"
 #include "MessageBoxStyle.h"
 
 #include <QString>
 
-class UserDialogs
+class UserDialogs : public Installed<UserDialogs>
 {
 public:
     virtual ~UserDialogs() = default;
@@ -21,11 +22,13 @@ public:
     // The busy pointer on (true) or back (false); calls nest.
     virtual void setBusy(bool busy) = 0;
 
-    // The program's dialogs; never null (the dialogs of no window until some are installed).
-    static UserDialogs &installed();
-    // Installs a set (nullptr: none again); the caller keeps it alive while it is installed.
-    static void install(UserDialogs *dialogs);
+private:
+    friend class Installed<UserDialogs>;
+    // The dialogs of no window: a question gets the answer that changes nothing, the prompt is logged.
+    static UserDialogs &standIn();
 };
+
+extern template class Installed<UserDialogs>;
 
 // The answer a box of `style` gives when no one can be asked: its Cancel, No or Abort where it has one,
 // else OK.

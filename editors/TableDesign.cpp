@@ -788,6 +788,8 @@ QString typeTextOrEmpty(const TypeCatalog &types, const DesignRow &row, QString 
     } catch (const ComError &e) {
         if (refusal)
             *refusal = e.description();
+        else
+            noteGonePast("a type that is not changed and that the provider cannot name is not restated", e);
         return QString();
     }
 }

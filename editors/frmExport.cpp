@@ -860,7 +860,9 @@ void frmExport::finishStop()
         if (m_transfer)
             m_transfer->Rollback();
     } catch (const ComError &e) {
+        // The records sent stay in the destination: the person is told why before the question.
         Err().set(e);
+        ShowError(Caption());
         result = QStringLiteral("Provider can't rollback. Export done");
         undone = false;
     }

@@ -64,6 +64,10 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
             (target ? target : catalog->Tables().Item(name))->setName(newName);
             renamed = true;
         } catch (const ComError &e) {
+            // Handed on when the dialect's statement below cannot rename the object either.
+            noteGonePast("the dialect's own statement renames what the catalog cannot; the catalog's refusal "
+                         "is told when that fails too",
+                         e);
             if (error)
                 *error = e.description();
         }

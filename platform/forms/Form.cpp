@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
-#include <QTimer>
 
 namespace {
 QList<Form *> &formList()
@@ -26,20 +25,6 @@ QList<Form *> &formList()
     return list;
 }
 } // namespace
-
-void ReturnActivationTo(QWidget *window)
-{
-    if (!window)
-        return;
-    // Once the code that closed the window has run to its end: given at once, the activation would
-    // hand the focus back while that code still moves it (a refused value sending the user back to
-    // its cell).
-    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
-        QWidget *now = QApplication::activeWindow();
-        if (w && w->isVisible() && (!now || !now->isVisible()) && !QApplication::activeModalWidget())
-            w->activateWindow();
-    });
-}
 
 QList<Form *> Forms()
 {

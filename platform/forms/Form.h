@@ -189,11 +189,6 @@ private:
     QHash<QString, QMap<int, MenuItem *>> m_menus;
 };
 
-// Gives the activation back to `window` (the window the user worked in before a box or dialog took it)
-// once control returns to the event loop, when by then no shown window has it: the desktop may give it
-// to another window of the program, or to none.
-void ReturnActivationTo(QWidget *window);
-
 // The loaded forms of this thread, in the order they were created.
 QList<Form *> Forms();
 

@@ -1,7 +1,6 @@
 #include "Presenter.h"
 
 #include "ConnectionDialog.h"
-#include "Form.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -47,6 +47,24 @@ QWidget *dialogParent()
     QWidget *w = QApplication::activeWindow();
     return w ? w->window() : nullptr;
 }
+
+} // namespace
+
+void ReturnActivationTo(QWidget *window)
+{
+    if (!window)
+        return;
+    // Once the code that closed the window has run to its end: given at once, the activation would
+    // hand the focus back while that code still moves it (a refused value sending the user back to
+    // its cell).
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+        QWidget *now = QApplication::activeWindow();
+        if (w && w->isVisible() && (!now || !now->isVisible()) && !QApplication::activeModalWidget())
+            w->activateWindow();
+    });
+}
+
+namespace {
 
 // A box gives the activation back to the window it opened over: the desktop may give it to another
 // window, or to none, and the user's next keys would go there.

@@ -210,3 +210,8 @@ private:
     ScriptedPresenter *m_script;
     std::unique_ptr<Presenter> m_previous;
 };
+
+// Gives the activation back to `window` (the window the user worked in before a box or dialog took it)
+// once control returns to the event loop, when by then no shown window has it: the desktop may give it
+// to another window of the program, or to none.
+void ReturnActivationTo(QWidget *window);

@@ -610,7 +610,7 @@ TEST_F(ExportWindowTest, ANewTableIsDesignedCreatedAndFilled)
 }
 
 // The scribbling-block has no connection: a scratch table made in the designer takes the records into
-// its own rows, and a rollback says that it cannot take them back.
+// its own rows, and a rollback says that it cannot take them back, and why, before it asks.
 TEST_F(ExportWindowTest, AScratchTableOfTheScribblingBlockTakesTheRecords)
 {
     open(3, {QStringLiteral("UPDATE src SET name = 'it''s \u00e9' WHERE id = 2")});
@@ -629,10 +629,19 @@ TEST_F(ExportWindowTest, AScratchTableOfTheScribblingBlockTakesTheRecords)
     ASSERT_TRUE(table && table->Node);
     EXPECT_EQ(table->Caption(), QStringLiteral("scratch"));
 
-    script->answer(vbNo);
+    script->answer(vbOK).answer(vbNo);
+    const std::size_t before = script->asked().size();
+    const int unanswered = script->unanswered();
     x->optStop->click();
     EXPECT_EQ(x->sbr1->SimpleText(),
               QStringLiteral("Provider can't rollback. Export done. Ready to start new export."));
+    ASSERT_EQ(script->asked().size(), before + 2);
+    EXPECT_TRUE(script->asked()[before].prompt.contains(
+        QLatin1String("has no transactions: the records copied stay.")))
+        << qPrintable(script->asked()[before].prompt);
+    EXPECT_TRUE(script->asked()[before + 1].prompt.startsWith(QLatin1String("Provider can't rollback.")))
+        << qPrintable(script->asked()[before + 1].prompt);
+    EXPECT_EQ(script->unanswered(), unanswered);
     auto rs = CScribbleBlock::instance().OpenTable(table->DbTableName());
     ASSERT_TRUE(rs);
     QStringList rows;

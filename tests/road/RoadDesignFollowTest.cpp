@@ -48,21 +48,6 @@ protected:
         auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
         return error && error->isVisible() ? error->toPlainText() : QString();
     }
-    // The editor's text replaced with the keys, line by line.
-    static void retype(QWidget *editor, const QString &text)
-    {
-        QWidget *box = editor->findChild<QWidget *>(QStringLiteral("txtSql"));
-        ASSERT_TRUE(box);
-        click(box);
-        key(Qt::Key_A, Qt::ControlModifier);
-        key(Qt::Key_Delete);
-        const QStringList lines = text.split(u'\n');
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                key(Qt::Key_Return);
-            type(lines.at(i));
-        }
-    }
     QString lastBox() const
     {
         return m_boxes->seen().isEmpty() ? QString()
@@ -128,10 +113,7 @@ TEST_P(RoadDesignFollowExportTest, ATinyIntIsProposedByTheDestinationsOwnName)
     clickDesignCell(d, 3, 2);
     clickDesignCell(d, 3, 1);
     clickButton(d, QStringLiteral("OK"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; })) << lastBox().toStdString();
-    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
-    clickButton(x, QStringLiteral("> Commit"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    commitOnceTransferred(x);
     runStatements(maria, {QStringLiteral("DROP TABLE IF EXISTS road_levels")});
     if (toPostgres) {
         const QString pg = postgresConnectionString();

@@ -2,14 +2,19 @@
 // connections window, Start, the designer's OK, and the answers the window asks for. A table is never
 // offered as its own destination and a record the destination refuses offers the choice of what to do;
 // the progress bar ends full; names with letters such as Ø and Ú reach MariaDB as they were; a MariaDB
-// BOOLEAN reaches a PostgreSQL boolean as true and false, or is refused by its fields.
+// BOOLEAN reaches a PostgreSQL boolean as true and false, or is refused by its fields. Records sent to the
+// scribbling-block cannot be rolled back, and Rollback says why.
 
 #include "RoadHarness.h"
 
+#include "CScribbleBlock.h"
+#include "CTable.h"
 #include "ConnectionDialog.h"
 #include "Conversions.h"
+#include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"
+#include "Recordset.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmExport.h"
@@ -27,6 +32,12 @@ namespace {
 class RoadExportTest : public RoadTest
 {
 protected:
+    // The scratch tables live as long as the process, which runs one program after another here.
+    void TearDown() override
+    {
+        RoadTest::TearDown();
+        CScribbleBlock::instance().RemoveAllTables();
+    }
     // The table window of `table`, opened from the connections window, then Table > Export.
     frmExport *exportFrom(const QString &table)
     {
@@ -140,6 +151,40 @@ TEST_F(RoadExportTest, ANewTableIsFilledTheBarEndsFullAndTheCommitKeepsIt)
     clickButton(x, QStringLiteral("> Commit"));
     EXPECT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT count(*) FROM copy")), QStringLiteral("450"));
+}
+
+// Records sent to the scribbling-block cannot be taken back: Rollback says why before it asks whether to
+// leave, and the records stay in the scratch table.
+TEST_F(RoadExportTest, ARollbackTheDestinationCannotTakeBackSaysWhy)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO src VALUES (1, 'one'), (2, 'two'), (3, 'three')")});
+    start({file});
+    FlexGrid *rows = openTable(QStringLiteral("src"));
+    ASSERT_TRUE(rows);
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_EQ(textOf(x->txtCon), QStringLiteral("Scribbling-block"));
+    typeExportTable(x, QStringLiteral("kept"));
+    startAndConfirm(x, QStringLiteral("Export to new table kept"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    // The source window clicked between, as a person looks at what went.
+    clickCell(rows, 2, 1);
+
+    answer(QStringLiteral("OK"), QStringLiteral("has no transactions"));
+    answer(QStringLiteral("Yes"), QStringLiteral("can't rollback"));
+    clickButton(x, QStringLiteral("\x7f Rollback"));
+    EXPECT_TRUE(waitFor([] { return frmExport::existing() == nullptr; }));
+    EXPECT_EQ(boxesSaying(QStringLiteral("kept has no transactions: the records copied stay.")), 1);
+    EXPECT_EQ(boxes().unplanned(), 0);
+    TreeNode *made = treeItem(QStringLiteral("kept"));
+    ASSERT_TRUE(made);
+    const auto kept = CScribbleBlock::instance().OpenTable(CTable(made).DbTableName());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->RecordCount(), 3);
 }
 
 // A table of names exported into a new MariaDB table: each name arrives with the characters it had, as

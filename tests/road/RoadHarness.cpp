@@ -728,6 +728,21 @@ frmSqlCommand *RoadTest::sqlEditorWindow(bool designing)
     return nullptr;
 }
 
+void RoadTest::retype(QWidget *editor, const QString &text)
+{
+    QWidget *box = editor->findChild<QWidget *>(QStringLiteral("txtSql"));
+    ASSERT_TRUE(box);
+    click(box);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            key(Qt::Key_Return);
+        type(lines.at(i));
+    }
+}
+
 frmExport *RoadTest::openExportWindow()
 {
     menu(QStringLiteral("Table > Export..."));
@@ -1000,7 +1015,9 @@ std::string roadEngineName(const ::testing::TestParamInfo<RoadEngine> &info)
 
 QString RoadOnEngine::connectionString() const
 {
-    return postgres() ? postgresConnectionString() : mariadbConnectionString();
+    if (sqlite())
+        return QStringLiteral("Provider=SQLite;Data Source=") + m_file;
+    return engineOf(GetParam()).connectionString({});
 }
 
 void RoadOnEngine::run(const QStringList &statements) const

@@ -11,6 +11,7 @@
 // question, or a loop of them, ends instead of hanging.
 
 #include "Program.h"
+#include "TestEngines.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -41,11 +42,10 @@ class QMainWindow;
 class TreeNode;
 class TreeView;
 
-// The test servers a road can go to.
-enum class RoadServer { PostgreSQL, MariaDB };
-
-// The engines a road runs on alike: a SQLite file in the test's folder, or one of the test servers.
-enum class RoadEngine { SQLite, PostgreSQL, MariaDB };
+// The engines a road runs on alike are RoadEngine, entries of the tests' one list of engines (TestEngines.h):
+// a SQLite file in the test's folder, or one of the test servers. The servers a road can go to are its
+// PostgreSQL and MariaDB.
+using RoadServer = RoadEngine;
 // The engine's name in the name of a case: "SQLite", "PostgreSQL", "MariaDB".
 std::string roadEngineName(const ::testing::TestParamInfo<RoadEngine> &info);
 
@@ -60,6 +60,7 @@ protected:
     bool mariadb() const { return GetParam() == RoadEngine::MariaDB; }
     // The server of a server's case.
     RoadServer server() const { return postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB; }
+    // The engine's connection string, as the tests' list of engines gives it (on SQLite: m_file's).
     QString connectionString() const;
     // Runs statements on the engine, one after the other.
     void run(const QString &sql) const { run(QStringList{sql}); }
@@ -241,6 +242,9 @@ protected:
     // The SQL editor window that shows (the first found); with `designing`, only one that designs an
     // object (Execute Create / Alter), not the command editor of Open Command/SQL.
     static frmSqlCommand *sqlEditorWindow(bool designing = false);
+    // The SQL editor's text (`editor` holds its "txtSql" box) replaced with keys: a click, Ctrl+A, Delete,
+    // then `text` typed line by line with Return between the lines.
+    static void retype(QWidget *editor, const QString &text);
     // Table > Export... for the table window in front; the export window once it shows, null when it does
     // not.
     frmExport *openExportWindow();

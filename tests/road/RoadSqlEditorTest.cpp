@@ -38,21 +38,6 @@ protected:
                            QStringLiteral("INSERT INTO customers VALUES (1, 'Ada')"),
                            QStringLiteral("CREATE VIEW v AS SELECT name FROM customers")});
     }
-    // Replaces the text of the editor's text box with keys.
-    static void retype(QWidget *editor, const QString &text)
-    {
-        QWidget *box = editor->findChild<QWidget *>(QStringLiteral("txtSql"));
-        ASSERT_TRUE(box);
-        click(box);
-        key(Qt::Key_A, Qt::ControlModifier);
-        key(Qt::Key_Delete);
-        const QStringList lines = text.split(u'\n');
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                key(Qt::Key_Return);
-            type(lines.at(i));
-        }
-    }
     // While the statements run: once `busy` says which one runs, the person clicks the Cancel button that
     // `cancel` finds. What the person saw is kept.
     struct Canceller

@@ -109,18 +109,27 @@ QString sqliteOdbcString(const QString &dir)
 const std::vector<Engine> &engines()
 {
     // name, connection, numbered key, text type, decimal type, server, exact decimal, row identity,
-    // provider read back, ODBC driver file
+    // provider read back, ODBC driver file, road engine
     static const std::vector<Engine> list = {
         {"SQLite", sqliteString, "INTEGER PRIMARY KEY", "VARCHAR(40)", "NUMERIC(10,2)", false, true, true,
-         "SQLite", nullptr},
+         "SQLite", nullptr, RoadEngine::SQLite},
         {"PostgreSQL", postgresString, "SERIAL PRIMARY KEY", "VARCHAR(40)", "NUMERIC(10,2)", true, true,
-         false, "PostgreSQL", nullptr},
+         false, "PostgreSQL", nullptr, RoadEngine::PostgreSQL},
         {"MariaDB_ODBC", mariadbOdbcString, "INT AUTO_INCREMENT PRIMARY KEY", "VARCHAR(40)", "DECIMAL(10,2)",
-         true, true, false, "MSDASQL.1", "libmaodbc.so"},
+         true, true, false, "MSDASQL.1", "libmaodbc.so", RoadEngine::MariaDB},
         {"SQLite_ODBC", sqliteOdbcString, "INTEGER PRIMARY KEY", "VARCHAR(40)", "NUMERIC(10,2)", true, false,
-         false, "MSDASQL.1", "libsqlite3odbc.so"},
+         false, "MSDASQL.1", "libsqlite3odbc.so", std::nullopt},
     };
     return list;
+}
+
+const Engine &engineOf(RoadEngine road)
+{
+    for (const Engine &e : engines())
+        if (e.road == road)
+            return e;
+    ADD_FAILURE() << "no engine for the road engine " << int(road);
+    return engines().front();
 }
 
 std::shared_ptr<Connection> connectEngine(const Engine &e, const QString &dir)

@@ -7,6 +7,10 @@
 #include "TestSupport.h"
 
 #include <memory>
+#include <optional>
+
+// The engines a road walks as a person reaches them: entries of engines(), named in a case as here.
+enum class RoadEngine { SQLite, PostgreSQL, MariaDB };
 
 struct Engine
 {
@@ -21,9 +25,14 @@ struct Engine
     bool rowIdentity;       // finds rows of a table without a declared key (SQLite's rowid)
     const char *provider;   // the connection's Provider read back
     const char *driverFile; // ODBC: the "Driver Name" property, the driver's file name
+    // The road engine it is; none where no road goes (a person reaches a SQLite file through its own
+    // provider, not through ODBC).
+    std::optional<RoadEngine> road;
 };
 
 const std::vector<Engine> &engines();
+// The entry of engines() a road engine is.
+const Engine &engineOf(RoadEngine road);
 // A connection to a fresh database of engine e in dir; the file engines get an empty file to open.
 std::shared_ptr<ado::Connection> connectEngine(const Engine &e, const QString &dir);
 inline void PrintTo(const Engine &e, std::ostream *os)
