@@ -11,6 +11,7 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "DataBases.h"
+#include "Dialect.h"
 #include "Driver.h"
 #include "FlexGrid.h"
 #include "Global.h"
@@ -300,10 +301,11 @@ void frmStruct::BuildTypeList()
 {
     if (mcnn) {
         // The types, their names and the statements of the engine behind the connection's driver.
-        m_types = TableDesign::BuildTypeList(*mcnn, DataBases::DriverName(*mcnn));
+        const Dialect dialect = Dialect::of(*mcnn);
+        m_types = TableDesign::BuildTypeList(*mcnn, dialect.driverName(), dialect.facts());
     } else {
         m_types = TypeCatalog();
-        m_types.Build(QString(), QString(), QString(), {});
+        m_types.Build(QString(), QString(), QString(), {}, Dialect().facts());
     }
     goPastAndClear(
         "without the type list the type column takes typed text, which the design check refuses if unknown",

@@ -237,7 +237,7 @@ void BackupCompact(TreeNode *selected)
     if (!connection || connection->State() != ado::adStateOpen)
         return;
     const QString old = propertyText(*connection, QStringLiteral("Data Source"));
-    const bool sqlite = Dialect::of(*connection).isSqlite();
+    const bool sqlite = Dialect::of(*connection).makesDatabaseFiles();
     const bool access = !sqlite && CConnection(Global::ConnectionNode(n)).IsAccess();
     Err().Clear();
     if (old.isEmpty() || (!sqlite && !access) || !QFileInfo(old).isFile()) {

@@ -159,7 +159,7 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     if (!root) {
         if (TreeNode *conn = FindNodeOfKind(node, LevelConnection)) {
             access = CConnection(conn).IsAccess();
-            sqliteFile = CConnection(conn).IsSqliteFile();
+            sqliteFile = CConnection(conn).IsDatabaseFile();
         }
     }
     bool text = false;

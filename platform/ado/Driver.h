@@ -475,6 +475,10 @@ public:
     // caller's thread.
     virtual bool worksAside() const { return false; }
     virtual void holdAside(bool /*take*/) {}
+    // While on, each step of a statement runs on a thread of the pool while the caller's event loop turns,
+    // for statements that take long and cannot be cut into parts (a table built anew): the embedded
+    // engine. Nothing by default, nor through a wrapper, whose statements run on the caller's thread.
+    virtual void setStepsAside(bool /*on*/) {}
     // Seconds a statement may run (CommandTimeout): ignored by default.
     virtual void setTimeout(int /*seconds*/) {}
     // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by
