@@ -426,6 +426,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     vbCritical);
                 return false;
             }
+            // The program's rule for Access files, which it only reads: their designs are shown, not altered.
             goPastAndClear("a connection that cannot say whether it is an Access file is taken as writable; "
                            "the engine refuses what it cannot do",
                            [&] { m_readOnly = table->Connection().IsAccess(); });

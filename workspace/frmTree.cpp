@@ -158,6 +158,7 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     bool access = false, sqliteFile = false;
     if (!root) {
         if (TreeNode *conn = FindNodeOfKind(node, LevelConnection)) {
+            // Forwarding and the backup are the File menu's rules for Access files by their file's kind.
             access = CConnection(conn).IsAccess();
             sqliteFile = CConnection(conn).IsDatabaseFile();
         }
