@@ -6,7 +6,9 @@
 
 #include "BenchCommon.h"
 #include "Connection.h"
+#include "ConnectionEngine.h"
 #include "Conversions.h"
+#include "EngineProfile.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
@@ -105,7 +107,7 @@ struct Client
     QStringList environment; // NAME=value pairs added to the client's own
 };
 
-void scriptAgainstClient(benchmark::State &state, const QString &connectionString, bool mysql,
+void scriptAgainstClient(benchmark::State &state, const QString &connectionString,
                          const std::function<Client(const QString &scriptFile)> &client)
 {
     if (connectionString.isEmpty()) {
@@ -134,9 +136,10 @@ void scriptAgainstClient(benchmark::State &state, const QString &connectionStrin
         SqlRun::Outcome o;
         const EventLoopWaits waits = measureEventLoopWaits(
             [&] {
-                const QStringList split = SqlRun::split(*cnn, script, mysql);
+                const ado::EngineProfile &engine = ado::profileOf(*cnn);
+                const QStringList split = SqlRun::split(*cnn, script, engine);
                 ado::StatementRun work(cnn);
-                o = SqlRun::runAll(work, split, mysql);
+                o = SqlRun::runAll(work, split, engine);
             },
             [] { return true; });
         const double oursMs = clock.nsecsElapsed() / 1e6;
@@ -179,7 +182,7 @@ void scriptAgainstClient(benchmark::State &state, const QString &connectionStrin
 void BM_Script10kSqlite(benchmark::State &state)
 {
     // A fresh file each time: the client opens the same file the runner wrote into.
-    scriptAgainstClient(state, QStringLiteral("Provider=SQLite;Data Source=\"%1\""), false,
+    scriptAgainstClient(state, QStringLiteral("Provider=SQLite;Data Source=\"%1\""),
                         [](const QString &script) {
                             const QString db = QFileInfo(script).dir().filePath(QStringLiteral("b.db"));
                             return Client{QStringLiteral("sqlite3"), {db}, {}};
@@ -195,7 +198,7 @@ void BM_Script10kPostgres(benchmark::State &state)
                  .arg(qEnvironmentVariable("SONDREL_PG_HOST"), qEnvironmentVariable("SONDREL_PG_PORT"),
                       qEnvironmentVariable("SONDREL_PG_DATABASE"), qEnvironmentVariable("SONDREL_PG_USER"),
                       qEnvironmentVariable("SONDREL_PG_PASSWORD"));
-    scriptAgainstClient(state, cs, false, [](const QString &) {
+    scriptAgainstClient(state, cs, [](const QString &) {
         return Client{QStringLiteral("psql"),
                       {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-v"),
                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
@@ -219,7 +222,7 @@ void BM_Script10kMariaDB(benchmark::State &state)
                       qEnvironmentVariable("SONDREL_MARIADB_DATABASE"),
                       qEnvironmentVariable("SONDREL_MARIADB_USER"),
                       qEnvironmentVariable("SONDREL_MARIADB_PASSWORD"));
-    scriptAgainstClient(state, cs, true, [](const QString &) {
+    scriptAgainstClient(state, cs, [](const QString &) {
         return Client{QStringLiteral("mariadb"),
                       {QStringLiteral("-h"), qEnvironmentVariable("SONDREL_MARIADB_HOST"),
                        QStringLiteral("-P"), qEnvironmentVariable("SONDREL_MARIADB_PORT"),

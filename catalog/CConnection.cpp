@@ -193,8 +193,8 @@ std::array<QString, 3> CConnection::UndecoratedNameArray(const QString &name)
 {
     const QuotingRules &r = quoting();
     bool upper = false;
-    goPast("a connection without a dialect splits names as every engine but Oracle does",
-           [&] { upper = dialect().isOracle(); });
+    goPast("a connection without a dialect splits names as the engines that keep their case do",
+           [&] { upper = dialect().describesObjectsInDictionary(); });
     return r.split(name, upper);
 }
 
@@ -256,12 +256,12 @@ bool CConnection::IsAccess() const
     return access;
 }
 
-bool CConnection::IsSqliteFile() const
+bool CConnection::IsDatabaseFile() const
 {
-    bool sqlite = false;
-    goPast("a connection without a dialect is taken for no SQLite file",
-           [&] { sqlite = AdoConnection() && dialect().isSqlite(); });
-    return sqlite;
+    bool file = false;
+    goPast("a connection without a dialect is taken for no database file",
+           [&] { file = AdoConnection() && dialect().makesDatabaseFiles(); });
+    return file;
 }
 
 bool CConnection::IsText() const
@@ -465,12 +465,12 @@ const Dialect &CConnection::dialect() const
     return dialectObject().dialect();
 }
 
-bool CConnection::SpeaksMySql() const
+const ado::EngineProfile &CConnection::Profile() const
 {
-    bool mysql = false;
+    const ado::EngineProfile *profile = &ado::engineProfile(QString());
     goPast("a connection without a dialect is spoken to in standard SQL",
-           [&] { mysql = dialect().speaksMySql(); });
-    return mysql;
+           [&] { profile = &dialect().profile(); });
+    return *profile;
 }
 
 QString CConnection::SqlTermA(const QString &strVar, const std::vector<Variant> &avar) const

@@ -15,6 +15,7 @@
 
 namespace ado {
 class Connection;
+struct EngineProfile;
 class Recordset;
 } // namespace ado
 class TreeNode;
@@ -67,8 +68,9 @@ public:
     QString Caption() const;
     bool IsScribble() const;
     bool IsAccess() const;
-    // A SQLite database file, opened directly or through the file provider; false for the scribbling-block.
-    bool IsSqliteFile() const;
+    // A database file the program makes and backs up by a compacted copy (a SQLite file, opened directly or
+    // through the file provider); false for the scribbling-block.
+    bool IsDatabaseFile() const;
     bool IsText() const;
     int Index() const;
     CNode cnode() const;
@@ -88,9 +90,9 @@ public:
     const Dialect &dialect() const;
     QString SqlTerm(const QString &strVar, QString &strSqlIniSection, const QString &strDefault = {}) const;
     QString SqlTerm(const QString &strVar) const;
-    // The connection speaks MySQL's SQL (MySQL and MariaDB), whatever its driver is called; false for the
-    // scribbling-block.
-    bool SpeaksMySql() const;
+    // The profile of the connection's engine, whatever its driver is called; the profile of any other
+    // provider (standard SQL) for the scribbling-block.
+    const ado::EngineProfile &Profile() const;
     // Parameters as name and value pairs.
     QString SqlTermA(const QString &strVar, const std::vector<Variant> &avar) const;
 

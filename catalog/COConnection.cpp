@@ -53,8 +53,8 @@ COConnection &COConnection::Init(int index)
         // Controls find their lookup and list forms by name through the connection: the table window.
         ObjectWindows::installed().lendForms(index, cnn);
     }
-    self.SqlIniSection =
-        QStringLiteral("SQL_") + self.readIni(QStringLiteral("_Providers"), self.DBDriver, {});
+    // The engine's profile names the section of its terms.
+    self.SqlIniSection = self.m_dialect.sqlIniSection();
     return self;
 }
 

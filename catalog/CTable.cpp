@@ -150,7 +150,7 @@ QString CTable::ScriptText() const
         const CNode k = cnode().Catalog(false);
         catalog = k.Node ? k.Caption() : QString();
         if (cnn)
-            oracle = c.dialect().isOracle();
+            oracle = c.dialect().describesObjectsInDictionary();
     });
     term = SqlTermS(QStringLiteral("SV_ObjectSource"), false);
     QString text;

@@ -382,7 +382,7 @@ CTree::TableSource CTree::tableSource(const CTable &t) const
         type > otSynonym ? t.SqlTermS(QStringLiteral("SF_ObjectCommand"), false) : QString();
     // Outside Oracle a sequence the dialect gives no command for is read as the table it is there
     // (MariaDB's are); Oracle's own are read from its dictionary below.
-    const bool oracle = c.dialect().isOracle();
+    const bool oracle = c.dialect().describesObjectsInDictionary();
     if (type <= otSynonym || (type == otSequence && command.isEmpty() && !oracle)) {
         const NodeTag tag(c.Node);
         const QString schemaSep = tag.schemaSeparator();

@@ -7,6 +7,7 @@
 #include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
+#include "ConnectionEngine.h"
 #include "Conversions.h"
 #include "Dialect.h"
 #include "Global.h"
@@ -153,7 +154,8 @@ QString FolderText(const QString &typeText, const QString &driverName)
     if (t == QLatin1String("2"))
         t = QStringLiteral("PROCEDURE");
     else if (t == QLatin1String("3"))
-        t = Dialect(driverName, QString()).isJet() ? QStringLiteral("PROCEDURE") : QStringLiteral("FUNCTION");
+        t = Dialect(driverName, QString()).queriesAreProcedures() ? QStringLiteral("PROCEDURE")
+                                                                  : QStringLiteral("FUNCTION");
     return CollectionName(t);
 }
 
@@ -264,8 +266,9 @@ int LoadCatalogs(CConnection *connection)
         }
         if (!rs || rs->EOF_())
             return LoadSchemas(connectionNode);
-        // Advantage's catalogs rowset names its data dictionary, no level of the tree.
-        const bool dictionary = rs->ActiveConnection() && Dialect::of(*rs->ActiveConnection()).isAdvantage();
+        // Some engines' catalogs rowset names their data dictionary, no level of the tree (Advantage's).
+        const bool dictionary =
+            rs->ActiveConnection() && Dialect::of(*rs->ActiveConnection()).catalogsNameItsDictionary();
         for (; !rs->EOF_(); rs->MoveNext()) {
             const QString name = textOf(field(*rs, 0));
             if (name.isEmpty() || dictionary)
@@ -633,7 +636,7 @@ void ObjectLoad::addObject(ado::Recordset &rs, const Variant &objectName, const 
     if (objectName.isNull())
         return;
     QString object = textOf(objectName);
-    if (dialect.isSqlServer() && procedures &&
+    if (dialect.numbersProcedureNames() && procedures &&
         (object.endsWith(QLatin1String(";1")) || object.endsWith(QLatin1String(";0"))))
         object.chop(2);
     const QString parentKey = parent->Key();

@@ -1,10 +1,11 @@
 #pragma once
-// Which engine a connection reaches and what it does: the one place the program asks. The data layer's
-// table of dialect facts (ado::DialectFacts) answers by the connection's driver name, else by the engine
-// behind it; the connection's dialect object (COConnection) keeps one of these beside the section of the
-// dialect file its SQL terms come from. Callers ask here, by connection, never by a provider's name.
+// What the engine a connection reaches does: the one place the program asks. The engine's profile
+// (ado::EngineProfile, written beside its driver) answers by the connection's driver name, else by the
+// engine behind it; the connection's dialect object (COConnection) keeps one of these. Callers ask a fact
+// named for what they decide, by connection, never which engine it is or a provider's name.
 
 #include "DialectFacts.h"
+#include "EngineProfile.h"
 
 #include <QString>
 
@@ -15,34 +16,38 @@ class Connection;
 class Dialect
 {
 public:
-    // A provider the table does not hold: standard SQL, nothing known of its engine.
+    // A provider no profile names: standard SQL, nothing known of its engine.
     Dialect();
     Dialect(const QString &driverName, const QString &dbmsName);
     // The connection's driver name (DataBases::DriverName) and, when it is open, the engine behind it.
     static Dialect of(ado::Connection &connection);
 
     const QString &driverName() const { return m_driverName; }
-    const ado::DialectFacts &facts() const { return *m_facts; }
-    ado::DialectFacts::Engine engine() const { return m_facts->engine; }
+    const ado::EngineProfile &profile() const { return *m_profile; }
+    const ado::DialectFacts &facts() const { return m_profile->facts; }
+    ado::DialectFacts::Engine engine() const { return m_profile->facts.engine; }
+    // The section of the dialect file whose terms the engine speaks ("SQL_..."; "SQL_" the generic one).
+    QString sqlIniSection() const { return QStringLiteral("SQL_") + m_profile->sqlSection; }
 
-    // Oracle (either provider): unquoted names are upper case, objects are described in its data
-    // dictionary (ALL_SOURCE, ALL_SEQUENCES...).
-    bool isOracle() const { return is(ado::DialectFacts::Engine::Oracle); }
-    // MySQL or MariaDB: "#" comments, DELIMITER lines, backslashes in literals by the session's mode.
-    bool speaksMySql() const { return is(ado::DialectFacts::Engine::MySQL); }
-    // SQLite, whichever way its file was opened (directly, through the file provider or ODBC).
-    bool isSqlite() const { return is(ado::DialectFacts::Engine::SQLite); }
-    bool isPostgreSql() const { return is(ado::DialectFacts::Engine::PostgreSQL); }
-    // An Access (Jet) database: its saved queries are procedures, views included.
-    bool isJet() const { return is(ado::DialectFacts::Engine::Jet); }
-    // SQL Server: its procedures rowset names each procedure with ";" and its group number.
-    bool isSqlServer() const { return is(ado::DialectFacts::Engine::SqlServer); }
-    // Advantage: its catalogs rowset names its data dictionary, which is no level of the tree.
-    bool isAdvantage() const { return is(ado::DialectFacts::Engine::Advantage); }
+    // Unquoted names are upper case, and objects are described in the engine's data dictionary
+    // (ALL_SOURCE, ALL_SEQUENCES...).
+    bool describesObjectsInDictionary() const { return facts().objectsInDictionary; }
+    // Scripts are read with "#" comments and BEGIN ... END bodies, a backslash in a literal escapes by the
+    // session's mode, and the engine commits by itself around changes of structure.
+    bool speaksMySqlScripts() const { return m_profile->hashComments(); }
+    bool commitsDdlImplicitly() const { return m_profile->commitsDdlImplicitly(); }
+    // New databases of this engine are files the program makes (a file database's "New").
+    bool makesDatabaseFiles() const { return facts().makesDatabaseFiles; }
+    // Saved queries are procedures, views included (their folder is "Procedures").
+    bool queriesAreProcedures() const { return facts().queriesAreProcedures; }
+    // The procedures rowset names each procedure with ";" and its group number.
+    bool numbersProcedureNames() const { return facts().numbersProcedureNames; }
+    // The catalogs rowset names the engine's data dictionary, which is no level of the tree.
+    bool catalogsNameItsDictionary() const { return facts().catalogsNameItsDictionary; }
+    // A trigger belongs to its table and takes no schema in its name.
+    bool triggersTakeTheirTablesSchema() const { return facts().triggersTakeTheirTablesSchema; }
 
 private:
-    bool is(ado::DialectFacts::Engine engine) const { return m_facts->engine == engine; }
-
     QString m_driverName;
-    const ado::DialectFacts *m_facts;
+    const ado::EngineProfile *m_profile;
 };

@@ -17,7 +17,7 @@ namespace OracleText {
 
 bool isOracle(const QString &driverName)
 {
-    return Dialect(driverName, QString()).isOracle();
+    return Dialect(driverName, QString()).describesObjectsInDictionary();
 }
 
 bool needsBlock(const QString &driverName)

@@ -14,11 +14,12 @@
 #include "SqlRun.h"
 #include "TreeNodes.h"
 
-DesignRun::DesignRun(const CConnection &connection, const CNode &node, bool oracle, bool mysql)
+DesignRun::DesignRun(const CConnection &connection, const CNode &node, bool oracle,
+                     const ado::EngineProfile &engine)
     : m_connection(connection)
     , m_node(node)
     , m_oracle(oracle)
-    , m_mysql(mysql)
+    , m_engine(&engine)
 {
 }
 
@@ -33,7 +34,7 @@ QStringList DesignRun::statements(const QString &text, bool &block) const
         return {OracleText::plsqlBlock(text)};
     if (m_oracle)
         return {text};
-    return SqlRun::split(*cn, text, m_mysql);
+    return SqlRun::split(*cn, text, *m_engine);
 }
 
 QString DesignRun::run(ado::StatementRun &work, const QString &text) const
@@ -43,7 +44,7 @@ QString DesignRun::run(ado::StatementRun &work, const QString &text) const
         const QStringList list = statements(text, block);
         if (list.isEmpty())
             return QStringLiteral("The script holds no statement.");
-        const SqlRun::Outcome o = SqlRun::runAll(work, list, m_mysql);
+        const SqlRun::Outcome o = SqlRun::runAll(work, list, *m_engine);
         if (o.ok)
             return {};
         // The block's refusal is the engine's own message; the compiler's lines follow it.

@@ -11,14 +11,16 @@
 
 namespace ado {
 class StatementRun;
-}
+struct EngineProfile;
+} // namespace ado
 
 class DesignRun
 {
 public:
-    // `node`: the node of the object (or, for a new one, of where it is made); `mysql`: the engine commits
-    // around changes of structure by itself.
-    DesignRun(const CConnection &connection, const CNode &node, bool oracle, bool mysql);
+    // `node`: the node of the object (or, for a new one, of where it is made); `engine`: the profile of its
+    // connection's engine, which says how a script is split and around which statements it commits.
+    DesignRun(const CConnection &connection, const CNode &node, bool oracle,
+              const ado::EngineProfile &engine);
 
     // The statements that execute `text`; `block`: Oracle's provider runs them inside its PL/SQL block.
     QStringList statements(const QString &text, bool &block) const;
@@ -43,5 +45,5 @@ private:
     CConnection m_connection;
     CNode m_node;
     bool m_oracle = false;
-    bool m_mysql = false;
+    const ado::EngineProfile *m_engine;
 };

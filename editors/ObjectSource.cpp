@@ -78,7 +78,7 @@ QString engineSource(ObjectSource::Design &d, ado::Connection &cn, const QString
         return {};
     // An Access file keeps its saved queries in the procedure form; elsewhere a view says it is one, or
     // executing it would alter a procedure.
-    const bool jet = d.connection.dialect().isJet();
+    const bool jet = d.connection.dialect().queriesAreProcedures();
     const QString pattern = d.type == otView && !jet ? QStringLiteral("CREATE VIEW {0} AS")
                                                      : QStringLiteral("CREATE PROCEDURE {0} AS");
     return Util::instance().format(pattern, d.connection.DecorateName(d.design.objectName())) +
@@ -135,7 +135,7 @@ ObjectSource::Design ObjectSource::read(int type, const QString &source)
     const QString owner = schema.Node ? schema.Caption() : QString();
     const QString name = d.design.objectName();
     const std::vector<Variant> params{QStringLiteral("Schema"), owner, QStringLiteral("ObjectName"), name};
-    d.oracle = d.connection.dialect().isOracle();
+    d.oracle = d.connection.dialect().describesObjectsInDictionary();
     const QString kind = kindWord(type);
     if (d.oracle) {
         if (type != otSequence)

@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "Driver.h"
+#include "EngineProfile.h"
 #include "Global.h"
 #include "Parameters.h"
 #include "Presenter.h"
@@ -30,10 +31,10 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
     std::shared_ptr<ado::Connection> cn = connection.AdoConnection();
     if (!cn || cn->State() != ado::adStateOpen)
         return QStringLiteral("The connection is closed.");
-    const bool mysql = connection.SpeaksMySql();
+    const ado::EngineProfile &engine = connection.Profile();
     QStringList statements;
     try {
-        statements = SqlRun::split(*cn, sql, mysql);
+        statements = SqlRun::split(*cn, sql, engine);
     } catch (const ComError &e) {
         return e.description();
     }
@@ -109,7 +110,7 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
         ado::StatementRun work(cn);
         StatusBar *bar = hooks().statusBar ? hooks().statusBar() : nullptr;
         RunBusy busy(work, bar, nullptr, QStringLiteral("Executing SQL Command..."));
-        o = SqlRun::runAll(work, statements, mysql);
+        o = SqlRun::runAll(work, statements, engine);
     }
     if (!o.ok) {
         setStatusText(QString());

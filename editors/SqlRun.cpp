@@ -3,46 +3,28 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Driver.h"
+#include "EngineProfile.h"
 #include "ProviderSupport.h"
 #include "StatementRun.h"
 
-#include <QRegularExpression>
-
 namespace SqlRun {
 
-QStringList splitMySql(const QString &text)
+QStringList splitScript(const QString &text, const ado::EngineProfile &engine)
 {
-    return ado::provider::splitStatements(text, ado::provider::mysqlLexis());
+    return ado::provider::splitStatements(text, engine.scriptLexis.value_or(ado::provider::SqlLexis{}));
 }
 
-QStringList split(ado::Connection &connection, const QString &text, bool mysql)
+QStringList split(ado::Connection &connection, const QString &text, const ado::EngineProfile &engine)
 {
     return connection.guarded([&] {
         ado::Driver &driver = connection.openDriver();
-        if (!mysql)
+        if (!engine.scriptLexis)
             return driver.splitStatements(text);
         // A backslash escapes in a literal only where the session's sql_mode lets it.
-        ado::provider::SqlLexis lexis = ado::provider::mysqlLexis();
-        lexis.backslashEscapes = !driver.dialect().noBackslashEscapes;
+        ado::provider::SqlLexis lexis = *engine.scriptLexis;
+        lexis.backslashEscapes = lexis.backslashEscapes && !driver.dialect().noBackslashEscapes;
         return ado::provider::splitStatements(text, lexis);
     });
-}
-
-bool commitsImplicitly(const QString &statement)
-{
-    const QString first = ado::provider::leadingKeyword(statement, ado::provider::mysqlLexis());
-    static const QStringList words{
-        QStringLiteral("CREATE"),  QStringLiteral("ALTER"),     QStringLiteral("DROP"),
-        QStringLiteral("RENAME"),  QStringLiteral("TRUNCATE"),  QStringLiteral("GRANT"),
-        QStringLiteral("REVOKE"),  QStringLiteral("LOCK"),      QStringLiteral("UNLOCK"),
-        QStringLiteral("ANALYZE"), QStringLiteral("OPTIMIZE"),  QStringLiteral("REPAIR"),
-        QStringLiteral("INSTALL"), QStringLiteral("UNINSTALL"), QStringLiteral("FLUSH")};
-    if (!words.contains(first))
-        return false;
-    // Temporary tables are the exception: they leave the transaction open.
-    static const QRegularExpression temporary(QStringLiteral("^\\s*(CREATE|DROP)\\s+TEMPORARY\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return !temporary.match(statement).hasMatch();
 }
 
 QString firstLine(const QString &text)
@@ -62,7 +44,7 @@ QString firstLine(const QString &text)
     return line;
 }
 
-Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool implicitCommits)
+Outcome runAll(ado::StatementRun &work, const QStringList &statements, const ado::EngineProfile &engine)
 {
     Outcome o;
     const ado::StatementRun::Outcome run = work.run(statements);
@@ -74,13 +56,13 @@ Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool impl
     o.statement = run.statement;
     o.message = run.error ? run.error->description() : QString();
     o.cancelled = run.cancelled;
-    if (implicitCommits && o.failed > 0) {
+    if (engine.commitsDdlImplicitly() && o.failed > 0) {
         // The engine committed before and after each change of structure, the failing one included.
-        if (!o.cancelled && commitsImplicitly(o.statement))
+        if (!o.cancelled && engine.commitsImplicitly(o.statement))
             o.stayed = o.failed - 1;
         else
             for (int j = o.failed - 1; j >= 1; --j)
-                if (commitsImplicitly(statements.at(j - 1))) {
+                if (engine.commitsImplicitly(statements.at(j - 1))) {
                     o.stayed = j;
                     break;
                 }

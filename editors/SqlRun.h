@@ -1,8 +1,8 @@
 #pragma once
 // Running what the user wrote: a text split into statements where its engine would split it, and several
-// statements run all or nothing, with the number and first line of a statement that fails. MariaDB and
-// MySQL commit around a change of structure by themselves; a failing script there says which statements
-// stayed rather than claim that nothing did.
+// statements run all or nothing, with the number and first line of a statement that fails. An engine that
+// commits around a change of structure by itself (MariaDB, MySQL: its profile's implicitCommitWords) says
+// after a failing script which statements stayed rather than claim that nothing did.
 
 #include <QList>
 #include <QString>
@@ -13,18 +13,20 @@
 namespace ado {
 class Connection;
 class StatementRun;
+struct EngineProfile;
 } // namespace ado
 
 namespace SqlRun {
 
-// The statements of a MariaDB or MySQL script, split as the data layer splits them: at ";" outside
-// literals, names, comments and BEGIN ... END bodies, which are one statement with their routine.
-QStringList splitMySql(const QString &text);
-// The statements of a text for the engine of that connection. `mysql` picks the rule above, with a
-// backslash in a literal read as the session reads it (its sql_mode's NO_BACKSLASH_ESCAPES).
-QStringList split(ado::Connection &connection, const QString &text, bool mysql);
-// A statement after which (or before which) MariaDB and MySQL commit by themselves.
-bool commitsImplicitly(const QString &statement);
+// The statements of a script in the script lexis of an engine's profile (MariaDB's and MySQL's: at ";"
+// outside literals, names, comments and BEGIN ... END bodies, which are one statement with their routine),
+// split as the data layer splits them; an engine without one splits as its driver does, which needs its
+// connection (split below).
+QStringList splitScript(const QString &text, const ado::EngineProfile &engine);
+// The statements of a text for the engine of that connection: in its profile's script lexis, a backslash
+// in a literal read as the session reads it (MySQL's sql_mode's NO_BACKSLASH_ESCAPES); else as its driver
+// splits a text.
+QStringList split(ado::Connection &connection, const QString &text, const ado::EngineProfile &engine);
 // The most characters of a line that a status line shows.
 constexpr int kLineLength = 160;
 // The first line of a statement or a message, for a status line or the head of a message: leading and
@@ -43,9 +45,9 @@ struct Outcome
 };
 
 // Runs statements to their end aside (`work`'s connection), all or nothing: in one transaction (a
-// savepoint inside the caller's), undone when one fails or the user cancels. `implicitCommits`: the
-// engine commits around changes of structure (MariaDB, MySQL).
-Outcome runAll(ado::StatementRun &work, const QStringList &statements, bool implicitCommits);
+// savepoint inside the caller's), undone when one fails or the user cancels. Where the engine commits
+// around some statements by itself (EngineProfile::commitsImplicitly), the outcome says which stayed.
+Outcome runAll(ado::StatementRun &work, const QStringList &statements, const ado::EngineProfile &engine);
 // The error pane's text for a failed run.
 QString errorText(const Outcome &outcome, int statementCount);
 // How many records a run changed, as the status bar says it: "1 record affected", "51 records affected".

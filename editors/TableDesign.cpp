@@ -46,30 +46,6 @@ bool typeDesignIsAdoName(const QString &label)
     return adoName.match(label).hasMatch();
 }
 
-// The engine's other names of its types, which it takes as the type itself (alias, the name its type list
-// gives).
-const std::vector<std::pair<const char *, const char *>> &typeDesignAliases(ado::DialectFacts::Engine engine)
-{
-    static const std::vector<std::pair<const char *, const char *>> none;
-    static const std::vector<std::pair<const char *, const char *>> postgres = {
-        {"int", "integer"},
-        {"int2", "smallint"},
-        {"int4", "integer"},
-        {"int8", "bigint"},
-        {"float4", "real"},
-        {"float8", "double precision"},
-        {"bool", "boolean"},
-        {"serial4", "serial"},
-        {"serial8", "bigserial"},
-        {"timestamptz", "timestamp with time zone"},
-        {"timestamp without time zone", "timestamp"},
-        {"time without time zone", "time"},
-        {"character varying", "varchar"},
-        {"character", "char"},
-    };
-    return engine == ado::DialectFacts::Engine::PostgreSQL ? postgres : none;
-}
-
 // Between the Type column's names in its list; no type name holds it.
 constexpr char kTypeListSeparator = '|';
 
@@ -163,12 +139,6 @@ QString OptionLiteral(const QString &text)
 }
 
 // ---- TypeCatalog ----
-
-void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, const QString &suffix,
-                        const std::vector<ProviderType> &providerTypes)
-{
-    Build(driverName, quoteChar, suffix, providerTypes, ado::providerDialect(driverName));
-}
 
 void TypeCatalog::Build(const QString &driverName, const QString &quoteChar, const QString &suffix,
                         const std::vector<ProviderType> &providerTypes, const ado::DialectFacts &dialect)
@@ -295,10 +265,9 @@ std::optional<std::pair<QString, int32_t>> TypeCatalog::resolve(const QString &t
             return l;
     // The engine's other name of one of its types ("int4" on PostgreSQL): the type under its listed name.
     const QString spaced = bare.simplified();
-    for (const auto &[alias, name] : typeDesignAliases(facts.engine))
-        if (spaced.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0 &&
-            isEngineLabel(QLatin1String(name)))
-            return resolve(QLatin1String(name));
+    for (const auto &[alias, name] : facts.typeAliases)
+        if (spaced.compare(alias, Qt::CaseInsensitive) == 0 && isEngineLabel(name))
+            return resolve(name);
     return std::nullopt;
 }
 

@@ -60,14 +60,12 @@ class TypeCatalog
 {
 public:
     // Builds the list for `driver` (a driver name, DataBases::DriverName) from the provider's types, in
-    // their order; the dialect is the table's for that name.
-    void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,
-               const std::vector<ProviderType> &types);
+    // their order; `facts` are the connection's dialect's (Dialect::facts).
     void Build(const QString &driver, const QString &quote, const QString &quoteSuffix,
                const std::vector<ProviderType> &types, const ado::DialectFacts &facts);
 
     QString driver;
-    ado::DialectFacts facts; // the provider's dialect (ado::providerDialect)
+    ado::DialectFacts facts; // the connection's dialect (Dialect::facts)
     QString quote;
     QString quoteSuffix;
     int32_t textType = 202;

@@ -76,7 +76,7 @@ bool isIntegerType(int32_t code)
 
 } // namespace
 
-TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
+TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver, const ado::DialectFacts &facts)
 {
     QString quote, suffix;
     // A provider without the literals rowset writes names unquoted.
@@ -104,16 +104,11 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver)
         }
         rs->Close();
     });
-    // The provider's dialect by its driver name, else by the engine behind it.
-    QString dbms;
-    goPast("an engine that does not tell its name is spoken to in the provider's dialect alone",
-           [&] { dbms = cnn.openDriver().providerFacts().dbmsName; });
-    const ado::DialectFacts facts = ado::providerDialect(driver, dbms);
     // MariaDB's and MySQL's TIME, DATETIME and TIMESTAMP take the digits of a second's fraction they
     // keep, which their drivers' type list does not tell: without them the engine drops the fraction.
     // Their integers take a display width ("TINYINT(1)", a truth value by convention), which is made as
     // written when it is given.
-    if (facts.engine == ado::DialectFacts::Engine::MySQL)
+    if (facts.typeListOmitsFractionAndWidth)
         for (ProviderType &t : types) {
             if (!t.createParams.isNull() && !t.createParams.isEmpty())
                 continue;

@@ -20,8 +20,9 @@ class Catalog;
 namespace TableDesign {
 
 // The type list of a connection: quote characters from its literals, its types from the type rowset;
-// a provider without either keeps the generic and ADO labels and writes names unquoted.
-TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver);
+// a provider without either keeps the generic and ADO labels and writes names unquoted. `driver` and
+// `facts`: the connection's dialect's (Dialect::of).
+TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver, const ado::DialectFacts &facts);
 
 // Creates `name` with a column per row and a "PK_" or "UK_" index per marked row, through the alter
 // executor (adox::AlterExecutor) on the catalog's connection, on this thread. A design fault (DesignFault)

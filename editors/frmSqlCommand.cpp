@@ -306,9 +306,9 @@ Dialect frmSqlCommand::dialect() const
     return dialect;
 }
 
-bool frmSqlCommand::isMySql() const
+bool frmSqlCommand::hashComments() const
 {
-    return dialect().speaksMySql();
+    return dialect().profile().hashComments();
 }
 
 QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, const QString &strDefault,
@@ -358,7 +358,7 @@ QString frmSqlCommand::Pop(const QString &strFile, const QString &strCaption, co
         QString reserved;
         if (m_connection.Node)
             reserved = m_connection.SqlTerm(QStringLiteral("SF_ReservedNames"));
-        m_highlighter->setHashComments(isMySql());
+        m_highlighter->setHashComments(hashComments());
         m_highlighter->setKeywords(reserved);
     });
     setText(m_defaultText);
@@ -752,8 +752,8 @@ void frmSqlCommand::parseObjectName(bool complete)
     DesignText::NameRules rules;
     rules.undecorate = [this](const QString &name) { return m_connection.UndecoratedNameArray(name); };
     rules.defaultSchema = m_node.DefaultSchemaName();
-    // A PostgreSQL trigger belongs to its table and takes no schema in its name.
-    if (complete && !(m_eType == otTrigger && dialect().isPostgreSql()))
+    // A trigger that belongs to its table (PostgreSQL's) takes no schema in its name.
+    if (complete && !(m_eType == otTrigger && dialect().triggersTakeTheirTablesSchema()))
         goPast("a name that cannot be completed with its schema is read as it stands", [&] {
             CNode schema = m_node.Schema();
             if (!schema.Node)
@@ -855,7 +855,7 @@ void frmSqlCommand::executeDesign()
 
 void frmSqlCommand::runDesign(QString error)
 {
-    const DesignRun run(m_connection, m_node, m_oracle, isMySql());
+    const DesignRun run(m_connection, m_node, m_oracle, dialect().profile());
     if (m_run)
         error = run.run(*m_run, executeText());
     parseObjectName(false);

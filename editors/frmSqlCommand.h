@@ -145,7 +145,8 @@ private:
     void runDesign(QString error);
     void executeParameters();
     Dialect dialect() const;
-    bool isMySql() const;
+    // The text is read with "#" comments (MySQL's script lexis).
+    bool hashComments() const;
     // The text the wizard gives, put into the text box.
     void setWizardText(const QString &text);
     // The panel rebuilt from the wizard's rows, the buttons set by whether rows wait.

@@ -11,6 +11,7 @@
 #include "Conversions.h"
 #include "Convert.h"
 #include "DataBases.h"
+#include "Dialect.h"
 #include "Driver.h"
 #include "FlexGrid.h"
 #include "Global.h"
@@ -300,10 +301,11 @@ void frmStruct::BuildTypeList()
 {
     if (mcnn) {
         // The types, their names and the statements of the engine behind the connection's driver.
-        m_types = TableDesign::BuildTypeList(*mcnn, DataBases::DriverName(*mcnn));
+        const Dialect dialect = Dialect::of(*mcnn);
+        m_types = TableDesign::BuildTypeList(*mcnn, dialect.driverName(), dialect.facts());
     } else {
         m_types = TypeCatalog();
-        m_types.Build(QString(), QString(), QString(), {});
+        m_types.Build(QString(), QString(), QString(), {}, Dialect().facts());
     }
     goPastAndClear(
         "without the type list the type column takes typed text, which the design check refuses if unknown",
@@ -424,6 +426,7 @@ bool frmStruct::Pop(const std::optional<CTable> &table, const QString &strH,
                     vbCritical);
                 return false;
             }
+            // The program's rule for Access files, which it only reads: their designs are shown, not altered.
             goPastAndClear("a connection that cannot say whether it is an Access file is taken as writable; "
                            "the engine refuses what it cannot do",
                            [&] { m_readOnly = table->Connection().IsAccess(); });

@@ -237,7 +237,8 @@ void BackupCompact(TreeNode *selected)
     if (!connection || connection->State() != ado::adStateOpen)
         return;
     const QString old = propertyText(*connection, QStringLiteral("Data Source"));
-    const bool sqlite = Dialect::of(*connection).isSqlite();
+    const bool sqlite = Dialect::of(*connection).makesDatabaseFiles();
+    // The backup's rule names Access files beside the database files the program makes: they are copied.
     const bool access = !sqlite && CConnection(Global::ConnectionNode(n)).IsAccess();
     Err().Clear();
     if (old.isEmpty() || (!sqlite && !access) || !QFileInfo(old).isFile()) {

@@ -256,7 +256,7 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
             // New single-file databases are files of the embedded engine; the other formats are read-only
             // here and cannot be created.
             if (create && !type.fOneTablePerFile) {
-                if (!Dialect(type.strProvider, QString()).isSqlite())
+                if (!Dialect(type.strProvider, QString()).makesDatabaseFiles())
                     raiseError(75, QStringLiteral("A database of this type cannot be created."));
                 createDatabaseFile(connectionString, dataSource);
             }

@@ -1,6 +1,6 @@
 #include "SchemaIni.h"
 
-#include "TextDriver.h"
+#include "InstalledEngines.h"
 
 namespace SchemaIni {
 

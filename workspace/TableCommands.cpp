@@ -11,6 +11,7 @@
 #include "Convert.h"
 #include "DataObject.h"
 #include "Driver.h"
+#include "EngineProfile.h"
 #include "ExportTransfer.h"
 #include "Field.h"
 #include "FieldValue.h"
@@ -67,7 +68,8 @@ bool ReadsBackslashEscapes(CConnection &connection)
     auto cnn = connection.AdoConnection();
     if (!cnn)
         return false;
-    if (!connection.SpeaksMySql())
+    const ado::EngineProfile &engine = connection.Profile();
+    if (!engine.scriptLexis || !engine.scriptLexis->backslashEscapes)
         return false;
     // The session's sql_mode decides, as the engine reads the literal: NO_BACKSLASH_ESCAPES makes a
     // backslash a character like any other.

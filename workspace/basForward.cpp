@@ -3,7 +3,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "JetDriver.h"
+#include "InstalledEngines.h"
 #include "Presenter.h"
 #include "Property.h"
 #include "Registry.h"
@@ -15,7 +15,7 @@ namespace basForward {
 
 int JetEngineTypeOfFile(const QString &file)
 {
-    return ado::JetDriver::engineTypeOfFile(file);
+    return ado::jetEngineTypeOfFile(file);
 }
 
 int AccessVersionOfFile(const QString &file)

@@ -158,8 +158,9 @@ void frmTree::tv1_NodeClick(TreeNode *node)
     bool access = false, sqliteFile = false;
     if (!root) {
         if (TreeNode *conn = FindNodeOfKind(node, LevelConnection)) {
+            // Forwarding and the backup are the File menu's rules for Access files by their file's kind.
             access = CConnection(conn).IsAccess();
-            sqliteFile = CConnection(conn).IsSqliteFile();
+            sqliteFile = CConnection(conn).IsDatabaseFile();
         }
     }
     bool text = false;

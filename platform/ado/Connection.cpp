@@ -3,6 +3,7 @@
 #include "Conversions.h"
 #include "CursorData.h"
 #include "Driver.h"
+#include "EngineProfile.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "Recordset.h"
@@ -81,12 +82,13 @@ bool isKey(const QString &key, const char *name)
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// Keywords that carry a password in the providers' own connection words: ADO's "Password", ODBC's
-// "PWD" and "PASSWORD", libpq's "password" and "sslpassword", Jet's "Jet OLEDB:Database Password".
+// Keywords that carry a password in the providers' own connection words: ADO's "Password" and each
+// engine's own (its profile's: ODBC's "PWD" and "PASSWORD", libpq's "password" and "sslpassword", Jet's
+// "Jet OLEDB:Database Password"); any other keyword that names a password is taken for one too.
 bool isSecretKey(const QString &key)
 {
     const QString k = key.trimmed();
-    return k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
+    return passwordKeywords().contains(k, Qt::CaseInsensitive) ||
            k.contains(QLatin1String("password"), Qt::CaseInsensitive);
 }
 

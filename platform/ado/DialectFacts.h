@@ -1,10 +1,9 @@
 #pragma once
 // Which engine a provider reaches, what its SQL looks like and how its structure is changed, one fact per
-// field: the one table of the SQL dialects the program speaks. The drivers of the engines here (SQLite,
-// PostgreSQL, MySQL and MariaDB through ODBC) take their facts from it; the program asks it by the driver
-// name of a connection (driverName below) for the providers it writes statements for, engines that have
-// no driver here among them (SQL Server, Oracle, Advantage, Adaptive Server). Provider names are compared
-// here and in the drivers only.
+// field. Each engine's facts are part of its profile (EngineProfile.h), written beside its driver; the
+// program asks them by the driver name of a connection (ConnectionEngine.h) for the providers it writes
+// statements for, engines that have no driver here among them (SQL Server, Oracle, Advantage, Adaptive
+// Server). Provider names are compared in the data layer only.
 
 #include <QString>
 
@@ -12,8 +11,6 @@
 #include <vector>
 
 namespace ado {
-
-class Connection;
 
 struct DialectFacts
 {
@@ -88,6 +85,29 @@ struct DialectFacts
     // counts 0). SQLite and PostgreSQL count every row it reached, so their 0 is a row left as it was (a
     // trigger that skipped it).
     bool countsChangedRowsOnly = false;
+
+    // ---- What the program does differently for the engine's objects and files ----
+
+    // Unquoted names are upper case, and the objects' source and sequences are read from the engine's own
+    // data dictionary (ALL_SOURCE, ALL_SEQUENCES): Oracle (either provider).
+    bool objectsInDictionary = false;
+    // Saved queries are procedures, views included, and the procedures' folder is "Procedures": Jet.
+    bool queriesAreProcedures = false;
+    // The procedures rowset names each procedure with ";" and its group number: SQL Server.
+    bool numbersProcedureNames = false;
+    // The catalogs rowset names the engine's data dictionary, which is no level of the tree: Advantage.
+    bool catalogsNameItsDictionary = false;
+    // A trigger belongs to its table and takes no schema in its name: PostgreSQL.
+    bool triggersTakeTheirTablesSchema = false;
+    // A new database is a file the program makes, and a database is backed up by copying its file into a
+    // compacted one: SQLite.
+    bool makesDatabaseFiles = false;
+    // The engine's own spellings of its types that the designer reads as their standard names ("int4" as
+    // "integer", "timestamptz" as "timestamp with time zone"): PostgreSQL.
+    std::vector<std::pair<QString, QString>> typeAliases;
+    // The types list of the driver leaves out what TIME, DATETIME and TIMESTAMP take (the digits of a
+    // second's fraction they keep) and that integers take a display width ("TINYINT(1)"): MySQL.
+    bool typeListOmitsFractionAndWidth = false;
 
     // ---- Changes of structure: the statements of adox::AlterStatements and the alter executor ----
 
@@ -201,17 +221,13 @@ struct DialectFacts
     QString dropForeignKey = QStringLiteral("DROP CONSTRAINT ");
 };
 
-// The facts of a provider by its driver name ("SQLite", "PostgreSQL", "~myodbc3.dll" for MySQL and
-// MariaDB, "SQLOLEDB.1", "OraOLEDB.Oracle.1" ...); a name the table does not hold gets the facts of any
-// other provider (standard SQL, nothing known of its engine).
+// The facts of a provider's engine (its EngineProfile's, defined in EngineProfile.cpp) by its driver name
+// ("SQLite", "PostgreSQL", "~myodbc3.dll" for MySQL and MariaDB, "SQLOLEDB.1", "OraOLEDB.Oracle.1" ...); a
+// name the table does not hold gets the facts of any other provider (standard SQL, nothing known of its
+// engine).
 const DialectFacts &providerDialect(const QString &driverName);
 // The same where the table does not hold the driver name: by the name of the engine behind it
 // (ProviderFacts::dbmsName): SQLite, PostgreSQL, MySQL or MariaDB.
 const DialectFacts &providerDialect(const QString &driverName, const QString &dbmsName);
-
-// The name a connection's dialect is known by, its driver name: its provider; for the ODBC provider "~"
-// and the ODBC driver's file name (empty while the connection is closed); for a SQLite file opened through
-// the Jet provider "SQLite".
-QString driverName(Connection &connection);
 
 } // namespace ado

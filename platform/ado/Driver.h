@@ -479,6 +479,10 @@ public:
     // query's first step): any other use of the session from that loop would wait for the step, and
     // the window with it. None by default.
     virtual bool stepRunsAside() const { return false; }
+    // While on, each step of a statement runs on a thread of the pool while the caller's event loop turns,
+    // for statements that take long and cannot be cut into parts (a table built anew): the embedded
+    // engine. Nothing by default, nor through a wrapper, whose statements run on the caller's thread.
+    virtual void setStepsAside(bool /*on*/) {}
     // Seconds a statement may run (CommandTimeout): ignored by default.
     virtual void setTimeout(int /*seconds*/) {}
     // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by
@@ -660,6 +664,7 @@ public:
     void interrupt() override { m_inner->interrupt(); }
     bool worksAside() const override { return m_inner->worksAside(); }
     void holdAside(bool take) override { m_inner->holdAside(take); }
+    bool stepRunsAside() const override { return m_inner->stepRunsAside(); }
     void setTimeout(int seconds) override { m_inner->setTimeout(seconds); }
     Variant lastInsertRowId() override { return m_inner->lastInsertRowId(); }
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,

@@ -1,6 +1,7 @@
 #include "SqliteDriver.h"
 
 #include "Conversions.h"
+#include "EngineProfile.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
@@ -2044,6 +2045,41 @@ std::vector<LiteralEntry> SqliteDriver::literals()
                        l.invalid ? Variant(l.invalid) : null, l.invalidStart ? Variant(l.invalidStart) : null,
                        l.supported, l.maxLen});
     return out;
+}
+
+// The embedded engine: a SQLite file opened by this driver (or by the file provider, or through ODBC).
+EngineProfile sqliteProfile()
+{
+    EngineProfile p;
+    DialectFacts &f = p.facts;
+    f.engine = DialectFacts::Engine::SQLite;
+    f.quotePrefix = QStringLiteral("\"");
+    f.quoteSuffix = QStringLiteral("\"");
+    f.catalogSeparator = QStringLiteral(".");
+    f.nullSafeEquals = QStringLiteral("IS");
+    f.invalidChars = QStringLiteral("\"");
+    f.invalidStartingChars = QStringLiteral("0123456789");
+    f.defaultCatalog = QStringLiteral("main");
+    f.hasCatalogs = true;
+    f.namesCaseSensitive = false;
+    f.octetsPerCharacter = 2;
+    f.datetimePrecision = 0;
+    f.caseFreeOrder = QStringLiteral("%1 COLLATE NOCASE");
+    f.caseFreeCompare = QStringLiteral("%1 %2 ? COLLATE sondrel_nocase");
+    f.qualifiedIndexNames = true;
+    f.autoNumberKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    f.limitClause = true;
+    f.transactionalStructure = true;
+    f.ownColumnChange = true;
+    f.typeNames = {{QStringLiteral("AutoNumber"), QStringLiteral("INTEGER")}};
+    f.numberedKeyClause = QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    f.makesDatabaseFiles = true;
+    p.name = QStringLiteral("SQLite");
+    p.driverNames = {QStringLiteral("SQLite")};
+    p.dbmsNames = {QStringLiteral("SQLite")};
+    p.sqlSection = QStringLiteral("SQLite");
+    p.columnChangeRoute = EngineProfile::ColumnChangeRoute::Rebuild;
+    return p;
 }
 
 } // namespace ado

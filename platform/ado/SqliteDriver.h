@@ -92,7 +92,7 @@ public:
     // turns (user input held back until the step ends): for statements that take long and cannot be cut
     // into parts, such as a table built anew. Whatever reaches the connection meanwhile waits until the
     // step is done, as the engine allows one thread at a time on a connection.
-    void setStepsAside(bool on) { m_stepsAside = on; }
+    void setStepsAside(bool on) override { m_stepsAside = on; }
     bool stepRunsAside() const override { return m_aside != nullptr; }
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.

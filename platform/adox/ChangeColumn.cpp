@@ -3,10 +3,11 @@
 #include "Catalog.h"
 
 #include "ComError.h"
+#include "ConnectionEngine.h"
 #include "Conversions.h"
 #include "Driver.h"
+#include "EngineProfile.h"
 #include "Recordset.h"
-#include "SqliteDriver.h"
 
 #include <QRegularExpression>
 
@@ -364,10 +365,8 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
     const int foreignKeys = setting(QStringLiteral("foreign_keys"));
     const int legacy = setting(QStringLiteral("legacy_alter_table"));
     cnn.Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    auto *sqlite = dynamic_cast<SqliteDriver *>(&driver);
     const auto restore = [&] {
-        if (sqlite)
-            sqlite->setStepsAside(false);
+        driver.setStepsAside(false);
         goPast("setting a pragma back fails only on a lost connection, which the next statement reports",
                [&] { cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy)); });
         goPast("setting a pragma back fails only on a lost connection, which the next statement reports",
@@ -462,8 +461,7 @@ void rebuildSqlite(Catalog &catalog, const QString &table, const QStringList &pr
         // The views are recreated as written, so the rename must not rewrite them.
         cnn.Execute(QStringLiteral("PRAGMA legacy_alter_table = ON"));
         // Copying the rows and indexing them takes long on a large table; the window stays alive meanwhile.
-        if (sqlite)
-            sqlite->setStepsAside(true);
+        driver.setStepsAside(true);
         catalog.run(script);
         refuseBrokenForeignKeys(catalog, table);
         if (own)
@@ -541,9 +539,10 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
     auto c = catalog();
     if (!m_stored)
         raiseError(3251, QStringLiteral("The table is not in the database yet."), kChangeColumnSource);
-    const QString dbms = c->connection().openDriver().providerFacts().dbmsName;
+    using Route = EngineProfile::ColumnChangeRoute;
+    const EngineProfile &engine = profileOf(c->connection());
     const QString q = sqlName();
-    if (dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+    if (engine.columnChangeRoute == Route::InPlace) {
         QStringList script;
         if (newName != name)
             script << QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") +
@@ -562,7 +561,7 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
             script << QStringLiteral("ALTER TABLE ") + q + u' ' + changes.join(QStringLiteral(", "));
         if (!script.isEmpty())
             c->run(script);
-    } else if (dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+    } else if (engine.columnChangeRoute == Route::Rebuild) {
         QStringList rename;
         if (newName != name)
             rename << QStringLiteral("ALTER TABLE ") + q + QStringLiteral(" RENAME COLUMN ") +
@@ -586,10 +585,10 @@ void Table::ChangeColumn(const QString &name, const QString &newName, const QStr
                                kChangeColumnSource);
             },
             storesEveryValueAsGiven(typeText) ? QString() : newName);
-    } else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-               dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
+    } else if (engine.columnChangeRoute == Route::Restate) {
         changeMySqlColumn(*c, *this, name, newName, typeText, nullable);
     } else {
+        const QString dbms = c->connection().openDriver().providerFacts().dbmsName;
         raiseError(3251, QStringLiteral("Changing a stored column is not offered on %1.").arg(dbms),
                    kChangeColumnSource);
     }
@@ -637,8 +636,8 @@ void Table::AddNumberedColumn(const QString &name)
 
 bool Table::rebuildsForKeys() const
 {
-    return m_stored && catalog()->connection().openDriver().providerFacts().dbmsName.compare(
-                           QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return m_stored &&
+           profileOf(catalog()->connection()).columnChangeRoute == EngineProfile::ColumnChangeRoute::Rebuild;
 }
 
 void Table::RebuildKey(Key &key, bool add)

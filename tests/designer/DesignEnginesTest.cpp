@@ -2,6 +2,7 @@
 // back as the same design.
 #include "Catalog.h"
 #include "ComError.h"
+#include "ConnectionEngine.h"
 #include "Conversions.h"
 #include "TableDesignCatalog.h"
 #include "TestEngines.h"
@@ -27,7 +28,7 @@ protected:
         const Engine &e = GetParam();
         const QString driverName = e.driverFile ? QStringLiteral("~") + QString::fromLatin1(e.driverFile)
                                                 : QString::fromLatin1(e.provider);
-        m_types = BuildTypeList(*m_cnn, driverName);
+        m_types = BuildTypeList(*m_cnn, driverName, ado::providerDialect(driverName, ado::dbmsName(*m_cnn)));
     }
     DesignRow row(const QString &name, const QString &label, Variant size, bool nullable, KeyMarker unique)
     {

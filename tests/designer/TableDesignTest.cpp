@@ -20,7 +20,7 @@ TypeCatalog catalogFor(const QString &driver, const std::vector<ProviderType> &t
                        const QString &suffix = QStringLiteral("\""))
 {
     TypeCatalog c;
-    c.Build(driver, quote, suffix, types);
+    c.Build(driver, quote, suffix, types, ado::providerDialect(driver));
     return c;
 }
 

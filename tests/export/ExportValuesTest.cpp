@@ -6,6 +6,7 @@
 #include "Catalog.h"
 #include "ComError.h"
 #include "Connection.h"
+#include "ConnectionEngine.h"
 #include "Conversions.h"
 #include "ExportTransfer.h"
 #include "Field.h"
@@ -428,7 +429,8 @@ TEST_P(ExportProposal, TheProposedTypeHoldsTheValueAsTheSourceKeepsIt)
              ado::adLockReadOnly);
     const QString driverName = to.driverFile ? QStringLiteral("~") + QString::fromLatin1(to.driverFile)
                                              : QString::fromLatin1(to.provider);
-    const TableDesign::TypeCatalog types = TableDesign::BuildTypeList(*dst, driverName);
+    const TableDesign::TypeCatalog types =
+        TableDesign::BuildTypeList(*dst, driverName, ado::providerDialect(driverName, ado::dbmsName(*dst)));
     std::vector<TableDesign::DesignRow> design;
     for (int i = 0; i < 2; ++i) {
         const auto &f = rs->Fields().Item(Variant(int32_t(i)));

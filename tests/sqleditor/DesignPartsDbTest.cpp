@@ -67,8 +67,7 @@ TEST_P(DesignParts, AViewIsReadRunAndFoundAgainWithoutAWindow)
     EXPECT_FALSE(d.oracle);
 
     // Changed and run: the view gives the new rows.
-    const DesignRun run(d.connection, d.node, false,
-                        QString::fromLatin1(GetParam().name) == QLatin1String("MariaDB"));
+    const DesignRun run(d.connection, d.node, false, d.connection.Profile());
     const QString changed =
         d.design.executeText(QStringLiteral("VIEW ed_pv AS SELECT a FROM ed_pt WHERE a > 1"));
     {
@@ -117,7 +116,7 @@ TEST_P(DesignParts, ATablesDesignMakesTheSameTableAgain)
     ASSERT_EQ(errorOf([&] { d = designOfTable(); }), 0);
     ASSERT_TRUE(d.text.startsWith(QStringLiteral("TABLE "), Qt::CaseInsensitive)) << d.text.toStdString();
     m_cnn->run(QStringLiteral("DROP TABLE ") + name, {});
-    const DesignRun run(d.connection, d.node, false, maria);
+    const DesignRun run(d.connection, d.node, false, d.connection.Profile());
     {
         ado::StatementRun work(m_cnn);
         EXPECT_EQ(run.run(work, d.design.fileText(d.text)), QString());

@@ -1,6 +1,7 @@
 // The editor's rules on texts, without a window: the splitter's arithmetic, line breaks, script files on
 // disk, header words, Save-as names and how scripts are cut into statements.
 
+#include "EngineProfile.h"
 #include "FileBytes.h"
 #include "SqlRun.h"
 #include "SqlScript.h"
@@ -206,6 +207,7 @@ TEST(ScriptText, BadFilesAreRefusedAndAFailedSaveKeepsTheOldFile)
 
 TEST(ScriptRun, MariaDbScriptsSplitOutsideLiteralsCommentsAndBodies)
 {
+    const ado::EngineProfile &mariaDb = ado::engineProfile(QStringLiteral("~libmaodbc.so"));
     struct Case
     {
         const char *text;
@@ -232,11 +234,12 @@ TEST(ScriptRun, MariaDbScriptsSplitOutsideLiteralsCommentsAndBodies)
         {"SELECT 1 -- a; comment", {"SELECT 1 -- a; comment"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SqlRun::splitMySql(QString::fromUtf8(c.text)), c.statements) << c.text;
+        EXPECT_EQ(SqlRun::splitScript(QString::fromUtf8(c.text), mariaDb), c.statements) << c.text;
 }
 
 TEST(ScriptRun, StatementsThatCommitByThemselvesOnMariaDb)
 {
+    const ado::EngineProfile &mariaDb = ado::engineProfile(QStringLiteral("~libmaodbc.so"));
     struct Case
     {
         const char *statement;
@@ -248,7 +251,7 @@ TEST(ScriptRun, StatementsThatCommitByThemselvesOnMariaDb)
         {"UPDATE creates SET a = 1", false}, {"SELECT 1", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SqlRun::commitsImplicitly(QString::fromUtf8(c.statement)), c.commits) << c.statement;
+        EXPECT_EQ(mariaDb.commitsImplicitly(QString::fromUtf8(c.statement)), c.commits) << c.statement;
     EXPECT_EQ(SqlRun::firstLine(QStringLiteral("  INSERT INTO t\r\nVALUES (1)")),
               QStringLiteral("INSERT INTO t"));
 

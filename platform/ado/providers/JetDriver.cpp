@@ -1,6 +1,7 @@
 #include "JetDriver.h"
 
 #include "Conversions.h"
+#include "EngineProfile.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "TextDriver.h"
@@ -555,6 +556,27 @@ ProviderFacts JetProviderDriver::providerFacts()
     ProviderFacts f = inner().providerFacts();
     f.more.push_back({QStringLiteral("Extended Properties"), m_format});
     return f;
+}
+
+// The file provider: an Access file, or the engine of another file it opened (a SQLite file).
+EngineProfile jetProfile()
+{
+    EngineProfile p;
+    DialectFacts &f = p.facts;
+    f.engine = DialectFacts::Engine::Jet;
+    f.memoByLength = true;
+    f.engineBehind = true;
+    f.queriesAreProcedures = true;
+    p.name = QStringLiteral("Access");
+    p.driverNames = {QStringLiteral("Microsoft.Jet.OLEDB.4.0")};
+    p.sqlSection = QStringLiteral("Jet");
+    p.passwordKeywords = {QStringLiteral("Jet OLEDB:Database Password")};
+    return p;
+}
+
+int jetEngineTypeOfFile(const QString &file)
+{
+    return JetDriver::engineTypeOfFile(file);
 }
 
 } // namespace ado

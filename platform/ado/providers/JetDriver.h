@@ -4,6 +4,7 @@
 
 #include "AccessQueries.h"
 #include "FileTableDriver.h"
+#include "InstalledEngines.h"
 
 #include <map>
 #include <memory>

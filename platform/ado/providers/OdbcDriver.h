@@ -2,6 +2,7 @@
 // "Provider=MSDASQL": any ODBC data source or driver through unixODBC.
 
 #include "Driver.h"
+#include "InstalledEngines.h"
 
 #include <memory>
 #include <mutex>
@@ -17,11 +18,6 @@ struct Environment;
 struct Handle;
 class SessionCharset;
 } // namespace odbc
-
-// What the ODBC driver manager offers a user to connect through, by name: its installed drivers and its
-// data sources (the user's and the system's). Empty when the driver manager cannot start.
-QStringList odbcDriverNames();
-QStringList odbcDataSourceNames();
 
 class OdbcDriver : public Driver
 {

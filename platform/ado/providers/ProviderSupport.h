@@ -3,6 +3,7 @@
 // turning engine text into values and back.
 
 #include "AdoEnums.h"
+#include "SqlLexis.h"
 #include "Variant.h"
 
 #include <QDate>
@@ -17,21 +18,6 @@ namespace ado {
 struct ColumnInfo;
 
 namespace provider {
-
-// How a dialect writes things the scanner must step over.
-struct SqlLexis
-{
-    bool dollarQuotes = false;     // PostgreSQL $tag$ ... $tag$
-    bool backslashEscapes = false; // MySQL 'it\'s'
-    bool backtickNames = false;    // MySQL `name`
-    // MySQL: "--" opens a comment only before a blank or control character, "#" comments to the line's
-    // end, and "/*!" ... "*/" holds statement text that the server runs.
-    bool mysqlComments = false;
-    // Bodies whose ";" ends no statement: MySQL's BEGIN ... END of a routine, trigger or event (and
-    // the IF, CASE, LOOP, WHILE and REPEAT blocks it may hold, also outside a routine), SQLite's
-    // trigger body, PostgreSQL's BEGIN ATOMIC ... END of a function or procedure.
-    bool compoundBodies = false;
-};
 
 // How MySQL and MariaDB write SQL, bodies included.
 SqlLexis mysqlLexis();

@@ -1,5 +1,6 @@
 #include "Providers.h"
 
+#include "EngineProfile.h"
 #include "JetDriver.h"
 #include "OdbcDriver.h"
 #include "PgDriver.h"
@@ -94,6 +95,19 @@ std::unique_ptr<Driver> createRegisteredDriver(const QString &provider)
     if (DriverFactory factory = registeredFactory(provider.trimmed()))
         return factory();
     return nullptr;
+}
+
+// The engines' profiles beside the drivers that make their connections (createProviderDriver below, the
+// embedded SQLite driver in Connection): a driver name or DBMS name is answered by the first profile that
+// claims it.
+const std::vector<EngineProfile> &engineProfiles()
+{
+    static const std::vector<EngineProfile> profiles = {
+        sqliteProfile(),          postgresProfile(),  mysqlProfile(),     olderMysqlProfile(),
+        sqliteOdbcProfile(),      jetProfile(),       sqlServerProfile(), oracleProfile(),
+        microsoftOracleProfile(), advantageProfile(), anywhereProfile(),  enterpriseProfile(),
+    };
+    return profiles;
 }
 
 std::unique_ptr<Driver> createProviderDriver(const QString &provider)

@@ -1,11 +1,29 @@
 #pragma once
-// The engines beyond the embedded one: PostgreSQL, ODBC data sources, Access files and text files.
+// The engines beyond the embedded one: PostgreSQL, ODBC data sources, Access files and text files; and
+// where each engine's driver and profile are made and registered.
 
 #include "Driver.h"
 
 #include <functional>
 
 namespace ado {
+struct EngineProfile;
+
+// Each engine's profile, written beside its driver; engineProfiles() (EngineProfile.h) lists them here.
+EngineProfile sqliteProfile();     // SqliteDriver.cpp
+EngineProfile postgresProfile();   // PgDriver.cpp
+EngineProfile mysqlProfile();      // OdbcDriver.cpp: MySQL and MariaDB
+EngineProfile olderMysqlProfile(); // OdbcDriver.cpp
+EngineProfile sqliteOdbcProfile(); // OdbcDriver.cpp: SQLite through its ODBC driver
+EngineProfile jetProfile();        // JetDriver.cpp
+// The engines the program writes statements for without a driver here (StatementEngines.cpp).
+EngineProfile sqlServerProfile();
+EngineProfile oracleProfile();
+EngineProfile microsoftOracleProfile();
+EngineProfile advantageProfile();
+EngineProfile anywhereProfile();
+EngineProfile enterpriseProfile();
+
 // The driver for a provider name that the embedded engine does not answer, or nullptr.
 std::unique_ptr<Driver> createProviderDriver(const QString &provider);
 

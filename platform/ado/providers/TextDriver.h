@@ -4,6 +4,7 @@
 // columns; a file without a section is read with the connection's defaults and guessed column types.
 
 #include "FileTableDriver.h"
+#include "InstalledEngines.h"
 
 class QFileInfo;
 
@@ -27,11 +28,6 @@ struct TextFormat
     std::vector<Column> columns;
     bool hasSection = false;
 };
-
-// The character sets the driver reads and writes, as Schema.ini names them ("CharacterSet=ANSI"); the names
-// are compared without regard to case. An empty name is the driver's default (UTF-8 when the bytes are).
-const QStringList &knownCharacterSets();
-bool isKnownCharacterSet(const QString &name);
 
 // Reads the section for `fileName` from Schema.ini text; `defaults` fills what the section leaves out.
 TextFormat parseSchemaIni(const QString &iniText, const QString &fileName, const TextFormat &defaults);

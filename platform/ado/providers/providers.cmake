@@ -9,6 +9,7 @@ target_sources(fqado PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Providers.h
     ${CMAKE_CURRENT_LIST_DIR}/ProviderSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProviderSupport.h
+    ${CMAKE_CURRENT_LIST_DIR}/StatementEngines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PgDriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PgDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.cpp
