@@ -424,7 +424,7 @@ QStringList openNodes(TreeNode *node)
 // In professional mode a new trigger whose first Execute Create fails (the template's table is not there)
 // is still created by the next Execute Create once the person corrects it; the connections window then
 // lists it, says nothing went wrong, and keeps open what the person had open. The same for an Execute
-// Alter of an existing object.
+// Alter of an existing object, and of a view named with its schema.
 class RoadDesignNewObjectTest : public RoadDesignFollowObjectsTest
 {
 };
@@ -520,12 +520,69 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
         EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
     EXPECT_TRUE(treeItem(QStringLiteral("road_new"), below)) << "listed";
     clickButton(editor, QStringLiteral("Close"));
+    ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
+
+    // An alter of a view named with its schema, where the engine has schemas: the views' folder is read
+    // again and what was open stays open.
+    view = treeItem(QStringLiteral("road_view"), below);
+    ASSERT_TRUE(view);
+    const QStringList openAtView = openNodes(view);
+    menu(QStringLiteral("Object > Design..."));
+    editor = sqlEditorWindow(true);
+    ASSERT_TRUE(editor) << lastBox().toStdString();
+    click(other);
+    retype(editor,
+           lite ? QStringLiteral("VIEW road_view AS SELECT a, a * 2 AS twice FROM road_ft")
+                : QStringLiteral("VIEW public.road_view AS SELECT a, a * 2 AS twice FROM public.road_ft"));
+    clickButton(editor, QStringLiteral("Execute Alter"));
+    const QString twice = lite ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'road_view' "
+                                                "AND sql LIKE '%twice%'")
+                               : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE "
+                                                "table_name = 'road_view' AND column_name = 'twice'");
+    EXPECT_TRUE(waitFor([&] { return value(twice) == QStringLiteral("1"); }))
+        << errorText(editor).toStdString();
+    EXPECT_EQ(errorText(editor), QString());
+    settle(300);
+    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
+        << main().statusBar1()->SimpleText().toStdString();
+    for (const QString &key : openAtView)
+        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    clickButton(editor, QStringLiteral("Close"));
+    ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
+
+    // A new object made with the connection's own node selected, above its database's folders.
+    // (The alter read the views again: the node is looked up anew.)
+    TreeNode *top = tree()->SelectedItem();
+    ASSERT_TRUE(top);
+    while (top->Parent() && top->Parent()->Parent())
+        top = top->Parent();
+    ASSERT_TRUE(treeItem(top->Text()));
+    menu(QStringLiteral("Object > New Object > Trigger..."));
+    editor = sqlEditorWindow(true);
+    ASSERT_TRUE(editor) << lastBox().toStdString();
+    retype(editor, lite ? QStringLiteral("TRIGGER road_top AFTER DELETE ON road_ft\nBEGIN\n  SELECT 4;\nEND")
+                        : QStringLiteral("TRIGGER road_top BEFORE DELETE ON road_ft FOR EACH ROW EXECUTE "
+                                         "FUNCTION road_trgfn()"));
+    click(other);
+    clickButton(editor, QStringLiteral("Execute Create"));
+    const QString all =
+        lite ? QStringLiteral("road_new,road_top,road_trg") : QStringLiteral("road_new,road_top");
+    EXPECT_TRUE(waitFor([&] { return value(triggers) == all; })) << errorText(editor).toStdString();
+    EXPECT_EQ(errorText(editor), QString());
+    settle(300);
+    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
+        << main().statusBar1()->SimpleText().toStdString();
+    EXPECT_TRUE(find<QPushButton>(editor, QStringLiteral("cmdOK")) &&
+                find<QPushButton>(editor, QStringLiteral("cmdOK"))->text() ==
+                    QStringLiteral("E&xecute Alter"))
+        << "the object is there: the design alters it now";
+    clickButton(editor, QStringLiteral("Close"));
     EXPECT_EQ(boxes().unplanned(), 0);
     if (!lite)
         runStatements(postgresConnectionString(), drops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest, ::testing::Values(RoadEngine::SQLite),
-                         roadEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest,
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
 
 } // namespace
