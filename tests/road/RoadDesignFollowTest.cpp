@@ -453,10 +453,11 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                                           "$$BEGIN RETURN NEW; END$$")});
         value = [cs](const QString &sql) { return rowsOn(cs, sql).value(0); };
     }
-    const QString triggers = lite ? QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM "
-                                                   "sqlite_master WHERE type = 'trigger' ORDER BY name)")
-                                  : QStringLiteral("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM "
-                                                   "pg_trigger WHERE NOT tgisinternal");
+    const QString triggers =
+        lite ? QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM "
+                              "sqlite_master WHERE type = 'trigger' ORDER BY name)")
+             : QStringLiteral("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM "
+                              "pg_trigger WHERE NOT tgisinternal AND tgrelid = 'road_ft'::regclass");
     start(lite ? QStringList{file} : QStringList{});
     TreeNode *below = lite ? nullptr : connectTo(server());
     ASSERT_TRUE(lite || below);
