@@ -458,6 +458,16 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                               "sqlite_master WHERE type = 'trigger' ORDER BY name)")
              : QStringLiteral("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM "
                               "pg_trigger WHERE NOT tgisinternal AND tgrelid = 'road_ft'::regclass");
+    // After an Execute: the design says nothing went wrong, neither does the status bar, and the nodes
+    // `keys` are still open.
+    const auto quietAndOpen = [&](frmSqlCommand *ed, const QStringList &keys) {
+        EXPECT_EQ(errorText(ed), QString());
+        settle(300);
+        EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
+            << main().statusBar1()->SimpleText().toStdString();
+        for (const QString &key : keys)
+            EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    };
     start(lite ? QStringList{file} : QStringList{});
     TreeNode *below = lite ? nullptr : connectTo(server());
     ASSERT_TRUE(lite || below);
@@ -493,12 +503,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     const QString both = lite ? QStringLiteral("road_new,road_trg") : QStringLiteral("road_new");
     EXPECT_TRUE(waitFor([&] { return value(triggers) == both; })) << errorText(editor).toStdString();
     EXPECT_TRUE(waitFor([&] { return editorText(editor).contains(QStringLiteral("road_new")); }));
-    EXPECT_EQ(errorText(editor), QString());
-    settle(300);
-    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
-        << main().statusBar1()->SimpleText().toStdString();
-    for (const QString &key : open)
-        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    quietAndOpen(editor, open);
 
     // An alter of the object the design now holds.
     retype(editor, lite ? QStringLiteral("TRIGGER road_new AFTER UPDATE ON road_ft\nBEGIN\n  SELECT 3;\nEND")
@@ -513,12 +518,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                               "pg_get_triggerdef(oid) LIKE '%UPDATE%'");
     EXPECT_TRUE(waitFor([&] { return value(updated) == QStringLiteral("1"); }))
         << errorText(editor).toStdString();
-    EXPECT_EQ(errorText(editor), QString());
-    settle(300);
-    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
-        << main().statusBar1()->SimpleText().toStdString();
-    for (const QString &key : open)
-        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    quietAndOpen(editor, open);
     EXPECT_TRUE(treeItem(QStringLiteral("road_new"), below)) << "listed";
     clickButton(editor, QStringLiteral("Close"));
     ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
@@ -542,12 +542,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                                                 "table_name = 'road_view' AND column_name = 'twice'");
     EXPECT_TRUE(waitFor([&] { return value(twice) == QStringLiteral("1"); }))
         << errorText(editor).toStdString();
-    EXPECT_EQ(errorText(editor), QString());
-    settle(300);
-    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
-        << main().statusBar1()->SimpleText().toStdString();
-    for (const QString &key : openAtView)
-        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    quietAndOpen(editor, openAtView);
     clickButton(editor, QStringLiteral("Close"));
     ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
 
@@ -569,10 +564,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     const QString all =
         lite ? QStringLiteral("road_new,road_top,road_trg") : QStringLiteral("road_new,road_top");
     EXPECT_TRUE(waitFor([&] { return value(triggers) == all; })) << errorText(editor).toStdString();
-    EXPECT_EQ(errorText(editor), QString());
-    settle(300);
-    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
-        << main().statusBar1()->SimpleText().toStdString();
+    quietAndOpen(editor, {});
     EXPECT_TRUE(find<QPushButton>(editor, QStringLiteral("cmdOK")) &&
                 find<QPushButton>(editor, QStringLiteral("cmdOK"))->text() ==
                     QStringLiteral("E&xecute Alter"))
