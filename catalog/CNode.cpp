@@ -6,7 +6,9 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "DataBases.h"
+#include "Dialect.h"
 #include "Global.h"
+#include "Recordset.h"
 #include "TreeModel.h"
 #include "TreeNodes.h"
 #include "Util.h"
@@ -207,6 +209,23 @@ QString CNode::DefaultSchemaName() const
     return name;
 }
 
+namespace {
+QString currentPostgreSqlSchema(const CConnection &connection)
+{
+    QString current;
+    goPast("a schema the server does not name is not looked for", [&] {
+        if (!connection.Node || !connection.dialect().isPostgreSql())
+            return;
+        if (auto cnn = connection.AdoConnection()) {
+            auto rs = cnn->Execute(QStringLiteral("SELECT current_schema()"));
+            if (rs && !rs->EOF_())
+                current = CStr(rs->Fields().Item(0)->Value());
+        }
+    });
+    return current;
+}
+} // namespace
+
 CNode CNode::FindSchema(const QString &strSchema) const
 {
     QString name = strSchema;
@@ -217,15 +236,22 @@ CNode CNode::FindSchema(const QString &strSchema) const
                 name = DefaultSchemaName();
         });
     }
+    // Above the databases, a name without one is in the database the connection works in.
+    CNode own;
+    if (typ() < LevelCatalog)
+        goPast("a connection that names no database of its own is looked in from its node",
+               [&] { own = Connection().OwnCatalog(); });
     if (name.isEmpty()) {
         CNode c = Catalog(false);
         if (c.Node)
             return c;
+        if (own.Node)
+            return own;
         return CNode(FindNodeOfKind(Node, LevelConnection));
     }
     TreeNode *start = nullptr;
     if (typ() < LevelSchema) {
-        start = Node;
+        start = own.Node ? own.Node : Node;
         while (start && levelOf(start) != LevelSchema && start->Children() > 0)
             start = start->Child();
     } else {
@@ -236,6 +262,14 @@ CNode CNode::FindSchema(const QString &strSchema) const
     for (TreeNode *s = start->FirstSibling(); s; s = s->Next())
         if (s->Text() == name)
             return CNode(s);
+    if (strSchema.isEmpty()) {
+        // PostgreSQL puts a name without a schema into the first schema of its search path that exists:
+        // the user's own only where one is named after the user, otherwise the next one (public).
+        const QString current = currentPostgreSqlSchema(Connection());
+        for (TreeNode *s = current.isEmpty() ? nullptr : start->FirstSibling(); s; s = s->Next())
+            if (s->Text() == current)
+                return CNode(s);
+    }
     return {};
 }
 

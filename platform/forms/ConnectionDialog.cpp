@@ -302,8 +302,25 @@ void ConnectionDialog::setConnectionString(const QString &text)
         !value(pairs, QStringLiteral("Mode")).contains(QLatin1String("Write"), Qt::CaseInsensitive));
     if (provider.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         setKind(PostgreSqlServer);
-        m_server->setText(source);
-        const int port = value(pairs, QStringLiteral("Port")).toInt();
+        // A server written as "host:port" ("[address]:port" for IPv6) shows its port in the port field;
+        // a Port key of its own wins, as it does when the connection opens.
+        QString host = source.trimmed();
+        QString written;
+        if (host.startsWith(u'[')) {
+            const qsizetype close = host.indexOf(u']');
+            if (close > 0) {
+                if (host.mid(close + 1).startsWith(u':'))
+                    written = host.mid(close + 2);
+                host = host.mid(1, close - 1);
+            }
+        } else if (host.count(u':') == 1) {
+            written = host.section(u':', 1);
+            host = host.section(u':', 0, 0);
+        }
+        m_server->setText(host);
+        int port = value(pairs, QStringLiteral("Port")).toInt();
+        if (port <= 0)
+            port = written.toInt();
         m_port->setValue(port > 0 ? port : 5432);
         m_database->setText(value(pairs, QStringLiteral("Initial Catalog")));
     } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {

@@ -7,6 +7,7 @@
 #include "Presenter.h"
 #include "Screen.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -24,6 +25,93 @@ QList<Form *> &formList()
     static thread_local QList<Form *> list;
     return list;
 }
+
+// A menu opened with the mouse and closed with Esc gives the keys back to the widget that had them, as
+// every desktop does: Qt leaves the menu bar holding the focus with its title highlighted, where keys
+// typed next go nowhere. A menu opened with the keys keeps that (Esc again leaves the bar).
+class MenuBarEscape : public QObject
+{
+public:
+    static void watch(QMenuBar *bar)
+    {
+        if (!bar->property(kWatched).toBool()) {
+            bar->setProperty(kWatched, true);
+            new MenuBarEscape(bar);
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched != m_bar)
+            return false;
+        switch (e->type()) {
+        case QEvent::ActionAdded:
+            follow(static_cast<QActionEvent *>(e)->action());
+            break;
+        case QEvent::MouseButtonPress:
+            m_byMouse = true;
+            m_before = QApplication::focusWidget();
+            if (m_before == m_bar)
+                m_before = nullptr;
+            break;
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+            m_byMouse = false;
+            break;
+        case QEvent::FocusIn:
+            if (m_byMouse && static_cast<QFocusEvent *>(e)->reason() == Qt::MenuBarFocusReason) {
+                m_byMouse = false;
+                // Once the menu has closed: the bar takes the focus while its popup is still going.
+                QTimer::singleShot(0, this, [this] { leave(); });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kWatched = "sondrelEscapeWatched";
+
+    explicit MenuBarEscape(QMenuBar *bar)
+        : QObject(bar)
+        , m_bar(bar)
+    {
+        for (QAction *a : bar->actions())
+            follow(a);
+        bar->installEventFilter(this);
+    }
+
+    // A menu of the bar that closes otherwise (a click elsewhere, a command chosen) ends the mouse's turn;
+    // moving along the bar opens the next menu before this runs.
+    void follow(QAction *action)
+    {
+        if (QMenu *m = action ? action->menu() : nullptr)
+            connect(m, &QMenu::aboutToHide, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (!QApplication::activePopupWidget())
+                        m_byMouse = false;
+                });
+            });
+    }
+
+    void leave()
+    {
+        if (QApplication::focusWidget() != m_bar || QApplication::activePopupWidget())
+            return;
+        // Esc on the bar is what leaves its keyboard mode and hands the focus back.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_bar, &esc);
+        if (QApplication::focusWidget() == m_bar && m_before)
+            m_before->setFocus(Qt::MenuBarFocusReason);
+        m_before = nullptr;
+    }
+
+    QMenuBar *m_bar;
+    QPointer<QWidget> m_before;
+    bool m_byMouse = false;
+};
 } // namespace
 
 QList<Form *> Forms()
@@ -492,6 +580,7 @@ MenuItem *Form::addMenu(const QString &name, const QString &caption)
 {
     auto *item = new MenuItem(this, nullptr, name, -1, caption);
     item->ensureMenu();
+    MenuBarEscape::watch(menuBar());
     menuBar()->addAction(item->action());
     registerMenuItem(item);
     return item;

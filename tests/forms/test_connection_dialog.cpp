@@ -77,6 +77,35 @@ TEST(ConnectionDialogTest, EachKindGivesItsConnectionStringAndReadsItBack)
     }
 }
 
+// A server string written by hand with its port after the host keeps that port when the dialog shows it
+// (to ask for the password) and gives it back; a Port key of its own wins, as it does when connecting.
+TEST(ConnectionDialogTest, APortWrittenAfterTheServerIsKept)
+{
+    const struct
+    {
+        const char *written;
+        const char *server;
+        int port;
+    } cases[] = {
+        {"Provider=PostgreSQL;Data Source=db.local:5433;Initial Catalog=shop", "db.local", 5433},
+        {"Provider=PostgreSQL;Data Source=127.0.0.1:37017", "127.0.0.1", 37017},
+        {"Provider=PostgreSQL;Data Source=[::1]:5440", "::1", 5440},
+        {"Provider=PostgreSQL;Data Source=[::1]", "::1", 5432},
+        {"Provider=PostgreSQL;Data Source=db.local:5433;Port=5434", "db.local", 5434},
+        {"Provider=PostgreSQL;Data Source=db.local", "db.local", 5432},
+    };
+    for (const auto &c : cases) {
+        ConnectionDialog d;
+        d.setConnectionString(QString::fromLatin1(c.written));
+        EXPECT_EQ(d.kind(), ConnectionDialog::PostgreSqlServer) << c.written;
+        const auto pairs = ConnectionDialog::parse(d.connectionString());
+        EXPECT_EQ(ConnectionDialog::value(pairs, QStringLiteral("Data Source")), QLatin1String(c.server))
+            << c.written;
+        EXPECT_EQ(ConnectionDialog::value(pairs, QStringLiteral("Port")), QString::number(c.port))
+            << c.written;
+    }
+}
+
 // The driver manager's lists as a test gives them, for the dialogs made in its scope.
 class ScopedOdbcNames
 {

@@ -9,6 +9,7 @@
 #include "TreeView.h"
 #include "frmConnProps.h"
 
+#include <QSpinBox>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -32,12 +33,12 @@ protected:
     }
     // The file File > Save As writes for the connection: no title, the string without its password, the
     // login prompt when needed and the client cursor.
-    QString connectionFile()
+    QString connectionFile(const QString &saved)
     {
         SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
         a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("server.conn")));
         a.set(ConnFile::Title, QString());
-        a.set(ConnFile::Connection, savedString());
+        a.set(ConnFile::Connection, saved);
         a.set(ConnFile::LoginPrompt, QStringLiteral("2"));
         a.set(ConnFile::Cursor, QStringLiteral("3"));
         a.set(ConnFile::Script, QString());
@@ -67,7 +68,7 @@ TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswo
 {
     run({QStringLiteral("DROP TABLE IF EXISTS connfile_marker"),
          QStringLiteral("CREATE TABLE connfile_marker (id INT)")});
-    const QString file = connectionFile();
+    const QString file = connectionFile(savedString());
     start();
     const int before = treeItems();
 
@@ -95,5 +96,50 @@ TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswo
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadConnectionFileTest,
                          ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
+
+// A PostgreSQL server written by hand as "host:port": the password asked for and typed, the connection
+// goes to that port (the test server's own, where the server's table shows), and the caption names it.
+class RoadConnectionFilePortTest : public RoadConnectionFileTest
+{
+};
+
+TEST_P(RoadConnectionFilePortTest, APortWrittenAfterTheHostIsKeptWhenThePasswordIsAsked)
+{
+    run({QStringLiteral("DROP TABLE IF EXISTS connfile_port_marker"),
+         QStringLiteral("CREATE TABLE connfile_port_marker (id INT)")});
+    const QString port = serverSetting("SONDREL_PG_PORT");
+    ASSERT_NE(port, QStringLiteral("5432")) << "the test server must listen on a port of its own";
+    const QString file =
+        connectionFile(QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2:%3;Initial Catalog=%4")
+                           .arg(serverSetting("SONDREL_PG_USER"), serverSetting("SONDREL_PG_HOST"), port,
+                                serverSetting("SONDREL_PG_DATABASE")));
+    start();
+    int shownPort = 0;
+    openFile(file, [&](QWidget *dialog) {
+        ASSERT_TRUE(qobject_cast<ConnectionDialog *>(dialog)) << "no connection dialog";
+        if (auto *box = find<QSpinBox>(dialog, QStringLiteral("port")))
+            shownPort = box->value();
+        QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
+        ASSERT_TRUE(field);
+        click(field);
+        type(password());
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(QString::number(shownPort), port) << "the port the dialog showed";
+    for (const SeenBox &b : boxes().seen())
+        EXPECT_TRUE(b.kind == QLatin1String("file") || b.title == QLatin1String("Connection"))
+            << b.kind.toStdString() << ": " << b.title.toStdString() << ": " << b.text.toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+    // The connection's caption names the server it reached.
+    TreeNode *marker = treeItem(QStringLiteral("connfile_port_marker"));
+    ASSERT_TRUE(marker) << "the server's table does not show";
+    TreeNode *top = marker;
+    while (top->Parent() && top->Parent()->Parent())
+        top = top->Parent();
+    EXPECT_TRUE(top->Text().contains(u':' + port)) << top->Text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoadConnectionFilePortTest, ::testing::Values(RoadEngine::PostgreSQL),
+                         roadEngineName);
 
 } // namespace

@@ -406,7 +406,7 @@ QStringList openNodes(TreeNode *node)
 // In professional mode a new trigger whose first Execute Create fails (the template's table is not there)
 // is still created by the next Execute Create once the person corrects it; the connections window then
 // lists it, says nothing went wrong, and keeps open what the person had open. The same for an Execute
-// Alter of an existing object.
+// Alter of an existing object, and of a view named with its schema.
 class RoadDesignNewObjectTest : public RoadDesignFollowObjectsTest
 {
 };
@@ -435,10 +435,21 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                                           "$$BEGIN RETURN NEW; END$$")});
         value = [cs](const QString &sql) { return rowsOn(cs, sql).value(0); };
     }
-    const QString triggers = lite ? QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM "
-                                                   "sqlite_master WHERE type = 'trigger' ORDER BY name)")
-                                  : QStringLiteral("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM "
-                                                   "pg_trigger WHERE NOT tgisinternal");
+    const QString triggers =
+        lite ? QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM "
+                              "sqlite_master WHERE type = 'trigger' ORDER BY name)")
+             : QStringLiteral("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM "
+                              "pg_trigger WHERE NOT tgisinternal AND tgrelid = 'road_ft'::regclass");
+    // After an Execute: the design says nothing went wrong, neither does the status bar, and the nodes
+    // `keys` are still open.
+    const auto quietAndOpen = [&](frmSqlCommand *ed, const QStringList &keys) {
+        EXPECT_EQ(errorText(ed), QString());
+        settle(300);
+        EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
+            << main().statusBar1()->SimpleText().toStdString();
+        for (const QString &key : keys)
+            EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    };
     start(lite ? QStringList{file} : QStringList{});
     TreeNode *below = lite ? nullptr : connectTo(server());
     ASSERT_TRUE(lite || below);
@@ -474,12 +485,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     const QString both = lite ? QStringLiteral("road_new,road_trg") : QStringLiteral("road_new");
     EXPECT_TRUE(waitFor([&] { return value(triggers) == both; })) << errorText(editor).toStdString();
     EXPECT_TRUE(waitFor([&] { return editorText(editor).contains(QStringLiteral("road_new")); }));
-    EXPECT_EQ(errorText(editor), QString());
-    settle(300);
-    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
-        << main().statusBar1()->SimpleText().toStdString();
-    for (const QString &key : open)
-        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    quietAndOpen(editor, open);
 
     // An alter of the object the design now holds.
     retype(editor, lite ? QStringLiteral("TRIGGER road_new AFTER UPDATE ON road_ft\nBEGIN\n  SELECT 3;\nEND")
@@ -494,20 +500,64 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                               "pg_get_triggerdef(oid) LIKE '%UPDATE%'");
     EXPECT_TRUE(waitFor([&] { return value(updated) == QStringLiteral("1"); }))
         << errorText(editor).toStdString();
-    EXPECT_EQ(errorText(editor), QString());
-    settle(300);
-    EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
-        << main().statusBar1()->SimpleText().toStdString();
-    for (const QString &key : open)
-        EXPECT_TRUE(openNodes(tree()->SelectedItem()).contains(key)) << "closed: " << key.toStdString();
+    quietAndOpen(editor, open);
     EXPECT_TRUE(treeItem(QStringLiteral("road_new"), below)) << "listed";
+    clickButton(editor, QStringLiteral("Close"));
+    ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
+
+    // An alter of a view named with its schema, where the engine has schemas: the views' folder is read
+    // again and what was open stays open.
+    view = treeItem(QStringLiteral("road_view"), below);
+    ASSERT_TRUE(view);
+    const QStringList openAtView = openNodes(view);
+    menu(QStringLiteral("Object > Design..."));
+    editor = sqlEditorWindow(true);
+    ASSERT_TRUE(editor) << lastBox().toStdString();
+    click(other);
+    retype(editor,
+           lite ? QStringLiteral("VIEW road_view AS SELECT a, a * 2 AS twice FROM road_ft")
+                : QStringLiteral("VIEW public.road_view AS SELECT a, a * 2 AS twice FROM public.road_ft"));
+    clickButton(editor, QStringLiteral("Execute Alter"));
+    const QString twice = lite ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'road_view' "
+                                                "AND sql LIKE '%twice%'")
+                               : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE "
+                                                "table_name = 'road_view' AND column_name = 'twice'");
+    EXPECT_TRUE(waitFor([&] { return value(twice) == QStringLiteral("1"); }))
+        << errorText(editor).toStdString();
+    quietAndOpen(editor, openAtView);
+    clickButton(editor, QStringLiteral("Close"));
+    ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
+
+    // A new object made with the connection's own node selected, above its database's folders.
+    // (The alter read the views again: the node is looked up anew.)
+    TreeNode *top = tree()->SelectedItem();
+    ASSERT_TRUE(top);
+    while (top->Parent() && top->Parent()->Parent())
+        top = top->Parent();
+    ASSERT_TRUE(treeItem(top->Text()));
+    menu(QStringLiteral("Object > New Object > Trigger..."));
+    editor = sqlEditorWindow(true);
+    ASSERT_TRUE(editor) << lastBox().toStdString();
+    retype(editor, lite ? QStringLiteral("TRIGGER road_top AFTER DELETE ON road_ft\nBEGIN\n  SELECT 4;\nEND")
+                        : QStringLiteral("TRIGGER road_top BEFORE DELETE ON road_ft FOR EACH ROW EXECUTE "
+                                         "FUNCTION road_trgfn()"));
+    click(other);
+    clickButton(editor, QStringLiteral("Execute Create"));
+    const QString all =
+        lite ? QStringLiteral("road_new,road_top,road_trg") : QStringLiteral("road_new,road_top");
+    EXPECT_TRUE(waitFor([&] { return value(triggers) == all; })) << errorText(editor).toStdString();
+    quietAndOpen(editor, {});
+    EXPECT_TRUE(find<QPushButton>(editor, QStringLiteral("cmdOK")) &&
+                find<QPushButton>(editor, QStringLiteral("cmdOK"))->text() ==
+                    QStringLiteral("E&xecute Alter"))
+        << "the object is there: the design alters it now";
     clickButton(editor, QStringLiteral("Close"));
     EXPECT_EQ(boxes().unplanned(), 0);
     if (!lite)
         runStatements(postgresConnectionString(), drops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest, ::testing::Values(RoadEngine::SQLite),
-                         roadEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RoadDesignNewObjectTest,
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
 
 } // namespace

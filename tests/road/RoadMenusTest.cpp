@@ -55,6 +55,54 @@ protected:
             3000);
         return m;
     }
+    // Table > Design... on the view v: the editor's text, clicked and its cursor put after "name".
+    QPlainTextEdit *designViewAfterName(frmSqlCommand *&editor)
+    {
+        EXPECT_TRUE(treeItem(QStringLiteral("v")));
+        menu(QStringLiteral("Table > Design..."));
+        editor = sqlEditorWindow();
+        auto *text = editor ? editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql")) : nullptr;
+        if (!text || !waitFor([&] { return text->toPlainText().contains(QStringLiteral("name FROM")); })) {
+            ADD_FAILURE() << "the view's design did not show";
+            return nullptr;
+        }
+        click(text);
+        QTextCursor at = text->textCursor();
+        at.setPosition(int(text->toPlainText().indexOf(QStringLiteral(" FROM"))));
+        text->setTextCursor(at);
+        return text;
+    }
+    // ", id" typed where the keys go, then Execute Alter: the view in the file reads it.
+    void typeIdAndAlter(frmSqlCommand *editor, QPlainTextEdit *text, const QString &file)
+    {
+        type(QStringLiteral(", id"));
+        EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("name, id FROM")))
+            << text->toPlainText().toStdString();
+        clickButton(editor, QStringLiteral("Execute Alter"));
+        const QString sql = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'");
+        EXPECT_TRUE(waitFor([&] { return sqliteValue(file, sql).contains(QStringLiteral("name, id FROM")); }))
+            << sqliteValue(file, sql).toStdString();
+        if (editor->isVisible())
+            clickButton(editor, QStringLiteral("Close"));
+    }
+    // The menu `title` of `window` opened with a click on the menu bar, as a person opens it, and closed
+    // with Esc.
+    void escapeMenuOpenedWithTheMouse(QMainWindow *window, const QString &title)
+    {
+        QMenuBar *bar = window->menuBar();
+        QAction *top = nullptr;
+        for (QAction *a : bar->actions())
+            if (a->text().remove(u'&') == title)
+                top = a;
+        ASSERT_TRUE(top && top->menu()) << "no menu " << title.toStdString();
+        QTest::mouseMove(bar, bar->actionGeometry(top).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu *m = openPopup();
+        ASSERT_EQ(m, top->menu()) << "the click opened no menu";
+        QTest::keyClick(m, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return !m->isVisible(); }, 3000)) << "Esc left the menu open";
+        settle(100);
+    }
     // Alt and the letter in the main window, then the item's letter in the menu that opens.
     void accessKeys(Qt::Key menuLetter, Qt::Key itemLetter, const QString &menuTitle)
     {
@@ -124,29 +172,11 @@ TEST_F(RoadMenusTest, AnAltKeyNoMenuTakesTypesNothingIntoTheSqlText)
 {
     const QString file = shop();
     start({file});
-    ASSERT_TRUE(treeItem(QStringLiteral("v")));
-    menu(QStringLiteral("Table > Design..."));
-    frmSqlCommand *editor = sqlEditorWindow();
-    ASSERT_TRUE(editor);
-    auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
+    frmSqlCommand *editor = nullptr;
+    QPlainTextEdit *text = designViewAfterName(editor);
     ASSERT_TRUE(text);
-    ASSERT_TRUE(waitFor([&] { return text->toPlainText().contains(QStringLiteral("name FROM")); }));
-    click(text);
-    // After "name".
-    QTextCursor at = text->textCursor();
-    at.setPosition(int(text->toPlainText().indexOf(QStringLiteral(" FROM"))));
-    text->setTextCursor(at);
     key(Qt::Key_Q, Qt::AltModifier);
-    type(QStringLiteral(", id"));
-    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("name, id FROM")))
-        << text->toPlainText().toStdString();
-    clickButton(editor, QStringLiteral("Execute Alter"));
-    EXPECT_TRUE(waitFor([&] {
-        return sqliteValue(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'"))
-            .contains(QStringLiteral("name, id FROM"));
-    })) << sqliteValue(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'v'")).toStdString();
-    if (editor->isVisible())
-        clickButton(editor, QStringLiteral("Close"));
+    typeIdAndAlter(editor, text, file);
 }
 
 // File > Properties of the connection: the viewer lies whole on the screen, and Esc closes it.
@@ -200,4 +230,43 @@ TEST_F(RoadMenusTest, TheMenuKeysPopupTakesReturnAtOnce)
     EXPECT_TRUE(highlighted) << "no item was highlighted";
     Form *window = waitForChild(QStringLiteral("customers"), 5000);
     EXPECT_TRUE(window) << "Return opened no table window";
+}
+
+// A menu opened with the mouse and closed with Esc gives the keys back where they were, in the main window
+// (a cell of a table's grid) and in the SQL editor (its text): what is typed next lands there and reaches
+// the file.
+TEST_F(RoadMenusTest, EscOnAMenuOpenedWithTheMouseGivesTheKeysBackWhereTheyWere)
+{
+    const QString file = shop();
+    start({file});
+    // The same menu twice in a row as well.
+    const char *const menus[] = {"File", "Edit", "View", "View"};
+
+    // A cell of the customers' grid: the name typed after the menus is saved.
+    FlexGrid *g = openTable(QStringLiteral("customers"));
+    ASSERT_TRUE(g);
+    clickCell(g, 1, 2);
+    for (const char *title : menus) {
+        escapeMenuOpenedWithTheMouse(&main(), QLatin1String(title));
+        EXPECT_FALSE(qobject_cast<QMenuBar *>(QApplication::focusWidget()))
+            << "the keys stayed on the menu bar after " << title;
+    }
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Grace"));
+    key(Qt::Key_Down);
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteValue(file, QStringLiteral("SELECT name FROM customers WHERE id = 1")) ==
+               QStringLiteral("Grace");
+    })) << sqliteValue(file, QStringLiteral("SELECT name FROM customers WHERE id = 1")).toStdString();
+
+    // The SQL editor's text, the grid's window open behind it.
+    frmSqlCommand *editor = nullptr;
+    QPlainTextEdit *text = designViewAfterName(editor);
+    ASSERT_TRUE(text);
+    for (const char *title : {"Design", "Edit"}) {
+        escapeMenuOpenedWithTheMouse(editor, QLatin1String(title));
+        EXPECT_EQ(QApplication::focusWidget(), text) << "the keys went elsewhere after " << title;
+    }
+    typeIdAndAlter(editor, text, file);
+    EXPECT_EQ(boxes().unplanned(), 0);
 }
