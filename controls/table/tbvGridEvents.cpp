@@ -30,6 +30,14 @@ void tbv::initGridAndViews()
     initScroller();
     connect(fgd1, &FlexGrid::EnterCell, this, &tbv::onGridEnterCell);
     connect(fgd1, &FlexGrid::LeaveCell, this, &tbv::onGridLeaveCell);
+    // The rows scrolled away from the current record since the grid's cell was entered: a press on that
+    // cell is on the record shown there now, which it enters as a press on another cell would.
+    connect(fgd1, &FlexGrid::PressCurrentCell, this, [this] {
+        if (fgd1->Row() >= fgd1->FixedRows() && fgd1->Row() != m_rows.ActiveRow()) {
+            m_rows.ForgetLastRow();
+            onGridEnterCell();
+        }
+    });
     connect(fgd1, &FlexGrid::GotFocus, this, [this] {
         if (m_rows.ActiveRow() >= 0)
             onGridEnterCell();
