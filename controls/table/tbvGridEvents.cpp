@@ -18,6 +18,7 @@
 #include "tbt.h"
 #include "vsc.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 void tbv::initGridAndViews()
@@ -39,7 +40,9 @@ void tbv::initGridAndViews()
         }
     });
     connect(fgd1, &FlexGrid::GotFocus, this, [this] {
-        if (m_rows.ActiveRow() >= 0)
+        // The focus coming back while a cell is being entered (the activation handed back after a box
+        // that refused the move) is part of that entry, which puts the cell and the editor right itself.
+        if (m_rows.ActiveRow() >= 0 && !m_fEnteringCell)
             onGridEnterCell();
     });
     connect(fgd1, &FlexGrid::Click, this, [this] {
@@ -101,6 +104,7 @@ void tbv::initGridAndViews()
 void tbv::onGridEnterCell()
 {
     m_fBetweenCells = false;
+    const QScopedValueRollback<bool> entering(m_fEnteringCell, true);
     if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
     m_rows.ForgetRefusedMove();
