@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -276,6 +277,7 @@ enum fieldValueText : int32_t {
     textNotBoolean = 2744,
     textNotTaken = 2745,
     textEscRestores = 2746,
+    textBeyondPrecision = 2751,
 };
 
 // The numbers a value type holds, as the refusal names them: written plain here, shown as the person's
@@ -365,4 +367,36 @@ QString RefusalInOwnersWords(const QString &words, bool escRestores)
 {
     return escRestores ? words + QStringLiteral("\n\n") + basLocale::LoadLocaleString(textEscRestores)
                        : words;
+}
+
+QString BeyondPrecisionText(const QString &typed, const Variant &v, int precision, int scale)
+{
+    QString plain;
+    if (v.vt() == vbDecimal)
+        plain = v.decimalValue().toInvariantString();
+    else if (v.vt() == vbString)
+        plain = v.stringValue().trimmed();
+    else if (v.vt() == vbDouble)
+        plain = QString::number(v.doubleValue(), 'g', QLocale::FloatingPointShortest);
+    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d+))?$"));
+    const QRegularExpressionMatch m = number.match(plain);
+    if (!m.hasMatch())
+        return QString();
+    // The digits without the point, and where the point stands among them.
+    QString digits = m.captured(1) + m.captured(2);
+    qint64 point = m.captured(1).size() + (m.capturedLength(3) ? m.captured(3).toLongLong() : 0);
+    while (digits.startsWith(u'0')) {
+        digits.remove(0, 1);
+        --point;
+    }
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    if (digits.isEmpty())
+        return QString();
+    const qint64 whole = std::max<qint64>(point, 0);
+    const qint64 decimals = std::max<qint64>(digits.size() - point, 0);
+    if (whole <= precision - scale && decimals <= scale)
+        return QString();
+    return basLocale::LoadLocaleString(textBeyondPrecision,
+                                       {typed, QString::number(precision), QString::number(scale)});
 }

@@ -72,3 +72,8 @@ QString RefusalText(const QString &typed, const QString &why, int32_t varType, c
                     bool escRestores);
 // An owner's own words for a refusal, with the same closing line.
 QString RefusalInOwnersWords(const QString &words, bool escRestores);
+// The refusal of `typed`, read as the exact number `v`, for a column that holds numbers of `precision`
+// digits, `scale` of them after the decimal point, in the user's language and naming those limits; empty
+// when the number fits (its zeros before the first digit and after the last one count for nothing) or
+// `v` is no number.
+QString BeyondPrecisionText(const QString &typed, const Variant &v, int precision, int scale);

@@ -704,6 +704,8 @@ private:
 
     // ---- grid and views ----
     bool m_fBetweenCells = false;
+    // A cell is being entered (onGridEnterCell), also while a box it shows waits.
+    bool m_fEnteringCell = false;
     bool m_fSelChanging = false;
     // Set while the control reads the current cell's place or scrolls the grid itself: the grid's scroll
     // handling, which closes and reopens the cell edit, stays out of it.

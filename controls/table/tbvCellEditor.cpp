@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "Extender.h"
 #include "Field.h"
+#include "FieldValue.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
 #include "Recordset.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int alignRightTop = 6;
@@ -34,6 +36,22 @@ constexpr char kKeyFailureShownWhereItHappens[] =
     "a key's command tells its own failures where they happen; the key is not answered twice";
 constexpr char kPopupTellsItsOwnFailure[] =
     "a popup that cannot open asks the user as it opens; the button has nothing more to tell";
+
+// The digits in all and after the point of an exact-number column, where the engine holds it to them.
+// None for other columns, for a numeric without limits (PostgreSQL's plain numeric, SQLite's NUMERIC
+// declared without them) and for one wider than the engines' descriptions tell exactly.
+std::optional<std::pair<int, int>> ExactNumberLimits(const std::shared_ptr<ado::Field> &field)
+{
+    if (!field || (field->Type() != ado::adNumeric && field->Type() != ado::adDecimal))
+        return std::nullopt;
+    const QString declared = field->info().declaredType;
+    if (!declared.isEmpty() && !declared.contains(u'('))
+        return std::nullopt;
+    const int precision = field->Precision(), scale = field->NumericScale();
+    if (precision <= 0 || precision >= 28 || scale < 0 || scale > precision)
+        return std::nullopt;
+    return std::make_pair(precision, scale);
+}
 } // namespace
 
 Column *tbv::GridColumn() const
@@ -180,6 +198,19 @@ void tbv::EnterCellEditor()
             if (!c || !field || typed.trimmed().isEmpty())
                 return QString();
             return c->LookupKeyOf(field->ParseText()) ? QString() : Column::NotInListText(typed);
+        });
+    else if (const std::optional<std::pair<int, int>> limits = ExactNumberLimits(active->Field()))
+        // An exact number with more digits than the column holds, before or after the point, is refused
+        // with the column's limits as the person leaves the cell: the engine would round it or refuse it
+        // at the save. What the record already holds is no entry of the person's.
+        editor->setTextCheck([this, limits](const QString &typed) {
+            txt *field = CellEditorField();
+            if (!field || typed.trimmed().isEmpty())
+                return QString();
+            const Variant value = field->ParseText();
+            if (basPimGrid::VariantEquals(value, m_cellEdit.EntryValue()))
+                return QString();
+            return BeyondPrecisionText(typed, value, limits->first, limits->second);
         });
     else
         editor->setTextCheck(nullptr);

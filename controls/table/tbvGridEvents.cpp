@@ -18,6 +18,7 @@
 #include "tbt.h"
 #include "vsc.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 void tbv::initGridAndViews()
@@ -30,8 +31,18 @@ void tbv::initGridAndViews()
     initScroller();
     connect(fgd1, &FlexGrid::EnterCell, this, &tbv::onGridEnterCell);
     connect(fgd1, &FlexGrid::LeaveCell, this, &tbv::onGridLeaveCell);
+    // The rows scrolled away from the current record since the grid's cell was entered: a press on that
+    // cell is on the record shown there now, which it enters as a press on another cell would.
+    connect(fgd1, &FlexGrid::PressCurrentCell, this, [this] {
+        if (fgd1->Row() >= fgd1->FixedRows() && fgd1->Row() != m_rows.ActiveRow()) {
+            m_rows.ForgetLastRow();
+            onGridEnterCell();
+        }
+    });
     connect(fgd1, &FlexGrid::GotFocus, this, [this] {
-        if (m_rows.ActiveRow() >= 0)
+        // The focus coming back while a cell is being entered (the activation handed back after a box
+        // that refused the move) is part of that entry, which puts the cell and the editor right itself.
+        if (m_rows.ActiveRow() >= 0 && !m_fEnteringCell)
             onGridEnterCell();
     });
     connect(fgd1, &FlexGrid::Click, this, [this] {
@@ -93,6 +104,7 @@ void tbv::initGridAndViews()
 void tbv::onGridEnterCell()
 {
     m_fBetweenCells = false;
+    const QScopedValueRollback<bool> entering(m_fEnteringCell, true);
     if (m_fSettingGridCell || m_fGridMovedByCode || m_layout.FittingLines())
         return;
     m_rows.ForgetRefusedMove();

@@ -409,7 +409,10 @@ void tbv::EnterFocus()
             inner << child;
         basPimGrid::ApplyHelpIds(UserControl::extenderOf(this), inner);
     });
-    if (View() != FormView)
+    // The focus handed back while a cell is being entered (the activation given back to the window
+    // while the box of a refused move still waits) finds the entry half-way, with the column clicked
+    // and not yet the one the person is brought back to: the entry opens the editor itself.
+    if (View() != FormView && !m_fEnteringCell)
         goPast("a cell editor that does not open leaves the grid's cell to click",
                [&] { SetCellEditorActive(true); });
     if (!userMode() && (m_intViewsAllowed & GridOnly)) {

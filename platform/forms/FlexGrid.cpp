@@ -963,9 +963,16 @@ void FlexGrid::mousePressEvent(QMouseEvent *e)
     }
     if (row < m_fixedRows && col < m_fixedCols)
         return;
+    const QPointer<FlexGrid> self(this);
     if (col < m_fixedCols) {
         // The selector column selects the whole row.
-        moveTo(row, std::min(m_fixedCols, Cols() - 1), false, false);
+        const int first = std::min(m_fixedCols, Cols() - 1);
+        const bool current = row == m_row && first == m_col;
+        moveTo(row, first, false, false);
+        if (current)
+            emit PressCurrentCell();
+        if (!self)
+            return;
         if (m_colSel != Cols() - 1 || m_rowSel != row) {
             m_rowSel = row;
             m_colSel = Cols() - 1;
@@ -974,10 +981,13 @@ void FlexGrid::mousePressEvent(QMouseEvent *e)
         }
         return;
     }
+    const bool current = row == m_row && col == m_col;
     if (row < m_fixedRows)
         row = m_row;
     m_selecting = true;
     moveTo(row, col, false, false);
+    if (current)
+        emit PressCurrentCell();
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent *e)

@@ -174,6 +174,9 @@ public:
 
 signals:
     void EnterCell();
+    // A press of the left button on the cell the grid already stands on (or on its row's selector), which
+    // enters no cell: its owner may show something else there since the cell was entered.
+    void PressCurrentCell();
     void LeaveCell();
     void RowColChange();
     void SelChange();

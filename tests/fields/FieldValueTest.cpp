@@ -368,3 +368,60 @@ TEST(FieldValue, ARefusalIsWordedInThePersonsLanguage)
         EXPECT_EQ(refusal(deDE, c.varType, c.pattern, c.typed, c.escRestores), QString::fromUtf8(c.german));
     }
 }
+
+// An exact number typed for a column of so many digits, so many of them after the point: what has more
+// digits before or after the point than the column holds is refused with its limits, whatever zeros,
+// group marks, sign or exponent it is written with; the person's language words it.
+TEST(FieldValue, ANumberBeyondTheColumnsDigitsIsRefusedWithItsLimits)
+{
+    const auto refusal = [](const QLocale &locale, const char *typed, int precision, int scale) {
+        QString said;
+        std::thread worker([&] {
+            ScopedUserLocale scope(locale);
+            FieldValue field;
+            field.lngVarType = vbDecimal;
+            StdDataFormat general;
+            const QString text = QString::fromUtf8(typed);
+            said = BeyondPrecisionText(text, field.ParseText(text, &general), precision, scale);
+        });
+        worker.join();
+        return said;
+    };
+    const QString tenTwo = QStringLiteral("at most 10 digits, 2 of them after the decimal point.");
+    const struct
+    {
+        const char *typed;
+        int precision, scale;
+        bool refused;
+    } cases[] = {
+        {"12.34", 10, 2, false},
+        {"-12345678.99", 10, 2, false},
+        {"00012345678.9900", 10, 2, false},
+        {"12,345,678.5", 10, 2, false},
+        {"1e7", 10, 2, false},
+        {"0", 10, 2, false},
+        {"1.999", 10, 2, true},
+        {"0.001", 10, 2, true},
+        {"123456789", 10, 2, true},
+        {"1e8", 10, 2, true},
+        {"1234567890123456789012345678901234567890", 10, 2, true},
+        {"99999", 5, 0, false},
+        {"1.5", 5, 0, true},
+        {"0.12345", 5, 5, false},
+        {"1.2345", 5, 5, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString said = refusal(enUS, c.typed, c.precision, c.scale);
+        EXPECT_EQ(!said.isEmpty(), c.refused) << said.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("\"%1\" does not fit this column").arg(c.typed)))
+                << said.toStdString();
+        }
+    }
+    EXPECT_TRUE(refusal(enUS, "1.999", 10, 2).endsWith(tenTwo));
+    EXPECT_EQ(
+        refusal(deDE, "1,999", 10, 2),
+        QStringLiteral("\"1,999\" passt nicht in diese Spalte: sie nimmt Zahlen mit höchstens 10 Stellen "
+                       "auf, davon 2 nach dem Dezimalzeichen."));
+}

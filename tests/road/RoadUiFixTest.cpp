@@ -78,14 +78,8 @@ TEST_F(RoadUiFixTest, ARefusedSaveKeepsThePersonInTheCellTheyLeftWithWhatTheyTyp
         {"a click on another row's cell", [&] { clickCell(g, 4, 1); }},
         {"the key Up", [] { key(Qt::Key_Up); }},
     };
-    // Known fault: under a window manager, a click on another row (its marker or a cell) can lose the typed
-    // text once the refusal box has closed (the editor comes back with the stored value): the clicks are
-    // walked only where no window manager hands out the activation, until that is mended.
-    const bool managed = QGuiApplication::platformName() != QLatin1String("offscreen");
     for (const Rule &r : rules) {
         for (const Way &w : ways) {
-            if (managed && std::string(w.how).rfind("a click", 0) == 0)
-                continue;
             SCOPED_TRACE(std::string(r.rule) + ", " + w.how);
             clickCell(g, r.row, r.col);
             key(Qt::Key_A, Qt::ControlModifier);
