@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 
@@ -81,6 +82,13 @@ public:
     // The owner while the popup is open (the table control, or any window that offers DialogHost);
     // nullptr once closed.
     QObject *Owner() const;
+    // The owner's button that opens and closes the popup: a press there is the button's to answer.
+    void setOwnButton(QWidget *button) { m_ownButton = button; }
+    // Asked at a press on the popup's own button: whether the popup closed just before because the
+    // focus left it, with no other press between. Under a window manager the click that takes the focus
+    // away is delivered after the focus has gone: this press is that click, which closed the popup and
+    // must not open it again. Answers once.
+    bool TakeClosedByFocusLoss();
 
 protected:
     // The popup's inner control: key code 1 (a focus loss, from the hook), Esc and, when `f4Closes`, F4
@@ -103,6 +111,16 @@ protected:
 
 private:
     void FocusLost();
+    // While the popup is open, what happens in the program's other windows: a press outside the popup
+    // closes it, as does one the window manager delivers before any focus change; keys typed into the
+    // owner's window before the window manager has activated the popup go to the popup, which stands
+    // in front with its caret.
+    bool outsideEvent(QObject *watched, QEvent *e);
+    void dropOutsideWatch();
+    class OutsideWatch;
+    QPointer<QObject> m_outsideWatch;
+    QPointer<QWidget> m_ownButton;
+    QElapsedTimer m_focusLossClose;
 };
 
 } // namespace popupSupport

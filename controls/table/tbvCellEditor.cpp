@@ -25,7 +25,10 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr int alignRightTop = 6;
@@ -100,22 +103,33 @@ void tbv::CreateCellEditor()
         goPastAndClear(kKeyFailureShownWhereItHappens, [&] { HandleKeyDown(KeyCode, Shift); });
     });
     connect(editor, &txt::KeyUp, this, &tbv::CellEditorKeyUp);
-    connect(cmdButton, &tbt::Click, this,
-            [this] { goPastAndClear(kPopupTellsItsOwnFailure, [&] { ComboButtonClick(); }); });
-    connect(cmdZoom, &tbt::Click, this,
-            [this] { goPastAndClear(kPopupTellsItsOwnFailure, [&] { ZoomButtonClick(); }); });
-    // A press on a button whose popup is open takes the focus from the popup: the popup must leave its
-    // closing to the button's click, or the click would find it closed and open it again.
-    new popupSupport::EventHook(cmdButton, [this](QEvent *e) {
-        if (e->type() == QEvent::MouseButtonPress && m_cellEdit.ListPopupOpen())
-            m_cellEdit.ListPopup()->SetClosing();
-        return false;
-    });
-    new popupSupport::EventHook(cmdZoom, [this](QEvent *e) {
-        if (e->type() == QEvent::MouseButtonPress && m_cellEdit.ZoomBoxOpen())
-            m_cellEdit.ZoomBox()->SetClosing();
-        return false;
-    });
+    // A press on a button whose popup is open takes the focus from the popup: the popup leaves its
+    // closing to the button's click, or the click would find it closed and open it again. Under a window
+    // manager the focus goes, and the popup closes, before the press arrives: that click only closes.
+    const auto toggles = [this](tbt *button, std::function<popupSupport::PopupForm *()> popupOf,
+                                void (tbv::*clicked)()) {
+        auto closesOnly = std::make_shared<bool>(false);
+        new popupSupport::EventHook(button, [popupOf, closesOnly](QEvent *e) {
+            if (e->type() == QEvent::MouseButtonPress) {
+                popupSupport::PopupForm *popup = popupOf();
+                *closesOnly = popup && !popup->isVisible() && popup->TakeClosedByFocusLoss();
+                if (popup && popup->isVisible())
+                    popup->SetClosing();
+            }
+            return false;
+        });
+        connect(button, &tbt::Click, this, [this, clicked, closesOnly] {
+            if (std::exchange(*closesOnly, false))
+                return;
+            goPastAndClear(kPopupTellsItsOwnFailure, [&] { (this->*clicked)(); });
+        });
+    };
+    toggles(
+        cmdButton, [this] { return static_cast<popupSupport::PopupForm *>(m_cellEdit.ListPopup()); },
+        &tbv::ComboButtonClick);
+    toggles(
+        cmdZoom, [this] { return static_cast<popupSupport::PopupForm *>(m_cellEdit.ZoomBox()); },
+        &tbv::ZoomButtonClick);
 }
 
 void tbv::EnterCellEditor()

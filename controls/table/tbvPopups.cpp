@@ -181,6 +181,7 @@ void tbv::OpenListPopup(Column *col)
                  {[&] {
                       if (!m_cellEdit.ListPopup()) {
                           auto *popup = new frmLstPopup;
+                          popup->setOwnButton(cmdButton);
                           connect(this, &QObject::destroyed, popup, &QObject::deleteLater);
                           m_cellEdit.setListPopup(popup);
                       }
@@ -196,6 +197,7 @@ void tbv::OpenZoomBox(const Variant &value)
     openingSteps(QStringLiteral("fTb Text Zoom"), {[&] {
                                                        if (!m_cellEdit.ZoomBox()) {
                                                            auto *box = new frmTxtZoom;
+                                                           box->setOwnButton(cmdZoom);
                                                            connect(this, &QObject::destroyed, box,
                                                                    &QObject::deleteLater);
                                                            m_cellEdit.setZoomBox(box);

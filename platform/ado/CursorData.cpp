@@ -1,6 +1,7 @@
 #include "CursorData.h"
 
 #include "Connection.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 
 #include <QHash>
@@ -474,8 +475,7 @@ void CursorData::startCountAside()
     auto state = std::make_shared<CountAside>();
     countAside = state;
     // The connection's driver stays while the other one is opened from it.
-    QThreadPool::globalInstance()->start([state, keep = driverRef, from = driver, sql = countSql,
-                                          values = params] {
+    workerPool().start([state, keep = driverRef, from = driver, sql = countSql, values = params] {
         std::unique_ptr<Driver> other;
         std::optional<int64_t> total;
         std::optional<ComError> error;

@@ -4,7 +4,22 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace ado {
+
+QThreadPool &workerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        // Work that waits on an engine takes little processor: more threads than cores are no burden,
+        // and a count beside a statement stepped aside beside a driver's fetch must not queue.
+        p->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
 
 bool LongOperation::canRunEvents()
 {

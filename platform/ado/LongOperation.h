@@ -20,6 +20,14 @@
 
 namespace ado {
 
+// The threads the data layer's own work runs on (a statement stepped aside while the window waits, a
+// count on another connection, a driver's fetch): a pool of its own, apart from the application's global
+// pool, where Qt's painting hands out parts of large fills and waits for them. A long statement on a
+// thread of that pool held a paint of the window until it ended (on one core, the whole pool). Its
+// threads stay once started, keeping their memory between operations, which a large sort would
+// otherwise ask of the system again each time.
+QThreadPool &workerPool();
+
 class LongOperation
 {
 public:
@@ -52,9 +60,8 @@ public:
     // Between two steps.
     void step();
     bool canGoAside() const { return m_pumps; }
-    // Runs `job` on another thread while the event loop runs here (where it can run at all).
-    // The threads of the application's pool keep their memory between operations, which a large sort
-    // would otherwise ask of the system again each time.
+    // Runs `job` on another thread of the data layer's pool while the event loop runs here (where it
+    // can run at all).
     template<typename F> auto aside(F &&job) -> decltype(job())
     {
         using Result = decltype(job());
@@ -62,7 +69,7 @@ public:
             return job();
         std::promise<Result> promise;
         std::future<Result> result = promise.get_future();
-        QThreadPool::globalInstance()->start([&promise, &job] {
+        workerPool().start([&promise, &job] {
             try {
                 if constexpr (std::is_void_v<Result>) {
                     job();

@@ -1026,7 +1026,7 @@ std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::fun
         aside->done = true;
         return aside;
     }
-    QThreadPool::globalInstance()->start([aside, job] {
+    workerPool().start([aside, job] {
         const int rc = job();
         std::lock_guard lock(aside->mutex);
         aside->rc = rc;

@@ -221,7 +221,7 @@ void StatementRun::runWork(const std::function<void(const std::function<void()> 
     };
     // A full pool would keep the work waiting with the window: a thread of its own then.
     std::thread own;
-    if (!QThreadPool::globalInstance()->tryStart(job))
+    if (!workerPool().tryStart(job))
         own = std::thread(job);
     // Nothing else runs here until the work holds the connection, so no use of it from here can be under
     // way when the work begins.

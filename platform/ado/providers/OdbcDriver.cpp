@@ -572,7 +572,7 @@ private:
         setRunning(true);
         m_asideRun = run;
         dbc->aside.setRunning(true);
-        QThreadPool::globalInstance()->start([dbc, stmt, fetch, run, executor = m_executor] {
+        workerPool().start([dbc, stmt, fetch, run, executor = m_executor] {
             run->executed = refusalAsError(executor(stmt), stmt, *dbc);
             if (fetch && ok(run->executed))
                 run->fetched = SQLFetch(stmt);
@@ -828,7 +828,7 @@ SQLRETURN runAside(const std::shared_ptr<Handle> &dbc, const std::function<SQLRE
         return call();
     dbc->aside.setRunning(true);
     auto result = std::make_shared<SQLRETURN>(SQL_ERROR);
-    QThreadPool::globalInstance()->start([dbc, call, result] {
+    workerPool().start([dbc, call, result] {
         *result = call();
         dbc->aside.setRunning(false);
     });
@@ -964,7 +964,7 @@ public:
         }
         // Whatever else reaches the connection meanwhile waits for the execute (WorkAside).
         m_dbc->aside.setRunning(true);
-        QThreadPool::globalInstance()->start([dbc = m_dbc, stmt, executed = m_executed] {
+        workerPool().start([dbc = m_dbc, stmt, executed = m_executed] {
             *executed = SQLExecute(stmt);
             dbc->aside.setRunning(false);
         });
