@@ -210,14 +210,14 @@ QString CNode::DefaultSchemaName() const
 }
 
 namespace {
-QString currentPostgreSqlSchema(const CConnection &connection)
+QString currentSchema(const CConnection &connection)
 {
     QString current;
     goPast("a schema the server does not name is not looked for", [&] {
-        if (!connection.Node || !connection.dialect().isPostgreSql())
+        if (!connection.Node || connection.dialect().currentSchemaQuery().isEmpty())
             return;
         if (auto cnn = connection.AdoConnection()) {
-            auto rs = cnn->Execute(QStringLiteral("SELECT current_schema()"));
+            auto rs = cnn->Execute(connection.dialect().currentSchemaQuery());
             if (rs && !rs->EOF_())
                 current = CStr(rs->Fields().Item(0)->Value());
         }
@@ -265,7 +265,7 @@ CNode CNode::FindSchema(const QString &strSchema) const
     if (strSchema.isEmpty()) {
         // PostgreSQL puts a name without a schema into the first schema of its search path that exists:
         // the user's own only where one is named after the user, otherwise the next one (public).
-        const QString current = currentPostgreSqlSchema(Connection());
+        const QString current = currentSchema(Connection());
         for (TreeNode *s = current.isEmpty() ? nullptr : start->FirstSibling(); s; s = s->Next())
             if (s->Text() == current)
                 return CNode(s);

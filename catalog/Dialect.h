@@ -46,6 +46,8 @@ public:
     bool catalogsNameItsDictionary() const { return facts().catalogsNameItsDictionary; }
     // A trigger belongs to its table and takes no schema in its name.
     bool triggersTakeTheirTablesSchema() const { return facts().triggersTakeTheirTablesSchema; }
+    // The statement naming the schema unqualified names fall in; empty where that is the user's schema.
+    const QString &currentSchemaQuery() const { return facts().currentSchemaQuery; }
 
 private:
     QString m_driverName;

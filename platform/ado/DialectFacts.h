@@ -99,6 +99,9 @@ struct DialectFacts
     bool catalogsNameItsDictionary = false;
     // A trigger belongs to its table and takes no schema in its name: PostgreSQL.
     bool triggersTakeTheirTablesSchema = false;
+    // The statement that names the schema unqualified names fall in, where the engine's default schema
+    // need not be the one named after the user (PostgreSQL's search path); empty where it is.
+    QString currentSchemaQuery;
     // A new database is a file the program makes, and a database is backed up by copying its file into a
     // compacted one: SQLite.
     bool makesDatabaseFiles = false;

@@ -2607,6 +2607,7 @@ EngineProfile postgresProfile()
     f.typeNames = {{QStringLiteral("AutoNumber"), QStringLiteral("SERIAL")}};
     f.columnChange = DialectFacts::ColumnChange::TypeUsing;
     f.triggersTakeTheirTablesSchema = true;
+    f.currentSchemaQuery = QStringLiteral("SELECT current_schema()");
     // Its other names of its types, which it takes as the type itself (alias, the name its type list
     // gives).
     f.typeAliases = {
