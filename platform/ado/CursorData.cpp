@@ -283,8 +283,6 @@ void CursorData::appendKey(const DriverResult &result)
 
 size_t CursorData::fetchMore(size_t n)
 {
-    // Whoever asks for keys without a time to keep needs them: the whole statement begins.
-    restHeld = false;
     return fetchMore(n, QElapsedTimer(), -1);
 }
 
@@ -306,7 +304,8 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
                     break;
             }
             if (restWaiting()) {
-                if (restHeld)
+                // Whoever asks for keys without a time to keep needs them: the whole statement begins.
+                if (restHeld && budget >= 0)
                     break;
                 fetchTheRest();
             }

@@ -183,7 +183,8 @@ struct CursorData
     // Reads up to n more keys or rows; returns how many arrived. Raises on an engine error.
     size_t fetchMore(size_t n);
     // The same, stopping once `clock` has passed `budget` milliseconds (a filter's keys may come far
-    // apart) or where the whole statement waits (`restWaiting`).
+    // apart) or where the whole statement waits (`restWaiting` while `restHeld`); a negative budget
+    // keeps no time and begins the whole statement where it is wanted.
     size_t fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget);
     // Whether the whole statement of an order waits to begin after the first screen's keys.
     bool restWaiting() const { return firstKeysEnded && !restSql.isEmpty(); }

@@ -779,8 +779,8 @@ void Recordset::openCursor(const QString &sql, int options)
     if (options & adAsyncFetch) {
         m_data->asyncFetch = true;
         m_fetchSteps = 0;
-        // The first keys, without a time to keep: the open waits for them anyway.
-        m_data->fetchMore(std::max<size_t>(kFirstChunk, size_t(m_cacheSize)), QElapsedTimer(), -1);
+        // The first keys, without a time to keep: the window reads its first screen from them.
+        m_data->fetchMore(std::max<size_t>(kFirstChunk, size_t(m_cacheSize)));
         if (m_data->fetchDone())
             scheduleFetch(); // FetchComplete still arrives through the event loop
         else
