@@ -336,8 +336,8 @@ BENCHMARK_CAPTURE(BM_CtrlEndAfterOpen, mariadb, mariadb)
     ->UseRealTime();
 
 // The engine's own client running `statement` on the table of `rows` rows, timed by the client itself
-// (the sqlite3 shell's ".timer on", psql's "\timing"): the yardstick of a first sorted or filtered screen.
-// -1 when the client is missing or says no time.
+// (the sqlite3 shell's ".timer on", psql's "\timing", the mariadb client's "rows in set" time): the yardstick
+// of a first sorted or filtered screen. -1 when the client is missing or says no time.
 double clientMs(Engine engine, int64_t rows, const QString &statement)
 {
     QProcess client;
@@ -348,6 +348,19 @@ double clientMs(Engine engine, int64_t rows, const QString &statement)
         client.write((QStringLiteral(".timer on\n") + statement + QStringLiteral(";\n")).toUtf8());
         client.closeWriteChannel();
         time.setPattern(QStringLiteral("Run Time: real ([0-9.]+)"));
+    } else if (engine == mariadb) {
+        // The client's verbose answer ends with "N rows in set (S sec)"; the password goes through its
+        // environment, not its command line.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), qEnvironmentVariable("SONDREL_MARIADB_PASSWORD"));
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("-vvv"), QStringLiteral("-h"),
+                      qEnvironmentVariable("SONDREL_MARIADB_HOST"), QStringLiteral("-P"),
+                      qEnvironmentVariable("SONDREL_MARIADB_PORT"), QStringLiteral("-u"),
+                      qEnvironmentVariable("SONDREL_MARIADB_USER"),
+                      qEnvironmentVariable("SONDREL_MARIADB_DATABASE"), QStringLiteral("-e"), statement});
+        time.setPattern(QStringLiteral("rows? in set \\(([0-9.]+) sec\\)"));
     } else {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("SONDREL_PG_PASSWORD"));
@@ -366,7 +379,7 @@ double clientMs(Engine engine, int64_t rows, const QString &statement)
     const QRegularExpressionMatch m = time.match(QString::fromUtf8(client.readAllStandardOutput()));
     if (!m.hasMatch())
         return -1;
-    return m.captured(1).toDouble() * (engine == sqlite ? 1000.0 : 1.0);
+    return m.captured(1).toDouble() * (engine == postgres ? 1.0 : 1000.0);
 }
 
 // A new order or filter on a million rows, asked for through the control as the filter-and-order dialog
@@ -432,6 +445,14 @@ BENCHMARK_CAPTURE(BM_RequeryFirstScreen, sort_postgres, postgres, Requery::sort)
     ->Iterations(5)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_RequeryFirstScreen, filter_postgres, postgres, Requery::filter)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_RequeryFirstScreen, sort_mariadb, mariadb, Requery::sort)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_RequeryFirstScreen, filter_mariadb, mariadb, Requery::filter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace ado {
 
@@ -283,16 +284,63 @@ void CursorData::appendKey(const DriverResult &result)
 
 size_t CursorData::fetchMore(size_t n)
 {
+    return fetchMore(n, QElapsedTimer(), -1);
+}
+
+size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget)
+{
     if (!fetch)
         return 0;
     size_t got = 0;
     int64_t id = 0;
+    // The clock is read every few rows only.
+    constexpr size_t kRowsBetweenLooks = 16;
+    size_t sinceLook = 0;
     try {
         const int columnCount = int(columns.size());
         while (got < n) {
+            if (budget >= 0 && ++sinceLook == kRowsBetweenLooks) {
+                sinceLook = 0;
+                if (clock.elapsed() >= budget)
+                    break;
+            }
+            if (restWaiting()) {
+                // Whoever asks for keys without a time to keep needs them: the whole statement begins.
+                if (restHeld && budget >= 0)
+                    break;
+                fetchTheRest();
+            }
+            // A step with a time to keep does not wait for a sort begun aside.
+            if (budget >= 0 && !fetch->ready())
+                break;
             if (!fetch->next()) {
+                // The first screen's statement gave all it was asked for: the whole one brings the rest.
+                if (!restSql.isEmpty() && firstRows >= firstKeys) {
+                    firstKeysEnded = true;
+                    continue;
+                }
                 endFetch();
                 break;
+            }
+            if (!restSql.isEmpty()) {
+                ++firstRows;
+                if (fetch->integerValue(0, id))
+                    firstKeysSeen.insert(id);
+                else
+                    firstKeysUnsure = true;
+            } else if (firstRows > 0) {
+                // A key the first screen holds already. Where one of those was no whole number, the first
+                // rows of the whole statement are taken as those.
+                bool again = true;
+                if (firstKeysUnsure) {
+                    --firstRows;
+                } else {
+                    again = fetch->integerValue(0, id) && firstKeysSeen.erase(id) > 0;
+                    if (firstKeysSeen.empty())
+                        firstRows = 0;
+                }
+                if (again)
+                    continue;
             }
             if (keyset && tail) {
                 const TailStep step = placeBeforeTail();
@@ -373,8 +421,23 @@ CursorData::TailStep CursorData::placeBeforeTail()
 void CursorData::endFetch()
 {
     fetch.reset();
+    restSql.clear();
+    firstRows = 0;
+    firstKeysEnded = false;
+    firstKeysUnsure = false;
+    firstKeysSeen.clear();
     if (tail)
         joinTail();
+}
+
+void CursorData::fetchTheRest()
+{
+    if (restSql.isEmpty())
+        return;
+    firstKeysEnded = false;
+    restHeld = false;
+    fetch.reset();
+    fetch = driver->startSlowStart(std::exchange(restSql, QString()), params);
 }
 
 bool CursorData::currentKey(const DriverResult &result, std::vector<Variant> &key) const

@@ -8,11 +8,14 @@
 #include "Driver.h"
 #include "RowStore.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace ado {
@@ -141,6 +144,20 @@ struct CursorData
 
     // The statement still delivering keys or rows; null when all are there.
     std::unique_ptr<DriverResult> fetch;
+    // An order of the user's with whole-number keys comes in two statements (Recordset::openCursor): the
+    // keys of the first screen by the key statement limited to `firstKeys`, which the engine answers
+    // with a sort that keeps only those, then the whole statement `restSql`, whose keys the first one
+    // brought already are not taken again (`firstKeysSeen`, or the first `firstRows` when one of them
+    // was no whole number). While `restHeld`, the whole statement waits once the first keys are in
+    // (`restWaiting`), so that the first screen is read and painted before its sort holds the
+    // connection; whoever needs more keys starts it (`fetchTheRest`).
+    QString restSql;
+    size_t firstKeys = 0;
+    size_t firstRows = 0;
+    bool firstKeysEnded = false;
+    bool firstKeysUnsure = false;
+    bool restHeld = false;
+    std::unordered_set<int64_t> firstKeysSeen;
     bool asyncFetch = false; // an adAsyncFetch run whose FetchComplete is still due
     bool fetchCancelled = false;
     std::optional<ComError> fetchError;
@@ -165,6 +182,17 @@ struct CursorData
 
     // Reads up to n more keys or rows; returns how many arrived. Raises on an engine error.
     size_t fetchMore(size_t n);
+    // The same, stopping once `clock` has passed `budget` milliseconds (a filter's keys may come far
+    // apart) or where the whole statement waits (`restWaiting` while `restHeld`); a negative budget
+    // keeps no time and begins the whole statement where it is wanted.
+    size_t fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget);
+    // Whether the whole statement of an order waits to begin after the first screen's keys.
+    bool restWaiting() const { return firstKeysEnded && !restSql.isEmpty(); }
+    // Whether the whole statement of an order is still to begin, the first screen's keys in or coming.
+    bool restToBegin() const { return !restSql.isEmpty(); }
+    // Begins the whole statement after the first screen's keys (`restSql`); the first screen's
+    // statement ends there, its keys not yet read coming with the whole one.
+    void fetchTheRest();
     // Stops the statement still delivering keys or rows; what has arrived stays.
     void endFetch();
     // Whether the key of a row has arrived (it has, but between the keys from the start and those read

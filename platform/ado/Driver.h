@@ -63,6 +63,9 @@ public:
     // Runs the statement again from its start with other values for its parameters; the next row is read
     // by next(). False when the engine cannot, and the caller prepares the statement anew.
     virtual bool rebind(const std::vector<Variant> &params);
+    // Whether next() answers without waiting for the engine: false while a first step that
+    // Driver::startSlowStart began on another thread is still running.
+    virtual bool ready() const { return true; }
 };
 
 // How rows of a base table are found again.
@@ -396,6 +399,16 @@ public:
     {
         return prepare(sql, params);
     }
+    // Whether startSlowStart begins a statement's first step aside and returns at once.
+    virtual bool startsAside() const { return false; }
+    // The statement of prepareSlowStart with its first step begun on another thread, returned at once:
+    // DriverResult::ready() tells when the first row is there, and next() waits for it when asked sooner.
+    // Whatever else reaches the connection meanwhile waits for that step. By default prepareSlowStart.
+    virtual std::unique_ptr<DriverResult> startSlowStart(const QString &sql,
+                                                         const std::vector<Variant> &params)
+    {
+        return prepareSlowStart(sql, params);
+    }
     // Runs one statement whose rows, if it gives any, nobody reads, and gives the records it changed. An
     // engine may skip what a prepare does for reading (describing the statement first). By default a
     // prepare stepped to its end.
@@ -619,6 +632,12 @@ public:
                                                    const std::vector<Variant> &params) override
     {
         return m_inner->prepareSlowStart(sql, params);
+    }
+    bool startsAside() const override { return m_inner->startsAside(); }
+    std::unique_ptr<DriverResult> startSlowStart(const QString &sql,
+                                                 const std::vector<Variant> &params) override
+    {
+        return m_inner->startSlowStart(sql, params);
     }
     int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override
     {

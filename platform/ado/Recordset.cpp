@@ -33,6 +33,10 @@ constexpr qint64 kStepMilliseconds = 15;
 // The first steps after an open are shorter (1, 2, 4, 8 ms, then the longest): the window that opened
 // the rows lays itself out and paints its first screen in the turns of the event loop between them.
 constexpr int kShortSteps = 4;
+// The whole key statement of an order begins this long after the first screen's keys, once the window
+// has painted them; until it has sorted, the fetch looks this often whether its first key is there.
+constexpr int kRestAfterFirstKeys = 20;
+constexpr int kLookForSortEnd = 10;
 // From this many rows, a statement or sort that cannot be cut into steps runs on another thread.
 constexpr size_t kAsideRows = 50000;
 
@@ -389,13 +393,28 @@ void Recordset::fetchStep()
     if (m_data->takeCount(countFailed) && countFailed && m_connection)
         m_connection->Errors().add(*countFailed);
     if (!m_data->fetchDone()) {
+        if (m_data->restWaiting() && m_data->restHeld) {
+            // The first screen's keys are in: the window reads and paints its rows in the turns of the
+            // event loop before the whole statement, whose sort holds the connection, begins.
+            m_data->restHeld = false;
+            QTimer::singleShot(kRestAfterFirstKeys, this, [this] { fetchStep(); });
+            return;
+        }
+        if (m_data->fetch && !m_data->fetch->ready()) {
+            // The whole statement's sort runs aside: the window answers meanwhile.
+            QTimer::singleShot(kLookForSortEnd, this, [this] { fetchStep(); });
+            return;
+        }
         QElapsedTimer timer;
         timer.start();
         const qint64 budget = m_fetchSteps < kShortSteps ? qint64(1) << m_fetchSteps : kStepMilliseconds;
         ++m_fetchSteps;
         try {
-            while (!m_data->fetchDone() && timer.elapsed() < budget)
-                m_data->fetchMore(4096);
+            while (!m_data->fetchDone() && timer.elapsed() < budget) {
+                m_data->fetchMore(4096, timer, budget);
+                if (m_data->fetch && !m_data->fetch->ready())
+                    break;
+            }
         } catch (const ComError &e) {
             if (m_connection)
                 m_connection->Errors().add(e);
@@ -448,6 +467,9 @@ void Recordset::Cancel()
     }
     if (!m_data || !m_data->asyncFetch)
         return;
+    // A sort begun aside is stopped first: ending its statement would wait for it.
+    if (m_data->fetch && !m_data->fetch->ready() && m_connection && m_connection->driver())
+        m_connection->driver()->interrupt();
     m_data->endFetch();
     m_data->fetchCancelled = true;
     if (m_connection && m_connection->driver())
@@ -661,13 +683,24 @@ void Recordset::openCursor(const QString &sql, int options)
         }
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
+        // An order of the user's: the engine gives the first key of the whole statement only once it has
+        // sorted every row, where the statement limited to the first screen is answered by a sort that
+        // keeps only those. Where the engine can begin the whole statement aside afterwards, and the keys
+        // are whole numbers, which are compared cheaply, the first screen's keys come first and the whole
+        // statement begins once the first screen is painted (fetchStep) or more keys are wanted.
+        const size_t firstKeys = std::max<size_t>(kFirstChunk, size_t(m_cacheSize));
+        const bool firstScreenFirst = (options & adAsyncFetch) && driver.startsAside() &&
+                                      driver.dialect().limitClause && parts.limit.isEmpty() && parts.ordered;
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
             // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,
             // and a large table's keys come in chunks that each take a while: a caller who asked for an
             // asynchronous fetch gets its events run meanwhile.
-            data->fetch = (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
-                                                   : driver.prepare(keySql, params);
+            data->fetch =
+                firstScreenFirst
+                    ? driver.prepareSlowStart(keySql + QStringLiteral(" LIMIT %1").arg(firstKeys), params)
+                : (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
+                                           : driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
             const DataTypeEnum keyType = data->fetch->column(0).type;
@@ -676,6 +709,16 @@ void Recordset::openCursor(const QString &sql, int options)
                                     keyType == adUnsignedSmallInt || keyType == adUnsignedInt;
             data->keys.reset(int(keyNames.size()),
                              data->key.usesRowId || (keyNames.size() == 1 && integerKey));
+            if (firstScreenFirst) {
+                if (data->keys.integer()) {
+                    data->restSql = keySql;
+                    data->firstKeys = firstKeys;
+                    data->restHeld = true;
+                } else {
+                    data->fetch.reset();
+                    data->fetch = driver.prepareSlowStart(keySql, params);
+                }
+            }
             if (fromTheEnd && keyList.size() == 1 && data->keys.integer() && parts.condition.isEmpty())
                 data->spanSql = QStringLiteral("SELECT (SELECT MIN(%1) FROM %2), (SELECT MAX(%1) FROM %2)")
                                     .arg(keyList.front(), parts.from);
@@ -684,6 +727,7 @@ void Recordset::openCursor(const QString &sql, int options)
             stopOpenIfCancelled();
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
+            data->restSql.clear();
             data->countSql.clear();
             data->tailSql.clear();
             data->spanSql.clear();
@@ -739,6 +783,7 @@ void Recordset::openCursor(const QString &sql, int options)
     if (options & adAsyncFetch) {
         m_data->asyncFetch = true;
         m_fetchSteps = 0;
+        // The first keys, without a time to keep: the window reads its first screen from them.
         m_data->fetchMore(std::max<size_t>(kFirstChunk, size_t(m_cacheSize)));
         if (m_data->fetchDone())
             scheduleFetch(); // FetchComplete still arrives through the event loop

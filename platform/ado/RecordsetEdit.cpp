@@ -331,6 +331,13 @@ void Recordset::insertRecord(const std::vector<int> &changed)
     if (!d.key.usesRowId)
         change.newKey = d.key.keyColumns;
     const RecordStatement statement = driver.recordStatement(change);
+    // The whole key statement of an order that waits after the first screen's keys sorts before the new
+    // row is stored: its keys are those of the rows before, and the new key is added once, below.
+    if (d.keyset && d.restToBegin())
+        m_connection->guarded([&] {
+            d.fetchTheRest();
+            return 0;
+        });
     std::vector<Variant> key;
     if (statement.givesKey) {
         key = m_connection->guarded([&] {

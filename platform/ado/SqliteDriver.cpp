@@ -412,14 +412,42 @@ public:
     int columnCount() const override { return int(m_columns.size()); }
     const ColumnInfo &column(int index) const override { return m_columns.at(index); }
 
+    ~SqliteResult() override
+    {
+        // A first step still running aside is stopped before its statement goes.
+        if (m_pending && !m_driver->asideDone(m_pending))
+            sqlite3_interrupt(m_driver->handle());
+        if (m_pending)
+            m_driver->waitForStepAside();
+    }
+
     // The step that gives the first row runs aside (SqliteDriver::step): a sort happens there.
     void stepFirstAside() { m_firstStepAside = true; }
+    // That step begun aside now, awaited by the first next().
+    void startFirstStep()
+    {
+        sqlite3_stmt *s = m_stmt.get();
+        m_pending = m_driver->startAside([s] { return sqlite3_step(s); });
+    }
+    bool ready() const override { return !m_pending || m_driver->asideDone(m_pending); }
 
     bool next() override
     {
         if (m_done)
             return false;
-        const int rc = m_driver->step(m_stmt.get(), m_firstStepAside && !m_firstRowSeen);
+        int rc = SQLITE_OK;
+        if (m_pending) {
+            // Only user input waits: a second look at these rows from within the wait is refused, it
+            // would take the row the first step brings.
+            if (m_awaiting)
+                raiseAdo(err::StillExecuting);
+            m_awaiting = true;
+            rc = m_driver->awaitAside(m_pending);
+            m_awaiting = false;
+            m_pending.reset();
+        } else {
+            rc = m_driver->step(m_stmt.get(), m_firstStepAside && !m_firstRowSeen);
+        }
         if (rc == SQLITE_ROW) {
             if (!m_firstRowSeen) {
                 m_firstRowSeen = true;
@@ -549,6 +577,8 @@ private:
     std::vector<bool> m_typed;
     bool m_firstRowSeen = false;
     bool m_firstStepAside = false;
+    std::shared_ptr<SqliteDriver::StepAside> m_pending; // the first step begun by startFirstStep
+    bool m_awaiting = false;
     bool m_done = false;
     int64_t m_changes = 0;
 };
@@ -1118,6 +1148,23 @@ std::unique_ptr<DriverResult> SqliteDriver::prepareSlowStart(const QString &sql,
     auto result = prepare(sql, params);
     static_cast<SqliteResult &>(*result).stepFirstAside();
     return result;
+}
+
+std::unique_ptr<DriverResult> SqliteDriver::startSlowStart(const QString &sql,
+                                                           const std::vector<Variant> &params)
+{
+    auto result = prepare(sql, params);
+    if (LongOperation::canRunEvents())
+        static_cast<SqliteResult &>(*result).startFirstStep();
+    else
+        static_cast<SqliteResult &>(*result).stepFirstAside();
+    return result;
+}
+
+bool SqliteDriver::asideDone(const std::shared_ptr<StepAside> &aside) const
+{
+    std::lock_guard lock(aside->mutex);
+    return aside->done;
 }
 
 int SqliteDriver::parameterCount(const QString &sql)

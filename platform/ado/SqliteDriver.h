@@ -33,6 +33,10 @@ public:
     // Its first step, where a sort is done, runs aside; the steps after it are short.
     std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
                                                    const std::vector<Variant> &params) override;
+    // The same with the first step begun aside at once, where this thread has an event loop.
+    bool startsAside() const override { return true; }
+    std::unique_ptr<DriverResult> startSlowStart(const QString &sql,
+                                                 const std::vector<Variant> &params) override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
@@ -110,6 +114,8 @@ public:
     // Returns once no step runs aside and no other thread holds the connection (holdAside): every use
     // of the connection passes here.
     void waitForStepAside() const;
+    // Whether the work aside has ended.
+    bool asideDone(const std::shared_ptr<StepAside> &aside) const;
 
     // The ADO type, size and precision of a declared SQLite type.
     static ColumnInfo typeOfDeclared(const QString &declared);

@@ -1,13 +1,20 @@
 // A statement whose first row comes only once the engine has sorted every row is awaited with the event
 // loop running (`Driver::prepareSlowStart`). It must give what a plain prepare gives, rows and errors
-// alike, and what runs meanwhile on the same connection must wait for it rather than disturb it.
+// alike, and what runs meanwhile on the same connection must wait for it rather than disturb it. A keyset
+// of an order, whose first screen may come first by the statement limited to it, holds every key once
+// and in the order of the whole statement, also when rows change between the two.
 #include "ComError.h"
 #include "Conversions.h"
 #include "Driver.h"
 #include "EventsAtOnce.h"
+#include "Field.h"
+#include "Fields.h"
 #include "LongOperation.h"
+#include "Recordset.h"
 #include "TestEngines.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -203,6 +210,130 @@ TEST_P(SlowStartEngines, OverOdbcACancelOrADroppedStatementEndsTheWait)
             EXPECT_EQ(*error, err::ObjectClosed);
         }
         EXPECT_EQ(countRows(), 60);
+    }
+}
+
+TEST_P(SlowStartEngines, AnOrderGivesEveryKeyOnceAfterItsFirstScreen)
+{
+    EventsAtOnce atOnce;
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { run(m_cnn, QStringLiteral("DROP TABLE ss_many")); });
+    Err().Clear();
+    run(m_cnn, QStringLiteral("CREATE TABLE ss_many (id INTEGER NOT NULL PRIMARY KEY, n INTEGER)"));
+    QStringList values;
+    for (int i = 1; i <= 250; ++i)
+        values << QStringLiteral("(%1, %2)").arg(i).arg((i * 37) % 101);
+    run(m_cnn, QStringLiteral("INSERT INTO ss_many (id, n) VALUES ") + values.join(u','));
+
+    const auto keysOf = [&](const QString &sql) {
+        QStringList out;
+        auto r = driver().prepare(sql, {});
+        while (r->next())
+            out << CStr(r->value(0));
+        return out;
+    };
+    const auto idOf = [](Recordset &rs) { return CStr(rs.Fields().Item(QStringLiteral("id"))->Value()); };
+    struct Case
+    {
+        const char *what;
+        QString source;
+        // Done right after the open, while the first screen's keys are in and the rest is still to come.
+        std::function<void(Recordset &)> meanwhile;
+        // The keys expected, in order: those of this statement, read before `meanwhile` where the keyset
+        // keeps a row where it had it, else after it.
+        QString expected;
+        bool expectedBefore;
+        // A key compared apart from the others, which the keyset holds once (`once`: a row it added itself)
+        // or at most once (a row added elsewhere, which the engine read before or after the change).
+        QString added = {};
+        bool once = false;
+    };
+    const QString byN = QStringLiteral("SELECT * FROM ss_many ORDER BY n DESC");
+    const QString keysByN = QStringLiteral("SELECT id FROM ss_many ORDER BY n DESC, id");
+    const std::vector<Case> cases = {
+        {"an order", byN, nullptr, keysByN, false, {}},
+        {"a filter",
+         QStringLiteral("SELECT * FROM ss_many WHERE n <> 3"),
+         nullptr,
+         QStringLiteral("SELECT id FROM ss_many WHERE n <> 3 ORDER BY id"),
+         false,
+         {}},
+        // A row that sorts first comes in from elsewhere: the rest brings it and the keys of the first
+        // screen once more, which are not taken twice.
+        {"a row added in front by another statement", byN,
+         [&](Recordset &) { run(m_cnn, QStringLiteral("INSERT INTO ss_many (id, n) VALUES (1000, 500)")); },
+         keysByN, true, QStringLiteral("1000")},
+        // A row of the first screen moves to the end: it stays where it was, no other key lost.
+        {"a row of the first screen moved to the end",
+         byN,
+         [&](Recordset &) { run(m_cnn, QStringLiteral("UPDATE ss_many SET n = -1 WHERE id = 54")); },
+         keysByN,
+         true,
+         {}},
+        // A record saved through the keyset right after the sort: the keyset adds it after the keys it
+        // has, and the rest of the order, which sorts before it is stored, does not bring it again.
+        {"a record added through the keyset", byN,
+         [&](Recordset &rs) {
+             rs.AddNew();
+             rs.Fields().Item(QStringLiteral("id"))->setValue(Variant(1001));
+             rs.Fields().Item(QStringLiteral("n"))->setValue(Variant(600));
+             rs.Update();
+         },
+         keysByN, true, QStringLiteral("1001"), true},
+        // A record of the first screen changed and saved through the keyset: it keeps its place.
+        {"a record of the first screen changed through the keyset",
+         byN,
+         [&](Recordset &rs) {
+             rs.MoveFirst();
+             rs.Fields().Item(QStringLiteral("n"))->setValue(Variant(-5));
+             rs.Update();
+         },
+         keysByN,
+         true,
+         {}},
+        // The last record asked for at once: the keys from the end and those from the start meet.
+        {"the last record at once",
+         byN,
+         [&](Recordset &rs) {
+             rs.MoveLast();
+             EXPECT_EQ(idOf(rs), keysOf(keysByN).back());
+         },
+         keysByN,
+         true,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rs = std::make_shared<Recordset>();
+        rs->Open(Variant(c.source), m_cnn, adOpenKeyset, adLockOptimistic, adAsyncFetch);
+        ASSERT_FALSE(rs->EOF_());
+        QStringList expected;
+        if (c.expectedBefore)
+            expected = keysOf(c.expected);
+        if (c.meanwhile)
+            c.meanwhile(*rs);
+        if (!c.expectedBefore)
+            expected = keysOf(c.expected);
+        QElapsedTimer clock;
+        clock.start();
+        while ((rs->State() & adStateFetching) && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(rs->State() & adStateFetching);
+        QStringList keys;
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+            keys << idOf(*rs);
+        EXPECT_EQ(rs->RecordCount(), keys.size());
+        if (!c.added.isEmpty()) {
+            if (c.once)
+                EXPECT_EQ(keys.count(c.added), 1);
+            else
+                EXPECT_LE(keys.count(c.added), 1);
+            keys.removeAll(c.added);
+        }
+        EXPECT_EQ(keys, expected);
+        rs->Close();
+        run(m_cnn, QStringLiteral("DELETE FROM ss_many WHERE id > 250"));
+        run(m_cnn, QStringLiteral("UPDATE ss_many SET n = (id * 37) % 101"));
     }
 }
 

@@ -243,6 +243,8 @@ struct Session
     // Waits for `pending` (sent ahead) to arrive, letting the event loop run as exec does. It returns
     // early when the connection was closed or lost meanwhile; `pending` is then not ready.
     void awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending);
+    // Whether the answer asked for ahead has come (or will never come), without waiting.
+    bool arrived(const std::shared_ptr<Ahead> &pending);
 
     void execOrThrow(const QString &sql) { exec(sql); }
 
@@ -557,6 +559,14 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
     return r;
 }
 
+bool Session::arrived(const std::shared_ptr<Ahead> &pending)
+{
+    if (pending->ready || ahead != pending || !conn || lost)
+        return true;
+    PGconn *c = conn.get();
+    return !PQconsumeInput(c) || !PQisBusy(c);
+}
+
 void Session::awaitLettingEventsRun(const std::shared_ptr<Ahead> &pending)
 {
     hold->wait();
@@ -693,12 +703,12 @@ public:
     {
         if (!m_started) {
             start();
-        } else if (!m_result) {
+        } else if (!m_result && !m_ahead) {
             return false;
         }
-        if (!m_result)
+        if (!m_result && !m_ahead)
             return false;
-        if (++m_row < PQntuples(m_result.get()))
+        if (m_result && ++m_row < PQntuples(m_result.get()))
             return true;
         if (m_cursor.isEmpty() || m_cursorDone) {
             m_result.reset();
@@ -824,6 +834,15 @@ public:
 
     // Waits for the server with the event loop running (Session::exec).
     void letEventsRun() { m_letEventsRun = true; }
+    // Declares the cursor and sends its first fetch without waiting for the answer, which next()
+    // takes; meanwhile `ready` tells whether it has come.
+    void startAside()
+    {
+        m_letEventsRun = true;
+        m_firstAhead = true;
+        start();
+    }
+    bool ready() const override { return !m_ahead || m_session->arrived(m_ahead); }
 
     bool rebind(const std::vector<Variant> &params) override
     {
@@ -901,6 +920,14 @@ private:
         s.cursors.insert(cursor);
         m_cursor = cursor;
         const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_chunk).arg(m_cursor);
+        if (m_firstAhead && !s.ahead && !s.endCopy && s.conn) {
+            const QByteArray text = fetch.toUtf8();
+            if (PQsendQuery(s.conn.get(), text.constData())) {
+                m_ahead = std::make_shared<Session::Ahead>();
+                s.ahead = m_ahead;
+                return;
+            }
+        }
         m_result = s.exec(fetch, {}, true, m_letEventsRun);
         if (PQntuples(m_result.get()) < m_chunk)
             finishCursor();
@@ -938,6 +965,7 @@ private:
     std::vector<Variant> m_params;
     bool m_viaCursor = false;
     bool m_letEventsRun = false;
+    bool m_firstAhead = false;
     QByteArray m_statementName;
     bool m_started = false;
     ResultPtr m_result;
@@ -1205,6 +1233,14 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
         std::make_unique<pg::PgResult>(m_session, m_database, sql, params, viaCursor, description.get());
     if (letEventsRun)
         result->letEventsRun();
+    return result;
+}
+
+std::unique_ptr<DriverResult> PgDriver::startSlowStart(const QString &sql, const std::vector<Variant> &params)
+{
+    auto result = prepareStatement(sql, params, false, true);
+    if (auto *pg = dynamic_cast<pg::PgResult *>(result.get()))
+        pg->startAside();
     return result;
 }
 

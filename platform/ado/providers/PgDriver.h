@@ -31,6 +31,10 @@ public:
     // Sent without waiting; its answers are awaited with the event loop running.
     std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
                                                    const std::vector<Variant> &params) override;
+    // The cursor declared and its first fetch sent, the answer taken by the first next().
+    bool startsAside() const override { return true; }
+    std::unique_ptr<DriverResult> startSlowStart(const QString &sql,
+                                                 const std::vector<Variant> &params) override;
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     // A statement that gives no rows goes to the server once, not described first.
     int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override;
