@@ -376,9 +376,11 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
+    // The step running aside may be this fetch's own sort, which the fetch looks in on below.
+    const bool ownSortAside = m_data->fetch && !m_data->fetch->ready();
     const bool engineHeld =
-        m_connection &&
-        (m_connection->runsAside() || (m_connection->driver() && m_connection->driver()->stepRunsAside()));
+        m_connection && (m_connection->runsAside() || (!ownSortAside && m_connection->driver() &&
+                                                       m_connection->driver()->stepRunsAside()));
     if (m_data->busy || engineHeld) {
         // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
         // that its events come in the order they always do. Statements of the connection running aside,

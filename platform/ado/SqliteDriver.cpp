@@ -1070,6 +1070,16 @@ std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::fun
 
 int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside, bool readOnly) const
 {
+    struct Awaiting
+    {
+        int &depth;
+        explicit Awaiting(int &d)
+            : depth(d)
+        {
+            ++depth;
+        }
+        ~Awaiting() { --depth; }
+    } awaiting(m_awaitingAside);
     QElapsedTimer clock;
     clock.start();
     for (;;) {

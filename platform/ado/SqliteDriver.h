@@ -97,7 +97,8 @@ public:
     // into parts, such as a table built anew. Whatever reaches the connection meanwhile waits until the
     // step is done, as the engine allows one thread at a time on a connection.
     void setStepsAside(bool on) override { m_stepsAside = on; }
-    bool stepRunsAside() const override { return m_aside != nullptr; }
+    // Awaited while the event loop turns; a step begun aside that is only looked in on holds nothing.
+    bool stepRunsAside() const override { return m_awaitingAside > 0; }
     // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
     // objects.
     int step(sqlite3_stmt *stmt, bool aside = false) const;
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<Driver> openSecond(int mode) const;
     bool m_stepsAside = false;
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
+    mutable int m_awaitingAside = 0;            // awaitAside calls under way on the connection's thread
     AsideHold m_hold;                           // work of another thread's, while it holds the connection
 };
 

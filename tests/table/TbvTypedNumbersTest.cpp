@@ -1,7 +1,7 @@
 // Numbers typed into a cell reach the column as its engine reads the same text: every digit into an exact
-// number, an exponent as an exponent, and a number the column cannot hold refused by the engine with its
-// own message; never a number cut to fifteen digits, a text that stops at "e", or an entry dropped
-// without a word.
+// number, an exponent as an exponent, and a number the column cannot hold refused with a message (by the
+// cell where the column's digits are known, else by the engine); never a number cut to fifteen digits, a
+// text that stops at "e", or an entry dropped without a word.
 #include "Column.h"
 #include "Columns.h"
 #include "Conversions.h"
@@ -45,16 +45,16 @@ const char *const typedNumbers[] = {
     "1e39", "1e3", "12345678901234567890", "123456789012345678901234567890123", "0.1", "-2.5E-3",
 };
 
-// Where the column refuses what was typed: the servers' bounded exact numbers (past their digits), and
-// MariaDB's exact number of no fraction... which rounds a fraction as the engine does, so it takes it.
+// Where what was typed is refused: a bounded exact number (on every engine, SQLite's declared digits
+// included) takes no more digits before the point than its precision leaves, nor more after it than its
+// scale; an exact number of no fraction (MariaDB's DECIMAL(40,0)) rounds a fraction as the engine does.
 bool refuses(const NumberColumn &c, const char *typed)
 {
-    const QString type = QString::fromLatin1(c.type);
-    const bool bounded =
-        type.endsWith(QLatin1String("(10,2)")) && QLatin1String(c.engine) != QLatin1String("SQLite");
+    const bool bounded = QString::fromLatin1(c.type).endsWith(QLatin1String("(10,2)"));
     const QString text = QString::fromLatin1(typed);
     const bool big = text == QLatin1String("1e39") || text.size() > 15;
-    return bounded && big;
+    const bool fine = text == QLatin1String("-2.5E-3"); // four digits after the point
+    return bounded && (big || fine);
 }
 
 class TbvTypedNumbers : public EngineFixture, public TableHarnessBase
@@ -144,11 +144,14 @@ TEST_P(TbvTypedNumbers, ANumberReachesTheColumnAsItsEngineReadsTheText)
             SCOPED_TRACE(std::string(c.type) + " <- " + typed);
             const QString before = stored(++id);
             const int dialogs = errors->count();
+            const std::size_t boxes = presenter->asked().size();
             const bool refused = typeAndLeave(id, text);
+            processEvents(); // the cell tells its refusal once the key that tried to leave is over
             if (refuses(c, typed)) {
-                // Told, once, and the user stays on the record with nothing stored.
+                // Told, once (by the cell's box or the engine's error dialog), and the user stays on the
+                // record with nothing stored.
                 EXPECT_TRUE(refused);
-                EXPECT_EQ(errors->count(), dialogs + 1);
+                EXPECT_EQ(errors->count() - dialogs + int(presenter->asked().size() - boxes), 1);
                 EXPECT_EQ(stored(id), before);
                 m_tbv->CancelRecordUpdate();
                 processEvents();
