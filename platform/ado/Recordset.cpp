@@ -376,12 +376,18 @@ void Recordset::fetchStep()
 {
     if (!m_data || !m_data->asyncFetch)
         return;
-    // The step running aside may be this fetch's own sort, which the fetch looks in on below.
-    const bool ownSortAside = m_data->fetch && !m_data->fetch->ready();
-    const bool engineHeld =
-        m_connection && (m_connection->runsAside() || (!ownSortAside && m_connection->driver() &&
-                                                       m_connection->driver()->stepRunsAside()));
-    if (m_data->busy || engineHeld) {
+    // Statements of the connection running aside, or a step of another query of it awaited while the
+    // event loop turns (a sort started while these rows are still read), hold its engine; a step aside
+    // that is this fetch's own sort is looked in on below.
+    const auto engineHeld = [this] {
+        if (!m_connection)
+            return false;
+        if (m_connection->runsAside())
+            return true;
+        Driver *driver = m_connection->driver();
+        return driver && driver->stepRunsAside() && !(m_data->fetch && !m_data->fetch->ready());
+    };
+    if (m_data->busy || engineHeld()) {
         // A long operation of these rows runs the event loop meanwhile: the fetch goes on after it, so
         // that its events come in the order they always do. Statements of the connection running aside,
         // or a step of another query of it (a sort started while these rows are still read), hold its

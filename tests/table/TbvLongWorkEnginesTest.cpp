@@ -1,5 +1,6 @@
 // Keys and clicks while a sort of 200,000 rows waits for the engine's answer: on PostgreSQL, and through
 // ODBC on MariaDB and SQLite (SQLite's own driver's case is in TbvLongWorkTest); the same sort stopped.
+#include "LongOperation.h"
 #include "LongSortScenario.h"
 #include "TestEngines.h"
 
@@ -38,12 +39,11 @@ protected:
 
 TEST_P(TbvLongWorkEnginesTest, InputDuringALongSortLeavesTheControlAsTheSortMadeIt)
 {
-    // Through ODBC the sort's statement runs on a thread of the pool while the event loop turns.
+    // Through ODBC the sort's statement runs on a thread of the data layer's pool while the event loop turns.
     const bool overOdbc = GetParam().driverFile != nullptr;
-    runScenario(FromFilterDialog, overOdbc ? std::function<bool()>([] {
-                    return QThreadPool::globalInstance()->activeThreadCount() > 0;
-                })
-                                           : std::function<bool()>());
+    runScenario(FromFilterDialog,
+                overOdbc ? std::function<bool()>([] { return ado::workerPool().activeThreadCount() > 0; })
+                         : std::function<bool()>());
 }
 
 TEST_P(TbvLongWorkEnginesTest, ASortStoppedWhileItsProgressMovesLeavesTheRowsAsTheyWere)
