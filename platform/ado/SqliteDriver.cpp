@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -1070,16 +1071,8 @@ std::shared_ptr<SqliteDriver::StepAside> SqliteDriver::startAside(const std::fun
 
 int SqliteDriver::awaitAside(const std::shared_ptr<StepAside> &aside, bool readOnly) const
 {
-    struct Awaiting
-    {
-        int &depth;
-        explicit Awaiting(int &d)
-            : depth(d)
-        {
-            ++depth;
-        }
-        ~Awaiting() { --depth; }
-    } awaiting(m_awaitingAside);
+    ++m_awaitingAside;
+    const auto awaited = qScopeGuard([this] { --m_awaitingAside; });
     QElapsedTimer clock;
     clock.start();
     for (;;) {
