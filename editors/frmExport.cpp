@@ -577,6 +577,7 @@ void frmExport::Pop(frmTab *source)
     // Sized again once shown: a child window's frame is made by the first Show, which a size set before
     // it does not reach.
     Move(-1, -1, 6105, 4900);
+    fitHeightToContent();
     // Beside a fenced connections window, where the main window has the room.
     goPastAndClear("the window stays where it opened when it cannot go beside the connections window", [&] {
         if (hooks().placeBesideConnections)
@@ -1171,4 +1172,20 @@ void frmExport::Form_Resize()
         if (t->LabelWidth() != labelWidth)
             t->setLabelWidth(labelWidth);
     pbr1->setGeometry(margin, std::max(y, c->height() - margin - 14), width, 14);
+    m_contentHeight = y + 14 + margin;
+}
+
+void frmExport::fitHeightToContent()
+{
+    // The window's twips height was made for one font: in a larger one the error box and the progress bar
+    // would fall below its frame, so it grows to show them, within the main window.
+    QWidget *c = centralWidget();
+    QMdiSubWindow *sub = subWindow();
+    if (!c || !sub || m_contentHeight <= c->height())
+        return;
+    const QMdiArea *area = sub->mdiArea();
+    const int room = area ? area->viewport()->height() : QWIDGETSIZE_MAX;
+    sub->resize(sub->width(), std::min(room, sub->height() + m_contentHeight - c->height()));
+    if (sub->y() + sub->height() > room)
+        sub->move(sub->x(), std::max(0, room - sub->height()));
 }

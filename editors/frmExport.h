@@ -107,6 +107,7 @@ protected:
 
 private:
     frmExport();
+    void fitHeightToContent();
     ~frmExport() override;
     void setState(int state);
     // The explanation shown in a state (empty while passing).
@@ -185,6 +186,7 @@ private:
     int m_badRecords = 0;
     int m_recordCount = 0; // as last shown
     int m_nextProgress = ProgressStep;
+    int m_contentHeight = 0; // what the fields, the explanation and the bar need, as last laid out
     bool m_following = true;
     QElapsedTimer m_lastFollow;
     QString m_savedMainCaption;

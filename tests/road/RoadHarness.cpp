@@ -789,6 +789,14 @@ void RoadTest::expectOpensWhole(Form *form)
     EXPECT_TRUE(whole) << "the window \"" << form->Caption().toStdString() << "\" opened at "
                        << frame->width() << "x" << frame->height() << " showing " << content.width() << "x"
                        << content.height();
+    // Every control the window shows lies inside it, none cut off at its edge.
+    if (QWidget *c = form->centralWidget())
+        for (QWidget *w : c->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(c) && !c->rect().contains(w->geometry()))
+                ADD_FAILURE() << "in the window \"" << form->Caption().toStdString() << "\" the control "
+                              << w->objectName().toStdString() << " (" << w->metaObject()->className()
+                              << ") lies at " << w->y() << ".." << w->geometry().bottom()
+                              << " beyond the window's " << c->height() << " pixels";
     if (QMdiSubWindow *sub = form->subWindow()) {
         const QRect area = sub->mdiArea()->viewport()->rect();
         EXPECT_TRUE(area.contains(sub->geometry()))
