@@ -809,15 +809,20 @@ void Recordset::openCursor(const QString &sql, int options)
     }
 }
 
+namespace {
+bool isNumberType(DataTypeEnum t);
+} // namespace
+
 void Recordset::typeUndeclaredColumns()
 {
-    // A keyset cursor never steps the statement itself, so expressions get their type from the first row.
-    if (!m_data->keyset)
-        return;
+    // An expression of an engine that types values, not columns (SQLite), has no type until a row is read,
+    // and the fields were described before: a count or a sum would be text to whoever reads the field's
+    // type (the grid's alignment, an export's new column). The first row's value gives it one, where the
+    // engine did not tell a number.
     bool changed = false;
     for (size_t i = 0; i < m_data->columns.size(); ++i) {
         ColumnInfo &c = m_data->columns[i];
-        if (!c.declaredType.isEmpty() || !c.baseColumn.isEmpty())
+        if (!c.declaredType.isEmpty() || !c.baseColumn.isEmpty() || isNumberType(c.type))
             continue;
         const RowRef row = m_connection->guarded([&] { return m_data->row(rowAt(0), nullptr, 0); });
         if (row.gone())

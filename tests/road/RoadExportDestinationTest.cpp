@@ -95,11 +95,8 @@ protected:
         }
         start({m_file});
         // The file's connection is the first in the tree; its caption is what a person reads there.
-        TreeNode *root = tree()->SelectedItem();
-        while (root && root->Parent())
-            root = root->Parent();
-        ASSERT_TRUE(root && root->Child());
-        m_fileCaption = root->Child()->Text();
+        m_fileCaption = firstConnectionCaption();
+        ASSERT_FALSE(m_fileCaption.isEmpty());
         ASSERT_TRUE(connectTo(roadServer(serverEngine)));
     }
 

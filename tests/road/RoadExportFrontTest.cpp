@@ -33,11 +33,8 @@ TEST_F(RoadExportFrontTest, TheExportWindowStaysInFrontAndPauseCanBeClickedWhile
                         "INSERT INTO big SELECT i, 'row ' || i FROM n")});
     start({file});
     // The file's connection, the first in the tree, is where the copy goes.
-    TreeNode *root = tree()->SelectedItem();
-    while (root && root->Parent())
-        root = root->Parent();
-    ASSERT_TRUE(root && root->Child());
-    const QString fileCaption = root->Child()->Text();
+    const QString fileCaption = firstConnectionCaption();
+    ASSERT_FALSE(fileCaption.isEmpty());
     ASSERT_TRUE(openTable(QStringLiteral("big")));
     ASSERT_TRUE(waitForMaximizedChild(QStringLiteral("big")));
     frmExport *x = openExportWindow();

@@ -544,6 +544,14 @@ TreeView *RoadTest::tree() const
     return main().treeForm() ? main().treeForm()->findChild<TreeView *>() : nullptr;
 }
 
+QString RoadTest::firstConnectionCaption() const
+{
+    TreeNode *root = tree() ? tree()->SelectedItem() : nullptr;
+    while (root && root->Parent())
+        root = root->Parent();
+    return root && root->Child() ? root->Child()->Text() : QString();
+}
+
 TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
 {
     TreeView *tv = tree();

@@ -206,6 +206,9 @@ protected:
 
     // ---- the connections window ----
     TreeView *tree() const;
+    // The caption of the first connection in the tree (a file given on the command line), as a person
+    // reads it there; empty when there is none.
+    QString firstConnectionCaption() const;
     // Selects the tree item of this caption, below `below` (the whole tree when null), reached with the
     // keys (Home, Down, Right to open an item) as a person reaches it in a window of any width.
     TreeNode *treeItem(const QString &caption, TreeNode *below = nullptr);

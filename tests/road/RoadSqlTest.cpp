@@ -7,6 +7,7 @@
 #include "Form.h"
 #include "MDIForm1.h"
 #include "TreeView.h"
+#include "frmExport.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -51,6 +52,42 @@ TEST_F(RoadSqlTest, AQueryShowsItsRowsInAWindowOfNormalSize)
         return g->Rows() > 2 && g->TextMatrix(1, 1) == QStringLiteral("Brook") &&
                g->TextMatrix(2, 1) == QStringLiteral("Ada");
     }));
+}
+
+// A count the query computes is a number to whoever meets it: it stands right in the grid as the table's
+// own numbers do, and a copy of the query's rows makes it a number column.
+TEST_F(RoadSqlTest, AComputedCountIsANumberInTheGridAndInACopy)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("shop.sqlite"),
+        {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT, amount NUMERIC(10,2))"),
+         QStringLiteral("INSERT INTO orders VALUES (1, 'Ada', 12.25), (2, 'Ada', 3.5), (3, 'Brook', 0.75)")});
+    start({file});
+    const QString fileCaption = firstConnectionCaption();
+    ASSERT_FALSE(fileCaption.isEmpty());
+    ASSERT_TRUE(treeItem(QStringLiteral("orders")));
+    writeInEditor(QStringLiteral("SELECT customer, count(*) AS n, sum(amount) AS total FROM orders GROUP BY "
+                                 "customer ORDER BY customer"));
+    menu(QStringLiteral("Table > Open Command/SQL..."));
+    Form *result = waitForChild(QStringLiteral("orders1"));
+    ASSERT_TRUE(result) << activeCaption().toStdString();
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->Rows() > 2 && g->TextMatrix(1, 2) == QStringLiteral("2"); }));
+    EXPECT_EQ(g->ColAlignment(1), flexAlignLeftTop) << "the customer's name";
+    EXPECT_EQ(g->ColAlignment(2), flexAlignRightTop) << "the count";
+    EXPECT_EQ(g->ColAlignment(3), flexAlignRightTop) << "the sum";
+
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(treeItem(fileCaption));
+    typeExportTable(x, QStringLiteral("per_customer"));
+    startAndConfirm(x, QStringLiteral("Export to new table per_customer"));
+    commitOnceTransferred(x);
+    EXPECT_EQ(sqliteValue(
+                  file, QStringLiteral("SELECT group_concat(customer || ':' || typeof(n) || ':' || n || ':' "
+                                       "|| typeof(total) || ':' || total, ' ') FROM per_customer")),
+              QStringLiteral("Ada:integer:2:real:15.75 Brook:integer:1:real:0.75"));
 }
 
 TEST_F(RoadSqlTest, AChangeIsExecutedAndLandsInTheFile)
