@@ -3,7 +3,6 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
-#include "Dialect.h"
 #include "Field.h"
 #include "Fields.h"
 #include "NodeLayout.h"
@@ -14,16 +13,6 @@
 #include <vector>
 
 namespace OracleText {
-
-bool isOracle(const QString &driverName)
-{
-    return Dialect(driverName, QString()).describesObjectsInDictionary();
-}
-
-bool needsBlock(const QString &driverName)
-{
-    return Dialect(driverName, QString()).facts().designsInBlock;
-}
 
 QString literal(const QString &text)
 {

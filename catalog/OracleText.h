@@ -15,11 +15,6 @@ class Connection;
 
 namespace OracleText {
 
-// The Oracle providers by their driver name: the engines whose objects are described in their data
-// dictionary (Dialect::describesObjectsInDictionary).
-bool isOracle(const QString &driverName);
-// A design runs in a PL/SQL block: Oracle's own provider (DialectFacts::designsInBlock).
-bool needsBlock(const QString &driverName);
 // A text as an SQL literal: between single quotes, each quote doubled.
 QString literal(const QString &text);
 

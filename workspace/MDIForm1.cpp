@@ -132,8 +132,10 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     // Help pages that the desktop has no browser for show in the program's own help window, which closes
     // with the program.
     setHelpViewer({HelpWindow::showPage, HelpWindow::closeAll});
-    // The connection dialog offers the installed ODBC drivers and data sources, and its Test button tries
-    // the string, through the data layer, which the dialog itself does not link.
+    // The connection dialog offers what the engines' profiles describe and the installed ODBC drivers and
+    // data sources, and its Test button tries the string, through the data layer, which the dialog itself
+    // does not link.
+    ConnectionDialog::setOffers(ado::connectionOffers());
     ConnectionDialog::setOdbcLister([] {
         return ConnectionDialog::OdbcNames{ado::odbcDriverNames(), ado::odbcDataSourceNames()};
     });
@@ -188,6 +190,7 @@ MDIForm1::~MDIForm1()
     setHelpHandler({});
     HelpWindow::closeAll();
     setHelpViewer({});
+    ConnectionDialog::setOffers({});
     ConnectionDialog::setOdbcLister({});
     ConnectionDialog::setTester({});
     ConnFile::openerHook() = nullptr;

@@ -1,5 +1,6 @@
 #include "EngineProfile.h"
 
+#include "InstalledEngines.h"
 #include "ProviderNames.h"
 #include "ProviderSupport.h"
 
@@ -103,6 +104,14 @@ const QStringList &passwordKeywords()
         return all;
     }();
     return words;
+}
+
+connstr::ConnectionOffers connectionOffers()
+{
+    connstr::ConnectionOffers offers;
+    for (const EngineProfile &p : engineProfiles())
+        offers.insert(offers.end(), p.connectionOffers.begin(), p.connectionOffers.end());
+    return offers;
 }
 
 bool writesDatesThroughToDate(const QString &providerName)

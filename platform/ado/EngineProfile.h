@@ -2,11 +2,12 @@
 // One engine, whole: what its SQL looks like and what its structure statements do (DialectFacts), the
 // section of the dialect file its terms come from, how its scripts are split and around which statements
 // it commits by itself, how a stored column of it is changed, and the keywords that carry a password in its
-// connection string. Each engine's profile is written beside its driver and listed where the drivers are
-// made (providers/Providers.cpp); the program asks a connection's profile by its driver name (and, for a
-// driver the list does not name, by the engine behind it), and every caller above the data layer asks a
-// fact of it, never which engine it is.
+// connection string, and what the connection dialog offers for it. Each engine's profile is written beside
+// its driver and listed where the drivers are made (providers/Providers.cpp); the program asks a connection's
+// profile by its driver name (and, for a driver the list does not name, by the engine behind it), and every
+// caller above the data layer asks a fact of it, never which engine it is.
 
+#include "ConnectionFields.h"
 #include "DialectFacts.h"
 #include "SqlLexis.h"
 
@@ -50,6 +51,9 @@ struct EngineProfile
     ColumnChangeRoute columnChangeRoute = ColumnChangeRoute::None;
     // The keywords of its connection string that carry a password, beside ADO's "Password".
     QStringList passwordKeywords;
+    // The kinds of connection the connection dialog offers for it (none: reached only through ODBC or a
+    // string written by hand).
+    connstr::ConnectionOffers connectionOffers;
 
     // The engine commits around some statements by itself, so a failed script may leave some behind.
     bool commitsDdlImplicitly() const { return !implicitCommitWords.isEmpty(); }

@@ -1,12 +1,17 @@
 #pragma once
-// What the machine offers to connect to, asked without naming a driver: the ODBC driver manager's drivers
-// and data sources, the kind of a Jet or Access file, the character sets of text files. Answered by the
-// drivers (providers/).
+// What the machine offers to connect to, asked without naming a driver: the kinds of connection the
+// engines offer in the connection dialog, the ODBC driver manager's drivers and data sources, the kind of a
+// Jet or Access file, the character sets of text files. Answered by the drivers (providers/).
+
+#include "ConnectionFields.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace ado {
+
+// Every engine's connection dialog offers (EngineProfile::connectionOffers), in the order of the profiles.
+connstr::ConnectionOffers connectionOffers();
 
 // What the ODBC driver manager offers a user to connect through, by name: its installed drivers and its
 // data sources (the user's and the system's). Empty when the driver manager cannot start.

@@ -2129,6 +2129,16 @@ EngineProfile sqliteProfile()
     p.dbmsNames = {QStringLiteral("SQLite")};
     p.sqlSection = QStringLiteral("SQLite");
     p.columnChangeRoute = EngineProfile::ColumnChangeRoute::Rebuild;
+    // A file, also the offer that shows a string of a provider no offer claims.
+    connstr::ConnectionFields file;
+    file.kind = 0;
+    file.caption = QStringLiteral("SQLite database file");
+    file.shape = connstr::ConnectionFields::Shape::File;
+    file.provider = QStringLiteral("SQLite");
+    file.fileFilter = QStringLiteral(
+        "SQLite databases (*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3|All files (*.*)|*.*");
+    file.readsOtherProviders = true;
+    p.connectionOffers = {file};
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "ConnectionDialog.h"
 
+#include "HostPort.h"
 #include "Presenter.h"
 
 #include <QCheckBox>
@@ -26,6 +27,18 @@ ConnectionDialog::OdbcLister &odbcLister()
     static ConnectionDialog::OdbcLister l;
     return l;
 }
+
+connstr::ConnectionOffers &installedOffers()
+{
+    static connstr::ConnectionOffers offers;
+    return offers;
+}
+
+using Shape = connstr::ConnectionFields::Shape;
+
+// The pages of the stack: one per shape of an engine's offer (the offers of one shape share its fields),
+// one per ODBC offer.
+enum Page { FilePage, ServerPage, FolderPage, OdbcSourcePage, OdbcDriverPage, OdbcDataSourcePage };
 
 // An ODBC attribute string's parts, "key=value" separated by ";", a value in braces holding anything ("}}"
 // is a brace).
@@ -78,13 +91,10 @@ QString odbcAttributeValue(const QString &value, bool alwaysBraced = false)
     return u'{' + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
 }
 
-const QString jetProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-
-// The kinds that log in as a user.
-bool logsIn(ConnectionDialog::Kind k)
+bool isOdbc(ConnectionDialog::Kind k)
 {
-    return k == ConnectionDialog::PostgreSqlServer || k == ConnectionDialog::OdbcSource ||
-           k == ConnectionDialog::OdbcDriver || k == ConnectionDialog::OdbcDataSource;
+    return k == ConnectionDialog::OdbcSource || k == ConnectionDialog::OdbcDriver ||
+           k == ConnectionDialog::OdbcDataSource;
 }
 
 bool isKey(const QString &key, const char *name)
@@ -111,6 +121,7 @@ QLineEdit *named(QLineEdit *e, const char *name)
 
 ConnectionDialog::ConnectionDialog(QWidget *parent)
     : QDialog(parent)
+    , m_offers(installedOffers())
 {
     setWindowTitle(tr("Connection"));
     auto *layout = new QVBoxLayout(this);
@@ -119,8 +130,9 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     auto offer = [this](const QString &caption, Kind kind, const QString &name = {}) {
         m_kind->addItem(caption, QVariantList{int(kind), name});
     };
-    offer(tr("SQLite database file"), SQLiteFile);
-    offer(tr("PostgreSQL server"), PostgreSqlServer);
+    for (const connstr::ConnectionFields &o : m_offers)
+        if (!o.afterOdbc)
+            offer(o.caption, Kind(o.kind));
     // What the driver manager has installed is offered by name: MariaDB is picked, not written into an
     // ini file first.
     if (odbcLister()) {
@@ -131,8 +143,9 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
             offer(tr("%1 (ODBC data source)").arg(source), OdbcDataSource, source);
     }
     offer(tr("Other ODBC data source or driver"), OdbcSource);
-    offer(tr("Access database file (read-only)"), AccessFile);
-    offer(tr("Folder of text files"), TextFolder);
+    for (const connstr::ConnectionFields &o : m_offers)
+        if (o.afterOdbc)
+            offer(o.caption, Kind(o.kind));
     layout->addWidget(m_kind);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
@@ -144,7 +157,6 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     m_port = new QSpinBox;
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setRange(1, 65535);
-    m_port->setValue(5432);
     m_database = named(new QLineEdit, "database");
     m_dsn = named(new QLineEdit, "dsn");
     m_driver = named(new QLineEdit, "driver");
@@ -172,29 +184,28 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
         h->addWidget(b);
         return row;
     };
-    // One page per kind; the file field is shared by the file kinds and moves with the page shown.
-    for (int i = 0; i <= OdbcDataSource; ++i)
+    // One page per shape, shared by the offers of that shape, and one per ODBC offer.
+    for (int i = 0; i <= OdbcDataSourcePage; ++i)
         m_pages->addWidget(new QWidget);
-    auto *serverForm = new QFormLayout(m_pages->widget(PostgreSqlServer));
+    auto *serverForm = new QFormLayout(m_pages->widget(ServerPage));
     serverForm->addRow(tr("S&erver:"), m_server);
     serverForm->addRow(tr("P&ort:"), m_port);
     serverForm->addRow(tr("&Database:"), m_database);
-    auto *odbcForm = new QFormLayout(m_pages->widget(OdbcSource));
+    auto *odbcForm = new QFormLayout(m_pages->widget(OdbcSourcePage));
     odbcForm->addRow(tr("Data source &name:"), m_dsn);
     odbcForm->addRow(tr("or dri&ver:"), m_driver);
-    auto *textForm = new QFormLayout(m_pages->widget(TextFolder));
+    auto *textForm = new QFormLayout(m_pages->widget(FolderPage));
     auto *folderRow = fileRow(m_folder);
     textForm->addRow(tr("&Folder:"), folderRow);
     textForm->addRow(m_header);
-    auto *fileForm = new QFormLayout(m_pages->widget(SQLiteFile));
+    auto *fileForm = new QFormLayout(m_pages->widget(FilePage));
     fileForm->addRow(tr("&File:"), fileRow(m_file));
     fileForm->addRow(m_readOnly);
-    new QFormLayout(m_pages->widget(AccessFile));
-    auto *driverForm = new QFormLayout(m_pages->widget(OdbcDriver));
+    auto *driverForm = new QFormLayout(m_pages->widget(OdbcDriverPage));
     driverForm->addRow(tr("S&erver:"), m_odbcServer);
     driverForm->addRow(tr("P&ort:"), m_odbcPort);
     driverForm->addRow(tr("&Database:"), m_odbcDatabase);
-    new QFormLayout(m_pages->widget(OdbcDataSource));
+    new QFormLayout(m_pages->widget(OdbcDataSourcePage));
 
     auto *login = new QFormLayout;
     login->addRow(tr("&User name:"), m_user);
@@ -211,7 +222,52 @@ ConnectionDialog::ConnectionDialog(QWidget *parent)
     layout->addWidget(buttons);
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { showKind(kind()); });
-    setKind(SQLiteFile);
+    // The first offer listed.
+    showKind(kind());
+}
+
+void ConnectionDialog::setOffers(connstr::ConnectionOffers offers)
+{
+    installedOffers() = std::move(offers);
+}
+
+const connstr::ConnectionFields *ConnectionDialog::offer(Kind k) const
+{
+    for (const connstr::ConnectionFields &o : m_offers)
+        if (o.kind == int(k))
+            return &o;
+    return nullptr;
+}
+
+const connstr::ConnectionFields *ConnectionDialog::claimant(const QString &provider,
+                                                            const QString &extended) const
+{
+    const connstr::ConnectionFields *named = nullptr;
+    const connstr::ConnectionFields *other = nullptr;
+    for (const connstr::ConnectionFields &o : m_offers) {
+        if (o.readsOtherProviders && !other)
+            other = &o;
+        const bool itsProvider = o.providerPrefix ? provider.startsWith(o.provider, Qt::CaseInsensitive)
+                                                  : provider.compare(o.provider, Qt::CaseInsensitive) == 0;
+        if (!itsProvider)
+            continue;
+        // An offer that writes extended properties of its own takes only the strings that carry them.
+        if (!o.extendedProperties.isEmpty()) {
+            if (extended.startsWith(o.extendedProperties.section(u';', 0, 0), Qt::CaseInsensitive))
+                return &o;
+        } else if (!named) {
+            named = &o;
+        }
+    }
+    return named ? named : other;
+}
+
+bool ConnectionDialog::logsIn(Kind k) const
+{
+    if (isOdbc(k))
+        return true;
+    const connstr::ConnectionFields *o = offer(k);
+    return o && o->logsIn;
 }
 
 ConnectionDialog::Kind ConnectionDialog::kind() const
@@ -258,22 +314,27 @@ bool ConnectionDialog::chooseOdbc(Kind k, const QString &name)
 
 void ConnectionDialog::showKind(Kind k)
 {
-    m_pages->setCurrentIndex(int(k));
-    if (k == SQLiteFile || k == AccessFile) {
-        // The file row and the read-only box live on whichever file page is shown.
-        auto *form = static_cast<QFormLayout *>(m_pages->widget(k)->layout());
-        if (form->rowCount() == 0) {
-            auto *other = static_cast<QFormLayout *>(
-                m_pages->widget(k == SQLiteFile ? AccessFile : SQLiteFile)->layout());
-            while (other->rowCount() > 0) {
-                const QFormLayout::TakeRowResult row = other->takeRow(0);
-                if (row.labelItem && row.fieldItem)
-                    form->addRow(row.labelItem->widget(), row.fieldItem->widget());
-                else if (row.fieldItem)
-                    form->addRow(row.fieldItem->widget());
-                delete row.labelItem;
-                delete row.fieldItem;
-            }
+    if (k == OdbcSource)
+        m_pages->setCurrentIndex(OdbcSourcePage);
+    else if (k == OdbcDriver)
+        m_pages->setCurrentIndex(OdbcDriverPage);
+    else if (k == OdbcDataSource)
+        m_pages->setCurrentIndex(OdbcDataSourcePage);
+    else if (const connstr::ConnectionFields *o = offer(k)) {
+        switch (o->shape) {
+        case Shape::File:
+            m_pages->setCurrentIndex(FilePage);
+            break;
+        case Shape::Folder:
+            m_pages->setCurrentIndex(FolderPage);
+            break;
+        case Shape::Server:
+            m_pages->setCurrentIndex(ServerPage);
+            // The server's default port, unless the user wrote one of his own.
+            if (m_shownDefaultPort == 0 || m_port->value() == m_shownDefaultPort)
+                m_port->setValue(o->defaultPort);
+            m_shownDefaultPort = o->defaultPort;
+            break;
         }
     }
     const bool login = logsIn(k);
@@ -300,30 +361,7 @@ void ConnectionDialog::setConnectionString(const QString &text)
     m_readOnly->setChecked(
         value(pairs, QStringLiteral("Mode")).contains(QLatin1String("Read"), Qt::CaseInsensitive) &&
         !value(pairs, QStringLiteral("Mode")).contains(QLatin1String("Write"), Qt::CaseInsensitive));
-    if (provider.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
-        setKind(PostgreSqlServer);
-        // A server written as "host:port" ("[address]:port" for IPv6) shows its port in the port field;
-        // a Port key of its own wins, as it does when the connection opens.
-        QString host = source.trimmed();
-        QString written;
-        if (host.startsWith(u'[')) {
-            const qsizetype close = host.indexOf(u']');
-            if (close > 0) {
-                if (host.mid(close + 1).startsWith(u':'))
-                    written = host.mid(close + 2);
-                host = host.mid(1, close - 1);
-            }
-        } else if (host.count(u':') == 1) {
-            written = host.section(u':', 1);
-            host = host.section(u':', 0, 0);
-        }
-        m_server->setText(host);
-        int port = value(pairs, QStringLiteral("Port")).toInt();
-        if (port <= 0)
-            port = written.toInt();
-        m_port->setValue(port > 0 ? port : 5432);
-        m_database->setText(value(pairs, QStringLiteral("Initial Catalog")));
-    } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
+    if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
         if (readOdbcDriverString(pairs))
             return;
         if (extended.isEmpty() && !source.isEmpty() && chooseOdbc(OdbcDataSource, source))
@@ -331,17 +369,32 @@ void ConnectionDialog::setConnectionString(const QString &text)
         setKind(OdbcSource);
         m_dsn->setText(source);
         m_driver->setText(extended);
-    } else if (provider.compare(jetProvider, Qt::CaseInsensitive) == 0 &&
-               extended.startsWith(QLatin1String("text"), Qt::CaseInsensitive)) {
-        setKind(TextFolder);
+        return;
+    }
+    const connstr::ConnectionFields *o = claimant(provider, extended);
+    if (!o)
+        return;
+    setKind(Kind(o->kind));
+    switch (o->shape) {
+    case Shape::Server: {
+        // A server written as "host:port" ("[address]:port" for IPv6) shows its port in the port field;
+        // a Port key of its own wins, as it does when the connection opens.
+        const connstr::HostPort server = connstr::splitHostPort(source);
+        m_server->setText(server.host);
+        int port = value(pairs, QStringLiteral("Port")).toInt();
+        if (port <= 0)
+            port = server.port.toInt();
+        m_port->setValue(port > 0 ? port : o->defaultPort);
+        m_database->setText(value(pairs, QStringLiteral("Initial Catalog")));
+        break;
+    }
+    case Shape::Folder:
         m_folder->setText(source);
         m_header->setChecked(!extended.contains(QLatin1String("HDR=No"), Qt::CaseInsensitive));
-    } else if (provider.compare(jetProvider, Qt::CaseInsensitive) == 0) {
-        setKind(AccessFile);
+        break;
+    case Shape::File:
         m_file->setText(source);
-    } else {
-        setKind(SQLiteFile);
-        m_file->setText(source);
+        break;
     }
 }
 
@@ -395,29 +448,6 @@ QString ConnectionDialog::connectionString() const
             pairs.emplace_back(QLatin1String(key), value);
     };
     switch (kind()) {
-    case SQLiteFile:
-        add("Provider", QStringLiteral("SQLite"));
-        add("Data Source", m_file->text());
-        if (m_readOnly->isChecked())
-            add("Mode", QStringLiteral("Read"));
-        break;
-    case AccessFile:
-        add("Provider", jetProvider);
-        add("Data Source", m_file->text());
-        add("Mode", QStringLiteral("Read"));
-        break;
-    case TextFolder:
-        add("Provider", jetProvider);
-        add("Data Source", m_folder->text());
-        add("Extended Properties", m_header->isChecked() ? QStringLiteral("text;HDR=Yes;FMT=Delimited")
-                                                         : QStringLiteral("text;HDR=No;FMT=Delimited"));
-        break;
-    case PostgreSqlServer:
-        add("Provider", QStringLiteral("PostgreSQL"));
-        add("Data Source", m_server->text());
-        add("Port", QString::number(m_port->value()));
-        add("Initial Catalog", m_database->text());
-        break;
     case OdbcSource:
         add("Provider", QStringLiteral("MSDASQL"));
         add("Data Source", m_dsn->text());
@@ -441,6 +471,29 @@ QString ConnectionDialog::connectionString() const
         add("Extended Properties", attributes.join(u';'));
         break;
     }
+    default:
+        if (const connstr::ConnectionFields *o = offer(kind())) {
+            add("Provider", o->provider);
+            switch (o->shape) {
+            case Shape::File:
+                add("Data Source", m_file->text());
+                if (o->alwaysReadOnly || m_readOnly->isChecked())
+                    add("Mode", QStringLiteral("Read"));
+                break;
+            case Shape::Folder:
+                add("Data Source", m_folder->text());
+                add("Extended Properties",
+                    o->extendedProperties.arg(m_header->isChecked() ? QStringLiteral("Yes")
+                                                                    : QStringLiteral("No")));
+                break;
+            case Shape::Server:
+                add("Data Source", m_server->text());
+                add("Port", QString::number(m_port->value()));
+                add("Initial Catalog", m_database->text());
+                break;
+            }
+        }
+        break;
     }
     if (logsIn(kind())) {
         add("User ID", m_user->text());
@@ -556,22 +609,20 @@ QWidget *ConnectionDialog::field(const QString &name) const
 
 void ConnectionDialog::browse()
 {
-    FileDialogRequest r;
-    if (kind() == TextFolder) {
-        const QString dir =
-            QFileDialog::getExistingDirectory(this, tr("Folder of text files"), m_folder->text());
+    const connstr::ConnectionFields *o = offer(kind());
+    if (!o)
+        return;
+    if (o->shape == Shape::Folder) {
+        const QString dir = QFileDialog::getExistingDirectory(this, o->caption, m_folder->text());
         if (!dir.isEmpty())
             m_folder->setText(dir);
         return;
     }
+    FileDialogRequest r;
     r.kind = FileDialogRequest::Open;
     r.title = tr("Database file");
     r.fileName = m_file->text();
-    r.filter =
-        kind() == AccessFile
-            ? QStringLiteral("Access databases (*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*")
-            : QStringLiteral(
-                  "SQLite databases (*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3|All files (*.*)|*.*");
+    r.filter = o->fileFilter;
     const FileDialogResult result = ShowFileDialog(r);
     if (result.accepted)
         m_file->setText(result.fileName);

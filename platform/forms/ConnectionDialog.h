@@ -1,9 +1,12 @@
 #pragma once
-// The dialog that gives a connection string: the user picks a provider (a SQLite file, a PostgreSQL
-// server, one of the installed ODBC drivers or data sources, any other ODBC data source or driver, an
-// Access file, a folder of text files), fills in its fields and may test the connection. It starts empty
-// for a new connection or from an existing connection string to edit it. A password goes into the string
-// only when the user allows saving it.
+// The dialog that gives a connection string: the user picks a provider (the kinds of connection the
+// engines offer, one of the installed ODBC drivers or data sources, any other ODBC data source or driver),
+// fills in its fields and may test the connection. It starts empty for a new connection or from an
+// existing connection string to edit it. A password goes into the string only when the user allows saving
+// it. What each engine offers (a file, a server, a folder; its provider, default port...) is the engine's
+// own description, which the program hands in (setOffers); the ODBC offers are the dialog's.
+
+#include "ConnectionFields.h"
 
 #include <QDialog>
 
@@ -23,14 +26,16 @@ class ConnectionDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // OdbcSource: a data source or driver the user names; OdbcDriver and OdbcDataSource: one the driver
-    // manager lists, picked by its name.
+    // An engine's offer is known by the number its description carries (connstr::ConnectionFields::kind);
+    // the first four name those of the engines the program is built with. The ODBC offers are the
+    // dialog's own, numbered apart: OdbcSource, a data source or driver the user names; OdbcDriver and
+    // OdbcDataSource, one the driver manager lists, picked by its name.
     enum Kind {
-        SQLiteFile,
-        PostgreSqlServer,
-        OdbcSource,
-        AccessFile,
-        TextFolder,
+        SQLiteFile = 0,
+        PostgreSqlServer = 1,
+        AccessFile = 2,
+        TextFolder = 3,
+        OdbcSource = 100,
         OdbcDriver,
         OdbcDataSource
     };
@@ -55,6 +60,10 @@ public:
     // Opens and closes a connection with the present string (and the typed password, saved or not)
     // through the tester the program installed; empty on success, else the error's text.
     QString testConnection() const;
+
+    // The engines' offers, listed in this order (those after the ODBC offers last); the program hands in
+    // its engines' descriptions. A dialog takes those handed in when it is made.
+    static void setOffers(connstr::ConnectionOffers offers);
 
     // How a connection is tried: given a connection string, empty on success, else the error's text.
     // The program installs one over its data layer; without one the Test button is hidden.
@@ -87,7 +96,15 @@ private:
     void onTest();
     void showKind(Kind kind);
     bool readOdbcDriverString(const std::vector<std::pair<QString, QString>> &pairs);
+    // The engine's offer of that kind; nullptr for the ODBC offers.
+    const connstr::ConnectionFields *offer(Kind kind) const;
+    // The offer that shows a string of that provider and those extended properties.
+    const connstr::ConnectionFields *claimant(const QString &provider, const QString &extended) const;
+    bool logsIn(Kind kind) const;
 
+    const connstr::ConnectionOffers m_offers;
+    // The default port the port field was last given, which a change to another server's offer replaces.
+    int m_shownDefaultPort = 0;
     QComboBox *m_kind;
     QStackedWidget *m_pages;
     QPushButton *m_test;

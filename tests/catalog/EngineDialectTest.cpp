@@ -6,7 +6,6 @@
 #include "ConnectionsTree.h"
 #include "DataBases.h"
 #include "Dialect.h"
-#include "OracleText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -66,8 +65,6 @@ TEST(EngineDialect, DriverNamesAndTheEngineBehindThemTellTheEngine)
         EXPECT_EQ(d.facts().designsInBlock, c.designsInBlock);
     }
     // What callers ask by a bare driver name answers the same.
-    EXPECT_TRUE(OracleText::isOracle(QStringLiteral("MSDAORA.1")));
-    EXPECT_FALSE(OracleText::needsBlock(QStringLiteral("MSDAORA.1")));
     EXPECT_EQ(DataBases::FolderText(QStringLiteral("3"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")),
               QStringLiteral("Procedures"));
     EXPECT_EQ(DataBases::FolderText(QStringLiteral("3"), QStringLiteral("SQLite")),

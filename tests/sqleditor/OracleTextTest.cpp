@@ -6,13 +6,8 @@
 
 namespace {
 
-TEST(OracleText, ProvidersAndDictionaryQueriesWithEscapedNames)
+TEST(OracleText, DictionaryQueriesWithEscapedNames)
 {
-    EXPECT_TRUE(OracleText::isOracle(QStringLiteral("OraOLEDB.Oracle.1")));
-    EXPECT_TRUE(OracleText::isOracle(QStringLiteral("MSDAORA.1")));
-    EXPECT_FALSE(OracleText::isOracle(QStringLiteral("PostgreSQL")));
-    EXPECT_TRUE(OracleText::needsBlock(QStringLiteral("OraOLEDB.Oracle.1")));
-    EXPECT_FALSE(OracleText::needsBlock(QStringLiteral("MSDAORA.1")));
     // A name with a quote stays one literal: it cannot end the condition early.
     EXPECT_EQ(
         OracleText::sourceQuery(QStringLiteral("SCOTT"), QStringLiteral("X' OR '1'='1"),

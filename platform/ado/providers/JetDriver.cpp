@@ -571,6 +571,23 @@ EngineProfile jetProfile()
     p.driverNames = {QStringLiteral("Microsoft.Jet.OLEDB.4.0")};
     p.sqlSection = QStringLiteral("Jet");
     p.passwordKeywords = {QStringLiteral("Jet OLEDB:Database Password")};
+    // An Access file, read only, and a folder of delimited text files; both after the ODBC offers.
+    connstr::ConnectionFields access;
+    access.kind = 2;
+    access.caption = QStringLiteral("Access database file (read-only)");
+    access.shape = connstr::ConnectionFields::Shape::File;
+    access.provider = p.driverNames.value(0);
+    access.fileFilter = QStringLiteral("Access databases (*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
+    access.alwaysReadOnly = true;
+    access.afterOdbc = true;
+    connstr::ConnectionFields text;
+    text.kind = 3;
+    text.caption = QStringLiteral("Folder of text files");
+    text.shape = connstr::ConnectionFields::Shape::Folder;
+    text.provider = access.provider;
+    text.extendedProperties = QStringLiteral("text;HDR=%1;FMT=Delimited");
+    text.afterOdbc = true;
+    p.connectionOffers = {access, text};
     return p;
 }
 

@@ -2593,6 +2593,8 @@ EngineProfile sqliteOdbcProfile()
     p.dbmsNames.clear();
     p.sqlSection = QStringLiteral("SQLiteODBC");
     p.passwordKeywords = odbcPasswordKeywords();
+    // Reached through the ODBC offers of the connection dialog, not the file offer of SQLite's own driver.
+    p.connectionOffers.clear();
     return p;
 }
 

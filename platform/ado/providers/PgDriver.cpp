@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "EngineProfile.h"
+#include "HostPort.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
@@ -1030,22 +1031,10 @@ void PgDriver::connect()
     };
     if (!m_args.dataSource.isEmpty()) {
         // "host:port"; a bracketed IPv6 address keeps its colons.
-        QString host = m_args.dataSource.trimmed();
-        QString port;
-        if (host.startsWith(u'[')) {
-            const int close = int(host.indexOf(u']'));
-            if (close > 0) {
-                if (host.mid(close + 1).startsWith(u':'))
-                    port = host.mid(close + 2);
-                host = host.mid(1, close - 1);
-            }
-        } else if (host.count(u':') == 1) {
-            port = host.section(u':', 1);
-            host = host.section(u':', 0, 0);
-        }
-        set("host", host);
-        if (!port.isEmpty())
-            set("port", port);
+        const connstr::HostPort server = connstr::splitHostPort(m_args.dataSource);
+        set("host", server.host);
+        if (!server.port.isEmpty())
+            set("port", server.port);
     }
     // The libpq keywords that a user may write directly.
     static const char *const passThrough[] = {"host",
@@ -2668,6 +2657,16 @@ EngineProfile postgresProfile()
     p.sqlSection = QStringLiteral("PostgreSQL");
     p.columnChangeRoute = EngineProfile::ColumnChangeRoute::InPlace;
     p.passwordKeywords = {QStringLiteral("password"), QStringLiteral("sslpassword")};
+    connstr::ConnectionFields server;
+    server.kind = 1;
+    server.caption = QStringLiteral("PostgreSQL server");
+    server.shape = connstr::ConnectionFields::Shape::Server;
+    // "PostgreSQL" and its versioned names.
+    server.provider = QStringLiteral("PostgreSQL");
+    server.providerPrefix = true;
+    server.defaultPort = 5432;
+    server.logsIn = true;
+    p.connectionOffers = {server};
     return p;
 }
 
