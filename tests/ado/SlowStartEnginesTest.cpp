@@ -223,7 +223,7 @@ TEST_P(SlowStartEngines, OverOdbcACancelOrADroppedStatementEndsTheWait)
             clock.start();
             while (clock.elapsed() < 200)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            EXPECT_FALSE(r->ready());
+            ASSERT_FALSE(r->ready()) << "the statement is not at work aside";
             c.meanwhile(r);
         } else {
             // The cancel reaches the engine once it is working on the statement.
