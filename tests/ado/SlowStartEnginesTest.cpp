@@ -68,11 +68,21 @@ protected:
         return out;
     }
 
-    // The rows, or the error as "number: description".
-    QString outcome(bool slowStart, const QString &sql, const std::vector<Variant> &params)
+    // How a statement is run: prepared, its first row awaited with the event loop running, or begun
+    // aside at once and awaited by its first next().
+    enum Start { Plain, Awaited, Begun };
+
+    // The rows, or the error as "number: description"; `beforeFirstRow` runs between the start and the
+    // first row asked for.
+    QString outcome(Start how, const QString &sql, const std::vector<Variant> &params,
+                    const std::function<void()> &beforeFirstRow = nullptr)
     {
         try {
-            auto r = slowStart ? driver().prepareSlowStart(sql, params) : driver().prepare(sql, params);
+            auto r = how == Plain     ? driver().prepare(sql, params)
+                     : how == Awaited ? driver().prepareSlowStart(sql, params)
+                                      : driver().startSlowStart(sql, params);
+            if (beforeFirstRow)
+                beforeFirstRow();
             return rowsOf(*r).join(u'\n');
         } catch (const ComError &e) {
             return QStringLiteral("error %1: %2").arg(e.number()).arg(e.description());
@@ -122,22 +132,26 @@ TEST_P(SlowStartEngines, GivesTheRowsAndErrorsOfAPlainPrepare)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString plain = outcome(false, c.sql, c.params);
-        const QString aside = outcome(true, c.sql, c.params);
-        EXPECT_EQ(aside, plain);
+        const QString plain = outcome(Plain, c.sql, c.params);
+        EXPECT_EQ(outcome(Awaited, c.sql, c.params), plain);
         EXPECT_EQ(!plain.isEmpty() && !plain.startsWith(QLatin1String("error ")), c.rows)
             << plain.toStdString();
         // The connection is free again afterwards, whatever the statement did.
         EXPECT_EQ(countRows(), 60);
+        // Begun aside, the connection used before the first row is asked for: that use waits for it.
+        const auto useTheConnection = [&] { EXPECT_EQ(countRows(), 60); };
+        EXPECT_EQ(outcome(Begun, c.sql, c.params, c.rows ? useTheConnection : std::function<void()>()),
+                  plain);
+        EXPECT_EQ(countRows(), 60);
     }
-    EXPECT_TRUE(outcome(true, failingWhileRunning(GetParam()), {}).startsWith(QLatin1String("error ")));
+    EXPECT_TRUE(outcome(Awaited, failingWhileRunning(GetParam()), {}).startsWith(QLatin1String("error ")));
 }
 
 TEST_P(SlowStartEngines, WhatRunsDuringTheWaitWaitsForTheStatement)
 {
     EventsAtOnce atOnce;
     const QString sql = QStringLiteral("SELECT id FROM ss_rows ORDER BY label DESC, id");
-    const QString expected = outcome(false, sql, {});
+    const QString expected = outcome(Plain, sql, {});
     int64_t countedMeanwhile = -1;
     bool ranInsideTheWait = false;
     auto r = driver().prepareSlowStart(sql, {});
@@ -177,36 +191,54 @@ TEST_P(SlowStartEngines, OverOdbcACancelOrADroppedStatementEndsTheWait)
             : QStringLiteral(
                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
                   "SELECT count(*) AS x FROM c ORDER BY x");
+    const auto cancel = [&](std::unique_ptr<DriverResult> &) { driver().interrupt(); };
     struct Case
     {
         const char *what;
+        Start how;
         std::function<void(std::unique_ptr<DriverResult> &)> meanwhile;
     };
     const std::vector<Case> cases = {
-        {"cancelled", [&](std::unique_ptr<DriverResult> &) { driver().interrupt(); }},
+        {"cancelled during the wait", Awaited, cancel},
         // The result's owner let go of it: the wait must neither touch the freed result nor leave the
         // connection blocked. Cancelled as well, so that the drop does not wait out the statement.
-        {"dropped",
+        {"dropped during the wait", Awaited,
          [&](std::unique_ptr<DriverResult> &r) {
              driver().interrupt();
              r.reset();
          }},
+        // Begun aside, nobody waiting yet: a cancel ends it, and the first row asked for is its error.
+        {"begun aside and cancelled", Begun, cancel},
+        // Begun aside and let go of: the statement is stopped, not waited out.
+        {"begun aside and dropped", Begun, [&](std::unique_ptr<DriverResult> &r) { r.reset(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        auto r = driver().prepareSlowStart(endless, {});
+        auto r =
+            c.how == Begun ? driver().startSlowStart(endless, {}) : driver().prepareSlowStart(endless, {});
         QObject context;
-        // The cancel reaches the engine once it is working on the statement.
-        QTimer::singleShot(200, &context, [&] { c.meanwhile(r); });
-        std::optional<int> error;
-        DriverResult *raw = r.get();
-        try {
-            raw->next();
-        } catch (const ComError &e) {
-            error = e.number();
+        if (c.how == Begun) {
+            // It runs while the caller goes on: the event loop turns, the statement is still at work.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 200)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_FALSE(r->ready()) << "the statement is not at work aside";
+            c.meanwhile(r);
+        } else {
+            // The cancel reaches the engine once it is working on the statement.
+            QTimer::singleShot(200, &context, [&] { c.meanwhile(r); });
         }
-        ASSERT_TRUE(error.has_value()) << "the statement ran to its end";
-        if (!r) {
+        std::optional<int> error;
+        if (DriverResult *raw = r.get()) {
+            try {
+                raw->next();
+            } catch (const ComError &e) {
+                error = e.number();
+            }
+            ASSERT_TRUE(error.has_value()) << "the statement ran to its end";
+        }
+        if (!r && error) {
             EXPECT_EQ(*error, err::ObjectClosed);
         }
         EXPECT_EQ(countRows(), 60);

@@ -1,6 +1,7 @@
 // Roads through the table window's filter dialog: a filter on a table of an Access file shows the rows it
 // names, and one the file cannot run leaves the rows shown; Enter in the dialog applies the texts typed; a
-// long sort leaves the menus answering, and Esc stops it with the rows as they were.
+// long sort leaves the menus answering, and Esc stops it with the rows as they were; on each engine, a
+// sort of more rows than a screen shows each row once and takes an edit and a new record right after it.
 
 #include "RoadHarness.h"
 
@@ -23,6 +24,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -376,3 +380,136 @@ TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile
     ASSERT_TRUE(openList());
     EXPECT_EQ(boxes().unplanned(), 0);
 }
+
+namespace {
+
+// The filter dialog's roads on each engine.
+class RoadDialogsOnEngineTest : public RoadDialogsTest, public RoadOnEngine
+{
+protected:
+    // The dialog's order replaced with `order` and applied with OK.
+    void orderBy(const QString &caption, const QString &order)
+    {
+        filterDialog(caption, [&](QWidget *dialog) {
+            auto *box = dialog->findChild<txt *>(QStringLiteral("txtOrder"));
+            ASSERT_TRUE(box);
+            click(box->textBox());
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(order);
+            clickButton(dialog, QStringLiteral("OK"));
+        });
+    }
+};
+
+} // namespace
+
+// A table of more rows than its window's first screen, sorted twice through the filter dialog: the rows
+// come in the new order, each once, Ctrl+End reaches the last, an edit there is stored, and a record
+// added right after a sort is stored and shown once, at the end. The connections window is clicked
+// between the steps.
+TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANewRecordRightAfter)
+{
+    constexpr int kRows = 1500;
+    // Every n differs (2003 is prime), so that each order has one answer.
+    const auto nOf = [](int id) { return (id * 7919) % 2003; };
+    QStringList make = {QStringLiteral("CREATE TABLE reading (id INTEGER NOT NULL PRIMARY KEY, n INTEGER NOT "
+                                       "NULL, label VARCHAR(40))")};
+    QStringList values;
+    for (int id = 1; id <= kRows; ++id) {
+        values << QStringLiteral("(%1, %2, 'reading %1')").arg(id).arg(nOf(id));
+        if (values.size() == 500) {
+            make << QStringLiteral("INSERT INTO reading (id, n, label) VALUES ") + values.join(u',');
+            values.clear();
+        }
+    }
+    std::vector<int> byNDescending(kRows);
+    std::iota(byNDescending.begin(), byNDescending.end(), 1);
+    std::sort(byNDescending.begin(), byNDescending.end(), [&](int a, int b) { return nOf(a) > nOf(b); });
+    const auto ids = [](const std::vector<int> &v, size_t from, size_t count) {
+        QStringList out;
+        for (size_t i = from; i < from + count && i < v.size(); ++i)
+            out << QString::number(v[i]);
+        return out;
+    };
+
+    TreeNode *below = nullptr;
+    if (sqlite()) {
+        m_file = sqliteFile(QStringLiteral("readings.sqlite"), make);
+        start({m_file});
+    } else {
+        run(QStringLiteral("DROP TABLE IF EXISTS reading"));
+        run(make);
+        start();
+        below = connectTo(server());
+        ASSERT_TRUE(below);
+    }
+    FlexGrid *g = openTable(QStringLiteral("reading"), below);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("1"); }));
+    auto *table = activeChild()->findChild<tbv *>();
+    ASSERT_TRUE(table);
+    const auto allArrived = [&] {
+        auto rs = table->Recordset();
+        return rs && !(rs->State() & ado::adStateFetching);
+    };
+
+    orderBy(QStringLiteral("reading"), QStringLiteral("n DESC"));
+    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == ids(byNDescending, 0, 3); }))
+        << column(g, 1).join(u'|').toStdString();
+    click(tree());
+    settle(50);
+    clickCell(g, 2, 2);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] {
+        return g->TextMatrix(g->Row(), 1) == ids(byNDescending, kRows - 1, 1).front();
+    })) << g->TextMatrix(g->Row(), 1).toStdString();
+    ASSERT_TRUE(waitFor(allArrived));
+    EXPECT_EQ(table->Recordset()->RecordCount(), kRows);
+
+    // The last record's label changed, stored once the person goes back to the first.
+    const QString lowest = ids(byNDescending, kRows - 1, 1).front();
+    clickCell(g, g->Row(), 3);
+    key(Qt::Key_F2);
+    key(Qt::Key_End);
+    type(QStringLiteral(" lowest"));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] {
+        return value(QStringLiteral("SELECT label FROM reading WHERE id = %1").arg(lowest)) ==
+               QStringLiteral("reading %1 lowest").arg(lowest);
+    }));
+
+    // Sorted the other way, and a record added at once, while the keys of the order may still come.
+    orderBy(QStringLiteral("reading"), QStringLiteral("n"));
+    clickToolbarButton(activeChild(), QStringLiteral("New"));
+    const int newRow = g->Row();
+    clickCell(g, newRow, 1);
+    type(QStringLiteral("5000"));
+    clickCell(g, newRow, 2);
+    type(QStringLiteral("9999"));
+    clickCell(g, newRow, 3);
+    type(QStringLiteral("added"));
+    clickCell(g, 2, 2);
+    EXPECT_TRUE(waitFor([&] {
+        return value(QStringLiteral("SELECT label FROM reading WHERE id = 5000")) == QStringLiteral("added");
+    }));
+    click(tree());
+    settle(50);
+    clickCell(g, 3, 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM reading")), QString::number(kRows + 1));
+    ASSERT_TRUE(waitFor(allArrived));
+    EXPECT_EQ(table->Recordset()->RecordCount(), kRows + 1);
+    // From the first row: the lowest of the order's rows; at the end the highest, then the new record.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    const std::vector<int> byN(byNDescending.rbegin(), byNDescending.rend());
+    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == ids(byN, 0, 3); }))
+        << column(g, 1).join(u'|').toStdString();
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(g->Row(), 1) == QStringLiteral("5000"); }))
+        << g->TextMatrix(g->Row(), 1).toStdString();
+    EXPECT_EQ(g->TextMatrix(g->Row() - 1, 1), ids(byNDescending, 0, 1).front());
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RoadDialogsOnEngineTest,
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);

@@ -19,6 +19,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <optional>
@@ -47,6 +48,11 @@ struct WorkAside
     std::thread::id holder; // the thread that holds the connection, while one does
 
     bool over() const { return !running || holder == std::this_thread::get_id(); }
+    bool busy()
+    {
+        std::lock_guard lock(mutex);
+        return running;
+    }
     void waitForEnd()
     {
         std::unique_lock lock(mutex);
@@ -487,7 +493,10 @@ public:
 
     ~OdbcResult() override
     {
-        // The handle is freed only once the worker has left it.
+        // A statement begun aside and still running is stopped before it goes; the handle is freed only
+        // once the worker has left it.
+        if (m_asideRun && !m_asideRun->done)
+            SQLCancel(m_stmt->h);
         m_stmt->parent->aside.waitForEnd();
         if (m_asideRun)
             m_asideRun->resultGone = true;
@@ -504,17 +513,47 @@ public:
     // The execute and the first fetch run on a worker thread while this thread's event loop turns: the
     // engine may give the first row only after it sorted every row.
     void startAside() { m_startAside = true; }
+    // The execute and the first fetch begun on a worker thread now, returning at once: ready() tells
+    // when they are done, and next() awaits them, the event loop turning. Whatever else reaches the
+    // connection meanwhile waits for them.
+    void beginAside()
+    {
+        m_stmt->parent->aside.waitForEnd();
+        m_started = true;
+        auto run = std::make_shared<AsideRun>();
+        const std::shared_ptr<Handle> dbc = m_stmt->parent;
+        const SQLHSTMT stmt = m_stmt->h;
+        // A statement described when it was prepared has rows to fetch; one that is not learns its columns
+        // only once it ran.
+        const bool fetch = !m_columns.empty();
+        setRunning(true);
+        m_asideRun = run;
+        dbc->aside.setRunning(true);
+        workerPool().start([dbc, stmt, fetch, run, executor = m_executor] {
+            run->executed = refusalAsError(executor(stmt), stmt, *dbc);
+            if (fetch && ok(run->executed))
+                run->fetched = SQLFetch(stmt);
+            run->done = true;
+            dbc->aside.setRunning(false);
+        });
+    }
+    bool ready() const override { return !m_asideRun || m_asideRun->done; }
     // A statement that sets the sql_mode: once it ran, the session's mode is read again.
     void readSqlModeAfter() { m_readsSqlMode = true; }
 
     bool next() override
     {
-        if (m_asideRun)
+        // A second look at these rows from within the wait would take the row the first fetch brings.
+        if (m_awaiting)
             raiseAdo(err::StillExecuting, kOdbcSource);
+        if (m_asideRun)
+            return awaitAside();
         m_stmt->parent->aside.waitForEnd();
         if (!m_started) {
-            if (m_startAside && LongOperation::canRunEvents())
-                return startAndFetchAside();
+            if (m_startAside && LongOperation::canRunEvents()) {
+                beginAside();
+                return awaitAside();
+            }
             start();
         }
         if (m_done)
@@ -557,31 +596,26 @@ private:
     {
         SQLRETURN executed = SQL_ERROR;
         std::optional<SQLRETURN> fetched;
+        std::atomic<bool> done = false; // the worker has left the statement
         bool resultGone = false;
     };
 
-    bool startAndFetchAside()
+    // The end of what beginAside began, awaited with the event loop turning where it can.
+    bool awaitAside()
     {
-        m_started = true;
-        auto run = std::make_shared<AsideRun>();
+        const std::shared_ptr<AsideRun> run = m_asideRun;
         const std::shared_ptr<Handle> dbc = m_stmt->parent;
         const SQLHSTMT stmt = m_stmt->h;
-        // A statement described when it was prepared has rows to fetch; one that is not learns its columns
-        // only once it ran.
-        const bool fetch = !m_columns.empty();
-        setRunning(true);
-        m_asideRun = run;
-        dbc->aside.setRunning(true);
-        workerPool().start([dbc, stmt, fetch, run, executor = m_executor] {
-            run->executed = refusalAsError(executor(stmt), stmt, *dbc);
-            if (fetch && ok(run->executed))
-                run->fetched = SQLFetch(stmt);
-            dbc->aside.setRunning(false);
-        });
-        LongOperation::waitLettingEventsRun(
-            [&dbc](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+        m_awaiting = true;
+        if (LongOperation::canRunEvents())
+            LongOperation::waitLettingEventsRun(
+                [&dbc](int milliseconds) { return dbc->aside.endedWithin(milliseconds); });
+        else
+            dbc->aside.waitForEnd();
+        // The result may have been destroyed by what ran meanwhile; it waited for the worker first.
         if (run->resultGone)
             raiseAdo(err::ObjectClosed, kOdbcSource);
+        m_awaiting = false;
         m_asideRun.reset();
         setRunning(false);
         // Every call on the handle clears what the driver said about the one before: a failed fetch is
@@ -661,7 +695,10 @@ private:
         if (!m_runningMutex)
             return;
         std::lock_guard lock(*m_runningMutex);
-        *m_running = on ? m_stmt->h : nullptr;
+        if (on)
+            *m_running = m_stmt->h;
+        else if (*m_running == m_stmt->h)
+            *m_running = nullptr;
     }
 
     void start()
@@ -813,7 +850,8 @@ private:
     bool m_prepared = false;
     bool m_startAside = false;
     bool m_readsSqlMode = false;
-    std::shared_ptr<AsideRun> m_asideRun; // while the execute runs aside
+    std::shared_ptr<AsideRun> m_asideRun; // from the execute begun aside until next() takes its end
+    bool m_awaiting = false;              // next() awaits that end, the event loop turning
     bool m_started = false;
     bool m_done = false;
     int64_t m_affected = 0;
@@ -1536,6 +1574,20 @@ std::unique_ptr<DriverResult> OdbcDriver::prepareSlowStart(const QString &sql,
     auto result = prepare(sql, params);
     static_cast<OdbcResult &>(*result).startAside();
     return result;
+}
+
+std::unique_ptr<DriverResult> OdbcDriver::startSlowStart(const QString &sql,
+                                                         const std::vector<Variant> &params)
+{
+    auto result = prepareSlowStart(sql, params);
+    if (LongOperation::canRunEvents())
+        static_cast<OdbcResult &>(*result).beginAside();
+    return result;
+}
+
+bool OdbcDriver::stepRunsAside() const
+{
+    return m_dbc && m_dbc->aside.busy();
 }
 
 void OdbcDriver::exec(const QString &sql)

@@ -39,6 +39,10 @@ public:
     // reaches the connection meanwhile waits until they are done.
     std::unique_ptr<DriverResult> prepareSlowStart(const QString &sql,
                                                    const std::vector<Variant> &params) override;
+    // The same begun at once on a worker thread, returning before the engine has answered.
+    bool startsAside() const override { return true; }
+    std::unique_ptr<DriverResult> startSlowStart(const QString &sql,
+                                                 const std::vector<Variant> &params) override;
     int parameterCount(const QString &sql) override;
     QStringList splitStatements(const QString &sql) override;
     Variant fromStorage(const Variant &raw, const ColumnInfo &column) const override;
@@ -60,6 +64,9 @@ public:
     void interrupt() override;
     bool worksAside() const override { return true; }
     void holdAside(bool take) override;
+    // A statement of the connection runs on a worker thread (begun aside, or awaited while the event loop
+    // turns, or work another thread holds the connection for).
+    bool stepRunsAside() const override;
     void setTimeout(int seconds) override { m_timeout = seconds; }
     Variant lastInsertRowId() override;
 

@@ -726,8 +726,10 @@ public:
             m_ahead.reset();
             const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
             if (st != PGRES_TUPLES_OK) {
+                // The failed fetch ended the transaction that held the cursor: the driver's own is rolled
+                // back with it once no other cursor needs it, or every later statement would be refused.
                 m_cursorDone = true;
-                m_session->cursors.remove(m_cursor);
+                m_session->closeCursor(m_cursor);
                 m_session->raise(m_result.get());
             }
         } else {
