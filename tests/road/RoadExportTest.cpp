@@ -281,3 +281,38 @@ TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByIt
 }
 
 } // namespace
+
+// A second export into the scribbling-block under a name it holds already makes a second scratch table of
+// that name: each keeps the records sent to it, and nothing is refused.
+TEST_F(RoadExportTest, TwoExportsIntoTheScribblingBlockUnderOneNameKeepTheirOwnRecords)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO src VALUES (1, 'one'), (2, 'two'), (3, 'three')")});
+    start({file});
+    FlexGrid *rows = openTable(QStringLiteral("src"));
+    ASSERT_TRUE(rows);
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_EQ(textOf(x->txtCon), QStringLiteral("Scribbling-block"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The place picked again in the tree, the same name typed.
+        ASSERT_TRUE(treeItem(QStringLiteral("Scribbling-block")));
+        typeExportTable(x, QStringLiteral("kept"));
+        startAndConfirm(x, QStringLiteral("Export to new table kept"));
+        commitOnceTransferred(x);
+        // The source window clicked between, as a person looks at what went.
+        clickCell(rows, 2, 1);
+    }
+    EXPECT_EQ(boxes().unplanned(), 0);
+    TreeNode *block = treeItem(QStringLiteral("Scribbling-block"));
+    ASSERT_TRUE(block);
+    QStringList made;
+    for (TreeNode *n = block->Child(); n; n = n->Next()) {
+        const auto table = CScribbleBlock::instance().OpenTable(CTable(n).DbTableName());
+        made << n->Text() + u' ' + QString::number(table ? table->RecordCount() : -1);
+    }
+    EXPECT_EQ(made, QStringList({"kept 3", "kept 3"}));
+}
