@@ -289,11 +289,10 @@ bool BoxWatcher::answer(QWidget *box)
         seen.text = in->labelText();
     } else if (qobject_cast<QFileDialog *>(box)) {
         seen.kind = QStringLiteral("file");
-    } else if (auto *error = qobject_cast<frmError *>(box)) {
-        seen.kind = QStringLiteral("error");
-        seen.text = error->txtDescription->toPlainText();
     } else {
         seen.kind = QString::fromLatin1(box->metaObject()->className());
+        if (auto *error = qobject_cast<frmError *>(box))
+            seen.text = error->txtDescription->toPlainText();
     }
     seen.buttons = buttonCaptions(box);
 
