@@ -59,8 +59,11 @@ CTree::~CTree()
 {
     // The nodes go after the tree's own part: nothing they say reaches it meanwhile.
     disconnect(&Nodes(), nullptr, this, nullptr);
-    if (instancePtr() == this)
+    if (instancePtr() == this) {
         instancePtr() = nullptr;
+        // The scratch tables are kept under this tree's node keys, which a tree made later gives again.
+        CScribbleBlock::instance().RemoveAllTables();
+    }
 }
 
 CTree &CTree::instance()

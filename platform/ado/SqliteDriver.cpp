@@ -417,7 +417,7 @@ public:
     {
         // A first step still running aside is stopped before its statement goes.
         if (m_pending && !m_driver->asideDone(m_pending))
-            sqlite3_interrupt(m_driver->handle());
+            m_driver->stopStepping();
         if (m_pending)
             m_driver->waitForStepAside();
     }
@@ -428,7 +428,7 @@ public:
     void startFirstStep()
     {
         sqlite3_stmt *s = m_stmt.get();
-        m_pending = m_driver->startAside([s] { return sqlite3_step(s); });
+        m_pending = m_driver->startAside([driver = m_driver, s] { return driver->stepStatement(s); });
     }
     bool ready() const override { return !m_pending || m_driver->asideDone(m_pending); }
 
@@ -549,7 +549,7 @@ private:
         StmtPtr s(raw);
         sqlite3_bind_text(raw, 1, table, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(raw, 2, db, -1, SQLITE_TRANSIENT);
-        bool single = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) == 1;
+        bool single = driver->stepStatement(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) == 1;
         if (!single)
             return false;
         const QString wr = QStringLiteral("SELECT wr FROM pragma_table_list(?1) WHERE schema = ?2");
@@ -559,7 +559,7 @@ private:
         StmtPtr w(raw);
         sqlite3_bind_text(raw, 1, table, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(raw, 2, db, -1, SQLITE_TRANSIENT);
-        return !(sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0));
+        return !(driver->stepStatement(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0));
     }
 
     // Expressions have no declared type; the first row's storage class gives them one.
@@ -758,6 +758,10 @@ void SqliteDriver::open(const OpenArguments &args)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
+    // The engine looks in on a stop every thousand of its instructions.
+    sqlite3_progress_handler(
+        m_db, 1000, [](void *driver) { return int(static_cast<SqliteDriver *>(driver)->m_stopAsked.load()); },
+        this);
     // Texts compared as the data layer compares them, so that a filter can run in the engine.
     sqlite3_create_collation_v2(m_db, "sondrel_nocase", SQLITE_UTF16_ALIGNED, nullptr, caseFreeCollation,
                                 nullptr);
@@ -914,7 +918,7 @@ public:
         const int columns = m_columns;
         auto refused = std::make_shared<int>(0);
         m_refused = refused;
-        m_inflight = m_driver->startAside([s, rows = m_sent, columns, count, refused] {
+        m_inflight = m_driver->startAside([driver = m_driver, s, rows = m_sent, columns, count, refused] {
             for (int r = 0; r < count; ++r) {
                 sqlite3_reset(s);
                 sqlite3_clear_bindings(s);
@@ -922,7 +926,7 @@ public:
                 for (int c = 0; c < columns && rc == SQLITE_OK; ++c)
                     rc = bindValue(s, c + 1, (*rows)[size_t(r) * size_t(columns) + size_t(c)]);
                 if (rc == SQLITE_OK)
-                    rc = sqlite3_step(s);
+                    rc = driver->stepStatement(s);
                 if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
                     *refused = r + 1;
                     return rc;
@@ -1038,9 +1042,10 @@ int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
 {
     waitForStepAside();
     if (!(m_stepsAside || thisStepAside) || !LongOperation::canRunEvents())
-        return sqlite3_step(stmt);
+        return stepStatement(stmt);
     // The first step of a query reads; a step of a statement run aside may change the tables.
-    return runAside([stmt] { return sqlite3_step(stmt); }, thisStepAside && sqlite3_stmt_readonly(stmt));
+    return runAside([this, stmt] { return stepStatement(stmt); },
+                    thisStepAside && sqlite3_stmt_readonly(stmt));
 }
 
 int SqliteDriver::runAside(const std::function<int()> &job, bool readOnly) const
@@ -1421,8 +1426,18 @@ bool SqliteDriver::inTransaction() const
 
 void SqliteDriver::interrupt()
 {
-    if (m_db)
-        sqlite3_interrupt(m_db);
+    stopStepping();
+}
+
+int SqliteDriver::stepStatement(sqlite3_stmt *stmt) const
+{
+    // A stop asked for while nothing stepped was for work that had ended already.
+    if (m_stepping.fetch_add(1) == 0)
+        m_stopAsked = false;
+    const int rc = sqlite3_step(stmt);
+    if (m_stepping.fetch_sub(1) == 1)
+        m_stopAsked = false;
+    return rc;
 }
 
 void SqliteDriver::holdAside(bool take)

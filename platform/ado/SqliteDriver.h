@@ -4,6 +4,7 @@
 #include "AsideHold.h"
 #include "Driver.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -91,6 +92,9 @@ public:
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
     sqlite3 *handle() const { return m_db; }
+    // sqlite3_step, ended early by `stopStepping` (`interrupt`) while it runs.
+    int stepStatement(sqlite3_stmt *stmt) const;
+    void stopStepping() const { m_stopAsked = true; }
 
     // While on, each step of a statement runs on a thread of the pool while this thread's event loop
     // turns (user input held back until the step ends): for statements that take long and cannot be cut
@@ -138,6 +142,11 @@ private:
     mutable std::shared_ptr<StepAside> m_aside; // the step running aside, while one does
     mutable int m_awaitingAside = 0;            // awaitAside calls under way on the connection's thread
     AsideHold m_hold;                           // work of another thread's, while it holds the connection
+    // A stop (interrupt) ends the statements stepping when it comes and no later one: the engine's own
+    // interrupt would stay in force while any statement of the connection is between rows, and end the
+    // next step of a recordset still being read.
+    mutable std::atomic<int> m_stepping{0};
+    mutable std::atomic<bool> m_stopAsked{false};
 };
 
 } // namespace ado

@@ -137,3 +137,34 @@ TEST_F(LongOperationFixture, LargeSortAndFilterOnAnotherConnectionAgreeWithCompa
     // The event loop ran while the rows were compared.
     EXPECT_GT(turns, 0);
 }
+
+TEST_F(LongOperationFixture, AnOpenStoppedWhileAnotherRecordsetIsReadLeavesThatReadingWhole)
+{
+    PumpAtOnce pump;
+    // The rows of one recordset are still read in the background when a long query of the same
+    // connection is opened and stopped: the stop is the long query's alone.
+    auto reading = openTable(m_cnn, QStringLiteral("SELECT id, name, n FROM large"), adOpenKeyset,
+                             adLockOptimistic, adAsyncFetch);
+    int status = -1;
+    QString failure;
+    QObject::connect(reading.get(), &Recordset::FetchComplete, [&](Error *error, int *adStatus, Recordset *) {
+        status = *adStatus;
+        if (error)
+            failure = error->Description;
+    });
+    ASSERT_TRUE(reading->State() & adStateFetching);
+    auto stopped = std::make_shared<Recordset>();
+    // Stopped while its statement runs: some seconds of work, far more than the stop's wait.
+    QTimer::singleShot(300, [&] { stopped->Cancel(); });
+    EXPECT_THROW(stopped->Open(Variant(QStringLiteral("SELECT id, name, n FROM large WHERE "
+                                                      "length(hex(zeroblob(20000 + id % 4000))) < 0 "
+                                                      "ORDER BY name DESC")),
+                               m_cnn, adOpenKeyset, adLockOptimistic, adAsyncFetch),
+                 ComError);
+    ASSERT_TRUE(waitFor([&] { return status != -1; }, 30000));
+    EXPECT_EQ(status, adStatusOK) << failure.toStdString();
+    EXPECT_EQ(reading->RecordCount(), kRows);
+    // The connection answers the next statement.
+    EXPECT_EQ(CStr(openTable(m_cnn, QStringLiteral("SELECT count(*) FROM large"))->Fields().Item(0)->Value()),
+              QString::number(kRows));
+}

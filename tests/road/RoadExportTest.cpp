@@ -32,11 +32,18 @@ namespace {
 class RoadExportTest : public RoadTest
 {
 protected:
-    // The scratch tables live as long as the process, which runs one program after another here.
-    void TearDown() override
+    // A file of three rows in "src", its table window, and the export window for it, which sends the
+    // records to the scribbling-block until another place is picked; null when a step failed.
+    frmExport *exportThreeRows(FlexGrid *&rows)
     {
-        RoadTest::TearDown();
-        CScribbleBlock::instance().RemoveAllTables();
+        const QString file =
+            sqliteFile(QStringLiteral("shop.sqlite"),
+                       {QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
+                        QStringLiteral("INSERT INTO src VALUES (1, 'one'), (2, 'two'), (3, 'three')")});
+        start({file});
+        rows = openTable(QStringLiteral("src"));
+        frmExport *x = rows ? openExportWindow() : nullptr;
+        return x && textOf(x->txtCon) == QLatin1String("Scribbling-block") ? x : nullptr;
     }
     // The table window of `table`, opened from the connections window, then Table > Export.
     frmExport *exportFrom(const QString &table)
@@ -157,16 +164,9 @@ TEST_F(RoadExportTest, ANewTableIsFilledTheBarEndsFullAndTheCommitKeepsIt)
 // leave, and the records stay in the scratch table.
 TEST_F(RoadExportTest, ARollbackTheDestinationCannotTakeBackSaysWhy)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("shop.sqlite"),
-                   {QStringLiteral("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO src VALUES (1, 'one'), (2, 'two'), (3, 'three')")});
-    start({file});
-    FlexGrid *rows = openTable(QStringLiteral("src"));
-    ASSERT_TRUE(rows);
-    frmExport *x = openExportWindow();
+    FlexGrid *rows = nullptr;
+    frmExport *x = exportThreeRows(rows);
     ASSERT_TRUE(x);
-    ASSERT_EQ(textOf(x->txtCon), QStringLiteral("Scribbling-block"));
     typeExportTable(x, QStringLiteral("kept"));
     startAndConfirm(x, QStringLiteral("Export to new table kept"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
@@ -281,3 +281,31 @@ TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByIt
 }
 
 } // namespace
+
+// A second export into the scribbling-block under a name it holds already makes a second scratch table of
+// that name: each keeps the records sent to it, and nothing is refused.
+TEST_F(RoadExportTest, TwoExportsIntoTheScribblingBlockUnderOneNameKeepTheirOwnRecords)
+{
+    FlexGrid *rows = nullptr;
+    frmExport *x = exportThreeRows(rows);
+    ASSERT_TRUE(x);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The place picked again in the tree, the same name typed.
+        ASSERT_TRUE(treeItem(QStringLiteral("Scribbling-block")));
+        typeExportTable(x, QStringLiteral("kept"));
+        startAndConfirm(x, QStringLiteral("Export to new table kept"));
+        commitOnceTransferred(x);
+        // The source window clicked between, as a person looks at what went.
+        clickCell(rows, 2, 1);
+    }
+    EXPECT_EQ(boxes().unplanned(), 0);
+    TreeNode *block = treeItem(QStringLiteral("Scribbling-block"));
+    ASSERT_TRUE(block);
+    QStringList made;
+    for (TreeNode *n = block->Child(); n; n = n->Next()) {
+        const auto table = CScribbleBlock::instance().OpenTable(CTable(n).DbTableName());
+        made << n->Text() + u' ' + QString::number(table ? table->RecordCount() : -1);
+    }
+    EXPECT_EQ(made, QStringList({"kept 3", "kept 3"}));
+}

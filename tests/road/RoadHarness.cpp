@@ -291,6 +291,8 @@ bool BoxWatcher::answer(QWidget *box)
         seen.kind = QStringLiteral("file");
     } else {
         seen.kind = QString::fromLatin1(box->metaObject()->className());
+        if (auto *error = qobject_cast<frmError *>(box))
+            seen.text = error->txtDescription->toPlainText();
     }
     seen.buttons = buttonCaptions(box);
 

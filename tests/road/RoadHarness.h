@@ -76,7 +76,7 @@ struct SeenBox
 {
     QString kind; // "message", "input", "file" or the dialog's class name
     QString title;
-    QString text;
+    QString text; // a message's or an input's text, an error box's description
     QStringList buttons;
     QString answer; // the button clicked, or empty when nobody planned for it
 };

@@ -3,6 +3,7 @@
 #include "CConnection.h"
 #include "CNode.h"
 #include "COConnection.h"
+#include "CScribbleBlock.h"
 #include "CTable.h"
 #include "CTree.h"
 #include "ComError.h"
@@ -408,6 +409,20 @@ TEST_F(TreeFixture, ScratchTablesAndTheScribblingBlock)
     EXPECT_TRUE(m_tree->CloseConScribble());
     EXPECT_EQ(m_tree->scratchCounter(), 0);
     EXPECT_EQ(answers->asked().back().title, QStringLiteral("Close Scribbling-block"));
+}
+
+TEST_F(TreeFixture, TheScratchTablesGoWithTheTreeThatKeysThem)
+{
+    const QString key = m_tree->NewTblScribble(QStringLiteral("kept"));
+    CScribbleBlock::instance().NewTable(key, nullptr);
+    ASSERT_FALSE(CScribbleBlock::instance().isEmpty());
+    // A tree made after it numbers its scratch tables from the start again: nothing of the old ones
+    // answers to those keys.
+    m_tree.reset();
+    EXPECT_TRUE(CScribbleBlock::instance().isEmpty());
+    TreeView again;
+    m_tree = makeConnectionsTree(again);
+    EXPECT_EQ(CScribbleBlock::instance().OpenTable(key), nullptr);
 }
 
 TEST_F(TreeFixture, BoldNeedsAKnownItemOrTheSelection)
