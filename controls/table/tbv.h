@@ -734,4 +734,18 @@ private:
     bool m_openingStopped = false;
     // The requery's open was stopped by the user: the recordset before is bound again, as it was.
     void KeepRecordsetBefore(const std::shared_ptr<ado::Recordset> &before);
+    // A move that shows the records up to `needed` (a position of the bound recordset) while the engine
+    // still sorts the records past those counted aside: it would wait for the sort with the window held.
+    bool MoveWaitsForSort(int64_t needed);
+    // The records a move in grid or form view shows from `position` on, with the pages the count is
+    // kept ahead of the rows painted (MovePaintCloneNext).
+    int64_t RecordsShownFrom(int64_t position);
+    // The wait for that sort, as the control's long work (asked for as a request when none runs): the
+    // program answers meanwhile, the control shows it works, the records arrive as the sort gives
+    // them. False when the user stopped it (Esc, the stop button): the fetch ends with the records
+    // counted so far and the move is not made.
+    bool AwaitSortedKeys();
+    // A wait of AwaitSortedKeys runs, and whether the user stopped it.
+    bool m_awaitingKeys = false;
+    bool m_keysWaitStopped = false;
 };
