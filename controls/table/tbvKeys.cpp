@@ -297,7 +297,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
                 });
                 return;
             }
-            if (!AwaitSortedKeys()) {
+            if (!AwaitSortedKeys(fToLast)) {
                 consume(true);
                 return;
             }

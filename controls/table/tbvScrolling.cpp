@@ -123,7 +123,7 @@ bool tbv::MoveWaitsForSort(int64_t needed)
     return waits;
 }
 
-bool tbv::AwaitSortedKeys()
+bool tbv::AwaitSortedKeys(bool everyKey)
 {
     // Only inside the control's long work, whose guard keeps the user out of this window meanwhile.
     if (!m_longWork->running() || m_awaitingKeys)
@@ -133,7 +133,13 @@ bool tbv::AwaitSortedKeys()
     const QPointer<tbv> alive(this);
     const std::shared_ptr<ado::Recordset> rs = m_mrec;
     ado::LongOperation::waitLettingEventsRun([&](int milliseconds) {
-        if (!alive || m_keysWaitStopped || m_mrec != rs || !rs->keysAwaitEngine())
+        if (!alive || m_keysWaitStopped || m_mrec != rs)
+            return true;
+        bool waits = false;
+        goPastAndClear("a recordset that cannot tell its state ends the wait; the move reads as before", [&] {
+            waits = rs->keysAwaitEngine() || (everyKey && (rs->State() & ado::adStateFetching));
+        });
+        if (!waits)
             return true;
         QThread::msleep(ulong(milliseconds));
         return false;
