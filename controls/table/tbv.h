@@ -744,9 +744,9 @@ private:
     // The wait for that sort, as the control's long work (asked for as a request when none runs): the
     // program answers meanwhile, the control shows it works, the records arrive as the sort gives
     // them. False when the user stopped it (Esc, the stop button): the fetch ends with the records
-    // counted so far and the move is not made. `everyKey` (the move to the last record): until every key
-    // has arrived too, which the fetch reads in steps with the event loop turning, where the end read
-    // apart from them would sort the whole order again, the window held.
+    // counted so far and the move is not made. `everyKey` (the move to the last record): then every key
+    // is read too, by the painting clone walking to the end with the event loop turning between the
+    // fetch's steps, where the end read apart from them would sort the whole order again, the window held.
     bool AwaitSortedKeys(bool everyKey = false);
     // A wait of AwaitSortedKeys runs, and whether the user stopped it.
     bool m_awaitingKeys = false;

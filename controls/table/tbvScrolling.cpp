@@ -136,9 +136,8 @@ bool tbv::AwaitSortedKeys(bool everyKey)
         if (!alive || m_keysWaitStopped || m_mrec != rs)
             return true;
         bool waits = false;
-        goPastAndClear("a recordset that cannot tell its state ends the wait; the move reads as before", [&] {
-            waits = rs->keysAwaitEngine() || (everyKey && (rs->State() & ado::adStateFetching));
-        });
+        goPastAndClear("a recordset that cannot tell its state ends the wait; the move reads as before",
+                       [&] { waits = rs->keysAwaitEngine(); });
         if (!waits)
             return true;
         QThread::msleep(ulong(milliseconds));
@@ -146,6 +145,27 @@ bool tbv::AwaitSortedKeys(bool everyKey)
     });
     if (!alive)
         return false;
+    if (everyKey && !m_keysWaitStopped && m_mrec == rs && m_recPaint) {
+        // Every key, read by the painting clone walking to the end: the fetch reads them at the engine's
+        // pace with the event loop turning between its steps (ado::LongOperation), where the end read
+        // apart from them would sort the whole order again with the window held.
+        ado::Recordset &clone = *m_recPaint;
+        Variant mark;
+        goPastAndClear("a painting clone without a bookmark is placed again by the move that follows", [&] {
+            if (!clone.BOF() && !clone.EOF_())
+                mark = clone.Bookmark();
+        });
+        goPastAndClear(
+            "a walk that fails leaves the keys read so far; the move to the end reads the rest", [&] {
+                while (alive && !m_keysWaitStopped && (rs->State() & ado::adStateFetching) && !clone.EOF_())
+                    clone.Move(1 << 16);
+            });
+        if (!alive)
+            return false;
+        if (!mark.isEmpty())
+            goPastAndClear("the painting clone is placed again by the move that follows",
+                           [&] { clone.setBookmark(mark); });
+    }
     m_awaitingKeys = false;
     return !std::exchange(m_keysWaitStopped, false) && m_mrec == rs;
 }
