@@ -21,6 +21,7 @@
 #include "FlexGrid.h"
 #include "Form.h"
 #include "KeyCodes.h"
+#include "LongWork.h"
 #include "Recordset.h"
 #include "tbv.h"
 
@@ -455,6 +456,51 @@ BENCHMARK_CAPTURE(BM_RequeryFirstScreen, sort_mariadb, mariadb, Requery::sort)
 BENCHMARK_CAPTURE(BM_RequeryFirstScreen, filter_mariadb, mariadb, Requery::filter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->UseManualTime();
+
+// Ctrl+End right after the first screen of a new order on a million rows is painted, while the engine
+// still sorts the records past it aside: the key waits for the sort as the control's long work. Timed
+// until the grid shows the last record (`scroll_ms`); `longest_wait_ms` and `longest_wait_cpu_ms` are
+// the longest waits of the event loop from the key to the painted last row (goal: none over 100 ms).
+void BM_ScrollDuringSort(benchmark::State &state, Engine engine)
+{
+    if (skipWithoutServer(state, engine))
+        return;
+    const int64_t rows = 1000000;
+    std::vector<double> scroll;
+    EventLoopWaits waits;
+    for (auto _ : state) {
+        Host host(engine, rows);
+        host.open();
+        host.waitForFetch();
+        host.watch->painted = false;
+        host.table->setOrderBy(QStringLiteral("c DESC"));
+        host.table->Refresh();
+        while (!(host.watch->painted && host.showsCurrent(rows)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!host.table->Recordset()->keysAwaitEngine()) {
+            state.SkipWithError("the engine had sorted every record before the first screen was painted");
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        waits = waits.worst(measureEventLoopWaits(
+            [&] { host.ctrlEnd(); },
+            [&] { return !host.table->LongWorkGuard()->running() && host.showsCurrent(1); }));
+        scroll.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(scroll.back() / 1000.0);
+    }
+    state.counters["scroll_ms"] = medianOf(scroll);
+    state.counters["longest_wait_ms"] = waits.wall;
+    state.counters["longest_wait_cpu_ms"] = waits.cpu;
+}
+BENCHMARK_CAPTURE(BM_ScrollDuringSort, sqlite, sqlite)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_ScrollDuringSort, postgres, postgres)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseManualTime();
 
 double processCpuMilliseconds()

@@ -3,7 +3,9 @@
 # another source of the same target defines too, and a batch would see both. Paths are relative to the
 # source root. A source that does not clash belongs in no list: the batches are what keeps `make test`
 # within its time.
-set(SONDREL_UNITY_ALONE)
+set(SONDREL_UNITY_ALONE
+    # Xlib's macros (None, Bool, Status...) would meet the names of the road tests batched with it.
+    tests/road/RoadScreenInput.cpp)
 
 # Marks every listed source of every target below `dir` as compiled alone.
 function(sondrel_unity_alone dir)

@@ -23,7 +23,8 @@ class LongWork : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { NoWork = 0, Requery = 1, Find = 2, MoveToEnd = 3, FetchAll = 4 };
+    // AwaitKeys: a move past the records counted so far while the engine still sorts the rest aside.
+    enum Kind { NoWork = 0, Requery = 1, Find = 2, MoveToEnd = 3, FetchAll = 4, AwaitKeys = 5 };
     // Work put off until the end, once each however often it was asked for.
     enum Due { Layout = 1, FirstPaint = 2 };
     // How often `stillWorking` comes while the work goes on; tests set 1 to see it at every turn of a wait.

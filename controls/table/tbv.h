@@ -47,7 +47,8 @@
 // fetch of every row wait for the engine with the event loop running (the data layer's LongOperation,
 // the SQLite step aside, the PostgreSQL answer awaited). What the user asks for is a request
 // (LongWork::request: F5 and Ctrl+End in HandleKeyDown, the toolbar's Refresh, the scroller's end, the
-// dialogs' RequestFilterAndOrder and RequestFind): taken or refused with a beep at once, the control busy
+// dialogs' RequestFilterAndOrder and RequestFind, a key or scroller move past the records counted while
+// the engine still sorts them aside, AwaitSortedKeys): taken or refused with a beep at once, the control busy
 // (hourglass) and the caller returned; the work runs from the event loop, then LongWork::finished and
 // the requester's completion, which shows a failure. The synchronous members a host calls (Refresh,
 // ApplyFilterAndOrder, FindRecord) keep their wait in a LongWork::Scope. Between a request and the
@@ -734,4 +735,20 @@ private:
     bool m_openingStopped = false;
     // The requery's open was stopped by the user: the recordset before is bound again, as it was.
     void KeepRecordsetBefore(const std::shared_ptr<ado::Recordset> &before);
+    // A move that shows the records up to `needed` (a position of the bound recordset) while the engine
+    // still sorts the records past those counted aside: it would wait for the sort with the window held.
+    bool MoveWaitsForSort(int64_t needed);
+    // The records a move in grid or form view shows from `position` on, with the pages the count is
+    // kept ahead of the rows painted (MovePaintCloneNext).
+    int64_t RecordsShownFrom(int64_t position);
+    // The wait for that sort, as the control's long work (asked for as a request when none runs): the
+    // program answers meanwhile, the control shows it works, the records arrive as the sort gives
+    // them. False when the user stopped it (Esc, the stop button): the fetch ends with the records
+    // counted so far and the move is not made. `everyKey` (the move to the last record): then every key
+    // is read too, by the painting clone walking to the end with the event loop turning between the
+    // fetch's steps, where the end read apart from them would sort the whole order again, the window held.
+    bool AwaitSortedKeys(bool everyKey = false);
+    // A wait of AwaitSortedKeys runs, and whether the user stopped it.
+    bool m_awaitingKeys = false;
+    bool m_keysWaitStopped = false;
 };

@@ -278,6 +278,31 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         break;
     }
 
+    // A move down past the records counted so far while the engine still sorts them aside waits for the
+    // sort as long work, the program answering meanwhile; asked for here, the key comes again as its work.
+    if ((lngRowMove > 0 || fToLast) && fgd1->isEnabled()) {
+        int64_t from = m_vsc->Value();
+        if (View() == GridView)
+            from += std::max(0, fgd1->Row() - m_rows.FirstRow());
+        const int64_t needed = fToLast ? INT64_MAX : RecordsShownFrom(from + lngRowMove);
+        if (MoveWaitsForSort(needed)) {
+            if (!m_longWork->running()) {
+                const int16_t code = KeyCode;
+                const int16_t shift = Shift;
+                consume(true);
+                m_longWork->request(LongWork::AwaitKeys, [this, code, shift] {
+                    int16_t k = code;
+                    int16_t s = shift;
+                    HandleKeyDown(k, s);
+                });
+                return;
+            }
+            if (!AwaitSortedKeys(fToLast)) {
+                consume(true);
+                return;
+            }
+        }
+    }
     if ((intColMove != 0 || lngRowMove != 0) && fgd1->isEnabled()) {
         consume(false);
         if (m_cellEdit.Editing()) {

@@ -8,6 +8,7 @@
 #include "Conversions.h"
 #include "FlexGrid.h"
 #include "LateBinding.h"
+#include "LongOperation.h"
 #include "LongWork.h"
 #include "Recordset.h"
 #include "Screen.h"
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -102,13 +105,77 @@ void tbv::onScrollerGotFocus()
     }
 }
 
+int64_t tbv::RecordsShownFrom(int64_t position)
+{
+    const int64_t page = std::max<int64_t>(1, m_vsc->LargeChange());
+    const int64_t shown = View() == FormView ? 1 : std::max<int64_t>(1, m_rows.Lines());
+    // One more to see the end, and a page to spare.
+    return std::max<int64_t>(position, 1) + shown + 3 * page + 1;
+}
+
+bool tbv::MoveWaitsForSort(int64_t needed)
+{
+    if (!m_mrec)
+        return false;
+    bool waits = false;
+    goPastAndClear("a recordset that cannot tell is read as before: the move waits in the data layer",
+                   [&] { waits = m_mrec->keysAwaitEngine() && needed > int64_t(RecordCountOf(*m_mrec)); });
+    return waits;
+}
+
+bool tbv::AwaitSortedKeys(bool everyKey)
+{
+    // Only inside the control's long work, whose guard keeps the user out of this window meanwhile.
+    if (!m_longWork->running() || m_awaitingKeys)
+        return true;
+    m_awaitingKeys = true;
+    m_keysWaitStopped = false;
+    const QPointer<tbv> alive(this);
+    const std::shared_ptr<ado::Recordset> rs = m_mrec;
+    ado::LongOperation::waitLettingEventsRun([&](int milliseconds) {
+        if (!alive || m_keysWaitStopped || m_mrec != rs)
+            return true;
+        bool waits = false;
+        goPastAndClear("a recordset that cannot tell its state ends the wait; the move reads as before",
+                       [&] { waits = rs->keysAwaitEngine(); });
+        if (!waits)
+            return true;
+        QThread::msleep(ulong(milliseconds));
+        return false;
+    });
+    if (!alive)
+        return false;
+    if (everyKey && !m_keysWaitStopped && m_mrec == rs && m_recPaint) {
+        // Every key, read by the painting clone walking to the end: the fetch reads them at the engine's
+        // pace with the event loop turning between its steps (ado::LongOperation), where the end read
+        // apart from them would sort the whole order again with the window held.
+        ado::Recordset &clone = *m_recPaint;
+        Variant mark;
+        goPastAndClear("a painting clone without a bookmark is placed again by the move that follows", [&] {
+            if (!clone.BOF() && !clone.EOF_())
+                mark = clone.Bookmark();
+        });
+        goPastAndClear(
+            "a walk that fails leaves the keys read so far; the move to the end reads the rest", [&] {
+                while (alive && !m_keysWaitStopped && (rs->State() & ado::adStateFetching) && !clone.EOF_())
+                    clone.Move(1 << 16);
+            });
+        if (!alive)
+            return false;
+        if (!mark.isEmpty())
+            goPastAndClear("the painting clone is placed again by the move that follows",
+                           [&] { clone.setBookmark(mark); });
+    }
+    m_awaitingKeys = false;
+    return !std::exchange(m_keysWaitStopped, false) && m_mrec == rs;
+}
+
 void tbv::onScrollerChange()
 {
     const bool byUser = std::exchange(m_fUserScroll, false);
     if (m_fSettingScroller || !m_mrec || !m_recPaint)
         return;
-    // The scroller moved from inside the wait of the control's long work: it goes back, nothing moves.
-    if (!m_longWork->admit()) {
+    const auto scrollerBack = [this] {
         goPastAndClear(
             "a position that cannot be read during the wait leaves the scroller where it was dragged; "
             "the next move after the wait puts it right",
@@ -116,7 +183,26 @@ void tbv::onScrollerChange()
                 setScrollerQuietly(IsGridViewShown() == GridView ? m_rows.Top()
                                                                  : CLng(AbsolutePositionOf(bound())));
             });
+    };
+    // The scroller moved from inside the wait of the control's long work: it goes back, nothing moves.
+    if (!m_longWork->admit()) {
+        scrollerBack();
         return;
+    }
+    // Records past those counted so far, while the engine still sorts them aside: the move waits for
+    // the sort as long work, the program answering meanwhile.
+    if (MoveWaitsForSort(RecordsShownFrom(m_vsc->Value()))) {
+        if (!m_longWork->running()) {
+            m_longWork->request(LongWork::AwaitKeys, [this, byUser] {
+                m_fUserScroll = byUser;
+                onScrollerChange();
+            });
+            return;
+        }
+        if (!AwaitSortedKeys()) {
+            scrollerBack();
+            return;
+        }
     }
     // The last record is reached by reading every key first. The user's move there is asked for as long
     // work and runs from the event loop; the control's own moves (a key, a new record) go on at once.

@@ -327,7 +327,13 @@ void tbv::StopLongWork()
     // requery's new recordset stops the engine's statement, and the rows stay as they were. A requery of
     // the same source cannot be stopped and the request is refused.
     const LongWork::Kind kind = m_longWork->kind();
-    if (kind == LongWork::Requery && m_opening) {
+    if (m_awaitingKeys && m_mrec) {
+        // A move that waits for the engine's sort: the sort stops, the records counted so far stay,
+        // and the move is not made.
+        m_keysWaitStopped = true;
+        goPast("a Cancel that fails lets the sort run to its end, and the move is still not made",
+               [&] { m_mrec->Cancel(); });
+    } else if (kind == LongWork::Requery && m_opening) {
         m_openingStopped = true;
         goPast("a Cancel that fails leaves the open running to its end, which the user sees",
                [&] { m_opening->Cancel(); });

@@ -1235,6 +1235,12 @@ int Recordset::RecordCount() const
     return int(std::min<int64_t>(count() + adding, INT32_MAX));
 }
 
+bool Recordset::keysAwaitEngine() const
+{
+    return m_data && m_data->asyncFetch && m_data->fetch &&
+           (m_data->restToBegin() || !m_data->fetch->ready());
+}
+
 Variant Recordset::Bookmark() const
 {
     requireCurrent();

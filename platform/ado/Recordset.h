@@ -101,6 +101,10 @@ public:
     int AbsolutePosition() const;
     void setAbsolutePosition(int position);
     int RecordCount() const;
+    // Whether the records past those counted so far wait for the engine: the whole statement of an
+    // order sorts aside after the first screen's keys, or is still to begin. A move past them would
+    // wait for it; a window that must answer meanwhile waits for this to turn false instead.
+    bool keysAwaitEngine() const;
     int EditMode() const { return m_editMode; }
     // The current record's RecordStatusEnum: new, modified, deleted or unmodified.
     int Status() const;

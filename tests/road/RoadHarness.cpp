@@ -1,4 +1,5 @@
 #include "RoadHarness.h"
+#include "RoadScreenInput.h"
 
 #include "CFileTypes.h"
 #include "ComServer.h"
@@ -851,6 +852,14 @@ void RoadTest::click(QWidget *w, QPoint at, Qt::KeyboardModifiers mods)
     activate(w);
     QTest::mouseClick(w, Qt::LeftButton, mods, at);
     settle(20);
+}
+
+bool RoadTest::clickThroughScreen(QWidget *w, QPoint at)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const QPoint global = w->mapToGlobal(at) * w->devicePixelRatio();
+    return screenClick(global.x(), global.y());
 }
 
 void RoadTest::doubleClick(QWidget *w, QPoint at)

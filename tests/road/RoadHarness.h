@@ -264,6 +264,10 @@ protected:
 
     // ---- input ----
     static void click(QWidget *w, QPoint at = {}, Qt::KeyboardModifiers mods = {});
+    // A click sent through the display server, as the person's mouse sends it, returning at once: it
+    // reaches the program only when its event loop takes input from the screen. False where that cannot
+    // be done (Qt's offscreen platform, a build without the X test extension); nothing is sent then.
+    static bool clickThroughScreen(QWidget *w, QPoint at);
     static void doubleClick(QWidget *w, QPoint at = {});
     // Types into the widget that has the focus.
     static void type(const QString &text);

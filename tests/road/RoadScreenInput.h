@@ -1,0 +1,8 @@
+#pragma once
+// Input sent through the display server, as a person's mouse sends it: the program takes it from its
+// connection to the screen when its event loop reads input. Compiled alone (cmake/UnityAlone.cmake):
+// Xlib's macros (None, Bool, Status...) would meet the names of the other sources.
+
+// A left click at this place of the screen, in its pixels; returns at once. False where it cannot be sent
+// (no X display, a build without the X test extension).
+bool screenClick(int x, int y);
