@@ -305,8 +305,9 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
                     break;
             }
             if (restWaiting()) {
-                // Whoever asks for keys without a time to keep needs them: the whole statement begins.
-                if (restHeld && budget >= 0)
+                // Whoever asks for keys without a time to keep needs them: the whole statement begins,
+                // unless this call brought some already (the caller asks again when it wants more).
+                if ((restHeld && budget >= 0) || (budget < 0 && got > 0))
                     break;
                 fetchTheRest();
             }
@@ -342,6 +343,8 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
                 if (again)
                     continue;
             }
+            if (!keysAddedMeanwhile.empty() && fetch->integerValue(0, id) && keysAddedMeanwhile.erase(id) > 0)
+                continue;
             if (keyset && tail) {
                 const TailStep step = placeBeforeTail();
                 if (step == TailStep::Met) {
@@ -426,6 +429,7 @@ void CursorData::endFetch()
     firstKeysEnded = false;
     firstKeysUnsure = false;
     firstKeysSeen.clear();
+    keysAddedMeanwhile.clear();
     if (tail)
         joinTail();
 }
