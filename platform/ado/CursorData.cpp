@@ -434,6 +434,15 @@ void CursorData::endFetch()
         joinTail();
 }
 
+size_t CursorData::keysToAsk(size_t wanted) const
+{
+    // Past the first screen's keys only what is wanted: the whole statement of a filter would scan on
+    // for a thousand more.
+    if (restToBegin())
+        return std::max<size_t>(wanted, 1);
+    return std::clamp<size_t>(wanted, 1000, 16384);
+}
+
 void CursorData::fetchTheRest()
 {
     if (restSql.isEmpty())
@@ -640,7 +649,7 @@ void CursorData::revive(uint32_t rowNumber)
 void CursorData::fetchKeyOf(uint32_t rowNumber)
 {
     while (fetch && !keyKnown(rowNumber))
-        fetchMore(std::clamp<size_t>(size_t(rowNumber) + 1 - arrived(), 1000, 16384));
+        fetchMore(keysToAsk(size_t(rowNumber) + 1 - arrived()));
 }
 
 void CursorData::joinTail()

@@ -199,6 +199,9 @@ struct CursorData
     // Begins the whole statement after the first screen's keys (`restSql`); the first screen's
     // statement ends there, its keys not yet read coming with the whole one.
     void fetchTheRest();
+    // How many keys a read that wants `wanted` more asks the fetch for: a good many at once, but only
+    // those wanted while the first screen's statement still stands for the whole one.
+    size_t keysToAsk(size_t wanted) const;
     // Stops the statement still delivering keys or rows; what has arrived stays.
     void endFetch();
     // Whether the key of a row has arrived (it has, but between the keys from the start and those read

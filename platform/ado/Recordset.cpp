@@ -320,7 +320,8 @@ bool Recordset::ensureRows(int64_t positions) const
             stopFetch();
             break;
         }
-        const size_t n = size_t(std::clamp<int64_t>(positions - int64_t(m_data->arrived()), 1000, 16384));
+        const size_t n =
+            m_data->keysToAsk(size_t(std::max<int64_t>(positions - int64_t(m_data->arrived()), 1)));
         if (m_connection)
             m_connection->guarded([&] { return m_data->fetchMore(n); });
         else
