@@ -15,6 +15,7 @@
 #include "basPimGridError.h"
 #include "txt.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -161,6 +162,9 @@ void tbv::Refresh(int mode)
                         rs->setLockType(m_mrec->LockType());
                         rs->setCursorType(m_mrec->CursorType());
                     }
+                    // The rows of one screen and the one after it are read at once: a new order or filter
+                    // finds that many first.
+                    rs->setCacheSize(std::max(1, m_rows.Lines() + 1));
                     // Kept until the new one is open: a requery the user stops binds it again.
                     const std::shared_ptr<ado::Recordset> before = m_mrec;
                     if (m_mrec)

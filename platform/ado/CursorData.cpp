@@ -305,8 +305,9 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
                     break;
             }
             if (restWaiting()) {
-                // Whoever asks for keys without a time to keep needs them: the whole statement begins.
-                if (restHeld && budget >= 0)
+                // Whoever asks for keys without a time to keep needs them: the whole statement begins,
+                // unless this call brought some already (the caller asks again when it wants more).
+                if ((restHeld && budget >= 0) || (budget < 0 && got > 0))
                     break;
                 fetchTheRest();
             }
@@ -342,6 +343,8 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
                 if (again)
                     continue;
             }
+            if (!keysAddedMeanwhile.empty() && fetch->integerValue(0, id) && keysAddedMeanwhile.erase(id) > 0)
+                continue;
             if (keyset && tail) {
                 const TailStep step = placeBeforeTail();
                 if (step == TailStep::Met) {
@@ -426,8 +429,18 @@ void CursorData::endFetch()
     firstKeysEnded = false;
     firstKeysUnsure = false;
     firstKeysSeen.clear();
+    keysAddedMeanwhile.clear();
     if (tail)
         joinTail();
+}
+
+size_t CursorData::keysToAsk(size_t wanted) const
+{
+    // Past the first screen's keys only what is wanted: the whole statement of a filter would scan on
+    // for a thousand more.
+    if (restToBegin())
+        return std::max<size_t>(wanted, 1);
+    return std::clamp<size_t>(wanted, 1000, 16384);
 }
 
 void CursorData::fetchTheRest()
@@ -636,7 +649,7 @@ void CursorData::revive(uint32_t rowNumber)
 void CursorData::fetchKeyOf(uint32_t rowNumber)
 {
     while (fetch && !keyKnown(rowNumber))
-        fetchMore(std::clamp<size_t>(size_t(rowNumber) + 1 - arrived(), 1000, 16384));
+        fetchMore(keysToAsk(size_t(rowNumber) + 1 - arrived()));
 }
 
 void CursorData::joinTail()

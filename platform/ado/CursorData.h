@@ -144,13 +144,14 @@ struct CursorData
 
     // The statement still delivering keys or rows; null when all are there.
     std::unique_ptr<DriverResult> fetch;
-    // An order of the user's with whole-number keys comes in two statements (Recordset::openCursor): the
-    // keys of the first screen by the key statement limited to `firstKeys`, which the engine answers
-    // with a sort that keeps only those, then the whole statement `restSql`, whose keys the first one
+    // An order or filter of the user's with whole-number keys comes in two statements
+    // (Recordset::openCursor): the keys of the first screen by the key statement limited to `firstKeys`,
+    // which the engine answers with a sort that keeps only those or a scan that stops once it has found
+    // them, then the whole statement `restSql`, whose keys the first one
     // brought already are not taken again (`firstKeysSeen`, or the first `firstRows` when one of them
     // was no whole number). While `restHeld`, the whole statement waits once the first keys are in
     // (`restWaiting`), so that the first screen is read and painted before its sort holds the
-    // connection; whoever needs more keys starts it (`fetchTheRest`).
+    // connection; whoever needs more keys than the first statement gives starts it (`fetchTheRest`).
     QString restSql;
     size_t firstKeys = 0;
     size_t firstRows = 0;
@@ -158,6 +159,9 @@ struct CursorData
     bool firstKeysUnsure = false;
     bool restHeld = false;
     std::unordered_set<int64_t> firstKeysSeen;
+    // Whole-number keys of records added through this keyset while `fetch` still delivers keys: a
+    // statement that scans rather than sorts may come to them too, and they are not taken twice.
+    std::unordered_set<int64_t> keysAddedMeanwhile;
     bool asyncFetch = false; // an adAsyncFetch run whose FetchComplete is still due
     bool fetchCancelled = false;
     std::optional<ComError> fetchError;
@@ -184,15 +188,20 @@ struct CursorData
     size_t fetchMore(size_t n);
     // The same, stopping once `clock` has passed `budget` milliseconds (a filter's keys may come far
     // apart) or where the whole statement waits (`restWaiting` while `restHeld`); a negative budget
-    // keeps no time and begins the whole statement where it is wanted.
+    // keeps no time and begins the whole statement where it is wanted (not in a call that brought keys
+    // of the first statement: the caller asks again).
     size_t fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget);
-    // Whether the whole statement of an order waits to begin after the first screen's keys.
+    // Whether the whole statement of an order or filter waits to begin after the first screen's keys.
     bool restWaiting() const { return firstKeysEnded && !restSql.isEmpty(); }
-    // Whether the whole statement of an order is still to begin, the first screen's keys in or coming.
+    // Whether the whole statement of an order or filter is still to begin, the first screen's keys in or
+    // coming.
     bool restToBegin() const { return !restSql.isEmpty(); }
     // Begins the whole statement after the first screen's keys (`restSql`); the first screen's
     // statement ends there, its keys not yet read coming with the whole one.
     void fetchTheRest();
+    // How many keys a read that wants `wanted` more asks the fetch for: a good many at once, but only
+    // those wanted while the first screen's statement still stands for the whole one.
+    size_t keysToAsk(size_t wanted) const;
     // Stops the statement still delivering keys or rows; what has arrived stays.
     void endFetch();
     // Whether the key of a row has arrived (it has, but between the keys from the start and those read

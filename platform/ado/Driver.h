@@ -409,6 +409,13 @@ public:
     {
         return prepareSlowStart(sql, params);
     }
+    // A statement of a few rows read whole at once (the keys of a first screen, limited to it), awaited
+    // as prepareSlowStart's. By default prepareSlowStart.
+    virtual std::unique_ptr<DriverResult> prepareFewRows(const QString &sql,
+                                                         const std::vector<Variant> &params)
+    {
+        return prepareSlowStart(sql, params);
+    }
     // Runs one statement whose rows, if it gives any, nobody reads, and gives the records it changed. An
     // engine may skip what a prepare does for reading (describing the statement first). By default a
     // prepare stepped to its end.
@@ -638,6 +645,11 @@ public:
                                                  const std::vector<Variant> &params) override
     {
         return m_inner->startSlowStart(sql, params);
+    }
+    std::unique_ptr<DriverResult> prepareFewRows(const QString &sql,
+                                                 const std::vector<Variant> &params) override
+    {
+        return m_inner->prepareFewRows(sql, params);
     }
     int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override
     {

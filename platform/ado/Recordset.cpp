@@ -320,7 +320,8 @@ bool Recordset::ensureRows(int64_t positions) const
             stopFetch();
             break;
         }
-        const size_t n = size_t(std::clamp<int64_t>(positions - int64_t(m_data->arrived()), 1000, 16384));
+        const size_t n =
+            m_data->keysToAsk(size_t(std::max<int64_t>(positions - int64_t(m_data->arrived()), 1)));
         if (m_connection)
             m_connection->guarded([&] { return m_data->fetchMore(n); });
         else
@@ -693,12 +694,15 @@ void Recordset::openCursor(const QString &sql, int options)
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
         // An order of the user's: the engine gives the first key of the whole statement only once it has
         // sorted every row, where the statement limited to the first screen is answered by a sort that
-        // keeps only those. Where the engine can begin the whole statement aside afterwards, and the keys
-        // are whole numbers, which are compared cheaply, the first screen's keys come first and the whole
-        // statement begins once the first screen is painted (fetchStep) or more keys are wanted.
-        const size_t firstKeys = std::max<size_t>(kFirstChunk, size_t(m_cacheSize));
+        // keeps only those; a filter's statement limited to the first screen stops scanning once it has
+        // found that screen's rows. Where the engine can begin the whole statement aside afterwards, and
+        // the keys are whole numbers, which are compared cheaply, the first screen's keys come first (as
+        // many as the caller reads at once, CacheSize, or kFirstChunk) and the whole statement begins
+        // once the first screen is painted (fetchStep) or more keys are wanted.
+        const size_t firstKeys = m_cacheSize > 1 ? size_t(m_cacheSize) : kFirstChunk;
         const bool firstScreenFirst = (options & adAsyncFetch) && driver.startsAside() &&
-                                      driver.dialect().limitClause && parts.limit.isEmpty() && parts.ordered;
+                                      driver.dialect().limitClause && parts.limit.isEmpty() &&
+                                      (parts.ordered || !parts.condition.isEmpty());
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
             // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,
@@ -706,7 +710,7 @@ void Recordset::openCursor(const QString &sql, int options)
             // asynchronous fetch gets its events run meanwhile.
             data->fetch =
                 firstScreenFirst
-                    ? driver.prepareSlowStart(keySql + QStringLiteral(" LIMIT %1").arg(firstKeys), params)
+                    ? driver.prepareFewRows(keySql + QStringLiteral(" LIMIT %1").arg(firstKeys), params)
                 : (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
                                            : driver.prepare(keySql, params);
             data->keyset = true;

@@ -331,8 +331,9 @@ void Recordset::insertRecord(const std::vector<int> &changed)
     if (!d.key.usesRowId)
         change.newKey = d.key.keyColumns;
     const RecordStatement statement = driver.recordStatement(change);
-    // The whole key statement of an order that waits after the first screen's keys sorts before the new
-    // row is stored: its keys are those of the rows before, and the new key is added once, below.
+    // The whole key statement of an order or filter that waits after the first screen's keys begins
+    // before the new row is stored: an order's sort holds the rows before, and the new key is added
+    // once, below (a filter's scan that comes to it too does not take it again).
     if (d.keyset && d.restToBegin())
         m_connection->guarded([&] {
             d.fetchTheRest();
@@ -359,13 +360,16 @@ void Recordset::insertRecord(const std::vector<int> &changed)
     }
     uint32_t row = 0;
     if (d.keyset) {
+        int64_t id = 0;
         if (d.key.usesRowId) {
-            int64_t id = 0;
             variantToInt64(key.at(0), id);
             d.keys.appendInteger(id);
         } else {
             d.keys.append(key);
         }
+        // The statement still delivering keys may come to the new row as well (a filter's scan does).
+        if (d.fetch && d.keys.integer() && (d.key.usesRowId || KeyStore::integerOf(key.at(0), id)))
+            d.keysAddedMeanwhile.insert(id);
         row = d.append();
     } else {
         // A client cursor reads the new row back to show what the database made of it.

@@ -245,7 +245,7 @@ TEST_P(SlowStartEngines, OverOdbcACancelOrADroppedStatementEndsTheWait)
     }
 }
 
-TEST_P(SlowStartEngines, AnOrderGivesEveryKeyOnceAfterItsFirstScreen)
+TEST_P(SlowStartEngines, AnOrderOrFilterGivesEveryKeyOnceAfterItsFirstScreen)
 {
     EventsAtOnce atOnce;
     goPastAndClear("a table left by an earlier run, or none",
@@ -279,17 +279,24 @@ TEST_P(SlowStartEngines, AnOrderGivesEveryKeyOnceAfterItsFirstScreen)
         // or at most once (a row added elsewhere, which the engine read before or after the change).
         QString added = {};
         bool once = false;
+        // The rows the caller reads at once (CacheSize), as the table control asks for one screen; 0 keeps
+        // the recordset's own.
+        int screen = 0;
     };
     const QString byN = QStringLiteral("SELECT * FROM ss_many ORDER BY n DESC");
     const QString keysByN = QStringLiteral("SELECT id FROM ss_many ORDER BY n DESC, id");
+    // The last record asked for at once: the keys from the end and those from the start meet.
+    const auto lastAtOnce = [&](const QString &keys) {
+        return [&idOf, &keysOf, keys](Recordset &rs) {
+            rs.MoveLast();
+            EXPECT_EQ(idOf(rs), keysOf(keys).back());
+        };
+    };
+    const QString filtered = QStringLiteral("SELECT * FROM ss_many WHERE n <> 3");
+    const QString keysFiltered = QStringLiteral("SELECT id FROM ss_many WHERE n <> 3 ORDER BY id");
     const std::vector<Case> cases = {
         {"an order", byN, nullptr, keysByN, false, {}},
-        {"a filter",
-         QStringLiteral("SELECT * FROM ss_many WHERE n <> 3"),
-         nullptr,
-         QStringLiteral("SELECT id FROM ss_many WHERE n <> 3 ORDER BY id"),
-         false,
-         {}},
+        {"a filter", filtered, nullptr, keysFiltered, false, {}},
         // A row that sorts first comes in from elsewhere: the rest brings it and the keys of the first
         // screen once more, which are not taken twice.
         {"a row added in front by another statement", byN,
@@ -323,20 +330,73 @@ TEST_P(SlowStartEngines, AnOrderGivesEveryKeyOnceAfterItsFirstScreen)
          keysByN,
          true,
          {}},
-        // The last record asked for at once: the keys from the end and those from the start meet.
-        {"the last record at once",
-         byN,
-         [&](Recordset &rs) {
-             rs.MoveLast();
-             EXPECT_EQ(idOf(rs), keysOf(keysByN).back());
-         },
-         keysByN,
+        {"the last record at once", byN, lastAtOnce(keysByN), keysByN, true, {}},
+        // A filter read a screen of ten at a time: its first screen by the statement limited to it, then
+        // the whole filter, which brings the first screen's keys once more.
+        {"a filter, ten rows a screen", filtered, nullptr, keysFiltered, false, {}, false, 10},
+        {"a filter and an order, ten rows a screen",
+         QStringLiteral("SELECT * FROM ss_many WHERE n > 20 ORDER BY n DESC"),
+         nullptr,
+         QStringLiteral("SELECT id FROM ss_many WHERE n > 20 ORDER BY n DESC, id"),
+         false,
+         {},
+         false,
+         10},
+        // Fewer matches than a screen: the limited statement gives them all.
+        {"a filter with fewer rows than a screen",
+         QStringLiteral("SELECT * FROM ss_many WHERE n = 3"),
+         nullptr,
+         QStringLiteral("SELECT id FROM ss_many WHERE n = 3 ORDER BY id"),
+         false,
+         {},
+         false,
+         10},
+        {"a row added in front of a filter by another statement", filtered,
+         [&](Recordset &) { run(m_cnn, QStringLiteral("INSERT INTO ss_many (id, n) VALUES (0, 50)")); },
+         keysFiltered, true, QStringLiteral("0"), false, 10},
+        // A row of the filter's first screen changed elsewhere so that it no longer matches: it stays.
+        {"a row of a filter's first screen that no longer matches",
+         filtered,
+         [&](Recordset &) { run(m_cnn, QStringLiteral("UPDATE ss_many SET n = 3 WHERE id = 2")); },
+         keysFiltered,
          true,
-         {}},
+         {},
+         false,
+         10},
+        {"a record added through a filter right after it", filtered,
+         [&](Recordset &rs) {
+             rs.AddNew();
+             rs.Fields().Item(QStringLiteral("id"))->setValue(Variant(1001));
+             rs.Fields().Item(QStringLiteral("n"))->setValue(Variant(600));
+             rs.Update();
+         },
+         keysFiltered, true, QStringLiteral("1001"), true, 10},
+        {"the last record of a filter at once",
+         filtered,
+         lastAtOnce(keysFiltered),
+         keysFiltered,
+         true,
+         {},
+         false,
+         10},
+        // A move past the first screen at once: the whole filter begins and gives the row.
+        {"a filter's row past its first screen at once",
+         filtered,
+         [&](Recordset &rs) {
+             rs.Move(25);
+             EXPECT_EQ(idOf(rs), keysOf(keysFiltered).at(25));
+         },
+         keysFiltered,
+         true,
+         {},
+         false,
+         10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto rs = std::make_shared<Recordset>();
+        if (c.screen > 0)
+            rs->setCacheSize(c.screen);
         rs->Open(Variant(c.source), m_cnn, adOpenKeyset, adLockOptimistic, adAsyncFetch);
         ASSERT_FALSE(rs->EOF_());
         QStringList expected;
@@ -364,7 +424,7 @@ TEST_P(SlowStartEngines, AnOrderGivesEveryKeyOnceAfterItsFirstScreen)
         }
         EXPECT_EQ(keys, expected);
         rs->Close();
-        run(m_cnn, QStringLiteral("DELETE FROM ss_many WHERE id > 250"));
+        run(m_cnn, QStringLiteral("DELETE FROM ss_many WHERE id > 250 OR id < 1"));
         run(m_cnn, QStringLiteral("UPDATE ss_many SET n = (id * 37) % 101"));
     }
 }

@@ -1,7 +1,8 @@
 // Roads through the table window's filter dialog: a filter on a table of an Access file shows the rows it
 // names, and one the file cannot run leaves the rows shown; Enter in the dialog applies the texts typed; a
-// long sort leaves the menus answering, and Esc stops it with the rows as they were; on each engine, a
-// sort of more rows than a screen shows each row once and takes an edit and a new record right after it.
+// long sort leaves the menus answering, and Esc stops it with the rows as they were; a record saved while
+// a filter's rows still arrive is one of them once; on each engine, a sort of more rows than a screen shows
+// each row once and takes an edit and a new record right after it.
 
 #include "RoadHarness.h"
 
@@ -58,6 +59,23 @@ protected:
         clickToolbarButton(activeChild(), QStringLiteral("Filter"));
         EXPECT_TRUE(waitFor([&] { return done; }, 60000)) << "the filter dialog did not show";
         settle(100);
+    }
+    // The ids of the first rows of the large file's table.
+    const QStringList firstIds = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    // The table big of `file` opened and its first rows shown; the connections window clicked and the
+    // table window again, as a person goes between them. Null where the rows did not show.
+    FlexGrid *openBig(const QString &file)
+    {
+        start({file});
+        FlexGrid *g = openTable(QStringLiteral("big"));
+        if (!g || !waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; })) {
+            ADD_FAILURE() << "the first rows did not show";
+            return nullptr;
+        }
+        click(tree());
+        settle(50);
+        clickCell(g, 2, 1);
+        return g;
     }
     // Empties the dialog's filter text with its delete button and types `text` there.
     static void typeFilter(QWidget *dialog, const QString &text)
@@ -227,16 +245,8 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
 TEST_F(RoadDialogsTest, DuringALongSortTheMenusAnswerAndEscStopsItKeepingTheRows)
 {
     const QString file = bigSqliteFile();
-    start({file});
-    FlexGrid *g = openTable(QStringLiteral("big"));
+    FlexGrid *g = openBig(file);
     ASSERT_TRUE(g);
-    const QStringList firstIds = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    ASSERT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; }))
-        << column(g, 1).join(u'|').toStdString();
-    // The connections window clicked and the table window again, as a person goes between them.
-    click(tree());
-    settle(50);
-    clickCell(g, 2, 1);
     auto *table = activeChild()->findChild<tbv *>();
     ASSERT_TRUE(table);
     QAction *fileItem = nullptr;
@@ -313,6 +323,39 @@ TEST_F(RoadDialogsTest, DuringALongSortTheMenusAnswerAndEscStopsItKeepingTheRows
         << column(g, 1).join(u'|').toStdString();
     clickCell(g, 3, 1);
     EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+TEST_F(RoadDialogsTest, ARecordSavedRightAfterAFilterOfALargeTableIsCountedOnce)
+{
+    const QString file = bigSqliteFile();
+    FlexGrid *g = openBig(file);
+    ASSERT_TRUE(g);
+    auto *table = activeChild()->findChild<tbv *>();
+    ASSERT_TRUE(table);
+    // A filter every row matches, whose scan of the 600,000 rows (a long text built for each) goes on for
+    // seconds after its first screen is shown; the new record matches it too.
+    const QString filter = QStringLiteral("s LIKE 'n%' AND length(hex(zeroblob(id % 3000))) >= 0");
+    filterDialog(QStringLiteral("big"), [&](QWidget *dialog) {
+        typeFilter(dialog, filter);
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(waitFor([&] { return table->Filter() == filter && column(g, 1).mid(0, 3) == firstIds; }))
+        << column(g, 1).join(u'|').toStdString();
+    const auto rs = table->Recordset();
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->State() & ado::adStateFetching) << "the filter's keys had all come before the save";
+    clickToolbarButton(activeChild(), QStringLiteral("New"));
+    clickCell(g, g->Row(), 3);
+    type(QStringLiteral("newcomer"));
+    key(Qt::Key_Up);
+    ASSERT_TRUE(waitFor([&] {
+        return sqliteRows(file, QStringLiteral("SELECT id FROM big WHERE s = 'newcomer'")).size() == 1;
+    }));
+    // Once every key has come, the rows are the file's, the new record among them once.
+    ASSERT_TRUE(waitFor([&] { return !(table->Recordset()->State() & ado::adStateFetching); }, 60000));
+    EXPECT_EQ(CLng(table->RecordCount()),
+              sqliteRows(file, QStringLiteral("SELECT count(*) FROM big")).value(0).toInt());
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

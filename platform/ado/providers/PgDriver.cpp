@@ -846,6 +846,16 @@ public:
         start();
     }
     bool ready() const override { return !m_ahead || m_session->arrived(m_ahead); }
+    // A statement that only reads (one a cursor would read) runs as a plain statement instead, within
+    // whatever transaction holds the cursors open, its answer awaited with the event loop running.
+    void readWhole()
+    {
+        if (!m_viaCursor || m_started)
+            return;
+        m_viaCursor = false;
+        m_readOnly = true;
+        m_letEventsRun = true;
+    }
 
     bool rebind(const std::vector<Variant> &params) override
     {
@@ -876,6 +886,10 @@ private:
             const ExecStatusType st = m_result ? PQresultStatus(m_result.get()) : PGRES_FATAL_ERROR;
             if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
                 s.raise(m_result.get());
+            return;
+        }
+        if (m_readOnly) {
+            m_result = s.exec(m_sql, m_params, true, m_letEventsRun);
             return;
         }
         if (!m_viaCursor) {
@@ -967,6 +981,7 @@ private:
     QString m_sql;
     std::vector<Variant> m_params;
     bool m_viaCursor = false;
+    bool m_readOnly = false;
     bool m_letEventsRun = false;
     bool m_firstAhead = false;
     QByteArray m_statementName;
@@ -1232,6 +1247,14 @@ std::unique_ptr<DriverResult> PgDriver::startSlowStart(const QString &sql, const
     auto result = prepareStatement(sql, params, false, true);
     if (auto *pg = dynamic_cast<pg::PgResult *>(result.get()))
         pg->startAside();
+    return result;
+}
+
+std::unique_ptr<DriverResult> PgDriver::prepareFewRows(const QString &sql, const std::vector<Variant> &params)
+{
+    auto result = prepareStatement(sql, params, false, true);
+    if (auto *pg = dynamic_cast<pg::PgResult *>(result.get()))
+        pg->readWhole();
     return result;
 }
 

@@ -35,6 +35,9 @@ public:
     bool startsAside() const override { return true; }
     std::unique_ptr<DriverResult> startSlowStart(const QString &sql,
                                                  const std::vector<Variant> &params) override;
+    // Run as a plain statement, not through a cursor, for which the server plans no parallel workers.
+    std::unique_ptr<DriverResult> prepareFewRows(const QString &sql,
+                                                 const std::vector<Variant> &params) override;
     Variant fromSlot(const Slot &slot, const ColumnInfo &column) const override;
     // A statement that gives no rows goes to the server once, not described first.
     int64_t runStatement(const QString &sql, const std::vector<Variant> &params) override;
