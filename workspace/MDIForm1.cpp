@@ -112,7 +112,8 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
                              AddRecentFile(file, attribute, fileType);
                          },
                          [this](const Variant &props, const QString &password) {
-                             return m_connProps && m_connProps->Pop(true, props, password);
+                             frmConnProps *dialog = connProps();
+                             return dialog && dialog->Pop(true, props, password);
                          }});
     ConnFile::openerHook() = [this](const QString &file, const QString &password) {
         OpenConnection(QString(), ado::adUseClient, file, false, password);
@@ -412,8 +413,9 @@ void MDIForm1::showFrontTitle()
 
 void MDIForm1::Form_Load()
 {
-    m_connProps = new frmConnProps(this);
-    setConnPropsForm(m_connProps);
+    // With files to open the connection-properties dialog may be needed before the window shows.
+    if (!m_arguments.isEmpty())
+        connProps();
     m_ctree = std::make_unique<CTree>();
     m_tree->tv1()->setNodes(&m_ctree->Nodes());
     BuildRecentFilesMenu();
@@ -440,6 +442,23 @@ void MDIForm1::Form_Load()
 
     if (!m_arguments.isEmpty())
         openCommandLineFiles();
+}
+
+void MDIForm1::finishStart()
+{
+    connProps();
+    if (m_tree)
+        m_tree->finishStart();
+}
+
+frmConnProps *MDIForm1::connProps()
+{
+    // None is made for a window on its way out.
+    if (!m_connProps && !isUnloading()) {
+        m_connProps = new frmConnProps(this);
+        setConnPropsForm(m_connProps);
+    }
+    return m_connProps;
 }
 
 // The window's normal placement is kept as the window system reports it for the window itself, without the
@@ -697,8 +716,8 @@ void MDIForm1::mnuFSave_Click()
 
 void MDIForm1::mnuFSaveAs_Click()
 {
-    if (m_connProps)
-        m_connProps->Pop(false, Variant());
+    if (frmConnProps *dialog = connProps())
+        dialog->Pop(false, Variant());
 }
 
 void MDIForm1::mnuFRefresh_Click()

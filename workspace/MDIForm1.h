@@ -51,6 +51,9 @@ public:
     static QString buttonCommand(const ToolbarButton *button);
     // The Table menu's tools from a "Menu" folder (ExtMenus).
     void BuildExtMenus(const QString &folder);
+    // Makes what the window does not show at first: without files on the command line the program calls
+    // it once the window is painted; whatever needs a part of it sooner makes that part itself.
+    void finishStart();
 
 public slots:
     void mnuFNOleDbConnection_Click();
@@ -129,6 +132,8 @@ private:
     // The title names the child window in front while it is maximized, and no window when none is.
     void titleFollowsFrontWindow();
     void showFrontTitle();
+    // The connection-properties dialog, made the first time it is needed.
+    frmConnProps *connProps();
 
     QString m_arguments;
     QPointer<frmTree> m_tree;

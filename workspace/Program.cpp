@@ -59,18 +59,24 @@ Program::Program(const QStringList &arguments)
     goPastAndClear("the visual style is a nicety; the program runs without it",
                    [] { Util::instance().InitVisualStyle(); });
 
-    // The program's own component libraries serve it by ProgID (the table control makes its field controls
-    // that way), so they are registered for this user when they are not, or are registered elsewhere.
-    if (const HRESULT hr = com::registerLoadedServers(); hr != S_OK && hr != S_FALSE)
-        qWarning("Sondrel: the component libraries could not be registered (0x%08x)", unsigned(hr));
-
     const QString argumentText = Global::ArgumentText(arguments);
     std::vector<Variant> words;
     for (const QString &a : arguments)
         words.emplace_back(a);
     if (words.empty())
         words.emplace_back();
-    if (const Start::Switch s = Start::FirstWordSwitch(words); s != Start::Switch::None) {
+    const Start::Switch s = Start::FirstWordSwitch(words);
+
+    // The program's own component libraries serve it by ProgID (the table control makes its field controls
+    // that way), so they are registered for this user when they are not, or are registered elsewhere.
+    // Without files to open nothing is made by ProgID before the window is painted: the registration
+    // follows the first paint, or comes first when something is made sooner.
+    if (s == Start::Switch::None && argumentText.isEmpty())
+        com::registerLoadedServersLater();
+    else if (const HRESULT hr = com::registerLoadedServers(); hr != S_OK && hr != S_FALSE)
+        qWarning("Sondrel: the component libraries could not be registered (0x%08x)", unsigned(hr));
+
+    if (s != Start::Switch::None) {
         ado::registerIsamFormats();
         m_switchResult = Start::RunSwitch(s, words);
         return;
@@ -89,7 +95,14 @@ Program::Program(const QStringList &arguments)
     m_main = new MDIForm1(argumentText);
     m_main->Show();
     if (!m_types)
-        afterFirstPaint(m_main, [this] { makeFileTypes(); });
+        afterFirstPaint(m_main, [this] {
+            com::registerPutOff();
+            makeFileTypes();
+            if (m_main)
+                m_main->finishStart();
+        });
+    else
+        m_main->finishStart();
 }
 
 Program::~Program()

@@ -61,8 +61,13 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     setCaption(QStringLiteral("Connections"));
     m_images = new ImageList(this);
     m_images->setImageSize(QSize(16, 16));
-    for (int i = 1; i <= Images::TreeImageCount; ++i)
-        m_images->Add(Images::treeImage(i));
+    // The root's picture is all a new tree shows; the others are made once the main window is painted, or
+    // when a node asks for one first.
+    m_images->Add(Images::treeImage(1));
+    m_images->addLater([images = m_images] {
+        for (int i = 2; i <= Images::TreeImageCount; ++i)
+            images->Add(Images::treeImage(i));
+    });
     m_tv1 = new TreeView(this);
     m_tv1->setObjectName(QStringLiteral("tv1"));
     m_tv1->setImageList(m_images);
@@ -97,6 +102,11 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
         if (data)
             TableCommands::DropOnTree(*data, effect);
     });
+}
+
+void frmTree::finishStart()
+{
+    m_images->makeLater();
 }
 
 void frmTree::tv1_NodeClick(TreeNode *node)

@@ -17,6 +17,9 @@ public:
     explicit frmTree(MdiForm *main, QWidget *parent = nullptr);
     TreeView *tv1() const { return m_tv1; }
 
+    // Makes what the tree does not show at first (the pictures of nodes other than the root).
+    void finishStart();
+
 public slots:
     void tv1_NodeClick(TreeNode *node);
     // Asks for the selected node's new name.

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -114,8 +115,27 @@ QString libraryPathOf(const void *address)
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
 }
 
+namespace {
+std::atomic<bool> registrationLater{false};
+} // namespace
+
+void registerLoadedServersLater()
+{
+    registrationLater = true;
+}
+
+// Runs a registration put off by registerLoadedServersLater.
+void registerPutOff()
+{
+    if (!registrationLater)
+        return;
+    if (const HRESULT hr = registerLoadedServers(); hr != S_OK && hr != S_FALSE)
+        qWarning("the component libraries could not be registered (0x%08x)", unsigned(hr));
+}
+
 HRESULT registerLoadedServers()
 {
+    registrationLater = false;
     std::vector<NotedServer> loaded;
     {
         std::unique_lock<std::mutex> lock;
@@ -171,6 +191,7 @@ std::shared_ptr<QObject> trackObject(std::shared_ptr<QObject> object, int *liveC
 std::shared_ptr<QObject> CreateObject(const QString &progId)
 {
     const QString source = progId;
+    com::registerPutOff();
     QString clsid, path;
     if (!regReadString(HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"), QString(), clsid) ||
         !regReadString(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid), QString(),

@@ -51,6 +51,12 @@ QString libraryPathOf(const void *address);
 // registered to that very file: a program then creates its own libraries' classes by ProgID without an
 // installer step, and never a second copy of a library it holds already. S_FALSE when nothing was to do.
 HRESULT registerLoadedServers();
+// Puts registerLoadedServers off until the first class is created by ProgID, or until the program calls it
+// itself: a program whose start creates nothing need not read the registration before its window shows.
+// A failure then is recorded in the program's log, as the program's own call would report it.
+void registerLoadedServersLater();
+// Runs the registration registerLoadedServersLater put off, if it has not run since.
+void registerPutOff();
 // A server library noted while it is loaded, so that registerLoadedServers finds the servers among the
 // loaded objects without asking the dynamic loader about each of them (which took a tenth of the program's
 // start). FQ_EXPORT_COM_SERVER makes one in each server library.

@@ -5,13 +5,29 @@
 
 #include <QBitmap>
 
+#include <utility>
+
 ImageList::ImageList(QObject *parent)
     : QObject(parent)
 {
 }
 
+int ImageList::Count() const
+{
+    makeLater();
+    return int(m_images.size());
+}
+
+void ImageList::makeLater() const
+{
+    // Taken out first: the pictures it adds ask for the count.
+    if (std::function<void()> add = std::exchange(m_later, nullptr))
+        add();
+}
+
 int ImageList::Add(const QPixmap &picture, const QString &key, int index)
 {
+    makeLater();
     if (!key.isEmpty() && indexOf(Variant(key)) > 0)
         throw ComError(errKeyNotUnique, QStringLiteral("Key is not unique in collection"));
     QPixmap pm = picture;
@@ -33,7 +49,10 @@ int ImageList::indexOf(const Variant &indexOrKey) const
         for (std::size_t i = 0; i < m_images.size(); ++i)
             if (!k.isEmpty() && m_images[i].key == k)
                 return int(i) + 1;
-        return 0;
+        if (!m_later)
+            return 0;
+        makeLater();
+        return indexOf(indexOrKey);
     }
     if (!indexOrKey.isNumericType())
         return 0;
@@ -43,7 +62,14 @@ int ImageList::indexOf(const Variant &indexOrKey) const
     } catch (const ComError &) {
         return 0;
     }
-    return n >= 1 && n <= Count() ? n : 0;
+    return has(n) ? n : 0;
+}
+
+bool ImageList::has(int index) const
+{
+    if (index >= 1 && index > int(m_images.size()))
+        makeLater();
+    return index >= 1 && index <= int(m_images.size());
 }
 
 QIcon ImageList::icon(const Variant &indexOrKey) const
@@ -54,11 +80,12 @@ QIcon ImageList::icon(const Variant &indexOrKey) const
 
 QString ImageList::key(int index) const
 {
-    return index >= 1 && index <= Count() ? m_images[std::size_t(index - 1)].key : QString();
+    return has(index) ? m_images[std::size_t(index - 1)].key : QString();
 }
 
 void ImageList::Remove(const Variant &indexOrKey)
 {
+    makeLater();
     const int i = indexOf(indexOrKey);
     if (i == 0)
         throw ComError(errElementNotFound, QStringLiteral("Element not found"));
@@ -67,5 +94,6 @@ void ImageList::Remove(const Variant &indexOrKey)
 
 void ImageList::Clear()
 {
+    m_later = nullptr;
     m_images.clear();
 }

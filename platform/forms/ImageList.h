@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QSize>
 #include <QStringList>
+
+#include <functional>
 #include <vector>
 
 class ImageList : public QObject
@@ -29,7 +31,12 @@ public:
     // Adds a picture at the end (index 0 or below) or before `index`; pixels of the mask colour become
     // transparent when UseMaskColor is on. Raises error 35602 for a key in use. Returns the index.
     int Add(const QPixmap &picture, const QString &key = {}, int index = 0);
-    int Count() const { return int(m_images.size()); }
+    int Count() const;
+    // `add` adds the pictures after those added so far, the first time one of them is asked for (by an
+    // index or key not there yet, the count, or a change of the list), or when makeLater() is called:
+    // pictures that a window does not show at first need not be made before it is painted.
+    void addLater(std::function<void()> add) { m_later = std::move(add); }
+    void makeLater() const;
     // By index (a number) or key (a text); an empty icon when there is none.
     QIcon icon(const Variant &indexOrKey) const;
     // The 1-based index, 0 when absent.
@@ -40,12 +47,16 @@ public:
     void Clear();
 
 private:
+    // Whether `index` is in the list, the pictures added later made when it is past those made.
+    bool has(int index) const;
+
     struct Image
     {
         QString key;
         QIcon icon;
     };
     std::vector<Image> m_images;
+    mutable std::function<void()> m_later;
     QSize m_size{16, 16};
     QColor m_maskColor{0xC0, 0xC0, 0xC0};
     bool m_useMask = true;

@@ -16,6 +16,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 QPixmap swatch(Qt::GlobalColor c)
@@ -80,6 +83,49 @@ TEST(ImageListTest, ImagesAreFoundByIndexAndKeyAndKeysAreUnique)
     }
     list.Remove(Variant(QStringLiteral("Open")));
     EXPECT_EQ(list.indexOf(Variant(QStringLiteral("Copy"))), 1);
+}
+
+// Pictures added later are made by whatever first asks past those made, and keep their places.
+TEST(ImageListTest, PicturesAddedLaterAreMadeWhenOneOfThemIsAskedFor)
+{
+    struct Case
+    {
+        const char *ask;
+        std::function<void(ImageList &)> step;
+        bool makes;
+    };
+    const Case cases[] = {
+        {"the first picture by index", [](ImageList &l) { l.icon(Variant(int32_t(1))); }, false},
+        {"the first picture by key", [](ImageList &l) { l.indexOf(Variant(QStringLiteral("Root"))); }, false},
+        {"a later picture by index", [](ImageList &l) { l.icon(Variant(int32_t(3))); }, true},
+        {"a later picture by key", [](ImageList &l) { l.indexOf(Variant(QStringLiteral("Leaf"))); }, true},
+        {"a picture's key", [](ImageList &l) { l.key(2); }, true},
+        {"the count", [](ImageList &l) { l.Count(); }, true},
+        {"a new picture", [](ImageList &l) { l.Add(swatch(Qt::black)); }, true},
+        {"a removal", [](ImageList &l) { l.Remove(Variant(int32_t(1))); }, true},
+        {"the call that makes them", [](ImageList &l) { l.makeLater(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ask);
+        ImageList list;
+        list.Add(swatch(Qt::red), QStringLiteral("Root"));
+        int made = 0;
+        list.addLater([&list, &made] {
+            ++made;
+            list.Add(swatch(Qt::blue), QStringLiteral("Branch"));
+            list.Add(swatch(Qt::green), QStringLiteral("Leaf"));
+        });
+        c.step(list);
+        EXPECT_EQ(made, c.makes ? 1 : 0);
+        // Asked again, they are made once, in the places they were added for.
+        EXPECT_EQ(list.indexOf(Variant(QStringLiteral("Leaf"))), c.ask == std::string("a removal") ? 2 : 3);
+        EXPECT_EQ(made, 1);
+    }
+    ImageList cleared;
+    cleared.Add(swatch(Qt::red));
+    cleared.addLater([&cleared] { cleared.Add(swatch(Qt::blue)); });
+    cleared.Clear();
+    EXPECT_EQ(cleared.Count(), 0) << "a cleared list makes nothing it was to add";
 }
 
 TEST(ToolbarTest, ButtonsAreFoundByKeyWithTheirTipsPicturesAndPressedState)
