@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -379,6 +380,16 @@ int QtPresenter::messageBox(const MessageBoxRequest &request)
     }
     if (request.style & vbMsgBoxSetForeground)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The box is at least as wide as the window manager's title bar needs for its title (drawn in a bold
+    // face) beside its own buttons: a box as narrow as a short text cut the title down to its ends.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int titleWidth =
+            std::min(QFontMetrics(bold).horizontalAdvance(request.title) + 120, room.width() * 9 / 10);
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (answerOf.contains(clicked))
