@@ -100,6 +100,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +120,7 @@ class frmFind;
 class frmVscPos;
 class ImageList;
 class PropertyBag;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -547,7 +549,12 @@ private:
     // A column the control sized grows to the text of grid row `row` when it does not fit.
     void FollowShownWidths(int row);
     // The pixel width a column takes for `needed` pixels of text, within the grid's bounds.
-    int ContentWidth(int needed) const;
+    struct ContentWidths
+    {
+        int padding = 0, narrowest = 0, widest = 0;
+        int of(int needed) const { return std::clamp(needed + padding, narrowest, widest); }
+    };
+    ContentWidths ContentWidthsOf(const QFontMetrics &metrics) const;
     // The scroll that moves the form view's record by a key's row move.
     RowsWindow::KeyMove FormViewMove(int32_t lngRowMove, bool toLast);
     int32_t ColumnMoveTarget(int32_t intColMove, int32_t &lngRowMove, bool &fWrap) const;

@@ -560,13 +560,13 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
         FollowCellEditor(keyBefore);
 }
 
-int tbv::ContentWidth(int needed) const
+tbv::ContentWidths tbv::ContentWidthsOf(const QFontMetrics &metrics) const
 {
-    const QFontMetrics metrics(fgd1->font());
-    const int padding = metrics.horizontalAdvance(QStringLiteral("  ")) + 6;
-    const int narrowest = metrics.horizontalAdvance(QStringLiteral("0000"));
-    const int widest = std::max(narrowest, fgd1->viewport()->width() * 2 / 5);
-    return std::clamp(needed + padding, narrowest, widest);
+    ContentWidths widths;
+    widths.padding = metrics.horizontalAdvance(QStringLiteral("  ")) + 6;
+    widths.narrowest = metrics.horizontalAdvance(QStringLiteral("0000"));
+    widths.widest = std::max(widths.narrowest, fgd1->viewport()->width() * 2 / 5);
+    return widths;
 }
 
 void tbv::SizeNewColumnsFromContent()
@@ -578,6 +578,7 @@ void tbv::SizeNewColumnsFromContent()
     if (m_columnsToSize.empty() || fgd1->Rows() <= fgd1->FixedRows())
         return;
     const QFontMetrics metrics(fgd1->font());
+    const ContentWidths widths = ContentWidthsOf(metrics);
     for (const QPointer<Column> &column : m_columnsToSize) {
         if (!column)
             continue;
@@ -588,7 +589,7 @@ void tbv::SizeNewColumnsFromContent()
         for (int row = fgd1->FixedRows(); row < fgd1->Rows(); ++row)
             needed = std::max(needed, metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
         goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
-            column->setWidth(int32_t(pixelsToTwipsX(ContentWidth(needed))));
+            column->setWidth(int32_t(pixelsToTwipsX(widths.of(needed))));
             std::erase_if(m_widthsFollowed, [&](const auto &f) { return !f.first || f.first == column; });
             m_widthsFollowed.emplace_back(column, int32_t(fgd1->ColWidth(col)));
         });
@@ -603,6 +604,8 @@ void tbv::FollowShownWidths(int row)
     if (m_widthsFollowed.empty() || row < fgd1->FixedRows() || row >= fgd1->Rows())
         return;
     const QFontMetrics metrics(fgd1->font());
+    // Measured once for the row: every cell's measure shapes its text anew.
+    const ContentWidths widths = ContentWidthsOf(metrics);
     for (auto it = m_widthsFollowed.begin(); it != m_widthsFollowed.end();) {
         Column *column = it->first;
         const int col = column ? column->Index() : -1;
@@ -611,7 +614,7 @@ void tbv::FollowShownWidths(int row)
             it = m_widthsFollowed.erase(it);
             continue;
         }
-        const int width = ContentWidth(metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
+        const int width = widths.of(metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
         if (width > twipsToPixelsX(fgd1->ColWidth(col)))
             goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
                 column->setWidth(int32_t(pixelsToTwipsX(width)));

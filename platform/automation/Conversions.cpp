@@ -3,8 +3,6 @@
 #include "ComError.h"
 #include "Locale.h"
 
-#include <QRegularExpression>
-
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -825,6 +823,45 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
     return parts;
 }
 
+namespace {
+
+bool isAsciiSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
+// A time format without the time zone ("t") at its start or end, nor the spaces around it. Done by hand:
+// every date cell of a grid is written through here, and a pattern compiled per call cost more than the
+// rest of the cell's text.
+QString withoutZoneAtEdges(QString fmt)
+{
+    qsizetype end = fmt.size();
+    while (end > 0 && isAsciiSpace(fmt[end - 1]))
+        --end;
+    const qsizetype zoneEnd = end;
+    while (end > 0 && fmt[end - 1] == QLatin1Char('t'))
+        --end;
+    if (end < zoneEnd) {
+        while (end > 0 && isAsciiSpace(fmt[end - 1]))
+            --end;
+        fmt.truncate(end);
+    }
+    qsizetype begin = 0;
+    while (begin < fmt.size() && isAsciiSpace(fmt[begin]))
+        ++begin;
+    const qsizetype zoneBegin = begin;
+    while (begin < fmt.size() && fmt[begin] == QLatin1Char('t'))
+        ++begin;
+    if (begin > zoneBegin) {
+        while (begin < fmt.size() && isAsciiSpace(fmt[begin]))
+            ++begin;
+        fmt.remove(0, begin);
+    }
+    return fmt;
+}
+
+} // namespace
+
 QString localeDateText(double oleDate, const QLocale &locale)
 {
     QDate d;
@@ -835,9 +872,7 @@ QString localeDateText(double oleDate, const QLocale &locale)
     // Dates span centuries: always show the whole year.
     if (!dateFmt.contains(QLatin1String("yyyy")))
         dateFmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QString timeFmt = locale.timeFormat(QLocale::LongFormat);
-    timeFmt.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*$")));
-    timeFmt.remove(QRegularExpression(QStringLiteral("^\\s*t+\\s*")));
+    QString timeFmt = withoutZoneAtEdges(locale.timeFormat(QLocale::LongFormat));
     const bool wholeDay = t == QTime(0, 0);
     const bool dayZero = d == QDate(1899, 12, 30);
     // Day zero is no date but a time of day, midnight too: a time column's 00:00:00 is not 30 Dec 1899.
