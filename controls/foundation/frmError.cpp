@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -123,6 +124,21 @@ frmError::frmError(QWidget *parent)
     connect(cmdPrev, &QPushButton::clicked, this, &frmError::cmdPrev_Click);
     connect(cmdNext, &QPushButton::clicked, this, &frmError::cmdNext_Click);
     connect(cmdCopy, &QPushButton::clicked, this, &frmError::cmdCopy_Click);
+
+    // The keys of a message box: Enter presses the button that has the focus, else the first answer
+    // button; Esc answers as the close box does. The description box takes the focus for selecting,
+    // and takes neither key.
+    cmdCmd[1]->setDefault(true);
+    auto pressDefault = [this] {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused && focused->isVisible() && focused->isEnabled() ? focused : cmdCmd[1])->click();
+    };
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, pressDefault);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        m_answer = vbAbort;
+        Hide();
+    });
 
     setClientHeight(clientHeightAtStart);
 }

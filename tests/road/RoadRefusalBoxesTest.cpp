@@ -1,7 +1,7 @@
 // The boxes a refused entry brings, met by a person: the designer's Size cell refusing letters while the
 // click that tried to leave goes to another row, again and again, with the program living through each;
 // and the error dialog of a save the engine refused, whose texts can be selected and copied but not
-// typed into.
+// typed into, and which Esc and Enter close as they close any message box.
 
 #include "RoadHarness.h"
 
@@ -129,6 +129,58 @@ TEST_F(RoadRefusalBoxesTest, TheErrorDialogsTextsAreSelectedAndCopiedButNotTyped
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);
     activationBack();
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
+              (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// The same refusal answered from the keyboard, as any message box is: Esc, Enter and the keypad's Enter
+// each close the error dialog, the person is back in the record, and Esc takes the refused key back.
+// Another table's window is clicked between the tries.
+TEST_F(RoadRefusalBoxesTest, TheErrorDialogClosesWithEscAndEnter)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("keys.sqlite"),
+                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')"),
+                    QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
+    start({file});
+    FlexGrid *other = openTable(QStringLiteral("rivers"));
+    ASSERT_TRUE(other);
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == QStringLiteral("Bergen"); }));
+
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+    } cases[] = {{"Esc", Qt::Key_Escape}, {"Enter", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false, closedByKey = false;
+        handleDialog(QStringLiteral("fernquill Tb2"), [&](QWidget *box) {
+            shown = true;
+            key(c.key);
+            closedByKey = waitFor([&] { return !box->isVisible(); }, 3000);
+            if (!closedByKey)
+                clickButton(box, QStringLiteral("OK"));
+        });
+        clickCell(g, 2, 1);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("1"));
+        clickCell(g, 1, 2);
+        ASSERT_TRUE(waitFor([&] { return shown; })) << "no error dialog";
+        activationBack();
+        EXPECT_TRUE(closedByKey) << "the error dialog stayed open";
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
+                  (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen")}));
+        clickCell(other, 1, 2);
+        EXPECT_EQ(g->TextMatrix(2, 1), QStringLiteral("2"));
+    }
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
               (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen")}));
     EXPECT_EQ(boxes().unplanned(), 0);
