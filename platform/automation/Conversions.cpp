@@ -3,6 +3,8 @@
 #include "ComError.h"
 #include "Locale.h"
 
+#include <QRegularExpression>
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -825,38 +827,15 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
 
 namespace {
 
-bool isAsciiSpace(QChar c)
-{
-    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
-}
-
-// A time format without the time zone ("t") at its start or end, nor the spaces around it. Done by hand:
-// every date cell of a grid is written through here, and a pattern compiled per call cost more than the
-// rest of the cell's text.
+// A time format without the time zone ("t") at its start or end, nor the spaces around it. The patterns are
+// compiled once: every date cell of a grid is written through here, and a pattern compiled per call cost
+// more than the rest of the cell's text.
 QString withoutZoneAtEdges(QString fmt)
 {
-    qsizetype end = fmt.size();
-    while (end > 0 && isAsciiSpace(fmt[end - 1]))
-        --end;
-    const qsizetype zoneEnd = end;
-    while (end > 0 && fmt[end - 1] == QLatin1Char('t'))
-        --end;
-    if (end < zoneEnd) {
-        while (end > 0 && isAsciiSpace(fmt[end - 1]))
-            --end;
-        fmt.truncate(end);
-    }
-    qsizetype begin = 0;
-    while (begin < fmt.size() && isAsciiSpace(fmt[begin]))
-        ++begin;
-    const qsizetype zoneBegin = begin;
-    while (begin < fmt.size() && fmt[begin] == QLatin1Char('t'))
-        ++begin;
-    if (begin > zoneBegin) {
-        while (begin < fmt.size() && isAsciiSpace(fmt[begin]))
-            ++begin;
-        fmt.remove(0, begin);
-    }
+    static const QRegularExpression atEnd(QStringLiteral("\\s*t+\\s*$"));
+    static const QRegularExpression atStart(QStringLiteral("^\\s*t+\\s*"));
+    fmt.remove(atEnd);
+    fmt.remove(atStart);
     return fmt;
 }
 
