@@ -71,10 +71,9 @@ Program::Program(const QStringList &arguments)
     // that way), so they are registered for this user when they are not, or are registered elsewhere.
     // Without files to open nothing is made by ProgID before the window is painted: the registration
     // follows the first paint, or comes first when something is made sooner.
-    if (s == Start::Switch::None && argumentText.isEmpty())
-        com::registerLoadedServersLater();
-    else if (const HRESULT hr = com::registerLoadedServers(); hr != S_OK && hr != S_FALSE)
-        qWarning("Sondrel: the component libraries could not be registered (0x%08x)", unsigned(hr));
+    com::registerLoadedServersLater();
+    if (s != Start::Switch::None || !argumentText.isEmpty())
+        com::registerPutOff();
 
     if (s != Start::Switch::None) {
         ado::registerIsamFormats();
