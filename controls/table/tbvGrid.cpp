@@ -585,9 +585,9 @@ void tbv::SizeNewColumnsFromContent()
         const int col = column->Index();
         if (col < 1 || col >= fgd1->Cols())
             continue;
-        int needed = metrics.horizontalAdvance(fgd1->TextMatrix(0, col));
+        int needed = fgd1->TextWidth(0, col);
         for (int row = fgd1->FixedRows(); row < fgd1->Rows(); ++row)
-            needed = std::max(needed, metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
+            needed = std::max(needed, fgd1->TextWidth(row, col));
         goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
             column->setWidth(int32_t(pixelsToTwipsX(widths.of(needed))));
             std::erase_if(m_widthsFollowed, [&](const auto &f) { return !f.first || f.first == column; });
@@ -604,7 +604,8 @@ void tbv::FollowShownWidths(int row)
     if (m_widthsFollowed.empty() || row < fgd1->FixedRows() || row >= fgd1->Rows())
         return;
     const QFontMetrics metrics(fgd1->font());
-    // Measured once for the row: every cell's measure shapes its text anew.
+    // Measured once for the row; each cell's text is measured once by the grid, which paints with
+    // the same measure.
     const ContentWidths widths = ContentWidthsOf(metrics);
     for (auto it = m_widthsFollowed.begin(); it != m_widthsFollowed.end();) {
         Column *column = it->first;
@@ -614,7 +615,7 @@ void tbv::FollowShownWidths(int row)
             it = m_widthsFollowed.erase(it);
             continue;
         }
-        const int width = widths.of(metrics.horizontalAdvance(fgd1->TextMatrix(row, col)));
+        const int width = widths.of(fgd1->TextWidth(row, col));
         if (width > twipsToPixelsX(fgd1->ColWidth(col)))
             goPastAndClear("a width the column refuses keeps the one it has; the user can size it", [&] {
                 column->setWidth(int32_t(pixelsToTwipsX(width)));

@@ -143,6 +143,7 @@ void FlexGrid::Clear()
     for (auto &r : m_cells)
         for (Cell &c : r) {
             c.text.clear();
+            c.textWidth = -1;
             c.picture = QPixmap();
         }
     refresh();
@@ -265,8 +266,27 @@ void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
         return;
-    m_cells[std::size_t(row)][std::size_t(col)].text = text;
+    Cell &cell = m_cells[std::size_t(row)][std::size_t(col)];
+    if (cell.text != text) {
+        cell.text = text;
+        cell.textWidth = -1;
+    }
     refresh();
+}
+
+int FlexGrid::TextWidth(int row, int col) const
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+        return 0;
+    return measuredWidth(m_cells[std::size_t(row)][std::size_t(col)]);
+}
+
+int FlexGrid::measuredWidth(const Cell &cell) const
+{
+    if (cell.textWidth < 0)
+        cell.textWidth =
+            cell.text.isEmpty() ? 0 : QFontMetrics(font(), viewport()).horizontalAdvance(cell.text);
+    return cell.textWidth;
 }
 
 QPixmap FlexGrid::CellPicture() const
@@ -740,29 +760,32 @@ void FlexGrid::paintEvent(QPaintEvent *)
     const int vh = viewport()->height();
     const bool showHighlight =
         m_highLight == flexHighlightAlways || (m_highLight == flexHighlightWithFocus && hasFocus());
-    QList<int> rows;
+    // The rows and columns in view with their tops and left edges, each summed once on the way.
+    std::vector<std::pair<int, int>> rows, cols;
     for (int r = 0; r < m_fixedRows; ++r)
-        rows << r;
+        rows.emplace_back(r, rowY(r));
+    int y = m_topRow >= m_fixedRows ? rowY(m_topRow) : -1;
     for (int r = m_topRow; r < Rows(); ++r) {
-        const int y = rowY(r);
+        if (m_topRow < m_fixedRows)
+            y = rowY(r);
         if (y < 0 || y >= vh)
             break;
-        rows << r;
+        rows.emplace_back(r, y);
+        y += rowHeightPx(r);
     }
-    QList<int> cols;
     for (int c = 0; c < m_fixedCols; ++c)
-        cols << c;
+        cols.emplace_back(c, colX(c));
     for (int c = m_leftCol; c < Cols(); ++c) {
         const int x = colX(c);
         if (x < 0 || x >= vw)
             break;
-        cols << c;
+        cols.emplace_back(c, x);
     }
     m_paintedRows = int(rows.size());
     const QColor gridLine = palette().color(QPalette::Mid);
-    for (int r : rows) {
-        for (int c : cols) {
-            const QRect rc = cellRect(r, c);
+    for (const auto &[r, top] : rows) {
+        for (const auto &[c, left] : cols) {
+            const QRect rc = top < 0 || left < 0 ? QRect() : QRect(left, top, colWidthPx(c), rowHeightPx(r));
             if (rc.isEmpty())
                 continue;
             const Cell &cell = m_cells[std::size_t(r)][std::size_t(c)];
@@ -803,7 +826,9 @@ void FlexGrid::paintEvent(QPaintEvent *)
                 p.save();
                 p.setClipRect(rc.adjusted(0, 0, -1, -1));
                 p.drawText(textRect, alignFlags(a, numeric) | Qt::TextSingleLine,
-                           fittedText(cell.text, p.fontMetrics(), textRect.width(), numeric));
+                           measuredWidth(cell) <= textRect.width()
+                               ? cell.text
+                               : fittedText(cell.text, p.fontMetrics(), textRect.width(), numeric));
                 p.restore();
                 if (cell.strikeThrough)
                     p.setFont(font());
@@ -833,6 +858,16 @@ void FlexGrid::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
     updateScrollBars();
+}
+
+void FlexGrid::changeEvent(QEvent *e)
+{
+    // The texts' widths were measured in the old font.
+    if (e->type() == QEvent::FontChange)
+        for (const auto &row : m_cells)
+            for (const Cell &cell : row)
+                cell.textWidth = -1;
+    QAbstractScrollArea::changeEvent(e);
 }
 
 // ---- input ----

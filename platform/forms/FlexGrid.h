@@ -91,6 +91,9 @@ public:
     // ---- contents ----
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
+    // The width in pixels of a cell's text in the grid's font, as the paint measures it; measured once
+    // per text and font, so that a caller sizing columns and the paint share the one measure.
+    int TextWidth(int row, int col) const;
     QString Text() const { return TextMatrix(m_row, m_col); }
     void setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
     // Pictures of the current cell.
@@ -198,6 +201,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -220,6 +224,8 @@ private:
         int alignment = -1; // the column's
         QColor backColor;
         bool strikeThrough = false;
+        // The text's width in pixels; -1 until measured. Cleared with the text and on a new font.
+        mutable int textWidth = -1;
     };
     struct Column
     {
@@ -233,6 +239,7 @@ private:
     // Viewport x of a column, or -1 when it is scrolled out of view.
     int colX(int col) const;
     int rowY(int row) const;
+    int measuredWidth(const Cell &cell) const;
     QRect cellRect(int row, int col) const;
     void cellAt(const QPoint &p, int &row, int &col) const;
     // Moves the current cell and raises the cell events; `extend` keeps the selection's anchor.

@@ -429,6 +429,45 @@ TEST_P(SlowStartEngines, AnOrderOrFilterGivesEveryKeyOnceAfterItsFirstScreen)
     }
 }
 
+// The key's columns are found by their names whatever those hold: a filter's first screen comes by the
+// key, and a record changed through it is written back to that record alone.
+TEST_P(SlowStartEngines, AFilterOfATableWhoseKeyNamesHoldQuotesCommasAndBracesTakesAnEdit)
+{
+    EventsAtOnce atOnce;
+    const DialectFacts &dialect = driver().dialect();
+    const QString table = quoteIdentifier(dialect, QStringLiteral("ss odd\"keys"));
+    const QString first = QStringLiteral("k \"a,{}\"");
+    const QString second = QStringLiteral("b\\[1]");
+    const QString k1 = quoteIdentifier(dialect, first), k2 = quoteIdentifier(dialect, second);
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { run(m_cnn, QStringLiteral("DROP TABLE ") + table); });
+    Err().Clear();
+    run(m_cnn, QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL, %3 INTEGER NOT NULL, n INTEGER, "
+                              "PRIMARY KEY (%2, %3))")
+                   .arg(table, k1, k2));
+    QStringList values;
+    for (int i = 1; i <= 40; ++i)
+        values << QStringLiteral("(%1, %2, %3)").arg(i % 4).arg(i).arg(i % 3);
+    run(m_cnn, QStringLiteral("INSERT INTO %1 (%2, %3, n) VALUES ").arg(table, k1, k2) + values.join(u','));
+
+    auto rs = std::make_shared<Recordset>();
+    rs->setCacheSize(5);
+    rs->Open(Variant(QStringLiteral("SELECT * FROM %1 WHERE n = 1").arg(table)), m_cnn, adOpenKeyset,
+             adLockOptimistic, adAsyncFetch);
+    ASSERT_FALSE(rs->EOF_());
+    // The first of the filter in key order: 4 % 4 = 0 and n = 4 % 3 = 1.
+    EXPECT_EQ(CStr(rs->Fields().Item(first)->Value()), QStringLiteral("0"));
+    EXPECT_EQ(CStr(rs->Fields().Item(second)->Value()), QStringLiteral("4"));
+    rs->Fields().Item(QStringLiteral("n"))->setValue(Variant(77));
+    rs->Update();
+    rs->Close();
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE n = 77").arg(table))),
+              QStringLiteral("1"));
+    EXPECT_EQ(CStr(scalar(QStringLiteral("SELECT %2 FROM %1 WHERE n = 77").arg(table, k2))),
+              QStringLiteral("4"));
+    run(m_cnn, QStringLiteral("DROP TABLE ") + table);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SlowStartEngines, ::testing::ValuesIn(engines()),
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return std::string(info.param.name);

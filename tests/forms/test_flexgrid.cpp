@@ -288,6 +288,29 @@ bool hasInk(const QImage &image, const QRect &area, const QColor &ink)
 
 } // namespace
 
+// A cell's width is measured once and kept: a new text, a cleared grid or a new font measures again, so
+// that neither a column sized from it nor the paint's cut works from a stale width.
+TEST_F(FlexGridTest, ACellsTextWidthFollowsItsTextAndTheFont)
+{
+    const auto measured = [&](const QString &text) {
+        return QFontMetrics(grid.font(), grid.viewport()).horizontalAdvance(text);
+    };
+    grid.setTextMatrix(2, 1, QStringLiteral("iii"));
+    EXPECT_EQ(grid.TextWidth(2, 1), measured(QStringLiteral("iii")));
+    grid.setTextMatrix(2, 1, QStringLiteral("WWWWWW"));
+    EXPECT_EQ(grid.TextWidth(2, 1), measured(QStringLiteral("WWWWWW")));
+    QFont larger = grid.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    grid.setFont(larger);
+    EXPECT_EQ(grid.TextWidth(2, 1), measured(QStringLiteral("WWWWWW")));
+    EXPECT_GT(grid.TextWidth(2, 1),
+              QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("WWWWWW")));
+    grid.Clear();
+    EXPECT_EQ(grid.TextWidth(2, 1), 0);
+    grid.AddItem(QStringLiteral("\tab"));
+    EXPECT_EQ(grid.TextWidth(grid.Rows() - 1, 1), measured(QStringLiteral("ab")));
+}
+
 TEST_F(FlexGridTest, CellsKeepTheirTextInsideThemselves)
 {
     QFontMetrics metrics(grid.font());

@@ -12,6 +12,8 @@
 
 #include <QDate>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -996,6 +998,48 @@ private:
     std::vector<ColumnInfo> m_columns;
 };
 
+// Prepares `text` as `name` and describes it: both asked at once and answered in one round trip where
+// the connection takes a pipeline, else one after the other. A failed prepare leaves `description`
+// empty or the pipeline's refusal; the caller looks at `prepared` first.
+void prepareAndDescribe(PGconn *c, const QByteArray &name, const QByteArray &text, int paramCount,
+                        const ::Oid *types, ResultPtr &prepared, ResultPtr &description)
+{
+    if (PQpipelineStatus(c) == PQ_PIPELINE_OFF && PQenterPipelineMode(c)) {
+        const bool sent = PQsendPrepare(c, name.constData(), text.constData(), paramCount, types) &&
+                          PQsendDescribePrepared(c, name.constData()) && PQpipelineSync(c);
+        if (sent) {
+            // Each answer ends with an empty result; the sync's mark ends the pipeline.
+            const auto answer = [c] {
+                ResultPtr first(PQgetResult(c));
+                while (PGresult *more = PQgetResult(c))
+                    PQclear(more);
+                return first;
+            };
+            prepared = answer();
+            description = answer();
+            for (int empty = 0; empty < 2;) {
+                PGresult *r = PQgetResult(c);
+                if (!r) {
+                    ++empty;
+                    continue;
+                }
+                const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (synced)
+                    break;
+            }
+        }
+        PQexitPipelineMode(c);
+        // What was sent was answered, or the answers' lack tells the lost connection; what could not
+        // be sent is asked again the plain way, which reports why.
+        if (sent)
+            return;
+    }
+    prepared.reset(PQprepare(c, name.constData(), text.constData(), paramCount, types));
+    if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+        description.reset(PQdescribePrepared(c, name.constData()));
+}
+
 const char *isolationText(int level)
 {
     if (level == adXactReadUncommitted)
@@ -1210,11 +1254,9 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
         s.exec(QStringLiteral("SAVEPOINT sondrel_prepare"));
     s.drain();
     s.deallocateUnused();
-    pg::ResultPtr prepared(
-        PQprepare(s.handle(), name.constData(), text.constData(), int(params.size()), b.types.data()));
+    pg::ResultPtr prepared;
     pg::ResultPtr description;
-    if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
-        description.reset(PQdescribePrepared(s.handle(), name.constData()));
+    pg::prepareAndDescribe(s.handle(), name, text, int(params.size()), b.types.data(), prepared, description);
     const PGresult *failed = !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK ? prepared.get()
                              : !description || PQresultStatus(description.get()) != PGRES_COMMAND_OK
                                  ? description.get()
@@ -1537,34 +1579,37 @@ TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const
     TableKey key;
     if (!catalog.isEmpty() && catalog != m_database)
         return key;
+    // The table, its key's columns in order and its numbered columns, in one round trip: each list
+    // as a JSON array of the names, which keeps any character a name holds.
     const auto found =
-        rows(QStringLiteral("SELECT c.oid::int8, c.relkind::text FROM pg_class c "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
-                            "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 "
-                            "END"),
+        rows(QStringLiteral(
+                 "SELECT c.relkind::text, "
+                 "array_to_json(ARRAY(SELECT a.attname::text FROM pg_index i CROSS JOIN LATERAL "
+                 "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                 "WHERE i.indrelid = c.oid AND i.indisprimary ORDER BY k.ord))::text, "
+                 "array_to_json(ARRAY(SELECT a.attname::text FROM pg_attribute a LEFT JOIN pg_attrdef d "
+                 "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = c.oid AND "
+                 "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity <> '' OR "
+                 "pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%') ORDER BY a.attnum))::text "
+                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
+                 "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 END"),
              {table, schema});
     if (found.empty())
         return key;
     key.exists = true;
-    const QString kind = found[0][1].stringValue();
+    const QString kind = found[0][0].stringValue();
     key.isView = kind == QLatin1String("v") || kind == QLatin1String("m");
-    const Variant oid = found[0][0];
-    for (const auto &r :
-         rows(QStringLiteral("SELECT a.attname FROM pg_index i CROSS JOIN LATERAL "
-                             "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
-                             "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-                             "WHERE i.indrelid = $1::int8::oid AND i.indisprimary ORDER BY k.ord"),
-              {oid}))
-        key.keyColumns << r[0].stringValue();
-    for (const auto &r :
-         rows(QStringLiteral("SELECT a.attname FROM pg_attribute a LEFT JOIN pg_attrdef d ON "
-                             "d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = "
-                             "$1::int8::oid AND a.attnum > 0 AND NOT a.attisdropped AND "
-                             "(a.attidentity <> '' OR pg_get_expr(d.adbin, d.adrelid) LIKE "
-                             "'nextval(%') ORDER BY a.attnum"),
-              {oid}))
-        key.autoIncrementColumns << r[0].stringValue();
+    const auto names = [](const Variant &json) {
+        QStringList out;
+        const QJsonArray array = QJsonDocument::fromJson(json.stringValue().toUtf8()).array();
+        for (const QJsonValue &name : array)
+            out << name.toString();
+        return out;
+    };
+    key.keyColumns = names(found[0][1]);
+    key.autoIncrementColumns = names(found[0][2]);
     // A numbered key column finds a new row again through the sequence's last value.
     if (key.keyColumns.size() == 1 && key.autoIncrementColumns.contains(key.keyColumns[0]))
         key.rowIdName = key.keyColumns[0];
