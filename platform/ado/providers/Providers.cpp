@@ -22,8 +22,8 @@ constexpr const char *kOdbcModule = "fqadoodbc";
 QStringList odbcManagerNames(QStringList (*EngineModule::*list)())
 {
     QStringList names;
-    goPast("a machine without the ODBC driver manager offers no ODBC drivers or data sources",
-           [&] { names = (engineModule(kOdbcModule, QStringLiteral("MSDASQL")).*list)(); });
+    goPastAndClear("a machine without the ODBC driver manager offers no ODBC drivers or data sources",
+                   [&] { names = (engineModule(kOdbcModule, QStringLiteral("MSDASQL")).*list)(); });
     return names;
 }
 
