@@ -50,6 +50,10 @@ function(sondrel_test name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} sondrel_test_main_widgets)
     endif()
+    # The drivers that fqado loads when a connection first asks for their engine are built with the tests.
+    if(TARGET fqado_engines)
+        add_dependencies(${name} fqado_engines)
+    endif()
     if(SONDREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit")
         # Still a target, so that the test folder can set it up, but neither built nor run.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)

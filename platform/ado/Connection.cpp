@@ -423,7 +423,13 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
         if (!isKey(kv.first, "Provider") && !isKey(kv.first, "Data Source") && !isKey(kv.first, "User ID") &&
             !isKey(kv.first, "Password") && !isKey(kv.first, "Mode"))
             args.options.push_back(kv);
-    auto driver = createDriver(provider);
+    std::unique_ptr<Driver> driver;
+    try {
+        // An engine whose driver needs a client library loads it here, the first time it is asked for.
+        driver = createDriver(provider);
+    } catch (const ComError &e) {
+        fail(e);
+    }
     if (!driver)
         fail(ComError(err::ProviderNotFound, adoErrorText(err::ProviderNotFound), kConnectionSource));
     guarded([&] {

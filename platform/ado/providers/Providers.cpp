@@ -1,9 +1,10 @@
 #include "Providers.h"
 
+#include "ComError.h"
+#include "EngineModule.h"
 #include "EngineProfile.h"
+#include "InstalledEngines.h"
 #include "JetDriver.h"
-#include "OdbcDriver.h"
-#include "PgDriver.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,6 +14,19 @@
 namespace ado {
 
 namespace {
+// The modules of the drivers that need a client library (PgDriver.cpp, OdbcDriver.cpp).
+constexpr const char *kPostgresModule = "fqadopg";
+constexpr const char *kOdbcModule = "fqadoodbc";
+
+// One of the ODBC driver manager's lists; empty on a machine where the manager cannot be loaded.
+QStringList odbcManagerNames(QStringList (*EngineModule::*list)())
+{
+    QStringList names;
+    goPastAndClear("a machine without the ODBC driver manager offers no ODBC drivers or data sources",
+                   [&] { names = (engineModule(kOdbcModule, QStringLiteral("MSDASQL")).*list)(); });
+    return names;
+}
+
 bool namesProvider(const QString &provider, const QString &name)
 {
     return provider.compare(name, Qt::CaseInsensitive) == 0 ||
@@ -117,12 +131,22 @@ std::unique_ptr<Driver> createProviderDriver(const QString &provider)
         return registered;
     auto is = [&p](const char *name) { return namesProvider(p, QLatin1String(name)); };
     if (is("PostgreSQL"))
-        return std::make_unique<PgDriver>();
+        return engineModule(kPostgresModule, QStringLiteral("PostgreSQL")).createDriver();
     if (is("MSDASQL"))
-        return std::make_unique<OdbcDriver>();
+        return engineModule(kOdbcModule, QStringLiteral("MSDASQL")).createDriver();
     if (is("Microsoft.Jet.OLEDB") || is("Microsoft.ACE.OLEDB"))
         return std::make_unique<JetProviderDriver>();
     return nullptr;
+}
+
+QStringList odbcDriverNames()
+{
+    return odbcManagerNames(&EngineModule::driverNames);
+}
+
+QStringList odbcDataSourceNames()
+{
+    return odbcManagerNames(&EngineModule::dataSourceNames);
 }
 
 } // namespace ado

@@ -9,12 +9,13 @@
 namespace ado {
 struct EngineProfile;
 
-// Each engine's profile, written beside its driver; engineProfiles() (EngineProfile.h) lists them here.
+// Each engine's profile, written beside its driver (in fqado, not in the module, for a driver that is
+// one); engineProfiles() (EngineProfile.h) lists them here.
 EngineProfile sqliteProfile();     // SqliteDriver.cpp
-EngineProfile postgresProfile();   // PgDriver.cpp
-EngineProfile mysqlProfile();      // OdbcDriver.cpp: MySQL and MariaDB
-EngineProfile olderMysqlProfile(); // OdbcDriver.cpp
-EngineProfile sqliteOdbcProfile(); // OdbcDriver.cpp: SQLite through its ODBC driver
+EngineProfile postgresProfile();   // PgProfile.cpp
+EngineProfile mysqlProfile();      // OdbcProfiles.cpp: MySQL and MariaDB
+EngineProfile olderMysqlProfile(); // OdbcProfiles.cpp
+EngineProfile sqliteOdbcProfile(); // OdbcProfiles.cpp: SQLite through its ODBC driver
 EngineProfile jetProfile();        // JetDriver.cpp
 // The engines the program writes statements for without a driver here (StatementEngines.cpp).
 EngineProfile sqlServerProfile();

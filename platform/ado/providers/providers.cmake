@@ -1,4 +1,4 @@
-# The further providers, compiled into fqado.
+# The further providers, compiled into fqado, but for the drivers that need an engine's client library.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
@@ -10,12 +10,10 @@ target_sources(fqado PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ProviderSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProviderSupport.h
     ${CMAKE_CURRENT_LIST_DIR}/StatementEngines.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PgDriver.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PgDriver.h
-    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.h
-    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriverCharset.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OdbcDriverCharset.h
+    ${CMAKE_CURRENT_LIST_DIR}/EngineModule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EngineModule.h
+    ${CMAKE_CURRENT_LIST_DIR}/PgProfile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdbcProfiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileTableDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/AccessQueries.cpp
@@ -27,7 +25,27 @@ target_sources(fqado PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IsamFormats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IsamFormats.h)
 target_include_directories(fqado PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(fqado PRIVATE PkgConfig::LIBPQ PkgConfig::ODBC PkgConfig::ODBCINST)
+target_link_libraries(fqado PRIVATE ${CMAKE_DL_LIBS})
+
+# PostgreSQL's driver and the ODBC driver, each a library of its own that fqado loads (EngineModule.h)
+# when a connection first asks for its engine, so that libpq, the ODBC driver manager and the forty
+# libraries they pull in (TLS, Kerberos, LDAP ...) are not loaded with the program. A test or benchmark
+# that makes a driver itself links its library.
+sondrel_library(fqadopg
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PgDriver.cpp ${CMAKE_CURRENT_LIST_DIR}/PgDriver.h
+    PUBLIC_DEPS fqado
+    PRIVATE_DEPS PkgConfig::LIBPQ)
+sondrel_hot_code(fqadopg)
+sondrel_library(fqadoodbc
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.cpp ${CMAKE_CURRENT_LIST_DIR}/OdbcDriver.h
+        ${CMAKE_CURRENT_LIST_DIR}/OdbcDriverCharset.cpp ${CMAKE_CURRENT_LIST_DIR}/OdbcDriverCharset.h
+    PUBLIC_DEPS fqado
+    PRIVATE_DEPS PkgConfig::ODBC PkgConfig::ODBCINST)
+sondrel_hot_code(fqadoodbc)
+# Whatever may open a connection depends on this, so that the modules are built with it (fqado itself
+# cannot: they link it).
+add_custom_target(fqado_engines)
+add_dependencies(fqado_engines fqadopg fqadoodbc)
 
 # Access files are read by a helper process, so that a damaged file cannot take the program down.
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
