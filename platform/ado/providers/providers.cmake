@@ -51,6 +51,9 @@ add_dependencies(fqado_engines fqadopg fqadoodbc)
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
 add_executable(sondrel-mdb-helper ${CMAKE_CURRENT_LIST_DIR}/mdbhelper.cpp)
 target_link_libraries(sondrel-mdb-helper PRIVATE PkgConfig::LIBMDB)
-add_dependencies(fqado sondrel-mdb-helper)
+# The fuzz build reads no Access file, so it leaves the helper unbuilt.
+if(NOT SONDREL_FUZZ)
+    add_dependencies(fqado sondrel-mdb-helper)
+endif()
 target_compile_definitions(fqado PRIVATE
     SONDREL_MDB_HELPER_BUILD_PATH="$<TARGET_FILE:sondrel-mdb-helper>")
