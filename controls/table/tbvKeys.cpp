@@ -280,12 +280,21 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
 
     // A move down past the records counted so far while the engine still sorts them aside waits for the
     // sort as long work, the program answering meanwhile; asked for here, the key comes again as its work.
-    if ((lngRowMove > 0 || fToLast) && fgd1->isEnabled()) {
+    // So does a move whose scroll the scroller's own handling would put off for the sort (a page up near
+    // the end while the next keys are on their way): the key's row moves within the window it scrolled,
+    // which must have moved first.
+    if ((lngRowMove != 0 || fToLast) && fgd1->isEnabled()) {
         int64_t from = m_vsc->Value();
         if (View() == GridView)
             from += std::max(0, fgd1->Row() - m_rows.FirstRow());
-        const int64_t needed = fToLast ? INT64_MAX : RecordsShownFrom(from + lngRowMove);
-        if (MoveWaitsForSort(needed)) {
+        int64_t needed = fToLast ? INT64_MAX : lngRowMove > 0 ? RecordsShownFrom(from + lngRowMove) : 0;
+        if (!fToLast && View() == GridView) {
+            const RowsWindow::KeyMove scroll =
+                m_rows.MoveByKey(fgd1->Row(), lngRowMove, m_vsc->Value(), m_vsc->Min(), m_vsc->Max());
+            if (scroll.value && *scroll.value != m_vsc->Value())
+                needed = std::max(needed, RecordsShownFrom(*scroll.value));
+        }
+        if (needed > 0 && MoveWaitsForSort(needed)) {
             if (!m_longWork->running()) {
                 const int16_t code = KeyCode;
                 const int16_t shift = Shift;

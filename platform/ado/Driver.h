@@ -66,6 +66,10 @@ public:
     // Whether next() answers without waiting for the engine: false while a first step that
     // Driver::startSlowStart began on another thread is still running.
     virtual bool ready() const { return true; }
+    // Stops this statement alone, from any thread: a step under way ends at once, one not begun yet as it
+    // begins. False where the engine cannot aim a stop at one statement: the caller stops the
+    // connection's work (Driver::interrupt).
+    virtual bool stop() { return false; }
 };
 
 // How rows of a base table are found again.

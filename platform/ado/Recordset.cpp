@@ -102,6 +102,7 @@ public:
     int64_t rowsAffected() const override { return m_inner->rowsAffected(); }
     void storeRow(RowStore::Writer &row, int count) const override { m_inner->storeRow(row, count); }
     bool integerValue(int index, int64_t &out) const override { return m_inner->integerValue(index, out); }
+    bool stop() override { return m_inner->stop(); }
     bool rebind(const std::vector<Variant> &params) override
     {
         if (!m_inner->rebind(params))
@@ -476,13 +477,17 @@ void Recordset::Cancel()
     }
     if (!m_data || !m_data->asyncFetch)
         return;
-    // A sort begun aside is stopped first: ending its statement would wait for it.
-    if (m_data->fetch && !m_data->fetch->ready() && m_connection && m_connection->driver())
-        m_connection->driver()->interrupt();
+    // A sort begun aside is stopped first: ending its statement would wait for it. An engine that stops
+    // the statement alone leaves the connection's other work, such as another recordset's rows being
+    // read, running.
+    Driver *driver = m_connection ? m_connection->driver() : nullptr;
+    const bool stoppedAlone = m_data->fetch && m_data->fetch->stop();
+    if (!stoppedAlone && m_data->fetch && !m_data->fetch->ready() && driver)
+        driver->interrupt();
     m_data->endFetch();
     m_data->fetchCancelled = true;
-    if (m_connection && m_connection->driver())
-        m_connection->driver()->interrupt();
+    if (!stoppedAlone && driver)
+        driver->interrupt();
     finishFetch(adStatusCancel, nullptr);
 }
 

@@ -415,9 +415,10 @@ public:
 
     ~SqliteResult() override
     {
-        // A first step still running aside is stopped before its statement goes.
+        // A first step begun aside is stopped before its statement goes, also one still waiting for a
+        // thread of the pool.
         if (m_pending && !m_driver->asideDone(m_pending))
-            m_driver->stopStepping();
+            stop();
         if (m_pending)
             m_driver->waitForStepAside();
     }
@@ -428,9 +429,16 @@ public:
     void startFirstStep()
     {
         sqlite3_stmt *s = m_stmt.get();
-        m_pending = m_driver->startAside([driver = m_driver, s] { return driver->stepStatement(s); });
+        m_pending = m_driver->startAside(
+            [driver = m_driver, s, stop = &m_stop] { return driver->stepStatement(s, stop); });
     }
     bool ready() const override { return !m_pending || m_driver->asideDone(m_pending); }
+    // Ends this statement's step under way, or the next one as it begins, and no other statement's.
+    bool stop() override
+    {
+        m_stop = true;
+        return true;
+    }
 
     bool next() override
     {
@@ -447,7 +455,7 @@ public:
             m_awaiting = false;
             m_pending.reset();
         } else {
-            rc = m_driver->step(m_stmt.get(), m_firstStepAside && !m_firstRowSeen);
+            rc = m_driver->step(m_stmt.get(), m_firstStepAside && !m_firstRowSeen, &m_stop);
         }
         if (rc == SQLITE_ROW) {
             if (!m_firstRowSeen) {
@@ -535,6 +543,7 @@ public:
         }
         m_done = false;
         m_changes = 0;
+        m_stop = false;
         return true;
     }
 
@@ -582,6 +591,8 @@ private:
     bool m_awaiting = false;
     bool m_done = false;
     int64_t m_changes = 0;
+    // A stop of this statement (stop): read by the engine's progress handler on the stepping thread.
+    std::atomic<bool> m_stop{false};
 };
 
 int caseFreeCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
@@ -758,9 +769,15 @@ void SqliteDriver::open(const OpenArguments &args)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
-    // The engine looks in on a stop every thousand of its instructions.
+    // The engine looks in on a stop every thousand of its instructions: one of the connection's, or one
+    // of the statement stepping.
     sqlite3_progress_handler(
-        m_db, 1000, [](void *driver) { return int(static_cast<SqliteDriver *>(driver)->m_stopAsked.load()); },
+        m_db, 1000,
+        [](void *driver) {
+            const auto *d = static_cast<SqliteDriver *>(driver);
+            const std::atomic<bool> *own = d->m_stepStop.load();
+            return int(d->m_stopAsked.load() || (own && own->load()));
+        },
         this);
     // Texts compared as the data layer compares them, so that a filter can run in the engine.
     sqlite3_create_collation_v2(m_db, "sondrel_nocase", SQLITE_UTF16_ALIGNED, nullptr, caseFreeCollation,
@@ -1038,13 +1055,13 @@ struct SqliteDriver::StepAside
     int rc = SQLITE_OK;
 };
 
-int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside) const
+int SqliteDriver::step(sqlite3_stmt *stmt, bool thisStepAside, const std::atomic<bool> *stop) const
 {
     waitForStepAside();
     if (!(m_stepsAside || thisStepAside) || !LongOperation::canRunEvents())
-        return stepStatement(stmt);
+        return stepStatement(stmt, stop);
     // The first step of a query reads; a step of a statement run aside may change the tables.
-    return runAside([this, stmt] { return stepStatement(stmt); },
+    return runAside([this, stmt, stop] { return stepStatement(stmt, stop); },
                     thisStepAside && sqlite3_stmt_readonly(stmt));
 }
 
@@ -1429,12 +1446,15 @@ void SqliteDriver::interrupt()
     stopStepping();
 }
 
-int SqliteDriver::stepStatement(sqlite3_stmt *stmt) const
+int SqliteDriver::stepStatement(sqlite3_stmt *stmt, const std::atomic<bool> *stop) const
 {
-    // A stop asked for while nothing stepped was for work that had ended already.
+    // A stop of the connection asked for while nothing stepped was for work that had ended already; the
+    // statement's own stop holds whenever it was asked for.
     if (m_stepping.fetch_add(1) == 0)
         m_stopAsked = false;
+    const std::atomic<bool> *outer = m_stepStop.exchange(stop);
     const int rc = sqlite3_step(stmt);
+    m_stepStop = outer;
     if (m_stepping.fetch_sub(1) == 1)
         m_stopAsked = false;
     return rc;

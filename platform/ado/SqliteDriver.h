@@ -92,8 +92,9 @@ public:
     // Raises the engine's current error as a ComError (also used by the result objects).
     [[noreturn]] void raise(int rc, const QString &context = {}) const;
     sqlite3 *handle() const { return m_db; }
-    // sqlite3_step, ended early by `stopStepping` (`interrupt`) while it runs.
-    int stepStatement(sqlite3_stmt *stmt) const;
+    // sqlite3_step, ended early by `stopStepping` (`interrupt`) while it runs, and by the statement's own
+    // `stop` whenever that is set, before the step begins or while it runs.
+    int stepStatement(sqlite3_stmt *stmt, const std::atomic<bool> *stop = nullptr) const;
     void stopStepping() const { m_stopAsked = true; }
 
     // While on, each step of a statement runs on a thread of the pool while this thread's event loop
@@ -103,9 +104,9 @@ public:
     void setStepsAside(bool on) override { m_stepsAside = on; }
     // Awaited while the event loop turns; a step begun aside that is only looked in on holds nothing.
     bool stepRunsAside() const override { return m_awaitingAside > 0; }
-    // One step of `stmt` on this connection (aside when asked for, or when `aside`); for the result
-    // objects.
-    int step(sqlite3_stmt *stmt, bool aside = false) const;
+    // One step of `stmt` on this connection (aside when asked for, or when `aside`), ended by `stop` as
+    // stepStatement; for the result objects.
+    int step(sqlite3_stmt *stmt, bool aside = false, const std::atomic<bool> *stop = nullptr) const;
     // Runs `job` (SQLite calls on this connection, giving an SQLite result code) on a thread of the pool
     // while this thread's event loop turns, user input held back but for a read, as a step aside does.
     int runAside(const std::function<int()> &job, bool readOnly = false) const;
@@ -147,6 +148,8 @@ private:
     // next step of a recordset still being read.
     mutable std::atomic<int> m_stepping{0};
     mutable std::atomic<bool> m_stopAsked{false};
+    // The stop of the statement stepping (stepStatement's `stop`), while one steps.
+    mutable std::atomic<const std::atomic<bool> *> m_stepStop{nullptr};
 };
 
 } // namespace ado

@@ -21,6 +21,7 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -49,6 +50,9 @@ QWidget *dialogParent()
     return w ? w->window() : nullptr;
 }
 
+// How long after a box closed the program still gives the activation back when it is left with none.
+constexpr int kActivationWatchMs = 2000;
+
 } // namespace
 
 void ReturnActivationTo(QWidget *window)
@@ -58,11 +62,21 @@ void ReturnActivationTo(QWidget *window)
     // Once the code that closed the window has run to its end: given at once, the activation would
     // hand the focus back while that code still moves it (a refused value sending the user back to
     // its cell).
-    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+    const auto giveBack = [w = QPointer<QWidget>(window)] {
         QWidget *now = QApplication::activeWindow();
         if (w && w->isVisible() && (!now || !now->isVisible()) && !QApplication::activeModalWidget())
             w->activateWindow();
+    };
+    QTimer::singleShot(0, window, giveBack);
+    // On a busy desktop the hand-over comes late and can end with no window of the program active, after
+    // it had been given back (the activation of the closing box arriving last): for a short while, the
+    // program left with none gives it to the window again.
+    auto *watch = new QObject(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [watch, giveBack](QWindow *focus) {
+        if (!focus)
+            QTimer::singleShot(0, watch, giveBack);
     });
+    QTimer::singleShot(kActivationWatchMs, watch, &QObject::deleteLater);
 }
 
 namespace {

@@ -213,5 +213,6 @@ private:
 
 // Gives the activation back to `window` (the window the user worked in before a box or dialog took it)
 // once control returns to the event loop, when by then no shown window has it: the desktop may give it
-// to another window of the program, or to none.
+// to another window of the program, or to none. For a short while after, a program left with no window
+// active (the desktop's hand-over undone by a late activation of the closed box) gives it back again.
 void ReturnActivationTo(QWidget *window);

@@ -7,8 +7,15 @@
 #include "Conversions.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
+#include "SqliteDriver.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 using namespace ado;
 
@@ -167,4 +174,51 @@ TEST_F(LongOperationFixture, AnOpenStoppedWhileAnotherRecordsetIsReadLeavesThatR
     // The connection answers the next statement.
     EXPECT_EQ(CStr(openTable(m_cnn, QStringLiteral("SELECT count(*) FROM large"))->Fields().Item(0)->Value()),
               QString::number(kRows));
+}
+
+TEST_F(LongOperationFixture, ASortBegunAsideAndStoppedEndsAtOnceAndAlone)
+{
+    // A sort of some seconds whose rows are counted as the engine reads them, begun aside while the rows
+    // of another statement of the connection are still read. Stopped before a thread of the pool has
+    // taken its step, or while it steps, it ends at once; the other statement reads on whole.
+    auto *driver = dynamic_cast<SqliteDriver *>(m_cnn->driver());
+    ASSERT_TRUE(driver);
+    static std::atomic<int> rowsRead;
+    sqlite3_create_function(
+        driver->handle(), "counted", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *context, int, sqlite3_value **values) {
+            ++rowsRead;
+            sqlite3_result_value(context, values[0]);
+        },
+        nullptr, nullptr);
+    for (const bool beforeItSteps : {true, false}) {
+        SCOPED_TRACE(beforeItSteps ? "stopped before its step begins" : "stopped while it steps");
+        rowsRead = 0;
+        std::unique_ptr<DriverResult> other = driver->prepare(QStringLiteral("SELECT id FROM large"), {});
+        ASSERT_TRUE(other->next());
+        // Every thread of the pool busy: the sort's step waits for one.
+        QThreadPool &pool = workerPool();
+        QSemaphore release;
+        const int busy = beforeItSteps ? pool.maxThreadCount() : 0;
+        for (int i = 0; i < busy; ++i)
+            pool.start([&release] { release.acquire(); });
+        std::unique_ptr<DriverResult> sort = driver->startSlowStart(
+            QStringLiteral(
+                "SELECT id FROM large ORDER BY counted(length(hex(zeroblob(20000 + id % 4000)))) DESC"),
+            {});
+        if (beforeItSteps) {
+            EXPECT_FALSE(sort->ready());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return rowsRead > 0; }, 30000));
+        }
+        EXPECT_TRUE(sort->stop());
+        release.release(busy);
+        EXPECT_COM_ERROR(sort->next(), err::ProviderCancelled);
+        EXPECT_LT(rowsRead, kRows / 2) << "the sort ran on after its stop";
+        sort.reset();
+        int read = 1;
+        while (other->next())
+            ++read;
+        EXPECT_EQ(read, kRows);
+    }
 }

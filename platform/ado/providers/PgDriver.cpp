@@ -1051,6 +1051,14 @@ const char *isolationText(int level)
     return "READ COMMITTED";
 }
 
+// A result of a statement prepared for reading with the event loop running, its reading begun by `how`.
+std::unique_ptr<DriverResult> begun(std::unique_ptr<DriverResult> result, void (PgResult::*how)())
+{
+    if (auto *pg = dynamic_cast<PgResult *>(result.get()))
+        (pg->*how)();
+    return result;
+}
+
 } // namespace
 } // namespace pg
 
@@ -1286,18 +1294,12 @@ std::unique_ptr<DriverResult> PgDriver::prepareStatement(const QString &sql,
 
 std::unique_ptr<DriverResult> PgDriver::startSlowStart(const QString &sql, const std::vector<Variant> &params)
 {
-    auto result = prepareStatement(sql, params, false, true);
-    if (auto *pg = dynamic_cast<pg::PgResult *>(result.get()))
-        pg->startAside();
-    return result;
+    return pg::begun(prepareStatement(sql, params, false, true), &pg::PgResult::startAside);
 }
 
 std::unique_ptr<DriverResult> PgDriver::prepareFewRows(const QString &sql, const std::vector<Variant> &params)
 {
-    auto result = prepareStatement(sql, params, false, true);
-    if (auto *pg = dynamic_cast<pg::PgResult *>(result.get()))
-        pg->readWhole();
-    return result;
+    return pg::begun(prepareStatement(sql, params, false, true), &pg::PgResult::readWhole);
 }
 
 int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &params)
