@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -86,6 +87,8 @@ protected:
         ASSERT_GE(i, 0) << entry.toStdString();
         click(combo->view()->viewport(), combo->view()->visualRect(combo->model()->index(i, 0)).center());
         ASSERT_TRUE(waitFor([&] { return !combo->view()->isVisible(); }, 3000));
+        // The label chosen reads from its beginning in the narrow cell.
+        EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0) << combo->currentText().toStdString();
     }
 };
 
