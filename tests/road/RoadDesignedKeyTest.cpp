@@ -2,8 +2,8 @@
 // from the row's other cells and "Primary" picked from its list with the keys, Create Table; the new table
 // opened from the connections window takes two typed records, which are saved with their key. Table >
 // Design of it then adds a column whose Unique cell is opened with the mouse and "Unique" clicked in its
-// list; Alter Table makes the column's unique index. On a SQLite file, PostgreSQL and MariaDB, read in the
-// database's own catalog.
+// list, which the narrow cell shows from its beginning; Alter Table makes the column's unique index. On a
+// SQLite file, PostgreSQL and MariaDB, read in the database's own catalog.
 
 #include "RoadHarness.h"
 
