@@ -11,6 +11,7 @@
 #include "Field.h"
 #include "Fields.h"
 #include "Global.h"
+#include "Images.h"
 #include "InputPanel.h"
 #include "MenuItem.h"
 #include "ObjectSource.h"
@@ -116,6 +117,8 @@ frmSqlCommand::frmSqlCommand(QWidget *parent)
     setObjectName(QStringLiteral("frmSqlCommand"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setCaption(QStringLiteral("Enter SQL Command"));
+    // The picture of Open Command/SQL on the main window's toolbar.
+    setIcon(Images::toolbarImage(QStringLiteral("SQL")));
     Move(-1, -1, 8025, 7590);
     m_client = new QWidget(this);
     setCentralWidget(m_client);

@@ -15,6 +15,7 @@
 #include "Driver.h"
 #include "FlexGrid.h"
 #include "Global.h"
+#include "Images.h"
 #include "MdiForm.h"
 #include "Presenter.h"
 #include "Recordset.h"
@@ -81,6 +82,8 @@ frmStruct::frmStruct(QWidget *parent)
     setObjectName(QStringLiteral("frmStruct"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setCaption(QStringLiteral("Table Structure"));
+    // The picture of Design on the main window's toolbar.
+    setIcon(Images::toolbarImage(QStringLiteral("Design")));
     Move(-1, -1, 9915, 4755);
 
     auto *central = new QWidget(this);

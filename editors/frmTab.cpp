@@ -62,6 +62,8 @@ Variant orEmpty(const QString &text)
 frmTab::frmTab()
 {
     setObjectName(QStringLiteral("frmTab"));
+    // A table's picture in the connections window; another kind's is set as its object opens.
+    setIcon(QIcon(Images::treeImage(5)));
     Move(-1, -1, 6360, 4365);
     Extender *e = Controls::of(this).Add(QStringLiteral("fernquillTb2.tbv"), QStringLiteral("tbv1"));
     m_tbv = qobject_cast<tbv *>(e->object());

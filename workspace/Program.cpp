@@ -3,11 +3,13 @@
 #include "CFileTypes.h"
 #include "ComError.h"
 #include "ComServer.h"
+#include "Images.h"
 #include "IsamFormats.h"
 #include "MDIForm1.h"
 #include "Start.h"
 #include "Util.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -89,6 +91,9 @@ Program::Program(const QStringList &arguments)
     else
         makeFileTypes();
 
+    // The program's picture, in its main window's title bar and in every window without one of its own:
+    // the connections window's root.
+    QApplication::setWindowIcon(Images::toolbarImage(QStringLiteral("Connections")));
     // Forms destroy themselves when they are unloaded, so the main window lives on the heap; the guard
     // covers an end of the event loop that left it loaded.
     m_main = new MDIForm1(argumentText);

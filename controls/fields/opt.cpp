@@ -388,11 +388,14 @@ void opt::makeCombo()
     combo->installEventFilter(this);
     QLineEdit *edit = combo->lineEdit();
     edit->installEventFilter(this);
-    connect(combo, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (!fFilling)
-            goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value "
-                           "shows its own refusals",
-                           [&] { ComboClick(); });
+    connect(combo, qOverload<int>(&QComboBox::activated), this, [this, edit] {
+        if (fFilling)
+            return;
+        goPastAndClear("a failure must not escape a Qt signal; the Change handler that writes the value "
+                       "shows its own refusals",
+                       [&] { ComboClick(); });
+        // The choice reads from its beginning in a box narrower than its label ("Primary", not "mary").
+        edit->setCursorPosition(0);
     });
     connect(edit, &QLineEdit::textEdited, this, [this] {
         if (!fFilling)

@@ -279,6 +279,10 @@ grd::grd(QWidget *parent, Kind kind)
             keyCode = 0;
         }
     });
+    // Tab on a check cell goes on to the next cell as it does from a text cell's editor, instead of leaving
+    // the grid: the cells right of a check box are reached with the keys too.
+    if (m_kind == Full)
+        MSFlexGrid1->installEventFilter(this);
     connect(MSFlexGrid1, &FlexGrid::SelChange, this, &grd::applyDesignSelection);
     connect(qApp, &QApplication::focusChanged, this, &grd::focusChanged);
 }
@@ -769,6 +773,17 @@ bool grd::eventFilter(QObject *watched, QEvent *e)
             editorKeyDown(code, shiftFromModifiers(k->modifiers()), consumed);
         }
         return true;
+    }
+    if (watched == MSFlexGrid1 && e->type() == QEvent::KeyPress && m_checkArmed) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool back =
+            k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+        if ((back || k->key() == Qt::Key_Tab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            bool consumed = false;
+            editorKeyDown(vk::Tab, back ? vbShiftMask : 0, consumed);
+            return true;
+        }
     }
     if (watched == m_plainEditor && e->type() == QEvent::ShortcutOverride)
         return false;

@@ -262,11 +262,21 @@ QWidget *Form::focusTarget() const
     return nullptr;
 }
 
+void Form::setIcon(const QIcon &icon)
+{
+    setWindowIcon(icon);
+    if (m_subWindow)
+        m_subWindow->setWindowIcon(icon);
+}
+
 void Form::openSubWindow()
 {
     QMdiArea *area = mdiParent()->mdiArea();
     m_subWindow = area->addSubWindow(this);
     m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The frame shows the form's own picture; a form without one shows the program's.
+    if (testAttribute(Qt::WA_SetWindowIcon))
+        m_subWindow->setWindowIcon(windowIcon());
     // The child window's frame is the size the form was given, never the size its layout would shrink
     // to: a form whose controls have no size of their own would open as a bare title bar.
     QSize frame = m_openingFrame.size();

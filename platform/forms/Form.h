@@ -69,7 +69,8 @@ public:
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
     QIcon Icon() const { return windowIcon(); }
-    void setIcon(const QIcon &icon) { setWindowIcon(icon); }
+    // The picture in the window's title bar: a child window's frame shows it too.
+    void setIcon(const QIcon &icon);
     int WindowState() const;
     void setWindowState(int state);
     // 0 brings the form to the front, 1 sends it to the back.
