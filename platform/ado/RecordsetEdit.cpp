@@ -59,7 +59,7 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
         target = vbInteger;
         break;
     case adInteger:
-        target = vbLong;
+        target = c.wholeNumberPastLong() ? vbDecimal : vbLong;
         break;
     case adSingle:
         target = vbSingle;
