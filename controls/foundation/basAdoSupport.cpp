@@ -58,7 +58,7 @@ int32_t AdoTypeToVarType(int32_t adoType)
 
 int32_t FieldVarType(const ado::Field &field)
 {
-    return AdoTypeToVarType(field.Type());
+    return field.info().wholeNumberPastLong() ? int32_t(vbDecimal) : AdoTypeToVarType(field.Type());
 }
 
 bool FieldTakesNull(const ado::Field &field)

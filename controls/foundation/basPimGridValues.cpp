@@ -14,6 +14,22 @@ bool isNumberLike(const Variant &v)
     return v.isEmpty() || v.isNumericType() || v.vt() == vbBoolean || v.vt() == vbDate;
 }
 
+// A Decimal holds numbers past a Double's 15 digits (a 64-bit integer among them): beside another exact
+// number it is compared exactly, where a Double would take 2^63 - 1 and 2^63 - 2 for one.
+bool isExactNumber(const Variant &v)
+{
+    switch (v.vt()) {
+    case vbByte:
+    case vbInteger:
+    case vbLong:
+    case vbCurrency:
+    case vbDecimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool ordinaryEquals(const Variant &a, const Variant &b)
@@ -33,6 +49,8 @@ bool ordinaryEquals(const Variant &a, const Variant &b)
     if (isNumberLike(a) && isNumberLike(b)) {
         if (a.vt() == vbCurrency && b.vt() == vbCurrency)
             return a.currencyValue() == b.currencyValue();
+        if ((a.vt() == vbDecimal || b.vt() == vbDecimal) && isExactNumber(a) && isExactNumber(b))
+            return CDec(a) == CDec(b);
         return CDbl(a.isEmpty() ? Variant(int16_t(0)) : a) == CDbl(b.isEmpty() ? Variant(int16_t(0)) : b);
     }
     raiseError(vbErr::TypeMismatch);

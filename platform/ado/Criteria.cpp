@@ -233,9 +233,14 @@ private:
         const double d = m.captured().toDouble(&ok);
         if (!ok)
             syntax(m_text);
-        if (std::floor(d) == d && std::fabs(d) <= 2147483647.0 && !m.captured().contains(u'.') &&
-            !m.captured().contains(u'e', Qt::CaseInsensitive))
+        const bool whole = !m.captured().contains(u'.') && !m.captured().contains(u'e', Qt::CaseInsensitive);
+        if (whole && std::fabs(d) <= 2147483647.0)
             return Variant(int32_t(d));
+        // A whole number past a Long (a 64-bit key, say) stays exact: as a Double it would be one with
+        // its neighbours.
+        if (whole)
+            if (const auto exact = parseLocaleDecimal(m.captured(), QLocale::c()))
+                return Variant(*exact);
         return Variant(d);
     }
 
@@ -301,6 +306,28 @@ bool isNumberLike(const Variant &v)
     return v.isNumericType() || v.vt() == vbBoolean;
 }
 
+// A whole number held exactly (a Byte, an Integer, a Long, a Decimal without places), else nullopt.
+std::optional<__int128> wholeNumberOf(const Variant &v)
+{
+    switch (v.vt()) {
+    case vbByte:
+        return __int128(v.byteValue());
+    case vbInteger:
+        return __int128(v.integerValue());
+    case vbLong:
+        return __int128(v.longValue());
+    case vbDecimal: {
+        const Decimal &d = v.decimalValue();
+        if (d.scale != 0)
+            return std::nullopt;
+        const auto m = static_cast<__int128>(d.mantissa());
+        return d.negative ? -m : m;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<double> asNumber(const Variant &v)
 {
     try {
@@ -332,6 +359,10 @@ std::optional<int> compareLiteral(const Variant &v, const Variant &literal)
         }
     }
     if (isNumberLike(v) || isNumberLike(literal)) {
+        const auto x = wholeNumberOf(v);
+        const auto y = wholeNumberOf(literal);
+        if (x && y)
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
         const auto a = asNumber(v);
         const auto b = asNumber(literal);
         if (!a || !b)

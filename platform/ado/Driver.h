@@ -36,6 +36,10 @@ struct ColumnInfo
     QString baseTable;
     QString baseColumn;
     QString declaredType;
+
+    // A column typed as a Long that holds any 64-bit integer (SQLite's INTEGER, whose precision says
+    // so): a value is edited and written as a whole number of that range, not as a Long.
+    bool wholeNumberPastLong() const { return type == adInteger && precision > 10; }
 };
 
 // A statement being stepped through. Values are read from the current row after next() gave true.

@@ -48,6 +48,23 @@ const QString kEditSource = QStringLiteral("ADODB.Recordset");
                         QStringLiteral("ADODB.Recordset"), QStringLiteral("HY000"), 0);
 }
 
+// A whole number for a column that keeps any 64-bit integer: a Long where it fits, as such a value is
+// read, else an exact Decimal within 64 bits; an Overflow past them or with places.
+Variant wideWholeNumber(const Variant &value)
+{
+    try {
+        return changeType(value, vbLong);
+    } catch (const ComError &e) {
+        if (e.number() != vbErr::Overflow)
+            throw;
+    }
+    const Variant wide = changeType(value, vbDecimal);
+    const Decimal &d = wide.decimalValue();
+    if (d.scale != 0 || d.hi != 0 || d.lo > uint64_t(INT64_MAX) + (d.negative ? 1 : 0))
+        raiseError(vbErr::Overflow);
+    return wide;
+}
+
 // A value as the field's type keeps it, so that what is written is what is read back.
 Variant coerce(const Variant &value, const ColumnInfo &c)
 {
@@ -117,6 +134,8 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
         }
     }
     try {
+        if (target == vbLong && c.wholeNumberPastLong())
+            return wideWholeNumber(value);
         return changeType(value, target);
     } catch (const ComError &e) {
         const bool finite = (value.vt() == vbDouble && std::isfinite(value.doubleValue())) ||

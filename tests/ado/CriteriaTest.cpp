@@ -33,6 +33,8 @@ TEST(Criteria, EvaluatesATableOfCriteria)
         {QStringLiteral("Born"), Variant::date(oleDateFromParts(QDate(1990, 7, 15), QTime(0, 0)))},
         {QStringLiteral("Code"), Variant("0042")},
         {QStringLiteral("Flag"), Variant(true)},
+        {QStringLiteral("Big"),
+         Variant(*parseLocaleDecimal(QStringLiteral("9223372036854775807"), QLocale::c()))},
     };
     const struct
     {
@@ -70,6 +72,12 @@ TEST(Criteria, EvaluatesATableOfCriteria)
         {"Qty > 50 OR City IS NULL", true},
         {"(Qty > 50 OR Qty < 3) AND Name = 'O''Brien'", false},
         {"Qty>5", true},
+        // 64-bit numbers one apart, one Double: told apart.
+        {"Big = 9223372036854775807", true},
+        {"Big = 9223372036854775806", false},
+        {"Big > 9223372036854775806", true},
+        {"Big < 9223372036854775807", false},
+        {"Big > 2147483647", true},
     };
     for (const auto &c : cases) {
         const Criteria criteria = Criteria::parse(QString::fromUtf8(c.criteria), false);

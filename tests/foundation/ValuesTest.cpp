@@ -53,6 +53,9 @@ TEST(VariantEquals, ByTheTypeOfTheFirstValue)
 
 TEST(SameValue, DatesToTheMicrosecondElseAsVariantEquals)
 {
+    const auto decimal = [](const char *text) {
+        return Variant(*parseLocaleDecimal(QString::fromLatin1(text), QLocale::c()));
+    };
     const Variant moment =
         Variant::exactDate(*Variant::date(DateSerial(2024, 2, 29).dateValue()).dateMicros() + 1);
     const int64_t micros = *moment.dateMicros();
@@ -68,6 +71,12 @@ TEST(SameValue, DatesToTheMicrosecondElseAsVariantEquals)
         {"a date and a text", moment, Variant(CStr(moment)), false},
         {"numbers", 2.5, int16_t(2), false},
         {"texts", "a", "a", true},
+        // 2^63 - 1 and 2^63 - 2 are one Double: exact numbers beside a Decimal are compared exactly.
+        {"64-bit Decimals one apart", decimal("9223372036854775807"), decimal("9223372036854775806"), false},
+        {"a Decimal and the same Long", decimal("2147483647"), int32_t(2147483647), true},
+        {"a Long and a Decimal one past it", int32_t(2147483647), decimal("2147483648"), false},
+        {"a Decimal and the same Currency", decimal("12.5"), Variant(Currency::fromScaled(125000)), true},
+        {"a Decimal and a Double", decimal("0.5"), 0.5, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SameValue(c.a, c.b), c.expected) << c.name;

@@ -11,6 +11,8 @@
 
 #include <QProgressBar>
 
+#include <sqlite3.h>
+
 namespace {
 
 class RoadExportServersTest : public RoadTest, public RoadOnEngine
@@ -56,6 +58,112 @@ TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
     run(QStringLiteral("DROP TABLE IF EXISTS road_export_copy"));
     EXPECT_EQ(got, (QStringList{QStringLiteral("1|Tea 'green'|2.50|2024-02-29 23:59:59"),
                                 QStringLiteral("2|Ærø €|0.01"), QStringLiteral("3|1999-12-31 00:00:00")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A file's values at their edges: 64-bit integers at both ends, doubles to their last digit and past
+// 1e300, bytes with a zero among them and none at all, a date kept as text.
+TEST_P(RoadExportServersTest, ValuesAtTheirEdgesArriveExactly)
+{
+    run(QStringLiteral("DROP TABLE IF EXISTS road_export_edges"));
+    const QString file = sqliteFile(
+        QStringLiteral("edges.sqlite"),
+        {QStringLiteral("CREATE TABLE edges (id INTEGER PRIMARY KEY, big INTEGER, r REAL, b BLOB, d TEXT)"),
+         QStringLiteral("INSERT INTO edges VALUES (1, 9223372036854775807, 3.141592653589793, X'DE00EF', "
+                        "'2024-02-29'), (2, -9223372036854775808, -0.1, X'', 'ŝ 2024-02-29 13:45:01'), "
+                        "(3, 0, 1e300, NULL, NULL)")});
+    start({file});
+    TreeNode *database = connectTo(server());
+    ASSERT_TRUE(database);
+    TreeNode *edges = treeItem(QStringLiteral("edges"));
+    ASSERT_TRUE(edges);
+    openTreeItem(edges);
+    ASSERT_TRUE(waitForChild(QStringLiteral("edges")));
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(treeItem(serverSetting(postgres() ? "SONDREL_PG_DATABASE" : "SONDREL_MARIADB_DATABASE")));
+    typeExportTable(x, QStringLiteral("road_export_edges"));
+    startAndConfirm(x, QStringLiteral("Export to new table road_export_edges"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    commitOnceTransferred(x);
+
+    const QString sql = postgres()
+                            ? QStringLiteral("SELECT concat_ws('|', id, big, r::text, encode(b, 'hex'), d) "
+                                             "FROM road_export_edges ORDER BY id")
+                            : QStringLiteral("SELECT concat_ws('|', id, big, r, lower(hex(b)), d) "
+                                             "FROM road_export_edges ORDER BY id");
+    const QStringList got = rowsOn(connectionString(), sql);
+    run(QStringLiteral("DROP TABLE IF EXISTS road_export_edges"));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1|9223372036854775807|3.141592653589793|de00ef|2024-02-29"),
+                                QStringLiteral("2|-9223372036854775808|-0.1||ŝ 2024-02-29 13:45:01"),
+                                QStringLiteral("3|0|%1").arg(postgres() ? "1e+300" : "1e300")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// The other way: a server's table of many types into a SQLite file, every value as the server has it.
+TEST_P(RoadExportServersTest, AServersValuesArriveInTheFileExactly)
+{
+    const QStringList make =
+        postgres()
+            ? QStringList{QStringLiteral("DROP TABLE IF EXISTS road_many"),
+                          QStringLiteral(
+                              "CREATE TABLE road_many (id int, k2 text, n numeric(20,6), bin bytea, "
+                              "ts timestamptz, b boolean, j json, arr int[], PRIMARY KEY (id, k2))"),
+                          QStringLiteral("INSERT INTO road_many VALUES (1, 'a', 12345678.123456, "
+                                         "'\\x00ff', '2024-02-29 13:45:01.5+00', true, '{\"a\": [1, 2]}', "
+                                         "'{1,2,3}'), (2, 'b', -0.000001, NULL, NULL, false, NULL, NULL)")}
+            : QStringList{
+                  QStringLiteral("DROP TABLE IF EXISTS road_many"),
+                  QStringLiteral("CREATE TABLE road_many (id int, k2 varchar(10), n decimal(20,6), "
+                                 "bin blob, ts datetime(3), b enum('red','green'), j set('x','y','z'), "
+                                 "arr bigint unsigned, PRIMARY KEY (id, k2))"),
+                  QStringLiteral("INSERT INTO road_many VALUES (1, 'a', 12345678.123456, x'00ff', "
+                                 "'2024-02-29 13:45:01.500', 'green', 'x,z', 18446744073709551615), "
+                                 "(2, 'b', -0.000001, NULL, NULL, NULL, '', 0)")};
+    run(make);
+    const QString file =
+        sqliteFile(QStringLiteral("into.sqlite"), {QStringLiteral("CREATE TABLE t (id INTEGER)")});
+    start({file});
+    TreeNode *database = connectTo(server());
+    ASSERT_TRUE(database);
+    TreeNode *many = treeItem(QStringLiteral("road_many"), database);
+    ASSERT_TRUE(many);
+    openTreeItem(many);
+    ASSERT_TRUE(waitForChild(QStringLiteral("road_many")));
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(treeItem(QStringLiteral("main")));
+    typeExportTable(x, QStringLiteral("copied"));
+    startAndConfirm(x, QStringLiteral("Export to new table copied"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    commitOnceTransferred(x);
+    run(QStringLiteral("DROP TABLE IF EXISTS road_many"));
+
+    QStringList got;
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT id || '|' || k2 || '|' || quote(n) || '|' || quote(bin) || '|' || "
+                                 "quote(ts) || '|' || quote(b) || '|' || quote(j) || '|' || quote(arr) "
+                                 "FROM copied ORDER BY id",
+                                 -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        got << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const QStringList expected =
+        postgres() ? QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|1|"
+                                                "'{\"a\": [1, 2]}'|'{1,2,3}'"),
+                                 QStringLiteral("2|b|-1.0e-06|NULL|NULL|0|NULL|NULL")}
+                   : QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|'green'|"
+                                                "'x,z'|'18446744073709551615'"),
+                                 QStringLiteral("2|b|-1.0e-06|NULL|NULL|NULL|''|'0'")};
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

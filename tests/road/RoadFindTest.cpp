@@ -313,6 +313,64 @@ TEST_P(RoadFindTest, AWordNothingMatchesLeavesTheRecordAndTheRowsAsTheyWereInEve
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// 64-bit numbers one apart are one Double: a criterion on them finds the record that holds the number,
+// not the first whose Double matches.
+TEST_P(RoadFindTest, ACriterionOnA64BitNumberFindsThatNumbersRecord)
+{
+    const QStringList make = {
+        QStringLiteral("CREATE TABLE road_big (id INT PRIMARY KEY, big %1)")
+            .arg(sqlite() ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT")),
+        QStringLiteral("INSERT INTO road_big VALUES (1, 9223372036854775807), (2, 9223372036854775806), "
+                       "(3, 9223372036854775805), (4, -9223372036854775807), (5, -9223372036854775808)"),
+    };
+    TreeNode *below = nullptr;
+    if (sqlite()) {
+        m_file = sqliteFile(QStringLiteral("big.sqlite"), make);
+        start({m_file});
+    } else {
+        run(QStringLiteral("DROP TABLE IF EXISTS road_big"));
+        run(make);
+        start();
+        below = connectTo(server());
+        ASSERT_TRUE(below);
+    }
+    FlexGrid *g = openTable(QStringLiteral("road_big"), below);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("9223372036854775807"); }));
+    const auto currentId = [&] { return g->TextMatrix(g->Row(), 1); };
+    const struct
+    {
+        const char *criterion;
+        const char *id;
+    } cases[] = {
+        {"big = 9223372036854775806", "2"},
+        {"big < 9223372036854775806", "3"},
+        {"big = -9223372036854775808", "5"},
+        {"big > 9223372036854775806", "1"},
+    };
+    bool searched = false;
+    handleDialog(QStringLiteral("road_big"), [&](QWidget *dialog) {
+        QWidget *criterion = dialog->findChild<QWidget *>(QStringLiteral("txtFind"));
+        ASSERT_TRUE(criterion);
+        const std::vector<tbt *> buttons = searchButtons(dialog);
+        ASSERT_EQ(buttons.size(), 4u);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.criterion);
+            click(criterion);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(QString::fromLatin1(c.criterion));
+            click(buttons[0]);
+            EXPECT_TRUE(waitFor([&] { return currentId() == QString::fromLatin1(c.id); }))
+                << currentId().toStdString();
+        }
+        searched = true;
+        clickButton(dialog, QStringLiteral("Close"));
+    });
+    clickToolbarButton(activeChild(), QStringLiteral("Find"));
+    ASSERT_TRUE(waitFor([&] { return searched; }, 60000));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RoadFindTest,
                          ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
                          roadEngineName);

@@ -118,7 +118,9 @@ TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheCell)
     } cases[] = {
         {"short", QString(41, u'x'), "longer than the field", false, {}},
         {"short", QString(100000, u'y'), "longer than the field", false, {}},
-        {"whole", QStringLiteral("2147483648"), "cannot be stored", false, {}},
+        // SQLite's INTEGER keeps any 64-bit number; one past them is refused there.
+        {"whole", QStringLiteral("2147483648"), "cannot be stored", true, {}},
+        {"whole", QStringLiteral("9223372036854775808"), "cannot be stored", false, {}},
         {"small", QStringLiteral("40000"), "cannot be stored", false, {}},
         // The cell keeps the text as typed.
         {"single", QStringLiteral("1e39"), "cannot be stored", true, {}},
@@ -166,7 +168,8 @@ TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheFormViewField)
         QString shown; // the field shows the number its own way
     } cases[] = {
         {"short", QString(41, u'x'), "longer than the field", false, {}},
-        {"whole", QStringLiteral("2147483648"), "cannot be stored", false, {}},
+        // SQLite's INTEGER keeps any 64-bit number; one past them is refused there.
+        {"whole", QStringLiteral("2147483648"), "cannot be stored", true, {}},
         {"small", QStringLiteral("40000"), "cannot be stored", false, {}},
         {"single", QStringLiteral("1e39"), "cannot be stored", true, QStringLiteral("1E+39")},
     };
