@@ -76,6 +76,18 @@ protected:
                 return box;
         return nullptr;
     }
+    // Opens people from `file`, switches to the form view and clicks the first record's name.
+    bool nameClickedInTheFormView(const QString &file)
+    {
+        if (!openPeople(file))
+            return false;
+        clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
+        settle(200);
+        QLineEdit *name = formBox(QStringLiteral("person 1"));
+        if (name)
+            click(name);
+        return name;
+    }
 };
 
 } // namespace
@@ -208,13 +220,7 @@ TEST_F(RoadGridTest, TabAndShiftTabGoFromFieldToField)
 TEST_F(RoadGridTest, PageKeysGoFromRecordToRecordInTheFormView)
 {
     const QString file = peopleFile(12);
-    FlexGrid *g = openPeople(file);
-    ASSERT_TRUE(g);
-    clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
-    settle(200);
-    QLineEdit *name = formBox(QStringLiteral("person 1"));
-    ASSERT_TRUE(name);
-    click(name);
+    ASSERT_TRUE(nameClickedInTheFormView(file));
     key(Qt::Key_PageDown);
     EXPECT_EQ(focusedText(), QStringLiteral("person 2"));
     key(Qt::Key_A, Qt::ControlModifier);
@@ -239,13 +245,7 @@ TEST_F(RoadGridTest, PageKeysGoFromRecordToRecordInTheFormView)
 TEST_F(RoadGridTest, ANewRecordInTheFormViewTakesWhatIsTypedAtOnce)
 {
     const QString file = peopleFile(3);
-    FlexGrid *g = openPeople(file);
-    ASSERT_TRUE(g);
-    clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
-    settle(200);
-    QLineEdit *name = formBox(QStringLiteral("person 1"));
-    ASSERT_TRUE(name);
-    click(name);
+    ASSERT_TRUE(nameClickedInTheFormView(file));
     clickToolbarButton(activeChildFrame(), QStringLiteral("New"));
     settle(100);
     EXPECT_EQ(focusedText(), QString());
