@@ -304,6 +304,9 @@ void tbv::AddNewRecord()
             FocusColumn(QString(), m_intActiveCol);
     }
     SetCellEditorActive(true);
+    // In the form view the new record's field takes what is typed next, as the grid's cell does.
+    if (View() == FormView)
+        FocusColumn(QString(), m_intActiveCol);
     if (failure)
         throw *failure;
 }

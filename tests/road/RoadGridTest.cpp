@@ -1,8 +1,8 @@
 // Roads through a table's grid: a name typed where a number goes and a click elsewhere, answered in the
 // real message box; records deleted and added, after which every row shows its record, also with the window
 // resized around the delete; numbers further down wider than the first screen's; Tab and Shift+Tab from
-// field to field; Page Down, Page Up, Ctrl+End and Ctrl+Home from record to record in the form view. Each
-// checked in the file.
+// field to field; Page Down, Page Up, Ctrl+End and Ctrl+Home from record to record in the form view, and a
+// record added there. Each checked in the file.
 
 #include "RoadHarness.h"
 
@@ -75,6 +75,18 @@ protected:
             if (box->isVisible() && box->text() == text)
                 return box;
         return nullptr;
+    }
+    // Opens people from `file`, switches to the form view and clicks the first record's name.
+    bool nameClickedInTheFormView(const QString &file)
+    {
+        if (!openPeople(file))
+            return false;
+        clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
+        settle(200);
+        QLineEdit *name = formBox(QStringLiteral("person 1"));
+        if (name)
+            click(name);
+        return name;
     }
 };
 
@@ -208,13 +220,7 @@ TEST_F(RoadGridTest, TabAndShiftTabGoFromFieldToField)
 TEST_F(RoadGridTest, PageKeysGoFromRecordToRecordInTheFormView)
 {
     const QString file = peopleFile(12);
-    FlexGrid *g = openPeople(file);
-    ASSERT_TRUE(g);
-    clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
-    settle(200);
-    QLineEdit *name = formBox(QStringLiteral("person 1"));
-    ASSERT_TRUE(name);
-    click(name);
+    ASSERT_TRUE(nameClickedInTheFormView(file));
     key(Qt::Key_PageDown);
     EXPECT_EQ(focusedText(), QStringLiteral("person 2"));
     key(Qt::Key_A, Qt::ControlModifier);
@@ -232,6 +238,23 @@ TEST_F(RoadGridTest, PageKeysGoFromRecordToRecordInTheFormView)
     EXPECT_TRUE(waitFor([&] { return focusedText() == QStringLiteral("person 1"); }))
         << focusedText().toStdString();
     EXPECT_EQ(fileNames(file).size(), 12);
+}
+
+// The form view: the toolbar's New starts a record whose field takes what is typed at once, and moving on
+// writes it to the file.
+TEST_F(RoadGridTest, ANewRecordInTheFormViewTakesWhatIsTypedAtOnce)
+{
+    const QString file = peopleFile(3);
+    ASSERT_TRUE(nameClickedInTheFormView(file));
+    clickToolbarButton(activeChildFrame(), QStringLiteral("New"));
+    settle(100);
+    EXPECT_EQ(focusedText(), QString());
+    type(QStringLiteral("Erik"));
+    EXPECT_EQ(focusedText(), QStringLiteral("Erik"));
+    key(Qt::Key_PageUp);
+    EXPECT_TRUE(waitFor([&] { return fileNames(file).contains(QStringLiteral("Erik")); }))
+        << fileNames(file).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(fileNames(file).size(), 4);
 }
 
 TEST_F(RoadGridTest, NumbersFurtherDownAreShownWholeAsThePersonScrolls)
