@@ -515,6 +515,12 @@ int compareValues(const Variant &a, const Variant &b)
         const int64_t x = *a.dateMicros(), y = *b.dateMicros();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
+    // Two whole numbers (64-bit ones arrive as Decimals) compare exactly; a Double holds them only to 53
+    // bits.
+    if (const auto x = wholeNumberOf(a)) {
+        if (const auto y = wholeNumberOf(b))
+            return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    }
     if ((isNumberLike(a) || a.vt() == vbDate) && (isNumberLike(b) || b.vt() == vbDate)) {
         const double x = a.vt() == vbDate ? a.dateValue() : CDbl(a);
         const double y = b.vt() == vbDate ? b.dateValue() : CDbl(b);

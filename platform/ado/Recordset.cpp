@@ -1538,8 +1538,15 @@ std::optional<int> compareStored(const Slot &a, const Slot &b, DataTypeEnum type
     const bool numberColumn = type == adTinyInt || type == adSmallInt || type == adInteger ||
                               type == adBigInt || type == adUnsignedTinyInt || type == adUnsignedSmallInt ||
                               type == adUnsignedInt || type == adUnsignedBigInt || type == adDouble;
+    if (!numberColumn)
+        return std::nullopt;
+    auto whole = [](const Slot &s) {
+        return s.type == SlotType::Int16 || s.type == SlotType::Int32 || s.type == SlotType::Int64;
+    };
+    if (whole(a) && whole(b))
+        return a.n.i < b.n.i ? -1 : (a.n.i > b.n.i ? 1 : 0);
     double x = 0, y = 0;
-    if (numberColumn && number(a, x) && number(b, y))
+    if (number(a, x) && number(b, y))
         return x < y ? -1 : (x > y ? 1 : 0);
     return std::nullopt;
 }

@@ -462,6 +462,55 @@ TEST_F(AdoFixture, FilterSortAndFindOnTheCursor)
     }
 }
 
+TEST_F(AdoFixture, SortKeepsWholeNumbersOneApartInOrder)
+{
+    // 2^53 and its neighbours: one apart, the same as Doubles.
+    const QString path = makeDatabase(QStringLiteral("wide.db"),
+                                      {QStringLiteral("CREATE TABLE wide (id INTEGER PRIMARY KEY, v BIGINT)"),
+                                       QStringLiteral("INSERT INTO wide VALUES (1, 9007199254740993), "
+                                                      "(2, 9007199254740992), (3, 9007199254740995), "
+                                                      "(4, 9007199254740994), (5, -9007199254740993), "
+                                                      "(6, -9007199254740994)")});
+    auto cnn = open(path);
+    const struct
+    {
+        const char *filter;
+        const char *sort;
+        QStringList ids;
+    } cases[] = {
+        {nullptr, "v", {"6", "5", "2", "1", "4", "3"}},
+        {nullptr, "v DESC", {"3", "4", "1", "2", "5", "6"}},
+        {"id > 0", "v", {"6", "5", "2", "1", "4", "3"}},
+        {"id > 0", "v DESC", {"3", "4", "1", "2", "5", "6"}},
+    };
+    for (int location : {int(adUseServer), int(adUseClient)})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                             .arg(location)
+                             .arg(c.filter ? c.filter : "-", c.sort)
+                             .toStdString());
+            auto rs = std::make_shared<Recordset>();
+            rs->setCursorLocation(location);
+            rs->Open(Variant("wide"), cnn, adOpenKeyset, adLockOptimistic);
+            if (c.filter)
+                rs->setFilter(Variant(c.filter));
+            rs->setSort(QString::fromLatin1(c.sort));
+            EXPECT_EQ(column(rs, QStringLiteral("id")), c.ids);
+        }
+    // Rows made here, sorted here alone.
+    auto made = std::make_shared<Recordset>();
+    made->Fields().Append(QStringLiteral("v"), adBigInt, 8);
+    made->Open();
+    for (const char *v : {"9007199254740993", "9007199254740992", "9007199254740994"}) {
+        made->AddNew();
+        made->Fields().Item(QStringLiteral("v"))->setValue(Variant(v));
+        made->Update();
+    }
+    made->setSort(QStringLiteral("v"));
+    EXPECT_EQ(column(made, QStringLiteral("v")),
+              QStringList({"9007199254740992", "9007199254740993", "9007199254740994"}));
+}
+
 TEST_F(AdoFixture, ResyncReadsTheDatabaseAgain)
 {
     const QString path = makeFixture();
