@@ -108,7 +108,7 @@ TEST_F(RoadGridTest, ANameTypedWhereANumberGoesIsToldAtEveryClickAndEscLetsThePe
         clickCell(g, 2, 3);
         activationBack();
         EXPECT_EQ(g->Row(), newRow) << "click " << click;
-        EXPECT_EQ(boxesSaying(QStringLiteral("\"Anna\" is not a whole number.")), click);
+        EXPECT_EQ(boxesSaying(QStringLiteral("\"Anna\" is not a number.")), click);
     }
     EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), QStringLiteral("Anna"));
     // Esc puts back what the cell held, and the person goes where they click.
