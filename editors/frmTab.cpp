@@ -362,6 +362,14 @@ void frmTab::Form_QueryUnload(int &cancel, int)
         });
         return;
     }
+    // What the person is typing is handed over first, as a move to another record hands it over: until
+    // then the record looks unchanged and would close without it. Text that does not read as the
+    // column's value (a name where a date goes) is refused and told; the window stays open with it, for
+    // the person to mend or give up with Esc.
+    if (!m_tbv->LeaveEntry()) {
+        cancel = 1;
+        return;
+    }
     // A changed state that cannot be read is no answer: the window stays open with its record, and the
     // user is told why. The control leaves such a failure in Err.
     Err().Clear();

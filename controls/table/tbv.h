@@ -402,6 +402,10 @@ public:
     const std::vector<Variant> &RowKeys() const { return m_rows.Keys(); }
     bool IsCellEditing() const { return m_cellEdit.Editing(); }
     void SetCellEditorActive(bool active);
+    // Hands over what the person is typing, as a move to another record does: the open cell's text, or
+    // in the form view the text of the field that has the focus. Text that does not read as the column's
+    // value is refused and told, and false comes back: the person stays in the entry with it.
+    bool LeaveEntry();
     // After the grid's rows moved by code: the open cell edit follows its record or closes.
     void FollowCellEditor(const Variant &keyBefore);
     int DesignColumns() const { return m_intDesignColumns; }

@@ -21,6 +21,7 @@
 #include "basPimGridError.h"
 #include "txt.h"
 
+#include <QApplication>
 #include <QToolTip>
 
 #include <utility>
@@ -139,6 +140,42 @@ bool tbv::SaveBeforeClose()
     SaveRecord(ok);
     Err().Clear();
     return ok;
+}
+
+bool tbv::LeaveEntry()
+{
+    Err().Clear();
+    if (m_cellEdit.Editing()) {
+        const bool left =
+            goPast("a typed value the column refuses has been shown; the person stays in the cell",
+                   [&] { SetCellEditorActive(false); }) &&
+            !Err();
+        Err().Clear();
+        return left;
+    }
+    // A form view field hands its text to the column only as the focus leaves it: a window closed while
+    // the focus is still there would go without it.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return true;
+    for (const std::shared_ptr<Column> &c : m_mColumns->items()) {
+        QObject *control = c->ContainedControlObject();
+        auto *widget = qobject_cast<QWidget *>(control);
+        if (!widget || (widget != focus && !widget->isAncestorOf(focus)))
+            continue;
+        if (auto *text = qobject_cast<FieldTextEditor *>(control)) {
+            bool cancel = false;
+            text->Validate(cancel);
+            Err().Clear();
+            if (cancel)
+                return false;
+        }
+        if (auto *field = qobject_cast<FieldEditor *>(control))
+            goPastAndClear("a value the column refuses stays in the field, which tells it when it is left",
+                           [&] { field->CommitValue(); });
+        break;
+    }
+    return true;
 }
 
 void tbv::SaveRecord(bool &fOk)

@@ -16,6 +16,7 @@
 #include "frmStruct.h"
 #include "grd.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -258,6 +259,98 @@ TEST_F(RoadClosingTest, YesAppliesTheDesignBeforeTheDesignerCloses)
                            QStringLiteral("active")}));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT record_title FROM records")),
               QStringList{QStringLiteral("Blue")});
+}
+
+// Text typed into a cell that does not read as the column's value (a word where a number goes) was never
+// written to the record, so the record looks unchanged: whatever closes the window, the refusal is told as a
+// move to another record tells it, and the window stays open with the text, until the person mends it.
+TEST_F(RoadClosingTest, ACellsTextThatDoesNotReadKeepsTheWindowOpenWhateverClosesIt)
+{
+    const QString file = recordsFile();
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("records"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(
+        waitFor([&] { return g->TextMatrix(1, columnOf(g, QStringLiteral("album_title"))) == "Blue"; }));
+    const int price = columnOf(g, QStringLiteral("price"));
+    ASSERT_GT(price, 0);
+    QPointer<Form> window = activeChild();
+    QPointer<MDIForm1> mainWindow(&main());
+    answerAlways(QStringLiteral("OK"), QStringLiteral("Illegal Input"));
+    clickCell(g, 1, price);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("soon"));
+    const struct
+    {
+        const char *how;
+        std::function<void()> close;
+    } ways[] = {
+        {"Table > Close", [&] { menu(QStringLiteral("Table > Close")); }},
+        {"the window's close button", [&] { clickCloseButton(window); }},
+        {"File > Close",
+         [&] {
+             treeItem(QStringLiteral("records"));
+             menu(QStringLiteral("File > Close"));
+         }},
+        {"File > Quit", [&] { menu(QStringLiteral("File > Quit")); }},
+    };
+    int told = 0;
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        way.close();
+        ++told;
+        ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("\"soon\" is not a number.")) == told; }))
+            << boxesSaying(QStringLiteral("\"soon\" is not a number."));
+        activationBack();
+        settle(200);
+        ASSERT_TRUE(mainWindow && mainWindow->isVisible() && !mainWindow->isUnloading());
+        ASSERT_TRUE(window && window->isVisible() && !window->isUnloading());
+        EXPECT_EQ(focusedLineText(), QStringLiteral("soon"));
+        EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT price FROM records WHERE id = 1")),
+                  QStringLiteral("9.5"));
+        // The person goes back to the window's cell to try the next way.
+        clickCell(g, 1, price);
+        settle(50);
+    }
+    // Mended, the value is saved as the window closes.
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("8.25"));
+    menu(QStringLiteral("Table > Close"));
+    EXPECT_TRUE(waitFor([&] { return window.isNull() || window->isUnloading(); }));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT price FROM records WHERE id = 1")),
+              QStringLiteral("8.25"));
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal Input")), told);
+
+    // The form view's field hands its text over only as the focus leaves it: closing the window while the
+    // focus is still there refuses a text that does not read, and saves one that does.
+    g = openTable(QStringLiteral("records"));
+    ASSERT_TRUE(g);
+    window = activeChild();
+    clickToolbarButton(activeChildFrame(), QStringLiteral("Form"));
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QLineEdit *box : activeChildFrame()->findChildren<QLineEdit *>())
+            if (box->isVisible() && box->text() == QStringLiteral("8.25"))
+                field = box;
+        return field != nullptr;
+    }));
+    click(field);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("later"));
+    menu(QStringLiteral("Table > Close"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("\"later\" is not a number.")) == 1; }));
+    activationBack();
+    settle(200);
+    ASSERT_TRUE(window && window->isVisible() && !window->isUnloading());
+    EXPECT_EQ(field->text(), QStringLiteral("later"));
+    click(field);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("6.5"));
+    clickCloseButton(window);
+    EXPECT_TRUE(waitFor([&] { return window.isNull() || window->isUnloading(); }));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT price FROM records WHERE id = 1")),
+              QStringLiteral("6.5"));
+    EXPECT_EQ(boxesSaying(QStringLiteral("Illegal Input")), told + 1);
 }
 
 // The main window's title names the child window in front, whichever way the one before it closed: the
