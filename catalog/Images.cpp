@@ -1,8 +1,13 @@
 #include "Images.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+
+#include <cstring>
+#include <optional>
 
 namespace Images {
 
@@ -17,6 +22,11 @@ enum Mark {
     Add = 16,     // a command that makes a new one
 };
 
+// The emblems painted over a picture for its marks.
+const char *const emblems[] = {"emblem-synchronizing", "emblem-important", "emblem-readonly", "list-add"};
+
+QStringList everyName();
+
 QIcon themed(const QString &name)
 {
     // Looked up once a name: the theme's search and the pictures' decoding were most of the start-up's own
@@ -30,7 +40,11 @@ QIcon themed(const QString &name)
         if (QFile::exists(file))
             fallback.addFile(file, QSize(size, size));
     }
-    return *found.insert(name, QIcon::fromTheme(name, fallback));
+    // The toolkit's first theme lookup reads the whole index of the theme and of the themes it inherits
+    // (a sixth of the start on a desktop whose themes hold none of these pictures): where the themes'
+    // own caches say that none of the names is there, the lookup would end with our copy anyway.
+    static const bool consult = themeMayHaveAny(everyName());
+    return *found.insert(name, consult ? QIcon::fromTheme(name, fallback) : fallback);
 }
 
 QPixmap marked(const QString &base, int marks, int size)
@@ -61,17 +75,17 @@ QPixmap marked(const QString &base, int marks, int size)
         p.drawEllipse(QRectF(bottomRight, QSizeF(e - 1, e - 1)));
     }
     if (marks & Synced)
-        emblem("emblem-synchronizing", bottomRight);
+        emblem(emblems[0], bottomRight);
     if (marks & Differs) {
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(QColor(0xe0, 0x6c, 0x00));
         p.drawEllipse(QRectF(bottomRight, QSizeF(e - 1, e - 1)));
-        emblem("emblem-important", bottomRight);
+        emblem(emblems[1], bottomRight);
     }
     if (marks & ReadOnly)
-        emblem("emblem-readonly", bottomLeft);
+        emblem(emblems[2], bottomLeft);
     if (marks & Add)
-        emblem("list-add", topRight);
+        emblem(emblems[3], topRight);
     return picture;
 }
 
@@ -135,7 +149,175 @@ const Button toolbar[] = {
     {"Help", {"help-contents", None}},
 };
 
+QStringList everyName()
+{
+    QStringList names;
+    auto add = [&](const char *name) {
+        const QString n = QString::fromLatin1(name);
+        if (!names.contains(n))
+            names << n;
+    };
+    for (const Picture &p : tree)
+        add(p.base);
+    for (const Button &b : toolbar)
+        add(b.picture.base);
+    for (const char *e : emblems)
+        add(e);
+    return names;
+}
+
+quint32 bigEndian32(const uchar *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// An icon theme folder's cache (icon-theme.cache, as gtk-update-icon-cache writes it), trusted as the
+// toolkit trusts it: no older than the folder and than every folder it lists. Whether it holds any of
+// `names`; nothing where there is no cache to trust.
+std::optional<bool> cacheHoldsAny(const QString &folder, const QList<QByteArray> &names)
+{
+    QFile file(folder + QStringLiteral("/icon-theme.cache"));
+    const QFileInfo cacheInfo(file.fileName());
+    if (!cacheInfo.isFile() || cacheInfo.lastModified() < QFileInfo(folder).lastModified() ||
+        !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const quint64 size = quint64(file.size());
+    const uchar *data = size >= 12 ? file.map(0, qint64(size)) : nullptr;
+    if (!data || (quint32(data[0]) << 8 | data[1]) != 1)
+        return std::nullopt;
+    auto word = [&](quint64 offset) -> std::optional<quint32> {
+        if (offset + 4 > size)
+            return std::nullopt;
+        return bigEndian32(data + offset);
+    };
+    // A text the file holds at `offset`, ended within it.
+    auto text = [&](std::optional<quint32> offset) -> std::optional<QByteArrayView> {
+        if (!offset || *offset >= size)
+            return std::nullopt;
+        const char *start = reinterpret_cast<const char *>(data + *offset);
+        const void *end = std::memchr(start, 0, size - *offset);
+        if (!end)
+            return std::nullopt;
+        return QByteArrayView(start, static_cast<const char *>(end));
+    };
+    const std::optional<quint32> hashAt = word(4), foldersAt = word(8);
+    const std::optional<quint32> folderCount = foldersAt ? word(*foldersAt) : std::nullopt;
+    const std::optional<quint32> buckets = hashAt ? word(*hashAt) : std::nullopt;
+    if (!folderCount || !buckets || *buckets == 0)
+        return std::nullopt;
+    for (quint64 i = 0; i < *folderCount; ++i) {
+        const std::optional<QByteArrayView> sub = text(word(*foldersAt + 4 + 4 * i));
+        if (!sub)
+            return std::nullopt;
+        if (QFileInfo(folder + u'/' + QString::fromUtf8(*sub)).lastModified() > cacheInfo.lastModified())
+            return std::nullopt;
+    }
+    for (const QByteArray &name : names) {
+        // The cache's hash of a name, as its writer computes it.
+        quint32 hash = quint32(qint32(static_cast<signed char>(name.at(0))));
+        for (qsizetype i = 1; i < name.size(); ++i)
+            hash = (hash << 5) - hash + quint32(qint32(static_cast<signed char>(name.at(i))));
+        std::optional<quint32> icon = word(*hashAt + 4 + 4 * quint64(hash % *buckets));
+        for (quint64 steps = 0; icon && *icon != 0xffffffff; ++steps) {
+            const std::optional<QByteArrayView> held = text(word(quint64(*icon) + 4));
+            if (!held || steps > size)
+                return std::nullopt;
+            if (*held == name)
+                return true;
+            icon = word(*icon);
+        }
+        if (!icon)
+            return std::nullopt;
+    }
+    return false;
+}
+
+// Whether a small folder without a cache holds a file named after one of `names` (with any extension),
+// in its subfolders too where asked; nothing where it has too many files to look through quickly.
+std::optional<bool> filesHoldAny(const QString &folder, const QStringList &names, bool subfolders)
+{
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot,
+                    subfolders ? QDirIterator::Subdirectories | QDirIterator::FollowSymlinks
+                               : QDirIterator::NoIteratorFlags);
+    for (int seen = 0; it.hasNext(); ++seen) {
+        if (seen > 2000)
+            return std::nullopt;
+        const QFileInfo file = it.nextFileInfo();
+        const QString name = file.fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (names.contains(dot < 0 ? name : name.left(dot)))
+            return true;
+    }
+    return false;
+}
+
+// The themes a theme names as its parents in its index.
+QStringList parentsOf(const QString &folder)
+{
+    QFile index(folder + QStringLiteral("/index.theme"));
+    if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inTheme = false;
+    while (!index.atEnd()) {
+        const QByteArray line = index.readLine().trimmed();
+        if (line.startsWith('[')) {
+            if (inTheme)
+                break;
+            inTheme = line == "[Icon Theme]";
+        } else if (inTheme && line.startsWith("Inherits")) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0 && line.left(equals).trimmed() == "Inherits") {
+                QStringList parents;
+                for (const QByteArray &p : line.mid(equals + 1).split(','))
+                    if (!p.trimmed().isEmpty())
+                        parents << QString::fromUtf8(p.trimmed());
+                return parents;
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+bool themeMayHaveAny(const QStringList &names)
+{
+    // The toolkit tries a name, then the name without its last "-part", and so on.
+    QStringList tried;
+    for (const QString &name : names)
+        for (QString n = name; !n.isEmpty(); n.truncate(qMax<qsizetype>(n.lastIndexOf(u'-'), 0)))
+            if (!tried.contains(n))
+                tried << n;
+    QList<QByteArray> triedUtf8;
+    for (const QString &n : tried)
+        triedUtf8 << n.toUtf8();
+    // The theme, the toolkit's fallback theme, hicolor, which every theme falls back to, and every theme
+    // any of them inherits, in every folder the toolkit searches.
+    QStringList themes{QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")};
+    const QStringList paths = QIcon::themeSearchPaths();
+    for (qsizetype t = 0; t < themes.size(); ++t) {
+        if (themes.at(t).isEmpty())
+            continue;
+        for (const QString &path : paths) {
+            const QString folder = path + u'/' + themes.at(t);
+            if (!QFileInfo(folder).isDir())
+                continue;
+            for (const QString &parent : parentsOf(folder))
+                if (!themes.contains(parent))
+                    themes << parent;
+            std::optional<bool> holds = cacheHoldsAny(folder, triedUtf8);
+            if (!holds)
+                holds = filesHoldAny(folder, tried, true);
+            if (holds.value_or(true))
+                return true;
+        }
+    }
+    // Then the loose pictures of the fallback folders.
+    for (const QString &path : QIcon::fallbackSearchPaths())
+        if (QFileInfo(path).isDir() && filesHoldAny(path, tried, false).value_or(true))
+            return true;
+    return false;
+}
 
 QPixmap treeImage(int index, int size)
 {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace Images {
 
@@ -16,5 +17,8 @@ QPixmap treeImage(int index, int size = 16);
 // The toolbar picture of an image key ("NewOleDb", "New", "Open", ... "Help"); a null icon for an
 // unknown key.
 QIcon toolbarImage(const QString &key);
+// Whether the desktop's icon theme may hold a picture for one of `names`: false only where the caches and
+// folders of every theme the toolkit would search show that none of them is there.
+bool themeMayHaveAny(const QStringList &names);
 
 } // namespace Images
