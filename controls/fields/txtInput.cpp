@@ -311,9 +311,12 @@ QString txt::boxText() const
 
 void txt::setBoxText(const QString &text)
 {
-    if (m_line)
+    if (m_line) {
         m_line->setText(text);
-    else if (m_multi)
+        // A text wider than the box is shown from its start, as it is read, while nobody types into it.
+        if (!m_line->hasFocus())
+            m_line->setCursorPosition(0);
+    } else if (m_multi)
         m_multi->TextBox()->setText(text);
 }
 

@@ -423,3 +423,24 @@ TEST_F(FieldFixture, ARefusedTextIsToldOncePerClickAndTheBoxLeavesTheUserInTheFi
         EXPECT_EQ(boxes.shown(), 3);
     }
 }
+
+// A value wider than its box is read from its start while nobody types into it, as the form view shows a
+// record's date; in the box with the focus the caret stays where the typing left it.
+TEST_F(FieldFixture, AValueWiderThanItsBoxShowsFromItsStartUntilTypedInto)
+{
+    txt *a = field(addTxt(QStringLiteral("txtA")));
+    txt *narrow = field(addTxt(QStringLiteral("txtNarrow"), nullptr, 600));
+    showForm();
+    const QString wide = QStringLiteral("12 September 2023 14:00:00 and more words than the box holds");
+    a->textBox()->setFocus();
+    narrow->setText(wide);
+    auto *box = qobject_cast<QLineEdit *>(narrow->textBox());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->cursorPosition(), 0);
+
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("!"));
+    EXPECT_EQ(box->text(), wide + QStringLiteral("!"));
+    EXPECT_EQ(box->cursorPosition(), box->text().size());
+}
