@@ -161,6 +161,39 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
     clickButton(editor, QStringLiteral("Cancel"));
 }
 
+// A view's design shows the words that go in front of its statement (CREATE or the alter's words) beside
+// the statement's first line, which goes on to their right, also once the person has clicked into it.
+TEST_F(RoadSqlEditorTest, TheCreateAndAlterWordsStandBesideTheStatementsFirstLine)
+{
+    start({shop()});
+    ASSERT_TRUE(treeItem(QStringLiteral("v")));
+    menu(QStringLiteral("Table > Design..."));
+    frmSqlCommand *editor = sqlEditorWindow();
+    ASSERT_TRUE(editor);
+    auto *words = editor->findChild<QWidget *>(QStringLiteral("txtVariant"));
+    auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
+    ASSERT_TRUE(words && text);
+    ASSERT_TRUE(waitFor([&] { return words->isVisible() && !text->toPlainText().isEmpty(); }));
+    const auto beside = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QRect box(words->mapToGlobal(QPoint()), words->size());
+        const QRect caret = text->cursorRect(QTextCursor(text->document()));
+        const QRect firstLine(text->viewport()->mapToGlobal(caret.topLeft()), caret.size());
+        const int middle = firstLine.center().y();
+        EXPECT_TRUE(box.top() <= middle && middle <= box.bottom())
+            << "the words stand at " << box.top() << ".." << box.bottom() << ", the first line's middle at "
+            << middle;
+        EXPECT_LE(box.right(), firstLine.left()) << "the words stand over the statement";
+    };
+    beside("as the design opens");
+    click(tree());
+    click(text);
+    key(Qt::Key_End);
+    settle(200);
+    beside("after a click into the statement");
+    clickButton(editor, QStringLiteral("Close"));
+}
+
 TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 {
     start({shop()});
