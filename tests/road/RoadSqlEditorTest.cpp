@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -110,6 +111,37 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Cancelled at statement 2 of 3: SELECT count(*)")))
         << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Nothing of the script was kept."))) << shown.toStdString();
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM customers")), QStringLiteral("1"));
+}
+
+// A long query of Open Command runs while the windows answer: the status bar's Cancel stops it, the editor
+// comes back saying so, and no window of rows opens.
+TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
+{
+    const QString file = shop();
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+    handleDialog(QStringLiteral("Command"), [](QWidget *editor) {
+        retype(editor, kLong);
+        clickButton(editor, QStringLiteral("OK"));
+    });
+    QString shown;
+    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
+        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
+        ASSERT_TRUE(error && error->isVisible());
+        shown = error->toPlainText();
+        clickButton(editor, QStringLiteral("Cancel"));
+    });
+    Canceller cancel(
+        [this] { return main().statusBar1()->SimpleText(); },
+        [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
+        QStringLiteral("Executing SQL Command..."));
+    menu(QStringLiteral("Table > Open Command/SQL..."));
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cancelled at statement 1 of 1: SELECT count(*)")))
+        << shown.toStdString();
+    for (const QMdiSubWindow *w : main().findChildren<QMdiSubWindow *>())
+        EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("customers1"))) << "a window of rows opened";
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM customers")), QStringLiteral("1"));
 }
 
