@@ -7,6 +7,7 @@
 #include "Conversions.h"
 #include "Driver.h"
 #include "EngineProfile.h"
+#include "Fields.h"
 #include "Global.h"
 #include "Parameters.h"
 #include "Presenter.h"
@@ -19,6 +20,7 @@
 #include "frmSqlCommand.h"
 
 #include <QApplication>
+#include <QThread>
 
 using namespace Global;
 
@@ -70,17 +72,36 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
                     if ((new frmSqlCommand)->InputCmdParameters(command->Parameters()) == 0)
                         return {};
                 }
-                WaitCursor wait;
                 setStatusText(QStringLiteral("Executing SQL Command..."));
                 rs->setActiveConnection(cn);
                 rs->setCursorType(ado::adOpenKeyset);
                 rs->setLockType(cn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
-                if (command)
-                    rs->Open(Variant::fromObject(command), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
-                             ado::adCmdUnspecified);
-                else
-                    rs->Open(Variant(statements.first()), {}, ado::adOpenUnspecified, ado::adLockUnspecified,
-                             ado::adCmdText);
+                // The query runs aside as a script does: the windows paint meanwhile, and the status
+                // bar's Cancel or Esc stops it.
+                ado::StatementRun work(cn);
+                StatusBar *bar = hooks().statusBar ? hooks().statusBar() : nullptr;
+                RunBusy busy(work, bar, nullptr, QStringLiteral("Executing SQL Command..."));
+                QThread *here = QThread::currentThread();
+                try {
+                    work.runWork([&](const std::function<void()> &) {
+                        if (command)
+                            rs->Open(Variant::fromObject(command), {}, ado::adOpenUnspecified,
+                                     ado::adLockUnspecified, ado::adCmdUnspecified);
+                        else
+                            rs->Open(Variant(statements.first()), {}, ado::adOpenUnspecified,
+                                     ado::adLockUnspecified, ado::adCmdText);
+                        // The fields were made where the query ran: they live with the window's objects.
+                        for (const std::shared_ptr<ado::Field> &field : rs->Fields())
+                            field->moveToThread(here);
+                    });
+                } catch (const ComError &e) {
+                    if (!work.cancelRequested())
+                        throw;
+                    setStatusText(QString());
+                    SqlRun::Outcome stopped{false, 0, 1, statements.first(), e.description(), 0};
+                    stopped.cancelled = true;
+                    return SqlRun::errorText(stopped, 1);
+                }
             } catch (const ComError &e) {
                 setStatusText(QString());
                 return SqlRun::errorText(SqlRun::Outcome{false, 0, 1, statements.first(), e.description(), 0},

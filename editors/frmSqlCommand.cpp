@@ -41,6 +41,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -442,11 +443,21 @@ void frmSqlCommand::layoutWindow()
     const int w = m_client->width();
     const int h = m_client->height();
     const int width = std::max(0, w - 2 * kMargin);
-    int top = 0;
+    const int top = 0;
+    // The words in front of the statement (a design's CREATE or ALTER) stand beside its first line, the
+    // statement to their right.
+    int left = kMargin;
     if (m_txtVariant->isVisibleTo(this)) {
-        m_txtVariant->setGeometry(kMargin, 2, width, m_txtVariant->sizeHint().height());
-        top = m_txtVariant->height() + 4;
+        const QFontMetrics words(m_txtVariant->font());
+        const int boxWidth = std::min(width / 2, words.horizontalAdvance(m_txtVariant->text()) +
+                                                     2 * words.averageCharWidth() + 8);
+        const int boxHeight = m_txtVariant->sizeHint().height();
+        const int firstLineMiddle = m_txtSql->frameWidth() + int(m_txtSql->document()->documentMargin()) +
+                                    m_txtSql->fontMetrics().lineSpacing() / 2;
+        m_txtVariant->setGeometry(kMargin, std::max(0, firstLineMiddle - boxHeight / 2), boxWidth, boxHeight);
+        left = kMargin + boxWidth + 2;
     }
+    const int textWidth = std::max(0, width - (left - kMargin));
     m_split->resize(width, m_split->height());
     m_split->move(kMargin, m_split->y());
     m_split->setMin(double(top + 20));
@@ -459,7 +470,7 @@ void frmSqlCommand::layoutWindow()
             m_split->show();
         }
         m_split->RefreshPosition();
-        m_txtSql->setGeometry(kMargin, top, width, std::max(0, m_split->y() - top));
+        m_txtSql->setGeometry(left, top, textWidth, std::max(0, m_split->y() - top));
         const int below = m_split->y() + m_split->height();
         m_panel->setGeometry(kMargin, below, width, std::max(0, h - below - kMargin));
         m_panelPosition = m_split->Position();
@@ -472,13 +483,13 @@ void frmSqlCommand::layoutWindow()
             m_split->show();
         }
         m_split->RefreshPosition();
-        m_txtSql->setGeometry(kMargin, top, width, std::max(0, m_split->y() - top));
+        m_txtSql->setGeometry(left, top, textWidth, std::max(0, m_split->y() - top));
         const int below = m_split->y() + m_split->height();
         m_txtError->setGeometry(kMargin, below, width, std::max(0, h - below - kMargin));
         m_errorPosition = m_split->Position();
     } else {
         m_split->hide();
-        m_txtSql->setGeometry(kMargin, top, width, std::max(0, h - kMargin - top));
+        m_txtSql->setGeometry(left, top, textWidth, std::max(0, h - kMargin - top));
     }
     if (panel)
         m_panel->layoutClient();

@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Global;
 using namespace TableDesign;
 
@@ -192,9 +194,14 @@ frmStruct::frmStruct(QWidget *parent)
     m_grd->setRows(1);
     for (int c = 1; c <= 9; ++c)
         m_grd->letValue(0, c, QString::fromLatin1(kCaptions[c - 1]));
+    // Each column at least as wide as its caption with the room a cell leaves around its text.
+    const QFontMetrics captions(m_grd->font());
     SafeArray widths(vbVariant, 1, 9);
-    for (int c = 1; c <= 9; ++c)
-        widths.set(c, int32_t(kWidths[c - 1]));
+    for (int c = 1; c <= 9; ++c) {
+        const QString caption = QString::fromLatin1(kCaptions[c - 1]);
+        const int room = caption.isEmpty() ? 0 : pixelsToTwipsX(captions.horizontalAdvance(caption) + 12);
+        widths.set(c, int32_t(std::max(kWidths[c - 1], room)));
+    }
     goPastAndClear("the grid keeps its default widths", [&] { m_grd->setColWidths(Variant(widths)); });
 }
 

@@ -61,6 +61,12 @@ int32_t FieldVarType(const ado::Field &field)
     return field.info().wholeNumberPastLong() ? int32_t(vbDecimal) : AdoTypeToVarType(field.Type());
 }
 
+int32_t FieldEntryVarType(const ado::Field &field)
+{
+    const ado::ColumnInfo &info = field.info();
+    return info.anyType || ado::isCollatedText(info.type) ? int32_t(vbString) : FieldVarType(field);
+}
+
 bool FieldTakesNull(const ado::Field &field)
 {
     return (field.Attributes() & ado::adFldIsNullable) != 0;

@@ -27,6 +27,10 @@ int32_t AdoTypeToVarType(int32_t adoType);
 // the table control read of a field's type, in this one place.
 int32_t FieldVarType(const ado::Field &field);
 bool FieldTakesNull(const ado::Field &field);
+// The variant type a person's entry into the field is read as: the text as typed for a text column and
+// for a column that keeps any kind of value (the data layer makes a number of a plain number there),
+// the field's own type otherwise.
+int32_t FieldEntryVarType(const ado::Field &field);
 // Finds the record matching `criteria` in `direction`; true with it current. When none matches the
 // record that was current stays current. A failing ADO call gives false and stays in Err, the
 // position then being wherever the call left it.

@@ -14,6 +14,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSizeGrip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,14 @@ void tbt::setButtonPicture(int32_t code)
 void tbt::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
+    update();
+}
+
+void tbt::setPictureMiddle(int y)
+{
+    if (y == m_pictureMiddle)
+        return;
+    m_pictureMiddle = y;
     update();
 }
 
@@ -260,6 +269,9 @@ void tbt::drawPicture(QPainter &p, const QRect &q, bool pushed) const
         p.fillRect(q, palette().color(QPalette::Button));
     QRect source;
     QRect target = pictureTarget(q, pic.size(), m_autoSize, &source);
+    if (m_pictureMiddle >= 0 && target.height() < q.height())
+        target.moveTop(
+            std::clamp(m_pictureMiddle - target.height() / 2, q.top(), q.bottom() + 1 - target.height()));
     if (pushed)
         target.translate(1, 1);
     p.save();

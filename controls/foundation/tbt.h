@@ -48,6 +48,10 @@ public:
     void setButtonPicture(int32_t code);
     QPixmap Picture() const { return m_picture; }
     void setPicture(const QPixmap &picture);
+    // Where the picture's middle stands from the button's top, in pixels; -1 (the default) centres it.
+    // A tall button beside lines of its own (a record's fields) shows its picture beside the first.
+    int PictureMiddle() const { return m_pictureMiddle; }
+    void setPictureMiddle(int y);
     int32_t ButtonStyle() const { return m_buttonStyle; }
     void setButtonStyle(int32_t style);
     bool Enabled() const { return isEnabled(); }
@@ -109,6 +113,7 @@ private:
     int32_t m_maskColor = 0xC0C0C0;
     bool m_useMaskColor = false;
     int32_t m_autoSize = 0;
+    int m_pictureMiddle = -1;
     bool m_themeless = false;
     int32_t m_specialBorder = 0;
     int m_state = Normal;

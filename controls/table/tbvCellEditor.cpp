@@ -182,7 +182,7 @@ void tbv::EnterCellEditor()
     bool editsDisplayValue = false;
     if (!active->GetForeignTbv()) {
         const std::shared_ptr<ado::Field> shown = active->DisplayField();
-        int32_t varType = shown ? basAdoSupport::FieldVarType(*shown) : int32_t(vbVariant);
+        int32_t varType = shown ? basAdoSupport::FieldEntryVarType(*shown) : int32_t(vbVariant);
         if (varType == vbVariant && shown && shown->Value().vt() == vbString)
             varType = vbString;
         editor->setVarType(varType);

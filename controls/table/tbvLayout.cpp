@@ -133,6 +133,8 @@ void tbv::ArrangeFormView(int width, int height)
     const int gap = twipsToPixelsY(30);
     const int usable = height - (hsc->isVisible() ? hscHeight : 0);
     int top = gap, left = twipsToPixelsX(30), right = 0;
+    // The record's marker stands beside its first field.
+    int firstMiddle = -1;
     for (const QPointer<Extender> &e : m_colFormControls) {
         QWidget *control = e ? e->widget() : nullptr;
         if (!control)
@@ -148,6 +150,8 @@ void tbv::ArrangeFormView(int width, int height)
             control->move(left, top);
             top += controlHeight + gap;
         }
+        if (firstMiddle < 0)
+            firstMiddle = control->y() + control->height() / 2;
         right = std::max(right, control->x() + control->width());
         if (hsc->isHidden() && right > width) {
             hsc->setValue(0);
@@ -156,6 +160,7 @@ void tbv::ArrangeFormView(int width, int height)
             return;
         }
     }
+    cmdRsMark->setPictureMiddle(firstMiddle);
     right += twipsToPixelsX(30);
     if (hsc->isVisible() && right < width)
         hsc->hide();

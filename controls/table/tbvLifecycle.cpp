@@ -201,6 +201,7 @@ void tbv::Initialize()
     cmdZoom->setButtonPicture(tbt::glyphComboArrow);
     cmdZoom->hide();
     cmdRsMark = new tbt(this);
+    cmdRsMark->setObjectName(QStringLiteral("cmdRsMark"));
     cmdRsMark->setButtonStyle(0);
     goPast("a language without the text leaves the button without a tip",
            [&] { cmdRsMark->setToolTip(basLocale::LoadLocaleString(2107)); });

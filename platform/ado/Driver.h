@@ -36,6 +36,9 @@ struct ColumnInfo
     QString baseTable;
     QString baseColumn;
     QString declaredType;
+    // A column that keeps a value of any kind (SQLite's column declared without a type): a text that is
+    // a plain number is written as that number, any other text as it stands.
+    bool anyType = false;
 
     // A column typed as a Long that holds any 64-bit integer (SQLite's INTEGER, whose precision says
     // so): a value is edited and written as a whole number of that range, not as a Long.

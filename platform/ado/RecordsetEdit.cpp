@@ -65,11 +65,48 @@ Variant wideWholeNumber(const Variant &value)
     return wide;
 }
 
+// A text written into a column that keeps any kind of value: a plain number as it is written (no sign
+// of its own but a minus or plus, no leading zero, no spaces) becomes that number where the number keeps
+// every digit of it, as SQLite's numeric columns read such a text; any other text stays as it stands
+// ("007", "1.", " 7").
+Variant numberOfPlainText(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[-+]?(0|[1-9]\\d*)(\\.\\d+)?([eE][-+]?\\d+)?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return Variant(text);
+    if (m.capturedLength(2) == 0 && m.capturedLength(3) == 0) {
+        bool fits = false;
+        text.toLongLong(&fits);
+        if (!fits)
+            return Variant(text);
+        return wideWholeNumber(Variant(text));
+    }
+    QString digits = m.captured(1) + m.captured(2).mid(1);
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    bool read = false;
+    const double number = text.toDouble(&read);
+    if (!read || digits.size() > 15 || !std::isfinite(number))
+        return Variant(text);
+    return Variant(number);
+}
+
 // A value as the field's type keeps it, so that what is written is what is read back.
 Variant coerce(const Variant &value, const ColumnInfo &c)
 {
     if (value.isNull() || value.isEmpty())
         return Variant::null();
+    if (c.anyType) {
+        if (value.vt() == vbString)
+            return numberOfPlainText(value.stringValue());
+        if (value.vt() == vbInteger || value.vt() == vbLong || value.vt() == vbSingle ||
+            value.vt() == vbDouble || value.vt() == vbCurrency || value.vt() == vbDecimal ||
+            value.vt() == vbByte)
+            return value;
+    }
     VarType target = vbEmpty;
     switch (c.type) {
     case adSmallInt:

@@ -390,6 +390,7 @@ public:
                 c.baseCatalog = QString::fromUtf8(db);
                 c.baseTable = QString::fromUtf8(table);
                 c.baseColumn = QString::fromUtf8(origin);
+                c.anyType = !decl;
                 int notNull = 0, pk = 0, autoinc = 0;
                 const char *dtype = nullptr, *coll = nullptr;
                 if (sqlite3_table_column_metadata(driver->handle(), db, table, origin, &dtype, &coll,

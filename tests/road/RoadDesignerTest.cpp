@@ -18,6 +18,7 @@
 #include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"
+#include "Screen.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 #include "frmExport.h"
@@ -28,6 +29,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 
 #include <sqlite3.h>
@@ -650,6 +652,36 @@ TEST_F(RoadDesignerTest, TheDesignerFromTheMenuTakesTheKeys)
         key(Qt::Key_Tab);
         EXPECT_EQ(f->grd1()->Text(1, 1), name);
         EXPECT_EQ(tree()->SelectedItem(), zeta) << "the keys went to the connections window";
+    }
+}
+
+// Each column's caption of the designer shows whole at the width the column opens with, in a new table's
+// design and in a table's, the connections window clicked between.
+TEST_F(RoadDesignerTest, EveryCaptionOfTheDesignerShowsWhole)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("captions.sqlite"),
+                   {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, price NUMERIC(10,2))")});
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("items")));
+    for (const char *item : {"Table > Design...", "Table > New Table..."}) {
+        SCOPED_TRACE(item);
+        menu(QString::fromLatin1(item));
+        frmStruct *f = designerWindow(QString::fromLatin1(item).contains(QLatin1String("New"))
+                                          ? QStringLiteral("Table Structure")
+                                          : QStringLiteral("Design: items"));
+        ASSERT_TRUE(f) << activeCaption().toStdString();
+        FlexGrid *g = f->grd1()->flexGrid();
+        const QFontMetrics metrics(g->font());
+        for (int col = 0; col < g->Cols(); ++col) {
+            const QString caption = g->TextMatrix(0, col);
+            if (caption.isEmpty() || g->ColWidth(col) <= 0)
+                continue;
+            // A cell's text stands two pixels in from either edge.
+            EXPECT_GE(twipsToPixelsX(g->ColWidth(col)) - 4, metrics.horizontalAdvance(caption))
+                << caption.toStdString() << " is cut";
+        }
+        click(tree());
     }
 }
 

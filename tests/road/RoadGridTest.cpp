@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 
 namespace {
@@ -238,6 +239,51 @@ TEST_F(RoadGridTest, PageKeysGoFromRecordToRecordInTheFormView)
     EXPECT_TRUE(waitFor([&] { return focusedText() == QStringLiteral("person 1"); }))
         << focusedText().toStdString();
     EXPECT_EQ(fileNames(file).size(), 12);
+}
+
+// The form view's record marker stands beside the record's first field, as a grid's stands beside its row,
+// also after a move to another record and with another window clicked between.
+TEST_F(RoadGridTest, TheFormViewsRecordMarkerStandsBesideTheFirstField)
+{
+    const QString file = peopleFile(12);
+    ASSERT_TRUE(nameClickedInTheFormView(file));
+    auto *mark = activeChildFrame()->findChild<QWidget *>(QStringLiteral("cmdRsMark"));
+    ASSERT_TRUE(mark && mark->isVisible());
+    // The first field: the form's text box nearest the top.
+    QLineEdit *first = nullptr;
+    for (QLineEdit *box : activeChildFrame()->findChildren<QLineEdit *>())
+        if (box->isVisible() && (!first || box->mapToGlobal(QPoint()).y() < first->mapToGlobal(QPoint()).y()))
+            first = box;
+    ASSERT_TRUE(first);
+    // The rows of the marker's own dark picture, inside the button's edges, in the screen's coordinates.
+    const auto markerRows = [&] {
+        const QImage shot = mark->grab().toImage();
+        int top = -1, bottom = -1;
+        for (int y = 3; y < shot.height() - 3; ++y)
+            for (int x = 3; x < shot.width() - 3; ++x)
+                if (qGray(shot.pixel(x, y)) < 96) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+        const int origin = mark->mapToGlobal(QPoint()).y();
+        return std::make_pair(top < 0 ? -1 : origin + top, bottom < 0 ? -1 : origin + bottom);
+    };
+    const auto besideFirst = [&](const char *when) {
+        const auto [top, bottom] = markerRows();
+        const int fieldTop = first->mapToGlobal(QPoint()).y();
+        const int fieldBottom = fieldTop + first->height();
+        EXPECT_GE(top, fieldTop) << when;
+        EXPECT_LE(bottom, fieldBottom) << when << ": the marker stands at " << top << ".." << bottom
+                                       << ", the first field at " << fieldTop << ".." << fieldBottom;
+    };
+    besideFirst("on the first record");
+    key(Qt::Key_PageDown);
+    click(tree());
+    click(first);
+    settle(200);
+    besideFirst("on the second record");
 }
 
 // The form view: the toolbar's New starts a record whose field takes what is typed at once, and moving on

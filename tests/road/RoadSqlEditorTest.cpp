@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -113,6 +114,37 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM customers")), QStringLiteral("1"));
 }
 
+// A long query of Open Command runs while the windows answer: the status bar's Cancel stops it, the editor
+// comes back saying so, and no window of rows opens.
+TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
+{
+    const QString file = shop();
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+    handleDialog(QStringLiteral("Command"), [](QWidget *editor) {
+        retype(editor, kLong);
+        clickButton(editor, QStringLiteral("OK"));
+    });
+    QString shown;
+    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
+        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
+        ASSERT_TRUE(error && error->isVisible());
+        shown = error->toPlainText();
+        clickButton(editor, QStringLiteral("Cancel"));
+    });
+    Canceller cancel(
+        [this] { return main().statusBar1()->SimpleText(); },
+        [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
+        QStringLiteral("Executing SQL Command..."));
+    menu(QStringLiteral("Table > Open Command/SQL..."));
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cancelled at statement 1 of 1: SELECT count(*)")))
+        << shown.toStdString();
+    for (const QMdiSubWindow *w : main().findChildren<QMdiSubWindow *>())
+        EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("customers1"))) << "a window of rows opened";
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM customers")), QStringLiteral("1"));
+}
+
 TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAsItWas)
 {
     const QString file = shop();
@@ -159,6 +191,39 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
     EXPECT_EQ(tree()->SelectedItem()->Text(), QStringLiteral("v"));
     answer(QStringLiteral("Yes"), QStringLiteral("discard"));
     clickButton(editor, QStringLiteral("Cancel"));
+}
+
+// A view's design shows the words that go in front of its statement (CREATE or the alter's words) beside
+// the statement's first line, which goes on to their right, also once the person has clicked into it.
+TEST_F(RoadSqlEditorTest, TheCreateAndAlterWordsStandBesideTheStatementsFirstLine)
+{
+    start({shop()});
+    ASSERT_TRUE(treeItem(QStringLiteral("v")));
+    menu(QStringLiteral("Table > Design..."));
+    frmSqlCommand *editor = sqlEditorWindow();
+    ASSERT_TRUE(editor);
+    auto *words = editor->findChild<QWidget *>(QStringLiteral("txtVariant"));
+    auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
+    ASSERT_TRUE(words && text);
+    ASSERT_TRUE(waitFor([&] { return words->isVisible() && !text->toPlainText().isEmpty(); }));
+    const auto beside = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QRect box(words->mapToGlobal(QPoint()), words->size());
+        const QRect caret = text->cursorRect(QTextCursor(text->document()));
+        const QRect firstLine(text->viewport()->mapToGlobal(caret.topLeft()), caret.size());
+        const int middle = firstLine.center().y();
+        EXPECT_TRUE(box.top() <= middle && middle <= box.bottom())
+            << "the words stand at " << box.top() << ".." << box.bottom() << ", the first line's middle at "
+            << middle;
+        EXPECT_LE(box.right(), firstLine.left()) << "the words stand over the statement";
+    };
+    beside("as the design opens");
+    click(tree());
+    click(text);
+    key(Qt::Key_End);
+    settle(200);
+    beside("after a click into the statement");
+    clickButton(editor, QStringLiteral("Close"));
 }
 
 TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)

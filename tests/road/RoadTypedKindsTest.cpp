@@ -1,0 +1,85 @@
+// What a person types into a SQLite table's cells is kept as the kind of value it is: a number typed into
+// a column declared without a type is stored as a number (also where the column's first row holds a whole
+// number and the typed one has places), a name there as a text, and a number with leading zeros as the
+// text it was typed as; the declared columns store what their kinds make of it, a TEXT column keeping
+// "007" whole in a new record as in one that was there. The connections window is clicked between the
+// records, as a person looks elsewhere. Each value is checked in the file with its storage class.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+#include "TreeView.h"
+
+namespace {
+
+class RoadTypedKindsTest : public RoadTest
+{
+protected:
+    // The value of a column of the record `id` and its storage class, as "7.5 real".
+    QString stored(const QString &file, const char *column, int id)
+    {
+        return sqliteRows(file, QStringLiteral("SELECT %1 || ' ' || typeof(%1) FROM t WHERE id = %2")
+                                    .arg(QString::fromLatin1(column))
+                                    .arg(id))
+            .value(0);
+    }
+};
+
+} // namespace
+
+TEST_F(RoadTypedKindsTest, ANumberTypedIsStoredAsANumberAndATextAsTheTextTyped)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("kinds.sqlite"),
+                   {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, u, n NUMERIC, i INTEGER, r REAL, "
+                                   "x TEXT)"),
+                    QStringLiteral("INSERT INTO t VALUES (1, 3, 1, 1, 1.0, 'one')")});
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("t"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 6) == QStringLiteral("one"); }));
+
+    // A new record, each cell clicked and typed into, the record left with Up.
+    const int newRow = g->Rows() - 1;
+    const struct
+    {
+        int col;
+        const char *typed;
+    } entries[] = {{2, "7.5"}, {3, "7.5"}, {4, "7"}, {5, "7.5"}, {6, "007"}};
+    for (const auto &e : entries) {
+        clickCell(g, newRow, e.col);
+        type(QString::fromLatin1(e.typed));
+    }
+    key(Qt::Key_Up);
+    ASSERT_TRUE(waitFor(
+        [&] { return sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM t")) == QStringLiteral("2"); }));
+    click(tree());
+
+    // The record that was there: a name and a number with leading zeros into the untyped column, one
+    // after the other, and "007" into the TEXT column.
+    clickCell(g, 1, 2);
+    type(QStringLiteral("abc"));
+    key(Qt::Key_Down);
+    settle(200);
+    EXPECT_EQ(stored(file, "u", 1), QStringLiteral("abc text"));
+    click(tree());
+    clickCell(g, 1, 2);
+    type(QStringLiteral("007"));
+    clickCell(g, 1, 6);
+    type(QStringLiteral("007"));
+    key(Qt::Key_Down);
+    settle(200);
+
+    const struct
+    {
+        const char *column;
+        int id;
+        const char *expected;
+    } cases[] = {
+        {"u", 2, "7.5 real"}, {"n", 2, "7.5 real"}, {"i", 2, "7 integer"}, {"r", 2, "7.5 real"},
+        {"x", 2, "007 text"}, {"u", 1, "007 text"}, {"x", 1, "007 text"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stored(file, c.column, c.id), QString::fromLatin1(c.expected))
+            << c.column << " of record " << c.id;
+}
