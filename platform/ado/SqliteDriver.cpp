@@ -223,8 +223,9 @@ Variant typedValue(const Variant &raw, DataTypeEnum type)
         return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
         if (isDateType(type)) {
-            if (auto micros = provider::parseIsoMicros(raw.stringValue()))
-                return Variant::exactDate(*micros);
+            std::optional<int32_t> offset;
+            if (auto micros = provider::parseIsoMicros(raw.stringValue(), &offset))
+                return offset ? Variant::exactDate(*micros, *offset) : Variant::exactDate(*micros);
         } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
         }
