@@ -42,6 +42,11 @@ class QMainWindow;
 class TreeNode;
 class TreeView;
 
+// The title of the box that refuses what was typed into a cell, and a number longer than any column holds:
+// the roads through cells share them.
+inline const char *const kRefusedTitle = "Illegal Input";
+inline const char *const kForty = "1234567890123456789012345678901234567890";
+
 // The engines a road runs on alike are RoadEngine, entries of the tests' one list of engines (TestEngines.h):
 // a SQLite file in the test's folder, or one of the test servers. The servers a road can go to are its
 // PostgreSQL and MariaDB.
