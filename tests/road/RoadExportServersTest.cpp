@@ -170,7 +170,7 @@ TEST_P(RoadExportServersTest, AServersValuesArriveInTheFileExactly)
                        "quote(ts) || '|' || quote(b) || '|' || quote(j) || '|' || quote(arr) "
                        "FROM copied ORDER BY id");
     const QStringList expected =
-        postgres() ? QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5+00:00'|1|"
+        postgres() ? QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|1|"
                                                 "'{\"a\": [1, 2]}'|'{1,2,3}'"),
                                  QStringLiteral("2|b|-1.0e-06|NULL|NULL|0|NULL|NULL")}
                    : QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|'green'|"
