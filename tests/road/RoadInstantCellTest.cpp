@@ -1,8 +1,8 @@
 // A PostgreSQL timestamptz column walked by a person whose sessions keep a zone with summer time
 // (America/New_York): the night the clocks go back, two meetings start at 1:30 by the wall, an hour apart.
-// Each shows as its local time, and a new time typed over each is stored for that meeting alone: the
-// value the save finds the row by is the instant read, not a local time the server could take for the
-// other hour. Another table's window is clicked between the steps.
+// Each shows as its local time, and a new time typed over each is stored for that meeting alone, as the
+// instant the typed local time is in the session's zone. Another table's window is clicked between the
+// steps.
 
 #include "RoadHarness.h"
 
@@ -46,7 +46,7 @@ TEST_P(RoadInstantCellTest, ATimeTypedOverAnInstantOfTheRepeatedHourIsStoredForT
     FlexGrid *g = openTable(QStringLiteral("meeting"), below);
     ASSERT_TRUE(g);
     // Both as the clocks of the session's zone showed them: 1:30 in summer time, then 1:30 again.
-    const QString wall = QStringLiteral("11/3/2024 1:30:00 AM");
+    const QString wall = QStringLiteral("3 Nov 2024 01:30:00");
     ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == wall; })) << g->TextMatrix(2, 2).toStdString();
     EXPECT_EQ(g->TextMatrix(1, 2), wall);
 
@@ -54,10 +54,11 @@ TEST_P(RoadInstantCellTest, ATimeTypedOverAnInstantOfTheRepeatedHourIsStoredForT
     {
         int row;
         const char *typed;
+        const char *shown;
         const char *storedUtc;
     } cases[] = {
-        {2, "11/3/2024 3:00:00 AM", "2024-11-03 08:00"},
-        {1, "11/3/2024 12:15:00 AM", "2024-11-03 04:15"},
+        {2, "2024-11-03 03:00", "3 Nov 2024 03:00:00", "2024-11-03 08:00"},
+        {1, "2024-11-03 00:15", "3 Nov 2024 00:15:00", "2024-11-03 04:15"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -75,7 +76,7 @@ TEST_P(RoadInstantCellTest, ATimeTypedOverAnInstantOfTheRepeatedHourIsStoredForT
             << (boxes().seen().isEmpty() ? QString() : boxes().seen().last().text).toStdString();
         EXPECT_TRUE(waitFor([&] { return startsUtc(c.row) == QLatin1String(c.storedUtc); }))
             << startsUtc(c.row).toStdString();
-        EXPECT_EQ(g->TextMatrix(c.row, 2), QString::fromLatin1(c.typed));
+        EXPECT_EQ(g->TextMatrix(c.row, 2), QString::fromLatin1(c.shown));
     }
     EXPECT_EQ(startsUtc(1), QStringLiteral("2024-11-03 04:15"));
     EXPECT_EQ(startsUtc(2), QStringLiteral("2024-11-03 08:00"));
