@@ -567,34 +567,38 @@ TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
                      .arg(QLatin1String(c.sourceType)));
     src->Execute(
         QStringLiteral("INSERT INTO instant_src (id, v) VALUES (1, %1)").arg(QLatin1String(c.sourceValue)));
-    dst->Execute(QStringLiteral("CREATE TABLE instant_dst (id INTEGER PRIMARY KEY, v %1)")
-                     .arg(QLatin1String(c.toType)));
-
-    auto rs = std::make_shared<ado::Recordset>();
-    rs->Open(Variant(QStringLiteral("SELECT id, v FROM instant_src")), src, ado::adOpenKeyset,
-             ado::adLockReadOnly);
-    Transfer t(rs, dst, QString(), QStringLiteral("instant_dst"),
-               {{QStringLiteral("id"), 0}, {QStringLiteral("v"), 1}}, 1);
-    t.Start();
-    const Transfer::Outcome outcome = t.Run();
     const QString expected = QString::fromUtf8(c.expected);
-    if (expected.startsWith(QLatin1String("refused: "))) {
-        ASSERT_EQ(outcome, Transfer::Outcome::BadRecord) << "the value arrived";
-        EXPECT_TRUE(t.LastError().contains(expected.mid(9))) << t.LastError().toStdString();
-        t.Resolve(SkipRecord);
-        ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
+    // Through the batch path and the record-by-record path, which write dates each their own way.
+    for (const int batch : {200, 1}) {
+        SCOPED_TRACE(batch == 1 ? "record by record" : "in batches");
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS instant_dst"));
+        dst->Execute(QStringLiteral("CREATE TABLE instant_dst (id INTEGER PRIMARY KEY, v %1)")
+                         .arg(QLatin1String(c.toType)));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT id, v FROM instant_src")), src, ado::adOpenKeyset,
+                 ado::adLockReadOnly);
+        Transfer t(rs, dst, QString(), QStringLiteral("instant_dst"),
+                   {{QStringLiteral("id"), 0}, {QStringLiteral("v"), 1}}, batch);
+        t.Start();
+        const Transfer::Outcome outcome = t.Run();
+        if (expected.startsWith(QLatin1String("refused: "))) {
+            ASSERT_EQ(outcome, Transfer::Outcome::BadRecord) << "the value arrived";
+            EXPECT_TRUE(t.LastError().contains(expected.mid(9))) << t.LastError().toStdString();
+            t.Resolve(SkipRecord);
+            ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
+            t.Commit();
+            continue;
+        }
+        ASSERT_EQ(outcome, Transfer::Outcome::Done) << t.LastError().toStdString();
         t.Commit();
-        return;
+        rs->Close();
+        EXPECT_EQ(rowsOn(to.connectionString(toDir),
+                         QStringLiteral("SELECT %1 FROM instant_dst")
+                             .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v")))),
+                  QStringList{expected});
     }
-    ASSERT_EQ(outcome, Transfer::Outcome::Done) << t.LastError().toStdString();
-    t.Commit();
     src->Close();
     dst->Close();
-
-    EXPECT_EQ(rowsOn(to.connectionString(toDir),
-                     QStringLiteral("SELECT %1 FROM instant_dst")
-                         .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v")))),
-              QStringList{expected});
 }
 
 const char *const kPgUtc = "to_char(%1 AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.US')";
