@@ -289,6 +289,9 @@ protected:
     // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
     static void clickCell(FlexGrid *grid, int row, int col);
     static void doubleClickCell(FlexGrid *grid, int row, int col);
+    // A person typing a value over a cell: a click on a cell of another window first (no attempt to leave
+    // the cell), then the cell clicked, its text selected, `text` typed and the cell left downwards.
+    void typeOverCell(FlexGrid *other, FlexGrid *grid, int row, int col, const QString &text);
 
     // ---- waiting ----
     // Once a box has closed, the window below it gets the activation back: a window manager gives it a

@@ -62,15 +62,7 @@ TEST_P(RoadInstantCellTest, ATimeTypedOverAnInstantOfTheRepeatedHourIsStoredForT
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        clickCell(rooms, 1, 2);
-        activationBack();
-        clickCell(g, c.row, 2);
-        activationBack();
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(QString::fromLatin1(c.typed));
-        key(Qt::Key_Down);
-        settle(100);
-        activationBack();
+        typeOverCell(rooms, g, c.row, 2, QString::fromLatin1(c.typed));
         ASSERT_EQ(boxes().unplanned(), 0)
             << "the save was refused: "
             << (boxes().seen().isEmpty() ? QString() : boxes().seen().last().text).toStdString();
