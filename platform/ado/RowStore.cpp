@@ -382,7 +382,10 @@ void RowStore::Writer::setVariant(int column, const Variant &v)
         setCurrency(column, v.currencyValue().scaled);
         return;
     case vbDate:
-        if (v.hasExactDate())
+        // A date with a zone offset keeps it whole: the offset is what makes it one instant.
+        if (v.dateOffset())
+            putOther(column, v);
+        else if (v.hasExactDate())
             setDateMicros(column, *v.dateMicros());
         else
             setDate(column, v.dateValue());

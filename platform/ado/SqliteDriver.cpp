@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace ado {
@@ -214,6 +215,24 @@ bool isDateType(DataTypeEnum type)
     return type == adDate || type == adDBDate || type == adDBTime || type == adDBTimeStamp;
 }
 
+// A date as a file's text holds it. SQLite's own date functions read a date and time without an offset as
+// UTC, and so does the program, so that such a text is one instant wherever it is copied; a day alone or a
+// time of day alone is no instant and stays as it is. nullopt for a text that is no date.
+std::optional<Variant> dateOfFileText(const char *text, size_t size)
+{
+    std::optional<int32_t> offset;
+    const std::optional<int64_t> micros = provider::parseIsoMicros(text, size, &offset);
+    if (!micros)
+        return std::nullopt;
+    if (offset)
+        return Variant::exactDate(*micros, *offset);
+    const void *colon = std::memchr(text, ':', size);
+    const void *dash = std::memchr(text, '-', size);
+    if (colon && dash && dash < colon)
+        return Variant::exactDate(*micros, 0);
+    return Variant::exactDate(*micros);
+}
+
 Variant typedValue(const Variant &raw, DataTypeEnum type)
 {
     int64_t v = 0;
@@ -223,13 +242,20 @@ Variant typedValue(const Variant &raw, DataTypeEnum type)
         return typedDouble(raw.doubleValue(), type);
     if (raw.vt() == vbString) {
         if (isDateType(type)) {
-            if (auto micros = provider::parseIsoMicros(raw.stringValue()))
-                return Variant::exactDate(*micros);
+            const QByteArray text = raw.stringValue().toUtf8();
+            if (auto date = dateOfFileText(text.constData(), size_t(text.size())))
+                return std::move(*date);
         } else if (type == adNumeric || type == adDecimal) {
             return decimalFromText(raw.stringValue());
         }
     }
     return raw;
+}
+
+// UTC goes into a file as a date and time without an offset, as SQLite's own functions write it.
+Variant fileDate(const Variant &date)
+{
+    return date.dateOffset() == 0 ? Variant::exactDate(*date.dateMicros()) : date;
 }
 
 int bindValue(sqlite3_stmt *s, int i, const Variant &v)
@@ -265,7 +291,7 @@ int bindValue(sqlite3_stmt *s, int i, const Variant &v)
     }
     case vbDate: {
         QByteArray t;
-        provider::appendIsoTimestamp(t, v);
+        provider::appendIsoTimestamp(t, fileDate(v));
         return sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vbString: {
@@ -320,7 +346,7 @@ Variant dateForColumn(const Variant &value, const QString &declaredType, const V
     if (form == DateForm::Timestamp)
         return value;
     QByteArray text;
-    provider::appendIsoTimestamp(text, value);
+    provider::appendIsoTimestamp(text, fileDate(value));
     // "yyyy-MM-dd HH:mm:ss[.ffffff][ BC]", the year of four digits or more.
     const int space = int(text.indexOf(' '));
     if (space < 0)
@@ -1354,8 +1380,8 @@ Variant SqliteDriver::fromSlot(const Slot &slot, const ColumnInfo &column) const
         return typedDouble(slot.n.d, column.type);
     case SlotType::Utf8:
         if (isDateType(column.type)) {
-            if (auto micros = provider::parseIsoMicros(slot.data, slot.size))
-                return Variant::exactDate(*micros);
+            if (auto date = dateOfFileText(slot.data, slot.size))
+                return std::move(*date);
             return Variant(slot.text());
         }
         if (column.type == adNumeric || column.type == adDecimal)

@@ -209,6 +209,15 @@ public:
         v.m_n.cy = micros;
         return v;
     }
+    // A date read to the microsecond with the zone offset its text gave (seconds east of UTC): the local
+    // time as read, and the offset that makes it one instant wherever it is written again.
+    static Variant exactDate(int64_t micros, int32_t offsetSeconds)
+    {
+        Variant v = exactDate(micros);
+        v.m_zoned = true;
+        v.m_offset = offsetSeconds;
+        return v;
+    }
     static Variant error(int32_t scode)
     {
         Variant v;
@@ -250,6 +259,11 @@ public:
     double dateValue() const { return m_exact ? exactOleDate() : m_n.r8; }
     // A Date made by exactDate.
     bool hasExactDate() const { return m_exact; }
+    // The zone offset (seconds east of UTC) a date was read with; nullopt for a local time alone.
+    std::optional<int32_t> dateOffset() const
+    {
+        return m_zoned ? std::optional<int32_t>(m_offset) : std::nullopt;
+    }
     // The date's instant in microseconds since 1899-12-30: the exact one, else its OLE date's rounded to
     // the microsecond; nullopt for a Double that is no date.
     std::optional<int64_t> dateMicros() const;
@@ -275,6 +289,8 @@ private:
 
     uint16_t m_vt = vbEmpty;
     bool m_exact = false; // a Date whose payload is the instant in microseconds (cy)
+    bool m_zoned = false; // an exact Date whose local time is at m_offset seconds east of UTC
+    int32_t m_offset = 0;
     union {
         int16_t i2;
         int32_t i4;

@@ -502,4 +502,190 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// Dates and times that leave one engine for another, each engine's session in a zone of its own: a
+// PostgreSQL session's zone is the one libpq is given (PGTZ), a MariaDB session's the one its connection sets
+// (+05:45 and -03:00 have no summer time), and a SQLite file's text without an offset is UTC, as SQLite's
+// own date functions read it. Each arrives as the same instant, a time without a zone as it stands, or its
+// record is refused with the destination's reason.
+struct InstantCase
+{
+    const char *what;
+    const char *from;
+    const char *fromZone; // the source session's zone; nullptr: the server's
+    const char *sourceType;
+    const char *sourceValue; // an SQL literal of the source engine
+    const char *to;
+    const char *toZone;
+    const char *toType;
+    const char *readBack; // the destination's text of the column %1, read in a session of the server's zone
+    const char *expected; // or "refused: " and a part of the reason
+};
+
+void PrintTo(const InstantCase &c, std::ostream *os)
+{
+    *os << c.what << " from " << c.from << " to " << c.to;
+}
+
+// A connection whose session keeps `zone`.
+std::shared_ptr<ado::Connection> connectInZone(const Engine &e, const QString &dir, const char *zone)
+{
+    if (!zone)
+        return connectEngine(e, dir);
+    if (QLatin1String(e.name) == QLatin1String("PostgreSQL")) {
+        qputenv("PGTZ", zone);
+        auto c = connectEngine(e, dir);
+        qunsetenv("PGTZ");
+        return c;
+    }
+    QString text = e.connectionString(dir);
+    text.insert(text.lastIndexOf(u'"'),
+                QStringLiteral(";INITSTMT=SET time_zone='%1'").arg(QLatin1String(zone)));
+    auto c = std::make_shared<ado::Connection>();
+    c->Open(text);
+    return c;
+}
+
+class ExportInstants : public ::testing::TestWithParam<InstantCase>
+{
+};
+
+TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
+{
+    const InstantCase &c = GetParam();
+    const Engine &from = engineNamed(c.from);
+    const Engine &to = engineNamed(c.to);
+    auto dir = makeTestFolder();
+    const QString fromDir = dir->filePath(QStringLiteral("from")),
+                  toDir = dir->filePath(QStringLiteral("to"));
+    QDir().mkpath(fromDir);
+    QDir().mkpath(toDir);
+    auto src = connectInZone(from, fromDir, c.fromZone);
+    auto dst = connectInZone(to, toDir, c.toZone);
+    src->Execute(QStringLiteral("DROP TABLE IF EXISTS instant_src"));
+    dst->Execute(QStringLiteral("DROP TABLE IF EXISTS instant_dst"));
+    src->Execute(QStringLiteral("CREATE TABLE instant_src (id INTEGER PRIMARY KEY, v %1)")
+                     .arg(QLatin1String(c.sourceType)));
+    src->Execute(
+        QStringLiteral("INSERT INTO instant_src (id, v) VALUES (1, %1)").arg(QLatin1String(c.sourceValue)));
+    const QString expected = QString::fromUtf8(c.expected);
+    // Through the batch path and the record-by-record path, which write dates each their own way.
+    for (const int batch : {200, 1}) {
+        SCOPED_TRACE(batch == 1 ? "record by record" : "in batches");
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS instant_dst"));
+        dst->Execute(QStringLiteral("CREATE TABLE instant_dst (id INTEGER PRIMARY KEY, v %1)")
+                         .arg(QLatin1String(c.toType)));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT id, v FROM instant_src")), src, ado::adOpenKeyset,
+                 ado::adLockReadOnly);
+        Transfer t(rs, dst, QString(), QStringLiteral("instant_dst"),
+                   {{QStringLiteral("id"), 0}, {QStringLiteral("v"), 1}}, batch);
+        t.Start();
+        const Transfer::Outcome outcome = t.Run();
+        if (expected.startsWith(QLatin1String("refused: "))) {
+            ASSERT_EQ(outcome, Transfer::Outcome::BadRecord) << "the value arrived";
+            EXPECT_TRUE(t.LastError().contains(expected.mid(9))) << t.LastError().toStdString();
+            t.Resolve(SkipRecord);
+            ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
+            t.Commit();
+            continue;
+        }
+        ASSERT_EQ(outcome, Transfer::Outcome::Done) << t.LastError().toStdString();
+        t.Commit();
+        rs->Close();
+        EXPECT_EQ(rowsOn(to.connectionString(toDir),
+                         QStringLiteral("SELECT %1 FROM instant_dst")
+                             .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v")))),
+                  QStringList{expected});
+    }
+    src->Close();
+    dst->Close();
+}
+
+const char *const kPgUtc = "to_char(%1 AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.US')";
+const char *const kPgText = "%1::text";
+const char *const kMariaText = "CAST(%1 AS CHAR)";
+const char *const kFileText = "quote(%1)";
+const char *const kKathmandu = "Asia/Kathmandu";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportInstants,
+    ::testing::Values(
+        // Between zones.
+        InstantCase{"timestamptz", "PostgreSQL", kKathmandu, "timestamptz", "'2024-07-01 00:10:00.5-07'",
+                    "SQLite", nullptr, "DATETIME", "strftime('%Y-%m-%d %H:%M:%f', %1)",
+                    "2024-07-01 07:10:00.500"},
+        InstantCase{"timestamptz", "PostgreSQL", kKathmandu, "timestamptz", "'2024-02-29 08:00:01.5+00'",
+                    "MariaDB_ODBC", "-03:00", "DATETIME(6)", kMariaText, "2024-02-29 05:00:01.500000"},
+        // A TIMESTAMP holds the instant: the server's own session (UTC) reads it as such.
+        InstantCase{"timestamptz", "PostgreSQL", kKathmandu, "timestamptz", "'2024-02-29 08:00:01.5+00'",
+                    "MariaDB_ODBC", "-03:00", "TIMESTAMP(6) NULL", kMariaText, "2024-02-29 08:00:01.500000"},
+        InstantCase{"datetime", "MariaDB_ODBC", "+05:45", "DATETIME(6)", "'2024-02-29 13:45:01.5'",
+                    "PostgreSQL", kKathmandu, "timestamptz", kPgUtc, "2024-02-29 08:00:01.500000"},
+        InstantCase{"timestamp", "MariaDB_ODBC", "+05:45", "TIMESTAMP(6) NULL", "'2024-02-29 13:45:01.5'",
+                    "PostgreSQL", nullptr, "timestamptz", kPgUtc, "2024-02-29 08:00:01.500000"},
+        InstantCase{"datetime", "MariaDB_ODBC", "+05:45", "DATETIME(6)", "'2024-02-29 13:45:01.5'", "SQLite",
+                    nullptr, "DATETIME", "strftime('%Y-%m-%d %H:%M:%f', %1)", "2024-02-29 08:00:01.500"},
+        InstantCase{"datetime", "MariaDB_ODBC", "+05:45", "DATETIME(6)", "'2024-02-29 13:45:01.5'",
+                    "MariaDB_ODBC", "-03:00", "DATETIME(6)", kMariaText, "2024-02-29 05:00:01.500000"},
+        InstantCase{"text without an offset", "SQLite", nullptr, "DATETIME", "'2024-02-29 13:45:01.5'",
+                    "PostgreSQL", kKathmandu, "timestamptz", kPgUtc, "2024-02-29 13:45:01.500000"},
+        InstantCase{"text with an offset", "SQLite", nullptr, "DATETIME", "'2024-02-29T13:45:01.5-07:00'",
+                    "PostgreSQL", kKathmandu, "timestamptz", kPgUtc, "2024-02-29 20:45:01.500000"},
+        InstantCase{"text without an offset", "SQLite", nullptr, "DATETIME", "'2024-02-29 13:45:01.5'",
+                    "MariaDB_ODBC", "+05:45", "DATETIME(6)", kMariaText, "2024-02-29 19:30:01.500000"},
+        // A time without a zone stays as it is wherever it goes, and so do a day alone and a time of day; a
+        // day going into an instant column is its midnight in the destination session's zone.
+        InstantCase{"timestamp", "PostgreSQL", kKathmandu, "timestamp(6)", "'2024-02-29 13:45:01.5'",
+                    "SQLite", nullptr, "DATETIME", kFileText, "'2024-02-29 13:45:01.5'"},
+        InstantCase{"timestamp", "PostgreSQL", kKathmandu, "timestamp(6)", "'2024-02-29 13:45:01.5'",
+                    "MariaDB_ODBC", "+05:45", "DATETIME(6)", kMariaText, "2024-02-29 13:45:01.500000"},
+        InstantCase{"text without an offset", "SQLite", nullptr, "DATETIME", "'2024-02-29 13:45:01.5'",
+                    "PostgreSQL", kKathmandu, "timestamp(6)", kPgText, "2024-02-29 13:45:01.5"},
+        InstantCase{"datetime", "MariaDB_ODBC", "+05:45", "DATETIME(6)", "'2024-02-29 13:45:01.5'",
+                    "PostgreSQL", kKathmandu, "timestamp(6)", kPgText, "2024-02-29 13:45:01.5"},
+        InstantCase{"date", "SQLite", nullptr, "DATE", "'2024-02-29'", "MariaDB_ODBC", "-03:00", "DATE",
+                    kMariaText, "2024-02-29"},
+        InstantCase{"date", "MariaDB_ODBC", "-03:00", "DATE", "'2024-02-29'", "PostgreSQL", kKathmandu,
+                    "timestamptz", kPgUtc, "2024-02-28 18:15:00.000000"},
+        InstantCase{"time", "SQLite", nullptr, "TIME", "'23:59:59.5'", "PostgreSQL", kKathmandu, "time(6)",
+                    kPgText, "23:59:59.5"},
+        // Before 1970, past 2038, to the microsecond, before year 1 and without end.
+        InstantCase{"before 1970", "PostgreSQL", kKathmandu, "timestamptz", "'1960-03-15 13:45:01.123456+00'",
+                    "SQLite", nullptr, "DATETIME", kFileText, "'1960-03-15 19:15:01.123456+05:30'"},
+        InstantCase{"before 1970", "PostgreSQL", kKathmandu, "timestamptz", "'1960-03-15 13:45:01.123456+00'",
+                    "MariaDB_ODBC", "+05:45", "DATETIME(6)", kMariaText, "1960-03-15 19:30:01.123456"},
+        InstantCase{"before 1970", "MariaDB_ODBC", "+05:45", "DATETIME(6)", "'1960-03-15 19:30:01.123456'",
+                    "PostgreSQL", nullptr, "timestamptz", kPgUtc, "1960-03-15 13:45:01.123456"},
+        InstantCase{"past 2038", "PostgreSQL", kKathmandu, "timestamptz", "'2100-03-15 13:45:01.000001+00'",
+                    "MariaDB_ODBC", "+05:45", "DATETIME(6)", kMariaText, "2100-03-15 19:30:01.000001"},
+        InstantCase{"past 2038", "SQLite", nullptr, "DATETIME", "'2100-03-15 13:45:01.000001'", "PostgreSQL",
+                    kKathmandu, "timestamptz", kPgUtc, "2100-03-15 13:45:01.000001"},
+        InstantCase{"past 2038 into a timestamp", "PostgreSQL", nullptr, "timestamptz",
+                    "'2100-03-15 13:45:01+00'", "MariaDB_ODBC", nullptr, "TIMESTAMP NULL", kMariaText,
+                    "refused: "},
+        InstantCase{"local mean time", "PostgreSQL", kKathmandu, "timestamptz", "'1800-03-15 13:45:01+00'",
+                    "SQLite", nullptr, "DATETIME", kFileText, "'1800-03-15 19:26:17+05:41:16'"},
+        InstantCase{"local mean time", "PostgreSQL", kKathmandu, "timestamptz", "'1800-03-15 13:45:01+00'",
+                    "PostgreSQL", nullptr, "timestamptz", kPgUtc, "1800-03-15 13:45:01.000000"},
+        InstantCase{"BC", "PostgreSQL", kKathmandu, "timestamptz", "'0044-03-15 13:45:01.5+00 BC'",
+                    "PostgreSQL", nullptr, "timestamptz", kPgText, "0044-03-15 13:45:01.5+00 BC"},
+        InstantCase{"BC", "PostgreSQL", kKathmandu, "timestamptz", "'0044-03-15 13:45:01.5+00 BC'", "SQLite",
+                    nullptr, "DATETIME", kFileText, "'0044-03-15 19:26:17.5+05:41:16 BC'"},
+        InstantCase{"BC", "PostgreSQL", nullptr, "timestamptz", "'0044-03-15 13:45:01+00 BC'", "MariaDB_ODBC",
+                    nullptr, "DATETIME(6)", kMariaText, "refused: Incorrect datetime value"},
+        InstantCase{"infinity", "PostgreSQL", kKathmandu, "timestamptz", "'infinity'", "PostgreSQL", nullptr,
+                    "timestamptz", kPgText, "infinity"},
+        InstantCase{"infinity", "PostgreSQL", nullptr, "timestamptz", "'-infinity'", "SQLite", nullptr,
+                    "DATETIME", kFileText, "'-infinity'"},
+        InstantCase{"infinity", "PostgreSQL", nullptr, "timestamptz", "'infinity'", "MariaDB_ODBC", nullptr,
+                    "DATETIME(6)", kMariaText, "refused: Incorrect datetime value"}),
+    [](const ::testing::TestParamInfo<InstantCase> &info) {
+        QString name = QStringLiteral("%1_%2_%3To%4")
+                           .arg(info.index)
+                           .arg(QLatin1String(info.param.what), QLatin1String(info.param.from),
+                                QLatin1String(info.param.to));
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
 } // namespace

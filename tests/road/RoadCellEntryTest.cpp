@@ -20,10 +20,8 @@
 
 namespace {
 
-const char *const kRefusedTitle = "Illegal Input";
 // The designer's Type cell tells a name that is no type of the database under its own title.
 const char *const kNoTypeTitle = "Type";
-const char *const kForty = "1234567890123456789012345678901234567890";
 // The forty digits last: a cell that takes them widens its column.
 const char *const kEntries[] = {"abc", "1e999", "31.02.2024", "2024-02-31", "", kForty};
 

@@ -17,6 +17,42 @@ namespace {
 
 class RoadExportServersTest : public RoadTest, public RoadOnEngine
 {
+protected:
+    // The first column of every row a statement gives on a SQLite file, read with a connection of the
+    // test's own.
+    static QStringList fileRows(const QString &file, const char *sql)
+    {
+        QStringList out;
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+
+    // Copies the server's table into a new table `copied` of the file, as a person does it.
+    void copyIntoFile(const QString &file, const QString &table)
+    {
+        start({file});
+        TreeNode *database = connectTo(server());
+        ASSERT_TRUE(database);
+        TreeNode *source = treeItem(table, database);
+        ASSERT_TRUE(source);
+        openTreeItem(source);
+        ASSERT_TRUE(waitForChild(table));
+        frmExport *x = openExportWindow();
+        ASSERT_TRUE(x);
+        ASSERT_TRUE(treeItem(QStringLiteral("main")));
+        typeExportTable(x, QStringLiteral("copied"));
+        startAndConfirm(x, QStringLiteral("Export to new table copied"));
+        ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+            << "the export is in state " << x->state();
+        commitOnceTransferred(x);
+    }
 };
 
 TEST_P(RoadExportServersTest, ATableOfTheFileArrivesInANewTableOfTheServer)
@@ -124,38 +160,15 @@ TEST_P(RoadExportServersTest, AServersValuesArriveInTheFileExactly)
     run(make);
     const QString file =
         sqliteFile(QStringLiteral("into.sqlite"), {QStringLiteral("CREATE TABLE t (id INTEGER)")});
-    start({file});
-    TreeNode *database = connectTo(server());
-    ASSERT_TRUE(database);
-    TreeNode *many = treeItem(QStringLiteral("road_many"), database);
-    ASSERT_TRUE(many);
-    openTreeItem(many);
-    ASSERT_TRUE(waitForChild(QStringLiteral("road_many")));
-    frmExport *x = openExportWindow();
-    ASSERT_TRUE(x);
-    ASSERT_TRUE(treeItem(QStringLiteral("main")));
-    typeExportTable(x, QStringLiteral("copied"));
-    startAndConfirm(x, QStringLiteral("Export to new table copied"));
-    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
-        << "the export is in state " << x->state();
-    commitOnceTransferred(x);
+    copyIntoFile(file, QStringLiteral("road_many"));
     run(QStringLiteral("DROP TABLE IF EXISTS road_many"));
+    if (HasFatalFailure())
+        return;
 
-    QStringList got;
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT id || '|' || k2 || '|' || quote(n) || '|' || quote(bin) || '|' || "
-                                 "quote(ts) || '|' || quote(b) || '|' || quote(j) || '|' || quote(arr) "
-                                 "FROM copied ORDER BY id",
-                                 -1, &st, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        got << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    const QStringList got =
+        fileRows(file, "SELECT id || '|' || k2 || '|' || quote(n) || '|' || quote(bin) || '|' || "
+                       "quote(ts) || '|' || quote(b) || '|' || quote(j) || '|' || quote(arr) "
+                       "FROM copied ORDER BY id");
     const QStringList expected =
         postgres() ? QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|1|"
                                                 "'{\"a\": [1, 2]}'|'{1,2,3}'"),
@@ -164,6 +177,32 @@ TEST_P(RoadExportServersTest, AServersValuesArriveInTheFileExactly)
                                                 "'x,z'|'18446744073709551615'"),
                                  QStringLiteral("2|b|-1.0e-06|NULL|NULL|NULL|''|'0'")};
     EXPECT_EQ(got, expected);
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// Instants of a server whose session keeps another zone than UTC (+05:45 here, with no summer time)
+// arrive in the file as the same instants: SQLite's own date functions read them back to the microsecond.
+TEST_P(RoadExportServersTest, AnInstantArrivesInTheFileAsTheSameInstant)
+{
+    if (!postgres())
+        GTEST_SKIP() << "MariaDB's dates carry no zone of their own";
+    run(QStringList{QStringLiteral("DROP TABLE IF EXISTS road_instants"),
+                    QStringLiteral("CREATE TABLE road_instants (id int PRIMARY KEY, at timestamptz)"),
+                    QStringLiteral("INSERT INTO road_instants VALUES (1, '2024-02-29 13:45:01.5+00'), "
+                                   "(2, '2024-07-01 00:10:00-07'), (3, NULL)")});
+    const QString file =
+        sqliteFile(QStringLiteral("instants.sqlite"), {QStringLiteral("CREATE TABLE t (id INTEGER)")});
+    // The program's sessions take the zone libpq is given.
+    qputenv("PGTZ", "Asia/Kathmandu");
+    copyIntoFile(file, QStringLiteral("road_instants"));
+    qunsetenv("PGTZ");
+    run(QStringLiteral("DROP TABLE IF EXISTS road_instants"));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(fileRows(file, "SELECT id || '|' || ifnull(strftime('%Y-%m-%d %H:%M:%f', at), 'NULL') FROM "
+                             "copied ORDER BY id"),
+              (QStringList{QStringLiteral("1|2024-02-29 13:45:01.500"),
+                           QStringLiteral("2|2024-07-01 07:10:00.000"), QStringLiteral("3|NULL")}));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

@@ -954,6 +954,19 @@ void RoadTest::clickCell(FlexGrid *grid, int row, int col)
     settle(30);
 }
 
+void RoadTest::typeOverCell(FlexGrid *other, FlexGrid *grid, int row, int col, const QString &text)
+{
+    clickCell(other, 1, 2);
+    activationBack();
+    clickCell(grid, row, col);
+    activationBack();
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
+    key(Qt::Key_Down);
+    settle(100);
+    activationBack();
+}
+
 void RoadTest::doubleClickCell(FlexGrid *grid, int row, int col)
 {
     const auto [hit, at] = underCell(grid, row, col);

@@ -42,6 +42,11 @@ class QMainWindow;
 class TreeNode;
 class TreeView;
 
+// The title of the box that refuses what was typed into a cell, and a number longer than any column holds:
+// the roads through cells share them.
+inline const char *const kRefusedTitle = "Illegal Input";
+inline const char *const kForty = "1234567890123456789012345678901234567890";
+
 // The engines a road runs on alike are RoadEngine, entries of the tests' one list of engines (TestEngines.h):
 // a SQLite file in the test's folder, or one of the test servers. The servers a road can go to are its
 // PostgreSQL and MariaDB.
@@ -284,6 +289,9 @@ protected:
     // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
     static void clickCell(FlexGrid *grid, int row, int col);
     static void doubleClickCell(FlexGrid *grid, int row, int col);
+    // A person typing a value over a cell: a click on a cell of another window first (no attempt to leave
+    // the cell), then the cell clicked, its text selected, `text` typed and the cell left downwards.
+    void typeOverCell(FlexGrid *other, FlexGrid *grid, int row, int col, const QString &text);
 
     // ---- waiting ----
     // Once a box has closed, the window below it gets the activation back: a window manager gives it a

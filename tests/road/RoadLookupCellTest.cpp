@@ -15,8 +15,6 @@
 
 namespace {
 
-const char *const kRefusedTitle = "Illegal Input";
-const char *const kForty = "1234567890123456789012345678901234567890";
 // The grid's columns: its caption column, then TrackId, Name, AlbumId and GenreId.
 constexpr int kAlbum = 3;
 constexpr int kGenre = 4;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char *const kRefusedTitle = "Illegal Input";
-const char *const kForty = "1234567890123456789012345678901234567890";
 // The grid's columns: its caption column, then InvoiceId and Total.
 constexpr int kTotal = 2;
 

@@ -62,15 +62,7 @@ TEST_P(RoadWholeNumberCellTest, ANumberPastALongIsStoredWholeInAnIntegerColumn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        clickCell(notes, 1, 2);
-        activationBack();
-        clickCell(g, c.row, 2);
-        activationBack();
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(QString::fromLatin1(c.typed));
-        key(Qt::Key_Down);
-        settle(100);
-        activationBack();
+        typeOverCell(notes, g, c.row, 2, QString::fromLatin1(c.typed));
         EXPECT_TRUE(waitFor([&] { return stored(c.row) == QString::fromLatin1(c.stored); }))
             << stored(c.row).toStdString();
         EXPECT_EQ(g->TextMatrix(c.row, 2), QString::fromLatin1(c.stored));

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Conversions.h"
 #include "EngineModule.h"
+#include "Instant.h"
 #include "LongOperation.h"
 #include "OdbcDriverCharset.h"
 #include "ProviderError.h"
@@ -15,8 +16,10 @@
 #include <sqlext.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -129,6 +132,12 @@ struct Handle
     // MySQL and MariaDB: a statement the server refused may come back as SQL_SUCCESS_WITH_INFO (see
     // `refusalAsError`).
     bool refusalsAsInfo = false;
+    // MySQL and MariaDB: the session's time zone, where the program knows its rules (one offset, or a zone
+    // whose offsets agree with the server's): the server's dates and times are local times there and are
+    // read with their offset, and a date with an offset is written as its instant's local time there, so
+    // that it is read back as the same instant. Read at open and again after a statement that sets it.
+    std::optional<int32_t> fixedOffset;
+    QTimeZone zone;
 };
 
 struct Environment
@@ -341,6 +350,47 @@ bool isBinary(DataTypeEnum t)
     return t == adBinary || t == adVarBinary || t == adLongVarBinary;
 }
 
+// The offset from UTC of the session's zone at a day and time, taken as UTC (`utc`) or as the zone's own
+// local time; nullopt where the session's zone is not known or the day is outside the calendar.
+std::optional<int32_t> sessionOffset(const Handle &dbc, int64_t micros, bool utc)
+{
+    if (dbc.fixedOffset)
+        return dbc.fixedOffset;
+    if (!dbc.zone.isValid())
+        return std::nullopt;
+    const CivilInstant c = civilOfMicros(micros);
+    const QDate day(int(c.year), c.month, c.day);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(c.micros / 1000));
+    const QDateTime at = utc ? QDateTime(day, time, Qt::UTC) : QDateTime(day, time, dbc.zone);
+    if (!at.isValid() || c.year < 1)
+        return std::nullopt;
+    return utc ? dbc.zone.offsetFromUtc(at) : at.offsetFromUtc();
+}
+
+// A date and time the server gave, with the offset of the session's zone where the program knows it.
+Variant sessionDate(const Handle &dbc, Variant date)
+{
+    if (date.vt() != vbDate || !date.hasExactDate())
+        return date;
+    const int64_t micros = *date.dateMicros();
+    if (const std::optional<int32_t> offset = sessionOffset(dbc, micros, false))
+        return Variant::exactDate(micros, *offset);
+    return date;
+}
+
+// The text a date is sent with: a date with an offset as its instant's local time in the session's zone
+// where the program knows it, any other as it stands.
+QString sessionDateText(const Handle &dbc, const Variant &date)
+{
+    const std::optional<int32_t> offset = date.dateOffset();
+    if (offset) {
+        const int64_t utc = *date.dateMicros() - int64_t(*offset) * 1000000;
+        if (const std::optional<int32_t> local = sessionOffset(dbc, utc, true))
+            return provider::isoDateText(utc + int64_t(*local) * 1000000, adDBTimeStamp);
+    }
+    return provider::isoDateText(date, adDBTimeStamp);
+}
+
 // Values handed to SQLBindParameter stay in these buffers until the statement ran.
 struct Bindings
 {
@@ -391,7 +441,7 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
         case vbDate: {
             // As text to the microsecond: a driver that takes the parts keeps only what it knows of the
             // fraction (SQLite's, milliseconds), the text reaches every engine as it was read.
-            const QString text = provider::isoDateText(v, adDBTimeStamp);
+            const QString text = sessionDateText(dbc, v);
             buf = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             sqlType = SQL_TYPE_TIMESTAMP;
             size = 26;
@@ -538,8 +588,9 @@ public:
         });
     }
     bool ready() const override { return !m_asideRun || m_asideRun->done; }
-    // A statement that sets the sql_mode: once it ran, the session's mode is read again.
-    void readSqlModeAfter() { m_readsSqlMode = true; }
+    // A statement that sets the sql_mode or the time zone: once it ran, the session's settings are read
+    // again.
+    void readSettingsAfter() { m_readsSettings = true; }
 
     bool next() override
     {
@@ -566,7 +617,9 @@ public:
         const Variant &raw = m_row.at(size_t(index));
         if (raw.vt() != vbString)
             return raw;
-        return provider::valueFromText(raw.stringValue(), m_columns[size_t(index)].type);
+        const DataTypeEnum type = m_columns[size_t(index)].type;
+        Variant value = provider::valueFromText(raw.stringValue(), type);
+        return type == adDBTimeStamp ? sessionDate(*m_stmt->parent, std::move(value)) : value;
     }
     Variant rawValue(int index) const override { return m_row.at(size_t(index)); }
     int64_t rowsAffected() const override { return m_affected; }
@@ -727,19 +780,65 @@ private:
             describe();
         if (m_columns.empty())
             m_done = true;
-        if (m_readsSqlMode)
-            readSqlMode(m_stmt->parent);
+        if (m_readsSettings) {
+            OdbcResult mode(
+                m_stmt->parent, 0, [](SQLHSTMT s) { return SQLExecute(s); },
+                QStringLiteral("SELECT @@SESSION.sql_mode"), {}, nullptr, nullptr);
+            if (mode.next())
+                m_stmt->parent->noBackslashEscapes = readsNoBackslashEscapes(str(mode.value(0)));
+            readSessionZone(m_stmt->parent);
+        }
     }
 
-    static void readSqlMode(const std::shared_ptr<Handle> &dbc)
+public:
+    // The session's time zone, as far as the program can know its rules (see Handle::zone).
+    static void readSessionZone(const std::shared_ptr<Handle> &dbc)
     {
-        OdbcResult mode(
-            dbc, 0, [](SQLHSTMT s) { return SQLExecute(s); }, QStringLiteral("SELECT @@SESSION.sql_mode"), {},
-            nullptr, nullptr);
-        if (mode.next())
-            dbc->noBackslashEscapes = readsNoBackslashEscapes(str(mode.value(0)));
+        dbc->fixedOffset.reset();
+        dbc->zone = QTimeZone();
+        // The offsets now and in a winter and a summer of the northern half, as the server counts them.
+        OdbcResult r(
+            dbc, 0, [](SQLHSTMT s) { return SQLExecute(s); },
+            QStringLiteral("SELECT @@SESSION.time_zone, TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), NOW()), "
+                           "TIMESTAMPDIFF(SECOND, '2001-01-15 12:00:00', CONVERT_TZ('2001-01-15 12:00:00', "
+                           "'+00:00', @@SESSION.time_zone)), TIMESTAMPDIFF(SECOND, '2001-07-15 12:00:00', "
+                           "CONVERT_TZ('2001-07-15 12:00:00', '+00:00', @@SESSION.time_zone))"),
+            {}, nullptr, nullptr);
+        if (!r.next())
+            return;
+        const QString name = str(r.value(0));
+        std::optional<int32_t> offsets[3];
+        for (int i = 0; i < 3; ++i)
+            if (!r.value(i + 1).isNull())
+                offsets[i] = CLng(r.value(i + 1));
+        static const QRegularExpression offsetName(QStringLiteral("^([+-])(\\d{1,2}):(\\d{2})$"));
+        if (const QRegularExpressionMatch m = offsetName.match(name); m.hasMatch()) {
+            dbc->fixedOffset = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60) *
+                               (m.captured(1) == QLatin1String("-") ? -1 : 1);
+            return;
+        }
+        // The server's own zone, or a named one: this machine's rules of it, where they give the server's
+        // offsets.
+        const QTimeZone candidate =
+            name == QLatin1String("SYSTEM") ? QTimeZone::systemTimeZone() : QTimeZone(name.toUtf8());
+        const auto agrees = [&](const QDateTime &at, const std::optional<int32_t> &offset) {
+            return offset && candidate.offsetFromUtc(at) == *offset;
+        };
+        const QTime noon(12, 0);
+        if (candidate.isValid() && agrees(QDateTime::currentDateTimeUtc(), offsets[0]) &&
+            agrees(QDateTime(QDate(2001, 1, 15), noon, Qt::UTC), offsets[1]) &&
+            agrees(QDateTime(QDate(2001, 7, 15), noon, Qt::UTC), offsets[2])) {
+            if (candidate.hasTransitions())
+                dbc->zone = candidate;
+            else
+                dbc->fixedOffset = *offsets[0];
+            return;
+        }
+        if (offsets[0] && offsets[0] == offsets[1] && offsets[0] == offsets[2])
+            dbc->fixedOffset = *offsets[0];
     }
 
+private:
     void readRow()
     {
         const size_t n = m_columns.size();
@@ -849,7 +948,7 @@ private:
     std::vector<Variant> m_row;
     bool m_prepared = false;
     bool m_startAside = false;
-    bool m_readsSqlMode = false;
+    bool m_readsSettings = false;
     std::shared_ptr<AsideRun> m_asideRun; // from the execute begun aside until next() takes its end
     bool m_awaiting = false;              // next() awaits that end, the event loop turning
     bool m_started = false;
@@ -1130,7 +1229,7 @@ private:
                 if (v.vt() != vbDate)
                     return false;
                 try {
-                    cell.text = provider::isoDateText(v, adDBTimeStamp).toLatin1();
+                    cell.text = sessionDateText(*m_dbc, v).toLatin1();
                 } catch (const ComError &) {
                     return false; // a date with no text: its own insert reports it
                 }
@@ -1423,6 +1522,9 @@ void OdbcDriver::open(const OpenArguments &args)
         m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
         m_dbc->noBackslashEscapes = odbc::readsNoBackslashEscapes(mode);
         m_dbc->refusalsAsInfo = true;
+        goPastAndClear("dates are read and written as local times of no known zone when the session's time "
+                       "zone cannot be read",
+                       [&] { odbc::OdbcResult::readSessionZone(m_dbc); });
         if (!m_dbc->utf8Texts) {
             m_dbc->narrowCharset = sent.isEmpty() ? QStringLiteral("unknown") : sent;
             m_dbc->sent = sessionCharset(sent);
@@ -1538,18 +1640,18 @@ std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std:
         provider::refuseUnclosed(sql, lx, odbc::kOdbcSource, QStringLiteral("42000"));
     auto result = std::make_unique<OdbcResult>(
         m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
-    if (setsSqlMode(sql))
-        result->readSqlModeAfter();
+    if (setsSessionSettings(sql))
+        result->readSettingsAfter();
     return result;
 }
 
-bool OdbcDriver::setsSqlMode(const QString &sql) const
+bool OdbcDriver::setsSessionSettings(const QString &sql) const
 {
     if (!isDbms("MySQL") && !isDbms("MariaDB"))
         return false;
     const provider::SqlLexis lx = lexis();
     return provider::leadingKeyword(sql, lx) == QLatin1String("SET") &&
-           provider::containsWord(sql, lx, {QStringLiteral("sql_mode")});
+           provider::containsWord(sql, lx, {QStringLiteral("sql_mode"), QStringLiteral("time_zone")});
 }
 
 const DialectFacts &OdbcDriver::dialect() const
@@ -1614,7 +1716,8 @@ Variant OdbcDriver::fromStorage(const Variant &raw, const ColumnInfo &column) co
 {
     if (raw.vt() != vbString)
         return raw;
-    return provider::valueFromText(raw.stringValue(), column.type);
+    Variant value = provider::valueFromText(raw.stringValue(), column.type);
+    return column.type == adDBTimeStamp && m_dbc ? odbc::sessionDate(*m_dbc, std::move(value)) : value;
 }
 
 QString OdbcDriver::exactKeyMarker(const ColumnInfo &info) const

@@ -119,7 +119,7 @@ private:
     bool isDbms(const char *name) const;
     // How the engine behind the driver reads quotes and comments.
     provider::SqlLexis lexis() const;
-    bool setsSqlMode(const QString &sql) const;
+    bool setsSessionSettings(const QString &sql) const;
     // The session's character set of this name, learned from the server; null where it cannot be.
     std::shared_ptr<const odbc::SessionCharset> sessionCharset(const QString &name);
     // Why this connection cannot send the value for that column (as a statement names it); empty when

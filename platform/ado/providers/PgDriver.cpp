@@ -333,7 +333,9 @@ Bound bind(const std::vector<Variant> &params)
             b.formats[i] = 1;
             b.types[i] = BYTEAOID;
         } else if (v.vt() == vbDate) {
-            b.storage[i] = provider::isoDateText(v, adDBTimeStamp).toUtf8();
+            // With the offset it was read with, where it has one: the server takes the instant.
+            b.storage[i].clear();
+            provider::appendIsoTimestamp(b.storage[i], v);
         } else if (v.vt() != vbBoolean) {
             const QString text = provider::textOfValue(v);
             // The server keeps no NUL in a text: it would be cut there without a word.

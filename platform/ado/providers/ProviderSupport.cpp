@@ -491,10 +491,11 @@ bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &
 
 namespace {
 
-[[gnu::noinline]] std::optional<int64_t> parseIsoGeneral(const char *t, size_t n)
+[[gnu::noinline]] std::optional<int64_t> parseIsoGeneral(const char *t, size_t n,
+                                                         std::optional<int32_t> *offset)
 {
     // [-][yyyy-m-d][( |T)h:mm[:ss[.f...]][zone]][ BC] with blanks around; the zone ("Z", "+hh",
-    // "+hh:mm", "+hhmm", "+hh:mm:ss") is read and left aside, as the engines give local times. A year
+    // "+hh:mm", "+hhmm", "+hh:mm:ss") is read and given in `offset` where asked for. A year
     // has four digits or more (PostgreSQL's reach past 9999); "-" before it or "BC" after the whole
     // counts it before year 1 (astronomical year 0 is 1 BC). Read by hand, without QDate and QTime,
     // because every date value of a fetch comes through here.
@@ -588,7 +589,10 @@ namespace {
             ++zone;
         if (zone < n && t[zone] == 'Z') {
             i = zone + 1;
+            if (offset)
+                *offset = 0;
         } else if (zone < n && (t[zone] == '+' || t[zone] == '-')) {
+            const bool west = t[zone] == '-';
             i = zone + 1;
             int64_t hours = 0, minutes = 0, seconds = 0;
             if (!number(2, 2, hours))
@@ -606,6 +610,8 @@ namespace {
             }
             if (hours > 23 || minutes > 59 || seconds > 59)
                 return std::nullopt;
+            if (offset)
+                *offset = int32_t((hours * 60 + minutes) * 60 + seconds) * (west ? -1 : 1);
         }
     }
     bool bc = false;
@@ -634,7 +640,7 @@ namespace {
 
 } // namespace
 
-std::optional<int64_t> parseIsoMicros(const char *t, size_t n)
+std::optional<int64_t> parseIsoMicros(const char *t, size_t n, std::optional<int32_t> *offset)
 {
     // The form the engines write, "yyyy-mm-dd hh:mm:ss" (or with "T"), read at its fixed places: it is
     // what nearly every stored date looks like. Anything else takes the general reading.
@@ -651,10 +657,10 @@ std::optional<int64_t> parseIsoMicros(const char *t, size_t n)
             return microsOfCivil(y1 * 100 + y2, m, d, ((int64_t(h) * 60 + mi) * 60 + sec) * 1000000);
         }
     }
-    return parseIsoGeneral(t, n);
+    return parseIsoGeneral(t, n, offset);
 }
 
-std::optional<int64_t> parseIsoMicros(const QString &text)
+std::optional<int64_t> parseIsoMicros(const QString &text, std::optional<int32_t> *offset)
 {
     if (text.isEmpty() || text.size() > 64)
         return std::nullopt;
@@ -665,7 +671,7 @@ std::optional<int64_t> parseIsoMicros(const QString &text)
             return std::nullopt;
         ascii[i] = char(c);
     }
-    return parseIsoMicros(ascii, size_t(text.size()));
+    return parseIsoMicros(ascii, size_t(text.size()), offset);
 }
 
 namespace {
@@ -715,10 +721,12 @@ Variant valueFromUtf8(const char *text, size_t size, DataTypeEnum type)
     case adDate:
     case adDBDate:
     case adDBTime:
-    case adDBTimeStamp:
-        if (auto micros = parseIsoMicros(text, size))
-            return Variant::exactDate(*micros);
+    case adDBTimeStamp: {
+        std::optional<int32_t> offset;
+        if (auto micros = parseIsoMicros(text, size, &offset))
+            return offset ? Variant::exactDate(*micros, *offset) : Variant::exactDate(*micros);
         return Variant(QString::fromUtf8(text, qsizetype(size)));
+    }
     case adBigInt:
     case adUnsignedInt:
     case adUnsignedBigInt:
@@ -886,6 +894,15 @@ void appendIsoTimestamp(QByteArray &out, const Variant &date)
             --digits;
         }
         length += std::snprintf(text + length, sizeof text - size_t(length), ".%0*d", digits, fraction);
+    }
+    if (const std::optional<int32_t> offset = date.dateOffset()) {
+        // "+hh:mm", as SQLite's date functions and every engine read it; a local mean time keeps its
+        // seconds.
+        const int32_t east = *offset < 0 ? -*offset : *offset;
+        length += std::snprintf(text + length, sizeof text - size_t(length), "%c%02d:%02d",
+                                *offset < 0 ? '-' : '+', int(east / 3600), int(east / 60 % 60));
+        if (east % 60)
+            length += std::snprintf(text + length, sizeof text - size_t(length), ":%02d", int(east % 60));
     }
     out.append(text, length);
     if (bc)

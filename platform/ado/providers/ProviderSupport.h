@@ -50,13 +50,14 @@ bool isProcedureCall(const QString &sql);
 bool containsWord(const QString &sql, const SqlLexis &lexis, const QStringList &words);
 
 // The instant every engine's ISO text stands for, in microseconds since 1899-12-30 (see Instant.h):
-// "yyyy-mm-dd", "hh:mm[:ss[.ffffff]]" or both, after a blank or "T", with a time zone read and left
-// aside; a year of four to six digits, counted before year 1 by a leading "-" (astronomical) or a
-// closing "BC" (PostgreSQL's form); digits of a fraction past the microsecond are dropped. nullopt for
-// any other text, which stays text.
-std::optional<int64_t> parseIsoMicros(const QString &text);
+// "yyyy-mm-dd", "hh:mm[:ss[.ffffff]]" or both, after a blank or "T", with a time zone read into `offset`
+// (seconds east of UTC) where one is asked for and given, the local time kept as written; a year of four to
+// six digits, counted before year 1 by a leading "-" (astronomical) or a closing "BC" (PostgreSQL's form);
+// digits of a fraction past the microsecond are dropped. nullopt for any other text, which stays text.
+std::optional<int64_t> parseIsoMicros(const QString &text, std::optional<int32_t> *offset = nullptr);
 // The same from ASCII or UTF-8 text as engines send it, without a QString.
-std::optional<int64_t> parseIsoMicros(const char *text, size_t size);
+std::optional<int64_t> parseIsoMicros(const char *text, size_t size,
+                                      std::optional<int32_t> *offset = nullptr);
 // "yyyy-MM-dd HH:mm:ss[.ffffff]", "yyyy-MM-dd" or "HH:mm:ss[.ffffff]" as the ADO type asks, the fraction
 // only as long as it needs to be; a year before 1 written as its number BC ("0044-03-15 BC").
 QString isoDateText(int64_t micros, DataTypeEnum type);
