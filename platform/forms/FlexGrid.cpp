@@ -803,7 +803,7 @@ void FlexGrid::paintEvent(QPaintEvent *)
         cols.emplace_back(c, x);
     }
     m_paintedRows = int(rows.size());
-    // The cells in view: first their backgrounds and grid lines (all lines in one call), then what
+    // The cells in view: first their backgrounds and grid lines, then what
     // stands on them. No cell's rectangle reaches into another's, so the order between cells is free.
     struct Shown
     {
@@ -839,8 +839,10 @@ void FlexGrid::paintEvent(QPaintEvent *)
             shown.push_back({rc, r, c, fixed, current, selected});
         }
     }
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawLines(lines.data(), int(lines.size()));
+    // Each line one pixel wide, from its first pixel to its last: filled as the rectangle it covers.
+    const QColor gridLine = palette().color(QPalette::Mid);
+    for (const QLine &line : lines)
+        p.fillRect(QRect(line.p1(), line.p2()), gridLine);
     const QFontMetrics metrics = p.fontMetrics();
     const QFontMetricsF fitting(p.font(), p.device());
     for (const Shown &s : shown) {
