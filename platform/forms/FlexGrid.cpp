@@ -34,13 +34,17 @@ int alignFlags(int alignment, bool numeric)
     return h | v;
 }
 
-bool looksNumeric(const QString &s)
-{
-    bool ok = false;
-    s.trimmed().toDouble(&ok);
-    return ok;
-}
 } // namespace
+
+bool FlexGrid::looksNumeric(const Cell &cell)
+{
+    if (cell.numeric < 0) {
+        bool ok = false;
+        cell.text.trimmed().toDouble(&ok);
+        cell.numeric = ok ? 1 : 0;
+    }
+    return cell.numeric == 1;
+}
 
 FlexGrid::FlexGrid(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -144,6 +148,8 @@ void FlexGrid::Clear()
         for (Cell &c : r) {
             c.text.clear();
             c.textWidth = -1;
+            c.textAdvance = -1;
+            c.numeric = -1;
             c.picture = QPixmap();
         }
     refresh();
@@ -270,6 +276,8 @@ void FlexGrid::setTextMatrix(int row, int col, const QString &text)
     if (cell.text != text) {
         cell.text = text;
         cell.textWidth = -1;
+        cell.textAdvance = -1;
+        cell.numeric = -1;
     }
     refresh();
 }
@@ -283,9 +291,22 @@ int FlexGrid::TextWidth(int row, int col) const
 
 int FlexGrid::measuredWidth(const Cell &cell) const
 {
-    if (cell.textWidth < 0)
-        cell.textWidth =
-            cell.text.isEmpty() ? 0 : QFontMetrics(font(), viewport()).horizontalAdvance(cell.text);
+    if (cell.textWidth < 0) {
+        if (cell.text.isEmpty()) {
+            cell.textAdvance = 0;
+        } else {
+            // Columns repeat their texts (dates, flags, kinds): each text is measured once per font.
+            auto known = m_widthOfText.constFind(cell.text);
+            if (known == m_widthOfText.constEnd()) {
+                if (m_widthOfText.size() >= kWidthsKept)
+                    m_widthOfText.clear();
+                known = m_widthOfText.insert(cell.text,
+                                             QFontMetricsF(font(), viewport()).horizontalAdvance(cell.text));
+            }
+            cell.textAdvance = *known;
+        }
+        cell.textWidth = qRound(cell.textAdvance);
+    }
     return cell.textWidth;
 }
 
@@ -782,7 +803,21 @@ void FlexGrid::paintEvent(QPaintEvent *)
         cols.emplace_back(c, x);
     }
     m_paintedRows = int(rows.size());
-    const QColor gridLine = palette().color(QPalette::Mid);
+    // The cells in view: first their backgrounds and grid lines, then what
+    // stands on them. No cell's rectangle reaches into another's, so the order between cells is free.
+    struct Shown
+    {
+        QRect rc;
+        int r;
+        int c;
+        bool fixed;
+        bool current;
+        bool selected;
+    };
+    std::vector<Shown> shown;
+    shown.reserve(rows.size() * cols.size());
+    std::vector<QLine> lines;
+    lines.reserve(rows.size() * cols.size() * 2);
     for (const auto &[r, top] : rows) {
         for (const auto &[c, left] : cols) {
             const QRect rc = top < 0 || left < 0 ? QRect() : QRect(left, top, colWidthPx(c), rowHeightPx(r));
@@ -798,49 +833,92 @@ void FlexGrid::paintEvent(QPaintEvent *)
                            : cell.backColor.isValid() ? cell.backColor
                                                       : m_backColor);
             const bool mergedBelow = r + 1 < Rows() && r >= m_topRow && isMergedWithAbove(r + 1, c);
-            p.setPen(gridLine);
-            p.drawLine(rc.topRight(), rc.bottomRight());
+            lines.emplace_back(rc.topRight(), rc.bottomRight());
             if (!mergedBelow)
-                p.drawLine(rc.bottomLeft(), rc.bottomRight());
-            if (!cell.picture.isNull()) {
-                const QSize ps = cell.picture.size();
-                const QRect pr = QStyle::alignedRect(
-                    Qt::LeftToRight, Qt::Alignment(alignFlags(cell.pictureAlignment, false)), ps, rc);
-                p.drawPixmap(pr.topLeft(), cell.picture);
-            }
-            // A merged cell shows its text in the first row of the group in view.
-            if (!cell.text.isEmpty() && !(r > m_topRow && isMergedWithAbove(r, c))) {
-                const int a = cell.alignment >= 0 ? cell.alignment : m_cols[std::size_t(c)].alignment;
-                p.setPen(fixed      ? m_foreColorFixed
-                         : selected ? palette().color(QPalette::HighlightedText)
-                                    : m_foreColor);
-                if (cell.strikeThrough) {
-                    QFont struck = p.font();
-                    struck.setStrikeOut(true);
-                    p.setFont(struck);
-                }
-                const QRect textRect = rc.adjusted(2, 0, -2, 0);
-                const bool numeric = looksNumeric(cell.text);
-                // A text never runs into the next cell: cut with an ellipsis, and a number that does not
-                // fit shown as "#" rather than with digits missing.
-                p.save();
-                p.setClipRect(rc.adjusted(0, 0, -1, -1));
-                p.drawText(textRect, alignFlags(a, numeric) | Qt::TextSingleLine,
-                           measuredWidth(cell) <= textRect.width()
-                               ? cell.text
-                               : fittedText(cell.text, p.fontMetrics(), textRect.width(), numeric));
-                p.restore();
-                if (cell.strikeThrough)
-                    p.setFont(font());
-            }
-            if (current && !fixed && m_focusRect != flexFocusNone) {
-                QPen pen(palette().color(QPalette::Text), m_focusRect == flexFocusHeavy ? 2 : 1,
-                         m_focusRect == flexFocusHeavy ? Qt::SolidLine : Qt::DotLine);
-                p.setPen(pen);
-                p.drawRect(rc.adjusted(0, 0, -1, -1));
-            }
+                lines.emplace_back(rc.bottomLeft(), rc.bottomRight());
+            shown.push_back({rc, r, c, fixed, current, selected});
         }
     }
+    // Each line one pixel wide, from its first pixel to its last: filled as the rectangle it covers.
+    const QColor gridLine = palette().color(QPalette::Mid);
+    for (const QLine &line : lines)
+        p.fillRect(QRect(line.p1(), line.p2()), gridLine);
+    const QFontMetrics metrics = p.fontMetrics();
+    const QFontMetricsF fitting(p.font(), p.device());
+    for (const Shown &s : shown) {
+        const QRect &rc = s.rc;
+        const Cell &cell = m_cells[std::size_t(s.r)][std::size_t(s.c)];
+        if (!cell.picture.isNull()) {
+            const QSize ps = cell.picture.size();
+            const QRect pr = QStyle::alignedRect(
+                Qt::LeftToRight, Qt::Alignment(alignFlags(cell.pictureAlignment, false)), ps, rc);
+            p.drawPixmap(pr.topLeft(), cell.picture);
+        }
+        // A merged cell shows its text in the first row of the group in view.
+        if (!cell.text.isEmpty() && !(s.r > m_topRow && isMergedWithAbove(s.r, s.c))) {
+            const int a = cell.alignment >= 0 ? cell.alignment : m_cols[std::size_t(s.c)].alignment;
+            p.setPen(s.fixed      ? m_foreColorFixed
+                     : s.selected ? palette().color(QPalette::HighlightedText)
+                                  : m_foreColor);
+            if (cell.strikeThrough) {
+                QFont struck = p.font();
+                struck.setStrikeOut(true);
+                p.setFont(struck);
+            }
+            const QRect textRect = rc.adjusted(2, 0, -2, 0);
+            const bool numeric = looksNumeric(cell);
+            // A text never runs into the next cell: cut with an ellipsis, and a number that does not
+            // fit shown as "#" rather than with digits missing.
+            const int flags = alignFlags(a, numeric) | Qt::TextSingleLine;
+            p.setClipRect(rc.adjusted(0, 0, -1, -1));
+            if (measuredWidth(cell) > textRect.width())
+                p.drawText(textRect, flags, fittedText(cell.text, metrics, textRect.width(), numeric));
+            else if (!drawFittingText(p, fitting, textRect, flags, cell))
+                p.drawText(textRect, flags, cell.text);
+            p.setClipping(false);
+            if (cell.strikeThrough)
+                p.setFont(font());
+        }
+        if (s.current && !s.fixed && m_focusRect != flexFocusNone) {
+            QPen pen(palette().color(QPalette::Text), m_focusRect == flexFocusHeavy ? 2 : 1,
+                     m_focusRect == flexFocusHeavy ? Qt::SolidLine : Qt::DotLine);
+            p.setPen(pen);
+            p.drawRect(rc.adjusted(0, 0, -1, -1));
+        }
+    }
+}
+
+bool FlexGrid::drawFittingText(QPainter &p, const QFontMetricsF &metrics, const QRect &rect, int flags,
+                               const Cell &cell) const
+{
+    // Only a plain left-to-right text the font draws itself, without blanks at its ends, is placed here:
+    // line breaks and tabs, other scripts and other fonts' glyphs are left to the toolkit's layout.
+    const QString &text = cell.text;
+    if (text.isEmpty() || text.front() == u' ' || text.back() == u' ' ||
+        p.layoutDirection() != Qt::LeftToRight)
+        return false;
+    for (const QChar ch : text)
+        if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7f && ch.unicode() < 0xa1) || ch.unicode() == 0xad ||
+            ch.unicode() > 0xff)
+            return false;
+    // Placed as the formatted drawing places a single line: the line's height is the font's ascent and
+    // descent, the text's advance its laid-out width, the baseline the ascent below the line's top; a
+    // line that does not stand inside the rectangle is cut at it.
+    const qreal height = metrics.ascent() + metrics.descent();
+    qreal x = 0;
+    if (flags & Qt::AlignRight)
+        x = rect.width() - cell.textAdvance;
+    else if (flags & Qt::AlignHCenter)
+        x = (rect.width() - cell.textAdvance) / 2;
+    qreal y = 0;
+    if (flags & Qt::AlignBottom)
+        y = rect.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y = (rect.height() - height) / 2;
+    if (!QRectF(rect).contains(QRectF(rect.x() + x, rect.y() + y, cell.textAdvance, height)))
+        p.setClipRect(rect, Qt::IntersectClip);
+    p.drawText(QPointF(rect.x() + x, rect.y() + y + metrics.ascent()), text);
+    return true;
 }
 
 QString FlexGrid::fittedText(const QString &text, const QFontMetrics &metrics, int width, bool numeric)
@@ -863,10 +941,12 @@ void FlexGrid::resizeEvent(QResizeEvent *e)
 void FlexGrid::changeEvent(QEvent *e)
 {
     // The texts' widths were measured in the old font.
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
+        m_widthOfText.clear();
         for (const auto &row : m_cells)
             for (const Cell &cell : row)
                 cell.textWidth = -1;
+    }
     QAbstractScrollArea::changeEvent(e);
 }
 

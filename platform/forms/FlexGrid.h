@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
 #include <QPixmap>
 
 #include <vector>
@@ -46,6 +47,8 @@ constexpr int flexResizeRows = 2;
 constexpr int flexResizeBoth = 3;
 
 class QFontMetrics;
+class QFontMetricsF;
+class QPainter;
 
 class FlexGrid : public QAbstractScrollArea
 {
@@ -224,8 +227,12 @@ private:
         int alignment = -1; // the column's
         QColor backColor;
         bool strikeThrough = false;
-        // The text's width in pixels; -1 until measured. Cleared with the text and on a new font.
+        // The text's width in pixels, rounded, and its advance as the toolkit lays it out; -1 until
+        // measured. Cleared with the text and on a new font.
         mutable int textWidth = -1;
+        mutable qreal textAdvance = -1;
+        // Whether the text reads as a number (right-aligned under the general alignment); -1 until asked.
+        mutable signed char numeric = -1;
     };
     struct Column
     {
@@ -240,6 +247,11 @@ private:
     int colX(int col) const;
     int rowY(int row) const;
     int measuredWidth(const Cell &cell) const;
+    static bool looksNumeric(const Cell &cell);
+    // Draws a text that fits its rectangle as QPainter::drawText(rect, flags) would, without the
+    // toolkit's formatted layout; false for a text that needs it.
+    bool drawFittingText(QPainter &p, const QFontMetricsF &metrics, const QRect &rect, int flags,
+                         const Cell &cell) const;
     QRect cellRect(int row, int col) const;
     void cellAt(const QPoint &p, int &row, int &col) const;
     // Moves the current cell and raises the cell events; `extend` keeps the selection's anchor.
@@ -260,6 +272,9 @@ private:
     QPoint trackDrag(const QDropEvent *e);
 
     std::vector<std::vector<Cell>> m_cells;
+    // The widths of the texts measured in the grid's font, cleared on a new font and past kWidthsKept.
+    static constexpr qsizetype kWidthsKept = 4096;
+    mutable QHash<QString, qreal> m_widthOfText;
     std::vector<Column> m_cols;
     std::vector<int> m_rowHeights; // pixels; -1 default
     int m_fixedRows = 1;

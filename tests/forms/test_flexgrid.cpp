@@ -4,6 +4,7 @@
 #include "Screen.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -353,4 +354,67 @@ TEST_F(FlexGridTest, CellsKeepTheirTextInsideThemselves)
                       twipsToPixelsX(grid.ColWidth(1)) - 4, cell2.height());
     EXPECT_TRUE(hasInk(image, cell1, Qt::black)) << "the text is drawn in its own cell";
     EXPECT_FALSE(hasInk(image, cell2, Qt::black)) << "the text runs into the next cell";
+}
+
+// A text that fits its cell is placed and drawn exactly as the toolkit's formatted drawing of the cell's
+// text rectangle (2 pixels in from each side) draws it, in every alignment, font and row height, also
+// with glyphs that reach past their advance; texts the toolkit lays out itself (tabs, line breaks, other
+// scripts, blanks at the ends, cut texts) stay as they are.
+TEST_F(FlexGridTest, ACellsTextStandsWhereTheToolkitsFormattedDrawingPutsIt)
+{
+    // The alignments as the grid numbers them: left, centre, right by top, middle, bottom; 9 the general.
+    const int flags[] = {Qt::AlignLeft | Qt::AlignTop,        Qt::AlignLeft | Qt::AlignVCenter,
+                         Qt::AlignLeft | Qt::AlignBottom,     Qt::AlignHCenter | Qt::AlignTop,
+                         Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignBottom,
+                         Qt::AlignRight | Qt::AlignTop,       Qt::AlignRight | Qt::AlignVCenter,
+                         Qt::AlignRight | Qt::AlignBottom};
+    const char *texts[] = {"True",       "-3.5",        "2024-01-31 10:00:00",
+                           "AVA fi ffl", "caf\xc3\xa9", "\xd7\xa9\xd7\x9c",
+                           "A\tB",       "one\ntwo",    " 7 ",
+                           "Tj"};
+    grid.setForeColor(QColor(0, 0, 0));
+    grid.setBackColor(QColor(255, 255, 255));
+    grid.setColWidth(1, pixelsToTwipsX(260));
+    grid.resize(420, 150);
+    for (const int pixels : {11, 13, 17}) {
+        for (const bool italic : {false, true}) {
+            QFont font = grid.font();
+            font.setPixelSize(pixels);
+            font.setItalic(italic);
+            grid.setFont(font);
+            grid.setRowHeight(2, pixelsToTwipsY(pixels + 6 + (italic ? 3 : 0)));
+            for (const char *t : texts) {
+                for (int a = 0; a <= 9; ++a) {
+                    const QString text = QString::fromUtf8(t);
+                    SCOPED_TRACE(QStringLiteral("%1 px%2, \"%3\", alignment %4")
+                                     .arg(pixels)
+                                     .arg(italic ? QStringLiteral(" italic") : QString())
+                                     .arg(text)
+                                     .arg(a)
+                                     .toStdString());
+                    grid.setColAlignment(1, a);
+                    grid.setTextMatrix(2, 1, text);
+                    QApplication::processEvents();
+                    const QImage drawn = grid.viewport()->grab().toImage();
+                    grid.setTextMatrix(2, 1, QString());
+                    QApplication::processEvents();
+                    QImage expected = grid.viewport()->grab().toImage();
+                    {
+                        const QRect rc = grid.cellRectInView(2, 1);
+                        QPainter p(&expected);
+                        p.setFont(font);
+                        p.setPen(QColor(0, 0, 0));
+                        p.setClipRect(rc.adjusted(0, 0, -1, -1));
+                        bool numeric = false;
+                        text.trimmed().toDouble(&numeric);
+                        const int align =
+                            a < 9 ? flags[a] : (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                        p.drawText(rc.adjusted(2, 0, -2, 0), align | Qt::TextSingleLine, text);
+                    }
+                    ASSERT_EQ(drawn.convertToFormat(QImage::Format_RGB32),
+                              expected.convertToFormat(QImage::Format_RGB32));
+                }
+            }
+        }
+    }
 }
