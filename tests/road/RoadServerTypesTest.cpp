@@ -1,6 +1,7 @@
-// A server's own types edited by a person in a table window: a UUID typed into its cell is stored. Another
-// table's window is clicked between the steps, and the stored values are read back through a connection of
-// the test's own.
+// A server's own types edited by a person in a table window: a UUID typed into its cell is stored, and so
+// is a network address typed over one that names a single host (which the server reads without its
+// mask). Another table's window is clicked between the steps, and the stored values are read
+// back through a connection of the test's own.
 
 #include "RoadHarness.h"
 
@@ -80,6 +81,38 @@ TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
         activationBack();
         EXPECT_TRUE(waitFor([&] { return uidOf(c.row) == QString::fromLatin1(c.stored); }, 5000))
             << uidOf(c.row).toStdString();
+    }
+    EXPECT_EQ(boxes().unplanned(), 0) << "nothing refused";
+}
+
+TEST_P(RoadServerTypesTest, AnAddressTypedOverASingleHostsAddressIsStored)
+{
+    makeDevices();
+    FlexGrid *notes = nullptr;
+    FlexGrid *g = openDevices(notes);
+    ASSERT_TRUE(g);
+    const struct
+    {
+        int row;
+        const char *typed;
+    } cases[] = {{1, "::2"}, {2, "::3"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickCell(notes, 1, 2);
+        activationBack();
+        clickCell(g, c.row, 4);
+        activationBack();
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_Down);
+        settle(100);
+        activationBack();
+        const QString address =
+            QStringLiteral("SELECT %1 FROM device WHERE id = %2")
+                .arg(postgres() ? QStringLiteral("host(address)") : QStringLiteral("CAST(address AS CHAR)"))
+                .arg(c.row);
+        EXPECT_TRUE(waitFor([&] { return value(address) == QString::fromLatin1(c.typed); }, 5000))
+            << value(address).toStdString();
     }
     EXPECT_EQ(boxes().unplanned(), 0) << "nothing refused";
 }
