@@ -407,7 +407,9 @@ ColumnInfo typeOf(unsigned oid, int mod)
         fixed(adNumeric, 19, 28);
         c.numericScale = 0;
         if (mod >= 4) {
-            c.precision = std::min(((mod - 4) >> 16) & 0xffff, 28);
+            // The digits the column holds, past the 28 a Decimal value takes: a copy of the table
+            // elsewhere is made as wide as this one.
+            c.precision = ((mod - 4) >> 16) & 0xffff;
             c.numericScale = std::min((mod - 4) & 0xffff, c.precision);
         } else {
             c.numericScale = 255;
