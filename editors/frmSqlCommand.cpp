@@ -13,6 +13,7 @@
 #include "Global.h"
 #include "Images.h"
 #include "InputPanel.h"
+#include "KeyCodes.h"
 #include "MenuItem.h"
 #include "ObjectSource.h"
 #include "OracleText.h"
@@ -947,6 +948,7 @@ int frmSqlCommand::InputCmdParameters(ado::Parameters &prms)
         menu(QString::fromLatin1(name))->setVisible(false);
     setCaption(QStringLiteral("Input Command Parameters"));
     m_answer->parameters = 0;
+    setKeyPreview(true);
     if (QWidget *owner = mainWindow())
         Show(vbModeless, owner);
     else
@@ -960,6 +962,18 @@ int frmSqlCommand::InputCmdParameters(ado::Parameters &prms)
     if (self)
         m_prompt.reset();
     return answer->parameters;
+}
+
+void frmSqlCommand::Form_KeyDown(int &keyCode, int shift)
+{
+    // The parameters asked for are given as a dialog's are: Enter in a row is OK.
+    if (m_state != 2 || shift != 0 || keyCode != vk::Return)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !m_panel->isAncestorOf(focus))
+        return;
+    keyCode = 0;
+    cmdOK_Click();
 }
 
 void frmSqlCommand::executeParameters()

@@ -127,6 +127,7 @@ protected:
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_Activate() override;
     void Form_Resize() override;
+    void Form_KeyDown(int &keyCode, int shift) override;
 
 private:
     void buildMenus();

@@ -146,7 +146,9 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
             if (value.isByteArray() || value.isArray() || value.isObject())
                 raiseError(vbErr::TypeMismatch);
             const QString text = CStr(value);
-            if (c.definedSize > 0 && !c.isLong && text.size() > c.definedSize)
+            // A GUID's size counts its 16 bytes, not the 36 or 38 characters of its text: the engine
+            // checks the text's form.
+            if (c.definedSize > 0 && !c.isLong && c.type != adGUID && text.size() > c.definedSize)
                 throw ProviderError(int(0x80040E57u),
                                     QStringLiteral("The text is longer than the field \"%1\" allows (%2).")
                                         .arg(c.name)

@@ -206,6 +206,63 @@ TEST_P(RoadExportServersTest, AnInstantArrivesInTheFileAsTheSameInstant)
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// From one server to the other: exact numbers as wide as each engine takes (PostgreSQL's numeric(38,10),
+// MariaDB's DECIMAL(65,30)) arrive in a new table of the other server digit for digit.
+TEST_P(RoadExportServersTest, WideExactNumbersArriveInTheOtherServerExactly)
+{
+    const RoadServer other = postgres() ? RoadServer::MariaDB : RoadServer::PostgreSQL;
+    const QString otherString = engineOf(other).connectionString({});
+    const auto asText = [](RoadServer server) {
+        return server == RoadServer::PostgreSQL
+                   ? QStringLiteral("SELECT n::text FROM %1 ORDER BY id")
+                   : QStringLiteral("SELECT CAST(n AS CHAR) FROM %1 ORDER BY id");
+    };
+    run(QStringLiteral("DROP TABLE IF EXISTS road_wide"));
+    runStatements(otherString, {QStringLiteral("DROP TABLE IF EXISTS road_wide_copy")});
+    if (postgres())
+        run({QStringLiteral("CREATE TABLE road_wide (id int PRIMARY KEY, n numeric(38,10))"),
+             QStringLiteral("INSERT INTO road_wide VALUES (1, 1234567890123456789012345678.0123456789), "
+                            "(2, -0.0000000001), (3, -9999999999999999999999999999.9999999999)")});
+    else
+        run({QStringLiteral("CREATE TABLE road_wide (id int PRIMARY KEY, n decimal(65,30))"),
+             QStringLiteral("INSERT INTO road_wide VALUES "
+                            "(1, 12345678901234567890123456789012345.123456789012345678901234567890), "
+                            "(2, -0.000000000000000000000000000001), (3, 0.5)")});
+    const QStringList sent = rowsOn(connectionString(), asText(server()).arg(QStringLiteral("road_wide")));
+    ASSERT_EQ(sent.size(), 3);
+
+    start();
+    TreeNode *source = connectTo(server());
+    ASSERT_TRUE(source);
+    TreeNode *sourceConnection = source->Parent();
+    const QString database = source->Text();
+    ASSERT_TRUE(connectTo(other));
+    // Both servers' databases may bear one name: the destination is the one of the other connection.
+    TreeNode *otherConnection = nullptr;
+    for (TreeNode *c = sourceConnection->Parent()->Child(); c; c = c->Next())
+        if (c != sourceConnection && c->Text().startsWith(postgres() ? u"MariaDB" : u"PostgreSQL"))
+            otherConnection = c;
+    ASSERT_TRUE(otherConnection);
+    TreeNode *wide = treeItem(QStringLiteral("road_wide"), source);
+    ASSERT_TRUE(wide);
+    openTreeItem(wide);
+    ASSERT_TRUE(waitForChild(QStringLiteral("road_wide")));
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(treeItem(database, otherConnection));
+    typeExportTable(x, QStringLiteral("road_wide_copy"));
+    startAndConfirm(x, QStringLiteral("Export to new table road_wide_copy"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    commitOnceTransferred(x);
+
+    const QStringList got = rowsOn(otherString, asText(other).arg(QStringLiteral("road_wide_copy")));
+    run(QStringLiteral("DROP TABLE IF EXISTS road_wide"));
+    runStatements(otherString, {QStringLiteral("DROP TABLE IF EXISTS road_wide_copy")});
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RoadExportServersTest,
                          ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 

@@ -282,7 +282,9 @@ ColumnInfo typeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, bool is
         break;
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-        fixed(adNumeric, 19, size > 0 ? std::min<int>(int(size), 28) : 28);
+        // The digits the column holds, past the 28 a Decimal value takes: a copy of the table elsewhere
+        // is made as wide as this one.
+        fixed(adNumeric, 19, size > 0 ? int(size) : 28);
         c.numericScale = std::min<int>(digits, c.precision);
         break;
     case SQL_TYPE_DATE:

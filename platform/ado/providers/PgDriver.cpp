@@ -68,6 +68,7 @@ enum Oid : unsigned {
     FLOAT4OID = 700,
     FLOAT8OID = 701,
     MONEYOID = 790,
+    INETOID = 869,
     BPCHAROID = 1042,
     VARCHAROID = 1043,
     DATEOID = 1082,
@@ -408,7 +409,9 @@ ColumnInfo typeOf(unsigned oid, int mod)
         fixed(adNumeric, 19, 28);
         c.numericScale = 0;
         if (mod >= 4) {
-            c.precision = std::min(((mod - 4) >> 16) & 0xffff, 28);
+            // The digits the column holds, past the 28 a Decimal value takes: a copy of the table
+            // elsewhere is made as wide as this one.
+            c.precision = ((mod - 4) >> 16) & 0xffff;
             c.numericScale = std::min((mod - 4) & 0xffff, c.precision);
         } else {
             c.numericScale = 255;
@@ -461,6 +464,11 @@ ColumnInfo typeOf(unsigned oid, int mod)
     case JSONBOID:
     case XMLOID:
         longText(adLongVarWChar);
+        break;
+    case INETOID:
+        c.type = adVarWChar;
+        c.definedSize = 255;
+        c.declaredType = QStringLiteral("inet");
         break;
     default:
         c.type = adVarWChar;
@@ -1342,6 +1350,10 @@ QString PgDriver::exactlyEquals(const QString &column, const ColumnInfo &info) c
     // character(n) ignores its trailing blanks by definition and would lose them in a cast to text.
     if (info.declaredType == QLatin1String("bpchar"))
         return column + QStringLiteral(" COLLATE \"C\" IS NOT DISTINCT FROM ?");
+    // A host's address is read without its mask, and its cast to text adds the mask: it is compared as
+    // an address, where the two forms are one value.
+    if (info.declaredType == QLatin1String("inet"))
+        return column + QStringLiteral(" IS NOT DISTINCT FROM CAST(? AS inet)");
     // The other types read as text (text, varchar, name, json, xml, and the ones the data layer knows
     // no better: citext, enums, arrays, domains) are compared as the text they are read as, which is
     // also what a type without an equality operator (json, xml, point) can be compared by.
