@@ -5,7 +5,38 @@
 function(sondrel_hot_code target)
     if(SONDREL_SANITIZE)
         target_compile_options(${target} PRIVATE -O1)
+        set_property(TARGET ${target} PROPERTY SONDREL_HOT_CODE ON)
     endif()
+endfunction()
+
+# sondrel_library_pch(): in the sanitized build, every library but the hot code reads Qt's headers from one
+# precompiled header, made by sondrel_library_pch with the options the libraries share and no macro that
+# any library lacks (the compiler takes a precompiled header only then); the hot code's -O1 would not take
+# it. Called once every library is declared.
+function(sondrel_library_pch)
+    if(NOT SONDREL_SANITIZE OR NOT SONDREL_PCH)
+        return()
+    endif()
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sondrel_library_pch.cpp CONTENT "")
+    add_library(sondrel_library_pch SHARED ${CMAKE_BINARY_DIR}/sondrel_library_pch.cpp)
+    set_target_properties(sondrel_library_pch PROPERTIES AUTOMOC OFF UNITY_BUILD OFF
+        CXX_VISIBILITY_PRESET default DEFINE_SYMBOL "")
+    target_compile_options(sondrel_library_pch PRIVATE -fno-semantic-interposition)
+    target_link_libraries(sondrel_library_pch PRIVATE Qt6::Core)
+    target_include_directories(sondrel_library_pch SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_precompile_headers(sondrel_library_pch PRIVATE <QApplication> <QComboBox> <QDir> <QFile>
+        <QLabel> <QLineEdit> <QMdiSubWindow> <QMenu> <QPainter> <QPlainTextEdit> <QPushButton> <QTimer>)
+    get_property(libraries GLOBAL PROPERTY SONDREL_LIBRARIES)
+    foreach(library ${libraries})
+        get_target_property(hot ${library} SONDREL_HOT_CODE)
+        if(NOT hot)
+            target_precompile_headers(${library} REUSE_FROM sondrel_library_pch)
+            target_include_directories(${library} SYSTEM PRIVATE
+                $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+            target_compile_options(${library} PRIVATE -Winvalid-pch)
+        endif()
+    endforeach()
 endfunction()
 
 function(sondrel_library name)
@@ -42,6 +73,18 @@ function(sondrel_test name)
     # compile time). The program is linked with the sanitizers' run time as before.
     if(SONDREL_SANITIZE)
         target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    endif()
+    # GoogleTest's and Qt's headers come precompiled (tests/CMakeLists.txt). A header the compiler would not
+    # take fails the build instead of quietly costing the time again.
+    if(TARGET sondrel_test_pch)
+        target_precompile_headers(${name} REUSE_FROM sondrel_test_pch)
+        target_include_directories(${name} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_options(${name} PRIVATE -Winvalid-pch)
+        # Loading the header costs two seconds, more than the moc file of a test program, which is empty
+        # or one class's, takes to compile without it.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     # A program that shows widgets, or that takes a database, gets a QApplication in its main; one declared
     # CORE gets a QCoreApplication whatever its label, so that a window made by the code under test fails.
