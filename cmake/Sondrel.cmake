@@ -37,6 +37,15 @@ function(sondrel_library_pch)
             target_compile_options(${library} PRIVATE -Winvalid-pch)
         endif()
     endforeach()
+    # The benchmarks' check parses each benchmark alone (bench/CMakeLists.txt); the Qt headers they read
+    # come from the same header, with the options it was made with.
+    if(TARGET bench_check)
+        target_precompile_headers(bench_check REUSE_FROM sondrel_library_pch)
+        target_include_directories(bench_check SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_options(bench_check PRIVATE -fno-semantic-interposition -Winvalid-pch)
+        set_target_properties(bench_check PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET default)
+    endif()
 endfunction()
 
 function(sondrel_library name)
@@ -133,6 +142,8 @@ function(sondrel_test name)
     set(batches ${name})
     set(shard_args "")
     if(ARG_SHARDS GREATER 1)
+        # A program split into shares is among the longest even so: its shares start before the rest.
+        set(cost 600)
         set(batches)
         foreach(i RANGE 1 ${ARG_SHARDS})
             list(APPEND batches ${name}-${i})
