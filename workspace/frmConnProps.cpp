@@ -99,6 +99,19 @@ QString odbcServerOf(const QString &connectionString)
     return server.isEmpty() || port.isEmpty() ? server : server + u':' + port;
 }
 
+QString withPort(const QString &source, const QString &connectionString)
+{
+    const QString port = portOf(connectionString);
+    return port.isEmpty() || source.endsWith(u':' + port) ? source : source + u':' + port;
+}
+
+QString serverOf(const QString &connectionString)
+{
+    const QString source =
+        ConnectionDialog::value(ConnectionDialog::parse(connectionString), QStringLiteral("Data Source"));
+    return source.isEmpty() ? odbcServerOf(connectionString) : withPort(source, connectionString);
+}
+
 QString withoutPassword(const QString &connectionString)
 {
     return ado::withoutPasswords(connectionString);
