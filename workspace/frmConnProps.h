@@ -67,6 +67,9 @@ private slots:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    void Form_KeyDown(int &keyCode, int shift) override;
+
 private:
     void fill(const Variant &props);
     void readBack();

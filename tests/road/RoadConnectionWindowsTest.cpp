@@ -148,3 +148,60 @@ TEST_P(RoadConnectionWaitTest, AServerThatDoesNotAnswerIsWaitedForInAWindowWhose
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoadConnectionWaitTest,
                          ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
+
+namespace {
+
+class RoadConnectionPropertiesTest : public RoadTest
+{
+protected:
+    // File > Save As... for the connection selected in the tree; in its window the title is typed over and
+    // the filename given, then `last` is pressed in the title's field. Whether that closed the window (a
+    // window left open is closed with its Cancel button, so that the road goes on).
+    bool saveAsWith(const QString &title, const QString &file, int last)
+    {
+        bool closed = false;
+        handleDialog(QStringLiteral("Connection properties"), [&](QWidget *w) {
+            for (const auto &[name, text] :
+                 {std::pair{"txtConnProps0", file}, std::pair{"txtConnProps1", title}}) {
+                QWidget *field = find<QWidget>(w, QLatin1String(name));
+                ASSERT_TRUE(field) << name;
+                click(field);
+                key(Qt::Key_A, Qt::ControlModifier);
+                type(text);
+            }
+            key(last);
+            closed = waitFor([w] { return !w->isVisible(); }, 2000);
+            if (!closed)
+                clickButton(w, QStringLiteral("Cancel"));
+        });
+        menu(QStringLiteral("File > Save as..."));
+        activationBack();
+        return closed;
+    }
+};
+
+} // namespace
+
+// Esc in the connection's properties leaves them as they were, Enter takes what was typed, as in any box.
+TEST_F(RoadConnectionPropertiesTest, EscCancelsAndEnterConfirmsTheConnectionsProperties)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE Genre (GenreId INTEGER PRIMARY KEY, Name TEXT)")});
+    start({file});
+    const QString caption = firstConnectionCaption();
+    ASSERT_TRUE(openTable(QStringLiteral("Genre")));
+    TreeNode *connection = treeItem(caption);
+    ASSERT_TRUE(connection);
+    const QString saved = m_dir->filePath(QStringLiteral("shop.conn"));
+
+    EXPECT_TRUE(saveAsWith(QStringLiteral("Shop"), saved, Qt::Key_Escape)) << "Esc did not close the window";
+    EXPECT_EQ(connection->Text(), caption);
+    EXPECT_FALSE(QFileInfo::exists(saved));
+
+    EXPECT_TRUE(saveAsWith(QStringLiteral("Shop"), saved, Qt::Key_Return))
+        << "Enter did not close the window";
+    EXPECT_EQ(connection->Text(), QStringLiteral("Shop"));
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
