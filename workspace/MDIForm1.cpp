@@ -19,6 +19,7 @@
 #include "MenuItem.h"
 #include "NotBuilt.h"
 #include "OpenCommand.h"
+#include "OpenWait.h"
 #include "Placement.h"
 #include "Presenter.h"
 #include "Recordset.h"
@@ -143,6 +144,7 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     ConnectionDialog::setTester([](const QString &connectionString) {
         try {
             ado::Connection trial;
+            OpenWait wait(trial, ConnFile::serverOf(connectionString));
             trial.Open(connectionString);
             trial.Close();
             return QString();

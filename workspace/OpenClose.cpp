@@ -16,6 +16,7 @@
 #include "DataBases.h"
 #include "Dialect.h"
 #include "Global.h"
+#include "OpenWait.h"
 #include "Presenter.h"
 #include "Property.h"
 #include "Recordset.h"
@@ -407,16 +408,21 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
 
     QString errorText, helpFile;
     int helpContext = 0;
+    bool stopped = false;
     auto tryOpen = [&] {
         try {
             if (cnn->State() == ado::adStateOpen)
                 cnn->Close();
             // Kept in the connection even when opening fails, so that File > Refresh can try again.
             cnn->setConnectionString(connectionString);
+            OpenWait wait(*cnn, ConnFile::serverOf(connectionString));
             cnn->Open(QString(), QString(), login);
             errorText.clear();
             return true;
         } catch (const ComError &e) {
+            // The person stopped the wait for the server: nothing is shown and nothing is added, as when
+            // the connection dialog is cancelled.
+            stopped = e.number() == ado::err::OperationCancelled;
             Err().set(e);
             errorText = e.description();
             helpFile = e.helpFile();
@@ -445,10 +451,14 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         asked = true;
     }
     bool opened = tryOpen();
+    if (stopped)
+        return;
     if (!opened && !asked && login.isEmpty() && needsLogin) {
         if (!askLogin())
             return;
         opened = tryOpen();
+        if (stopped)
+            return;
     }
     QString title = item(fileProps, ConnFile::Title);
     if (title.isEmpty() && !opened && !file.isEmpty()) {
@@ -462,12 +472,8 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
                                              QStringLiteral("Provider"));
         // A server reached through an ODBC driver is named in the driver's attributes, not as the source.
         QString source = propertyText(*cnn, QStringLiteral("Data Source"));
-        if (source.isEmpty())
-            source = ConnFile::odbcServerOf(connectionString);
-        // Two servers on one host differ by their port.
-        else if (const QString port = ConnFile::portOf(connectionString);
-                 !port.isEmpty() && !source.endsWith(u':' + port))
-            source += u':' + port;
+        source = source.isEmpty() ? ConnFile::odbcServerOf(connectionString)
+                                  : ConnFile::withPort(source, connectionString);
         title = system + QStringLiteral(": Connection: ") + source;
         QString user = propertyText(*cnn, QStringLiteral("User ID"));
         if (user.isEmpty())

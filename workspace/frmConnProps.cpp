@@ -7,10 +7,13 @@
 #include "Conversions.h"
 #include "Global.h"
 #include "ImageList.h"
+#include "KeyCodes.h"
 #include "Presenter.h"
 #include "Profile.h"
 #include "TreeNodes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -97,6 +100,19 @@ QString odbcServerOf(const QString &connectionString)
     const QString server = loginValue(connectionString, {QStringLiteral("SERVER")});
     const QString port = portOf(connectionString);
     return server.isEmpty() || port.isEmpty() ? server : server + u':' + port;
+}
+
+QString withPort(const QString &source, const QString &connectionString)
+{
+    const QString port = portOf(connectionString);
+    return port.isEmpty() || source.endsWith(u':' + port) ? source : source + u':' + port;
+}
+
+QString serverOf(const QString &connectionString)
+{
+    const QString source =
+        ConnectionDialog::value(ConnectionDialog::parse(connectionString), QStringLiteral("Data Source"));
+    return source.isEmpty() ? odbcServerOf(connectionString) : withPort(source, connectionString);
 }
 
 QString withoutPassword(const QString &connectionString)
@@ -272,6 +288,22 @@ frmConnProps::frmConnProps(QWidget *parent)
     outer->addWidget(buttons);
     setCentralWidget(central);
     resize(560, 380);
+    // Esc cancels and Enter confirms, as in any box; Enter in the connection's text starts a new line.
+    setKeyPreview(true);
+}
+
+void frmConnProps::Form_KeyDown(int &keyCode, int shift)
+{
+    if (shift != 0)
+        return;
+    if (keyCode == vk::Escape) {
+        keyCode = 0;
+        cmdCancel_Click();
+    } else if (keyCode == vk::Return && QApplication::focusWidget() != m_connection &&
+               !qobject_cast<QAbstractButton *>(QApplication::focusWidget())) {
+        keyCode = 0;
+        cmdOK_Click();
+    }
 }
 
 void frmConnProps::fill(const Variant &props)

@@ -32,6 +32,12 @@ QString userOf(const QString &connectionString);
 QString portOf(const QString &connectionString);
 // The server an ODBC attribute string names, with ":" and its port when one is given; empty when none.
 QString odbcServerOf(const QString &connectionString);
+// The source with ":" and the port the string names, unless it ends with it already: two servers on one
+// host differ by their port.
+QString withPort(const QString &source, const QString &connectionString);
+// The server a connection string names (its Data Source, or the server of an ODBC attribute string), with
+// its port; empty when it names none.
+QString serverOf(const QString &connectionString);
 // How the dialog opens the connection file it wrote while loading, with the password the user gave for
 // it (kept in memory only); the main window installs it.
 std::function<void(const QString &file, const QString &password)> &openerHook();
@@ -60,6 +66,9 @@ private slots:
     void cmdConnection_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+protected:
+    void Form_KeyDown(int &keyCode, int shift) override;
 
 private:
     void fill(const Variant &props);

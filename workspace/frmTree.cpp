@@ -9,6 +9,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "DataBases.h"
 #include "DataObject.h"
 #include "Global.h"
 #include "ImageList.h"
@@ -76,7 +77,7 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
     connect(m_tv1, &TreeView::NodeClick, this, &frmTree::nodeChosen);
     connect(m_tv1, &TreeView::DblClick, this, &frmTree::tv1_DblClick);
     connect(m_tv1, &TreeView::Expand, this, &frmTree::tv1_Expand);
-    connect(m_tv1, &TreeView::KeyDown, this, [this](int &keyCode, int) {
+    connect(m_tv1, &TreeView::KeyDown, this, [this](int &keyCode, int shift) {
         // Enter that ends a label edit reaches the tree after the edit took it: it renames, it opens nothing.
         if (m_tv1->EditedNode())
             return;
@@ -85,6 +86,11 @@ frmTree::frmTree(MdiForm *main, QWidget *parent)
         } else if (keyCode == vk::Apps) {
             keyCode = 0;
             popupMenuKey();
+        } else if (TreeNode *node = m_tv1->SelectedItem();
+                   keyCode == vk::Delete && shift == 0 && node && FindNodeOfKind(node, LevelObject) == node) {
+            // Del on a table or view is Table > Delete Table..., which asks first.
+            keyCode = 0;
+            DataBases::DeleteObject();
         }
     });
     connect(m_tv1, &TreeView::BeforeLabelEdit, this, [this](int &cancel) {

@@ -4,13 +4,16 @@
 #include "CursorData.h"
 #include "Driver.h"
 #include "EngineProfile.h"
+#include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
 #include "Recordset.h"
 #include "SchemaColumns.h"
 #include "StatementRun.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 namespace ado {
 
@@ -399,6 +402,62 @@ void Connection::setCommandTimeout(int seconds)
         m_driver->setTimeout(seconds);
 }
 
+std::unique_ptr<Driver> Connection::openWaitingForServer(std::unique_ptr<Driver> driver,
+                                                         const OpenArguments &args)
+{
+    if (!LongOperation::canRunEvents()) {
+        driver->open(args);
+        return driver;
+    }
+    // A server that does not answer holds the attempt up to the timeout, or longer where a driver does not
+    // keep to it: the attempt runs aside and is left to end there when the person stops the wait, its
+    // driver with it.
+    struct Attempt
+    {
+        std::unique_ptr<Driver> driver;
+        std::promise<void> done;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    attempt->driver = std::move(driver);
+    std::future<void> done = attempt->done.get_future();
+    workerPool().start([attempt, args] {
+        try {
+            attempt->driver->open(args);
+            attempt->done.set_value();
+        } catch (...) {
+            attempt->done.set_exception(std::current_exception());
+        }
+    });
+    const std::shared_ptr<Connection> keep = weak_from_this().lock();
+    m_openCancelled = false;
+    m_opening = true;
+    QElapsedTimer clock;
+    clock.start();
+    bool told = false;
+    while (done.wait_for(std::chrono::milliseconds(LongOperation::stepMilliseconds)) !=
+               std::future_status::ready &&
+           !m_openCancelled) {
+        if (!told && clock.elapsed() >= openQuietMilliseconds) {
+            told = true;
+            emit openWaits();
+        }
+        const bool watched = told && isSignalConnected(QMetaMethod::fromSignal(&Connection::openWaits));
+        LongOperation::runEvents(watched ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    m_opening = false;
+    if (m_openCancelled && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        raiseConnectionError(err::OperationCancelled);
+    m_openCancelled = false;
+    done.get();
+    return std::move(attempt->driver);
+}
+
+void Connection::Cancel()
+{
+    if (m_opening)
+        m_openCancelled = true;
+}
+
 void Connection::Open(const QString &connectionString, const QString &userId, const QString &password,
                       int options)
 {
@@ -432,8 +491,12 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
     }
     if (!driver)
         fail(ComError(err::ProviderNotFound, adoErrorText(err::ProviderNotFound), kConnectionSource));
+    args.timeout = m_connectionTimeout;
     guarded([&] {
-        driver->open(args);
+        if (namesAFile(provider))
+            driver->open(args);
+        else
+            driver = openWaitingForServer(std::move(driver), args);
         return 0;
     });
     driver->setTimeout(m_commandTimeout);

@@ -21,6 +21,7 @@
 namespace ado {
 
 class Driver;
+struct OpenArguments;
 class Recordset;
 
 class Connection : public QObject, public std::enable_shared_from_this<Connection>
@@ -56,6 +57,9 @@ public:
               int options = adOptionUnspecified);
     void Close();
     int State() const;
+    // Stops an Open that waits for its server (from the window that shows the wait): the Open raises 3712
+    // and the connection stays closed.
+    void Cancel();
 
     int Mode() const { return m_mode; }
     void setMode(int mode);
@@ -131,9 +135,19 @@ public:
     // exactly one.
     int64_t runOnOneRow(const QString &sql, const std::vector<Variant> &params, const QString &countSql,
                         const std::vector<Variant> &countParams);
+    // How long Open waits for a server before it lets the person's keys and clicks in (openWaits).
+    static inline int openQuietMilliseconds = 700;
+
+signals:
+    // An Open of a server on the window thread has waited openQuietMilliseconds: the window thread's
+    // events run meanwhile, the person's input among them only once something is connected here (a
+    // window that shows the wait and offers Cancel); without, only painting and timers run.
+    void openWaits();
 
 private:
     void rebuildProperties();
+    // The driver opened on another thread while this one's events run, where they can.
+    std::unique_ptr<Driver> openWaitingForServer(std::unique_ptr<Driver> driver, const OpenArguments &args);
     std::vector<std::pair<QString, QString>> parsed() const;
 
     QString m_provider;
@@ -149,6 +163,8 @@ private:
     int m_transactionLevel = 0;
     std::function<void(const QString &)> m_watcher;
     bool m_runsAside = false;
+    bool m_openCancelled = false;
+    bool m_opening = false;
     ado::Errors m_errors;
     ado::Properties m_properties;
 };

@@ -141,6 +141,7 @@ struct OpenArguments
     QString password;
     int mode = adModeUnknown;
     bool create = false;                              // make a new database (the catalog's Create)
+    int timeout = 0;                                  // seconds a server may take to answer, 0 no bound
     std::vector<std::pair<QString, QString>> options; // the connection string's other keywords
 };
 

@@ -1,9 +1,9 @@
 // A lookup cell in a table window, walked by a person on a music store's tracks (an album that each track
-// must have, a genre it may lack), on a SQLite file and on PostgreSQL: a key that is not in the lookup's
-// list is refused by name at the first attempt to leave, the person stays in the cell with their text and
-// Esc gives the old key back; an emptied key is refused where the key must be set and taken as Null where
-// it may be; only what the person chose reaches the database. Another table's window is open and clicked
-// between the steps.
+// must have, a genre it may lack), on a SQLite file, on PostgreSQL and on MariaDB: a key that is not in the
+// lookup's list is refused by name at the first attempt to leave, the person stays in the cell with their
+// text and Esc gives the old key back; an emptied key is refused where the key must be set and taken as Null
+// where it may be; only what the person chose reaches the database. Another table's window is open and
+// clicked between the steps.
 
 #include "RoadHarness.h"
 
@@ -108,7 +108,7 @@ TEST_P(RoadLookupCellTest, AKeyThatIsNotInTheListIsRefusedByNameAndNothingUnchos
         m_file = sqliteFile(QStringLiteral("music.sqlite"), make);
         start({m_file});
     } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS \"Track\", \"Album\", \"Genre\"")});
+        run({QStringLiteral("DROP TABLE IF EXISTS %1Track%1, %1Album%1, %1Genre%1").arg(q)});
         run(make);
         start();
         below = connectTo(server());
@@ -172,4 +172,5 @@ TEST_P(RoadLookupCellTest, AKeyThatIsNotInTheListIsRefusedByNameAndNothingUnchos
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadLookupCellTest,
-                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL), roadEngineName);
+                         ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
+                         roadEngineName);

@@ -83,3 +83,39 @@ TEST_F(RoadTreeSelectionTest, DeleteAfterARefusedRenameActsOnTheSelectedTable)
     EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("Artist"), QStringLiteral("MediaType")}));
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM MediaType")), QStringLiteral("2"));
 }
+
+// Del on a table of the connections window asks as Table > Delete Table... does: Cancel keeps the table,
+// OK deletes the one selected, with another table's window open in front and clicked between.
+TEST_F(RoadTreeSelectionTest, DelOnATableOfTheTreeAsksAndDeletesTheSelectedTable)
+{
+    const QString file = musicStore();
+    start({file});
+    FlexGrid *media = openTable(QStringLiteral("MediaType"));
+    ASSERT_TRUE(media);
+    clickCell(media, 1, 2);
+    // Reached with the keys.
+    TreeNode *genre = treeItem(QStringLiteral("Genre"));
+    ASSERT_TRUE(genre);
+    answer(QStringLiteral("Cancel"), QStringLiteral("Genre"));
+    key(Qt::Key_Delete);
+    activationBack();
+    EXPECT_EQ(boxes().pending(), 0) << "Del asked nothing";
+    EXPECT_TRUE(tablesOf(file).contains(QStringLiteral("Genre")));
+
+    // Another table clicked, after a click into the table window.
+    TreeNode *artist = genre->Parent()->Child();
+    while (artist && artist->Text() != QLatin1String("Artist"))
+        artist = artist->Next();
+    ASSERT_TRUE(artist);
+    clickCell(media, 2, 2);
+    activationBack();
+    clickTreeItem(artist);
+    answer(QStringLiteral("OK"), QStringLiteral("Artist"));
+    key(Qt::Key_Delete);
+    activationBack();
+    EXPECT_EQ(boxes().pending(), 0) << "Del asked nothing";
+    EXPECT_TRUE(waitFor([&] { return !tablesOf(file).contains(QStringLiteral("Artist")); }))
+        << tablesOf(file).join(u',').toStdString();
+    EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("Genre"), QStringLiteral("MediaType")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}

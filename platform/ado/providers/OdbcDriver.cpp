@@ -1451,6 +1451,11 @@ void OdbcDriver::open(const OpenArguments &args)
     const QString in = odbcConnectionString(args);
     if (args.mode == adModeRead)
         SQLSetConnectAttr(dbc->h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    // A server that does not answer is given up after the connection's timeout; a driver that keeps no
+    // such bound (SQLSetConnectAttr refuses it) waits as its server makes it, and the wait can be stopped.
+    if (args.timeout > 0)
+        SQLSetConnectAttr(dbc->h, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(args.timeout)), 0);
     SQLWCHAR out[2048] = {};
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc->h, nullptr, const_cast<SQLWCHAR *>(odbc::w(in)), SQL_NTS, out,

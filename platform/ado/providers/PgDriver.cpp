@@ -1115,6 +1115,10 @@ void PgDriver::connect()
         if (!server.port.isEmpty())
             set("port", server.port);
     }
+    // A server that does not answer is given up after the connection's timeout, unless the string says
+    // otherwise.
+    if (m_args.timeout > 0)
+        set("connect_timeout", QString::number(m_args.timeout));
     // The libpq keywords that a user may write directly.
     static const char *const passThrough[] = {"host",
                                               "hostaddr",
