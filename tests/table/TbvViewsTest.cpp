@@ -502,7 +502,8 @@ TEST_F(TbvViewsTest, SizeParentRestoresTheKeptAxesOfTheHost)
         const QSize small = m_form->size();
         m_tbv->SizeParent(true);
         processEvents();
-        QTest::qWaitFor([&] { return m_form->size() != small; }, 2000);
+        // Every case gives back at least one axis.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_form->size() != small; }, 2000));
         processEvents();
         EXPECT_NEAR(m_form->Width(), c.width ? width : smallWidth, 30);
         EXPECT_NEAR(m_form->Height(), c.height ? height : smallHeight, 30);
