@@ -27,6 +27,24 @@ using namespace Global;
 namespace OpenCommand {
 
 namespace {
+// A run of the command aside from the windows, which paint meanwhile: the main window's status bar says
+// that it runs (and which statement of several) and offers Cancel, which Esc presses too.
+struct RunAside
+{
+    static StatusBar *statusBar()
+    {
+        setStatusText(QStringLiteral("Executing SQL Command..."));
+        return hooks().statusBar ? hooks().statusBar() : nullptr;
+    }
+    explicit RunAside(const std::shared_ptr<ado::Connection> &cn)
+        : work(cn)
+        , busy(work, statusBar(), nullptr, QStringLiteral("Executing SQL Command..."))
+    {
+    }
+    ado::StatementRun work;
+    RunBusy busy;
+};
+
 // What one accepted text did: empty when it ran, else the text for the error pane.
 QString runText(CTree &tree, CConnection &connection, const QString &caption, const QString &sql)
 {
@@ -72,15 +90,12 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
                     if ((new frmSqlCommand)->InputCmdParameters(command->Parameters()) == 0)
                         return {};
                 }
-                setStatusText(QStringLiteral("Executing SQL Command..."));
                 rs->setActiveConnection(cn);
                 rs->setCursorType(ado::adOpenKeyset);
                 rs->setLockType(cn->Mode() == ado::adModeRead ? ado::adLockReadOnly : ado::adLockOptimistic);
-                // The query runs aside as a script does: the windows paint meanwhile, and the status
-                // bar's Cancel or Esc stops it.
-                ado::StatementRun work(cn);
-                StatusBar *bar = hooks().statusBar ? hooks().statusBar() : nullptr;
-                RunBusy busy(work, bar, nullptr, QStringLiteral("Executing SQL Command..."));
+                // The query runs aside as a script does.
+                RunAside aside(cn);
+                ado::StatementRun &work = aside.work;
                 QThread *here = QThread::currentThread();
                 try {
                     work.runWork([&](const std::function<void()> &) {
@@ -125,13 +140,9 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
     }
     SqlRun::Outcome o;
     {
-        // The statements run aside: the windows paint meanwhile, the main window's status bar says
-        // which one runs and offers Cancel.
-        setStatusText(QStringLiteral("Executing SQL Command..."));
-        ado::StatementRun work(cn);
-        StatusBar *bar = hooks().statusBar ? hooks().statusBar() : nullptr;
-        RunBusy busy(work, bar, nullptr, QStringLiteral("Executing SQL Command..."));
-        o = SqlRun::runAll(work, statements, engine);
+        // The statements run aside; the status bar says which one runs.
+        RunAside aside(cn);
+        o = SqlRun::runAll(aside.work, statements, engine);
     }
     if (!o.ok) {
         setStatusText(QString());

@@ -362,37 +362,19 @@ void frmTab::Form_QueryUnload(int &cancel, int)
         });
         return;
     }
-    // What the person is typing is handed over first, as a move to another record hands it over: until
-    // then the record looks unchanged and would close without it. Text that does not read as the
-    // column's value (a name where a date goes) is refused and told; the window stays open with it, for
-    // the person to mend or give up with Esc.
-    if (!m_tbv->LeaveEntry()) {
-        cancel = 1;
-        return;
-    }
-    // A changed state that cannot be read is no answer: the window stays open with its record, and the
-    // user is told why. The control leaves such a failure in Err.
-    Err().Clear();
-    const bool dirty = m_tbv->Dirty();
-    if (Err()) {
-        ShowError(Caption());
-        Err().Clear();
-        cancel = 1;
-        return;
-    }
-    if (!dirty)
-        return;
-    // As when the user leaves the record: it is saved, and a save the engine refuses has shown its
-    // message and keeps the window open with the record. A save that fails past that is shown here.
-    bool ok = false;
+    // What the person is typing is handed over and the record saved, as a move to another record does:
+    // text that does not read as the column's value (a name where a date goes), changes that cannot be
+    // read or a save the engine refuses are told once, and the window stays open with the record, for
+    // the person to mend or give up with Esc. A failure past those is shown here.
+    bool saved = false;
     try {
-        m_tbv->SaveRecord(ok);
+        saved = m_tbv->SaveBeforeClose();
     } catch (const ComError &e) {
         Err().set(e);
         ShowError(Caption());
     }
     Err().Clear();
-    if (!ok)
+    if (!saved)
         cancel = 1;
 }
 

@@ -269,9 +269,9 @@ public:
     FieldColumn *ActiveFieldColumn() const override;
     QRect ActiveCellRect() override;
     void ShowCellButtonBeside(const QRect &cell) override;
-    // For the host whose window closes: the edit in the cell editor or the field controls is saved as
-    // leaving the record would save it. False (the failure shown to the user, the edit kept) when the
-    // window must stay open.
+    // For the host whose window closes (and for a requery, which leaves the record too): what is being
+    // typed is handed over and the edit saved as leaving the record would. False (the failure told once,
+    // as a move to another record tells it, the edit kept) when the window must stay open.
     Q_INVOKABLE bool SaveBeforeClose();
     // The library's about box, as every control of the library shows it.
     Q_INVOKABLE void AboutBox();
@@ -402,10 +402,6 @@ public:
     const std::vector<Variant> &RowKeys() const { return m_rows.Keys(); }
     bool IsCellEditing() const { return m_cellEdit.Editing(); }
     void SetCellEditorActive(bool active);
-    // Hands over what the person is typing, as a move to another record does: the open cell's text, or
-    // in the form view the text of the field that has the focus. Text that does not read as the column's
-    // value is refused and told, and false comes back: the person stays in the entry with it.
-    bool LeaveEntry();
     // After the grid's rows moved by code: the open cell edit follows its record or closes.
     void FollowCellEditor(const Variant &keyBefore);
     int DesignColumns() const { return m_intDesignColumns; }
@@ -496,6 +492,10 @@ private:
     void pullStep(const std::function<void()> &step);
     // The field controls' values into the record; a refusal is shown and false returned.
     bool pullDataOrShow();
+    // Hands over what the person is typing, as a move to another record does: the open cell's text, or
+    // in the form view the text of the field that has the focus. Text that does not read as the column's
+    // value is refused and told, and false comes back: the person stays in the entry with it.
+    bool HandOverEntry();
     // column arrays
     // requery
     void failRefresh(bool editorOnEntry);

@@ -97,33 +97,14 @@ bool tbv::SaveBeforeClose()
         goPastAndClear("errors of an earlier step that cannot be cleared only add to what a failure below "
                        "shows",
                        [&] { m_cnnConnection->Errors().Clear(); });
-    // What the user typed last is still in the editor or a field control: it goes into the record
-    // first, and an entry that does not read keeps the window, as it keeps the cell.
-    // An entry that does not read is told here; a value the field refuses is told by the cell editor
-    // as it closes, and only once.
-    bool told = false;
-    const bool read = goPast("an entry that does not read is shown below and keeps the window",
-                             [&] {
-                                 if (IsGridViewShown() == FormView) {
-                                     PullData();
-                                     return;
-                                 }
-                                 if (CellEditorVisible())
-                                     CellEditorField()->Value();
-                                 told = true;
-                                 SetCellEditorActive(false);
-                             }) &&
-                      !ErrorPending();
-    if (!read) {
-        if (!told)
-            basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk,
-                                  QStringLiteral("SaveBeforeClose"));
-        Err().Clear();
-        goPastAndClear("the failure is shown already; an editor that does not open again leaves the user "
-                       "on the record with its value",
-                       [&] { SetCellEditorActive(true); });
+    // What the person typed last is still in the editor or a field control: it goes into the record
+    // first, as a move to another record takes it, and an entry that does not read keeps the window, as
+    // it keeps the cell. Each refusal has been told once where it happened.
+    if (!HandOverEntry())
         return false;
-    }
+    // The form view's other fields and the host's adapter hand over their values as the record is left.
+    if (IsGridViewShown() == FormView && !pullDataOrShow())
+        return false;
     // A record whose changes cannot be read is neither saved nor undone: the window stays, and the
     // user is told why.
     bool dirty = false;
@@ -142,10 +123,12 @@ bool tbv::SaveBeforeClose()
     return ok;
 }
 
-bool tbv::LeaveEntry()
+bool tbv::HandOverEntry()
 {
     Err().Clear();
     if (m_cellEdit.Editing()) {
+        // Closing the edit tells what it refuses: a text that does not read in the editor's own box, a
+        // value the column will not take in the error dialog. The edit stays open with the text.
         const bool left =
             goPast("a typed value the column refuses has been shown; the person stays in the cell",
                    [&] { SetCellEditorActive(false); }) &&
@@ -500,33 +483,11 @@ void tbv::UndoEdit()
         SetCellEditorActive(true);
         return;
     }
-    const std::vector<std::shared_ptr<Column>> columns = m_mColumns->items();
-    for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
-        Column *c = it->get();
-        if (!c->Dirty())
-            continue;
-        if (IsGridViewShown() == FormView) {
-            if (Extender *bound = c->BoundControl()) {
-                goPastAndClear("a field control that takes no focus still becomes the active column; the "
-                               "next Undo undoes it",
-                               [&] { bound->SetFocus(); });
-                m_activeColumn = c;
-                m_intActiveCol = c->Index();
-            } else if (!goPast("an undo that did nothing is shown", [&] { c->setDirty(false); })) {
-                // The user asked to undo and the value stays: they learn why.
-                basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
-            }
-            Err().Clear();
-            return;
-        }
-        if (c->Width() > 0) {
-            FocusColumn(QString(), c->Index());
-            SetCellEditorActive(true);
-            return;
-        }
-        goPast("a hidden column that cannot put its value back is undone with the whole record below",
-               [&] { c->setDirty(false); });
-    }
+    // Nothing typed in the cell the person stands on is left to take back: the whole record's unsaved
+    // edits go, every column at once, and the cell is entered again over the record as it was read.
     Err().Clear();
     setDirty(false);
+    if (IsGridViewShown() != FormView)
+        goPastAndClear("a cell that cannot be edited leaves the grid without an editor; a click tries again",
+                       [&] { SetCellEditorActive(true); });
 }

@@ -117,10 +117,7 @@ protected:
     // started on it. The grid of its table window.
     FlexGrid *startOnRecords()
     {
-        const QString key = sqlite()     ? QStringLiteral("INTEGER PRIMARY KEY")
-                            : postgres() ? QStringLiteral("SERIAL PRIMARY KEY")
-                                         : QStringLiteral("INTEGER AUTO_INCREMENT PRIMARY KEY");
-        const QStringList make{QStringLiteral("CREATE TABLE closing_records (id ") + key +
+        const QStringList make{QStringLiteral("CREATE TABLE closing_records (id ") + numberedKey() +
                                    QStringLiteral(", album_title VARCHAR(40) NOT NULL, price NUMERIC(8,2), "
                                                   "active INTEGER NOT NULL)"),
                                QStringLiteral("INSERT INTO closing_records (album_title, price, active) "

@@ -65,6 +65,13 @@ protected:
     bool mariadb() const { return GetParam() == RoadEngine::MariaDB; }
     // The server of a server's case.
     RoadServer server() const { return postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB; }
+    // A whole-number key the engine numbers itself, as a column's declaration.
+    QString numberedKey() const
+    {
+        return sqlite()     ? QStringLiteral("INTEGER PRIMARY KEY")
+               : postgres() ? QStringLiteral("SERIAL PRIMARY KEY")
+                            : QStringLiteral("INTEGER AUTO_INCREMENT PRIMARY KEY");
+    }
     // The engine's connection string, as the tests' list of engines gives it (on SQLite: m_file's).
     QString connectionString() const;
     // Runs statements on the engine, one after the other.

@@ -228,13 +228,16 @@ TEST_P(TbvTypedValuesTest, AValueTheColumnCannotHoldIsRefusedAtTheFormViewField)
 
 TEST_P(TbvTypedValuesTest, ClosingOnARefusedCellEntryTellsOnceAndKeepsTheWindow)
 {
+    // Told once, as a move to another record tells it: a value the field refuses in the error dialog, a
+    // text that does not read in the field's own box.
     const struct
     {
         const char *column;
         QString text;
+        bool inErrorDialog;
     } cases[] = {
-        {"short", QString(41, u'x')},          // the field refuses the value
-        {"day", QStringLiteral("2024-02-30")}, // the text does not read
+        {"short", QString(41, u'x'), true},           // the field refuses the value
+        {"day", QStringLiteral("2024-02-30"), false}, // the text does not read
     };
     for (const auto &c : cases) {
         const QString column = QString::fromLatin1(c.column);
@@ -245,9 +248,12 @@ TEST_P(TbvTypedValuesTest, ClosingOnARefusedCellEntryTellsOnceAndKeepsTheWindow)
         edit(column);
         type(c.text);
         const int dialogs = errors->count();
+        const size_t boxes = presenter->asked().size();
         EXPECT_FALSE(m_tbv->SaveBeforeClose());
         processEvents();
-        EXPECT_EQ(errors->count(), dialogs + 1) << errors->descriptions.join(u'|').toStdString();
+        EXPECT_EQ(errors->count(), dialogs + (c.inErrorDialog ? 1 : 0))
+            << errors->descriptions.join(u'|').toStdString();
+        EXPECT_EQ(presenter->asked().size(), boxes + (c.inErrorDialog ? 0 : 1));
         EXPECT_TRUE(m_tbv->CellEditorVisible());
         EXPECT_EQ(editor()->Text(), c.text);
         EXPECT_EQ(stored(column), storedBefore);

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -483,17 +484,26 @@ TEST_F(TbvViewsTest, SizeParentRestoresTheKeptAxesOfTheHost)
         int axes;
         bool width, height;
     } cases[] = {{tbv::Horizontal, true, false}, {tbv::Vertical, false, true}, {tbv::BothAxes, true, true}};
+    // Under a window manager a window takes the size it asks for once the manager has configured it, some
+    // time after: each size is waited for.
+    const auto resizeForm = [&](int w, int h) {
+        m_form->resize(w, h);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_form->size() == QSize(w, h); }));
+        processEvents();
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.axes);
-        m_form->resize(640, 420);
-        processEvents();
+        resizeForm(640, 420);
         const double width = m_form->Width(), height = m_form->Height();
         m_tbv->setSizeParent(c.axes);
         EXPECT_EQ(m_tbv->SizeParent(), c.axes);
-        m_form->resize(500, 300);
-        processEvents();
+        resizeForm(500, 300);
         const double smallWidth = m_form->Width(), smallHeight = m_form->Height();
+        const QSize small = m_form->size();
         m_tbv->SizeParent(true);
+        processEvents();
+        // Every case gives back at least one axis.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_form->size() != small; }, 2000));
         processEvents();
         EXPECT_NEAR(m_form->Width(), c.width ? width : smallWidth, 30);
         EXPECT_NEAR(m_form->Height(), c.height ? height : smallHeight, 30);
@@ -536,7 +546,9 @@ TEST_F(TbvViewsTest, TheFirstPaintOpensASourceTheHostNeverRefreshed)
     late->setSqlFrom(QStringLiteral("customers"));
     e->Move(0, 0, 9000, 5400);
     e->setVisible(true);
+    // Under a window manager the form is painted only once the manager has mapped it.
     form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     processEvents();
     waitForFetch(late);
     ASSERT_NE(late->Recordset(), nullptr);
@@ -552,6 +564,7 @@ TEST_F(TbvViewsTest, TheFirstPaintOpensASourceTheHostNeverRefreshed)
     be->setVisible(true);
     ErrorDialogWatcher watcher(1);
     bad->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bad));
     for (int i = 0; i < 20 && watcher.count() == 0; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(watcher.count(), 1);
@@ -566,6 +579,7 @@ TEST_F(TbvViewsTest, InDesignModeTheControlShowsWhatToSetNext)
     e->Move(0, 0, 9000, 5400);
     e->setVisible(true);
     form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     processEvents();
     QLabel *tip = nullptr;
     for (QLabel *l : t->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHelpEvent>
+#include <QTest>
 #include <QToolTip>
 
 using namespace Global;
@@ -450,8 +451,12 @@ TEST_F(TreeFixture, CutOffTextsShowWholeAsToolTips)
     TreeNode *shortName = add(a, QStringLiteral("main"), LevelCatalog);
     m_root->setExpanded(true);
     a->setExpanded(true);
+    // Under a window manager the window takes a size, and is painted, only once the manager has mapped
+    // and configured it, some time after it is asked for.
     m_tv.resize(160, 300);
     m_tv.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_tv));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_tv.width() == 160; }));
     QCoreApplication::processEvents();
     struct Case
     {
@@ -467,6 +472,7 @@ TEST_F(TreeFixture, CutOffTextsShowWholeAsToolTips)
     }
     // Wide enough, nothing is cut off.
     m_tv.resize(1200, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_tv.width() == 1200; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_tv.TextCutOff(a));
 }
