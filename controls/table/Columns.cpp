@@ -4,6 +4,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "Driver.h"
 #include "Field.h"
 #include "FlexGrid.h"
 #include "Recordset.h"
@@ -148,6 +149,9 @@ void Columns::ReleaseAll()
 QString Columns::ColumnDescription(ado::Connection &cnn, const Variant &catalog, const Variant &schema,
                                    const Variant &table, const QString &column)
 {
+    // An engine that keeps no descriptions has none to read.
+    if (const ado::Driver *driver = cnn.driver(); driver && !driver->dialect().keepsColumnDescriptions)
+        return QString();
     const auto text = [](const Variant &v) { return v.isNull() || v.isEmpty() ? QString() : CStr(v); };
     const QString name = text(catalog) + QChar(0) + text(schema) + QChar(0) + text(table);
     auto found = m_descriptions.find({&cnn, name});

@@ -270,7 +270,7 @@ void CursorData::appendKey(const DriverResult &result)
 {
     if (keys.integer()) {
         int64_t id = 0;
-        if (result.integerValue(0, id)) {
+        if (result.integerValue(fetchKeyAt, id)) {
             keys.appendInteger(id);
             return;
         }
@@ -278,7 +278,7 @@ void CursorData::appendKey(const DriverResult &result)
     std::vector<Variant> k;
     k.reserve(size_t(keys.columns()));
     for (int i = 0; i < keys.columns(); ++i)
-        k.push_back(result.rawValue(i));
+        k.push_back(result.rawValue(fetchKeyAt + i));
     keys.append(k);
 }
 
@@ -296,6 +296,12 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
     // The clock is read every few rows only.
     constexpr size_t kRowsBetweenLooks = 16;
     size_t sinceLook = 0;
+    // The rows the first screen's statement brought with their keys, committed to the cache at the end.
+    RowCache::Window *withValues = nullptr;
+    const auto commitValues = [&] {
+        if (withValues)
+            cache.commit(*std::exchange(withValues, nullptr));
+    };
     try {
         const int columnCount = int(columns.size());
         while (got < n) {
@@ -325,7 +331,7 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
             }
             if (!restSql.isEmpty()) {
                 ++firstRows;
-                if (fetch->integerValue(0, id))
+                if (fetch->integerValue(fetchKeyAt, id))
                     firstKeysSeen.insert(id);
                 else
                     firstKeysUnsure = true;
@@ -336,14 +342,15 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
                 if (firstKeysUnsure) {
                     --firstRows;
                 } else {
-                    again = fetch->integerValue(0, id) && firstKeysSeen.erase(id) > 0;
+                    again = fetch->integerValue(fetchKeyAt, id) && firstKeysSeen.erase(id) > 0;
                     if (firstKeysSeen.empty())
                         firstRows = 0;
                 }
                 if (again)
                     continue;
             }
-            if (!keysAddedMeanwhile.empty() && fetch->integerValue(0, id) && keysAddedMeanwhile.erase(id) > 0)
+            if (!keysAddedMeanwhile.empty() && fetch->integerValue(fetchKeyAt, id) &&
+                keysAddedMeanwhile.erase(id) > 0)
                 continue;
             if (keyset && tail) {
                 const TailStep step = placeBeforeTail();
@@ -358,11 +365,18 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
             }
             if (keyset) {
                 if (key.usesRowId) {
-                    if (!fetch->integerValue(0, id))
+                    if (!fetch->integerValue(fetchKeyAt, id))
                         continue; // a row without identity cannot be found again
                     keys.appendInteger(id);
                 } else {
                     appendKey(*fetch);
+                }
+                if (fetchKeyAt > 0) {
+                    if (!withValues)
+                        withValues = &cache.open(columnCount, firstKeys);
+                    RowStore::Writer w = withValues->rows.append();
+                    fetch->storeRow(w, columnCount);
+                    cache.add(*withValues, uint32_t(keys.size() - 1), withValues->rows.size() - 1);
                 }
             } else {
                 RowStore::Writer w = rows.append();
@@ -373,10 +387,12 @@ size_t CursorData::fetchMore(size_t n, const QElapsedTimer &clock, qint64 budget
             ++got;
         }
     } catch (const ComError &e) {
+        commitValues();
         endFetch();
         fetchError = e;
         throw;
     }
+    commitValues();
     if (deleted.size() < size())
         deleted.resize(size(), false);
     return got;
@@ -386,8 +402,8 @@ CursorData::TailStep CursorData::placeBeforeTail()
 {
     int64_t id = 0;
     std::vector<Variant> k;
-    const bool integer = keys.integer() && fetch->integerValue(0, id);
-    if (!integer && !currentKey(*fetch, k))
+    const bool integer = keys.integer() && fetch->integerValue(fetchKeyAt, id);
+    if (!integer && !currentKey(*fetch, k, fetchKeyAt))
         return TailStep::Skipped;
     if (!tail->refilling &&
         (integer ? keys.integer() && id == keys.integerAt(tail->start) : keys.at(tail->start) == k))
@@ -424,6 +440,7 @@ CursorData::TailStep CursorData::placeBeforeTail()
 void CursorData::endFetch()
 {
     fetch.reset();
+    fetchKeyAt = 0;
     restSql.clear();
     firstRows = 0;
     firstKeysEnded = false;
@@ -450,23 +467,24 @@ void CursorData::fetchTheRest()
     firstKeysEnded = false;
     restHeld = false;
     fetch.reset();
+    fetchKeyAt = 0;
     fetch = driver->startSlowStart(std::exchange(restSql, QString()), params);
 }
 
-bool CursorData::currentKey(const DriverResult &result, std::vector<Variant> &key) const
+bool CursorData::currentKey(const DriverResult &result, std::vector<Variant> &key, int at) const
 {
     key.clear();
     if (key.capacity() == 0)
         key.reserve(size_t(keys.columns()));
     int64_t id = 0;
     if (this->key.usesRowId) {
-        if (!result.integerValue(0, id))
+        if (!result.integerValue(at, id))
             return false;
         key.push_back(int64Variant(id));
         return true;
     }
     for (int i = 0; i < keys.columns(); ++i) {
-        Variant v = result.rawValue(i);
+        Variant v = result.rawValue(at + i);
         // Compared and kept as the fetch keeps them: an integer as one.
         if (keys.integer() && KeyStore::integerOf(v, id))
             v = int64Variant(id);

@@ -155,6 +155,10 @@ struct CursorData
     QString restSql;
     size_t firstKeys = 0;
     size_t firstRows = 0;
+    // Where the first screen's statement reads each row's values with its key (the select list, then
+    // the key columns, as a read by keys does), the column of its first key; its rows go into the row
+    // cache as they arrive, so the first screen is not read again by its keys. 0 otherwise.
+    int fetchKeyAt = 0;
     bool firstKeysEnded = false;
     bool firstKeysUnsure = false;
     bool restHeld = false;
@@ -280,7 +284,7 @@ private:
     QString keyListSql() const;
     bool rerun(const std::unique_ptr<DriverResult> &statement, const std::vector<Variant> &params);
     // The key the fetch statement (or another key statement) stands on; false for a row without one.
-    bool currentKey(const DriverResult &result, std::vector<Variant> &key) const;
+    bool currentKey(const DriverResult &result, std::vector<Variant> &key, int at = 0) const;
     // The fetch from the start met the keys read from the end: one run of row numbers from here on.
     void joinTail();
     // Rows from `from` to `to` are deleted rows now, in every clone too.

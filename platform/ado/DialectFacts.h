@@ -102,6 +102,9 @@ struct DialectFacts
     // The statement that names the schema unqualified names fall in, where the engine's default schema
     // need not be the one named after the user (PostgreSQL's search path); empty where it is.
     QString currentSchemaQuery;
+    // The engine keeps a description (a comment) for a table's columns: SQLite no, so there is none to
+    // read for a tool tip.
+    bool keepsColumnDescriptions = true;
     // A new database is a file the program makes, and a database is backed up by copying its file into a
     // compacted one: SQLite.
     bool makesDatabaseFiles = false;

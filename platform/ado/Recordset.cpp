@@ -708,6 +708,14 @@ void Recordset::openCursor(const QString &sql, int options)
         const bool firstScreenFirst = (options & adAsyncFetch) && driver.startsAside() &&
                                       driver.dialect().limitClause && parts.limit.isEmpty() &&
                                       (parts.ordered || !parts.condition.isEmpty());
+        // A filter of all the table's columns in the key's order: the first screen's statement reads the
+        // rows' values with their keys (as the read by keys would: the select list, then the keys), one
+        // statement instead of two. Where the user ordered the rows, or the select list names its own
+        // columns, an item of the order or the condition could mean a column of the select list that the
+        // keys' statement lacks, and the keys come alone.
+        const bool firstWithValues =
+            firstScreenFirst && !parts.ordered && parts.selectList.trimmed() == QLatin1String("*");
+        const int keyAt = firstWithValues ? int(data->columns.size()) : 0;
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
             // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,
@@ -715,12 +723,18 @@ void Recordset::openCursor(const QString &sql, int options)
             // asynchronous fetch gets its events run meanwhile.
             data->fetch =
                 firstScreenFirst
-                    ? driver.prepareFewRows(keySql + QStringLiteral(" LIMIT %1").arg(firstKeys), params)
+                    ? driver.prepareFewRows((firstWithValues ? QStringLiteral("SELECT ") + parts.selectList +
+                                                                   QStringLiteral(", ") + keyList.join(u',') +
+                                                                   QStringLiteral(" FROM ") + parts.from +
+                                                                   (tail.isEmpty() ? QString() : u' ' + tail)
+                                                             : keySql) +
+                                                QStringLiteral(" LIMIT %1").arg(firstKeys),
+                                            params)
                 : (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
                                            : driver.prepare(keySql, params);
             data->keyset = true;
             keysetMade = true;
-            const DataTypeEnum keyType = data->fetch->column(0).type;
+            const DataTypeEnum keyType = data->fetch->column(keyAt).type;
             const bool integerKey = keyType == adInteger || keyType == adBigInt || keyType == adSmallInt ||
                                     keyType == adTinyInt || keyType == adUnsignedTinyInt ||
                                     keyType == adUnsignedSmallInt || keyType == adUnsignedInt;
@@ -731,6 +745,7 @@ void Recordset::openCursor(const QString &sql, int options)
                     data->restSql = keySql;
                     data->firstKeys = firstKeys;
                     data->restHeld = true;
+                    data->fetchKeyAt = keyAt;
                 } else {
                     data->fetch.reset();
                     data->fetch = driver.prepareSlowStart(keySql, params);
@@ -744,6 +759,7 @@ void Recordset::openCursor(const QString &sql, int options)
             stopOpenIfCancelled();
             // An ORDER BY on a select-list alias, for instance: the rows themselves are kept instead.
             data->fetch.reset();
+            data->fetchKeyAt = 0;
             data->restSql.clear();
             data->countSql.clear();
             data->tailSql.clear();

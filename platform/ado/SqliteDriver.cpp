@@ -2186,6 +2186,7 @@ EngineProfile sqliteProfile()
     f.typeNames = {{QStringLiteral("AutoNumber"), QStringLiteral("INTEGER")}};
     f.numberedKeyClause = QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     f.makesDatabaseFiles = true;
+    f.keepsColumnDescriptions = false;
     p.name = QStringLiteral("SQLite");
     p.driverNames = {QStringLiteral("SQLite")};
     p.dbmsNames = {QStringLiteral("SQLite")};

@@ -866,12 +866,15 @@ void FlexGrid::paintEvent(QPaintEvent *)
                 p.setFont(struck);
             }
             const QRect textRect = rc.adjusted(2, 0, -2, 0);
-            const bool numeric = looksNumeric(cell);
+            // Whether the text reads as a number matters only to the general alignment and to a text
+            // that is cut; the number test is left out for the others.
+            const bool cut = measuredWidth(cell) > textRect.width();
+            const bool numeric = (cut || a == flexAlignGeneral) && looksNumeric(cell);
             // A text never runs into the next cell: cut with an ellipsis, and a number that does not
             // fit shown as "#" rather than with digits missing.
             const int flags = alignFlags(a, numeric) | Qt::TextSingleLine;
             p.setClipRect(rc.adjusted(0, 0, -1, -1));
-            if (measuredWidth(cell) > textRect.width())
+            if (cut)
                 p.drawText(textRect, flags, fittedText(cell.text, metrics, textRect.width(), numeric));
             else if (!drawFittingText(p, fitting, textRect, flags, cell))
                 p.drawText(textRect, flags, cell.text);

@@ -429,6 +429,84 @@ TEST_P(SlowStartEngines, AnOrderOrFilterGivesEveryKeyOnceAfterItsFirstScreen)
     }
 }
 
+// A filter's first screen comes with its rows' values: every row shows its own, on the first screen and
+// past it, also a record changed through the keyset right after the filter, and a row changed elsewhere
+// once the screen is shown is seen changed after a Resync.
+TEST_P(SlowStartEngines, AFiltersRowsShowTheirOwnValuesOnTheFirstScreenAndPastIt)
+{
+    EventsAtOnce atOnce;
+    goPastAndClear("a table left by an earlier run, or none",
+                   [&] { run(m_cnn, QStringLiteral("DROP TABLE ss_values")); });
+    Err().Clear();
+    run(m_cnn, QStringLiteral("CREATE TABLE ss_values (id INTEGER NOT NULL PRIMARY KEY, n INTEGER, "
+                              "t VARCHAR(20), d DECIMAL(10,2))"));
+    QStringList values;
+    for (int i = 1; i <= 120; ++i)
+        values << QStringLiteral("(%1, %2, 'row %1', %3.25)").arg(i).arg((i * 37) % 101).arg(i * 3);
+    const auto fill = [&] {
+        run(m_cnn, QStringLiteral("DELETE FROM ss_values"));
+        run(m_cnn, QStringLiteral("INSERT INTO ss_values (id, n, t, d) VALUES ") + values.join(u','));
+    };
+
+    const auto rowText = [](Recordset &rs) {
+        QStringList cells;
+        for (const char *name : {"id", "n", "t", "d"})
+            cells << CStr(rs.Fields().Item(QLatin1String(name))->Value());
+        return cells.join(u'|');
+    };
+    struct Case
+    {
+        const char *what;
+        QString condition;
+        std::function<void(Recordset &)> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"a filter", QStringLiteral("n <> 3"), nullptr},
+        {"fewer rows than a screen", QStringLiteral("n < 8"), nullptr},
+        {"a record of the first screen changed through the keyset", QStringLiteral("n <> 3"),
+         [&](Recordset &rs) {
+             rs.Move(2);
+             rs.Fields().Item(QStringLiteral("t"))->setValue(Variant(QStringLiteral("changed")));
+             rs.Update();
+         }},
+        {"a row of the first screen changed elsewhere, then read again", QStringLiteral("n <> 3"),
+         [&](Recordset &rs) {
+             run(m_cnn, QStringLiteral("UPDATE ss_values SET t = 'elsewhere' WHERE id = 2"));
+             rs.Resync(adAffectAll, adResyncAllValues);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fill();
+        auto rs = std::make_shared<Recordset>();
+        rs->setCacheSize(10);
+        rs->Open(Variant(QStringLiteral("SELECT * FROM ss_values WHERE ") + c.condition), m_cnn, adOpenKeyset,
+                 adLockOptimistic, adAsyncFetch);
+        ASSERT_FALSE(rs->EOF_());
+        if (c.meanwhile)
+            c.meanwhile(*rs);
+        QElapsedTimer clock;
+        clock.start();
+        while ((rs->State() & adStateFetching) && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(rs->State() & adStateFetching);
+        QStringList shown;
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+            shown << rowText(*rs);
+        rs->Close();
+        auto stored = std::make_shared<Recordset>();
+        stored->Open(Variant(QStringLiteral("SELECT id, n, t, d FROM ss_values WHERE ") + c.condition +
+                             QStringLiteral(" ORDER BY id")),
+                     m_cnn, adOpenForwardOnly, adLockReadOnly);
+        QStringList expected;
+        for (; !stored->EOF_(); stored->MoveNext())
+            expected << rowText(*stored);
+        stored->Close();
+        EXPECT_EQ(shown, expected);
+    }
+    run(m_cnn, QStringLiteral("DROP TABLE ss_values"));
+}
+
 // The key's columns are found by their names whatever those hold: a filter's first screen comes by the
 // key, and a record changed through it is written back to that record alone.
 TEST_P(SlowStartEngines, AFilterOfATableWhoseKeyNamesHoldQuotesCommasAndBracesTakesAnEdit)
