@@ -14,8 +14,8 @@ class RoadParameterInputTest : public RoadTest, public RoadOnEngine
 {
 protected:
     // The routine `name` of the database shown as `databaseCaption`: routines show in professional mode,
-    // which reads the catalogs anew.
-    TreeNode *routineInProfessionalMode(const QString &databaseCaption, const QString &name)
+    // which reads the catalogs anew (the caption is a copy: the tree's items are made anew).
+    TreeNode *routineInProfessionalMode(QString databaseCaption, const QString &name)
     {
         menu(QStringLiteral("View > Professional"));
         TreeNode *database = treeItem(databaseCaption);
