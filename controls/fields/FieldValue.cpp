@@ -135,6 +135,10 @@ void FieldValue::SetValue(const Variant &v, bool hasFocus)
     if (!basPimGrid::VariantEquals(v, varValue)) {
         lngValueKind = v.isEmpty() ? KindEmpty : v.isNull() ? KindNull : KindValue;
         value = typedValue(lngVarType, v);
+        // The record's own value that is no value of the field's type (a text that a SQLite number or
+        // date column holds) stays as it is: the field shows it, and it changes only when typed over.
+        if (value.isNull() && !v.isNull() && !v.isEmpty() && basPimGrid::VariantEquals(v, varOriginal))
+            value = v;
         if (hasFocus)
             fValueChanged = true;
     }
@@ -226,9 +230,10 @@ QString DisplayText(const Variant &v, int32_t varType, const StdDataFormat *form
             return fieldValueRoundTripNumber(v, userLocale());
         return v.isNull() || v.isEmpty() ? QString() : CStr(v);
     } catch (const ComError &) {
-        // A value the format cannot show leaves the field empty.
+        // A value the format cannot show leaves the field empty; a text (what a SQLite column may hold
+        // whatever its type) shows as it is.
         Err().Clear();
-        return QString();
+        return v.vt() == vbString ? v.stringValue() : QString();
     }
 }
 

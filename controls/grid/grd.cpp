@@ -19,6 +19,18 @@
 
 namespace {
 
+// Scrolls the grid down until its current row shows whole, as far as the grid scrolls.
+void scrollToCurrentRow(FlexGrid &g)
+{
+    const int row = g.Row();
+    while (row >= g.FixedRows() && row < g.Rows() && !g.RowIsVisible(row) && g.TopRow() < row) {
+        const int top = g.TopRow();
+        g.setTopRow(top + 1);
+        if (g.TopRow() == top)
+            break;
+    }
+}
+
 // The three check pictures: a ticked box, an empty box and a grey (Null) box.
 QPixmap drawCheck(GridSurface::Check check)
 {
@@ -497,6 +509,9 @@ void grd::AppendRow()
         setRow(Rows());
         setCol(1);
     });
+    // A new row below the visible ones is scrolled into view (the grid's scroll opens the editor on
+    // it), so that what is typed next goes into it.
+    scrollToCurrentRow(*MSFlexGrid1);
     emit AfterAddNew();
 }
 

@@ -42,15 +42,25 @@ void Column::BindFields(const std::shared_ptr<ado::Recordset> &rs,
             failed = true;
         return field;
     };
+    // A name with a dot is first the name of a field of the records ("a.b" is a column name like any
+    // other). No provider here hands out chapters (child recordsets in a field), so a field path "A.B"
+    // that names no field names nothing the column could show: the column stays hidden like one whose
+    // field does not exist.
+    const auto split = [&](const QString &path, QString &first, QString &rest) {
+        if (rs && rs->Fields().indexOf(path) >= 0) {
+            first = path;
+            rest.clear();
+            return false;
+        }
+        return SplitFieldPath(path, first, rest);
+    };
     QString first;
-    // No provider here hands out chapters (child recordsets in a field), so a field path "A.B" names
-    // nothing the column could show: the column stays hidden like one whose field does not exist.
-    if (SplitFieldPath(m_fieldName, first, m_childPath[0]))
+    if (split(m_fieldName, first, m_childPath[0]))
         failed = true;
     m_fields[0][0] = fieldOf(rs, first);
     m_fields[0][1] = fieldOf(clone, first);
     if (!m_displayFieldName.isEmpty()) {
-        if (SplitFieldPath(m_displayFieldName, first, m_childPath[1]))
+        if (split(m_displayFieldName, first, m_childPath[1]))
             failed = true;
         m_fields[1][0] = fieldOf(rs, first);
         m_fields[1][1] = fieldOf(clone, first);

@@ -322,7 +322,7 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
             {QStringLiteral("road_fn"), QStringLiteral("Function"),
              QStringLiteral("FUNCTION road_fn() RETURNS INT DETERMINISTIC RETURN 2"),
              [value] { return value(QStringLiteral("SELECT road_fn()")) == QStringLiteral("2"); },
-             [count, routines] { return count(routines.arg(QStringLiteral("road_fn"))); }, false, true},
+             [count, routines] { return count(routines.arg(QStringLiteral("road_fn"))); }, true, true},
             {QStringLiteral("road_trg"), QStringLiteral("Trigger"),
              QStringLiteral("TRIGGER road_trg BEFORE UPDATE ON road_ft FOR EACH ROW SET @road = 2"),
              [value] {

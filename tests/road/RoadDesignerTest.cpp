@@ -753,3 +753,37 @@ TEST_F(RoadDesignerTest, AnExportCarriesTheSourcesKey)
 }
 
 } // namespace
+
+// A long table designed row after row: Append, then the name and the type typed at once, as a person
+// goes on once the first rows are in. The rows past the window's bottom are scrolled into view as they
+// are appended, so that what is typed goes into each new row.
+TEST_F(RoadDesignerTest, EveryAppendedRowTakesWhatIsTypedPastTheWindowsBottom)
+{
+    const QString file = sqliteFile(QStringLiteral("long.sqlite"),
+                                    {QStringLiteral("CREATE TABLE first (id INTEGER PRIMARY KEY)")});
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("first")));
+    menu(QStringLiteral("Table > New Table..."));
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
+    ASSERT_TRUE(f) << activeCaption().toStdString();
+    typeIntoDesignCell(f, 1, 1, QStringLiteral("c1"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("Long"));
+    constexpr int kColumns = 30;
+    QStringList expected{QStringLiteral("c1")};
+    for (int i = 2; i <= kColumns; ++i) {
+        clickButton(f, QStringLiteral("Append"));
+        type(QStringLiteral("c%1").arg(i));
+        key(Qt::Key_Tab);
+        type(QStringLiteral("Long"));
+        expected << QStringLiteral("c%1").arg(i);
+    }
+    answerText(QStringLiteral("wide"), QStringLiteral("Create Table"));
+    clickButton(f, QStringLiteral("Create Table"));
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteRows(file, QStringLiteral("SELECT name FROM pragma_table_info('wide')")) == expected;
+    })) << sqliteRows(file, QStringLiteral("SELECT name FROM pragma_table_info('wide')"))
+               .join(u' ')
+               .toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}

@@ -8,6 +8,7 @@
 
 #include "FlexGrid.h"
 #include "Form.h"
+#include "TreeView.h"
 
 namespace {
 
@@ -158,3 +159,77 @@ TEST_P(RoadNumericCellTest, ANumberBeyondTheColumnsDigitsIsRefusedWithItsLimitsA
 INSTANTIATE_TEST_SUITE_P(Engines, RoadNumericCellTest,
                          ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
                          roadEngineName);
+
+// A SQLite file made elsewhere may hold a text in a column declared as a number or a date ("n/a" in a
+// NUMERIC column, "soon" in a DATE one): SQLite keeps what it is given. A person who clicks into such a
+// cell sees that text, and leaving the cell without typing leaves the value in the file as it was; a
+// number typed over it is stored as a number. The connections window is clicked between the cells.
+
+namespace {
+
+class RoadStoredTextTest : public RoadTest
+{
+};
+
+} // namespace
+
+TEST_F(RoadStoredTextTest, ATextInANumberOrDateColumnIsShownAndKeptAsThePersonPassesThrough)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("texts.sqlite"),
+        {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, n NUMERIC, i INTEGER, r REAL, d DATE, "
+                        "m NUMERIC(8,2))"),
+         QStringLiteral("INSERT INTO t VALUES (1, 'n/a', 'none', '-', 'soon', 'tbd')"),
+         QStringLiteral("CREATE TABLE s (id INTEGER PRIMARY KEY, a ANY) STRICT"),
+         QStringLiteral("INSERT INTO s VALUES (1, 'any text')")});
+    const QString before = sqliteRows(file, QStringLiteral("SELECT quote(n), quote(i), quote(r), quote(d), "
+                                                           "quote(m) FROM t"))
+                               .join(u'|');
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("t"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("n/a"); }));
+
+    const struct
+    {
+        int col;
+        const char *shown;
+    } cells[] = {{2, "n/a"}, {3, "none"}, {4, "-"}, {5, "soon"}, {6, "tbd"}};
+    for (const auto &c : cells) {
+        clickCell(g, 1, c.col);
+        EXPECT_EQ(focusedLineText(), QString::fromLatin1(c.shown)) << "column " << c.col;
+        // Another cell of the record, then the connections window.
+        clickCell(g, 1, 1);
+        click(tree());
+        settle(100);
+    }
+    // Leaving the record too.
+    clickCell(g, 1, 2);
+    key(Qt::Key_Down);
+    settle(200);
+    EXPECT_EQ(
+        sqliteRows(file, QStringLiteral("SELECT quote(n), quote(i), quote(r), quote(d), quote(m) FROM t"))
+            .join(u'|'),
+        before);
+
+    // A number typed over the text is a number.
+    clickCell(g, 1, 2);
+    type(QStringLiteral("12.5"));
+    key(Qt::Key_Down);
+    EXPECT_TRUE(waitFor([&] {
+        return sqliteValue(file, QStringLiteral("SELECT n || ' ' || typeof(n) FROM t")) ==
+               QStringLiteral("12.5 real");
+    })) << sqliteValue(file, QStringLiteral("SELECT n || ' ' || typeof(n) FROM t")).toStdString();
+
+    // A STRICT table's ANY column, passed through the same way.
+    FlexGrid *s = openTable(QStringLiteral("s"));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(waitFor([&] { return s->TextMatrix(1, 2) == QStringLiteral("any text"); }));
+    clickCell(s, 1, 2);
+    EXPECT_EQ(focusedLineText(), QStringLiteral("any text"));
+    key(Qt::Key_Down);
+    click(tree());
+    settle(200);
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT quote(a) FROM s")), QStringLiteral("'any text'"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}

@@ -12,6 +12,15 @@ namespace {
 
 class RoadParameterInputTest : public RoadTest, public RoadOnEngine
 {
+protected:
+    // The routine `name` of the database shown as `databaseCaption`: routines show in professional mode,
+    // which reads the catalogs anew (the caption is a copy: the tree's items are made anew).
+    TreeNode *routineInProfessionalMode(QString databaseCaption, const QString &name)
+    {
+        menu(QStringLiteral("View > Professional"));
+        TreeNode *database = treeItem(databaseCaption);
+        return database ? treeItem(name, database) : nullptr;
+    }
 };
 
 TEST_P(RoadParameterInputTest, EnterInTheLastArgumentRunsTheCall)
@@ -30,11 +39,7 @@ TEST_P(RoadParameterInputTest, EnterInTheLastArgumentRunsTheCall)
     const QString databaseCaption = database->Text();
     FlexGrid *notes = openTable(QStringLiteral("road_note"), database);
     ASSERT_TRUE(notes);
-    // Routines show in professional mode, which reads the catalogs anew.
-    menu(QStringLiteral("View > Professional"));
-    database = treeItem(databaseCaption);
-    ASSERT_TRUE(database);
-    TreeNode *routine = treeItem(QStringLiteral("road_add"), database);
+    TreeNode *routine = routineInProfessionalMode(databaseCaption, QStringLiteral("road_add"));
     ASSERT_TRUE(routine);
 
     bool asked = false;
@@ -58,6 +63,41 @@ TEST_P(RoadParameterInputTest, EnterInTheLastArgumentRunsTheCall)
     FlexGrid *g = grid();
     ASSERT_TRUE(g);
     EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("42"); }, 5000))
+        << g->TextMatrix(1, 1).toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A function is called as its server calls it: its arguments are asked for in the same window, typed
+// in their order, and the value it returns is the one row shown. MariaDB's functions are a kind of
+// their own beside its procedures.
+TEST_P(RoadParameterInputTest, AFunctionsArgumentsAreAskedAndItsValueShown)
+{
+    run(QStringLiteral("DROP FUNCTION IF EXISTS road_join"));
+    run(postgres() ? QStringLiteral("CREATE FUNCTION road_join(a int, b varchar(20)) RETURNS varchar "
+                                    "LANGUAGE sql AS 'SELECT b || (a * 2)::text'")
+                   : QStringLiteral("CREATE FUNCTION road_join(a INT, b VARCHAR(20)) RETURNS VARCHAR(40) "
+                                    "DETERMINISTIC RETURN CONCAT(b, a * 2)"));
+    start();
+    TreeNode *database = connectTo(server());
+    ASSERT_TRUE(database);
+    TreeNode *routine = routineInProfessionalMode(database->Text(), QStringLiteral("road_join"));
+    ASSERT_TRUE(routine);
+
+    bool asked = false;
+    handleDialog(QStringLiteral("Input Command Parameters"), [&](QWidget *w) {
+        asked = true;
+        type(QStringLiteral("21"));
+        key(Qt::Key_Tab);
+        type(QStringLiteral("it's "));
+        clickButton(w, QStringLiteral("OK"));
+    });
+    openTreeItem(routine);
+    Form *call = waitForChild(QStringLiteral("road_join"), 8000);
+    ASSERT_TRUE(call) << "the call did not open";
+    EXPECT_TRUE(asked);
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("it's 42"); }, 5000))
         << g->TextMatrix(1, 1).toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }

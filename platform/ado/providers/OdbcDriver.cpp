@@ -1856,20 +1856,28 @@ Variant OdbcDriver::lastInsertRowId()
 QString OdbcDriver::procedureCall(const QString &catalog, const QString &schema, const QString &name,
                                   int arguments)
 {
-    // The driver turns ODBC's call escape into its engine's own statement.
-    QString call = QStringLiteral("{call ");
     QString qualified = quoteIdentifier(m_dialect, name);
     if (!schema.isEmpty())
         qualified = quoteIdentifier(m_dialect, schema) + m_dialect.schemaSeparator + qualified;
     if (!catalog.isEmpty())
         qualified = quoteIdentifier(m_dialect, catalog) + m_dialect.catalogSeparator + qualified;
-    call += qualified;
-    if (arguments > 0) {
-        QStringList marks;
-        for (int i = 0; i < arguments; ++i)
-            marks << QStringLiteral("?");
-        call += u'(' + marks.join(QStringLiteral(", ")) + u')';
+    QStringList marks;
+    for (int i = 0; i < arguments; ++i)
+        marks << QStringLiteral("?");
+    // MariaDB's functions are no procedures: CALL does not know them, they are read as a one-row
+    // result. Where a procedure has the same name, the call is the procedure's.
+    if (isDbms("MySQL") || isDbms("MariaDB")) {
+        auto kind = prepare(QStringLiteral("SELECT ROUTINE_TYPE FROM information_schema.ROUTINES WHERE "
+                                           "ROUTINE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
+                                           "ROUTINE_NAME = ? ORDER BY ROUTINE_TYPE DESC LIMIT 1"),
+                            {Variant(catalog), Variant(name)});
+        if (kind->next() && kind->rawValue(0).stringValue() == QLatin1String("FUNCTION"))
+            return QStringLiteral("SELECT ") + qualified + u'(' + marks.join(QStringLiteral(", ")) + u')';
     }
+    // The driver turns ODBC's call escape into its engine's own statement.
+    QString call = QStringLiteral("{call ") + qualified;
+    if (arguments > 0)
+        call += u'(' + marks.join(QStringLiteral(", ")) + u')';
     return call + u'}';
 }
 
