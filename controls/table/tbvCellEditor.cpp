@@ -414,15 +414,8 @@ void tbv::WriteEditorValue(const Variant &value)
     if (!active)
         raiseError(vbErr::ObjectVariableNotSet);
     const CellEditSession::EditorWrite writing(m_cellEdit);
-    if (m_cellEdit.EditsDisplayValue()) {
+    if (m_cellEdit.EditsDisplayValue())
         active->setDisplayValue(value);
-        return;
-    }
-    // A number typed into a column that keeps any kind of value is stored as a number.
-    if (value.vt() == vbString)
-        if (const std::shared_ptr<ado::Field> field = active->Field(); field && field->info().anyType) {
-            active->setValue(ado::anyKindEntry(value.stringValue()));
-            return;
-        }
-    active->setValue(value);
+    else
+        active->setValue(value);
 }
