@@ -115,6 +115,25 @@ const std::vector<Variant> &Transfer::currentValues()
     return m_values;
 }
 
+QString Transfer::DatesCaveat() const
+{
+    bool dates = false;
+    ado::Fields &fields = m_source->Fields();
+    for (const ColumnPair &p : m_map) {
+        const ado::DataTypeEnum type = fields.Item(Variant(int32_t(p.sourceField)))->Type();
+        dates = dates || type == ado::adDate || type == ado::adDBDate || type == ado::adDBTime ||
+                type == ado::adDBTimeStamp;
+    }
+    if (!dates)
+        return {};
+    QStringList caveats;
+    for (const std::shared_ptr<ado::Connection> &c : {m_source->ActiveConnection(), m_destination})
+        if (c && c->State() == ado::adStateOpen)
+            if (const QString why = c->openDriver().datesCaveat(); !why.isEmpty() && !caveats.contains(why))
+                caveats << why;
+    return caveats.join(QStringLiteral("\n\n"));
+}
+
 void Transfer::failed(const ComError &e)
 {
     m_lastError = e.description();

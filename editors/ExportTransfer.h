@@ -107,6 +107,9 @@ public:
     // when the record was refused as a whole (by the engine's statement, its keys, its constraints).
     int RefusedColumn() const { return m_refusedColumn; }
     const std::vector<ColumnPair> &Map() const { return m_map; }
+    // Why dates and times the map copies may arrive as other instants (a session whose zone's summer time
+    // this computer has no rules of, at the source or the destination); empty where none may.
+    QString DatesCaveat() const;
 
 private:
     QString insertStatement(int rows) const;

@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <set>
 
 namespace TableDesign {
@@ -492,6 +494,17 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
     if (!proposed(code) && !(binary && (proposed(205) || proposed(204))))
         // A kind the engine has no type of (a GUID on MariaDB) arrives as its text.
         return asLongText();
+    // An exact number of more digits than the engine's numbers keep (or a whole number past 64 bits) goes
+    // into the engine's type that keeps its text, where it has one: a number column would round it.
+    if ((code == 131 || code == 14 || code == 139 || code == 21) && facts.numberDigits > 0 &&
+        precision > facts.numberDigits && !facts.exactTextType.isEmpty())
+        if (const auto own = resolve(facts.exactTextType);
+            own && TypeParamCount(own->second, own->first) >= 2) {
+            std::tie(row.typeLabel, row.typeCode) = *own;
+            row.size = int32_t(precision);
+            row.scale = int32_t(std::clamp(scale, 0, precision));
+            return row;
+        }
     const int params = TypeParamCount(row.typeCode, row.typeLabel);
     if ((code == 131 || code == 14 || code == 139) && precision > 0 && params >= 2) {
         if (scale <= precision) {
@@ -1067,6 +1080,12 @@ std::vector<DesignRow> ReadStructure(const TypeCatalog &types, const std::vector
                 own && own->second == row.typeCode && types.isEngineLabel(own->first) &&
                 types.TypeParamCount(own->second, own->first) == 1 &&
                 types.SizeKindOf(own->second, own->first) != TypeCatalog::SizeKind::Length)
+                row.typeLabel = own->first;
+        // An exact number the engine keeps as its text is shown by that type's name.
+        if (const TypedType declared = SplitTypedType(c.declaredType);
+            !types.facts.exactTextType.isEmpty() &&
+            declared.name.compare(types.facts.exactTextType, Qt::CaseInsensitive) == 0)
+            if (const auto own = types.resolve(declared.name); own && own->second == row.typeCode)
                 row.typeLabel = own->first;
         switch (types.TypeParamCount(row.typeCode, row.typeLabel)) {
         case 1:

@@ -6,6 +6,8 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Conversions.h"
+#include "Field.h"
+#include "Fields.h"
 #include "Recordset.h"
 
 #include <algorithm>
@@ -268,6 +270,20 @@ StructureRead ReadTableStructure(ado::Connection &cnn, const TypeCatalog &types,
     if (out.complete)
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
+    // A column the engine keeps as its text though it is an exact number (SQLite's DECIMAL TEXT) shows by
+    // its declared name, which the rowset does not tell: as the number's own type, a change of the
+    // table would make it round.
+    if (!types.facts.exactTextType.isEmpty() && !ordered.empty())
+        goPastAndClear("a column whose declared type cannot be read shows by its type's code", [&] {
+            const QString from =
+                (catalog.isEmpty() ? QString() : types.QuoteName(catalog) + u'.') + types.QuoteName(table);
+            auto probe = cnn.Execute(QStringLiteral("SELECT * FROM %1 WHERE 0 = 1").arg(from));
+            ado::Fields &fields = probe->Fields();
+            for (auto &[position, c] : ordered)
+                if (const int at = fields.indexOf(c.name); at >= 0)
+                    c.declaredType = fields.Item(Variant(int32_t(at)))->info().declaredType;
+            probe->Close();
+        });
     std::vector<ColumnRow> columns;
     for (auto &[position, c] : ordered)
         columns.push_back(std::move(c));

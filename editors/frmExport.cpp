@@ -637,6 +637,9 @@ void frmExport::StartExport(const QString &strTable, std::vector<ExportCore::Col
             CancelExportDefineDest();
             return;
         }
+        // Dates that may arrive as other instants are told before the copy, once.
+        if (const QString caveat = m_transfer->DatesCaveat(); !caveat.isEmpty())
+            MsgBox(caveat, vbExclamation, Caption());
         showProgress(0);
         m_badRecords = 0;
         // Start opens the transaction where the destination has one; a text folder is written without.

@@ -36,9 +36,11 @@ void txt::Register(QObject *hgd, int16_t &intCol)
             raiseError(vbErr::ObjectVariableNotSet);
         m_value.varValue = column->Field()->Value();
     });
+    // The field reads what is typed as the grid's cell does: a column that keeps any kind of value, or a
+    // collated text, takes the text as typed.
     goPastAndClear("a column without a bound field still lends its format and state", [&] {
-        if (column->Field())
-            setVarType(column->VarType());
+        if (const std::shared_ptr<ado::Field> field = column->Field())
+            setVarType(basAdoSupport::FieldEntryVarType(*field));
     });
     goPastAndClear("a column without a bound field still lends its format and state", [&] {
         if (column->Field())

@@ -116,9 +116,15 @@ void tbv::FormatColumnValue(Column *col, Variant &varValue, ado::Recordset *rec)
     }
 }
 
-void tbv::SetColumnValue(Column *col, const Variant &varValue)
+void tbv::SetColumnValue(Column *col, const Variant &written)
 {
     const std::shared_ptr<ado::Field> field = col->Field();
+    // A number a person types into a column that keeps any kind of value, in a cell or in a form view's
+    // field, is stored as a number; a value written otherwise (a script's, a copy's) is kept as it is.
+    const Variant varValue =
+        m_cellEdit.WritingFromEditor() && written.vt() == vbString && field && field->info().anyType
+            ? ado::anyKindEntry(written.stringValue())
+            : written;
     // A refused Null changes nothing at all: no marker, no count, no new-record row, no Undo.
     if (varValue.isNull() && field && !col->NullAllowed())
         throw ComError(errNotNullable, basLocale::LoadLocaleString(2705));

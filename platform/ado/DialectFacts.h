@@ -108,6 +108,12 @@ struct DialectFacts
     // A new database is a file the program makes, and a database is backed up by copying its file into a
     // compacted one: SQLite.
     bool makesDatabaseFiles = false;
+    // The engine's numbers keep this many significant digits at most, and an exact number of more goes
+    // into a column of `exactTextType`, which keeps it as its text and reads back as the exact number:
+    // SQLite 15 (a REAL's) and "DECIMAL TEXT"; 0 and empty where an exact number keeps every digit it is
+    // declared with.
+    int numberDigits = 0;
+    QString exactTextType;
     // The engine's own spellings of its types that the designer reads as their standard names ("int4" as
     // "integer", "timestamptz" as "timestamp with time zone"): PostgreSQL.
     std::vector<std::pair<QString, QString>> typeAliases;

@@ -549,6 +549,10 @@ public:
     // it takes or refuses it itself.
     using ValueCheck = std::function<QString(Variant &)>;
     virtual std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns);
+    // Why the session's dates and times may stand for other instants than a copy of them elsewhere takes
+    // them for (a server's session zone whose summer time this computer has no rules of); empty where
+    // they are the instants they are read as. The default: none.
+    virtual QString datesCaveat() const { return {}; }
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.
@@ -729,6 +733,7 @@ public:
     {
         return m_inner->valueChecks(table, columns);
     }
+    QString datesCaveat() const override { return m_inner->datesCaveat(); }
     QString typeName(DataTypeEnum type, int definedSize, int precision, int numericScale) const override
     {
         return m_inner->typeName(type, definedSize, precision, numericScale);

@@ -1478,7 +1478,9 @@ std::optional<Criteria::Sql> engineComparison(const DialectFacts &d, const Colum
     default:
         return std::nullopt;
     }
-    if (isNumberType(c.type) && (n.literal.vt() == vbLong || n.literal.vt() == vbDouble))
+    // A number the engine keeps as its text (SQLite's DECIMAL TEXT) would be compared as a text.
+    if (isNumberType(c.type) && (n.literal.vt() == vbLong || n.literal.vt() == vbDouble) &&
+        !keepsText(c.declaredType))
         return Criteria::Sql{column + u' ' + op + QStringLiteral(" ?"), {n.literal}};
     if (isTextType(c.type) && n.literal.vt() == vbString && !d.caseFreeCompare.isEmpty() &&
         keepsText(c.declaredType))

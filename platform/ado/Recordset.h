@@ -269,4 +269,11 @@ private:
     std::vector<int> m_fabricatedAttributes;
 };
 
+// A person's entry typed into a column that keeps any kind of value (SQLite's column declared without a
+// type): a plain number as it is written (no sign of its own but a minus or plus, no leading zero, no
+// spaces) becomes that number where the number keeps every digit of it, as SQLite's numeric columns read
+// such a text; any other text stays as typed ("007", "1.", " 7"). A value written to such a column
+// otherwise (a copy's) is stored as it is.
+Variant anyKindEntry(const QString &text);
+
 } // namespace ado

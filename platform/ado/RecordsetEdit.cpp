@@ -99,12 +99,12 @@ Variant coerce(const Variant &value, const ColumnInfo &c)
 {
     if (value.isNull() || value.isEmpty())
         return Variant::null();
+    // A column that keeps any kind of value keeps a text as a text and a number as a number: a person's
+    // entry is made a number where it reads as one before it comes here (anyKindEntry).
     if (c.anyType) {
-        if (value.vt() == vbString)
-            return numberOfPlainText(value.stringValue());
-        if (value.vt() == vbInteger || value.vt() == vbLong || value.vt() == vbSingle ||
-            value.vt() == vbDouble || value.vt() == vbCurrency || value.vt() == vbDecimal ||
-            value.vt() == vbByte)
+        if (value.vt() == vbString || value.vt() == vbInteger || value.vt() == vbLong ||
+            value.vt() == vbSingle || value.vt() == vbDouble || value.vt() == vbCurrency ||
+            value.vt() == vbDecimal || value.vt() == vbByte)
             return value;
     }
     VarType target = vbEmpty;
@@ -207,6 +207,11 @@ void changeOneRow(Connection &connection, const RecordStatement &statement, cons
 }
 
 } // namespace
+
+Variant anyKindEntry(const QString &text)
+{
+    return numberOfPlainText(text);
+}
 
 void Recordset::setFieldValue(int index, const Variant &value)
 {

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -721,7 +722,11 @@ ColumnInfo SqliteDriver::typeOfDeclared(const QString &declared)
         fixed(adDouble, 8, 15);
     else if (t == QLatin1String("MONEY") || t == QLatin1String("CURRENCY"))
         fixed(adCurrency, 8, 19);
-    else if (t == QLatin1String("DECIMAL") || t == QLatin1String("NUMERIC")) {
+    else if (t == QLatin1String("DECIMAL TEXT") || t == QLatin1String("NUMERIC TEXT")) {
+        // Text affinity: the number's text is kept as written, every digit of it.
+        fixed(adNumeric, 19, p1 > 0 ? p1 : 1000);
+        c.numericScale = p2 >= 0 ? std::min(p2, c.precision) : 0;
+    } else if (t == QLatin1String("DECIMAL") || t == QLatin1String("NUMERIC")) {
         fixed(adNumeric, 19, p1 > 0 ? std::min(p1, 28) : 18);
         c.numericScale = p2 >= 0 ? std::min(p2, c.precision) : 0;
     } else if (t == QLatin1String("DATE"))
@@ -869,12 +874,53 @@ std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, 
             !(declared.isEmpty() || declared.contains(QLatin1String("CHAR")) ||
               declared.contains(QLatin1String("CLOB")) || declared.contains(QLatin1String("TEXT")) ||
               declared.contains(QLatin1String("BLOB")));
-        if (!numeric) {
-            checks.emplace_back();
+        const bool text =
+            !declared.contains(QLatin1String("INT")) &&
+            (declared.contains(QLatin1String("CHAR")) || declared.contains(QLatin1String("CLOB")) ||
+             declared.contains(QLatin1String("TEXT")));
+        const QString column = columns.at(i);
+        // SQLite stores a NaN as a Null, and a number column stores a minus zero as a zero.
+        const auto binaryRefusal = [numeric, column](const Variant &v) -> QString {
+            if (v.vt() != vbDouble && v.vt() != vbSingle)
+                return {};
+            const double d = v.vt() == vbDouble ? v.doubleValue() : double(v.singleValue());
+            if (std::isnan(d))
+                return QStringLiteral(
+                           "SQLite has no NaN (it would store a Null): the value cannot be stored in "
+                           "the column %1.")
+                    .arg(column);
+            if (numeric && d == 0 && std::signbit(d))
+                return QStringLiteral(
+                           "SQLite's number columns keep no minus zero: -0 cannot be stored exactly "
+                           "in the column %1.")
+                    .arg(column);
+            return {};
+        };
+        if (text) {
+            // A binary number becomes the shortest text that reads back as it: SQLite's own text of it
+            // keeps 15 significant digits.
+            checks.emplace_back([binaryRefusal](Variant &v) -> QString {
+                QString why = binaryRefusal(v);
+                if (v.vt() == vbCurrency)
+                    v = Variant(provider::textOfValue(v));
+                if (!why.isEmpty() || (v.vt() != vbDouble && v.vt() != vbSingle))
+                    return why;
+                char digits[64];
+                const std::to_chars_result r =
+                    v.vt() == vbDouble ? std::to_chars(digits, digits + sizeof digits, v.doubleValue())
+                                       : std::to_chars(digits, digits + sizeof digits, v.singleValue());
+                v = Variant(QString::fromLatin1(digits, int(r.ptr - digits)));
+                return {};
+            });
             continue;
         }
-        const QString column = columns.at(i);
-        checks.emplace_back([real, column](Variant &v) -> QString {
+        if (!numeric) {
+            checks.emplace_back(binaryRefusal);
+            continue;
+        }
+        checks.emplace_back([real, column, binaryRefusal](Variant &v) -> QString {
+            if (QString why = binaryRefusal(v); !why.isEmpty())
+                return why;
             // Binary numbers are stored as they are; exact ones and texts are converted. Most values
             // have too few digits to lose any, which is told without making their text.
             if (v.vt() == vbString && v.stringValue().size() <= 15)
@@ -2087,6 +2133,7 @@ std::vector<TypeEntry> SqliteDriver::types()
         {"MONEY", adCurrency, 19, nullptr, nullptr, nullptr, true, false, false, true},
         {"NUMERIC", adNumeric, 28, nullptr, nullptr, "precision,scale", true, false, false, true},
         {"DECIMAL", adDecimal, 28, nullptr, nullptr, "precision,scale", true, false, false, true},
+        {"DECIMAL TEXT", adNumeric, 1000, nullptr, nullptr, "precision,scale", true, false, false, true},
         {"DATE", adDBDate, 10, "'", "'", nullptr, false, false, false, true},
         {"TIME", adDBTime, 8, "'", "'", nullptr, false, false, false, true},
         {"DATETIME", adDBTimeStamp, 19, "'", "'", nullptr, false, false, false, true},
@@ -2113,7 +2160,10 @@ std::vector<TypeEntry> SqliteDriver::types()
         e.autoUnique = t.autoUnique;
         e.localTypeName = null;
         e.minimumScale = t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(0)) : null;
-        e.maximumScale = t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(28)) : null;
+        e.maximumScale =
+            t.type == adNumeric || t.type == adDecimal ? Variant(int16_t(std::min(t.size, 1000))) : null;
+        // The exact number kept as text is for numbers wider than a REAL keeps: never a code's first name.
+        e.bestMatch = t.size != 1000;
         e.isLong = t.isLong;
         e.fixedLength = t.fixedLength;
         out.push_back(std::move(e));
@@ -2187,6 +2237,8 @@ EngineProfile sqliteProfile()
     f.numberedKeyClause = QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     f.makesDatabaseFiles = true;
     f.keepsColumnDescriptions = false;
+    f.numberDigits = 15;
+    f.exactTextType = QStringLiteral("DECIMAL TEXT");
     p.name = QStringLiteral("SQLite");
     p.driverNames = {QStringLiteral("SQLite")};
     p.dbmsNames = {QStringLiteral("SQLite")};

@@ -450,6 +450,13 @@ TEST_P(ExportProposal, TheProposedTypeHoldsTheValueAsTheSourceKeepsIt)
     } catch (const ComError &e) {
         FAIL() << "the proposed table is refused: " << e.description().toStdString();
     }
+    // The designer shows a new file's column as it proposed it, so that a change of the table keeps it.
+    const std::vector<TableDesign::DesignRow> shown =
+        TableDesign::ReadSchemaStructure(*dst, types, QString(), QString(), QStringLiteral("proposal_dst"));
+    ASSERT_EQ(shown.size(), 2u);
+    if (QLatin1String(c.to) == QLatin1String("SQLite")) {
+        EXPECT_EQ(types.ColumnTypeText(shown[1]), proposed);
+    }
     Transfer t(rs, dst, QString(), QStringLiteral("proposal_dst"),
                {{QStringLiteral("id"), 0}, {QStringLiteral("v"), 1}}, 1);
     t.Start();
@@ -473,27 +480,41 @@ const char *const kBigNumber = "12345678901234567890.123456789";
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, ExportProposal,
-    ::testing::Values(ProposedColumn{"uuid", "PostgreSQL", "MariaDB_ODBC", "uuid", kUuid, "%1",
-                                     "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
-                      ProposedColumn{"uuid", "PostgreSQL", "SQLite", "uuid", kUuid, "quote(%1)",
-                                     "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'"},
-                      ProposedColumn{"timestamp", "PostgreSQL", "MariaDB_ODBC", "timestamp",
-                                     "'2024-02-29 13:45:30.123456'", "CAST(%1 AS CHAR)",
-                                     "2024-02-29 13:45:30.123456"},
-                      ProposedColumn{"time", "PostgreSQL", "MariaDB_ODBC", "time", "'23:59:59.5'",
-                                     "CAST(%1 AS CHAR)", "23:59:59.500000"},
-                      ProposedColumn{"numeric without precision", "PostgreSQL", "MariaDB_ODBC", "numeric",
-                                     kBigNumber, "TRIM(TRAILING '0' FROM CAST(%1 AS CHAR))", kBigNumber},
-                      ProposedColumn{"numeric without precision", "PostgreSQL", "PostgreSQL", "numeric",
-                                     kBigNumber, "%1::text", kBigNumber},
-                      ProposedColumn{"bit(8)", "MariaDB_ODBC", "PostgreSQL", "BIT(8)", "b'10101010'",
-                                     "pg_typeof(%1)::text || ' ' || encode(%1, 'hex')", "bytea aa"},
-                      ProposedColumn{"enum", "MariaDB_ODBC", "PostgreSQL", "ENUM('red','green')", "'red'",
-                                     "pg_typeof(%1)::text || ' ' || %1", "character varying red"},
-                      ProposedColumn{"integer", "SQLite", "PostgreSQL", "INTEGER", "-9223372036854775808",
-                                     "%1::text", "-9223372036854775808"},
-                      ProposedColumn{"integer", "SQLite", "MariaDB_ODBC", "INTEGER", "9223372036854775807",
-                                     "CAST(%1 AS CHAR)", "9223372036854775807"}),
+    ::testing::Values(
+        ProposedColumn{"uuid", "PostgreSQL", "MariaDB_ODBC", "uuid", kUuid, "%1",
+                       "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+        ProposedColumn{"uuid", "PostgreSQL", "SQLite", "uuid", kUuid, "quote(%1)",
+                       "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'"},
+        ProposedColumn{"timestamp", "PostgreSQL", "MariaDB_ODBC", "timestamp", "'2024-02-29 13:45:30.123456'",
+                       "CAST(%1 AS CHAR)", "2024-02-29 13:45:30.123456"},
+        ProposedColumn{"time", "PostgreSQL", "MariaDB_ODBC", "time", "'23:59:59.5'", "CAST(%1 AS CHAR)",
+                       "23:59:59.500000"},
+        ProposedColumn{"numeric without precision", "PostgreSQL", "MariaDB_ODBC", "numeric", kBigNumber,
+                       "TRIM(TRAILING '0' FROM CAST(%1 AS CHAR))", kBigNumber},
+        ProposedColumn{"numeric without precision", "PostgreSQL", "PostgreSQL", "numeric", kBigNumber,
+                       "%1::text", kBigNumber},
+        ProposedColumn{"bit(8)", "MariaDB_ODBC", "PostgreSQL", "BIT(8)", "b'10101010'",
+                       "pg_typeof(%1)::text || ' ' || encode(%1, 'hex')", "bytea aa"},
+        ProposedColumn{"enum", "MariaDB_ODBC", "PostgreSQL", "ENUM('red','green')", "'red'",
+                       "pg_typeof(%1)::text || ' ' || %1", "character varying red"},
+        ProposedColumn{"integer", "SQLite", "PostgreSQL", "INTEGER", "-9223372036854775808", "%1::text",
+                       "-9223372036854775808"},
+        ProposedColumn{"integer", "SQLite", "MariaDB_ODBC", "INTEGER", "9223372036854775807",
+                       "CAST(%1 AS CHAR)", "9223372036854775807"},
+        // A file's number columns keep 15 significant digits: a wider exact number goes into
+        // a column that keeps its text, a narrower one stays a number.
+        ProposedColumn{"numeric(38,10)", "PostgreSQL", "SQLite", "numeric(38,10)", kBigNumber,
+                       "typeof(%1) || ' ' || %1", "text 12345678901234567890.123456789"},
+        ProposedColumn{"numeric without precision", "PostgreSQL", "SQLite", "numeric", kBigNumber,
+                       "typeof(%1) || ' ' || %1", "text 12345678901234567890.123456789"},
+        ProposedColumn{"DECIMAL(16,2)", "MariaDB_ODBC", "SQLite", "DECIMAL(16,2)", "-12345678901234.56",
+                       "typeof(%1) || ' ' || %1", "text -12345678901234.56"},
+        ProposedColumn{"numeric(15,2)", "PostgreSQL", "SQLite", "numeric(15,2)", "1234567890123.45",
+                       "typeof(%1) || ' ' || %1", "real 1234567890123.45"},
+        ProposedColumn{"BIGINT UNSIGNED", "MariaDB_ODBC", "SQLite", "BIGINT UNSIGNED", "18446744073709551615",
+                       "typeof(%1) || ' ' || %1", "text 18446744073709551615"},
+        ProposedColumn{"DECIMAL TEXT", "SQLite", "PostgreSQL", "DECIMAL TEXT(38,10)",
+                       "'12345678901234567890.1234567890'", "%1::text", "12345678901234567890.1234567890"}),
     [](const ::testing::TestParamInfo<ProposedColumn> &info) {
         QString name = QStringLiteral("%1_%2To%3")
                            .arg(QLatin1String(info.param.what), QLatin1String(info.param.from),
@@ -545,13 +566,12 @@ std::shared_ptr<ado::Connection> connectInZone(const Engine &e, const QString &d
     return c;
 }
 
-class ExportInstants : public ::testing::TestWithParam<InstantCase>
+// The column's value copied from a table of the source engine into a table of the destination's, through
+// the batch path and the record-by-record path (which write values each their own way), and read back
+// with the destination's own text of it: the value as expected, or its record refused with a reason that
+// holds the expected text's words after "refused: ".
+void copyOneValue(const InstantCase &c)
 {
-};
-
-TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
-{
-    const InstantCase &c = GetParam();
     const Engine &from = engineNamed(c.from);
     const Engine &to = engineNamed(c.to);
     auto dir = makeTestFolder();
@@ -568,7 +588,6 @@ TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
     src->Execute(
         QStringLiteral("INSERT INTO instant_src (id, v) VALUES (1, %1)").arg(QLatin1String(c.sourceValue)));
     const QString expected = QString::fromUtf8(c.expected);
-    // Through the batch path and the record-by-record path, which write dates each their own way.
     for (const int batch : {200, 1}) {
         SCOPED_TRACE(batch == 1 ? "record by record" : "in batches");
         dst->Execute(QStringLiteral("DROP TABLE IF EXISTS instant_dst"));
@@ -582,7 +601,15 @@ TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
         t.Start();
         const Transfer::Outcome outcome = t.Run();
         if (expected.startsWith(QLatin1String("refused: "))) {
-            ASSERT_EQ(outcome, Transfer::Outcome::BadRecord) << "the value arrived";
+            EXPECT_EQ(outcome, Transfer::Outcome::BadRecord)
+                << "the value arrived as "
+                << rowsOn(to.connectionString(toDir),
+                          QStringLiteral("SELECT %1 FROM instant_dst")
+                              .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v"))))
+                       .join(u'|')
+                       .toStdString();
+            if (outcome != Transfer::Outcome::BadRecord)
+                continue;
             EXPECT_TRUE(t.LastError().contains(expected.mid(9))) << t.LastError().toStdString();
             t.Resolve(SkipRecord);
             ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
@@ -599,6 +626,15 @@ TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
     }
     src->Close();
     dst->Close();
+}
+
+class ExportInstants : public ::testing::TestWithParam<InstantCase>
+{
+};
+
+TEST_P(ExportInstants, AnInstantArrivesAsTheSameInstantOrItsRecordIsRefused)
+{
+    copyOneValue(GetParam());
 }
 
 const char *const kPgUtc = "to_char(%1 AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.US')";
@@ -687,5 +723,245 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+// A SQLite column declared without a type keeps a text written to it through a recordset as the text, and
+// a number as the number: only a person's entry in the grid is made a number where it reads as one.
+TEST(AnyKindColumn, AValueWrittenThroughARecordsetKeepsItsKind)
+{
+    auto dir = makeTestFolder();
+    auto cnn = connectEngine(engineNamed("SQLite"), dir->path());
+    cnn->Execute(QStringLiteral("CREATE TABLE anykind (id INTEGER PRIMARY KEY, v)"));
+    const std::vector<std::pair<Variant, QString>> cases{
+        {Variant(QStringLiteral("1.50")), QStringLiteral("text '1.50'")},
+        {Variant(QStringLiteral("42")), QStringLiteral("text '42'")},
+        {Variant(QStringLiteral("007")), QStringLiteral("text '007'")},
+        {Variant(int32_t(42)), QStringLiteral("integer 42")},
+        {Variant(1.5), QStringLiteral("real 1.5")},
+    };
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(Variant(QStringLiteral("SELECT id, v FROM anykind")), cnn, ado::adOpenKeyset,
+             ado::adLockOptimistic);
+    int id = 0;
+    for (const auto &[value, stored] : cases) {
+        rs->AddNew();
+        rs->Fields().Item(Variant(int32_t(0)))->setValue(Variant(int32_t(++id)));
+        rs->Fields().Item(Variant(int32_t(1)))->setValue(value);
+        rs->Update();
+    }
+    rs->Close();
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << c.second;
+    EXPECT_EQ(rowsOn(engineNamed("SQLite").connectionString(dir->path()),
+                     QStringLiteral("SELECT typeof(v) || ' ' || quote(v) FROM anykind ORDER BY id")),
+              expected);
+    cnn->Close();
+}
+
+// A MariaDB session whose zone has summer time by rules this computer does not have (a zone the server
+// alone knows): a copy of dates from or to it is told that they may arrive shifted, before it starts; a
+// session at a fixed offset, or a copy without dates, is not.
+TEST(ExportDatesCaveat, ASessionZoneOfUnknownSummerTimeIsToldBeforeACopyOfDates)
+{
+    // The zone, on the server alone: an hour east of UTC, two in the summer of 2001.
+    runStatements(
+        mariadbConnectionString(),
+        {QStringLiteral("INSERT IGNORE INTO mysql.time_zone (Time_zone_id, Use_leap_seconds) VALUES "
+                        "(9001, 'N')"),
+         QStringLiteral("INSERT IGNORE INTO mysql.time_zone_name (Name, Time_zone_id) VALUES "
+                        "('Sondrel/Summer', 9001)"),
+         QStringLiteral("INSERT IGNORE INTO mysql.time_zone_transition_type (Time_zone_id, "
+                        "Transition_type_id, `Offset`, Is_DST, Abbreviation) VALUES (9001, 0, 3600, 0, "
+                        "'SWT'), (9001, 1, 7200, 1, 'SST')"),
+         QStringLiteral("INSERT IGNORE INTO mysql.time_zone_transition (Time_zone_id, Transition_time, "
+                        "Transition_type_id) VALUES (9001, 985482000, 1), (9001, 1004230800, 0)")});
+    auto dir = makeTestFolder();
+    auto src = connectEngine(engineNamed("SQLite"), dir->path());
+    src->Execute(QStringLiteral("CREATE TABLE dated (id INTEGER PRIMARY KEY, at DATETIME, note TEXT)"));
+    src->Execute(QStringLiteral("INSERT INTO dated VALUES (1, '2024-07-01 12:00:00', 'a')"));
+    for (const char *zone : {"Sondrel/Summer", "+05:45"}) {
+        SCOPED_TRACE(zone);
+        auto dst = connectInZone(engineNamed("MariaDB_ODBC"), QString(), zone);
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dated_dst"));
+        dst->Execute(
+            QStringLiteral("CREATE TABLE dated_dst (id INTEGER PRIMARY KEY, at DATETIME, note TEXT)"));
+        for (const bool withDates : {true, false}) {
+            auto rs = std::make_shared<ado::Recordset>();
+            rs->Open(Variant(QStringLiteral("SELECT id, at, note FROM dated")), src, ado::adOpenKeyset,
+                     ado::adLockReadOnly);
+            std::vector<ColumnPair> map{{QStringLiteral("id"), 0}, {QStringLiteral("note"), 2}};
+            if (withDates)
+                map.push_back({QStringLiteral("at"), 1});
+            Transfer t(rs, dst, QString(), QStringLiteral("dated_dst"), map);
+            const QString caveat = t.DatesCaveat();
+            if (withDates && QLatin1String(zone) == QLatin1String("Sondrel/Summer"))
+                EXPECT_TRUE(caveat.contains(QLatin1String("(Sondrel/Summer) has summer time")))
+                    << caveat.toStdString();
+            else
+                EXPECT_EQ(caveat, QString()) << (withDates ? "with dates" : "without dates");
+            rs->Close();
+        }
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS dated_dst"));
+        dst->Close();
+    }
+    src->Close();
+}
+
+// Values of every kind the engines hold, each copied into a column of another engine: it arrives exactly,
+// or its record is refused with the destination's reason.
+class ExportKinds : public ::testing::TestWithParam<InstantCase>
+{
+};
+
+TEST_P(ExportKinds, AValueArrivesExactlyOrItsRecordIsRefusedWithTheReason)
+{
+    copyOneValue(GetParam());
+}
+
+const char *const kFileKind = "typeof(%1) || ' ' || quote(%1)";
+const char *const kMariaHex = "hex(%1)";
+const char *const kPg = "PostgreSQL";
+const char *const kMaria = "MariaDB_ODBC";
+const char *const kFile = "SQLite";
+// Every byte value once, 00 to FF.
+const char *const kEveryByteHex =
+    "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2F"
+    "303132333435363738393A3B3C3D3E3F404142434445464748494A4B4C4D4E4F505152535455565758595A5B5C5D5E5F"
+    "606162636465666768696A6B6C6D6E6F707172737475767778797A7B7C7D7E7F808182838485868788898A8B8C8D8E8F"
+    "909192939495969798999A9B9C9D9E9FA0A1A2A3A4A5A6A7A8A9AAABACADAEAFB0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF"
+    "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECFD0D1D2D3D4D5D6D7D8D9DADBDCDDDEDFE0E1E2E3E4E5E6E7E8E9EAEBECEDEEEF"
+    "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF";
+
+std::vector<InstantCase> kindCases()
+{
+    static const std::string everyBytePg = std::string("'\\x") + kEveryByteHex + "'::bytea";
+    static const std::string everyByteX = std::string("X'") + kEveryByteHex + "'";
+    static const std::string everyByteFile = std::string("blob X'") + kEveryByteHex + "'";
+    return {
+        // Exact numbers wider than a double keeps, into a file's numeric column: refused, never rounded.
+        {"a 20 digit decimal into NUMERIC", kPg, nullptr, "numeric(38,10)", "12345678901234567890.12345",
+         kFile, nullptr, "NUMERIC(38,10)", kFileKind, "refused: 15 significant digits"},
+        {"a 16 digit decimal into DECIMAL", kMaria, nullptr, "DECIMAL(20,4)", "123456789012.3456", kFile,
+         nullptr, "DECIMAL(20,4)", kFileKind, "refused: 15 significant digits"},
+        {"a 15 digit decimal into NUMERIC", kPg, nullptr, "numeric(20,4)", "12345678901.2345", kFile, nullptr,
+         "NUMERIC(20,4)", kFileKind, "real 12345678901.2345"},
+        // A text stays a text in a column that keeps any kind of value.
+        {"a text of a plain number", kFile, nullptr, "TEXT", "'1.50'", kFile, nullptr, "", kFileKind,
+         "text '1.50'"},
+        {"a text of a whole number", kPg, nullptr, "text", "'42'", kFile, nullptr, "", kFileKind,
+         "text '42'"},
+        {"a number", kPg, nullptr, "integer", "42", kFile, nullptr, "", kFileKind, "integer 42"},
+        // The limits of whole numbers.
+        {"the largest unsigned BIGINT", kMaria, nullptr, "BIGINT UNSIGNED", "18446744073709551615", kPg,
+         nullptr, "numeric(20,0)", kPgText, "18446744073709551615"},
+        {"the largest unsigned BIGINT", kMaria, nullptr, "BIGINT UNSIGNED", "18446744073709551615", kPg,
+         nullptr, "bigint", kPgText, "refused: out of range"},
+        {"the largest unsigned BIGINT", kMaria, nullptr, "BIGINT UNSIGNED", "18446744073709551615", kFile,
+         nullptr, "INTEGER", kFileKind, "refused: 15 significant digits"},
+        {"the largest unsigned BIGINT", kMaria, nullptr, "BIGINT UNSIGNED", "18446744073709551615", kFile,
+         nullptr, "TEXT", kFileKind, "text '18446744073709551615'"},
+        {"the smallest BIGINT", kPg, nullptr, "bigint", "-9223372036854775808", kMaria, nullptr, "BIGINT",
+         kMariaText, "-9223372036854775808"},
+        {"the largest BIGINT", kFile, nullptr, "BIGINT", "9223372036854775807", kMaria, nullptr,
+         "BIGINT UNSIGNED", kMariaText, "9223372036854775807"},
+        // Doubles: 17 significant digits, the sign of zero, the extremes and the denormals.
+        {"17 digits", kPg, nullptr, "double precision", "0.30000000000000004", kMaria, nullptr, "DOUBLE",
+         kMariaText, "0.30000000000000004"},
+        {"17 digits", kMaria, nullptr, "DOUBLE", "0.30000000000000004", kFile, nullptr, "REAL", kFileKind,
+         "real 3.00000000000000044408e-01"},
+        {"17 digits", kFile, nullptr, "REAL", "0.30000000000000004", kPg, nullptr, "double precision",
+         kPgText, "0.30000000000000004"},
+        {"minus zero", kPg, nullptr, "double precision", "'-0'", kMaria, nullptr, "DOUBLE", kMariaText,
+         "refused: no minus zero"},
+        {"minus zero", kPg, nullptr, "double precision", "'-0'", kPg, nullptr, "double precision", kPgText,
+         "-0"},
+        {"minus zero", kPg, nullptr, "double precision", "'-0'", kFile, nullptr, "REAL", kFileKind,
+         "refused: no minus zero"},
+        {"minus zero", kPg, nullptr, "double precision", "'-0'", kFile, nullptr, "TEXT", kFileKind,
+         "text '-0'"},
+        {"17 digits into a text", kPg, nullptr, "double precision", "0.30000000000000004", kFile, nullptr,
+         "TEXT", kFileKind, "text '0.30000000000000004'"},
+        {"a float4 into a text", kPg, nullptr, "real", "0.1", kFile, nullptr, "VARCHAR(20)", kFileKind,
+         "text '0.1'"},
+        {"1e308", kPg, nullptr, "double precision", "1e308", kFile, nullptr, "REAL", kFileKind,
+         "real 1.0e+308"},
+        {"1e308", kFile, nullptr, "REAL", "1e308", kMaria, nullptr, "DOUBLE", kMariaText, "1e308"},
+        {"the smallest denormal", kPg, nullptr, "double precision", "'4.9e-324'", kMaria, nullptr, "DOUBLE",
+         kMariaText, "5e-324"},
+        {"the smallest denormal", kMaria, nullptr, "DOUBLE", "4.9e-324", kPg, nullptr, "double precision",
+         kPgText, "5e-324"},
+        {"NaN", kPg, nullptr, "double precision", "'NaN'", kMaria, nullptr, "DOUBLE", kMariaText,
+         "refused: NaN cannot be stored"},
+        {"infinity", kPg, nullptr, "double precision", "'Infinity'", kMaria, nullptr, "DOUBLE", kMariaText,
+         "refused: Infinity cannot be stored"},
+        {"NaN", kPg, nullptr, "double precision", "'NaN'", kFile, nullptr, "REAL", kFileKind,
+         "refused: SQLite has no NaN"},
+        {"infinity", kPg, nullptr, "double precision", "'-Infinity'", kFile, nullptr, "REAL", kFileKind,
+         "real -Inf"},
+        {"infinity", kPg, nullptr, "double precision", "'Infinity'", kPg, nullptr, "double precision",
+         kPgText, "Infinity"},
+        {"a float4", kPg, nullptr, "real", "3.4028235e38", kMaria, nullptr, "FLOAT", kMariaText,
+         "3.40282e38"},
+        {"a float4", kPg, nullptr, "real", "0.1", kPg, nullptr, "real", kPgText, "0.1"},
+        {"a float4", kMaria, nullptr, "FLOAT", "0.1", kPg, nullptr, "real", kPgText, "0.1"},
+        // Booleans.
+        {"a boolean", kPg, nullptr, "boolean", "true", kMaria, nullptr, "BOOLEAN", kMariaText, "1"},
+        {"a boolean", kMaria, nullptr, "BOOLEAN", "0", kPg, nullptr, "boolean", kPgText, "false"},
+        {"a boolean", kFile, nullptr, "BOOLEAN", "1", kPg, nullptr, "boolean", kPgText, "true"},
+        // Bytes, every value of them.
+        {"every byte", kPg, nullptr, "bytea", everyBytePg.c_str(), kMaria, nullptr, "LONGBLOB", kMariaHex,
+         kEveryByteHex},
+        {"every byte", kMaria, nullptr, "LONGBLOB", everyByteX.c_str(), kFile, nullptr, "BLOB", kFileKind,
+         everyByteFile.c_str()},
+        {"every byte", kFile, nullptr, "BLOB", everyByteX.c_str(), kPg, nullptr, "bytea",
+         "upper(encode(%1, 'hex'))", kEveryByteHex},
+        // Texts.
+        {"a NUL in a text", kFile, nullptr, "TEXT", "'a' || char(0) || 'b'", kPg, nullptr, "text", kPgText,
+         "refused: "},
+        {"a NUL in a text", kFile, nullptr, "TEXT", "'a' || char(0) || 'b'", kMaria, nullptr, "LONGTEXT",
+         "hex(%1)", "610062"},
+        {"lines and other scripts", kPg, nullptr, "text", "E'one\\r\\ntwo\\n\\u00d8 \\u65e5 \\U0001F600'",
+         kMaria, nullptr, "LONGTEXT", "hex(%1)", "6F6E650D0A74776F0AC39820E697A520F09F9880"},
+        {"a long text", kMaria, nullptr, "LONGTEXT", "REPEAT('ab\\n', 400000)", kPg, nullptr, "text",
+         "md5(%1) || ' ' || length(%1)", "10589a217219727980c7f888318cc3a2 1200000"},
+        // The servers' own kinds.
+        {"jsonb", kPg, nullptr, "jsonb", "'{\"b\": [1.50, null], \"a\": \"\\u00d8\"}'", kMaria, nullptr,
+         "JSON", kMariaText, "{\"a\": \"\u00d8\", \"b\": [1.50, null]}"},
+        {"json", kMaria, nullptr, "JSON", "'{\"a\": 1.50}'", kPg, nullptr, "jsonb", kPgText, "{\"a\": 1.50}"},
+        {"an interval", kPg, nullptr, "interval", "'1 year 2 mons 3 days 04:05:06.789'", kPg, nullptr,
+         "interval", "to_char(%1, 'YYYY MM DD HH24:MI:SS.US')", "0001 02 03 04:05:06.789000"},
+        {"an interval", kPg, nullptr, "interval", "'-1 days +02:00:00'", kFile, nullptr, "TEXT", kFileKind,
+         "text '+0-0 -1 +2:00:00'"},
+        {"a uuid", kPg, nullptr, "uuid", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", kPg, nullptr, "uuid",
+         kPgText, "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+        {"a bit string", kPg, nullptr, "bit(10)", "B'1010101011'", kPg, nullptr, "bit(10)", kPgText,
+         "1010101011"},
+        {"BIT(8)", kMaria, nullptr, "BIT(8)", "b'10000001'", kMaria, nullptr, "BIT(8)", "BIN(%1)",
+         "10000001"},
+        {"a SET", kMaria, nullptr, "SET('a','b','c')", "'a,c'", kPg, nullptr, "text", kPgText, "a,c"},
+        {"a YEAR", kMaria, nullptr, "YEAR", "2155", kPg, nullptr, "integer", kPgText, "2155"},
+        {"a YEAR", kMaria, nullptr, "YEAR", "1901", kFile, nullptr, "INTEGER", kFileKind, "integer 1901"},
+        {"an array", kPg, nullptr, "integer[]", "'{1,NULL,3}'", kPg, nullptr, "integer[]", kPgText,
+         "{1,NULL,3}"},
+        {"an array", kPg, nullptr, "text[]", "'{\"a,b\",c}'", kFile, nullptr, "TEXT", kFileKind,
+         "text '{\"a,b\",c}'"},
+        {"money", kPg, nullptr, "money", "'92233720368547758.07'", kPg, nullptr, "money", "%1::numeric::text",
+         "92233720368547758.07"},
+        {"money", kPg, nullptr, "money", "'-1234.56'", kMaria, nullptr, "DECIMAL(20,2)", kMariaText,
+         "-1234.56"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportKinds, ::testing::ValuesIn(kindCases()),
+                         [](const ::testing::TestParamInfo<InstantCase> &info) {
+                             QString name =
+                                 QStringLiteral("%1_%2_%3To%4")
+                                     .arg(info.index)
+                                     .arg(QLatin1String(info.param.what), QLatin1String(info.param.from),
+                                          QLatin1String(info.param.to));
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                          QStringLiteral("_"));
+                             return name.toStdString();
+                         });
 
 } // namespace

@@ -170,13 +170,42 @@ TEST_P(RoadExportServersTest, AServersValuesArriveInTheFileExactly)
                        "quote(ts) || '|' || quote(b) || '|' || quote(j) || '|' || quote(arr) "
                        "FROM copied ORDER BY id");
     const QStringList expected =
-        postgres() ? QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|1|"
-                                                "'{\"a\": [1, 2]}'|'{1,2,3}'"),
-                                 QStringLiteral("2|b|-1.0e-06|NULL|NULL|0|NULL|NULL")}
-                   : QStringList{QStringLiteral("1|a|12345678.123456|X'00FF'|'2024-02-29 13:45:01.5'|'green'|"
-                                                "'x,z'|'18446744073709551615'"),
-                                 QStringLiteral("2|b|-1.0e-06|NULL|NULL|NULL|''|'0'")};
+        postgres()
+            ? QStringList{QStringLiteral("1|a|'12345678.123456'|X'00FF'|'2024-02-29 13:45:01.5'|1|"
+                                         "'{\"a\": [1, 2]}'|'{1,2,3}'"),
+                          QStringLiteral("2|b|'-0.000001'|NULL|NULL|0|NULL|NULL")}
+            : QStringList{QStringLiteral("1|a|'12345678.123456'|X'00FF'|'2024-02-29 13:45:01.5'|'green'|"
+                                         "'x,z'|'18446744073709551615'"),
+                          QStringLiteral("2|b|'-0.000001'|NULL|NULL|NULL|''|'0'")};
     EXPECT_EQ(got, expected);
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// Exact numbers declared wider than the 15 digits a file's numbers keep arrive in a new table of the file
+// as their digits, in a column the program reads as an exact number again; narrower ones stay numbers.
+TEST_P(RoadExportServersTest, WideExactNumbersArriveInTheFileDigitForDigit)
+{
+    run(QStringList{
+        QStringLiteral("DROP TABLE IF EXISTS road_exact"),
+        QStringLiteral("CREATE TABLE road_exact (id int PRIMARY KEY, n %1(38,10), small %1(10,2))")
+            .arg(postgres() ? QStringLiteral("numeric") : QStringLiteral("decimal")),
+        QStringLiteral("INSERT INTO road_exact VALUES (1, 12345678901234567890.123456789, 12.5), "
+                       "(2, -0.0000000001, -0.01), (3, NULL, NULL)")});
+    const QString file =
+        sqliteFile(QStringLiteral("exact.sqlite"), {QStringLiteral("CREATE TABLE t (id INTEGER)")});
+    copyIntoFile(file, QStringLiteral("road_exact"));
+    run(QStringLiteral("DROP TABLE IF EXISTS road_exact"));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(
+        fileRows(
+            file,
+            "SELECT id || '|' || typeof(n) || ' ' || ifnull(rtrim(n, '0'), 'NULL') || '|' || quote(small) "
+            "FROM copied ORDER BY id"),
+        (QStringList{QStringLiteral("1|text 12345678901234567890.123456789|12.5"),
+                     QStringLiteral("2|text -0.0000000001|-0.01"), QStringLiteral("3|null NULL|NULL")}));
+    EXPECT_EQ(fileRows(file, "SELECT type FROM pragma_table_info('copied') WHERE name = 'n'"),
+              QStringList{QStringLiteral("DECIMAL TEXT(38,10)")});
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

@@ -10,6 +10,8 @@
 #include "FlexGrid.h"
 #include "TreeView.h"
 
+#include <QLineEdit>
+
 namespace {
 
 class RoadTypedKindsTest : public RoadTest
@@ -82,4 +84,58 @@ TEST_F(RoadTypedKindsTest, ANumberTypedIsStoredAsANumberAndATextAsTheTextTyped)
     for (const auto &c : cases)
         EXPECT_EQ(stored(file, c.column, c.id), QString::fromLatin1(c.expected))
             << c.column << " of record " << c.id;
+}
+
+// The form view's fields take what is typed by the same rule as the grid's cells: a number into the
+// untyped column becomes a number, a name and a number with leading zeros stay the texts typed. Each
+// record is left by Page Down, the connections window clicked between them.
+TEST_F(RoadTypedKindsTest, TheFormViewsFieldsKeepTheKindTypedAsTheGridDoes)
+{
+    const QString file = sqliteFile(QStringLiteral("formkinds.sqlite"),
+                                    {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, u)"),
+                                     QStringLiteral("INSERT INTO t VALUES (1, 'first'), (2, 'second'), "
+                                                    "(3, 'third'), (4, 'fourth')")});
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("t"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("first"); }));
+    QWidget *window = activeChildFrame();
+    clickToolbarButton(window, QStringLiteral("Form"));
+
+    // The field that shows the record's value of u.
+    const auto fieldShowing = [&](const QString &text) {
+        QLineEdit *field = nullptr;
+        waitFor([&] {
+            for (QLineEdit *box : window->findChildren<QLineEdit *>())
+                if (box->isVisible() && box->text() == text)
+                    field = box;
+            return field != nullptr;
+        });
+        return field;
+    };
+    const struct
+    {
+        int id;
+        const char *shown, *typed, *expected;
+    } cases[] = {
+        {1, "first", "7.5", "7.5 real"},
+        {2, "second", "abc", "abc text"},
+        {3, "third", "007", "007 text"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit *field = fieldShowing(QString::fromLatin1(c.shown));
+        ASSERT_TRUE(field) << c.shown;
+        click(field);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_PageDown);
+        ASSERT_TRUE(waitFor([&] {
+            return stored(file, "u", c.id) != QStringLiteral("%1 text").arg(c.shown);
+        })) << "record "
+            << c.id << " was not saved";
+        click(tree());
+        settle(100);
+    }
+    for (const auto &c : cases)
+        EXPECT_EQ(stored(file, "u", c.id), QString::fromLatin1(c.expected)) << "record " << c.id;
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <optional>
@@ -138,6 +139,9 @@ struct Handle
     // that it is read back as the same instant. Read at open and again after a statement that sets it.
     std::optional<int32_t> fixedOffset;
     QTimeZone zone;
+    // The session's zone where the program does not know its rules and its offset changes over the year:
+    // the dates are read and written as its local times, without an offset.
+    QString unknownZone;
 };
 
 struct Environment
@@ -798,6 +802,7 @@ public:
     {
         dbc->fixedOffset.reset();
         dbc->zone = QTimeZone();
+        dbc->unknownZone.clear();
         // The offsets now and in a winter and a summer of the northern half, as the server counts them.
         OdbcResult r(
             dbc, 0, [](SQLHSTMT s) { return SQLExecute(s); },
@@ -838,6 +843,8 @@ public:
         }
         if (offsets[0] && offsets[0] == offsets[1] && offsets[0] == offsets[2])
             dbc->fixedOffset = *offsets[0];
+        else
+            dbc->unknownZone = name;
     }
 
 private:
@@ -1594,13 +1601,47 @@ RecordStatement OdbcDriver::recordStatement(const RecordChange &change) const
     return Driver::recordStatement(kept);
 }
 
+QString OdbcDriver::datesCaveat() const
+{
+    if (!m_dbc || m_dbc->unknownZone.isEmpty())
+        return {};
+    return QStringLiteral(
+               "The server's session time zone (%1) has summer time by rules this computer does not "
+               "have: its dates and times are read and written as the server's local times, without "
+               "their offset from UTC. Copied to or from another zone they may be shifted by the "
+               "difference of the zones, an hour or more. Set the session's zone to an offset "
+               "(SET time_zone = '+00:00') to copy them exactly.")
+        .arg(m_dbc->unknownZone);
+}
+
 std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &, const QStringList &columns)
 {
-    if (!m_dbc || !m_dbc->sent)
+    // MySQL and MariaDB have no NaN and no infinity, and refuse them only as "out of range"; their
+    // numbers keep no minus zero, which they store as a zero.
+    const bool finiteOnly = m_dialect.engine == DialectFacts::Engine::MySQL;
+    if (!m_dbc || (!m_dbc->sent && !finiteOnly))
         return {};
     std::vector<ValueCheck> checks;
     for (const QString &column : columns)
-        checks.emplace_back([this, column](Variant &v) { return valueRefusal(v, column); });
+        checks.emplace_back([this, column, finiteOnly](Variant &v) {
+            if (finiteOnly && (v.vt() == vbDouble || v.vt() == vbSingle)) {
+                const double d = v.vt() == vbDouble ? v.doubleValue() : double(v.singleValue());
+                if (d == 0 && std::signbit(d))
+                    return QStringLiteral(
+                               "MariaDB and MySQL keep no minus zero: -0 cannot be stored exactly in "
+                               "the column %1.")
+                        .arg(column);
+                if (!std::isfinite(d))
+                    return QStringLiteral(
+                               "MariaDB and MySQL have no NaN and no infinity: %1 cannot be stored in "
+                               "the column %2.")
+                        .arg(std::isnan(d) ? QStringLiteral("NaN")
+                             : d > 0       ? QStringLiteral("Infinity")
+                                           : QStringLiteral("-Infinity"),
+                             column);
+            }
+            return valueRefusal(v, column);
+        });
     return checks;
 }
 

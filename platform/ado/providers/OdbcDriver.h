@@ -97,6 +97,7 @@ public:
     std::unique_ptr<Driver> openAnotherForChanges() const override;
     // MariaDB and MySQL with texts as UTF-8: one INSERT prepared for the export, its rows sent as arrays.
     std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
+    QString datesCaveat() const override;
 
     // The ODBC connection string for a connection string's keywords: a DSN, a driver and its settings.
     static QString odbcConnectionString(const OpenArguments &args);

@@ -1038,9 +1038,13 @@ QString textOfValue(const Variant &v)
     case vbBoolean:
         return v.boolValue() ? QStringLiteral("1") : QStringLiteral("0");
     case vbSingle:
-        return QString::number(double(v.singleValue()), 'g', 9);
-    case vbDouble:
-        return QString::number(v.doubleValue(), 'g', 17);
+    case vbDouble: {
+        const double d = v.vt() == vbSingle ? double(v.singleValue()) : v.doubleValue();
+        // The toolkit writes a minus zero as a zero.
+        if (d == 0 && std::signbit(d))
+            return QStringLiteral("-0");
+        return QString::number(d, 'g', v.vt() == vbSingle ? 9 : 17);
+    }
     case vbCurrency: {
         const int64_t s = v.currencyValue().scaled;
         const uint64_t a = s < 0 ? uint64_t(0) - uint64_t(s) : uint64_t(s);
