@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -353,14 +354,19 @@ TEST(FormTest, AWindowThatClosesGivesTheActivationBackToTheChildWorkedIn)
     late->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(w.main->ActiveForm(), w.kids[1]);
 
+    // Each activation goes through the window system and is waited for: under a window manager one the
+    // toolkit only records leaves the manager's focus elsewhere, and one the manager hands over late
+    // would be taken for the one the hiding window gave.
+    const auto activate = [](QWidget *window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000);
+    };
     auto *dialog = new ProbeForm;
     dialog->Show(vbModeless, w.main);
-    QCoreApplication::processEvents();
-    QApplication::setActiveWindow(dialog);
-    ASSERT_EQ(QApplication::activeWindow(), dialog);
+    ASSERT_TRUE(activate(dialog));
     late->hide();
     dialog->Hide();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.main; }, 10000));
     EXPECT_EQ(QApplication::activeWindow(), w.main);
     EXPECT_EQ(w.main->ActiveForm(), w.kids[1]);
     EXPECT_TRUE(w.focusIn(1));
@@ -369,10 +375,10 @@ TEST(FormTest, AWindowThatClosesGivesTheActivationBackToTheChildWorkedIn)
     // A window the user left for another one does not take the activation back when it hides.
     auto *other = new ProbeForm;
     other->Show();
-    QApplication::setActiveWindow(w.main);
+    ASSERT_TRUE(activate(w.main));
     dialog->Show(vbModeless, w.main);
-    QCoreApplication::processEvents();
-    QApplication::setActiveWindow(other);
+    ASSERT_TRUE(activate(dialog));
+    ASSERT_TRUE(activate(other));
     dialog->Hide();
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), other);

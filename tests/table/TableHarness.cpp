@@ -46,7 +46,12 @@ void TestFieldControl::type(const Variant &value)
 }
 
 ErrorDialogWatcher::ErrorDialogWatcher(int button)
-    : m_button(button)
+    : ErrorDialogWatcher({button})
+{
+}
+
+ErrorDialogWatcher::ErrorDialogWatcher(std::initializer_list<int> answers)
+    : m_answers(answers)
 {
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -57,7 +62,7 @@ ErrorDialogWatcher::ErrorDialogWatcher(int button)
         descriptions << (dialog->EntryCount() > 0 ? dialog->entry(1).Description : QString());
         buttons << int(std::count_if(dialog->cmdCmd.begin() + 1, dialog->cmdCmd.end(),
                                      [](QPushButton *b) { return b && !b->isHidden(); }));
-        dialog->cmdCmd[size_t(m_button)]->click();
+        dialog->cmdCmd[size_t(m_answers.at(std::min(count(), int(m_answers.size())) - 1))]->click();
     });
     m_timer.start();
 }

@@ -95,14 +95,15 @@ class ErrorDialogWatcher : public QObject
     Q_OBJECT
 public:
     explicit ErrorDialogWatcher(int button = 1);
-    void setButton(int button) { m_button = button; }
+    // Answers the dialogs in turn with `answers`; every dialog after them gets the last one.
+    explicit ErrorDialogWatcher(std::initializer_list<int> answers);
     QStringList titles;
     QStringList descriptions; // the first entry of each dialog
     QList<int> buttons;       // how many buttons each offered: 1 OK, 3 Abort, Retry, Ignore
     int count() const { return int(titles.size()); }
 
 private:
-    int m_button;
+    QList<int> m_answers;
     QTimer m_timer;
 };
 

@@ -439,26 +439,20 @@ TEST_F(TbvRequeryTest, AStartViewTheControlCannotShowIsPutToTheUserAsTheDataSour
     const struct
     {
         const char *answer;
-        int button; // of the error dialog: 1 Abort, 2 Retry, 3 Ignore
+        std::initializer_list<int> buttons; // of each error dialog in turn: 1 Abort, 2 Retry, 3 Ignore
         int dialogs;
-    } cases[] = {{"Abort", 1, 1}, {"Ignore", 3, 1}, {"Retry, then Abort", 2, 2}};
+    } cases[] = {{"Abort", {1}, 1}, {"Ignore", {3}, 1}, {"Retry, then Abort", {2, 1}, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
-        Form *form = newForm(QStringLiteral("frm%1").arg(c.button));
+        Form *form = newForm(QStringLiteral("frm%1").arg(*c.buttons.begin()));
         tbv *t = addTable(form);
         t->ReadProperties(bag);
         t->setDisplayAll(true);
         t->setSqlFrom(QStringLiteral("customers"));
         auto de = std::make_shared<DataEnvironment>();
         de->addConnection(QStringLiteral("cnn"), m_cnn);
-        ErrorDialogWatcher watcher(c.button);
         // A retry fails the same way: the second time the user gives up.
-        QTimer giveUp;
-        QObject::connect(&giveUp, &QTimer::timeout, &watcher, [&] {
-            if (watcher.count() >= 1)
-                watcher.setButton(1);
-        });
-        giveUp.start(1);
+        ErrorDialogWatcher watcher(c.buttons);
         t->setDataSource(Variant::fromObject(de));
         processEvents();
         ASSERT_EQ(watcher.count(), c.dialogs);

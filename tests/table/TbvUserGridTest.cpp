@@ -55,9 +55,13 @@ protected:
         waitForFetch(m_tbv);
         focusTable();
     }
+    // Under a window manager the activation passes through the manager: it is waited for, so that a
+    // late hand-over to another window does not take it away again.
     void focusTable()
     {
+        m_form->activateWindow();
         QApplication::setActiveWindow(m_form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form, 5000));
         grid()->setFocus();
         processEvents();
     }
@@ -106,6 +110,7 @@ TEST_F(TbvUserGridTest, AFilteredGridTakesAClickIntoAVisibleEditor)
     other.show();
     other.activateWindow();
     other.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
     processEvents();
     m_tbv->setFilter(QStringLiteral("id > 150"));
     m_tbv->Refresh(tbv::WithRecordSource);

@@ -21,9 +21,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <dlfcn.h>
 
@@ -38,6 +40,26 @@ void registerServerLibrary(const QString &path)
     ASSERT_NE(registerServer, nullptr);
     ASSERT_EQ(registerServer(), S_OK);
 }
+
+// Keeps the size of the last resize the window system told a window of.
+class WindowResizes : public QObject
+{
+public:
+    WindowResizes(QWindow *window, QSize *given)
+        : m_given(given)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            *m_given = static_cast<QResizeEvent *>(e)->size();
+        return false;
+    }
+
+private:
+    QSize *m_given;
+};
 
 class TbvViewsTest : public TableHarness
 {
@@ -484,11 +506,15 @@ TEST_F(TbvViewsTest, SizeParentRestoresTheKeptAxesOfTheHost)
         int axes;
         bool width, height;
     } cases[] = {{tbv::Horizontal, true, false}, {tbv::Vertical, false, true}, {tbv::BothAxes, true, true}};
-    // Under a window manager a window takes the size it asks for once the manager has configured it, some
-    // time after: each size is waited for.
+    // Under a window manager a window takes the size it asks for at once, and the manager's answer comes
+    // some time after: a late answer to an earlier size would set the form back to it. Each size is waited
+    // for until the window system has given it (the size its window was last told).
+    QSize given = m_form->size();
+    WindowResizes resizes(m_form->windowHandle(), &given);
+    const auto settled = [&] { return given == m_form->size(); };
     const auto resizeForm = [&](int w, int h) {
         m_form->resize(w, h);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_form->size() == QSize(w, h); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled() && m_form->size() == QSize(w, h); }, 10000));
         processEvents();
     };
     for (const Case &c : cases) {
@@ -503,7 +529,7 @@ TEST_F(TbvViewsTest, SizeParentRestoresTheKeptAxesOfTheHost)
         m_tbv->SizeParent(true);
         processEvents();
         // Every case gives back at least one axis.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_form->size() != small; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled() && m_form->size() != small; }, 10000));
         processEvents();
         EXPECT_NEAR(m_form->Width(), c.width ? width : smallWidth, 30);
         EXPECT_NEAR(m_form->Height(), c.height ? height : smallHeight, 30);
