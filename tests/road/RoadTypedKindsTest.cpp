@@ -134,6 +134,10 @@ TEST_F(RoadTypedKindsTest, AStrictTablesAnyColumnKeepsEachValueAsTheKindItIs)
     };
     for (const auto &c : cases)
         EXPECT_EQ(stored(file, "a", c.id), QString::fromLatin1(c.expected)) << "record " << c.id;
+    // The record holding bytes, passed through.
+    click(tree());
+    clickCell(g, 6, 1);
+    settle(200);
     EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT quote(a) FROM t WHERE id = 4")),
               QStringLiteral("X'00FF'"));
 
