@@ -36,8 +36,8 @@ struct ColumnInfo
     QString baseTable;
     QString baseColumn;
     QString declaredType;
-    // A column that keeps a value of any kind (SQLite's column declared without a type): a text that is
-    // a plain number is written as that number, any other text as it stands.
+    // A column that keeps a value of any kind (SQLite's column declared without a type or as ANY): a
+    // text that is a plain number is written as that number, any other text as it stands.
     bool anyType = false;
 
     // A column typed as a Long that holds any 64-bit integer (SQLite's INTEGER, whose precision says

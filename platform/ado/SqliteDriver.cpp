@@ -408,7 +408,9 @@ public:
             const char *decl = sqlite3_column_decltype(s, i);
             ColumnInfo c = SqliteDriver::typeOfDeclared(decl ? QString::fromUtf8(decl) : QString());
             c.name = QString::fromUtf8(sqlite3_column_name(s, i));
-            if (!decl)
+            // A column of any kind is typed by its first row, as an expression is.
+            const bool anyKind = !decl || c.anyType;
+            if (anyKind)
                 m_typed[i] = false;
             const char *db = sqlite3_column_database_name(s, i);
             const char *table = sqlite3_column_table_name(s, i);
@@ -417,7 +419,7 @@ public:
                 c.baseCatalog = QString::fromUtf8(db);
                 c.baseTable = QString::fromUtf8(table);
                 c.baseColumn = QString::fromUtf8(origin);
-                c.anyType = !decl;
+                c.anyType = anyKind;
                 int notNull = 0, pk = 0, autoinc = 0;
                 const char *dtype = nullptr, *coll = nullptr;
                 if (sqlite3_table_column_metadata(driver->handle(), db, table, origin, &dtype, &coll,
@@ -696,8 +698,11 @@ ColumnInfo SqliteDriver::typeOfDeclared(const QString &declared)
         if (type == adWChar || type == adBinary)
             c.fixedLength = true;
     };
-    if (t.isEmpty()) {
+    if (t.isEmpty() || t == QLatin1String("ANY")) {
+        // No type, or ANY: the column keeps each value as the kind it is given (a STRICT table's ANY
+        // keeps a text that reads as a number as that text too).
         text(adLongVarWChar, 0);
+        c.anyType = t == QLatin1String("ANY");
         return c;
     }
     if (t == QLatin1String("INTEGER") || t == QLatin1String("INT") || t == QLatin1String("MEDIUMINT") ||

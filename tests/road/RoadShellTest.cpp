@@ -435,3 +435,19 @@ TEST_F(RoadShellTest, MariaDBIsReachedByPickingItsOdbcDriver)
 }
 
 } // namespace
+
+// An empty text file opened by its name is refused with the reason: a person sees why it cannot be read,
+// not only that it was not opened.
+TEST_F(RoadShellTest, AnEmptyTextFileIsRefusedWithTheReason)
+{
+    const QString folder = textFolder(QByteArray(), QByteArray());
+    ASSERT_FALSE(folder.isEmpty());
+    boxes().plan({QStringLiteral("Could not open"), QStringLiteral("OK"), {}, {}, false});
+    start({folder + QStringLiteral("/orders.csv")});
+    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; }));
+    ASSERT_EQ(boxes().seen().size(), 1);
+    EXPECT_TRUE(boxes().seen()[0].text.contains(
+        QStringLiteral("The text file \"orders.csv\" is empty: it has no header line to name its columns.")))
+        << boxes().seen()[0].text.toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}

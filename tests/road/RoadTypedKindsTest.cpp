@@ -139,3 +139,76 @@ TEST_F(RoadTypedKindsTest, TheFormViewsFieldsKeepTheKindTypedAsTheGridDoes)
     for (const auto &c : cases)
         EXPECT_EQ(stored(file, "u", c.id), QString::fromLatin1(c.expected)) << "record " << c.id;
 }
+
+// A STRICT table's ANY column keeps each value as the kind it is given: the values there show as they are
+// stored, and what a person types is kept as they typed it, a number as a number, "007" and a name as
+// texts. A column declared ANY in a table that is not STRICT takes a name too, and keeps what SQLite's
+// numeric affinity makes of the rest.
+TEST_F(RoadTypedKindsTest, AStrictTablesAnyColumnKeepsEachValueAsTheKindItIs)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("any.sqlite"),
+                   {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a ANY) STRICT"),
+                    QStringLiteral("INSERT INTO t VALUES (1, 'one'), (2, 2.5), (3, 42), (4, x'00ff')"),
+                    QStringLiteral("CREATE TABLE n (id INTEGER PRIMARY KEY, a ANY)"),
+                    QStringLiteral("INSERT INTO n VALUES (1, 3)")});
+    start({file});
+    FlexGrid *g = openTable(QStringLiteral("t"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("one"); }));
+    EXPECT_EQ(g->TextMatrix(2, 2), QStringLiteral("2.5"));
+    EXPECT_EQ(g->TextMatrix(3, 2), QStringLiteral("42"));
+
+    // A new record for each entry, the connections window clicked between them.
+    const char *typed[] = {"7", "7.5", "007", "Smith"};
+    int records = 4;
+    for (const char *text : typed) {
+        clickCell(g, g->Rows() - 1, 2);
+        type(QString::fromLatin1(text));
+        key(Qt::Key_Up);
+        ++records;
+        ASSERT_TRUE(waitFor([&] {
+            return sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM t")) == QString::number(records);
+        })) << text;
+        click(tree());
+    }
+    // A name and a number with leading zeros typed over the values that were there.
+    clickCell(g, 2, 2);
+    type(QStringLiteral("Jones"));
+    clickCell(g, 3, 2);
+    type(QStringLiteral("0042"));
+    key(Qt::Key_Down);
+    settle(200);
+
+    const struct
+    {
+        int id;
+        const char *expected;
+    } cases[] = {
+        {1, "one text"}, {2, "Jones text"}, {3, "0042 text"},  {5, "7 integer"},
+        {6, "7.5 real"}, {7, "007 text"},   {8, "Smith text"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stored(file, "a", c.id), QString::fromLatin1(c.expected)) << "record " << c.id;
+    // The record holding bytes, passed through.
+    click(tree());
+    clickCell(g, 6, 1);
+    settle(200);
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT quote(a) FROM t WHERE id = 4")),
+              QStringLiteral("X'00FF'"));
+
+    // The column declared ANY of a table that is not STRICT.
+    FlexGrid *n = openTable(QStringLiteral("n"));
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(waitFor([&] { return n->TextMatrix(1, 2) == QStringLiteral("3"); }));
+    clickCell(n, 1, 2);
+    type(QStringLiteral("Smith"));
+    clickCell(n, n->Rows() - 1, 2);
+    type(QStringLiteral("7.5"));
+    key(Qt::Key_Up);
+    ASSERT_TRUE(waitFor(
+        [&] { return sqliteValue(file, QStringLiteral("SELECT COUNT(*) FROM n")) == QStringLiteral("2"); }));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT a || ' ' || typeof(a) FROM n ORDER BY id")),
+              QStringList({QStringLiteral("Smith text"), QStringLiteral("7.5 real")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}

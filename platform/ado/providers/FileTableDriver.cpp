@@ -297,6 +297,8 @@ std::unique_ptr<DriverResult> FileTableDriver::prepare(const QString &sql, const
         if (table.isEmpty())
             noTable(unquote(m.captured(2)));
         const std::vector<ColumnInfo> all = fileColumns(table);
+        if (all.empty())
+            noColumns(table);
         const auto columnOf = [&](const QString &name) -> int {
             auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo &c) {
                 return c.name.compare(name, Qt::CaseInsensitive) == 0;
@@ -545,6 +547,13 @@ std::vector<TableEntry> FileTableDriver::tables(const std::vector<Variant> &rest
         if (restrictionAllows(restrictions, 2, name) && restrictionAllows(restrictions, 3, type))
             out.push_back({null, null, name, type, null});
     return out;
+}
+
+void FileTableDriver::noColumns(const QString &table)
+{
+    throw ProviderError(err::ProviderGeneric,
+                        QStringLiteral("The table \"%1\" has no columns to read.").arg(table), source(),
+                        QStringLiteral("HY000"), 0);
 }
 
 std::vector<ColumnEntry> FileTableDriver::columns(const std::vector<Variant> &restrictions)

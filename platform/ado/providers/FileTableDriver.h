@@ -79,6 +79,8 @@ protected:
     // Adds a row with values for the named columns; the default refuses, the source being read-only.
     virtual void appendRow(const QString &table, const QStringList &columns,
                            const std::vector<Variant> &values);
+    // Refuses to read a table without columns, saying why.
+    [[noreturn]] virtual void noColumns(const QString &table);
     // What the error texts call the source ("The Access file").
     virtual QString sourceName() const = 0;
     QString source() const { return providerName(); }

@@ -485,6 +485,19 @@ std::vector<ColumnInfo> TextDriver::fileColumns(const QString &table)
     return out;
 }
 
+void TextDriver::noColumns(const QString &table)
+{
+    // Without columns named in Schema.ini, a file gives none only when it holds no line at all.
+    const QString file = QFileInfo(fileOf(table)).fileName();
+    const QString reason =
+        formatOf(table).header
+            ? QStringLiteral("The text file \"%1\" is empty: it has no header line to name "
+                             "its columns.")
+            : QStringLiteral("The text file \"%1\" is empty: it has no line to read "
+                             "columns from.");
+    throw ProviderError(err::ProviderGeneric, reason.arg(file), kTextSource, QStringLiteral("HY000"), 0);
+}
+
 std::vector<std::vector<Variant>> TextDriver::rows(const QString &table)
 {
     QFile file(fileOf(table));

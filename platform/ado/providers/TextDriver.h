@@ -46,6 +46,7 @@ protected:
     void appendRow(const QString &table, const QStringList &columns,
                    const std::vector<Variant> &values) override;
     QString sourceName() const override { return QStringLiteral("The text file"); }
+    [[noreturn]] void noColumns(const QString &table) override;
 
 private:
     // The file's name in the folder; raises when the table names no file of the folder.
