@@ -142,6 +142,40 @@ TEST_P(RoadCellValuesTest, ACellLeftAsShownKeepsItsValueAndADigitChangesOnlyThat
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// A seventh digit typed after a moment's microseconds would be cut off unseen: the entry is refused with
+// the grid's box, and the value stays as stored once the person takes the entry back with Esc.
+TEST_P(RoadCellValuesTest, AMomentTypedPastTheMicrosecondIsRefusedAndNotCut)
+{
+    const QString moment = postgres() ? QStringLiteral("TIMESTAMP(6)") : QStringLiteral("DATETIME(6)");
+    run(QStringLiteral("DROP TABLE IF EXISTS road_values"));
+    run(QStringLiteral("DROP TABLE IF EXISTS road_other"));
+    run(QStringLiteral("CREATE TABLE road_values (id INT PRIMARY KEY, ts %1)").arg(moment));
+    run(QStringLiteral("INSERT INTO road_values VALUES (1, '2024-02-29 13:45:30.123456'), "
+                       "(2, '2024-03-01 00:00:00')"));
+    run(QStringLiteral("CREATE TABLE road_other (id INT PRIMARY KEY, name VARCHAR(20))"));
+    run(QStringLiteral("INSERT INTO road_other VALUES (1, 'elsewhere')"));
+    start();
+    TreeNode *database = connectTo(server());
+    ASSERT_TRUE(database);
+    const auto [otherWindow, other] = open(database, QStringLiteral("road_other"), 1);
+    ASSERT_TRUE(other);
+    const auto [window, g] = open(database, QStringLiteral("road_values"), 2);
+    ASSERT_TRUE(g);
+    menu(QStringLiteral("Windows > Tile Horizontal"));
+    settle();
+    constexpr int colTs = 2;
+    answerAlways(QStringLiteral("OK"), QStringLiteral("Illegal Input"));
+    editAtEnd(g, 1, colTs, [this] { type(QStringLiteral("7")); });
+    EXPECT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Illegal Input")) > 0; }));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    settle();
+    clickCell(other, 1, 2);
+    settle();
+    EXPECT_EQ(stored("ts"), QStringLiteral("2024-02-29 13:45:30.123456"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RoadCellValuesTest,
                          ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
