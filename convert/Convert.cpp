@@ -78,7 +78,7 @@ Variant Convert::varDatCstr(const QString &strG)
         Err().Clear();
         return Variant::null();
     }
-    return Variant::date(parts->value());
+    return parts->date();
 }
 
 Variant Convert::varDatCvar(const Variant &var)

@@ -696,11 +696,18 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
                     timeNums.push_back(tokens[j + 2].value);
                     j += 2;
                 }
-                // Fractions of a second are read and dropped.
+                // Fractions of a second are kept to the microsecond. Digits past the sixth must be
+                // zeros: a finer time would be rounded without a word, so such a text is no date.
                 if (j + 2 < tokens.size() && tokens[j + 1].kind == Token::Sep &&
                     tokens[j + 1].text == QLatin1String(".") && tokens[j + 2].kind == Token::Num &&
-                    timeNums.size() == 3)
+                    timeNums.size() == 3) {
+                    const QString digits = tokens[j + 2].text;
+                    for (qsizetype k = 6; k < digits.size(); ++k)
+                        if (digits[k] != QLatin1Char('0'))
+                            return std::nullopt;
+                    parts.micros = digits.left(6).leftJustified(6, QLatin1Char('0')).toInt();
                     j += 2;
+                }
                 i = j;
                 continue;
             }
@@ -924,7 +931,7 @@ Variant changeType(const Variant &value, VarType target, const QLocale &locale)
             const auto parts = parseLocaleDate(value.stringValue(), locale);
             if (!parts)
                 mismatch();
-            return Variant::date(parts->value());
+            return parts->date();
         }
         const double d = numberOf(value, locale).toDouble();
         if (!(d >= minOleDate && d <= maxOleDate))

@@ -3,6 +3,7 @@
 // rounding to integers, range checks, texts read as numbers, dates and Booleans in the user's locale,
 // True as -1. Every function raises ComError: 13 type mismatch, 6 overflow, 94 invalid use of Null.
 
+#include "Instant.h"
 #include "Variant.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <cmath>
 #include <optional>
 
 // Converts to the given type (vbEmpty .. vbByte, not vbArray/vbObject); Empty gives the type's zero.
@@ -63,14 +65,23 @@ QDateTime oleDateToDateTime(double oleDate);
 constexpr double minOleDate = -657434.0;        // 100-01-01
 constexpr double maxOleDate = 2958465.99999999; // 9999-12-31 23:59:59
 
-// What a date text holds: its date part as whole days and its time part as a fraction of a day.
+// What a date text holds: its date part as whole days and its time part as a fraction of a day, to the
+// second; the fraction of the second the text gave, in microseconds, apart.
 struct DateTextParts
 {
     bool hasDate = false;
     bool hasTime = false;
     double days = 0;
     double time = 0;
+    int micros = 0;
     double value() const { return days + (days < 0 ? -time : time); }
+    // The instant with its fraction of a second: microseconds since 1899-12-30 00:00.
+    int64_t exactMicros() const
+    {
+        return int64_t(days) * kMicrosPerDay + std::llround(time * 86400.0) * 1000000 + micros;
+    }
+    // The Date: one with fractions of a second keeps them whole, which an OLE date does only near 1899.
+    Variant date() const { return micros ? Variant::exactDate(exactMicros()) : Variant::date(value()); }
 };
 // Reads a date and/or time text the way the locale writes it (its day, month and year order and
 // month names, ISO yyyy-mm-dd, times with or without seconds and AM/PM markers).

@@ -181,6 +181,48 @@ TEST(Conversions, DatesReadInTheLocalesOrder)
     }
 }
 
+// A text with fractions of a second becomes a date that keeps them to the microsecond, in each form a
+// date is read in; digits past the sixth are read only when they are zeros, since the value would
+// otherwise change without a word.
+TEST(Conversions, DatesKeepTheirFractionsOfASecond)
+{
+    struct Case
+    {
+        QLocale locale;
+        QString text;
+        int64_t year;
+        int month, day;
+        int64_t microsOfDay; // -1: the text is no date
+    } cases[] = {
+        {enUS, "2024-02-29 13:45:30.123456", 2024, 2, 29, 49530123456},
+        {enUS, "2024-02-29T13:45:30.000001", 2024, 2, 29, 49530000001},
+        {deDE, "29.02.2024 13:45:30.123", 2024, 2, 29, 49530123000},
+        {enUS, "29.02.2024 13:45:30.123", 2024, 2, 29, 49530123000},
+        {enUS, "2/29/2024 1:45:30.5 PM", 2024, 2, 29, 49530500000},
+        {deDE, "29. Februar 2024 13:45:30.25", 2024, 2, 29, 49530250000},
+        {enUS, "1850-06-01 00:00:00.25", 1850, 6, 1, 250000},
+        {enUS, "9999-12-31 23:59:59.999999", 9999, 12, 31, 86399999999},
+        {enUS, "13:45:30.75", 1899, 12, 30, 49530750000},
+        {enUS, "2024-02-29 13:45:30.123456000", 2024, 2, 29, 49530123456},
+        {enUS, "2024-02-29 13:45:30", 2024, 2, 29, 49530000000},
+        {enUS, "2024-02-29 13:45:30.1234567", 0, 0, 0, -1},
+        {enUS, "2024-02-29 13:45:30.0000001", 0, 0, 0, -1},
+        {enUS, "2024-02-29 13:45:30.1234567890", 0, 0, 0, -1},
+        {enUS, "2024-02-29 13:45.5", 0, 0, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.locale.name() + " " + c.text).toStdString());
+        if (c.microsOfDay < 0) {
+            EXPECT_FALSE(parseLocaleDate(c.text, c.locale).has_value());
+            EXPECT_EQ(errorOf([&] { changeType(Variant(c.text), vbDate, c.locale); }), vbErr::TypeMismatch);
+            continue;
+        }
+        const Variant date = changeType(Variant(c.text), vbDate, c.locale);
+        ASSERT_EQ(date.vt(), vbDate);
+        EXPECT_EQ(date.dateMicros(), microsOfCivil(c.year, c.month, c.day, c.microsOfDay));
+    }
+}
+
 TEST(Conversions, DatesWrittenAsText)
 {
     EXPECT_EQ(localeDateText(dateOf(2001, 3, 4).dateValue(), enUS), "3/4/2001");

@@ -724,6 +724,76 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// A text with fractions of a second written into a date column through a recordset (a person's entry, a
+// script's assignment) arrives with them, to the microsecond, in each form a date is read in; a text with
+// digits past the microsecond that are not zeros would lose them, so it is refused.
+TEST(DateText, ATextWithFractionsOfASecondArrivesInEachEnginesDateColumnWithThem)
+{
+    struct Target
+    {
+        const char *engine;
+        const char *type;
+        const char *readBack;
+        const char *expected[3];
+    } targets[] = {
+        {"SQLite",
+         "DATETIME",
+         "quote(v)",
+         {"'2024-02-29 13:45:30.123456'", "'2024-02-29 13:45:30.123'", "'2024-02-29 13:45:30.5'"}},
+        {"PostgreSQL",
+         "timestamp(6)",
+         "v::text",
+         {"2024-02-29 13:45:30.123456", "2024-02-29 13:45:30.123", "2024-02-29 13:45:30.5"}},
+        {"MariaDB_ODBC",
+         "DATETIME(6)",
+         "CAST(v AS CHAR)",
+         {"2024-02-29 13:45:30.123456", "2024-02-29 13:45:30.123000", "2024-02-29 13:45:30.500000"}},
+    };
+    const QString texts[] = {QStringLiteral("2024-02-29 13:45:30.123456"),
+                             QStringLiteral("29.02.2024 13:45:30.123"),
+                             QStringLiteral("2/29/2024 1:45:30.5 PM")};
+    for (const Target &t : targets) {
+        SCOPED_TRACE(t.engine);
+        const Engine &e = engineNamed(t.engine);
+        auto dir = makeTestFolder();
+        auto cnn = connectEngine(e, dir->path());
+        cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS date_text"));
+        cnn->Execute(QStringLiteral("CREATE TABLE date_text (id INTEGER PRIMARY KEY, v %1)")
+                         .arg(QLatin1String(t.type)));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT id, v FROM date_text")), cnn, ado::adOpenKeyset,
+                 ado::adLockOptimistic);
+        int id = 0;
+        for (const QString &text : texts) {
+            rs->AddNew();
+            rs->Fields().Item(Variant(int32_t(0)))->setValue(Variant(int32_t(++id)));
+            rs->Fields().Item(Variant(int32_t(1)))->setValue(Variant(text));
+            rs->Update();
+        }
+        rs->AddNew();
+        rs->Fields().Item(Variant(int32_t(0)))->setValue(Variant(int32_t(++id)));
+        QString refusal;
+        try {
+            rs->Fields()
+                .Item(Variant(int32_t(1)))
+                ->setValue(Variant(QStringLiteral("2024-02-29 13:45:30.1234567")));
+            rs->Update();
+        } catch (const ComError &error) {
+            refusal = error.description();
+        }
+        EXPECT_TRUE(refusal.contains(QLatin1String("\"v\""))) << refusal.toStdString();
+        rs->CancelUpdate();
+        rs->Close();
+        EXPECT_EQ(
+            rowsOn(e.connectionString(dir->path()),
+                   QStringLiteral("SELECT %1 FROM date_text ORDER BY id").arg(QLatin1String(t.readBack))),
+            (QStringList{QLatin1String(t.expected[0]), QLatin1String(t.expected[1]),
+                         QLatin1String(t.expected[2])}));
+        cnn->Execute(QStringLiteral("DROP TABLE date_text"));
+        cnn->Close();
+    }
+}
+
 // A SQLite column declared without a type keeps a text written to it through a recordset as the text, and
 // a number as the number: only a person's entry in the grid is made a number where it reads as one.
 TEST(AnyKindColumn, AValueWrittenThroughARecordsetKeepsItsKind)

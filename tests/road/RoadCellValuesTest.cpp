@@ -49,6 +49,30 @@ protected:
         return {window, g};
     }
 
+    // The person's table road_values (its key, then `columns`; `rows` inserted) and another, opened from
+    // the connections window and tiled one above the other: the other table's grid and this one's.
+    std::pair<FlexGrid *, FlexGrid *> openBoth(const QString &columns, const QString &rows)
+    {
+        run(QStringLiteral("DROP TABLE IF EXISTS road_values"));
+        run(QStringLiteral("DROP TABLE IF EXISTS road_other"));
+        run(QStringLiteral("CREATE TABLE road_values (id INT PRIMARY KEY, %1)").arg(columns));
+        run(QStringLiteral("INSERT INTO road_values VALUES %1").arg(rows));
+        run(QStringLiteral("CREATE TABLE road_other (id INT PRIMARY KEY, name VARCHAR(20))"));
+        run(QStringLiteral("INSERT INTO road_other VALUES (1, 'elsewhere')"));
+        start();
+        TreeNode *database = connectTo(server());
+        EXPECT_TRUE(database);
+        if (!database)
+            return {};
+        FlexGrid *other = open(database, QStringLiteral("road_other"), 1).second;
+        FlexGrid *g = open(database, QStringLiteral("road_values"), 2).second;
+        if (!other || !g)
+            return {};
+        menu(QStringLiteral("Windows > Tile Horizontal"));
+        settle();
+        return {other, g};
+    }
+
     // The person clicks the cell, presses F2 and End, types, and leaves the cell with Down.
     void editAtEnd(FlexGrid *g, int row, int col, const std::function<void()> &keys)
     {
@@ -65,26 +89,12 @@ TEST_P(RoadCellValuesTest, ACellLeftAsShownKeepsItsValueAndADigitChangesOnlyThat
 {
     const QString dbl = postgres() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
     const QString moment = postgres() ? QStringLiteral("TIMESTAMP(6)") : QStringLiteral("DATETIME(6)");
-    run(QStringLiteral("DROP TABLE IF EXISTS road_values"));
-    run(QStringLiteral("DROP TABLE IF EXISTS road_other"));
-    run(QStringLiteral("CREATE TABLE road_values (id INT PRIMARY KEY, d %1, ts %2, tm TIME(6), "
-                       "n DECIMAL(30,10))")
-            .arg(dbl, moment));
-    run(QStringLiteral("INSERT INTO road_values VALUES (1, 3.141592653589793, '2024-02-29 13:45:30.123456', "
-                       "'13:45:30.123456', 12345678901234567890.1234567891), (2, 0.5, '2024-03-01 00:00:00', "
-                       "'00:00:00', 1.5)"));
-    run(QStringLiteral("CREATE TABLE road_other (id INT PRIMARY KEY, name VARCHAR(20))"));
-    run(QStringLiteral("INSERT INTO road_other VALUES (1, 'elsewhere')"));
-    start();
-    TreeNode *database = connectTo(server());
-    ASSERT_TRUE(database);
-    const auto [otherWindow, other] = open(database, QStringLiteral("road_other"), 1);
-    ASSERT_TRUE(other);
-    const auto [window, g] = open(database, QStringLiteral("road_values"), 2);
+    const auto [other, g] =
+        openBoth(QStringLiteral("d %1, ts %2, tm TIME(6), n DECIMAL(30,10)").arg(dbl, moment),
+                 QStringLiteral("(1, 3.141592653589793, '2024-02-29 13:45:30.123456', '13:45:30.123456', "
+                                "12345678901234567890.1234567891), (2, 0.5, '2024-03-01 00:00:00', "
+                                "'00:00:00', 1.5)"));
     ASSERT_TRUE(g);
-    // Both tables in view, one above the other.
-    menu(QStringLiteral("Windows > Tile Horizontal"));
-    settle();
     constexpr int colD = 2, colTs = 3, colTm = 4, colN = 5;
 
     const QString midnightStored = stored("tm", 2);
@@ -139,6 +149,28 @@ TEST_P(RoadCellValuesTest, ACellLeftAsShownKeepsItsValueAndADigitChangesOnlyThat
     EXPECT_TRUE(holds(QStringLiteral("d = 3.141592653589794")));
     EXPECT_EQ(stored("ts"), QStringLiteral("2024-02-29 13:45:30.123457"));
     EXPECT_EQ(stored("tm"), QStringLiteral("13:45:30.123459"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A seventh digit typed after a moment's microseconds would be cut off unseen: the entry is refused with
+// the grid's box, and the value stays as stored once the person takes the entry back with Esc.
+TEST_P(RoadCellValuesTest, AMomentTypedPastTheMicrosecondIsRefusedAndNotCut)
+{
+    const QString moment = postgres() ? QStringLiteral("TIMESTAMP(6)") : QStringLiteral("DATETIME(6)");
+    const auto [other, g] =
+        openBoth(QStringLiteral("ts %1").arg(moment),
+                 QStringLiteral("(1, '2024-02-29 13:45:30.123456'), (2, '2024-03-01 00:00:00')"));
+    ASSERT_TRUE(g);
+    constexpr int colTs = 2;
+    answerAlways(QStringLiteral("OK"), QStringLiteral("Illegal Input"));
+    editAtEnd(g, 1, colTs, [this] { type(QStringLiteral("7")); });
+    EXPECT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Illegal Input")) > 0; }));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    settle();
+    clickCell(other, 1, 2);
+    settle();
+    EXPECT_EQ(stored("ts"), QStringLiteral("2024-02-29 13:45:30.123456"));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
