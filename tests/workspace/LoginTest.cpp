@@ -26,12 +26,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using namespace Global;
 
@@ -69,6 +73,28 @@ const Server servers[] = {
 void PrintTo(const Server &s, std::ostream *os)
 {
     *os << s.name;
+}
+
+// The correction dialog comes after the refused login, which is waited for aside while the event loop
+// turns: a step for the dialog waits until it is shown, not for the loop's next turn.
+void whenCorrectionShown(std::function<void(frmConnProps *)> step)
+{
+    auto *poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step), clock] {
+        frmConnProps *dialog = connPropsForm();
+        const bool shown = dialog && dialog->isVisible();
+        if (!shown && clock->elapsed() < 20000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (shown)
+            step(dialog);
+        else
+            ADD_FAILURE() << "the connection's correction dialog was not shown";
+    });
+    poll->start(5);
 }
 
 class Login : public MainWindowFixture, public ::testing::WithParamInterface<Server>
@@ -166,9 +192,7 @@ TEST_P(Login, APasswordTypedInTheCorrectionDialogOpensTheConnection)
     script->answer(vbOK);                                          // the error
     script->answerText(typed(password)); // the connection edited in the correction dialog
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-        auto *dialog = connPropsForm();
-        ASSERT_TRUE(dialog && dialog->isVisible());
+    whenCorrectionShown([&shown](frmConnProps *dialog) {
         dialog->findChild<QPushButton *>(QStringLiteral("cmdConnection"))->click();
         shown = dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtConnProps2"))->toPlainText();
         dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
@@ -192,8 +216,8 @@ TEST_P(Login, RefreshAsksAgainForALoginTheServerRefused)
     ScopedScriptedPresenter script;
     script->answerText(typed(QStringLiteral("not the password"))); // File > New's connection dialog
     script->answer(vbOK);                                          // the refusal
-    QTimer::singleShot(
-        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    whenCorrectionShown(
+        [](frmConnProps *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
     m_main->mnuFNOleDbConnection_Click();
     ASSERT_EQ(Connections().ubound(), 1);
     ASSERT_NE(last()->State(), ado::adStateOpen);
@@ -234,8 +258,8 @@ TEST_P(Login, RefreshOfAServerThatIsNotThereAsksNoLogin)
     away.replace(QStringLiteral("=") + port, QStringLiteral("=1"));
     ASSERT_NE(away, typed(GetParam().password()));
     script->answerText(away).answer(vbOK);
-    QTimer::singleShot(
-        0, [] { connPropsForm()->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    whenCorrectionShown(
+        [](frmConnProps *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
     m_main->mnuFNOleDbConnection_Click();
     ASSERT_EQ(Connections().ubound(), 1);
     m_main->treeForm()->tv1()->setSelectedItem(ConnectionNode(1));
