@@ -483,11 +483,33 @@ void tbv::UndoEdit()
         SetCellEditorActive(true);
         return;
     }
-    // Nothing typed in the cell the person stands on is left to take back: the whole record's unsaved
-    // edits go, every column at once, and the cell is entered again over the record as it was read.
+    const std::vector<std::shared_ptr<Column>> columns = m_mColumns->items();
+    for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+        Column *c = it->get();
+        if (!c->Dirty())
+            continue;
+        if (IsGridViewShown() == FormView) {
+            if (Extender *bound = c->BoundControl()) {
+                goPastAndClear("a field control that takes no focus still becomes the active column; the "
+                               "next Undo undoes it",
+                               [&] { bound->SetFocus(); });
+                m_activeColumn = c;
+                m_intActiveCol = c->Index();
+            } else if (!goPast("an undo that did nothing is shown", [&] { c->setDirty(false); })) {
+                // The user asked to undo and the value stays: they learn why.
+                basPimGrid::ShowError(m_cnnConnection, basPimGrid::errorModeOk, QString());
+            }
+            Err().Clear();
+            return;
+        }
+        if (c->Width() > 0) {
+            FocusColumn(QString(), c->Index());
+            SetCellEditorActive(true);
+            return;
+        }
+        goPast("a hidden column that cannot put its value back is undone with the whole record below",
+               [&] { c->setDirty(false); });
+    }
     Err().Clear();
     setDirty(false);
-    if (IsGridViewShown() != FormView)
-        goPastAndClear("a cell that cannot be edited leaves the grid without an editor; a click tries again",
-                       [&] { SetCellEditorActive(true); });
 }

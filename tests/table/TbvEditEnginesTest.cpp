@@ -195,15 +195,14 @@ TEST_P(TbvEditEngineTest, UndoTakesBackAFieldThenTheRecord)
     m_tbv->FocusColumn(QString(), col("city")->Index());
     col("name")->setValue(Variant("Anne"));
     col("city")->setValue(Variant("Lund"));
-    // The active column first, then every other change of the record at once; the person stays where
-    // they were.
+    // The active column first, then the rightmost changed one, then nothing is left.
     m_tbv->UndoEdit();
     EXPECT_EQ(current(m_tbv, "city"), Variant("Oslo"));
     EXPECT_EQ(current(m_tbv, "name"), Variant("Anne"));
     m_tbv->UndoEdit();
+    EXPECT_EQ(m_tbv->ActiveColumn()->Index(), col("name")->Index());
+    m_tbv->UndoEdit();
     EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
-    EXPECT_EQ(current(m_tbv, "city"), Variant("Oslo"));
-    EXPECT_EQ(m_tbv->ActiveColumn()->Index(), col("city")->Index());
     EXPECT_FALSE(m_tbv->Dirty());
 
     // Esc on a new record with nothing typed drops it.
