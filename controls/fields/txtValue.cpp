@@ -36,11 +36,11 @@ void txt::Register(QObject *hgd, int16_t &intCol)
             raiseError(vbErr::ObjectVariableNotSet);
         m_value.varValue = column->Field()->Value();
     });
-    // The field reads what is typed as the grid's cell does: a column that keeps any kind of value, or a
-    // collated text, takes the text as typed.
+    // A column that keeps any kind of value takes the text as typed, as the grid's cell does; every other
+    // column lends its own type (a long text none, so the field holds whatever the column gives).
     goPastAndClear("a column without a bound field still lends its format and state", [&] {
         if (const std::shared_ptr<ado::Field> field = column->Field())
-            setVarType(basAdoSupport::FieldEntryVarType(*field));
+            setVarType(field->info().anyType ? basAdoSupport::FieldEntryVarType(*field) : column->VarType());
     });
     goPastAndClear("a column without a bound field still lends its format and state", [&] {
         if (column->Field())
