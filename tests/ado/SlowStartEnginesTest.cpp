@@ -107,6 +107,16 @@ QString failingWhileRunning(const Engine &e)
     return QStringLiteral("SELECT (SELECT id FROM ss_rows) FROM ss_rows ORDER BY label");
 }
 
+// The event loop runs until the recordset's asynchronous fetch has brought every key, for 30 s at most.
+bool fetchedToTheEnd(Recordset &rs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while ((rs.State() & adStateFetching) && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !(rs.State() & adStateFetching);
+}
+
 } // namespace
 
 TEST_P(SlowStartEngines, GivesTheRowsAndErrorsOfAPlainPrepare)
@@ -406,11 +416,7 @@ TEST_P(SlowStartEngines, AnOrderOrFilterGivesEveryKeyOnceAfterItsFirstScreen)
             c.meanwhile(*rs);
         if (!c.expectedBefore)
             expected = keysOf(c.expected);
-        QElapsedTimer clock;
-        clock.start();
-        while ((rs->State() & adStateFetching) && clock.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_FALSE(rs->State() & adStateFetching);
+        ASSERT_TRUE(fetchedToTheEnd(*rs));
         QStringList keys;
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
             keys << idOf(*rs);
@@ -485,11 +491,7 @@ TEST_P(SlowStartEngines, AFiltersRowsShowTheirOwnValuesOnTheFirstScreenAndPastIt
         ASSERT_FALSE(rs->EOF_());
         if (c.meanwhile)
             c.meanwhile(*rs);
-        QElapsedTimer clock;
-        clock.start();
-        while ((rs->State() & adStateFetching) && clock.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_FALSE(rs->State() & adStateFetching);
+        ASSERT_TRUE(fetchedToTheEnd(*rs));
         QStringList shown;
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
             shown << rowText(*rs);
