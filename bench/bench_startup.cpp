@@ -8,6 +8,8 @@
 // all three alike) and each counter is the median of the iterations. The program runs with a settings
 // folder of its own in $SONDREL_BENCH_DATA, started once before the timed runs as a user's second start
 // finds it (its components registered). The file is the million-row table of bench_grid.
+// Beside them `plainwindow` (bench/PlainWindow.cpp): the same main window as a person sees it without a
+// file, built with Qt Widgets alone, the floor of the start without a file (`plain_window_ms`).
 
 #include "BenchCommon.h"
 
@@ -71,9 +73,10 @@ void BM_StartUp(benchmark::State &state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") ||
         !QFileInfo::exists(besideMe(QStringLiteral("screenpoll"))) ||
-        !QFileInfo::exists(besideMe(QStringLiteral("emptywindow")))) {
+        !QFileInfo::exists(besideMe(QStringLiteral("emptywindow"))) ||
+        !QFileInfo::exists(besideMe(QStringLiteral("plainwindow")))) {
         state.SkipWithError("needs an X display with a window manager (scripts/with-display), and screenpoll "
-                            "and emptywindow built beside this program");
+                            "emptywindow and plainwindow built beside this program");
         return;
     }
     const QString file =
@@ -88,19 +91,24 @@ void BM_StartUp(benchmark::State &state)
     const QString program = besideMe(QStringLiteral("Sondrel"));
     const QStringList empty{besideMe(QStringLiteral("emptywindow")), QString::number(kWidth),
                             QString::number(kHeight)};
+    const QStringList plain{besideMe(QStringLiteral("plainwindow")), QString::number(kWidth),
+                            QString::number(kHeight)};
     // The first start registers the components for this settings folder; a user's every later start
     // finds them registered.
     painted({program}, env);
 
-    std::vector<double> emptyMs, noFileMs, fileMs;
+    std::vector<double> emptyMs, plainMs, noFileMs, fileMs;
     for (auto _ : state) {
         emptyMs.push_back(painted(empty, env));
+        plainMs.push_back(painted(plain, env));
         noFileMs.push_back(painted({program}, env));
         fileMs.push_back(painted({program, file}, env));
         state.SetIterationTime(noFileMs.back() / 1000.0);
     }
-    const double e = medianOf(emptyMs), n = medianOf(noFileMs), f = medianOf(fileMs);
+    const double e = medianOf(emptyMs), p = medianOf(plainMs), n = medianOf(noFileMs), f = medianOf(fileMs);
     state.counters["empty_window_ms"] = e;
+    state.counters["plain_window_ms"] = p;
+    state.counters["plain_window_ratio"] = e > 0 ? p / e : -1;
     state.counters["no_file_ms"] = n;
     state.counters["with_file_ms"] = f;
     state.counters["no_file_ratio"] = e > 0 ? n / e : -1;

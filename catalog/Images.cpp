@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 
 #include <cstring>
@@ -27,6 +28,15 @@ const char *const emblems[] = {"emblem-synchronizing", "emblem-important", "embl
 
 QStringList everyName();
 
+// The toolkit's first theme lookup reads the whole index of the theme and of the themes it inherits (a
+// sixth of the start on a desktop whose themes hold none of these pictures): where the themes' own caches
+// say that none of the names is there, the lookup would end with our copy anyway.
+bool consultTheme()
+{
+    static const bool consult = themeMayHaveAny(everyName());
+    return consult;
+}
+
 QIcon themed(const QString &name)
 {
     // Looked up once a name: the theme's search and the pictures' decoding were most of the start-up's own
@@ -40,16 +50,28 @@ QIcon themed(const QString &name)
         if (QFile::exists(file))
             fallback.addFile(file, QSize(size, size));
     }
-    // The toolkit's first theme lookup reads the whole index of the theme and of the themes it inherits
-    // (a sixth of the start on a desktop whose themes hold none of these pictures): where the themes'
-    // own caches say that none of the names is there, the lookup would end with our copy anyway.
-    static const bool consult = themeMayHaveAny(everyName());
-    return *found.insert(name, consult ? QIcon::fromTheme(name, fallback) : fallback);
+    return *found.insert(name, consultTheme() ? QIcon::fromTheme(name, fallback) : fallback);
+}
+
+// The picture of `name` at `size`. Where no theme is consulted and the program has a file of that size, the
+// file alone is read, once, when that size is first asked for: an icon given the files of both sizes reads
+// both at once, and the start paints only the toolbar's size.
+QPixmap plain(const QString &name, int size)
+{
+    if (!consultTheme()) {
+        static QHash<QString, QPixmap> read;
+        const QString file = QStringLiteral(":/icons/%1/%2.png").arg(size).arg(name);
+        if (const auto it = read.constFind(file); it != read.constEnd())
+            return *it;
+        if (QFile::exists(file))
+            return *read.insert(file, QPixmap(file));
+    }
+    return themed(name).pixmap(size, size);
 }
 
 QPixmap marked(const QString &base, int marks, int size)
 {
-    QPixmap picture = themed(base).pixmap(size, size);
+    QPixmap picture = plain(base, size);
     if (picture.isNull() || picture.width() != size) {
         QPixmap blank(size, size);
         blank.fill(Qt::transparent);
@@ -278,6 +300,62 @@ QStringList parentsOf(const QString &folder)
     return {};
 }
 
+// A toolbar picture in the two sizes the program has, each made (its file decoded, its marks painted) only
+// when something first asks for that size: the toolbar paints one of them, a child window's frame the
+// other. Each answer is the one an icon holding both pictures gives, as the toolkit picks between them:
+// the smaller where it is at least as large as asked, else the larger.
+class SizesOnDemand : public QIconEngine
+{
+public:
+    explicit SizesOnDemand(const Picture &picture)
+        : m_picture(picture)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        madeFor(rect.size()).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return madeFor(size).actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return madeFor(size).pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        // The pictures are added in the normal mode and the off state, as an icon's own pictures are.
+        if (mode != QIcon::Normal || state != QIcon::Off)
+            return {};
+        return {QSize(kSmall, kSmall), QSize(kLarge, kLarge)};
+    }
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new SizesOnDemand(*this); }
+
+private:
+    static constexpr int kSmall = 16;
+    static constexpr int kLarge = 24;
+
+    // The icon with the picture an icon of both sizes would answer `wanted` with, made if it is not yet.
+    QIcon &madeFor(const QSize &wanted)
+    {
+        const int size = qint64(wanted.width()) * wanted.height() <= kSmall * kSmall ? kSmall : kLarge;
+        bool &done = size == kSmall ? m_small : m_large;
+        if (!done) {
+            m_made.addPixmap(marked(QString::fromLatin1(m_picture.base), m_picture.marks, size));
+            done = true;
+        }
+        return m_made;
+    }
+
+    Picture m_picture;
+    QIcon m_made;
+    bool m_small = false;
+    bool m_large = false;
+};
+
 } // namespace
 
 bool themeMayHaveAny(const QStringList &names)
@@ -329,14 +407,13 @@ QPixmap treeImage(int index, int size)
 
 QIcon toolbarImage(const QString &key)
 {
-    for (const Button &b : toolbar) {
-        if (key != QLatin1String(b.key))
-            continue;
-        QIcon icon;
-        for (int size : {16, 24})
-            icon.addPixmap(marked(QString::fromLatin1(b.picture.base), b.picture.marks, size));
-        return icon;
-    }
+    // Made once a key: the main window's picture and its toolbar button are the same icon.
+    static QHash<QString, QIcon> made;
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    for (const Button &b : toolbar)
+        if (key == QLatin1String(b.key))
+            return *made.insert(key, QIcon(new SizesOnDemand(b.picture)));
     return {};
 }
 
