@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <charconv>
@@ -168,13 +169,38 @@ struct Session
         pending->ready = true;
     }
     QSet<unsigned> describedTables;
+    // The driver's own catalog statements prepared in this session under their names (execNamed);
+    // after a DEALLOCATE or DISCARD of the user's the server's list is asked before the next one.
+    QSet<QByteArray> namedStatements;
+    bool namedStatementsUnsure = false;
     // Prepared statements of results that are gone, deallocated before the next statement.
     QList<QByteArray> unusedStatements;
     int statementSerial = 0;
 
+    // After a DEALLOCATE or DISCARD of the user's: which of the driver's prepared statements the server
+    // still keeps, so that none is used or deallocated that is gone (a failed DEALLOCATE would end the
+    // user's transaction).
+    void checkPreparedNames()
+    {
+        if (!namedStatementsUnsure || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+            return;
+        ResultPtr kept(PQexec(conn.get(), "SELECT name FROM pg_prepared_statements"));
+        if (!kept || PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
+            return;
+        QSet<QByteArray> onServer;
+        for (int i = 0; i < PQntuples(kept.get()); ++i)
+            onServer.insert(QByteArray(PQgetvalue(kept.get(), i, 0)));
+        namedStatements.intersect(onServer);
+        unusedStatements.removeIf([&](const QByteArray &name) { return !onServer.contains(name); });
+        namedStatementsUnsure = false;
+    }
+
     void deallocateUnused()
     {
-        if (unusedStatements.isEmpty() || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+        checkPreparedNames();
+        // Outside a transaction only: one the user let go meanwhile would fail the DEALLOCATE, which must
+        // not end the user's transaction.
+        if (unusedStatements.isEmpty() || !conn || PQtransactionStatus(conn.get()) != PQTRANS_IDLE)
             return;
         QByteArray script;
         for (const QByteArray &name : std::as_const(unusedStatements))
@@ -251,6 +277,10 @@ struct Session
     bool arrived(const std::shared_ptr<Ahead> &pending);
 
     void execOrThrow(const QString &sql) { exec(sql); }
+    // A catalog statement the driver runs again and again, prepared once a session as `name`: the server
+    // plans it for its first runs only and then keeps a plan (each plan costs about a millisecond of the
+    // server's time, more than the statement's run). The rows are read afresh at every call.
+    ResultPtr execNamed(const QByteArray &name, const QString &sql, const std::vector<Variant> &params);
 
     // Ends the cursor-holding transaction so that what follows is committed on its own.
     void endOwnTransaction()
@@ -572,6 +602,45 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
     return r;
 }
 
+ResultPtr Session::execNamed(const QByteArray &name, const QString &sql, const std::vector<Variant> &params)
+{
+    Bound b = bind(params);
+    // Bytes that are no UTF-8 are bound by what the statement's description says: exec's own way.
+    if (!b.rawTexts.empty())
+        return exec(sql, params);
+    if (lost)
+        raiseLost();
+    PGconn *c = handle();
+    drain();
+    deallocateUnused();
+    const int count = int(params.size());
+    for (bool again = true;; again = false) {
+        if (!namedStatements.contains(name)) {
+            const QByteArray text = numbered(sql, params).toUtf8();
+            ResultPtr prepared(PQprepare(c, name.constData(), text.constData(), count, b.types.data()));
+            if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+                noticeLost(prepared.get());
+                raise(prepared.get());
+            }
+            namedStatements.insert(name);
+        }
+        ResultPtr r(PQexecPrepared(c, name.constData(), count, b.values.data(), b.lengths.data(),
+                                   b.formats.data(), 0));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
+            return r;
+        // Let go on the server in a way the driver did not see: prepared again once, where the failure
+        // ended no transaction.
+        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (again && state && qstrcmp(state, "26000") == 0 && PQtransactionStatus(c) == PQTRANS_IDLE) {
+            namedStatements.remove(name);
+            continue;
+        }
+        noticeLost(r.get());
+        raise(r.get());
+    }
+}
+
 bool Session::arrived(const std::shared_ptr<Ahead> &pending)
 {
     if (pending->ready || ahead != pending || !conn || lost)
@@ -647,6 +716,12 @@ void forgetDescriptionsAfter(Session &s, const QString &keyword)
     }
 }
 
+// A DEALLOCATE or DISCARD of the user's, once run, may have let the driver's prepared statements go.
+bool letsPreparedGo(const QString &sql)
+{
+    return provider::containsWord(sql, kLexis, {QStringLiteral("DEALLOCATE"), QStringLiteral("DISCARD")});
+}
+
 // The records a command changed, as the server tells them (none for a command that does not say).
 int64_t recordsChanged(PGresult *r)
 {
@@ -678,6 +753,25 @@ public:
                 tables.push_back(PQftable(description, i));
         if (!tables.empty())
             m_session->describe(tables);
+        // A table whose column another connection added or renamed since it was described (a column
+        // number not known, or known by another name) is described again.
+        std::vector<unsigned> changed;
+        for (int i = 0; i < n; ++i) {
+            const unsigned table = PQftable(description, i);
+            const int attnum = PQftablecol(description, i);
+            if (!table || attnum <= 0)
+                continue;
+            auto it = m_session->baseColumns.constFind((quint64(table) << 16) | quint64(attnum));
+            if (it == m_session->baseColumns.cend() ||
+                it->column != QString::fromUtf8(PQfname(description, i)))
+                if (std::find(changed.begin(), changed.end(), table) == changed.end())
+                    changed.push_back(table);
+        }
+        if (!changed.empty()) {
+            for (unsigned table : changed)
+                m_session->describedTables.remove(table);
+            m_session->describe(changed);
+        }
         for (int i = 0; i < n; ++i) {
             ColumnInfo c = typeOf(PQftype(description, i), PQfmod(description, i));
             c.name = QString::fromUtf8(PQfname(description, i));
@@ -887,6 +981,10 @@ private:
     {
         m_started = true;
         Session &s = *m_session;
+        const auto checked = qScopeGuard([&] {
+            if (letsPreparedGo(m_sql))
+                s.namedStatementsUnsure = true;
+        });
         if (!m_statementName.isEmpty()) {
             // One round trip: the statement was prepared and described once.
             PGconn *c = s.handle();
@@ -1328,6 +1426,10 @@ int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &p
     // As a prepared statement that gives no rows runs: after the driver's own transaction, so that
     // autocommit holds as the user expects.
     s.endOwnTransaction();
+    const auto checked = qScopeGuard([&] {
+        if (pg::letsPreparedGo(sql))
+            s.namedStatementsUnsure = true;
+    });
     return pg::recordsChanged(s.exec(sql, params).get());
 }
 
@@ -1578,20 +1680,34 @@ QString PgDriver::procedureCall(const QString &catalog, const QString &schema, c
     return QStringLiteral("SELECT * FROM ") + call;
 }
 
-std::vector<std::vector<Variant>> PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
+namespace {
+
+std::vector<std::vector<Variant>> rowsOf(const PGresult *r)
 {
-    auto r = session().exec(sql, params);
     std::vector<std::vector<Variant>> out;
-    const int n = PQntuples(r.get()), cols = PQnfields(r.get());
+    const int n = PQntuples(r), cols = PQnfields(r);
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         std::vector<Variant> row;
         row.reserve(size_t(cols));
         for (int c = 0; c < cols; ++c)
-            row.push_back(pg::rawOf(r.get(), i, c));
+            row.push_back(pg::rawOf(r, i, c));
         out.push_back(std::move(row));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::vector<Variant>> PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
+{
+    return rowsOf(session().exec(sql, params).get());
+}
+
+std::vector<std::vector<Variant>> PgDriver::namedRows(const QByteArray &name, const QString &sql,
+                                                      const std::vector<Variant> &params)
+{
+    return rowsOf(session().execNamed(name, sql, params).get());
 }
 
 TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
@@ -1602,20 +1718,21 @@ TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const
     // The table, its key's columns in order and its numbered columns, in one round trip: each list
     // as a JSON array of the names, which keeps any character a name holds.
     const auto found =
-        rows(QStringLiteral(
-                 "SELECT c.relkind::text, "
-                 "array_to_json(ARRAY(SELECT a.attname::text FROM pg_index i CROSS JOIN LATERAL "
-                 "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
-                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-                 "WHERE i.indrelid = c.oid AND i.indisprimary ORDER BY k.ord))::text, "
-                 "array_to_json(ARRAY(SELECT a.attname::text FROM pg_attribute a LEFT JOIN pg_attrdef d "
-                 "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = c.oid AND "
-                 "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity <> '' OR "
-                 "pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%') ORDER BY a.attnum))::text "
-                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                 "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
-                 "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 END"),
-             {table, schema});
+        namedRows("sondrel_table_key",
+                  QStringLiteral(
+                      "SELECT c.relkind::text, "
+                      "array_to_json(ARRAY(SELECT a.attname::text FROM pg_index i CROSS JOIN LATERAL "
+                      "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                      "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                      "WHERE i.indrelid = c.oid AND i.indisprimary ORDER BY k.ord))::text, "
+                      "array_to_json(ARRAY(SELECT a.attname::text FROM pg_attribute a LEFT JOIN pg_attrdef d "
+                      "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = c.oid AND "
+                      "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity <> '' OR "
+                      "pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%') ORDER BY a.attnum))::text "
+                      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
+                      "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 END"),
+                  {table, schema});
     if (found.empty())
         return key;
     key.exists = true;
@@ -1728,21 +1845,22 @@ std::vector<ColumnEntry> PgDriver::columns(const std::vector<Variant> &restricti
     auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<ColumnEntry> out;
     for (auto &r :
-         rows(QStringLiteral(
-                  "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
-                  "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
-                  "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
-                  "false)), "
-                  "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
-                  "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                  "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                  "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
-                  "AND ") +
-                  userSchemas +
-                  QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
-                                 "ORDER BY 1, 2, 4"),
-              {rs(2), rs(1)})) {
+         namedRows("sondrel_columns",
+                   QStringLiteral(
+                       "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
+                       "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
+                       "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
+                       "false)), "
+                       "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
+                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
+                       "AND ") +
+                       userSchemas +
+                       QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
+                                      "ORDER BY 1, 2, 4"),
+                   {rs(2), rs(1)})) {
         ColumnEntry e;
         e.catalog = m_database;
         e.schema = r[0];
