@@ -2044,8 +2044,6 @@ Variant text(const Variant &v)
 TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
 {
     TableKey key;
-    if (isDbms("MariaDB"))
-        return mariadbTableKey(catalog, table);
     const Arg c(catalog), s(schema), t(table);
     // SQLTables reads its schema and table arguments as patterns, where the escape character (a
     // backslash) and the wildcards of a name would find another table or none.
@@ -2092,64 +2090,18 @@ TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, con
     for (int i = 0; i < probe->columnCount(); ++i)
         if (probe->column(i).autoIncrement)
             key.autoIncrementColumns << probe->column(i).name;
-    numberedKey(key, probe.get());
-    return key;
-}
-
-TableKey OdbcDriver::mariadbTableKey(const QString &catalog, const QString &table)
-{
-    // The table, then its columns with their key marks, in one statement, where the catalog calls and a
-    // probe of the table took five round trips and three catalog statements (the table's among every
-    // database's). It reads what the driver's own calls read: the key's columns are the columns marked
-    // "PRI", in the table's order, of the table named exactly; the table is named as the engine compares
-    // names. Each part names its table by constants: the engine then opens that table's definition
-    // alone (joined, it reads every database's).
-    const QString part =
-        QStringLiteral("WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ?");
-    auto found = prepare(
-        QStringLiteral("SELECT 0, TABLE_NAME, TABLE_TYPE, NULL, NULL, 0 FROM information_schema.TABLES ") +
-            part +
-            QStringLiteral(" UNION ALL SELECT 1, TABLE_NAME, COLUMN_NAME, COLUMN_KEY, EXTRA, "
-                           "ORDINAL_POSITION FROM information_schema.COLUMNS ") +
-            part + QStringLiteral(" ORDER BY 1, 6"),
-        {Variant(catalog), Variant(table), Variant(catalog), Variant(table)});
-    TableKey key;
-    const Qt::CaseSensitivity names = m_dialect.namesCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    while (found->next()) {
-        const QString name = found->rawValue(1).stringValue();
-        if (CLng(found->rawValue(0)) == 0) {
-            if (key.exists || name.compare(table, names) != 0)
-                continue;
-            key.exists = true;
-            key.isView =
-                found->rawValue(2).stringValue().contains(QLatin1String("VIEW"), Qt::CaseInsensitive);
-            continue;
-        }
-        if (!key.exists || key.isView || name != table)
-            continue;
-        const QString column = found->rawValue(2).stringValue();
-        if (found->rawValue(3).stringValue().compare(QLatin1String("PRI"), Qt::CaseInsensitive) == 0)
-            key.keyColumns << column;
-        if (found->rawValue(4).stringValue().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive))
-            key.autoIncrementColumns << column;
-    }
-    numberedKey(key, nullptr);
-    return key;
-}
-
-void OdbcDriver::numberedKey(TableKey &key, DriverResult *probe)
-{
     if (key.keyColumns.size() == 1 && key.autoIncrementColumns.contains(key.keyColumns[0])) {
         // A single numbered key finds a new row through the engine's last inserted number (asked of an
         // engine not known to keep one, which costs a statement).
         if (isDbms("MySQL") || isDbms("MariaDB") || isDbms("SQLite") || !lastInsertRowId().isNull())
             key.rowIdName = key.keyColumns[0];
-    } else if (key.keyColumns.size() == 1 && isDbms("SQLite") && probe) {
+    } else if (key.keyColumns.size() == 1 && isDbms("SQLite")) {
         // The SQLite driver does not mark an INTEGER PRIMARY KEY as numbered, but it is.
         for (int i = 0; i < probe->columnCount(); ++i)
             if (probe->column(i).name == key.keyColumns[0] && probe->column(i).type == adInteger)
                 key.rowIdName = key.keyColumns[0];
     }
+    return key;
 }
 
 std::vector<std::vector<Variant>> OdbcDriver::tablesOf(const QString &catalog, const QString &schema,

@@ -118,11 +118,6 @@ private:
     std::vector<std::vector<Variant>> primaryKeyRows(const std::vector<Variant> &table);
     QString info(unsigned short item) const;
     bool isDbms(const char *name) const;
-    // MariaDB's table, key and numbered columns read in one statement of the engine's own.
-    TableKey mariadbTableKey(const QString &catalog, const QString &table);
-    // A single key column that the engine numbers finds a new row again (`probe`: the table's columns
-    // described, where the driver tells too little).
-    void numberedKey(TableKey &key, DriverResult *probe);
     // How the engine behind the driver reads quotes and comments.
     provider::SqlLexis lexis() const;
     bool setsSessionSettings(const QString &sql) const;
