@@ -169,10 +169,9 @@ struct Session
         pending->ready = true;
     }
     QSet<unsigned> describedTables;
-    // The driver's own catalog statements prepared in this session under their names (execNamed);
-    // after a DEALLOCATE or DISCARD of the user's the server's list is asked before the next one.
-    QSet<QByteArray> namedStatements;
-    bool namedStatementsUnsure = false;
+    // After a DEALLOCATE or DISCARD of the user's, the server's list of prepared statements is asked before
+    // the driver lets one of its own go.
+    bool preparedStatementsUnsure = false;
     // Prepared statements of results that are gone, deallocated before the next statement.
     QList<QByteArray> unusedStatements;
     int statementSerial = 0;
@@ -182,7 +181,7 @@ struct Session
     // user's transaction).
     void checkPreparedNames()
     {
-        if (!namedStatementsUnsure || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+        if (!preparedStatementsUnsure || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
             return;
         ResultPtr kept(PQexec(conn.get(), "SELECT name FROM pg_prepared_statements"));
         if (!kept || PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
@@ -190,9 +189,8 @@ struct Session
         QSet<QByteArray> onServer;
         for (int i = 0; i < PQntuples(kept.get()); ++i)
             onServer.insert(QByteArray(PQgetvalue(kept.get(), i, 0)));
-        namedStatements.intersect(onServer);
         unusedStatements.removeIf([&](const QByteArray &name) { return !onServer.contains(name); });
-        namedStatementsUnsure = false;
+        preparedStatementsUnsure = false;
     }
 
     void deallocateUnused()
@@ -277,10 +275,6 @@ struct Session
     bool arrived(const std::shared_ptr<Ahead> &pending);
 
     void execOrThrow(const QString &sql) { exec(sql); }
-    // A catalog statement the driver runs again and again, prepared once a session as `name`: the server
-    // plans it for its first runs only and then keeps a plan (each plan costs about a millisecond of the
-    // server's time, more than the statement's run). The rows are read afresh at every call.
-    ResultPtr execNamed(const QByteArray &name, const QString &sql, const std::vector<Variant> &params);
 
     // Ends the cursor-holding transaction so that what follows is committed on its own.
     void endOwnTransaction()
@@ -600,45 +594,6 @@ ResultPtr Session::exec(const QString &sql, const std::vector<Variant> &params, 
             raise(r.get());
     }
     return r;
-}
-
-ResultPtr Session::execNamed(const QByteArray &name, const QString &sql, const std::vector<Variant> &params)
-{
-    Bound b = bind(params);
-    // Bytes that are no UTF-8 are bound by what the statement's description says: exec's own way.
-    if (!b.rawTexts.empty())
-        return exec(sql, params);
-    if (lost)
-        raiseLost();
-    PGconn *c = handle();
-    drain();
-    deallocateUnused();
-    const int count = int(params.size());
-    for (bool again = true;; again = false) {
-        if (!namedStatements.contains(name)) {
-            const QByteArray text = numbered(sql, params).toUtf8();
-            ResultPtr prepared(PQprepare(c, name.constData(), text.constData(), count, b.types.data()));
-            if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-                noticeLost(prepared.get());
-                raise(prepared.get());
-            }
-            namedStatements.insert(name);
-        }
-        ResultPtr r(PQexecPrepared(c, name.constData(), count, b.values.data(), b.lengths.data(),
-                                   b.formats.data(), 0));
-        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
-            return r;
-        // Let go on the server in a way the driver did not see: prepared again once, where the failure
-        // ended no transaction.
-        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
-        if (again && state && qstrcmp(state, "26000") == 0 && PQtransactionStatus(c) == PQTRANS_IDLE) {
-            namedStatements.remove(name);
-            continue;
-        }
-        noticeLost(r.get());
-        raise(r.get());
-    }
 }
 
 bool Session::arrived(const std::shared_ptr<Ahead> &pending)
@@ -983,7 +938,7 @@ private:
         Session &s = *m_session;
         const auto checked = qScopeGuard([&] {
             if (letsPreparedGo(m_sql))
-                s.namedStatementsUnsure = true;
+                s.preparedStatementsUnsure = true;
         });
         if (!m_statementName.isEmpty()) {
             // One round trip: the statement was prepared and described once.
@@ -1428,7 +1383,7 @@ int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &p
     s.endOwnTransaction();
     const auto checked = qScopeGuard([&] {
         if (pg::letsPreparedGo(sql))
-            s.namedStatementsUnsure = true;
+            s.preparedStatementsUnsure = true;
     });
     return pg::recordsChanged(s.exec(sql, params).get());
 }
@@ -1704,12 +1659,6 @@ std::vector<std::vector<Variant>> PgDriver::rows(const QString &sql, const std::
     return rowsOf(session().exec(sql, params).get());
 }
 
-std::vector<std::vector<Variant>> PgDriver::namedRows(const QByteArray &name, const QString &sql,
-                                                      const std::vector<Variant> &params)
-{
-    return rowsOf(session().execNamed(name, sql, params).get());
-}
-
 TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
 {
     TableKey key;
@@ -1718,21 +1667,20 @@ TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const
     // The table, its key's columns in order and its numbered columns, in one round trip: each list
     // as a JSON array of the names, which keeps any character a name holds.
     const auto found =
-        namedRows("sondrel_table_key",
-                  QStringLiteral(
-                      "SELECT c.relkind::text, "
-                      "array_to_json(ARRAY(SELECT a.attname::text FROM pg_index i CROSS JOIN LATERAL "
-                      "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
-                      "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-                      "WHERE i.indrelid = c.oid AND i.indisprimary ORDER BY k.ord))::text, "
-                      "array_to_json(ARRAY(SELECT a.attname::text FROM pg_attribute a LEFT JOIN pg_attrdef d "
-                      "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = c.oid AND "
-                      "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity <> '' OR "
-                      "pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%') ORDER BY a.attnum))::text "
-                      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                      "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
-                      "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 END"),
-                  {table, schema});
+        rows(QStringLiteral(
+                 "SELECT c.relkind::text, "
+                 "array_to_json(ARRAY(SELECT a.attname::text FROM pg_index i CROSS JOIN LATERAL "
+                 "unnest(i.indkey) WITH ORDINALITY k(attnum, ord) "
+                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                 "WHERE i.indrelid = c.oid AND i.indisprimary ORDER BY k.ord))::text, "
+                 "array_to_json(ARRAY(SELECT a.attname::text FROM pg_attribute a LEFT JOIN pg_attrdef d "
+                 "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = c.oid AND "
+                 "a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity <> '' OR "
+                 "pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%') ORDER BY a.attnum))::text "
+                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "WHERE c.relname = $1 AND c.relkind IN ('r','p','v','m','f') AND "
+                 "CASE WHEN $2 = '' THEN pg_table_is_visible(c.oid) ELSE n.nspname = $2 END"),
+             {table, schema});
     if (found.empty())
         return key;
     key.exists = true;
@@ -1845,22 +1793,21 @@ std::vector<ColumnEntry> PgDriver::columns(const std::vector<Variant> &restricti
     auto rs = [&restrictions](size_t i) { return provider::restrictionOf(restrictions, i); };
     std::vector<ColumnEntry> out;
     for (auto &r :
-         namedRows("sondrel_columns",
-                   QStringLiteral(
-                       "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
-                       "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
-                       "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
-                       "false)), "
-                       "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
-                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
-                       "AND ") +
-                       userSchemas +
-                       QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
-                                      "ORDER BY 1, 2, 4"),
-                   {rs(2), rs(1)})) {
+         rows(QStringLiteral(
+                  "SELECT n.nspname::text, c.relname::text, a.attname::text, a.attnum::int4, "
+                  "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, a.atttypid::int8, a.atttypmod, "
+                  "(a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', "
+                  "false)), "
+                  "col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod) "
+                  "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                  "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','v','m','f') "
+                  "AND ") +
+                  userSchemas +
+                  QStringLiteral(" AND ($1 = '' OR c.relname = $1) AND ($2 = '' OR n.nspname = $2) "
+                                 "ORDER BY 1, 2, 4"),
+              {rs(2), rs(1)})) {
         ColumnEntry e;
         e.catalog = m_database;
         e.schema = r[0];

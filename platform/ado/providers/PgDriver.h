@@ -104,10 +104,6 @@ private:
     std::unique_ptr<DriverResult> prepareStatement(const QString &sql, const std::vector<Variant> &params,
                                                    bool reusable, bool letEventsRun = false);
     std::vector<std::vector<Variant>> rows(const QString &sql, const std::vector<Variant> &params = {});
-    // A catalog statement run at every table opened, prepared once a session as `name` (one name for
-    // one text): planned by the server for its first runs only.
-    std::vector<std::vector<Variant>> namedRows(const QByteArray &name, const QString &sql,
-                                                const std::vector<Variant> &params);
 
     std::shared_ptr<pg::Session> m_session;
     std::shared_ptr<AsideHold> m_hold = std::make_shared<AsideHold>();
