@@ -146,6 +146,91 @@ TEST_P(TbvEngineTest, ToolTipsComeFromColumnComments)
     EXPECT_EQ(m_tbv->Columns()->Item(Variant("city"))->ToolTipText(), QStringLiteral("city"));
 }
 
+// A table read again and again (the server keeps its catalog statements' plans after a few runs) still
+// shows, at the next Refresh, what another connection changed in it meanwhile: a renamed column, a new
+// one and its comment, each written back through its own name; the user's DEALLOCATE or DISCARD inside a
+// transaction leaves the next Refresh working.
+TEST_P(TbvEngineTest, AnotherConnectionsChangeOfATableReadOftenShowsAtTheNextRefresh)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const bool postgres = engine == QLatin1String("PostgreSQL");
+    openTable(m_tbv, QStringLiteral("t_customers"));
+    waitForFetch(m_tbv);
+    const auto refresh = [&] {
+        m_tbv->Refresh();
+        processEvents();
+        waitForFetch(m_tbv);
+    };
+    for (int i = 0; i < 8; ++i) {
+        m_tbv->setFilter(i % 2 == 0 ? QStringLiteral("city IS NOT NULL") : QString());
+        refresh();
+    }
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(3)));
+    // The catalogs of the servers; a SQLite file's reading connection sees another's change of the
+    // table's columns in its own time.
+    if (!postgres && !engine.startsWith(QLatin1String("MariaDB")))
+        return;
+
+    QStringList change{QStringLiteral("ALTER TABLE t_customers RENAME COLUMN city TO town")};
+    if (engine.startsWith(QLatin1String("MariaDB")))
+        change << QStringLiteral("ALTER TABLE t_customers ADD zone VARCHAR(20) COMMENT 'The zone'")
+               << QStringLiteral("ALTER TABLE t_customers MODIFY name VARCHAR(50) NOT NULL COMMENT 'Who'");
+    else
+        change << QStringLiteral("ALTER TABLE t_customers ADD zone %1").arg(GetParam().textType);
+    if (postgres)
+        change << QStringLiteral("COMMENT ON COLUMN t_customers.zone IS 'The zone'")
+               << QStringLiteral("COMMENT ON COLUMN t_customers.name IS 'Who'");
+    change << QStringLiteral("UPDATE t_customers SET zone = 'north' WHERE name = 'Anna'");
+    runStatements(GetParam().connectionString(m_dir->path()), change);
+
+    // The filter-and-order dialog's way: a new filter, then Refresh.
+    m_tbv->setFilter(QStringLiteral("name IS NOT NULL"));
+    refresh();
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "name", "town", "zone"}));
+    EXPECT_EQ(current(m_tbv, "zone"), Variant("north"));
+    EXPECT_EQ(m_tbv->Columns()->Item(Variant("zone"))->ToolTipText(), QStringLiteral("The zone"));
+    EXPECT_EQ(m_tbv->Columns()->Item(Variant("name"))->ToolTipText(), QStringLiteral("Who"));
+    const auto saved = [&](const char *column, const char *value) {
+        m_tbv->Columns()->Item(Variant(QString::fromLatin1(column)))->setValue(Variant(value));
+        bool ok = false;
+        m_tbv->SaveRecord(ok);
+        EXPECT_TRUE(ok) << column;
+        return m_cnn
+            ->Execute(QStringLiteral("SELECT %1 FROM t_customers WHERE name = 'Anna'")
+                          .arg(QString::fromLatin1(column)))
+            ->Fields()
+            .Item(0)
+            ->Value();
+    };
+    EXPECT_EQ(saved("town", "Tromsø"), Variant("Tromsø"));
+    EXPECT_EQ(saved("zone", "south"), Variant("south"));
+    if (!postgres)
+        return;
+
+    // Prepared statements let go, or kept, by the user; inside a transaction, which must go on.
+    const struct
+    {
+        const char *sql;
+        bool inTransaction;
+    } forgets[] = {{"DEALLOCATE ALL", true}, {"DISCARD PLANS", true}, {"DISCARD ALL", false}};
+    for (const auto &f : forgets) {
+        SCOPED_TRACE(f.sql);
+        if (f.inTransaction)
+            m_cnn->BeginTrans();
+        m_cnn->Execute(QString::fromLatin1(f.sql));
+        m_tbv->setFilter(QStringLiteral("zone = 'south'"));
+        refresh();
+        EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(1))) << f.sql;
+        EXPECT_EQ(m_tbv->Columns()->Item(Variant("zone"))->ToolTipText(), QStringLiteral("The zone"))
+            << f.sql;
+        m_tbv->setFilter(QString());
+        refresh();
+        EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(3))) << f.sql;
+        if (f.inTransaction)
+            m_cnn->CommitTrans();
+    }
+}
+
 // The columns of one table share one reading of the catalog; each still gets its own column's text, and a
 // column of another table in the same source gets that table's.
 TEST_P(TbvEngineTest, EachColumnOfAJoinGetsTheCommentOfItsOwnTablesColumn)

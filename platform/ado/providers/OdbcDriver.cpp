@@ -2091,8 +2091,9 @@ TableKey OdbcDriver::tableKey(const QString &catalog, const QString &schema, con
         if (probe->column(i).autoIncrement)
             key.autoIncrementColumns << probe->column(i).name;
     if (key.keyColumns.size() == 1 && key.autoIncrementColumns.contains(key.keyColumns[0])) {
-        // A single numbered key finds a new row through the engine's last inserted number.
-        if (!lastInsertRowId().isNull() || isDbms("MySQL") || isDbms("MariaDB") || isDbms("SQLite"))
+        // A single numbered key finds a new row through the engine's last inserted number (asked of an
+        // engine not known to keep one, which costs a statement).
+        if (isDbms("MySQL") || isDbms("MariaDB") || isDbms("SQLite") || !lastInsertRowId().isNull())
             key.rowIdName = key.keyColumns[0];
     } else if (key.keyColumns.size() == 1 && isDbms("SQLite")) {
         // The SQLite driver does not mark an INTEGER PRIMARY KEY as numbered, but it is.

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <charconv>
@@ -168,13 +169,36 @@ struct Session
         pending->ready = true;
     }
     QSet<unsigned> describedTables;
+    // After a DEALLOCATE or DISCARD of the user's, the server's list of prepared statements is asked before
+    // the driver lets one of its own go.
+    bool preparedStatementsUnsure = false;
     // Prepared statements of results that are gone, deallocated before the next statement.
     QList<QByteArray> unusedStatements;
     int statementSerial = 0;
 
+    // After a DEALLOCATE or DISCARD of the user's: which of the driver's prepared statements the server
+    // still keeps, so that none is used or deallocated that is gone (a failed DEALLOCATE would end the
+    // user's transaction).
+    void checkPreparedNames()
+    {
+        if (!preparedStatementsUnsure || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+            return;
+        ResultPtr kept(PQexec(conn.get(), "SELECT name FROM pg_prepared_statements"));
+        if (!kept || PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
+            return;
+        QSet<QByteArray> onServer;
+        for (int i = 0; i < PQntuples(kept.get()); ++i)
+            onServer.insert(QByteArray(PQgetvalue(kept.get(), i, 0)));
+        unusedStatements.removeIf([&](const QByteArray &name) { return !onServer.contains(name); });
+        preparedStatementsUnsure = false;
+    }
+
     void deallocateUnused()
     {
-        if (unusedStatements.isEmpty() || !conn || PQtransactionStatus(conn.get()) == PQTRANS_INERROR)
+        checkPreparedNames();
+        // Outside a transaction only: one the user let go meanwhile would fail the DEALLOCATE, which must
+        // not end the user's transaction.
+        if (unusedStatements.isEmpty() || !conn || PQtransactionStatus(conn.get()) != PQTRANS_IDLE)
             return;
         QByteArray script;
         for (const QByteArray &name : std::as_const(unusedStatements))
@@ -647,6 +671,12 @@ void forgetDescriptionsAfter(Session &s, const QString &keyword)
     }
 }
 
+// A DEALLOCATE or DISCARD of the user's, once run, may have let the driver's prepared statements go.
+bool letsPreparedGo(const QString &sql)
+{
+    return provider::containsWord(sql, kLexis, {QStringLiteral("DEALLOCATE"), QStringLiteral("DISCARD")});
+}
+
 // The records a command changed, as the server tells them (none for a command that does not say).
 int64_t recordsChanged(PGresult *r)
 {
@@ -678,6 +708,25 @@ public:
                 tables.push_back(PQftable(description, i));
         if (!tables.empty())
             m_session->describe(tables);
+        // A table whose column another connection added or renamed since it was described (a column
+        // number not known, or known by another name) is described again.
+        std::vector<unsigned> changed;
+        for (int i = 0; i < n; ++i) {
+            const unsigned table = PQftable(description, i);
+            const int attnum = PQftablecol(description, i);
+            if (!table || attnum <= 0)
+                continue;
+            auto it = m_session->baseColumns.constFind((quint64(table) << 16) | quint64(attnum));
+            if (it == m_session->baseColumns.cend() ||
+                it->column != QString::fromUtf8(PQfname(description, i)))
+                if (std::find(changed.begin(), changed.end(), table) == changed.end())
+                    changed.push_back(table);
+        }
+        if (!changed.empty()) {
+            for (unsigned table : changed)
+                m_session->describedTables.remove(table);
+            m_session->describe(changed);
+        }
         for (int i = 0; i < n; ++i) {
             ColumnInfo c = typeOf(PQftype(description, i), PQfmod(description, i));
             c.name = QString::fromUtf8(PQfname(description, i));
@@ -887,6 +936,10 @@ private:
     {
         m_started = true;
         Session &s = *m_session;
+        const auto checked = qScopeGuard([&] {
+            if (letsPreparedGo(m_sql))
+                s.preparedStatementsUnsure = true;
+        });
         if (!m_statementName.isEmpty()) {
             // One round trip: the statement was prepared and described once.
             PGconn *c = s.handle();
@@ -1328,6 +1381,10 @@ int64_t PgDriver::runStatement(const QString &sql, const std::vector<Variant> &p
     // As a prepared statement that gives no rows runs: after the driver's own transaction, so that
     // autocommit holds as the user expects.
     s.endOwnTransaction();
+    const auto checked = qScopeGuard([&] {
+        if (pg::letsPreparedGo(sql))
+            s.preparedStatementsUnsure = true;
+    });
     return pg::recordsChanged(s.exec(sql, params).get());
 }
 
@@ -1578,20 +1635,28 @@ QString PgDriver::procedureCall(const QString &catalog, const QString &schema, c
     return QStringLiteral("SELECT * FROM ") + call;
 }
 
-std::vector<std::vector<Variant>> PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
+namespace {
+
+std::vector<std::vector<Variant>> rowsOf(const PGresult *r)
 {
-    auto r = session().exec(sql, params);
     std::vector<std::vector<Variant>> out;
-    const int n = PQntuples(r.get()), cols = PQnfields(r.get());
+    const int n = PQntuples(r), cols = PQnfields(r);
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         std::vector<Variant> row;
         row.reserve(size_t(cols));
         for (int c = 0; c < cols; ++c)
-            row.push_back(pg::rawOf(r.get(), i, c));
+            row.push_back(pg::rawOf(r, i, c));
         out.push_back(std::move(row));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::vector<Variant>> PgDriver::rows(const QString &sql, const std::vector<Variant> &params)
+{
+    return rowsOf(session().exec(sql, params).get());
 }
 
 TableKey PgDriver::tableKey(const QString &catalog, const QString &schema, const QString &table)
