@@ -1,0 +1,74 @@
+// What a person meets under a window manager, where a window becomes active only when the manager has made
+// it so: the keys typed at once after a box was answered reach the window the person worked in, with
+// nothing waited for in between, and the table window's grid shows its rows while a box stands over it.
+
+#include "RoadHarness.h"
+
+#include "FlexGrid.h"
+
+#include <QApplication>
+
+namespace {
+
+class RoadWindowManagerTest : public RoadTest
+{
+};
+
+} // namespace
+
+// A key another record has, refused by the engine in the error dialog; the person answers it with OK and
+// at once types the key meant and goes down a row. The keys go through the display server, to the window
+// it has made active, as a person's do: the program's own belief about which window is active must agree
+// with it. Another table's window is clicked before each round.
+TEST_F(RoadWindowManagerTest, KeysTypedAtOnceAfterABoxReachTheWindowWorkedIn)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("keys.sqlite"),
+                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Narvik'),"
+                                   " (4, 'Molde'), (5, 'Hamar'), (6, 'Bodo')"),
+                    QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
+    start({file});
+    FlexGrid *other = openTable(QStringLiteral("rivers"));
+    ASSERT_TRUE(other);
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(6, 2) == QStringLiteral("Bodo"); }));
+
+    // Each round moves one town to a key of its own, 12 to 16, after the refusal of key 1.
+    for (int row = 2; row <= 6; ++row) {
+        SCOPED_TRACE(row);
+        clickCell(other, 1, 2);
+        QStringList told;
+        answerErrorInto(told);
+        clickCell(g, row, 1);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("1"));
+        clickCell(g, row == 6 ? 5 : row + 1, 2);
+        ASSERT_TRUE(waitFor([&] { return !told.isEmpty() && !QApplication::activeModalWidget(); }))
+            << "no error dialog";
+        // The key cell is open again with the refused "1" selected: the person types the key meant over it
+        // and leaves the row.
+        const QString wanted = QString::number(10 + row);
+        ASSERT_TRUE(keysThroughScreen({wanted.left(1), wanted.right(1), QStringLiteral("Up")}))
+            << "no display server to type through";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return sqliteValue(file,
+                                   QStringLiteral("SELECT name FROM towns WHERE id = %1").arg(wanted)) ==
+                       g->TextMatrix(row, 2);
+            },
+            5000))
+            << "the keys went elsewhere: the active window is "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                             : std::string("none"))
+            << ", the towns are "
+            << sqliteRows(file, QStringLiteral("SELECT id, name FROM towns")).join(u' ').toStdString();
+    }
+    EXPECT_EQ(
+        sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
+        (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("12\tBergen"), QStringLiteral("13\tNarvik"),
+                     QStringLiteral("14\tMolde"), QStringLiteral("15\tHamar"), QStringLiteral("16\tBodo")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
