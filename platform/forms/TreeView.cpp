@@ -80,7 +80,10 @@ TreeView::TreeView(QWidget *parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A label is edited when the user asks for it (F2, or StartLabelEdit from a command). A click on the
+    // item already selected only selects it: it is how the user comes back into the tree, and a rename it
+    // started would take Del and the arrows meant for the tree into the name.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
     setItemDelegate(new TreeLabelDelegate(this));
     setExpandsOnDoubleClick(false);
     connect(this, &QTreeWidget::itemExpanded, this,

@@ -119,3 +119,47 @@ TEST_F(RoadTreeSelectionTest, DelOnATableOfTheTreeAsksAndDeletesTheSelectedTable
     EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("Genre"), QStringLiteral("MediaType")}));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
+
+// A click on the table already selected in the connections window selects it again and nothing more: Del
+// then deletes it after asking, the arrows move through the tree. The name is edited where the person asks
+// for it (F2, or Table > Rename Table...), and what is typed there renames the table in the file.
+TEST_F(RoadTreeSelectionTest, AClickOnTheSelectedTableStartsNoRenameAndF2Does)
+{
+    const QString file = musicStore();
+    start({file});
+    FlexGrid *media = openTable(QStringLiteral("MediaType"));
+    ASSERT_TRUE(media);
+    TreeNode *genre = treeItem(QStringLiteral("Genre"));
+    ASSERT_TRUE(genre);
+    clickCell(media, 1, 2);
+    activationBack();
+    clickTreeItem(genre);
+    // Clicked again well past a double click's time, as a person clicks back into the tree.
+    clickTreeItem(genre);
+    settle(QApplication::doubleClickInterval() + 400);
+    EXPECT_FALSE(tree()->EditedNode()) << "the click started a rename";
+    answer(QStringLiteral("OK"), QStringLiteral("Genre"));
+    key(Qt::Key_Delete);
+    activationBack();
+    EXPECT_EQ(boxes().pending(), 0) << "Del asked nothing";
+    EXPECT_TRUE(waitFor([&] { return !tablesOf(file).contains(QStringLiteral("Genre")); }))
+        << tablesOf(file).join(u',').toStdString();
+
+    // F2 on the table selected edits its name in place.
+    TreeNode *artist = treeItem(QStringLiteral("Artist"));
+    ASSERT_TRUE(artist);
+    clickCell(media, 2, 2);
+    activationBack();
+    clickTreeItem(artist);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return tree()->EditedNode() == artist; })) << "F2 edits no name";
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Performer"));
+    key(Qt::Key_Return);
+    activationBack();
+    EXPECT_TRUE(waitFor([&] { return tablesOf(file).contains(QStringLiteral("Performer")); }))
+        << tablesOf(file).join(u',').toStdString();
+    EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("MediaType"), QStringLiteral("Performer")}));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT Name FROM Performer")), QStringLiteral("AC/DC"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
