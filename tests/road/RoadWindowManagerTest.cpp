@@ -5,8 +5,17 @@
 #include "RoadHarness.h"
 
 #include "FlexGrid.h"
+#include "frmError.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,5 +79,74 @@ TEST_F(RoadWindowManagerTest, KeysTypedAtOnceAfterABoxReachTheWindowWorkedIn)
         sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
         (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("12\tBergen"), QStringLiteral("13\tNarvik"),
                      QStringLiteral("14\tMolde"), QStringLiteral("15\tHamar"), QStringLiteral("16\tBodo")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A save the engine refuses, while the person edits in the grid: a key another record has, and a name
+// another record has where names are unique. While the error dialog stands over the table window, the grid
+// beside it shows its rows (the part the dialog leaves free, read from the screen), and after OK and Esc the
+// records are as they were. Another table's window is clicked before each case.
+TEST_F(RoadWindowManagerTest, TheGridShowsItsRowsWhileTheRefusalOfASaveStandsOverIt)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("towns.sqlite"),
+                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"),
+                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Narvik')"),
+                    QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
+    start({file});
+    FlexGrid *other = openTable(QStringLiteral("rivers"));
+    ASSERT_TRUE(other);
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(3, 2) == QStringLiteral("Narvik"); }));
+
+    const struct
+    {
+        const char *name;
+        int col;
+        const char *typed; // over the cell's text
+    } cases[] = {{"a key another record has", 1, "1"}, {"a name another record has", 2, "Oslo"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clickCell(other, 1, 2);
+        int colours = 0;
+        QString described;
+        handleDialog(QStringLiteral("Tb2"), [&](QWidget *box) {
+            EXPECT_TRUE(waitFor([&] { return box->isVisible() && box->isActiveWindow(); }, 5000));
+            settle(500);
+            // The grid's top above the dialog, as the screen shows it: the header and the first rows with
+            // their lines and texts, not one empty colour.
+            const QRect grid(g->viewport()->mapToGlobal(QPoint(0, 0)), g->viewport()->size());
+            const QRect free(grid.left(), grid.top(), grid.width(),
+                             std::min(box->frameGeometry().top(), grid.bottom()) - grid.top());
+            EXPECT_GT(free.height(), 40) << "the dialog covers the grid's first rows";
+            const QImage seen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, free.x(), free.y(), free.width(), free.height())
+                                    .toImage();
+            QSet<QRgb> distinct;
+            for (int y = 0; y < seen.height(); y += 2)
+                for (int x = 0; x < seen.width(); x += 2)
+                    distinct.insert(seen.pixel(x, y));
+            colours = int(distinct.size());
+            if (auto *error = qobject_cast<frmError *>(box))
+                described = error->txtDescription->toPlainText();
+            clickButton(box, QStringLiteral("OK"));
+        });
+        clickCell(g, 2, c.col);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QString::fromLatin1(c.typed));
+        clickCell(g, 3, 2);
+        ASSERT_TRUE(waitFor([&] { return !described.isEmpty() && !QApplication::activeModalWidget(); }))
+            << "no error dialog";
+        EXPECT_GT(colours, 3) << "the grid showed blank under the dialog (" << described.toStdString() << ")";
+        activationBack();
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        activationBack();
+        EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
+                  (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen"),
+                               QStringLiteral("3\tNarvik")}));
+    }
     EXPECT_EQ(boxes().unplanned(), 0);
 }
