@@ -5,11 +5,13 @@
 #include "RoadHarness.h"
 
 #include "FlexGrid.h"
+#include "MDIForm1.h"
 #include "frmError.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -148,5 +150,46 @@ TEST_F(RoadWindowManagerTest, TheGridShowsItsRowsWhileTheRefusalOfASaveStandsOve
                   (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen"),
                                QStringLiteral("3\tNarvik")}));
     }
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// Ctrl+F4 closes the table window in front, as its close box does: a name typed into a cell is saved
+// first, the window behind comes to the front, and a second Ctrl+F4 closes that one.
+TEST_F(RoadWindowManagerTest, CtrlF4ClosesTheTableWindowInFrontAfterSavingItsRecord)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("towns.sqlite"),
+                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')"),
+                    QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
+    start({file});
+    FlexGrid *other = openTable(QStringLiteral("rivers"));
+    ASSERT_TRUE(other);
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == QStringLiteral("Bergen"); }));
+    const auto isOpen = [&](const QString &caption) {
+        const auto windows = main().findChildren<QMdiSubWindow *>();
+        for (QMdiSubWindow *w : windows)
+            if (w->isVisible() && w->windowTitle() == caption)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(isOpen(QStringLiteral("towns")));
+    clickCell(other, 1, 2);
+    clickCell(g, 2, 2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Tromso"));
+    key(Qt::Key_F4, Qt::ControlModifier);
+    activationBack();
+    EXPECT_TRUE(waitFor([&] { return !isOpen(QStringLiteral("towns")); }, 5000))
+        << "the towns window is still open; in front: " << activeCaption().toStdString();
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT name FROM towns WHERE id = 2")),
+              QStringLiteral("Tromso"));
+    EXPECT_EQ(activeCaption(), QStringLiteral("rivers"));
+    key(Qt::Key_F4, Qt::ControlModifier);
+    activationBack();
+    EXPECT_TRUE(waitFor([&] { return !isOpen(QStringLiteral("rivers")); }, 5000));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
