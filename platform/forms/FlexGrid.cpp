@@ -6,6 +6,7 @@
 #include "Screen.h"
 #include "TreeView.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -773,7 +774,11 @@ bool FlexGrid::inSelection(int row, int col) const
 
 void FlexGrid::paintEvent(QPaintEvent *)
 {
-    if (!m_redraw)
+    // With Redraw off the grid is not painted while its owner changes it: the screen keeps the picture it
+    // had. A box shown meanwhile (a save the engine refused, told while the owner was moving to another
+    // row) makes the window system ask for the picture again, and nothing painted would leave the grid
+    // blank behind the box until it is answered: then it shows what it holds.
+    if (!m_redraw && !QApplication::activeModalWidget())
         return;
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().color(QPalette::Window));

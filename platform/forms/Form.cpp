@@ -140,6 +140,7 @@ QObject *FormsCollection::Item(int index) const
 Form::Form(QWidget *parent)
     : QMainWindow(parent)
 {
+    FollowWindowManagerActivation();
     formList().append(this);
 }
 

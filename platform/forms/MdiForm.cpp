@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
 
 #include <cmath>
 
@@ -18,6 +19,9 @@ MdiForm::MdiForm(QWidget *parent)
     m_area->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_area);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiForm::onSubWindowActivated);
+    // Ctrl+F4 closes the child in front, as its close box does (the child asks and saves as it closes).
+    auto *closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    connect(closeChild, &QShortcut::activated, m_area, &QMdiArea::closeActiveSubWindow);
 }
 
 MdiForm::~MdiForm()

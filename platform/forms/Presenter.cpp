@@ -3,6 +3,7 @@
 #include "ConnectionDialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 namespace {
 std::unique_ptr<Presenter> &installed()
@@ -53,7 +57,55 @@ QWidget *dialogParent()
 // How long after a box closed the program still gives the activation back when it is left with none.
 constexpr int kActivationWatchMs = 2000;
 
+// Under X the window manager tells the program which of its windows is active by moving the input focus
+// (FocusIn and FocusOut). A _NET_ACTIVE_WINDOW message is only a request to the manager, sent to the root
+// window, and the program reads its own requests back from there; the toolkit takes one arriving at its
+// window for the activation itself. Read back after the manager had already given the activation to
+// another window (a box activated while the manager hands the activation back to the main window), it
+// leaves the toolkit believing in the box: once the box hides, the toolkit has no active window, the
+// keys typed next go nowhere, and asking the manager to activate the main window changes nothing, since
+// the manager already has it active. Such messages are left to the manager.
+class ActivationRequestFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit ActivationRequestFilter(xcb_atom_t request)
+        : m_request(request)
+    {
+    }
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        return (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+               static_cast<const xcb_client_message_event_t *>(message)->type == m_request;
+    }
+
+private:
+    xcb_atom_t m_request;
+};
+
 } // namespace
+
+void FollowWindowManagerActivation()
+{
+    static bool installed = false;
+    if (installed || !qGuiApp)
+        return;
+    installed = true;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    static constexpr char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return;
+    static ActivationRequestFilter filter(atom->atom);
+    std::free(atom);
+    qGuiApp->installNativeEventFilter(&filter);
+}
 
 void ReturnActivationTo(QWidget *window)
 {

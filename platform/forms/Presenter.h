@@ -216,3 +216,8 @@ private:
 // to another window of the program, or to none. For a short while after, a program left with no window
 // active (the desktop's hand-over undone by a late activation of the closed box) gives it back again.
 void ReturnActivationTo(QWidget *window);
+
+// Makes the toolkit take a window's activation from the window manager's focus alone (under X), never from
+// the program's own activation requests read back; called once the application exists (a no-op after the
+// first call and on other platforms).
+void FollowWindowManagerActivation();

@@ -6,8 +6,10 @@
 #include "KeyCodes.h"
 #include "Screen.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -80,7 +82,15 @@ TreeView::TreeView(QWidget *parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A label is edited with F2, StartLabelEdit from a command, or a click on the item already selected
+    // where the tree had the focus before (mouseReleaseEvent): not the click that brings the user back into
+    // the tree, whose rename would take Del and the arrows meant for the tree into the name.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    m_renameAfterClick.setSingleShot(true);
+    connect(&m_renameAfterClick, &QTimer::timeout, this, [this] {
+        if (hasFocus() && currentItem() == m_clickedItem && m_labelEdit != tvwManual)
+            StartLabelEdit();
+    });
     setItemDelegate(new TreeLabelDelegate(this));
     setExpandsOnDoubleClick(false);
     connect(this, &QTreeWidget::itemExpanded, this,
@@ -468,6 +478,7 @@ void TreeView::onCurrentItemChanged(QTreeWidgetItem *current)
 
 void TreeView::keyPressEvent(QKeyEvent *e)
 {
+    m_renameAfterClick.stop();
     int keyCode = vkFromKeyEvent(e);
     if (keyCode) {
         emit KeyDown(keyCode, shiftFromModifiers(e->modifiers()));
@@ -484,17 +495,44 @@ void TreeView::mousePressEvent(QMouseEvent *e)
                    pixelsToTwipsY(p.y()));
     if (e->button() == Qt::RightButton)
         return; // the right button leaves the selection to the handler
+    // The toolkit gives the focus before it passes the press on: a focus that came a moment ago came with
+    // this click (or with the activation of the window it was clicked into).
+    const bool clickBroughtFocus = m_focusArrived.isValid() && m_focusArrived.elapsed() < kFocusWithClickMs;
+    m_focusArrived.invalidate();
+    m_renameAfterClick.stop();
     QTreeWidgetItem *before = currentItem();
     QTreeWidget::mousePressEvent(e);
     QTreeWidgetItem *hit = itemAt(e->position().toPoint());
+    m_clickedItem = hit && hit == before && e->button() == Qt::LeftButton &&
+                            e->modifiers() == Qt::NoModifier && !clickBroughtFocus
+                        ? hit
+                        : nullptr;
     if (hit && hit == before && e->button() == Qt::LeftButton)
         if (TreeNode *n = nodeOf(hit))
             emit NodeClick(n);
 }
 
+void TreeView::focusInEvent(QFocusEvent *e)
+{
+    if (e->reason() == Qt::MouseFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        m_focusArrived.start();
+    else
+        m_focusArrived.invalidate();
+    QTreeWidget::focusInEvent(e);
+}
+
+void TreeView::focusOutEvent(QFocusEvent *e)
+{
+    m_renameAfterClick.stop();
+    QTreeWidget::focusOutEvent(e);
+}
+
 void TreeView::mouseReleaseEvent(QMouseEvent *e)
 {
     QTreeWidget::mouseReleaseEvent(e);
+    // A click on the item already selected renames it once a double click can no longer follow.
+    if (m_clickedItem && itemAt(e->position().toPoint()) == m_clickedItem && e->button() == Qt::LeftButton)
+        m_renameAfterClick.start(QApplication::doubleClickInterval());
     const QPoint p = viewport()->mapTo(this, e->position().toPoint());
     emit MouseUp(buttonOf(e->button()), shiftFromModifiers(e->modifiers()), pixelsToTwipsX(p.x()),
                  pixelsToTwipsY(p.y()));
@@ -502,6 +540,8 @@ void TreeView::mouseReleaseEvent(QMouseEvent *e)
 
 void TreeView::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    m_renameAfterClick.stop();
+    m_clickedItem = nullptr;
     QTreeWidget::mouseDoubleClickEvent(e);
     emit DblClick();
 }

@@ -11,8 +11,10 @@
 #include "TreeNodes.h"
 #include "Variant.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -101,6 +103,8 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -136,4 +140,10 @@ private:
     // Changes the view makes to show the store are not the user's.
     int m_showing = 0;
     TreeNode *m_edited = nullptr;
+    // When the focus last came by a click or the window's activation (a press right after came with it), and
+    // the rename a click on the item already selected starts once no double click follows.
+    static constexpr int kFocusWithClickMs = 300;
+    QElapsedTimer m_focusArrived;
+    QTreeWidgetItem *m_clickedItem = nullptr;
+    QTimer m_renameAfterClick;
 };

@@ -862,6 +862,22 @@ bool RoadTest::clickThroughScreen(QWidget *w, QPoint at)
     return screenClick(global.x(), global.y());
 }
 
+bool RoadTest::keysThroughScreen(const QStringList &keys)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    std::vector<QByteArray> names;
+    for (const QString &k : keys)
+        names.push_back(k.toLatin1());
+    std::vector<const char *> symbols;
+    for (const QByteArray &n : names)
+        symbols.push_back(n.constData());
+    if (!screenKeys(symbols.data(), int(symbols.size())))
+        return false;
+    settle(100);
+    return true;
+}
+
 void RoadTest::doubleClick(QWidget *w, QPoint at)
 {
     if (at.isNull())

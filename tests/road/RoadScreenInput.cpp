@@ -5,13 +5,31 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#if SONDREL_ROAD_XTEST
+namespace {
+// A connection of its own, kept for the process: the program's own is Qt's. Null where there is no X
+// display or no X test extension.
+Display *testDisplay()
+{
+    static Display *display = [] {
+        Display *d = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
+            XCloseDisplay(d);
+            d = nullptr;
+        }
+        return d;
+    }();
+    return display;
+}
+} // namespace
+#endif
+
 bool screenClick(int x, int y)
 {
 #if SONDREL_ROAD_XTEST
-    // A connection of its own, kept for the process: the program's own is Qt's.
-    static Display *display = XOpenDisplay(nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor))
+    Display *display = testDisplay();
+    if (!display)
         return false;
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -21,6 +39,28 @@ bool screenClick(int x, int y)
 #else
     (void)x;
     (void)y;
+    return false;
+#endif
+}
+
+bool screenKeys(const char *const *keys, int count)
+{
+#if SONDREL_ROAD_XTEST
+    Display *display = testDisplay();
+    if (!display)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keys[i]));
+        if (!code)
+            return false;
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    XFlush(display);
+    return true;
+#else
+    (void)keys;
+    (void)count;
     return false;
 #endif
 }

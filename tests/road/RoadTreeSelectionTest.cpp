@@ -119,3 +119,61 @@ TEST_F(RoadTreeSelectionTest, DelOnATableOfTheTreeAsksAndDeletesTheSelectedTable
     EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("Genre"), QStringLiteral("MediaType")}));
     EXPECT_EQ(boxes().unplanned(), 0);
 }
+
+// A click on the table already selected, which brings the person back into the connections window from a
+// table's grid, selects it and nothing more: Del then deletes it after asking. A click on the selected table
+// where the tree had the focus already edits its name, as F2 does, and what is typed renames the table.
+TEST_F(RoadTreeSelectionTest, AClickBackIntoTheTreeStartsNoRenameAndAClickWithinItDoes)
+{
+    const QString file = musicStore();
+    start({file});
+    FlexGrid *media = openTable(QStringLiteral("MediaType"));
+    ASSERT_TRUE(media);
+    TreeNode *genre = treeItem(QStringLiteral("Genre"));
+    ASSERT_TRUE(genre);
+    clickTreeItem(genre);
+    clickCell(media, 1, 2);
+    activationBack();
+    // Back into the tree, on the table selected before, waiting well past a double click's time.
+    clickTreeItem(genre);
+    settle(QApplication::doubleClickInterval() + 400);
+    EXPECT_FALSE(tree()->EditedNode()) << "the click back into the tree started a rename";
+    answer(QStringLiteral("OK"), QStringLiteral("Genre"));
+    key(Qt::Key_Delete);
+    activationBack();
+    EXPECT_EQ(boxes().pending(), 0) << "Del asked nothing";
+    EXPECT_TRUE(waitFor([&] { return !tablesOf(file).contains(QStringLiteral("Genre")); }))
+        << tablesOf(file).join(u',').toStdString();
+
+    // Within the tree: a second click on the table selected edits its name in place.
+    TreeNode *artist = treeItem(QStringLiteral("Artist"));
+    ASSERT_TRUE(artist);
+    clickTreeItem(artist);
+    settle(QApplication::doubleClickInterval() + 400);
+    clickTreeItem(artist);
+    ASSERT_TRUE(waitFor([&] { return tree()->EditedNode() == artist; })) << "the click edits no name";
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Performer"));
+    key(Qt::Key_Return);
+    activationBack();
+    EXPECT_TRUE(waitFor([&] { return tablesOf(file).contains(QStringLiteral("Performer")); }))
+        << tablesOf(file).join(u',').toStdString();
+
+    // F2 on the table selected edits its name too.
+    TreeNode *performer = treeItem(QStringLiteral("Performer"));
+    ASSERT_TRUE(performer);
+    clickCell(media, 2, 2);
+    activationBack();
+    clickTreeItem(performer);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return tree()->EditedNode() == performer; })) << "F2 edits no name";
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("Singer"));
+    key(Qt::Key_Return);
+    activationBack();
+    EXPECT_TRUE(waitFor([&] { return tablesOf(file).contains(QStringLiteral("Singer")); }))
+        << tablesOf(file).join(u',').toStdString();
+    EXPECT_EQ(tablesOf(file), (QStringList{QStringLiteral("MediaType"), QStringLiteral("Singer")}));
+    EXPECT_EQ(sqliteValue(file, QStringLiteral("SELECT Name FROM Singer")), QStringLiteral("AC/DC"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
