@@ -79,7 +79,9 @@ void PrintTo(const Server &s, std::ostream *os)
 // turns: a step for the dialog waits until it is shown, not for the loop's next turn.
 void whenCorrectionShown(std::function<void(frmConnProps *)> step)
 {
-    auto *poll = new QTimer;
+    // Owned by the application: its deleteLater may come inside a modal loop that never returns to the level
+    // it was asked at, and the leak check at exit would count it.
+    auto *poll = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step), clock] {
