@@ -2,10 +2,15 @@
 
 #include "ComError.h"
 #include "Connection.h"
+#include "Conversions.h"
 #include "Driver.h"
 #include "Field.h"
+#include "Instant.h"
 #include "ProviderError.h"
+#include "ProviderSupport.h"
 #include "Recordset.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -24,7 +29,95 @@ const QString kSavepoint = QStringLiteral("export_batch");
 // Values an INSERT binds at most: every engine takes this many.
 constexpr int kMostParameters = 30000;
 
+// The destination's columns as its engine describes them, in the order of `columns` (written as a
+// statement names them); none when the table cannot be described: the inserts that follow say why.
+std::vector<ado::ColumnInfo> describeColumns(ado::Driver &d, const QString &table, const QStringList &columns)
+{
+    std::vector<ado::ColumnInfo> described;
+    goPastAndClear("the inserts into a table that cannot be described say why", [&] {
+        auto r = d.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(columns.join(u','), table), {});
+        while (r->next()) {
+        }
+        if (r->columnCount() != columns.size())
+            return;
+        for (int i = 0; i < columns.size(); ++i)
+            described.push_back(r->column(i));
+    });
+    return described;
+}
+
+bool isDateColumn(ado::DataTypeEnum type)
+{
+    return type == ado::adDate || type == ado::adDBDate || type == ado::adDBTime ||
+           type == ado::adDBTimeStamp;
+}
+
+bool isBytesColumn(ado::DataTypeEnum type)
+{
+    return type == ado::adBinary || type == ado::adVarBinary || type == ado::adLongVarBinary;
+}
+
 } // namespace
+
+QString TextForColumn(Variant &v, const ado::ColumnInfo &column, const QString &name)
+{
+    if (v.vt() != vbString || column.anyType)
+        return {};
+    const QString text = v.stringValue();
+    if (isBytesColumn(column.type)) {
+        // Bytes copied as text (the clipboard's table, a text file) are written "\x" and their hex
+        // digits, as PostgreSQL writes them; any other text goes as the bytes it is made of.
+        if (text.startsWith(QLatin1String("\\x"))) {
+            static const QRegularExpression hex(QStringLiteral("^\\\\x(?:[0-9A-Fa-f]{2})*$"));
+            if (!hex.match(text).hasMatch())
+                return QStringLiteral("The text for the column %1 begins as bytes in hex (\"\\x\") but does "
+                                      "not go on as pairs of hex digits: the bytes it stands for cannot be "
+                                      "told.")
+                    .arg(name);
+            v = Variant::byteArray(QByteArray::fromHex(text.mid(2).toLatin1()));
+        } else {
+            v = Variant::byteArray(ado::provider::bytesOfText(text));
+        }
+        return {};
+    }
+    if (!isDateColumn(column.type))
+        return {};
+    // A date written as text goes as the moment the program reads in it, so that every engine stores
+    // the same one: an engine would read the text by its own rules, or refuse it.
+    Variant date;
+    try {
+        date = changeType(v, vbDate);
+    } catch (const ComError &) {
+        Err().Clear();
+    }
+    if (date.vt() != vbDate) {
+        // The ISO text an engine writes with a zone offset, or before year 1.
+        std::optional<int32_t> offset;
+        if (const auto micros = ado::provider::parseIsoMicros(text, &offset))
+            date = offset ? Variant::exactDate(*micros, *offset) : Variant::exactDate(*micros);
+    }
+    // Seconds with digits past the sixth that are not zeros, in whichever form the text is written.
+    static const QRegularExpression pastMicros(QStringLiteral("\\d:\\d\\d[.,]\\d{6}0*[1-9]"));
+    if (pastMicros.match(text).hasMatch())
+        return QStringLiteral("The text \"%1\" for the column %2 gives a time finer than a "
+                              "microsecond, which no engine here keeps whole.")
+            .arg(text, name);
+    // A text the program reads as no date goes as it stands: the engine's own forms (PostgreSQL's
+    // "infinity", MariaDB's times past a day or below zero) arrive as they were, and the engine refuses
+    // any other text with its reason (SQLite keeps it, as it keeps any text).
+    if (date.vt() != vbDate)
+        return {};
+    const int64_t micros = date.dateMicros().value_or(0);
+    const int64_t timeOfDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+    if (column.type == ado::adDBDate && timeOfDay != 0)
+        return QStringLiteral("The text \"%1\" holds a time of day, which the date column %2 does not keep.")
+            .arg(text, name);
+    if (column.type == ado::adDBTime && micros != timeOfDay)
+        return QStringLiteral("The text \"%1\" holds a day, which the time column %2 does not keep.")
+            .arg(text, name);
+    v = date;
+    return {};
+}
 
 QString GuidText(const QString &shown)
 {
@@ -166,6 +259,11 @@ void Transfer::Start()
         return;
     }
     ado::Driver &d = m_destination->openDriver();
+    QStringList columns;
+    for (const ColumnPair &p : m_map)
+        columns << ado::quoteIdentifier(d.dialect(), p.destination);
+    // Described before the transaction opens: a failure would doom a PostgreSQL transaction.
+    const std::vector<ado::ColumnInfo> described = describeColumns(d, DestinationName(), columns);
     if (d.supports(ado::FeatureTransactions)) {
         m_destination->BeginTrans();
         m_inTransaction = true;
@@ -174,10 +272,37 @@ void Transfer::Start()
     // Without savepoints a refused batch could leave part of itself behind, which the record-by-record
     // retry would then write twice: such a destination gets one record a statement.
     m_statementRows = m_savepoints ? std::clamp(kMostParameters / int(m_map.size()), 1, m_batchSize) : 1;
-    QStringList columns;
-    for (const ColumnPair &p : m_map)
-        columns << ado::quoteIdentifier(d.dialect(), p.destination);
     m_checks = d.valueChecks(DestinationName(), columns);
+    // Texts bound for bytes and dates become the values they stand for before the engine's own checks.
+    // A time of day or a day alone bound for a column that is no date keeps its kind as text.
+    if (!described.empty()) {
+        m_checks.resize(m_map.size());
+        ado::Fields &fields = m_source->Fields();
+        for (std::size_t i = 0; i < m_map.size(); ++i) {
+            const ado::ColumnInfo &column = described[i];
+            const ado::DataTypeEnum from = fields.Item(Variant(int32_t(m_map[i].sourceField)))->Type();
+            const bool dates = isDateColumn(column.type) && !column.anyType;
+            const bool dayOrTime = !dates && (from == ado::adDBDate || from == ado::adDBTime);
+            if (!dates && !dayOrTime && !isBytesColumn(column.type))
+                continue;
+            m_checks[i] = [column, name = columns.at(int(i)), from, dayOrTime,
+                           engine = std::move(m_checks[i])](Variant &v) -> QString {
+                if (QString why = TextForColumn(v, column, name); !why.isEmpty())
+                    return why;
+                if (dayOrTime && v.vt() == vbDate) {
+                    // A day with a time of day (which a date column of SQLite may hold) stays whole.
+                    const std::optional<int64_t> micros = v.dateMicros();
+                    const bool wholeDay = micros && *micros % kMicrosPerDay == 0 && !v.dateOffset();
+                    const QString text = from == ado::adDBTime ? ado::provider::timeOfDayText(v)
+                                         : wholeDay            ? ado::provider::isoDateText(v, ado::adDBDate)
+                                                               : QString();
+                    if (!text.isEmpty())
+                        v = Variant(text);
+                }
+                return engine ? engine(v) : QString();
+            };
+        }
+    }
     if (m_savepoints && m_batchSize > 1)
         m_bulk = d.bulkAppender(DestinationName(), columns);
     // Rows may go to the engine while more are read only where reading them does not use the

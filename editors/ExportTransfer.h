@@ -22,6 +22,7 @@ class ComError;
 #include <vector>
 
 namespace ado {
+struct ColumnInfo;
 class BulkAppender;
 class Connection;
 class Recordset;
@@ -32,6 +33,15 @@ namespace ExportCore {
 // A GUID is read as ADO shows one, "{A0EEBC99-...}"; the engines that keep it as text, and the key
 // values other tables hold of it, have the form the engines write: lower case, without braces.
 QString GuidText(const QString &shown);
+
+// A text on its way into a column of bytes or dates (a table pasted from the clipboard, a text file, a
+// text column of another table) made the value it stands for, so that every engine stores the same:
+// "\x" and hex digits the bytes they spell, any other text its own bytes; a date or time as the
+// program reads it (the user's locale, or ISO with an offset), refused where it gives digits past the
+// microsecond or the column would drop a part of it. A text the program reads as no date goes as it
+// stands, for the engine to read by its own forms or refuse. Gives why the text cannot be stored, or an
+// empty text; other values pass.
+QString TextForColumn(Variant &v, const ado::ColumnInfo &column, const QString &name);
 
 struct ColumnPair
 {

@@ -923,7 +923,7 @@ std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, 
             checks.emplace_back(binaryRefusal);
             continue;
         }
-        checks.emplace_back([real, column, binaryRefusal](Variant &v) -> QString {
+        ValueCheck number = [real, column, binaryRefusal](Variant &v) -> QString {
             if (QString why = binaryRefusal(v); !why.isEmpty())
                 return why;
             // Binary numbers are stored as they are; exact ones and texts are converted. Most values
@@ -954,6 +954,27 @@ std::vector<Driver::ValueCheck> SqliteDriver::valueChecks(const QString &table, 
             return QStringLiteral("SQLite keeps 15 significant digits of a number: %1 cannot be stored "
                                   "exactly in the column %2.")
                 .arg(text.trimmed(), column);
+        };
+        const DataTypeEnum kind = described->column(i).type;
+        if (kind != adDBDate && kind != adDBTime) {
+            checks.push_back(std::move(number));
+            continue;
+        }
+        // A file keeps a date as the text it is given: a column of days gets a whole day as the day
+        // alone, a column of times a time of day as the time alone, as other engines' columns hold them
+        // (a whole timestamp would show a midnight, or a day of 1899, the column never had).
+        checks.emplace_back([kind, number = std::move(number)](Variant &v) -> QString {
+            if (v.vt() != vbDate)
+                return number(v);
+            const std::optional<int64_t> micros = v.dateMicros();
+            if (kind == adDBTime) {
+                if (const QString time = provider::timeOfDayText(v); !time.isEmpty())
+                    v = Variant(time);
+            } else if (micros && v.dateOffset().value_or(0) == 0 && *micros % kMicrosPerDay == 0) {
+                // UTC is written without its offset (fileDate), so its midnight is a day as well.
+                v = Variant(provider::isoDateText(v, adDBDate));
+            }
+            return {};
         });
     }
     return checks;

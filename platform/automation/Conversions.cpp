@@ -631,6 +631,10 @@ std::optional<DateTextParts> parseLocaleDate(const QString &input, const QLocale
     QString text = input.trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    // No date or time of day has a sign: "-01:30:00" (a span below zero, as MariaDB's TIME holds one)
+    // would otherwise read as half past one.
+    if (text.front() == u'-' || text.front() == u'+')
+        return std::nullopt;
 
     // Split into numbers, words and separators.
     std::vector<Token> tokens;

@@ -79,12 +79,10 @@ TEST_P(RoadClipboardValuesTest, ACopiedTableReadsBackAsStored)
     FlexGrid *source = openTable(QStringLiteral("types_pg"), below);
     ASSERT_TRUE(source);
     ASSERT_TRUE(waitFor([&] { return source->Rows() > 2 && !source->TextMatrix(2, 1).isEmpty(); }));
-    Form *sourceWindow = activeChild();
 
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    menu(QStringLiteral("Edit > Copy"));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); }));
-    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    const QString text = copyTable();
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList lines = text.split(u'\n');
     ASSERT_EQ(lines.size(), 3);
     const QStringList names = lines[0].split(u'\t');
     QList<QStringList> copied{lines[1].split(u'\t'), lines[2].split(u'\t')};
@@ -123,16 +121,9 @@ TEST_P(RoadClipboardValuesTest, ACopiedTableReadsBackAsStored)
             << text.toStdString();
 
     // Pasted into the connections window, the scratch table opens with those texts.
-    click(tree(), QPoint(10, tree()->height() - 10));
-    settle();
-    menu(QStringLiteral("Edit > Paste"));
-    TreeNode *made = tree()->SelectedItem();
-    ASSERT_TRUE(made);
-    openTreeItem(made);
-    ASSERT_TRUE(waitFor([&] { return activeChild() && activeChild() != sourceWindow; }));
-    FlexGrid *pasted = grid();
+    TreeNode *made = nullptr;
+    FlexGrid *pasted = pasteAndOpen(made);
     ASSERT_TRUE(pasted);
-    ASSERT_TRUE(waitFor([&] { return pasted->Rows() > 2 && !pasted->TextMatrix(2, 1).isEmpty(); }));
     for (int r = 0; r < 3; ++r) {
         QStringList row;
         for (int c = 1; c < pasted->Cols(); ++c)

@@ -24,12 +24,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -691,6 +693,33 @@ FlexGrid *RoadTest::openTable(const QString &caption, TreeNode *below)
         sub->showMaximized();
     settle(100);
     return grid();
+}
+
+QString RoadTest::copyTable()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    menu(QStringLiteral("Edit > Copy"));
+    if (!waitFor([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); }))
+        return {};
+    return QGuiApplication::clipboard()->text();
+}
+
+FlexGrid *RoadTest::pasteAndOpen(TreeNode *&made)
+{
+    Form *before = activeChild();
+    click(tree(), QPoint(10, tree()->height() - 10));
+    settle();
+    menu(QStringLiteral("Edit > Paste"));
+    made = tree()->SelectedItem();
+    if (!made)
+        return nullptr;
+    openTreeItem(made);
+    if (!waitFor([&] { return activeChild() && activeChild() != before; }))
+        return nullptr;
+    FlexGrid *pasted = grid();
+    if (!pasted || !waitFor([&] { return pasted->Rows() > 2 && !pasted->TextMatrix(2, 1).isEmpty(); }))
+        return nullptr;
+    return pasted;
 }
 
 Form *RoadTest::activeChild() const

@@ -233,6 +233,15 @@ protected:
     // null) in a window as large as the main window allows; its grid, or null when it did not open.
     FlexGrid *openTable(const QString &caption, TreeNode *below = nullptr);
 
+    // ---- the clipboard ----
+    // Edit > Copy for the table window in front; the clipboard's text once the copy put it there (empty
+    // when it did not).
+    QString copyTable();
+    // Edit > Paste into the connections window (a click on its empty bottom first), then the scratch table
+    // it selects opened with Enter: its grid once its second row shows, null when a step failed; `made` is
+    // the scratch table's tree item.
+    FlexGrid *pasteAndOpen(TreeNode *&made);
+
     // ---- windows ----
     // The active child window of the main window, and its caption.
     Form *activeChild() const;

@@ -1237,9 +1237,12 @@ void PgDriver::connect()
     session->conn = std::move(conn);
     session->hold = m_hold;
     session->cancel.reset(PQgetCancel(session->conn.get()));
-    // ISO dates and exact floating-point text, whatever the server's defaults are.
+    // ISO dates and exact floating-point text, whatever the server's defaults are. Intervals in the
+    // server's own spelling, a sign on each part: the SQL standard's writes "-1 2:03:04" for minus a day
+    // and two hours, which any other reader (a session in the default style, a person) takes for minus a
+    // day plus two hours once the text is copied elsewhere.
     for (const char *setting : {"SET DateStyle = 'ISO, YMD'", "SET extra_float_digits = 3",
-                                "SET IntervalStyle = 'sql_standard'", "SET lc_monetary = 'C'"})
+                                "SET IntervalStyle = 'postgres'", "SET lc_monetary = 'C'"})
         session->exec(QString::fromLatin1(setting));
     session->exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(m_timeout) * 1000));
     m_database = QString::fromUtf8(PQdb(session->conn.get()));

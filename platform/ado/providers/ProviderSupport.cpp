@@ -909,6 +909,17 @@ void appendIsoTimestamp(QByteArray &out, const Variant &date)
         out += " BC";
 }
 
+QString timeOfDayText(const Variant &date)
+{
+    const std::optional<int64_t> micros = date.vt() == vbDate ? date.dateMicros() : std::nullopt;
+    if (!micros || *micros < 0 || *micros >= kMicrosPerDay)
+        return {};
+    QByteArray text;
+    appendIsoTimestamp(text, date);
+    // After "1899-12-30 ".
+    return QString::fromLatin1(text.mid(11));
+}
+
 QString guidText(const QString &engineText)
 {
     QString t = engineText.trimmed().toUpper();

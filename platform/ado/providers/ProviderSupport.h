@@ -68,6 +68,9 @@ QString isoDateText(double, DataTypeEnum) = delete;
 // isoDateText's "yyyy-MM-dd HH:mm:ss[.ffffff][ BC]" of a Date appended to UTF-8, without a text object
 // between: a million rows would spend much of their time making and dropping them. Raises as isoDateText.
 void appendIsoTimestamp(QByteArray &out, const Variant &date);
+// A time of day (a Date on 1899-12-30) as "HH:mm:ss[.ffffff]", with the zone offset it was read with
+// ("+05:30"), as every engine reads a time; empty for a Date of another day or a value that is no Date.
+QString timeOfDayText(const Variant &date);
 // A number's text in one form ("-012.50" is "-12.5"), to tell whether two texts are the same number;
 // a text that is no plain number comes back unchanged.
 QString plainNumberText(const QString &text);
