@@ -324,6 +324,12 @@ void frmTab::Form_Activate()
     });
 }
 
+QString frmTab::windowListDetail() const
+{
+    TreeNode *connection = ConnectionNode(connectionNumber(NodeKey));
+    return connection ? connection->Text() : QString();
+}
+
 void frmTab::Form_Deactivate()
 {
     goPastAndClear("the tree's marks of the active window are decoration", [&] {

@@ -45,6 +45,8 @@ public:
     void setIconImage(int image);
     void SetFocus();
     QString ProgramHelpFile() const;
+    // The title of the connection the window's table belongs to.
+    QString windowListDetail() const override;
 
     // Fills the main window's Table > Children submenu from the window's child relations.
     void MakeChildrenMenu();

@@ -470,6 +470,10 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
         if (system.isEmpty())
             system = ConnectionDialog::value(ConnectionDialog::parse(connectionString),
                                              QStringLiteral("Provider"));
+        // The ODBC provider is the way to the engine, not its name: the driver tells what the person chose.
+        if (system.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive))
+            if (const QString odbc = ConnFile::odbcSystemOf(connectionString); !odbc.isEmpty())
+                system = odbc;
         // A server reached through an ODBC driver is named in the driver's attributes, not as the source.
         QString source = propertyText(*cnn, QStringLiteral("Data Source"));
         source = source.isEmpty() ? ConnFile::odbcServerOf(connectionString)

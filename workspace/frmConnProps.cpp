@@ -102,6 +102,19 @@ QString odbcServerOf(const QString &connectionString)
     return server.isEmpty() || port.isEmpty() ? server : server + u':' + port;
 }
 
+QString odbcSystemOf(const QString &connectionString)
+{
+    QString driver = loginValue(connectionString, {QStringLiteral("DRIVER")});
+    // unixODBC takes a driver's library as well as its name.
+    driver = driver.mid(driver.lastIndexOf(u'/') + 1);
+    for (const QLatin1String flavour : {QLatin1String(" Unicode"), QLatin1String(" ANSI")})
+        if (driver.endsWith(flavour, Qt::CaseInsensitive) && driver.size() > flavour.size())
+            driver.chop(flavour.size());
+    if (!driver.isEmpty())
+        return driver;
+    return ConnectionDialog::value(ConnectionDialog::parse(connectionString), QStringLiteral("Data Source"));
+}
+
 QString withPort(const QString &source, const QString &connectionString)
 {
     const QString port = portOf(connectionString);

@@ -30,6 +30,10 @@ bool namesUser(const QString &connectionString);
 QString userOf(const QString &connectionString);
 // The port the string names, also inside an ODBC attribute string; empty when none.
 QString portOf(const QString &connectionString);
+// The engine an ODBC connection string reaches, as a person knows it: the driver its attribute string
+// names without the character set it speaks ("MariaDB" for "MariaDB Unicode"), else its data source;
+// empty when it names neither.
+QString odbcSystemOf(const QString &connectionString);
 // The server an ODBC attribute string names, with ":" and its port when one is given; empty when none.
 QString odbcServerOf(const QString &connectionString);
 // The source with ":" and the port the string names, unless it ends with it already: two servers on one

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -43,6 +44,12 @@ OleContainer::OleContainer(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
+    lblPicture = new QLabel(this);
+    lblPicture->setObjectName(QStringLiteral("lblPicture"));
+    lblPicture->setAlignment(Qt::AlignCenter);
+    lblPicture->setMinimumSize(1, 1);
+    lblPicture->hide();
+    layout->addWidget(lblPicture, 1);
     for (QLabel **label : {&lblName, &lblClass, &lblSize}) {
         *label = new QLabel(this);
         (*label)->setAlignment(Qt::AlignCenter);
@@ -63,6 +70,19 @@ void OleContainer::load(int32_t kind, const QString &className, const QByteArray
     m_stream = stream;
 }
 
+void OleContainer::loadPlain(const QByteArray &bytes)
+{
+    load(olePlain, QMimeDatabase().mimeTypeForData(bytes).name(), bytes);
+}
+
+QString OleContainer::plainKindName() const
+{
+    if (m_kind != olePlain)
+        return QString();
+    const QMimeType type = QMimeDatabase().mimeTypeForName(m_class);
+    return type.isValid() && !type.comment().isEmpty() ? type.comment() : m_class;
+}
+
 void OleContainer::clear()
 {
     load(oleNone, QString(), QByteArray());
@@ -71,15 +91,50 @@ void OleContainer::clear()
 
 void OleContainer::describe(const QString &typeName)
 {
+    m_picture = QImage();
     if (m_kind == oleNone) {
         lblName->setText(tr("(no object)"));
         lblClass->clear();
         lblSize->clear();
+        showPicture();
         return;
     }
+    // A picture is shown as itself; other bytes are described.
+    if (m_kind == olePlain)
+        m_picture = QImage::fromData(m_stream);
     lblName->setText(typeName);
     lblClass->setText(m_class);
     lblSize->setText(tr("%n byte(s)", nullptr, int(m_stream.size())));
+    if (!m_picture.isNull())
+        lblSize->setText(tr("%1 x %2 pixels, %n byte(s)", nullptr, int(m_stream.size()))
+                             .arg(m_picture.width())
+                             .arg(m_picture.height()));
+    showPicture();
+}
+
+void OleContainer::showPicture()
+{
+    if (m_picture.isNull()) {
+        lblPicture->clear();
+        lblPicture->hide();
+        return;
+    }
+    const int textHeight = lblName->sizeHint().height() + lblClass->sizeHint().height() +
+                           lblSize->sizeHint().height() + 4 * layout()->spacing();
+    const QSize room(std::max(1, contentsRect().width() - 8),
+                     std::max(1, contentsRect().height() - textHeight - 8));
+    QImage shown = m_picture;
+    if (shown.width() > room.width() || shown.height() > room.height())
+        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    lblPicture->setPixmap(QPixmap::fromImage(shown));
+    lblPicture->show();
+}
+
+void OleContainer::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (!m_picture.isNull())
+        showPicture();
 }
 
 void OleContainer::Copy(const QByteArray &value)
@@ -104,7 +159,15 @@ void OleContainer::DoVerb(int)
         raiseError(errNoObject, tr("The window holds no object."), oleSource);
     // Its own unpredictable name, readable by the user alone; removed when the program ends, since the
     // program that shows it may read it at any time until then.
-    auto *file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/sondrel-object-XXXXXX"), qApp);
+    // Plain bytes keep their kind's suffix, by which the desktop picks the program that opens them.
+    QString suffix;
+    if (m_kind == olePlain) {
+        suffix = QMimeDatabase().mimeTypeForName(m_class).preferredSuffix();
+        if (!suffix.isEmpty())
+            suffix.prepend(u'.');
+    }
+    auto *file =
+        new QTemporaryFile(QDir::tempPath() + QStringLiteral("/sondrel-object-XXXXXX") + suffix, qApp);
     if (!file->open() || file->write(m_stream) != m_stream.size() || !file->flush()) {
         const QString reason = file->errorString();
         delete file;
@@ -203,6 +266,8 @@ Variant frmOLE::Value() const
 {
     if (OLE1->OLEType() == OleContainer::oleNone)
         raiseError(errNoObject, tr("The window holds no object."), oleSource);
+    if (OLE1->OLEType() == OleContainer::olePlain)
+        return Variant::byteArray(OLE1->stream());
     // The object as it came, in the very bytes it came in, while it is still that object.
     if (const auto loaded = StoredOleObject::Parse(m_loaded)) {
         if (StoredOleObject::readHeader(m_loaded).objectType - 1 == OLE1->OLEType() &&
@@ -217,8 +282,20 @@ Variant frmOLE::Value() const
 void frmOLE::setValue(const Variant &v)
 {
     const auto parts = StoredOleObject::Parse(v);
-    if (!parts)
+    if (!parts) {
+        // Bytes without the object header (a picture or a document stored as it is) are shown as what
+        // their content is, and handed back as they came.
+        if (v.isByteArray() && v.arrayValue().isAllocated()) {
+            const QByteArray plain = v.arrayValue().bytes();
+            if (plain.isEmpty())
+                return;
+            OLE1->loadPlain(plain);
+            strTypeName = OLE1->plainKindName();
+            m_loaded = plain;
+            OLE1->describe(strTypeName);
+        }
         return;
+    }
     const QByteArray bytes = v.arrayValue().bytes();
     OLE1->load(StoredOleObject::readHeader(bytes).objectType - 1, parts->className, parts->stream);
     strTypeName = parts->typeName;

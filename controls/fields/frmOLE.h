@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <QImage>
 #include <QString>
 
 class QLabel;
@@ -28,6 +29,9 @@ public:
     // Container kinds, as the stored header counts them less one.
     static constexpr int32_t oleLinked = 0;
     static constexpr int32_t oleEmbedded = 1;
+    // Bytes stored as they are, with no object header (a picture, a document): shown and opened as
+    // what their content is.
+    static constexpr int32_t olePlain = 2;
     static constexpr int32_t oleNone = 3;
     // The clipboard's format for a whole stored object.
     static const QString mimeType;
@@ -46,9 +50,13 @@ public:
     bool AppIsRunning() const { return false; }
 
     void load(int32_t kind, const QString &className, const QByteArray &stream);
+    // Bytes with no object header: their kind is read from their content (its media type is the class).
+    void loadPlain(const QByteArray &bytes);
     void clear();
-    // The shown description: the type name the window keeps for the object.
+    // The shown description: the type name the window keeps for the object, and a picture's image.
     void describe(const QString &typeName);
+    // The name of the plain bytes' kind ("PNG image"), empty for an object.
+    QString plainKindName() const;
 
     // Puts the whole stored value on the clipboard.
     static void Copy(const QByteArray &value);
@@ -63,13 +71,21 @@ public:
     // The file the last DoVerb handed over.
     QString lastOpenedFile() const { return m_lastFile; }
 
+    QLabel *lblPicture = nullptr;
     QLabel *lblName = nullptr;
     QLabel *lblClass = nullptr;
     QLabel *lblSize = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The picture scaled into the container, never above its own size.
+    void showPicture();
+
     QString m_class;
     int32_t m_kind = oleNone;
+    QImage m_picture;
     QByteArray m_stream;
     QString m_hostName;
     int32_t m_sizeMode = 0;
@@ -91,9 +107,10 @@ public:
     // (above it when there is no room below) and marks the object unchanged.
     void Pop(txt *owner);
 
-    // The object as a stored value. Error 31004 while the window holds no object.
+    // The object as a stored value (plain bytes as they came). Error 31004 while the window holds none.
     Variant Value() const;
-    // Loads a stored value; one that is no OLE object (Null included) leaves the window as it is.
+    // Loads a stored value: an OLE object, or bytes without its header as they are (shown as what their
+    // content is). Null and what is no bytes leave the window as it is.
     void setValue(const Variant &v);
     // The type name from the class's description in the registry, else the class itself.
     void zsGetTypeName();

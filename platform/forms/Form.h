@@ -105,6 +105,10 @@ public:
     bool MDIChild() const { return m_mdiParent != nullptr; }
     QMdiSubWindow *subWindow() const { return m_subWindow; }
 
+    // What tells the window apart from another child of the same caption in the main window's window
+    // list (where its content comes from); empty by default.
+    virtual QString windowListDetail() const { return QString(); }
+
     // ---- menus ----
     // A top-level menu of the form's menu bar.
     MenuItem *addMenu(const QString &name, const QString &caption);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -112,6 +113,11 @@ void MdiForm::rebuildWindowList()
     m_windowListActions.clear();
     const QList<Form *> kids = children();
     Form *active = ActiveForm();
+    // Windows of one caption (tables of one name on two connections) are told apart by their detail.
+    QHash<QString, int> captions;
+    for (Form *f : kids)
+        if (f->Visible())
+            ++captions[f->Caption()];
     bool first = true;
     int number = 1;
     for (Form *f : kids) {
@@ -121,7 +127,11 @@ void MdiForm::rebuildWindowList()
             m_windowListActions.append(m->addSeparator());
             first = false;
         }
-        QAction *a = m->addAction(QStringLiteral("&%1 %2").arg(number++).arg(f->Caption()));
+        QString caption = f->Caption();
+        if (captions.value(caption) > 1)
+            if (const QString detail = f->windowListDetail(); !detail.isEmpty())
+                caption += QStringLiteral(" - ") + detail;
+        QAction *a = m->addAction(QStringLiteral("&%1 %2").arg(number++).arg(caption));
         a->setCheckable(true);
         a->setChecked(f == active);
         QPointer<Form> target(f);

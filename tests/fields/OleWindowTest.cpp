@@ -13,10 +13,12 @@
 #include "txt.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -175,9 +177,7 @@ TEST_F(OleWindowTest, AValueComesBackByteForByteAndNoObjectLeavesTheWindowEmpty)
         {"no class or name", Variant::byteArray(StoredOleObject::Compose(0, QString(), QString(), "x")), true,
          QString()},
         {"Null", Variant::null(), false, QString()},
-        {"plain bytes", Variant::byteArray(QByteArray("(bin)")), false, QString()},
-        {"header alone", Variant::byteArray(picture.left(20)), false, QString()},
-        {"name length beyond the words", Variant::byteArray(hostile), false, QString()},
+        {"no bytes", Variant::byteArray(QByteArray()), false, QString()},
     };
     for (const auto &c : cases) {
         frmOLE w;
@@ -189,6 +189,42 @@ TEST_F(OleWindowTest, AValueComesBackByteForByteAndNoObjectLeavesTheWindowEmpty)
             EXPECT_COM_ERROR(w.Value(), 31004);
             EXPECT_EQ(w.OLE1->OLEType(), OleContainer::oleNone) << c.what;
         }
+    }
+
+    // Bytes without the object's header (a picture, a text, a broken header) are kept as they came and
+    // named by what their content is; a picture is shown.
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool picture;
+    } plain[] = {
+        {"picture", png, true},
+        {"text", QByteArray("(bin)"), false},
+        {"header alone", picture.left(20), false},
+        {"name length beyond the words", hostile, false},
+    };
+    for (const auto &c : plain) {
+        frmOLE w;
+        w.setValue(Variant::byteArray(c.bytes));
+        EXPECT_EQ(w.OLE1->OLEType(), OleContainer::olePlain) << c.what;
+        EXPECT_EQ(w.Value(), Variant::byteArray(c.bytes)) << c.what;
+        EXPECT_FALSE(w.TypeName().isEmpty()) << c.what;
+        EXPECT_EQ(w.OLE1->lblName->text(), w.TypeName()) << c.what;
+        EXPECT_EQ(!w.OLE1->lblPicture->isHidden(), c.picture) << c.what;
+    }
+    {
+        frmOLE w;
+        w.setValue(Variant::byteArray(png));
+        EXPECT_EQ(w.TypeName(), QStringLiteral("PNG image"));
+        EXPECT_TRUE(w.OLE1->lblSize->text().startsWith(QStringLiteral("6 x 4 pixels")))
+            << w.OLE1->lblSize->text().toStdString();
     }
 
     // A value that is no object leaves an object already shown as it is.

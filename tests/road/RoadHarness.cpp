@@ -1032,6 +1032,18 @@ void RoadTest::settle(int ms)
     QTest::qWait(ms);
 }
 
+QLineEdit *RoadTest::fieldShowing(QWidget *window, const QString &text)
+{
+    QLineEdit *field = nullptr;
+    waitFor([&] {
+        for (QLineEdit *box : window->findChildren<QLineEdit *>())
+            if (box->isVisible() && box->text() == text)
+                field = box;
+        return field != nullptr;
+    });
+    return field;
+}
+
 QString RoadTest::focusedLineText()
 {
     auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());

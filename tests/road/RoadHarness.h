@@ -38,6 +38,7 @@ class QDialog;
 class frmExport;
 class frmSqlCommand;
 class frmStruct;
+class QLineEdit;
 class QMainWindow;
 class TreeNode;
 class TreeView;
@@ -327,6 +328,9 @@ protected:
     static void settle(int ms = 100);
     // The text of the line edit that has the focus (an open cell's editor), or a note that none has it.
     static QString focusedLineText();
+    // The visible field of a window (its form view's, say) that shows `text`, waited for; nullptr when
+    // none comes to show it.
+    static QLineEdit *fieldShowing(QWidget *window, const QString &text);
 
     // ---- the outcome ----
     // One value of a SQLite file, read on a connection of the test's own ("" for Null).

@@ -102,17 +102,6 @@ TEST_F(RoadTypedKindsTest, TheFormViewsFieldsKeepTheKindTypedAsTheGridDoes)
     QWidget *window = activeChildFrame();
     clickToolbarButton(window, QStringLiteral("Form"));
 
-    // The field that shows the record's value of u.
-    const auto fieldShowing = [&](const QString &text) {
-        QLineEdit *field = nullptr;
-        waitFor([&] {
-            for (QLineEdit *box : window->findChildren<QLineEdit *>())
-                if (box->isVisible() && box->text() == text)
-                    field = box;
-            return field != nullptr;
-        });
-        return field;
-    };
     const struct
     {
         int id;
@@ -123,7 +112,7 @@ TEST_F(RoadTypedKindsTest, TheFormViewsFieldsKeepTheKindTypedAsTheGridDoes)
         {3, "third", "007", "007 text"},
     };
     for (const auto &c : cases) {
-        QLineEdit *field = fieldShowing(QString::fromLatin1(c.shown));
+        QLineEdit *field = fieldShowing(window, QString::fromLatin1(c.shown));
         ASSERT_TRUE(field) << c.shown;
         click(field);
         key(Qt::Key_A, Qt::ControlModifier);
