@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -881,11 +882,24 @@ void LoadContainerObjects(CNode &node)
 void DropObject(adox::Catalog &catalog, const QString &name, int objectType)
 {
     // Only a table may go through the catalog's tables: a view of the same name is never taken for one.
-    if (objectType == otTable &&
-        goPastAndClear(
-            "a table the catalog cannot delete is dropped by statement, whose failure the caller shows",
-            [&] { catalog.Tables().Delete(Variant(name)); }))
-        return;
+    // A table the catalog refuses because other tables refer to it is not dropped by statement either.
+    if (objectType == otTable) {
+        std::optional<ComError> refused;
+        const bool done = goPastAndClear(
+            "a table the catalog cannot delete is dropped by statement, whose failure the caller shows", [&] {
+                try {
+                    catalog.Tables().Delete(Variant(name));
+                } catch (const ComError &e) {
+                    if (e.number() != 3281)
+                        throw;
+                    refused = e;
+                }
+            });
+        if (refused)
+            throw *refused;
+        if (done)
+            return;
+    }
     auto cnn = catalog.ActiveConnection();
     if (!cnn)
         raiseError(vbErr::ObjectVariableNotSet);

@@ -517,6 +517,10 @@ public:
     virtual void setStepsAside(bool /*on*/) {}
     // Seconds a statement may run (CommandTimeout): ignored by default.
     virtual void setTimeout(int /*seconds*/) {}
+    // Outside a transaction: stops the engine's foreign keys from acting until the step returned is run
+    // (a table built anew is dropped and made again, which must not reach the rows of the tables that
+    // refer to it). An empty step where the keys do not act or cannot be stopped: nothing by default.
+    virtual std::function<void()> suspendForeignKeys() { return {}; }
     // The row identity of the last row inserted, for a keyset over the engine's row identity; Null by
     // default.
     virtual Variant lastInsertRowId() { return Variant::null(); }
@@ -713,6 +717,7 @@ public:
     void holdAside(bool take) override { m_inner->holdAside(take); }
     bool stepRunsAside() const override { return m_inner->stepRunsAside(); }
     void setTimeout(int seconds) override { m_inner->setTimeout(seconds); }
+    std::function<void()> suspendForeignKeys() override { return m_inner->suspendForeignKeys(); }
     Variant lastInsertRowId() override { return m_inner->lastInsertRowId(); }
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
                           int arguments) override

@@ -26,6 +26,8 @@ namespace ado {
 namespace {
 
 const QString kSqliteSource = QStringLiteral("SQLite");
+// How long a statement waits for a lock another program holds on the file before it names the lock.
+constexpr int kLockWaitMilliseconds = 2000;
 
 struct StmtDeleter
 {
@@ -805,7 +807,7 @@ void SqliteDriver::open(const OpenArguments &args)
         }
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_busy_timeout(m_db, kLockWaitMilliseconds);
     // The engine looks in on a stop every thousand of its instructions: one of the connection's, or one
     // of the statement stepping.
     sqlite3_progress_handler(
@@ -823,6 +825,9 @@ void SqliteDriver::open(const OpenArguments &args)
     // damaged or locked one, into an error at Open instead of at the first statement.
     try {
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // The file's foreign keys are kept as it declares them: a parent row deleted in the grid takes
+        // its ON DELETE CASCADE children with it, and a child refers only to a parent that exists.
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         // A new file gets the engine's header at once, so that it reads as a database file right away.
         if (args.create)
             exec(QStringLiteral("VACUUM"));
@@ -1573,8 +1578,30 @@ void SqliteDriver::holdAside(bool take)
 void SqliteDriver::setTimeout(int seconds)
 {
     waitForStepAside();
+    // A longer command timeout does not lengthen the wait for another program's lock: that wait cannot
+    // be cancelled and would hold the window for the whole timeout (30 s) while the other program
+    // writes. The lock is waited for briefly and then named, so the person can try again.
     if (m_db)
-        sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 2000);
+        sqlite3_busy_timeout(m_db, seconds > 0 ? std::min(seconds * 1000, kLockWaitMilliseconds)
+                                               : kLockWaitMilliseconds);
+}
+
+std::function<void()> SqliteDriver::suspendForeignKeys()
+{
+    waitForStepAside();
+    // The pragma is ignored inside a transaction.
+    if (!m_db || inTransaction())
+        return {};
+    sqlite3_stmt *stmt = nullptr;
+    bool on = false;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA foreign_keys", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        on = sqlite3_column_int(stmt, 0) != 0;
+    sqlite3_finalize(stmt);
+    if (!on)
+        return {};
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return [this] { exec(QStringLiteral("PRAGMA foreign_keys = ON")); };
 }
 
 Variant SqliteDriver::lastInsertRowId()

@@ -102,6 +102,7 @@ public:
     // into parts, such as a table built anew. Whatever reaches the connection meanwhile waits until the
     // step is done, as the engine allows one thread at a time on a connection.
     void setStepsAside(bool on) override { m_stepsAside = on; }
+    std::function<void()> suspendForeignKeys() override;
     // Awaited while the event loop turns; a step begun aside that is only looked in on holds nothing.
     bool stepRunsAside() const override { return m_awaitingAside > 0; }
     // One step of `stmt` on this connection (aside when asked for, or when `aside`), ended by `stop` as

@@ -133,6 +133,7 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
     bool nested = false;
     const QString savepoint = QStringLiteral("designer_alter");
     ado::Connection &cnn = *m_connection;
+    std::function<void()> restoreKeys;
     // Every statement is kept for the report, and none starts once Cancel was asked for.
     cnn.setStatementWatcher([this](const QString &sql) {
         if (m_cancel.load())
@@ -147,6 +148,10 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
                 d.savepoint(savepoint);
                 nested = true;
             } else {
+                // A table built anew is dropped in the transaction, where its foreign keys can no longer
+                // be stopped: they are stopped for the whole change, whose rebuilds check the keys
+                // themselves.
+                restoreKeys = d.suspendForeignKeys();
                 cnn.BeginTrans();
                 own = true;
             }
@@ -190,6 +195,10 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
         }
     }
     cnn.setStatementWatcher({});
+    if (restoreKeys)
+        goPast("putting the foreign keys back fails only on a lost connection, which the next statement "
+               "reports",
+               restoreKeys);
     const bool undone = !report.ok && (own || nested) && report.notUndone.isEmpty();
     for (const AlterChange *c : made)
         (undone ? report.undone : report.done) << (undone ? undoneText(*c) : doneText(*c));

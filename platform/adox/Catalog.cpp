@@ -39,6 +39,36 @@ QString text(const std::shared_ptr<Recordset> &rs, const char *field)
     return v.isNull() ? QString() : CStr(v);
 }
 
+// A table that other tables' foreign keys refer to is not dropped: the servers refuse it themselves, and
+// SQLite, whose foreign keys are enforced, would run the keys' delete actions on the other tables' rows
+// (a cascade empties them) or leave references to a table that no longer exists.
+void refuseWhileReferred(const Catalog &catalog, const Table &table)
+{
+    const QString cat = catalog.catalogName();
+    const Variant schema = table.schemaName().isEmpty() ? Variant() : Variant(table.schemaName());
+    auto fk = catalog.connection().OpenSchema(
+        adSchemaForeignKeys, restrictions({catalogRestriction(cat), schema, Variant(table.Name())}));
+    QStringList referring;
+    for (; !fk->EOF_(); fk->MoveNext()) {
+        if (text(fk, "PK_TABLE_NAME").compare(table.Name(), Qt::CaseInsensitive) != 0 ||
+            text(fk, "PK_TABLE_SCHEMA") != table.schemaName() ||
+            (!cat.isEmpty() && text(fk, "PK_TABLE_CATALOG") != cat))
+            continue;
+        const QString child = text(fk, "FK_TABLE_NAME");
+        const bool itself = child.compare(table.Name(), Qt::CaseInsensitive) == 0 &&
+                            text(fk, "FK_TABLE_SCHEMA") == table.schemaName();
+        if (!itself && !referring.contains(u'"' + child + u'"'))
+            referring << u'"' + child + u'"';
+    }
+    fk->Close();
+    if (!referring.isEmpty())
+        raiseError(3281,
+                   QStringLiteral("The table \"%1\" cannot be deleted: the foreign keys of %2 refer to it. "
+                                  "Delete those keys or tables first.")
+                       .arg(table.Name(), referring.join(QStringLiteral(", "))),
+                   kSource);
+}
+
 Variant value(const std::shared_ptr<Recordset> &rs, const char *field)
 {
     return rs->Fields().Item(QString::fromLatin1(field))->Value();
@@ -744,6 +774,8 @@ void Tables::Delete(const Variant &indexOrName)
         raiseAdo(err::InvalidConnection, kSource);
     if (table->Type() == QLatin1String("SYSTEM TABLE"))
         notSupported(QStringLiteral("removing a system table"));
+    if (table->Type() != QLatin1String("VIEW"))
+        refuseWhileReferred(*catalog, *table);
     catalog->run({(table->Type() == QLatin1String("VIEW") ? QStringLiteral("DROP VIEW ")
                                                           : QStringLiteral("DROP TABLE ")) +
                   catalog->qualified(table->Name(), table->schemaName())});

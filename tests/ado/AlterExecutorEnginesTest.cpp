@@ -255,14 +255,19 @@ TEST_P(AlterExecutorEngines, ARefusalHalfwayUndoesOrTellsWhatStayed)
     }
 }
 
-// SQLite builds a table anew to change it, with the connection's foreign keys off (as the grid deletes):
-// the keys the rebuilt table answers for are checked, its own and those that refer to it, and a row that
-// breaks one is named. A row that broke a key elsewhere before refuses no other table's change.
+// SQLite builds a table anew to change it, with the connection's foreign keys off meanwhile: the keys the
+// rebuilt table answers for are checked, its own and those that refer to it, and a row that breaks one is
+// named. A row that broke a key elsewhere before (written by a program that leaves the keys unchecked)
+// refuses no other table's change.
 TEST_P(AlterExecutorEngines, ASqliteRebuildAnswersForTheKeysOfItsTableAlone)
 {
     if (!engine().startsWith(QLatin1String("SQLite")))
         GTEST_SKIP() << "only SQLite builds a table anew to change it";
     makeFixture(m_cnn);
+    // The program's own SQLite connection enforces the keys; through ODBC they stay off.
+    const bool enforced = engine() == QLatin1String("SQLite");
+    if (enforced)
+        run(m_cnn, QStringLiteral("PRAGMA foreign_keys = OFF"));
     run(m_cnn, QStringLiteral("CREATE TABLE calls (id INTEGER PRIMARY KEY, customer_id INT REFERENCES "
                               "customers(id), note VARCHAR(10))"));
     run(m_cnn, QStringLiteral("INSERT INTO calls VALUES (1, 1, 'a'), (2, 5, 'b')"));
@@ -270,6 +275,8 @@ TEST_P(AlterExecutorEngines, ASqliteRebuildAnswersForTheKeysOfItsTableAlone)
     run(m_cnn, QStringLiteral("INSERT INTO visits VALUES (1, 'a'), (9, 'b')"));
     // Order 102 is left without its customer.
     run(m_cnn, QStringLiteral("DELETE FROM customers WHERE id = 4"));
+    if (enforced)
+        run(m_cnn, QStringLiteral("PRAGMA foreign_keys = ON"));
     struct Case
     {
         const char *what;

@@ -2,8 +2,8 @@
 // Type column's list by typing their labels and ticked with the mouse, then Table > Design of the new
 // table: a column renamed, one retyped and one added in one Alter Table, the rows kept. A name typed twice
 // is refused under the column's title; a Unique marker taken off takes the column's own indexes with it;
-// a long alter stopped with Cancel leaves the table as it was. A record deleted in a table window that
-// another table's row still refers to refuses only the alters of the tables its key joins, naming that
+// a long alter stopped with Cancel leaves the table as it was. A record another program deleted though
+// another table's row still refers to it refuses only the alters of the tables its key joins, naming that
 // row. On a file and on each server, a column added to a table that holds rows is proposed nullable and
 // made, and a column marked Primary added to a table with a primary key becomes a unique index. On a
 // SQLite file, PostgreSQL and MariaDB a type typed is the type made ("INTEGER", "DECIMAL(10,2)" with its
@@ -221,19 +221,12 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
          QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body VARCHAR(20))"),
          QStringLiteral("INSERT INTO customers VALUES (1, 'Anna'), (2, 'Bert')"),
          QStringLiteral("INSERT INTO orders VALUES (10, 1, 'first'), (11, 2, 'second')"),
-         QStringLiteral("INSERT INTO notes VALUES (1, 'one')")});
+         QStringLiteral("INSERT INTO notes VALUES (1, 'one')"),
+         // Bert deleted by a program that leaves the file's keys unchecked, though order 11 is his.
+         QStringLiteral("DELETE FROM customers WHERE id = 2")});
     start({file});
-    // Bert is deleted in the customers' window, though order 11 is his.
     FlexGrid *g = openTable(QStringLiteral("customers"));
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == QStringLiteral("Bert"); }));
-    clickCell(g, 2, 2);
-    key(Qt::Key_Minus, Qt::ControlModifier);
-    key(Qt::Key_Minus, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] {
-        return sqliteRows(file, QStringLiteral("SELECT name FROM customers")) ==
-               QStringList{QStringLiteral("Anna")};
-    }));
 
     // Another table of the file is altered: its keys hold.
     ASSERT_TRUE(treeItem(QStringLiteral("notes")));

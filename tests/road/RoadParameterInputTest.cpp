@@ -7,6 +7,7 @@
 
 #include "FlexGrid.h"
 #include "Form.h"
+#include "TreeNode.h"
 
 namespace {
 

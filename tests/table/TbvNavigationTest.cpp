@@ -201,6 +201,8 @@ TEST_F(TbvNavigationTest, AnEmptyTableShowsOnlyTheNewRecordRow)
     EXPECT_EQ(m_tbv->GridControl()->Rows(), 1);
     EXPECT_TRUE(m_tbv->IsRecordsetEmpty(*m_tbv->Recordset()));
 
+    // The orders refer to the customers, and the file's keys hold.
+    m_cnn->Execute(QStringLiteral("DELETE FROM orders"));
     m_cnn->Execute(QStringLiteral("DELETE FROM customers"));
     events.clear();
     m_tbv->setSqlFrom(QStringLiteral("customers"));
