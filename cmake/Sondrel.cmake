@@ -9,12 +9,13 @@ function(sondrel_hot_code target)
     endif()
 endfunction()
 
-# sondrel_library_pch(): in the sanitized build, every library but the hot code reads Qt's headers from one
-# precompiled header, made by sondrel_library_pch with the options the libraries share and no macro that
-# any library lacks (the compiler takes a precompiled header only then); the hot code's -O1 would not take
-# it. Called once every library is declared.
+# sondrel_library_pch(): in the sanitized and the fuzz build, every library but the hot code reads Qt's
+# headers from one precompiled header, made by sondrel_library_pch with the options the libraries share and
+# no macro that any library lacks (the compiler takes a precompiled header only then); the sanitized build's
+# hot code at -O1 would not take it (the fuzz build compiles everything alike). Called once every library
+# is declared.
 function(sondrel_library_pch)
-    if(NOT SONDREL_SANITIZE OR NOT SONDREL_PCH)
+    if(NOT (SONDREL_SANITIZE OR SONDREL_FUZZ) OR NOT SONDREL_PCH)
         return()
     endif()
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sondrel_library_pch.cpp CONTENT "")
@@ -27,25 +28,37 @@ function(sondrel_library_pch)
         $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
     target_precompile_headers(sondrel_library_pch PRIVATE <QApplication> <QComboBox> <QDir> <QFile>
         <QLabel> <QLineEdit> <QMdiSubWindow> <QMenu> <QPainter> <QPlainTextEdit> <QPushButton> <QTimer>)
+    set(readers "")
     get_property(libraries GLOBAL PROPERTY SONDREL_LIBRARIES)
     foreach(library ${libraries})
         get_target_property(hot ${library} SONDREL_HOT_CODE)
         if(NOT hot)
-            target_precompile_headers(${library} REUSE_FROM sondrel_library_pch)
-            target_include_directories(${library} SYSTEM PRIVATE
-                $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
-            target_compile_options(${library} PRIVATE -Winvalid-pch)
+            list(APPEND readers ${library})
         endif()
     endforeach()
+    # The fuzz targets read the same header (Qt makes their code position-independent as the libraries').
+    if(SONDREL_FUZZ)
+        get_property(fuzzers DIRECTORY ${CMAKE_SOURCE_DIR}/fuzz PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(fuzzer ${fuzzers})
+            get_target_property(kind ${fuzzer} TYPE)
+            if(kind STREQUAL "EXECUTABLE")
+                list(APPEND readers ${fuzzer})
+            endif()
+        endforeach()
+    endif()
     # The benchmarks' check parses each benchmark alone (bench/CMakeLists.txt); the Qt headers they read
     # come from the same header, with the options it was made with.
     if(TARGET bench_check)
-        target_precompile_headers(bench_check REUSE_FROM sondrel_library_pch)
-        target_include_directories(bench_check SYSTEM PRIVATE
-            $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
-        target_compile_options(bench_check PRIVATE -fno-semantic-interposition -Winvalid-pch)
+        list(APPEND readers bench_check)
+        target_compile_options(bench_check PRIVATE -fno-semantic-interposition)
         set_target_properties(bench_check PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET default)
     endif()
+    foreach(reader ${readers})
+        target_precompile_headers(${reader} REUSE_FROM sondrel_library_pch)
+        target_include_directories(${reader} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_options(${reader} PRIVATE -Winvalid-pch)
+    endforeach()
 endfunction()
 
 function(sondrel_library name)
