@@ -83,7 +83,6 @@
 // is a Q_PROPERTY or Q_INVOKABLE.
 
 #include "CellEditSession.h"
-#include "ComError.h"
 #include "ControlLayout.h"
 #include "DialogHost.h"
 #include "FieldHost.h"
@@ -105,7 +104,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace ado {
@@ -399,9 +397,6 @@ public:
     void FillGrid(const Variant &fSyncToCurrent = Variant::missing());
     void LoadCurrentValues();
     void PaintRow(int row);
-    // A field the engine failed to read (the engine gone, the session ended) is told once, after the paint
-    // that met it, until a row reads whole again: empty cells alone would hide why.
-    void TellUnreadRows();
     int ActiveGridRow() const { return m_rows.ActiveRow(); }
     // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
     const std::vector<Variant> &RowKeys() const { return m_rows.Keys(); }
@@ -664,9 +659,6 @@ private:
     std::shared_ptr<ado::Connection> m_cnnConnection;
     std::shared_ptr<ado::Recordset> m_mrec;
     std::shared_ptr<ado::Recordset> m_recPaint;
-    // The engine's failure to read a field of a row painted, and whether it was told.
-    std::optional<ComError> m_unreadRow;
-    bool m_unreadRowTold = false;
     std::shared_ptr<::Columns> m_mColumns;
     int m_intDesignColumns = 0;
     bool m_fDisplayAll = false;

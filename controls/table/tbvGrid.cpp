@@ -12,14 +12,11 @@
 #include "Screen.h"
 #include "Toolbar.h"
 #include "basPimGridDataFormat.h"
-#include "basPimGridError.h"
 #include "basPimGridValues.h"
 #include "tbt.h"
 #include "vsc.h"
 
 #include <QFontMetrics>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -190,55 +187,20 @@ void tbv::PaintRow(int row)
             for (int c = fgd1->FixedCols(); c < fgd1->Cols(); ++c)
                 SetBooleanCellPicture(row, c, Variant());
         } else {
-            int unread = 0;
-            std::optional<ComError> refusal;
             for (const std::shared_ptr<Column> &col : m_mColumns->items()) {
                 // A field that cannot be read leaves its cell empty, not with the row's record before.
-                if (!goPast(
-                        "a field that cannot be read shows an empty cell; a row of which none can be read "
-                        "is told after the paint (TellUnreadRows)",
-                        [&] {
-                            Variant v = col->ReadValue(2);
-                            FormatColumnValue(col.get(), v, m_recPaint.get());
-                            ShowBinaryAsText(v);
-                            SetBooleanCellPicture(row, col->Index(), v);
-                        })) {
-                    ++unread;
-                    // The engine's own failures (its errors are HRESULTs, below zero) are told; a value
-                    // the grid cannot convert (a positive run-time error number) only leaves its cell empty.
-                    if (!refusal && Err().Number < 0)
-                        refusal = Err().toComError();
+                if (!goPast("a field that cannot be read shows an empty cell; the record is not changed",
+                            [&] {
+                                Variant v = col->ReadValue(2);
+                                FormatColumnValue(col.get(), v, m_recPaint.get());
+                                ShowBinaryAsText(v);
+                                SetBooleanCellPicture(row, col->Index(), v);
+                            }))
                     goPast("a cell the grid cannot empty keeps its text until the next fill",
                            [&] { SetBooleanCellPicture(row, col->Index(), Variant()); });
-                }
-            }
-            if (refusal) {
-                if (!m_unreadRow)
-                    m_unreadRow = refusal;
-            } else if (unread == 0) {
-                m_unreadRowTold = false;
             }
         }
         FollowShownWidths(row);
-    });
-}
-
-void tbv::TellUnreadRows()
-{
-    if (!m_unreadRow)
-        return;
-    const ComError refusal = *m_unreadRow;
-    m_unreadRow.reset();
-    if (m_unreadRowTold)
-        return;
-    m_unreadRowTold = true;
-    // Told once the paint is over: the box runs events of its own, which must not meet a half-filled grid.
-    QPointer<tbv> self(this);
-    QTimer::singleShot(0, this, [self, refusal] {
-        if (!self)
-            return;
-        Err().set(refusal);
-        basPimGrid::ShowError(self->m_cnnConnection, basPimGrid::errorModeOk, QString());
     });
 }
 
@@ -594,7 +556,6 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     SizeNewColumnsFromContent();
     PaintDeleteMark();
     fgd1->setRedraw(true);
-    TellUnreadRows();
     if (m_cellEdit.Editing() && m_rows.ActiveRow() != rowBefore)
         FollowCellEditor(keyBefore);
 }

@@ -118,42 +118,6 @@ TEST_P(RoadServerWorkTest, APictureKeptAsItsOwnBytesIsShownAsAPictureAndKeptWhol
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
-// The server ends the program's session while a long table is open (as when it stops): Ctrl+End reaches
-// rows the program has not read, and the person is told why they cannot be shown, once, instead of
-// seeing empty rows; the table's rows in the database are as they were.
-TEST_P(RoadServerWorkTest, RowsThatCannotBeReadOnceTheServerIsGoneAreToldNotShownEmpty)
-{
-    run(QStringLiteral("DROP TABLE IF EXISTS road_long"));
-    run(QStringLiteral("CREATE TABLE road_long (id INT PRIMARY KEY, name VARCHAR(20))"));
-    run(postgres()
-            ? QStringLiteral("INSERT INTO road_long SELECT g, 'name ' || g FROM generate_series(1, 3000) g")
-            : QStringLiteral("INSERT INTO road_long SELECT seq, CONCAT('name ', seq) FROM seq_1_to_3000"));
-    start();
-    TreeNode *database = connectTo(server());
-    ASSERT_TRUE(database);
-    FlexGrid *g = openTable(QStringLiteral("road_long"), database);
-    ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("name 1"); }));
-    // The server ends every session of the program.
-    run(postgres()
-            ? QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                             "current_database() AND pid <> pg_backend_pid()")
-            : QStringLiteral("BEGIN NOT ATOMIC FOR c IN (SELECT id FROM information_schema.processlist "
-                             "WHERE db = DATABASE() AND id <> CONNECTION_ID()) DO KILL CONNECTION c.id; "
-                             "END FOR; END"));
-    QStringList told;
-    answerErrorInto(told);
-    click(g);
-    key(Qt::Key_End, Qt::ControlModifier);
-    EXPECT_TRUE(waitFor([&] { return !told.isEmpty(); }, 5000)) << "nothing was told";
-    settle(300);
-    EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
-    activationBack();
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM road_long WHERE name = CONCAT('name ', id)")),
-              QStringLiteral("3000"));
-    EXPECT_EQ(boxes().unplanned(), 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Servers, RoadServerWorkTest,
                          ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 
