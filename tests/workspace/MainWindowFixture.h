@@ -13,18 +13,46 @@
 #include "MenuItem.h"
 #include "TestSupport.h"
 #include "TreeView.h"
+#include "frmConnProps.h"
 #include "frmTab.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
+
+// The correction dialog comes after the refused login, which is waited for aside while the event loop
+// turns: a step for the dialog waits until it is shown, not for the loop's next turn.
+inline void whenCorrectionShown(std::function<void(frmConnProps *)> step)
+{
+    // Owned by the application: its deleteLater may come inside a modal loop that never returns to the level
+    // it was asked at, and the leak check at exit would count it.
+    auto *poll = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step), clock] {
+        frmConnProps *dialog = connPropsForm();
+        const bool shown = dialog && dialog->isVisible();
+        if (!shown && clock->elapsed() < 20000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (shown)
+            step(dialog);
+        else
+            ADD_FAILURE() << "the connection's correction dialog was not shown";
+    });
+    poll->start(5);
+}
 
 // The object node of that text (below `below` when given), its ancestors expanded as the search goes (their
 // loading takes a while).

@@ -244,9 +244,7 @@ TEST_F(MainWindowTest, AConnectionThatFailedIsSavedWithoutThePasswordOfItsOdbcAt
     ScopedScriptedPresenter script;
     script->answerText(typed).answer(vbOK).answer(vbOK);
     start(QString());
-    QTimer::singleShot(0, [connFile] {
-        auto *dialog = connPropsForm();
-        ASSERT_TRUE(dialog && dialog->isVisible());
+    whenCorrectionShown([connFile](frmConnProps *dialog) {
         dialog->findChild<QLineEdit *>(QStringLiteral("txtConnProps0"))->setText(connFile);
         // The file is opened again from what was written, fails again, and that correction is cancelled.
         QTimer::singleShot(
