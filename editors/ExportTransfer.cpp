@@ -212,11 +212,8 @@ QString Transfer::DatesCaveat() const
 {
     bool dates = false;
     ado::Fields &fields = m_source->Fields();
-    for (const ColumnPair &p : m_map) {
-        const ado::DataTypeEnum type = fields.Item(Variant(int32_t(p.sourceField)))->Type();
-        dates = dates || type == ado::adDate || type == ado::adDBDate || type == ado::adDBTime ||
-                type == ado::adDBTimeStamp;
-    }
+    for (const ColumnPair &p : m_map)
+        dates = dates || isDateColumn(fields.Item(Variant(int32_t(p.sourceField)))->Type());
     if (!dates)
         return {};
     QStringList caveats;
