@@ -24,6 +24,7 @@
 #include "frmSchemaIni.h"
 #include "frmTab.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 using namespace Global;
@@ -110,9 +111,13 @@ void MDIForm1::mnuTExt2n_Click(int index)
 
 void MDIForm1::mnuTExport_Click()
 {
-    // The source: the active child when it is a table window, else the selected object's window, opened
-    // for the purpose when it is not open yet.
-    frmTab *source = qobject_cast<frmTab *>(ActiveForm());
+    // The source: the table the person chose last. Where the connections window has the keys, that is the
+    // object selected there, as for the other Table commands (a click on another table leaves the window
+    // in front active); else the active child when it is a table window. The selected object's window is
+    // opened for the purpose when it is not open yet.
+    QWidget *focused = QApplication::focusWidget();
+    const bool chosenInTree = m_tree && focused && m_tree->isAncestorOf(focused);
+    frmTab *source = chosenInTree ? nullptr : qobject_cast<frmTab *>(ActiveForm());
     if (!source) {
         try {
             if (auto t = m_ctree->ActiveTable(); t && t->Node) {
@@ -127,6 +132,9 @@ void MDIForm1::mnuTExport_Click()
             ShowError(Caption());
         Err().Clear();
     }
+    // A folder or a connection selected in the tree is no table: the window in front is exported.
+    if (!source && chosenInTree)
+        source = qobject_cast<frmTab *>(ActiveForm());
     if (!source)
         return;
     frmExport::instance()->Pop(source);

@@ -28,7 +28,9 @@ QList<Form *> &formList()
 
 // A menu opened with the mouse and closed with Esc gives the keys back to the widget that had them, as
 // every desktop does: Qt leaves the menu bar holding the focus with its title highlighted, where keys
-// typed next go nowhere. A menu opened with the keys keeps that (Esc again leaves the bar).
+// typed next go nowhere. A menu opened with the keys keeps that (Esc again leaves the bar). Once an item
+// has run, the bar never keeps the keys: a menu opened with its key, closed with Esc and opened again
+// with the key left them on the bar after its item ran.
 class MenuBarEscape : public QObject
 {
 public:
@@ -81,35 +83,57 @@ private:
         for (QAction *a : bar->actions())
             follow(a);
         bar->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (now == m_bar && old && old != m_bar)
+                m_keysBefore = old;
+        });
     }
 
     // A menu of the bar that closes otherwise (a click elsewhere, a command chosen) ends the mouse's turn;
     // moving along the bar opens the next menu before this runs.
     void follow(QAction *action)
     {
-        if (QMenu *m = action ? action->menu() : nullptr)
+        if (QMenu *m = action ? action->menu() : nullptr) {
             connect(m, &QMenu::aboutToHide, this, [this] {
                 QTimer::singleShot(0, this, [this] {
                     if (!QApplication::activePopupWidget())
                         m_byMouse = false;
                 });
             });
+            // An item chosen (of a submenu too): once it has run, keys held by the bar go back.
+            connect(m, &QMenu::triggered, this,
+                    [this] { QTimer::singleShot(0, this, [this] { giveBack(); }); });
+        }
+    }
+
+    void giveBack()
+    {
+        QWidget *to = m_keysBefore;
+        handBack(to && to->isEnabled() && to->isVisible() && to->window() == m_bar->window() ? to : nullptr);
     }
 
     void leave()
     {
+        handBack(m_before);
+        m_before = nullptr;
+    }
+
+    // Where the bar holds the keys with no menu open: Esc on the bar, which leaves its keyboard mode and
+    // hands the focus back where Qt kept it, else to `to`.
+    void handBack(QWidget *to)
+    {
         if (QApplication::focusWidget() != m_bar || QApplication::activePopupWidget())
             return;
-        // Esc on the bar is what leaves its keyboard mode and hands the focus back.
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(m_bar, &esc);
-        if (QApplication::focusWidget() == m_bar && m_before)
-            m_before->setFocus(Qt::MenuBarFocusReason);
-        m_before = nullptr;
+        if (QApplication::focusWidget() == m_bar && to)
+            to->setFocus(Qt::MenuBarFocusReason);
     }
 
     QMenuBar *m_bar;
     QPointer<QWidget> m_before;
+    // The widget the bar last took the keys from.
+    QPointer<QWidget> m_keysBefore;
     bool m_byMouse = false;
 };
 } // namespace

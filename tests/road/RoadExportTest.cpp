@@ -94,6 +94,50 @@ TEST_F(RoadExportTest, OpeningTheExportLeavesTheTreeWhereThePersonSawIt)
         << "the click picked \"" << textOf(x->txtTbl).toStdString() << "\"";
 }
 
+// A table picked in the connections window while another table's window stays in front is the one
+// Table > Export copies, as Design, Copy and the other Table commands take it (the menu item is enabled for
+// it); back in the window in front, the export is that window's again.
+TEST_F(RoadExportTest, TheTablePickedInTheConnectionsWindowIsTheOneExported)
+{
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE shown (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("CREATE TABLE picked (id INTEGER PRIMARY KEY, name TEXT)"),
+                    QStringLiteral("INSERT INTO shown VALUES (1, 'in the window')"),
+                    QStringLiteral("INSERT INTO picked VALUES (1, 'a'), (2, 'b')")});
+    start({file});
+    // Both tables open, "shown" in front; then the other one chosen with the keys in the connections
+    // window, whose own window stays behind.
+    ASSERT_TRUE(openTable(QStringLiteral("picked")));
+    FlexGrid *rows = openTable(QStringLiteral("shown"));
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(treeItem(QStringLiteral("picked")));
+    ASSERT_EQ(activeCaption(), QStringLiteral("shown"));
+
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->Caption(), QStringLiteral("Export from picked"));
+    treeItem(QStringLiteral("picked"));
+    typeExportTable(x, QStringLiteral("copy"));
+    startAndConfirm(x, QStringLiteral("Export to new table copy"));
+    ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Transferred; }))
+        << "the export is in state " << x->state();
+    answer(QStringLiteral("No"), QStringLiteral("Export completed"));
+    clickButton(x, QStringLiteral("> Commit"));
+    EXPECT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM copy ORDER BY id")),
+              (QStringList{QStringLiteral("1\ta"), QStringLiteral("2\tb")}));
+    // Ctrl+F4 closes the export window, then a click into the grid of the table window: its table is the
+    // source again.
+    key(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(
+        waitFor([] { return frmExport::existing() == nullptr || !frmExport::existing()->isVisible(); }));
+    clickCell(rows, 1, 1);
+    frmExport *again = openExportWindow();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Caption(), QStringLiteral("Export from shown"));
+}
+
 TEST_F(RoadExportTest, TheSourceIsNoDestinationAndARefusedRecordOffersTheChoice)
 {
     const QString file =

@@ -290,7 +290,8 @@ protected:
     // reaches the program only when its event loop takes input from the screen. False where that cannot
     // be done (Qt's offscreen platform, a build without the X test extension); nothing is sent then.
     static bool clickThroughScreen(QWidget *w, QPoint at);
-    // Keys sent through the display server, named by their X key symbols ("3", "BackSpace", "Down"), to
+    // Keys sent through the display server, named by their X key symbols ("3", "BackSpace", "Down"; a chord
+    // as "Alt_L+f"), to
     // whichever window it gives the input focus, with nothing waited for before: a person typing at once.
     // The event loop turns a moment after. False where that cannot be done, as for clickThroughScreen.
     static bool keysThroughScreen(const QStringList &keys);

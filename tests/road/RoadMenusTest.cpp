@@ -2,11 +2,13 @@
 // Object menu open with their access keys after any tree click, and their Rename and Delete items take
 // theirs; Save Script is offered only where there is a script to save; an Alt key no menu of the SQL editor
 // takes types nothing; the connection's viewer opens on the screen and Esc closes it; the Menu key's popup
-// opens with its first item highlighted, so that Return chooses it.
+// opens with its first item highlighted, so that Return chooses it; a menu opened again with its key after
+// Esc gives the keys back once its item ran.
 
 #include "RoadHarness.h"
 
 #include "MDIForm1.h"
+#include "MenuItem.h"
 #include "TreeView.h"
 #include "frmSqlCommand.h"
 
@@ -269,4 +271,28 @@ TEST_F(RoadMenusTest, EscOnAMenuOpenedWithTheMouseGivesTheKeysBackWhereTheyWere)
     }
     typeIdAndAlter(editor, text, file);
     EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A menu opened with its access key, closed with Esc and opened again with the key (a person looking for
+// an item): once the item chosen has run, the keys are back in the connections window, where they walk to
+// the next table and open it. The bar kept them, and every key typed after went nowhere.
+TEST_F(RoadMenusTest, AMenuOpenedAgainWithItsKeyAfterEscGivesTheKeysBackOnceItsItemRan)
+{
+    const QString file = shop();
+    start({file});
+    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+    auto statusBarChecked = [&] { return main().menu(QStringLiteral("mnuVStatusbar"))->Checked(); };
+    const bool checked = statusBarChecked();
+    for (const char *menuKey : {"Alt_L+v", "Escape", "Alt_L+v"})
+        if (!keysThroughScreen({QString::fromLatin1(menuKey)}))
+            GTEST_SKIP() << "keys cannot be sent through the display server here";
+    ASSERT_TRUE(openPopup());
+    ASSERT_TRUE(keysThroughScreen({QStringLiteral("s")}));
+    ASSERT_TRUE(waitFor([&] { return statusBarChecked() != checked; })) << "View > Status bar did not run";
+    settle(100);
+    EXPECT_FALSE(qobject_cast<QMenuBar *>(QApplication::focusWidget())) << "the menu bar kept the keys";
+
+    ASSERT_TRUE(keysThroughScreen({QStringLiteral("Down"), QStringLiteral("Return")}));
+    EXPECT_TRUE(waitForChild(QStringLiteral("orders"), 5000))
+        << "the active window is \"" << activeCaption().toStdString() << "\"";
 }

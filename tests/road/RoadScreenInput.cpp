@@ -1,6 +1,9 @@
 #include "RoadScreenInput.h"
 
 #if SONDREL_ROAD_XTEST
+#include <string>
+#include <vector>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #endif
@@ -50,11 +53,25 @@ bool screenKeys(const char *const *keys, int count)
     if (!display)
         return false;
     for (int i = 0; i < count; ++i) {
-        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keys[i]));
-        if (!code)
-            return false;
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        // "Alt_L+f": the keys before the last held down while it is pressed, then let go in turn.
+        std::vector<KeyCode> chord;
+        const std::string name = keys[i];
+        for (size_t from = 0;;) {
+            const size_t plus = name.find('+', from + 1);
+            const std::string part =
+                name.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+            const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(part.c_str()));
+            if (!code)
+                return false;
+            chord.push_back(code);
+            if (plus == std::string::npos)
+                break;
+            from = plus + 1;
+        }
+        for (KeyCode code : chord)
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+        for (auto code = chord.rbegin(); code != chord.rend(); ++code)
+            XTestFakeKeyEvent(display, *code, False, CurrentTime);
     }
     XFlush(display);
     return true;

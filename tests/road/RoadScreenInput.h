@@ -8,6 +8,7 @@
 bool screenClick(int x, int y);
 
 // Keys pressed and released one after the other on the keyboard of the screen, each named by its X key
-// symbol ("a", "3", "BackSpace", "Down"): they go to the window the display server has given the input focus,
-// as a person's keys do, whichever window the program believes active. False where they cannot be sent.
+// symbol ("a", "3", "BackSpace", "Down"; "Alt_L+f" holds Alt down while f is pressed): they go to the window
+// the display server has given the input focus, as a person's keys do, whichever window the program believes
+// active. False where they cannot be sent.
 bool screenKeys(const char *const *keys, int count);
