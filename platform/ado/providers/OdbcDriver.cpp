@@ -725,6 +725,10 @@ private:
             ColumnInfo c = typeOf(type, size, digits, isUnsigned == SQL_TRUE && type != SQL_BIT);
             c.name =
                 QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 511));
+            // SQLite's driver counts a name's UTF-8 bytes rather than its characters: what lies past the
+            // name is the buffer's zeros.
+            while (c.name.endsWith(QChar(u'\0')))
+                c.name.chop(1);
             c.nullable = nullable != SQL_NO_NULLS;
             c.autoIncrement = autoUnique == SQL_TRUE;
             c.baseCatalog = attribute(i, SQL_DESC_CATALOG_NAME);
