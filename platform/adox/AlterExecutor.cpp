@@ -160,6 +160,7 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
             if (m_cancel.load())
                 ado::raiseAdo(ado::err::OperationCancelled, kAlterSource);
             current = &plan[i];
+            refuseCutName(plan[i]);
             if (m_progress)
                 m_progress(int(i), int(plan.size()), doneText(plan[i]));
             if (make(plan[i]))
@@ -204,6 +205,40 @@ AlterReport AlterExecutor::run(const std::vector<AlterChange> &plan)
         (undone ? report.undone : report.done) << (undone ? undoneText(*c) : doneText(*c));
     report.statements = m_sent;
     return report;
+}
+
+void AlterExecutor::refuseCutName(const AlterChange &c) const
+{
+    // PostgreSQL cuts a longer name to its limit with no more than a notice: the table or column would
+    // be made under another name than the one given.
+    const ado::DialectFacts &facts = m_statements.facts();
+    if (facts.engine != ado::DialectFacts::Engine::PostgreSQL || facts.maxIdentifierLength <= 0)
+        return;
+    QStringList names;
+    switch (c.kind) {
+    case AlterChange::CreateTable:
+        names << c.column;
+        for (const NewColumn &column : c.columns)
+            names << column.name;
+        break;
+    case AlterChange::ChangeColumn:
+        names << c.newName;
+        break;
+    case AlterChange::AddColumn:
+        names << c.added.name;
+        break;
+    default:
+        break;
+    }
+    for (const QString &name : names)
+        if (const qsizetype bytes = name.toUtf8().size(); bytes > facts.maxIdentifierLength)
+            ado::raiseAdo(
+                ado::err::ProviderGeneric, kAlterSource,
+                QStringLiteral("The name \"%1\" takes %2 bytes: PostgreSQL keeps names of at most %3 "
+                               "bytes and would cut it short. Give a shorter name.")
+                    .arg(name)
+                    .arg(bytes)
+                    .arg(facts.maxIdentifierLength));
 }
 
 std::shared_ptr<Table> AlterExecutor::table()

@@ -99,6 +99,8 @@ private:
     // A step of its own: in a savepoint inside a transaction, so that its refusal undoes only itself.
     void attempt(const std::function<void()> &step);
     std::shared_ptr<Table> table();
+    // Raises where the change names a table or column longer than the engine keeps whole.
+    void refuseCutName(const AlterChange &change) const;
 
     std::shared_ptr<ado::Connection> m_connection;
     AlterStatements m_statements;

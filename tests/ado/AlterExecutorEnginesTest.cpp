@@ -457,6 +457,31 @@ TEST_P(AlterExecutorEngines, ATableIsCreatedWithItsKeys)
     EXPECT_EQ(rows(QStringLiteral("ae_new")), QStringList{QStringLiteral("id=1,code=x")});
 }
 
+// A name past the bytes PostgreSQL keeps (63) would be cut short there with no more than a notice: the
+// change is refused with the reason, and nothing is made. The other engines keep such a name whole.
+TEST_P(AlterExecutorEngines, ANameLongerThanTheEngineKeepsIsRefusedNotCut)
+{
+    const QString longName = QString(32, QChar(0xf8)); // 64 bytes of UTF-8
+    AlterExecutor executor(m_cnn, statements(), QStringLiteral("ae_t"));
+    AlterChange rename = change("name", "", "", false, false, true);
+    rename.newName = longName;
+    const AlterReport report = executor.run({rename});
+    if (postgres()) {
+        ASSERT_FALSE(report.ok);
+        ASSERT_TRUE(report.error);
+        EXPECT_TRUE(report.error->description().contains(QLatin1String("at most 63 bytes")))
+            << report.error->description().toStdString();
+        EXPECT_TRUE(report.done.isEmpty());
+        EXPECT_TRUE(report.statements.isEmpty()) << report.statements.join(u'\n').toStdString();
+        EXPECT_EQ(rows(), (QStringList{QStringLiteral("id=1,name=a,qty=5"),
+                                       QStringLiteral("id=2,name=it's,qty=<null>")}));
+    } else {
+        ASSERT_TRUE(report.ok) << (report.error ? report.error->description().toStdString() : std::string());
+        EXPECT_EQ(rows(), (QStringList{QStringLiteral("id=1,%1=a,qty=5").arg(longName),
+                                       QStringLiteral("id=2,%1=it's,qty=<null>").arg(longName)}));
+    }
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, AlterExecutorEngines, ::testing::ValuesIn(engines()),

@@ -566,6 +566,30 @@ std::shared_ptr<ado::Connection> connectInZone(const Engine &e, const QString &d
     return c;
 }
 
+// A PostgreSQL enum and domains over the server's own kinds, made once for the cases that copy into them
+// (and again by any test program running beside, which finds them made).
+void makePostgresKinds()
+{
+    static bool made = false;
+    if (made)
+        return;
+    const char *const kinds[] = {
+        "CREATE TYPE sondrel_colour AS ENUM ('red', 'green')",
+        "CREATE DOMAIN sondrel_positive AS integer CHECK (VALUE > 0)",
+        "CREATE DOMAIN sondrel_flag AS boolean",
+        "CREATE DOMAIN sondrel_bytes AS bytea",
+        "CREATE DOMAIN sondrel_day AS date CHECK (VALUE > '1900-01-01')",
+        "CREATE DOMAIN sondrel_instant AS timestamptz",
+    };
+    QStringList statements;
+    for (const char *kind : kinds)
+        statements << QStringLiteral("DO $$ BEGIN %1; EXCEPTION WHEN duplicate_object OR unique_violation "
+                                     "THEN NULL; END $$")
+                          .arg(QLatin1String(kind));
+    runStatements(postgresConnectionString(), statements);
+    made = true;
+}
+
 // The column's value copied from a table of the source engine into a table of the destination's, through
 // the batch path and the record-by-record path (which write values each their own way), and read back
 // with the destination's own text of it: the value as expected, or its record refused with a reason that
@@ -587,6 +611,9 @@ void copyOneValue(const InstantCase &c)
                      .arg(QLatin1String(c.sourceType)));
     src->Execute(
         QStringLiteral("INSERT INTO instant_src (id, v) VALUES (1, %1)").arg(QLatin1String(c.sourceValue)));
+    for (const Engine *e : {&from, &to})
+        if (QLatin1String(e->name) == QLatin1String("PostgreSQL"))
+            makePostgresKinds();
     const QString expected = QString::fromUtf8(c.expected);
     for (const int batch : {200, 1}) {
         SCOPED_TRACE(batch == 1 ? "record by record" : "in batches");
@@ -601,15 +628,18 @@ void copyOneValue(const InstantCase &c)
         t.Start();
         const Transfer::Outcome outcome = t.Run();
         if (expected.startsWith(QLatin1String("refused: "))) {
-            EXPECT_EQ(outcome, Transfer::Outcome::BadRecord)
-                << "the value arrived as "
-                << rowsOn(to.connectionString(toDir),
-                          QStringLiteral("SELECT %1 FROM instant_dst")
-                              .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v"))))
-                       .join(u'|')
-                       .toStdString();
-            if (outcome != Transfer::Outcome::BadRecord)
+            if (outcome != Transfer::Outcome::BadRecord) {
+                // Committed, so that another connection reads what arrived.
+                if (outcome == Transfer::Outcome::Done)
+                    t.Commit();
+                ADD_FAILURE() << "the value arrived as "
+                              << rowsOn(to.connectionString(toDir),
+                                        QStringLiteral("SELECT %1 FROM instant_dst")
+                                            .arg(QString::fromLatin1(c.readBack).arg(QStringLiteral("v"))))
+                                     .join(u'|')
+                                     .toStdString();
                 continue;
+            }
             EXPECT_TRUE(t.LastError().contains(expected.mid(9))) << t.LastError().toStdString();
             t.Resolve(SkipRecord);
             ASSERT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
@@ -893,6 +923,10 @@ const char *const kMariaHex = "hex(%1)";
 const char *const kPg = "PostgreSQL";
 const char *const kMaria = "MariaDB_ODBC";
 const char *const kFile = "SQLite";
+const char *const kBerlin = "Europe/Berlin";
+// The widest decimal MariaDB keeps, DECIMAL(65,30).
+const char *const kWidest = "99999999999999999999999999999999999.999999999999999999999999999999";
+const char *const kWidestBelowZero = "-12345678901234567890123456789012345.123456789012345678901234567891";
 // Every byte value once, 00 to FF.
 const char *const kEveryByteHex =
     "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E2F"
@@ -907,6 +941,8 @@ std::vector<InstantCase> kindCases()
     static const std::string everyBytePg = std::string("'\\x") + kEveryByteHex + "'::bytea";
     static const std::string everyByteX = std::string("X'") + kEveryByteHex + "'";
     static const std::string everyByteFile = std::string("blob X'") + kEveryByteHex + "'";
+    static const std::string widestQuoted = std::string("'") + kWidest + "'";
+    static const std::string widestText = std::string("text '") + kWidest + "'";
     return {
         // Exact numbers wider than a double keeps, into a file's numeric column: refused, never rounded.
         {"a 20 digit decimal into NUMERIC", kPg, nullptr, "numeric(38,10)", "12345678901234567890.12345",
@@ -1144,6 +1180,146 @@ std::vector<InstantCase> kindCases()
          "[ab]"},
         {"a padded text", kMaria, nullptr, "CHAR(5)", "'ab'", kPg, nullptr, "varchar(5)", "'[' || %1 || ']'",
          "[ab]"},
+        // A moment without a zone into a PostgreSQL column of instants is the session zone's local time:
+        // one in the hour its summer time skips does not exist there, and the server would move it.
+        {"a moment in the summer-time gap", kFile, nullptr, "TEXT", "'2024-03-31 02:30:00'", kPg, kBerlin,
+         "timestamptz", kPgUtc, "refused: does not exist"},
+        {"a moment in the summer-time gap", kPg, nullptr, "timestamp", "'2024-03-31 02:30:00'", kPg, kBerlin,
+         "timestamptz", kPgUtc, "refused: does not exist"},
+        {"a moment in the summer-time gap", kMaria, nullptr, "VARCHAR(40)", "'2024-03-31 02:30:00'", kPg,
+         kBerlin, "timestamptz", kPgUtc, "refused: does not exist"},
+        {"a moment in the summer-time gap", kMaria, nullptr, "DATETIME", "'2024-03-31 02:30:00'", kPg,
+         kBerlin, "timestamptz", kPgUtc, "2024-03-31 02:30:00.000000"},
+        {"a moment in the summer-time gap", kFile, nullptr, "DATETIME", "'2024-03-31 02:30:00'", kPg, kBerlin,
+         "timestamptz", kPgUtc, "2024-03-31 02:30:00.000000"},
+        {"a moment in the summer-time gap", kFile, nullptr, "TEXT", "'2024-03-31 02:30:00'", kPg, kBerlin,
+         "sondrel_instant", kPgUtc, "refused: does not exist"},
+        {"a moment in the summer-time gap", kPg, nullptr, "timestamp", "'2024-03-31 02:30:00'", kPg, kBerlin,
+         "timestamp", kPgText, "2024-03-31 02:30:00"},
+        {"a moment before the gap", kFile, nullptr, "TEXT", "'2024-03-31 01:59:59.5'", kPg, kBerlin,
+         "timestamptz", kPgUtc, "2024-03-31 00:59:59.500000"},
+        {"a moment after the gap", kPg, nullptr, "timestamp", "'2024-03-31 03:00:00'", kPg, kBerlin,
+         "timestamptz", kPgUtc, "2024-03-31 01:00:00.000000"},
+        {"a moment that comes twice", kPg, nullptr, "timestamp", "'2024-10-27 02:30:00'", kPg, kBerlin,
+         "timestamptz", "to_char(%1 AT TIME ZONE 'Europe/Berlin', 'YYYY-MM-DD HH24:MI:SS')",
+         "2024-10-27 02:30:00"},
+        // Enums: a value in the list arrives as it is; one not in it, or in it only when its case or its
+        // trailing blanks are changed, is refused.
+        {"an enum value", kFile, nullptr, "TEXT", "'red'", kMaria, nullptr, "ENUM('red','green')", kMariaText,
+         "red"},
+        {"a value not in the enum", kFile, nullptr, "TEXT", "'purple'", kMaria, nullptr,
+         "ENUM('red','green')", kMariaText, "refused: "},
+        {"an enum value in capitals", kFile, nullptr, "TEXT", "'RED'", kMaria, nullptr, "ENUM('red','green')",
+         kMariaText, "refused: "},
+        {"an enum value with a blank after it", kPg, nullptr, "text", "'red '", kMaria, nullptr,
+         "ENUM('red','green')", kMariaText, "refused: "},
+        {"an empty text for an enum", kPg, nullptr, "text", "''", kMaria, nullptr, "ENUM('red','green')",
+         kMariaText, "refused: "},
+        {"an enum value", kMaria, nullptr, "ENUM('red','green')", "'green'", kPg, nullptr, "sondrel_colour",
+         kPgText, "green"},
+        {"a value not in the enum", kFile, nullptr, "TEXT", "'purple'", kPg, nullptr, "sondrel_colour",
+         kPgText, "refused: invalid input value for enum"},
+        {"an enum value in capitals", kMaria, nullptr, "VARCHAR(10)", "'RED'", kPg, nullptr, "sondrel_colour",
+         kPgText, "refused: invalid input value for enum"},
+        {"an enum value", kPg, nullptr, "sondrel_colour", "'red'", kFile, nullptr, "TEXT", kFileKind,
+         "text 'red'"},
+        {"an enum value", kPg, nullptr, "sondrel_colour", "'green'", kMaria, nullptr, "ENUM('red','green')",
+         kMariaText, "green"},
+        // Domains take what their kind takes, and refuse what their checks refuse.
+        {"a domain's check", kFile, nullptr, "INTEGER", "-5", kPg, nullptr, "sondrel_positive", kPgText,
+         "refused: violates check constraint"},
+        {"a domain's check", kMaria, nullptr, "INT", "5", kPg, nullptr, "sondrel_positive", kPgText, "5"},
+        {"a domain of booleans", kMaria, nullptr, "BOOLEAN", "1", kPg, nullptr, "sondrel_flag", kPgText,
+         "true"},
+        {"a domain of bytes", kFile, nullptr, "TEXT", "'\\x0041'", kPg, nullptr, "sondrel_bytes",
+         "upper(encode(%1, 'hex'))", "0041"},
+        {"a domain of days", kFile, nullptr, "TEXT", "'29.02.2024'", kPg, nullptr, "sondrel_day", kPgText,
+         "2024-02-29"},
+        {"a domain of days", kMaria, nullptr, "DATE", "'1812-06-24'", kPg, nullptr, "sondrel_day", kPgText,
+         "refused: violates check constraint"},
+        {"a domain's value", kPg, nullptr, "sondrel_positive", "7", kMaria, nullptr, "INT", kMariaText, "7"},
+        // MariaDB's zero dates and days of month 0 are no day of the calendar: they arrive in MariaDB as they
+        // are and in a file as that text, and PostgreSQL refuses them. Year 0 is the year before 1
+        // (PostgreSQL's and a file's 1 BC), MariaDB's "0000".
+        {"a zero date", kMaria, nullptr, "DATE", "'0000-00-00'", kMaria, nullptr, "DATE", kMariaText,
+         "0000-00-00"},
+        {"a zero date", kMaria, nullptr, "DATE", "'0000-00-00'", kPg, nullptr, "date", kPgText, "refused: "},
+        {"a zero date", kMaria, nullptr, "DATE", "'0000-00-00'", kFile, nullptr, "DATE", kFileText,
+         "'0000-00-00'"},
+        {"a zero date", kMaria, nullptr, "DATETIME", "'0000-00-00 00:00:00'", kPg, nullptr, "timestamp",
+         kPgText, "refused: "},
+        {"a zero date", kMaria, nullptr, "DATETIME", "'0000-00-00 00:00:00'", kMaria, nullptr, "DATETIME",
+         kMariaText, "0000-00-00 00:00:00"},
+        {"a day of month 0", kMaria, nullptr, "DATE", "'2024-00-00'", kMaria, nullptr, "DATE", kMariaText,
+         "2024-00-00"},
+        {"a day of month 0", kMaria, nullptr, "DATE", "'2024-02-00'", kPg, nullptr, "date", kPgText,
+         "refused: "},
+        {"a day of month 0", kMaria, nullptr, "DATE", "'2024-02-00'", kFile, nullptr, "TEXT", kFileKind,
+         "text '2024-02-00'"},
+        {"year 0", kMaria, nullptr, "DATE", "'0000-01-01'", kPg, nullptr, "date", kPgText, "0001-01-01 BC"},
+        {"year 0", kMaria, nullptr, "DATE", "'0000-01-01'", kMaria, nullptr, "DATE", kMariaText,
+         "0000-01-01"},
+        {"year 0", kMaria, nullptr, "DATETIME(6)", "'0000-12-31 23:59:59.5'", kFile, nullptr, "DATETIME",
+         kFileText, "'0001-12-31 23:59:59.5 BC'"},
+        {"year 0", kPg, nullptr, "date", "'0001-06-01 BC'", kMaria, nullptr, "DATE", kMariaText,
+         "0000-06-01"},
+        // Whole numbers past the signed 64 bits.
+        {"the largest unsigned BIGINT", kMaria, nullptr, "BIGINT UNSIGNED", "18446744073709551615", kMaria,
+         nullptr, "BIGINT UNSIGNED", kMariaText, "18446744073709551615"},
+        {"2^63", kMaria, nullptr, "BIGINT UNSIGNED", "9223372036854775808", kMaria, nullptr, "BIGINT",
+         kMariaText, "refused: "},
+        {"2^63", kMaria, nullptr, "BIGINT UNSIGNED", "9223372036854775808", kMaria, nullptr, "DECIMAL(20,0)",
+         kMariaText, "9223372036854775808"},
+        {"the largest unsigned BIGINT", kPg, nullptr, "numeric(20,0)", "18446744073709551615", kMaria,
+         nullptr, "BIGINT UNSIGNED", kMariaText, "18446744073709551615"},
+        {"the largest unsigned BIGINT", kFile, nullptr, "TEXT", "'18446744073709551615'", kMaria, nullptr,
+         "BIGINT UNSIGNED", kMariaText, "18446744073709551615"},
+        {"the largest unsigned BIGINT", kMaria, nullptr, "BIGINT UNSIGNED", "18446744073709551615", kPg,
+         nullptr, "text", kPgText, "18446744073709551615"},
+        // The widest decimals.
+        {"DECIMAL(65,30)", kMaria, nullptr, "DECIMAL(65,30)", kWidest, kPg, nullptr, "numeric(65,30)",
+         kPgText, kWidest},
+        {"DECIMAL(65,30)", kMaria, nullptr, "DECIMAL(65,30)", kWidestBelowZero, kMaria, nullptr,
+         "DECIMAL(65,30)", kMariaText, kWidestBelowZero},
+        {"DECIMAL(65,30)", kPg, nullptr, "numeric(65,30)", kWidestBelowZero, kMaria, nullptr,
+         "DECIMAL(65,30)", kMariaText, kWidestBelowZero},
+        {"DECIMAL(65,30)", kMaria, nullptr, "DECIMAL(65,30)", "0.000000000000000000000000000001", kPg,
+         nullptr, "numeric(65,30)", kPgText, "0.000000000000000000000000000001"},
+        {"DECIMAL(65,30)", kMaria, nullptr, "DECIMAL(65,30)", kWidest, kFile, nullptr, "TEXT", kFileKind,
+         widestText.c_str()},
+        {"DECIMAL(65,30)", kMaria, nullptr, "DECIMAL(65,30)", kWidest, kFile, nullptr, "NUMERIC", kFileKind,
+         "refused: 15 significant digits"},
+        {"DECIMAL(65,30)", kFile, nullptr, "TEXT", widestQuoted.c_str(), kMaria, nullptr, "DECIMAL(65,30)",
+         kMariaText, kWidest},
+        // NaN and infinity into MariaDB, which has neither.
+        {"infinity", kFile, nullptr, "REAL", "9e999", kMaria, nullptr, "DOUBLE", kMariaText,
+         "refused: no NaN and no infinity"},
+        {"NaN", kPg, nullptr, "real", "'NaN'", kMaria, nullptr, "FLOAT", kMariaText,
+         "refused: no NaN and no infinity"},
+        {"infinity", kPg, nullptr, "double precision", "'-Infinity'", kMaria, nullptr, "DECIMAL(10,2)",
+         kMariaText, "refused: "},
+        {"a decimal infinity", kPg, nullptr, "numeric", "'Infinity'", kMaria, nullptr, "DECIMAL(10,2)",
+         kMariaText, "refused: "},
+        {"NaN", kPg, nullptr, "double precision", "'NaN'", kMaria, nullptr, "VARCHAR(20)", kMariaText, "NaN"},
+        {"minus zero", kPg, nullptr, "double precision", "'-0'", kMaria, nullptr, "TEXT", kMariaText, "-0"},
+        {"NaN", kFile, nullptr, "TEXT", "'NaN'", kMaria, nullptr, "DOUBLE", kMariaText, "refused: "},
+        // Texts with a NUL in them.
+        {"a NUL in a text", kMaria, nullptr, "LONGTEXT", "CONCAT('a', CHAR(0), 'b')", kFile, nullptr, "TEXT",
+         "typeof(%1) || ' ' || hex(%1)", "text 610062"},
+        {"a NUL in a text", kMaria, nullptr, "VARCHAR(20)", "CONCAT('a', CHAR(0), 'b')", kPg, nullptr, "text",
+         kPgText, "refused: NUL"},
+        {"a NUL in a text", kMaria, nullptr, "VARCHAR(20)", "CONCAT('a', CHAR(0), 'b')", kMaria, nullptr,
+         "VARCHAR(20)", "hex(%1)", "610062"},
+        {"a NUL in a text", kFile, nullptr, "TEXT", "'a' || char(0) || 'b'", kFile, nullptr, "TEXT",
+         "typeof(%1) || ' ' || hex(%1)", "text 610062"},
+        {"a NUL in a text", kFile, nullptr, "TEXT", "'a' || char(0) || 'b'", kPg, nullptr, "bytea",
+         "upper(encode(%1, 'hex'))", "610062"},
+        {"a NUL in a text", kFile, nullptr, "TEXT", "'a' || char(0) || 'b'", kMaria, nullptr, "ENUM('a','b')",
+         kMariaText, "refused: "},
+        // ZEROFILL pads only the shown number: the value is the number.
+        {"ZEROFILL", kMaria, nullptr, "INT(6) ZEROFILL", "42", kPg, nullptr, "integer", kPgText, "42"},
+        {"ZEROFILL", kMaria, nullptr, "INT(6) ZEROFILL", "42", kMaria, nullptr, "INT(6) ZEROFILL", kMariaText,
+         "000042"},
     };
 }
 

@@ -394,7 +394,12 @@ QString sessionDateText(const Handle &dbc, const Variant &date)
         if (const std::optional<int32_t> local = sessionOffset(dbc, utc, true))
             return provider::isoDateText(utc + int64_t(*local) * 1000000, adDBTimeStamp);
     }
-    return provider::isoDateText(date, adDBTimeStamp);
+    // The year before 1 is year 0 in ISO 8601, which the engines behind ODBC read (MariaDB keeps it);
+    // "0001 BC" none reads.
+    const QString text = provider::isoDateText(date, adDBTimeStamp);
+    if (text.startsWith(QLatin1String("0001-")) && text.endsWith(QLatin1String(" BC")))
+        return QStringLiteral("0000") + text.mid(4, text.size() - 7);
+    return text;
 }
 
 // Values handed to SQLBindParameter stay in these buffers until the statement ran.
@@ -720,6 +725,10 @@ private:
             ColumnInfo c = typeOf(type, size, digits, isUnsigned == SQL_TRUE && type != SQL_BIT);
             c.name =
                 QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 511));
+            // SQLite's driver counts a name's UTF-8 bytes rather than its characters: what lies past the
+            // name is the buffer's zeros.
+            while (c.name.endsWith(QChar(u'\0')))
+                c.name.chop(1);
             c.nullable = nullable != SQL_NO_NULLS;
             c.autoIncrement = autoUnique == SQL_TRUE;
             c.baseCatalog = attribute(i, SQL_DESC_CATALOG_NAME);
@@ -1614,18 +1623,87 @@ QString OdbcDriver::datesCaveat() const
         .arg(m_dbc->unknownZone);
 }
 
-std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &, const QStringList &columns)
+namespace odbc {
+namespace {
+
+// The types of a MySQL or MariaDB table's columns as the table's description writes them ("varchar(20)",
+// "enum('red','it''s')"), by column (unquoted); none where the table cannot be described.
+QHash<QString, QString> columnTypes(OdbcDriver &d, const QString &table)
+{
+    QHash<QString, QString> types;
+    goPastAndClear("a table whose columns cannot be listed has its values checked by the server alone", [&] {
+        auto r = d.prepare(QStringLiteral("SHOW COLUMNS FROM ") + table, {});
+        while (r->next())
+            types.insert(CStr(r->value(0)), CStr(r->value(1)));
+    });
+    return types;
+}
+
+// The names an ENUM column holds, as its type lists them; none for a column of another type.
+QStringList enumNames(const QString &type)
+{
+    QStringList names;
+    if (!type.startsWith(QLatin1String("enum("), Qt::CaseInsensitive))
+        return names;
+    static const QRegularExpression quoted(QStringLiteral("'((?:[^']|'')*)'"));
+    for (auto m = quoted.globalMatch(type); m.hasNext();)
+        names << m.next().captured(1).replace(QLatin1String("''"), QLatin1String("'"));
+    return names;
+}
+
+bool isTextType(const QString &type)
+{
+    static const QRegularExpression text(QStringLiteral("^(var)?char\\b|^(tiny|medium|long)?text\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return text.match(type).hasMatch();
+}
+
+QString unquoted(const QString &name)
+{
+    if (name.size() < 2 || !name.startsWith(u'`') || !name.endsWith(u'`'))
+        return name;
+    return name.mid(1, name.size() - 2).replace(QLatin1String("``"), QLatin1String("`"));
+}
+
+} // namespace
+} // namespace odbc
+
+std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &table, const QStringList &columns)
 {
     // MySQL and MariaDB have no NaN and no infinity, and refuse them only as "out of range"; their
     // numbers keep no minus zero, which they store as a zero.
     const bool finiteOnly = m_dialect.engine == DialectFacts::Engine::MySQL;
     if (!m_dbc || (!m_dbc->sent && !finiteOnly))
         return {};
+    const QHash<QString, QString> types =
+        finiteOnly ? odbc::columnTypes(*this, table) : QHash<QString, QString>();
     std::vector<ValueCheck> checks;
-    for (const QString &column : columns)
-        checks.emplace_back([this, column, finiteOnly](Variant &v) {
+    for (const QString &column : columns) {
+        const QString type = types.value(odbc::unquoted(column));
+        checks.emplace_back([this, column, finiteOnly, names = odbc::enumNames(type),
+                             text = odbc::isTextType(type)](Variant &v) {
+            // An ENUM column takes a name of its list whatever its case and with blanks after it, and
+            // stores the name as the list spells it; a number there is taken for the name at that place.
+            if (!names.isEmpty() && !v.isNull() && !v.isEmpty()) {
+                const QString text = provider::textOfValue(v);
+                if (!names.contains(text))
+                    return QStringLiteral("The column %1 holds one of the names %2: \"%3\" is none of them "
+                                          "as it is written, and MariaDB and MySQL would store another "
+                                          "value for it.")
+                        .arg(column, u'\'' + names.join(QLatin1String("', '")) + u'\'', text);
+                v = Variant(text);
+            }
             if (finiteOnly && (v.vt() == vbDouble || v.vt() == vbSingle)) {
                 const double d = v.vt() == vbDouble ? v.doubleValue() : double(v.singleValue());
+                const QString notFinite =
+                    std::isnan(d)   ? QStringLiteral("NaN")
+                    : std::isinf(d) ? (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"))
+                                    : QString();
+                // A column of text keeps a number's text, whatever the number.
+                if (text && (!notFinite.isEmpty() || (d == 0 && std::signbit(d)))) {
+                    v = Variant(notFinite.isEmpty() ? provider::textOfValue(v) : notFinite);
+                    return QString();
+                }
                 if (d == 0 && std::signbit(d))
                     return QStringLiteral(
                                "MariaDB and MySQL keep no minus zero: -0 cannot be stored exactly in "
@@ -1635,13 +1713,11 @@ std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &, const Q
                     return QStringLiteral(
                                "MariaDB and MySQL have no NaN and no infinity: %1 cannot be stored in "
                                "the column %2.")
-                        .arg(std::isnan(d) ? QStringLiteral("NaN")
-                             : d > 0       ? QStringLiteral("Infinity")
-                                           : QStringLiteral("-Infinity"),
-                             column);
+                        .arg(notFinite, column);
             }
             return valueRefusal(v, column);
         });
+    }
     return checks;
 }
 

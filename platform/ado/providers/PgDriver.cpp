@@ -3,6 +3,7 @@
 #include "Conversions.h"
 #include "EngineModule.h"
 #include "HostPort.h"
+#include "Instant.h"
 #include "LongOperation.h"
 #include "ProviderError.h"
 #include "ProviderSupport.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTimeZone>
 
 #include <charconv>
 #include <cstdio>
@@ -2683,6 +2685,24 @@ std::optional<std::vector<unsigned>> columnTypes(Session &s, const QString &tabl
     return types;
 }
 
+// Whether a local time (microseconds since 1899-12-30 00:00) is read on the clocks of `zone`: it is
+// where the offset in force an instant of that reading later is that offset itself. Around a change of
+// the clocks either offset may be the one; a local time in the hour skipped has neither.
+bool existsIn(const QTimeZone &zone, int64_t micros)
+{
+    const CivilInstant civil = civilOfMicros(micros);
+    const QDate day(int(std::clamp<int64_t>(civil.year, -9999, 9999)), civil.month, civil.day);
+    if (!day.isValid() || civil.year < 1900 || civil.year > 9999)
+        return true; // before standard time zones, or past what the zone's rules reach: no summer time
+    const QDateTime local(day, QTime::fromMSecsSinceStartOfDay(int(civil.micros / 1000)), QTimeZone::utc());
+    for (const qint64 hours : {-24, 24}) {
+        const int offset = zone.offsetFromUtc(local.addSecs(hours * 3600));
+        if (zone.offsetFromUtc(local.addSecs(-offset)) == offset)
+            return true;
+    }
+    return false;
+}
+
 bool isNumber(const Variant &v)
 {
     switch (v.vt()) {
@@ -2734,6 +2754,27 @@ std::vector<Driver::ValueCheck> PgDriver::valueChecks(const QString &table, cons
                 if (v.vt() == vbBoolean)
                     v = Variant(int32_t(v.boolValue() ? 1 : 0));
                 return {};
+            });
+        } else if (oid == pg::TIMESTAMPTZOID) {
+            // A moment without an offset is the session zone's local time there: one in the hour its
+            // summer time skips names no instant, and the server would take it for one an hour later.
+            const QTimeZone zone(QByteArray(PQparameterStatus(session().handle(), "TimeZone")));
+            if (!zone.isValid()) {
+                checks.emplace_back();
+                continue;
+            }
+            checks.emplace_back([column, zone](Variant &v) -> QString {
+                if (v.vt() != vbDate || v.dateOffset())
+                    return {};
+                const std::optional<int64_t> micros = v.dateMicros();
+                if (!micros || pg::existsIn(zone, *micros))
+                    return {};
+                return QStringLiteral(
+                           "%1 does not exist in the server's session time zone (%2), whose clocks "
+                           "skip it for summer time: the column %3 would take it for another "
+                           "instant. Give the moment with its offset from UTC, or set the "
+                           "session's zone (SET TimeZone) to one it exists in.")
+                    .arg(provider::isoDateText(*micros, adDBTimeStamp), QString::fromUtf8(zone.id()), column);
             });
         } else {
             checks.emplace_back();
