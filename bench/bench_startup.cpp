@@ -114,7 +114,7 @@ void BM_StartUp(benchmark::State &state)
     state.counters["no_file_ratio"] = e > 0 ? n / e : -1;
     state.counters["with_file_ratio"] = e > 0 ? f / e : -1;
 }
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(11)->UseManualTime();
 
 } // namespace
 

@@ -75,6 +75,9 @@ function(sondrel_library name)
     # as in a program instead of going through the symbol table (the row read path calls small members
     # millions of times).
     target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+    if(kind STREQUAL "SHARED")
+        target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
+    endif()
     set_property(GLOBAL APPEND PROPERTY SONDREL_LIBRARIES ${name})
 endfunction()
 

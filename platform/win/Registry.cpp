@@ -10,9 +10,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -407,6 +411,35 @@ ParseResult parse(const QByteArray &bytes, const QString &rootName, Key &root)
 
 enum HiveId { UserHive, MachineHive };
 
+// What the file system says of a store's file without reading it: a file replaced (as every writer here
+// replaces it) is another file, one written in place has a new change time, which nobody can set.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The file's stamp, or none when it cannot be read.
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 struct Hive
 {
     QString rootName;
@@ -414,6 +447,9 @@ struct Hive
     std::unique_ptr<Key> root = std::make_unique<Key>();
     QStringList orphans;
     QByteArray contents; // the file as last read or written
+    // The stamp the file had when `contents` were read, kept only where it tells for sure that the file is
+    // unchanged while it stays the same (see Store::refresh).
+    std::optional<FileStamp> stamp;
     bool loaded = false;
     // The file did not read cleanly and writing it would change more than the change made: it is
     // copied before it is replaced.
@@ -502,13 +538,27 @@ public:
         return h;
     }
 
-    // Another process may have replaced the file; its contents, not its time stamp, tell for sure.
+    // Another process may have replaced or changed the file. Its stamp tells only where the file had been
+    // left alone for a while when it was read: a write within the file system's tick of an earlier one may
+    // leave its times as they were, and then its contents tell. A start reads its settings dozens of times;
+    // the file is read once.
     void refresh(Hive &h)
     {
+        const std::optional<FileStamp> stamp = stampOf(h.path);
+        if (h.loaded && h.stamp && stamp && *stamp == *h.stamp)
+            return;
         QByteArray now;
         QFile f(h.path);
         if (f.open(QIODevice::ReadOnly))
             now = f.readAll();
+        h.stamp.reset();
+        if (stamp) {
+            timespec clock{};
+            ::clock_gettime(CLOCK_REALTIME, &clock);
+            const time_t settled = clock.tv_sec - 3;
+            if (stamp->modified.tv_sec < settled && stamp->changed.tv_sec < settled)
+                h.stamp = stamp;
+        }
         if (h.loaded && now == h.contents)
             return;
         h.root = std::make_unique<Key>();

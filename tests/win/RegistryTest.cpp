@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,6 +76,56 @@ TEST_F(RegistryTest, ValuesSurviveAReopenAndAnotherProcessSeesThem)
     EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("FromChild"), s));
     EXPECT_EQ(s, QStringLiteral("yes"));
     EXPECT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+}
+
+// A store left alone for a while is read once and then trusted while its file stays the same; another
+// program's change of the same size, with the file's modification time put back, is still seen at the next
+// call, whether it wrote the file in place or put another file in its place.
+TEST_F(RegistryTest, AStoreLeftAloneIsReadOnceAndAnotherProgramsChangeIsStillSeen)
+{
+    const QString key = QStringLiteral("Software\\fernquill\\Settled");
+    const QString file = path(QStringLiteral("registry.reg"));
+    struct Case
+    {
+        const char *what;
+        bool inPlace;
+        const char *value;
+    };
+    const Case cases[] = {{"written in place", true, "two"}, {"replaced by another file", false, "six"}};
+    ASSERT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), QStringLiteral("one")));
+    QString before = QStringLiteral("one");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Left alone for longer than a write may hide within the file system's time stamps.
+        sleep(4);
+        QString s;
+        ASSERT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+        ASSERT_EQ(s, before);
+        ASSERT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+        struct stat old
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &old), 0);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace('"' + before.toUtf8() + '"', QByteArray("\"") + c.value + '"');
+        const QString target = c.inPlace ? file : path(QStringLiteral("other.reg"));
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        ASSERT_EQ(out.write(text), text.size());
+        out.close();
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0), 0);
+        if (!c.inPlace) {
+            ASSERT_EQ(::rename(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()),
+                      0);
+        }
+        ASSERT_TRUE(regReadString(HKEY_CURRENT_USER, key, QStringLiteral("Name"), s));
+        EXPECT_EQ(s, QLatin1String(c.value));
+        before = QLatin1String(c.value);
+    }
 }
 
 // A value written again as the store holds it leaves the file as it is (a start writes the values it relies
