@@ -29,7 +29,9 @@ void Column::BindFields(const std::shared_ptr<ado::Recordset> &rs,
                         const std::shared_ptr<ado::Recordset> &clone)
 {
     m_metaRead = false;
-    if (const std::shared_ptr<Columns> parent = m_parent.lock())
+    // A recordset that took its table's facts from the one before (a new order or filter, the table
+    // unchanged since) keeps the descriptions read for it; any other reads them again.
+    if (const std::shared_ptr<Columns> parent = m_parent.lock(); parent && !(rs && rs->reusedTableFacts()))
         parent->ForgetColumnDescriptions();
     bool failed = false;
     const auto fieldOf = [&](const std::shared_ptr<ado::Recordset> &source, const QString &name) {

@@ -167,6 +167,10 @@ void tbv::Refresh(int mode)
                     rs->setCacheSize(std::max(1, m_rows.Lines() + 1));
                     // Kept until the new one is open: a requery the user stops binds it again.
                     const std::shared_ptr<ado::Recordset> before = m_mrec;
+                    // A new order or filter of the same table: what the open before read of the table
+                    // (its key, its columns' descriptions) serves again where nothing changed it since.
+                    if (before)
+                        rs->reuseTableFactsOf(*before);
                     if (m_mrec)
                         disconnect(m_mrec.get(), nullptr, this, nullptr);
                     m_mrec.reset();

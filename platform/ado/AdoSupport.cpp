@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Property.h"
 #include "ProviderError.h"
+#include "ProviderSupport.h"
 #include "SqliteDriver.h"
 #include "providers/Providers.h"
 
@@ -280,6 +281,17 @@ bool isCollatedText(DataTypeEnum type)
 {
     return type == adBSTR || type == adChar || type == adWChar || type == adVarChar || type == adVarWChar ||
            type == adLongVarChar || type == adLongVarWChar;
+}
+
+void Driver::noteStatementRun(const QString &sql)
+{
+    // A statement whose first word hides behind anything the plain scanner does not step over counts too.
+    static const QStringList rowsOnly{QStringLiteral("SELECT"),  QStringLiteral("INSERT"),
+                                      QStringLiteral("UPDATE"),  QStringLiteral("DELETE"),
+                                      QStringLiteral("REPLACE"), QStringLiteral("WITH"),
+                                      QStringLiteral("VALUES")};
+    if (!rowsOnly.contains(provider::leadingKeyword(sql)))
+        ++m_structureChanges;
 }
 
 QString Driver::exactlyEquals(const QString &column, const ColumnInfo &) const

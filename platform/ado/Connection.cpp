@@ -577,6 +577,7 @@ int64_t Connection::run(const QString &sql, const std::vector<Variant> &params)
     return guarded([&] {
         if (m_watcher)
             m_watcher(sql);
+        d.noteStatementRun(sql);
         return d.runStatement(sql, params);
     });
 }

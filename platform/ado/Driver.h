@@ -586,6 +586,15 @@ public:
     virtual std::vector<TypeEntry> types();
     virtual std::vector<LiteralEntry> literals();
 
+    // How many statements run on this connection through the data layer (Connection::Execute, run,
+    // runScript, StatementRun, a recordset's statement without rows) may have changed a table's
+    // structure: any but a read or a change of rows (a DDL statement, a procedure call, a statement of
+    // another kind). What a recordset learnt of its base table stays true for this connection while the
+    // count stays (Recordset::reuseTableFactsOf).
+    uint64_t structureChanges() const { return m_structureChanges.load(); }
+    // Counts `sql`, about to run, where it may change a table's structure.
+    void noteStatementRun(const QString &sql);
+
 protected:
     // Raises 3251 for a feature the engine lacks.
     [[noreturn]] void lacks(const QString &what) const;
@@ -593,6 +602,9 @@ protected:
     [[noreturn]] void lacksSchema(SchemaEnum schema) const;
     // Every row of listTables at once: tables() of a driver that gives its own listTables.
     std::vector<TableEntry> allListedTables(const std::vector<Variant> &restrictions);
+
+private:
+    std::atomic<uint64_t> m_structureChanges{0};
 };
 
 // Hands out a list read at once.

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -583,6 +584,36 @@ void Recordset::Open(const Variant &source, std::shared_ptr<Connection> connecti
     });
 }
 
+// What an open learnt of its base table, and what it held true then: the connection's driver and its count
+// of statements that may have changed a table's structure, and the table's columns the statement showed.
+struct TableFacts
+{
+    std::weak_ptr<Driver> driver;
+    uint64_t structureChanges = 0;
+    QString catalog, schema, table;
+    TableKey key;
+    QSet<QString> columns;
+
+    // Whether they still hold for a statement of `columns` on the same table through `now`.
+    bool holdFor(const Driver &now, const QString &c, const QString &s, const QString &t,
+                 const std::vector<ColumnInfo> &shown) const
+    {
+        if (driver.lock().get() != &now || now.structureChanges() != structureChanges || c != catalog ||
+            s != schema || t != table)
+            return false;
+        for (const ColumnInfo &column : shown)
+            if (column.baseTable.compare(table, Qt::CaseInsensitive) == 0 &&
+                !columns.contains(column.baseColumn))
+                return false;
+        return true;
+    }
+};
+
+void Recordset::reuseTableFactsOf(const Recordset &before)
+{
+    m_offeredFacts = before.m_tableFacts;
+}
+
 void Recordset::stopOpenIfCancelled() const
 {
     if (m_openCancelled)
@@ -593,6 +624,10 @@ void Recordset::openCursor(const QString &sql, int options)
 {
     Driver &driver = *m_connection->driver();
     resetState();
+    // An offer holds for this open alone.
+    const std::shared_ptr<const TableFacts> offered = std::exchange(m_offeredFacts, nullptr);
+    m_tableFacts.reset();
+    m_reusedTableFacts = false;
     auto data = std::make_shared<CursorData>();
     data->connection = m_connection;
     data->driver = &driver;
@@ -609,6 +644,7 @@ void Recordset::openCursor(const QString &sql, int options)
         // Some engines tell a call's columns only once it has run (a procedure ending in a SELECT):
         // run it, and only when it still has none is it no row-returning statement, which stays
         // closed, as Execute expects.
+        driver.noteStatementRun(sql);
         bool row = statement->next();
         if (statement->columnCount() == 0) {
             while (row)
@@ -638,7 +674,27 @@ void Recordset::openCursor(const QString &sql, int options)
     if (parts.simple) {
         QString catalog, schema, table;
         driver.splitName(parts.table, catalog, schema, table);
-        const TableKey key = driver.tableKey(catalog, schema, table);
+        const std::shared_ptr<Driver> shared = m_connection->sharedDriver();
+        TableKey key;
+        if (offered && offered->holdFor(driver, catalog, schema, table, data->columns)) {
+            key = offered->key;
+            m_tableFacts = offered;
+            m_reusedTableFacts = true;
+        } else {
+            auto facts = std::make_shared<TableFacts>();
+            facts->driver = shared;
+            facts->structureChanges = driver.structureChanges();
+            key = driver.tableKey(catalog, schema, table);
+            facts->catalog = catalog;
+            facts->schema = schema;
+            facts->table = table;
+            facts->key = key;
+            for (const ColumnInfo &c : data->columns)
+                if (c.baseTable.compare(table, Qt::CaseInsensitive) == 0)
+                    facts->columns.insert(c.baseColumn);
+            if (key.exists && !key.isView && key.hasKey())
+                m_tableFacts = std::move(facts);
+        }
         if (key.exists && !key.isView && key.hasKey()) {
             data->key = key;
             data->catalog = catalog;
@@ -1054,6 +1110,8 @@ void Recordset::Requery(int options)
         raise(err::OperationCancelled);
     const QString source = m_source;
     const int opts = options == adOptionUnspecified ? m_options : options;
+    // The table is read again.
+    m_offeredFacts.reset();
     m_open = false;
     m_data.reset();
     resetState();

@@ -32,6 +32,7 @@ class LongOperation;
 class RowStore;
 struct CursorData;
 struct RowRef;
+struct TableFacts;
 
 class Recordset : public QObject, public std::enable_shared_from_this<Recordset>
 {
@@ -91,6 +92,15 @@ public:
     void setCursorLocation(int location);
     int CacheSize() const { return m_cacheSize; }
     void setCacheSize(int size);
+    // Offers what the open of `before` learnt of its base table (its key) to the next Open of this
+    // recordset, which takes it instead of asking the engine again where it still holds: the same
+    // connection, no statement run on it since that may have changed a table's structure
+    // (Driver::structureChanges), the same base table, and no column of that table in the new statement
+    // that the earlier one did not show (another connection renamed or added it). A table window's new
+    // order or filter reads its table so once; Requery asks the engine again.
+    void reuseTableFactsOf(const Recordset &before);
+    // Whether the last Open took its base table's facts from the recordset before.
+    bool reusedTableFacts() const { return m_reusedTableFacts; }
 
     bool BOF() const;
     bool EOF_() const;
@@ -216,6 +226,10 @@ private:
     void resetState();
 
     std::shared_ptr<CursorData> m_data;
+    // What this recordset's open learnt of its base table, and what reuseTableFactsOf offered the next.
+    std::shared_ptr<const TableFacts> m_tableFacts;
+    std::shared_ptr<const TableFacts> m_offeredFacts;
+    bool m_reusedTableFacts = false;
     std::shared_ptr<Connection> m_connection;
     std::shared_ptr<Command> m_command;
     QString m_source;

@@ -48,6 +48,7 @@ int64_t StatementRun::runAllOrNothing(Driver &d, const QStringList &statements, 
     };
     if (statements.size() == 1) {
         next(1);
+        d.noteStatementRun(statements.first());
         return d.runStatement(statements.first(), {});
     }
     // Outside a transaction the statements get one of their own: a savepoint there would not hold on
@@ -63,6 +64,7 @@ int64_t StatementRun::runAllOrNothing(Driver &d, const QStringList &statements, 
     try {
         for (int i = 0; i < statements.size(); ++i) {
             next(i + 1);
+            d.noteStatementRun(statements.at(i));
             affected += d.runStatement(statements.at(i), {});
         }
         // A cancel that came while the last statement ran (an engine may finish a statement it was

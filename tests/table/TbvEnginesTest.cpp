@@ -63,6 +63,18 @@ protected:
     void TearDown() override { tearDownHarness(); }
 
     void run(const QString &sql) { m_cnn->Execute(sql); }
+    // The customers opened, then the control's source read again as its Refresh button does.
+    void openCustomers()
+    {
+        openTable(m_tbv, QStringLiteral("t_customers"));
+        waitForFetch(m_tbv);
+    }
+    void refresh()
+    {
+        m_tbv->Refresh();
+        processEvents();
+        waitForFetch(m_tbv);
+    }
     QString quote(const QString &name) { return quoteIdentifier(m_cnn->driver()->dialect(), name); }
     bool isSqlite() const { return QString::fromLatin1(GetParam().name) == QLatin1String("SQLite"); }
 };
@@ -146,6 +158,63 @@ TEST_P(TbvEngineTest, ToolTipsComeFromColumnComments)
     EXPECT_EQ(m_tbv->Columns()->Item(Variant("city"))->ToolTipText(), QStringLiteral("city"));
 }
 
+// A new filter takes what the open before it read of the table (its key, its columns' descriptions)
+// instead of reading it again, but not once this connection changed a table's structure, nor for a column
+// the open before did not show; a Refresh of the same filter reads the table again, so it shows another
+// connection's change of the key.
+TEST_P(TbvEngineTest, ANewFilterReadsTheTableAgainWhereItMayHaveChanged)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const bool postgres = engine == QLatin1String("PostgreSQL");
+    const bool mariadb = engine.startsWith(QLatin1String("MariaDB"));
+    openCustomers();
+    const auto filter = [&](const char *condition) {
+        m_tbv->setFilter(QString::fromLatin1(condition));
+        refresh();
+    };
+    const auto reused = [&] { return m_tbv->Recordset()->reusedTableFacts(); };
+    filter("city IS NOT NULL");
+    EXPECT_TRUE(reused()) << "nothing changed the table";
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2)));
+    EXPECT_FALSE(m_tbv->ReadOnly());
+
+    run(QStringLiteral("ALTER TABLE t_customers ADD zone %1").arg(GetParam().textType));
+    filter("name IS NOT NULL");
+    EXPECT_FALSE(reused()) << "this connection changed the table";
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "name", "city", "zone"}));
+    filter("city IS NOT NULL");
+    EXPECT_TRUE(reused());
+    if (!postgres && !mariadb)
+        return;
+
+    run(mariadb ? QStringLiteral("ALTER TABLE t_customers MODIFY city VARCHAR(40) COMMENT 'Where'")
+                : QStringLiteral("COMMENT ON COLUMN t_customers.city IS 'Where'"));
+    filter("name IS NOT NULL");
+    EXPECT_EQ(m_tbv->Columns()->Item(Variant("city"))->ToolTipText(), QStringLiteral("Where"));
+
+    run(mariadb ? QStringLiteral("ALTER TABLE t_customers MODIFY id INT NOT NULL, DROP PRIMARY KEY")
+                : QStringLiteral("ALTER TABLE t_customers DROP CONSTRAINT t_customers_pkey"));
+    filter("city IS NOT NULL");
+    EXPECT_TRUE(m_tbv->ReadOnly()) << "the table has no key now";
+
+    // Another connection gives the table its key again: the same filter refreshed reads it.
+    runStatements(GetParam().connectionString(m_dir->path()),
+                  {QStringLiteral("ALTER TABLE t_customers ADD PRIMARY KEY (id)")});
+    refresh();
+    EXPECT_FALSE(reused());
+    ASSERT_FALSE(m_tbv->ReadOnly());
+    const Variant name = current(m_tbv, "name");
+    m_tbv->Columns()->Item(Variant("city"))->setValue(Variant("Narvik"));
+    bool ok = false;
+    m_tbv->SaveRecord(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(m_cnn->Execute(QStringLiteral("SELECT city FROM t_customers WHERE name = '%1'").arg(CStr(name)))
+                  ->Fields()
+                  .Item(0)
+                  ->Value(),
+              Variant("Narvik"));
+}
+
 // A table read again and again (the server keeps its catalog statements' plans after a few runs) still
 // shows, at the next Refresh, what another connection changed in it meanwhile: a renamed column, a new
 // one and its comment, each written back through its own name; the user's DEALLOCATE or DISCARD inside a
@@ -154,13 +223,7 @@ TEST_P(TbvEngineTest, AnotherConnectionsChangeOfATableReadOftenShowsAtTheNextRef
 {
     const QString engine = QString::fromLatin1(GetParam().name);
     const bool postgres = engine == QLatin1String("PostgreSQL");
-    openTable(m_tbv, QStringLiteral("t_customers"));
-    waitForFetch(m_tbv);
-    const auto refresh = [&] {
-        m_tbv->Refresh();
-        processEvents();
-        waitForFetch(m_tbv);
-    };
+    openCustomers();
     for (int i = 0; i < 8; ++i) {
         m_tbv->setFilter(i % 2 == 0 ? QStringLiteral("city IS NOT NULL") : QString());
         refresh();
