@@ -208,12 +208,15 @@ TEST_F(RoadRefusalBoxesTest, TheCellEditorKeepsItsCellsHeightAfterARefusedSaveAn
     ASSERT_TRUE(waitFor([&] { return g->TextMatrix(3, 2) == QStringLiteral("Trondheim"); }));
     menu(QStringLiteral("Windows > Tile Horizontal"));
     settle();
-    // The open editor's place in the grid's view, or an empty rectangle when none is shown.
+    // The place in the grid's view of what the shown editors cover together, or an empty rectangle when
+    // none is shown.
     const auto editorPlace = [&] {
+        QRect covered;
         for (txt *editor : g->window()->findChildren<txt *>())
             if (editor->isVisible() && g->parentWidget()->isAncestorOf(editor))
-                return QRect(g->viewport()->mapFrom(editor->parentWidget(), editor->pos()), editor->size());
-        return QRect();
+                covered |=
+                    QRect(g->viewport()->mapFrom(editor->parentWidget(), editor->pos()), editor->size());
+        return covered;
     };
     const Qt::Key closers[] = {Qt::Key_unknown, Qt::Key_Escape, Qt::Key_Return};
     for (int round = 0; round < 12; ++round) {
