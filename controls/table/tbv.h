@@ -83,6 +83,7 @@
 // is a Q_PROPERTY or Q_INVOKABLE.
 
 #include "CellEditSession.h"
+#include "ComError.h"
 #include "ControlLayout.h"
 #include "DialogHost.h"
 #include "FieldHost.h"
@@ -104,6 +105,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -396,7 +398,12 @@ public:
     bool DataStale() const { return m_rows.DataStale(); }
     void FillGrid(const Variant &fSyncToCurrent = Variant::missing());
     void LoadCurrentValues();
-    void PaintRow(int row);
+    // Returns false where the engine refused to give a field of the row: its cells are left empty and
+    // the refusal is kept to be told once (TellUnreadRows).
+    bool PaintRow(int row);
+    // The engine's refusal to give rows painted is told once, after the paint that met it, until a row
+    // reads whole again: rows it did not give are not shown, and nothing else would say why.
+    void TellUnreadRows();
     int ActiveGridRow() const { return m_rows.ActiveRow(); }
     // The grid rows' keys: a bookmark, or "*0" / "*1" for a new record.
     const std::vector<Variant> &RowKeys() const { return m_rows.Keys(); }
@@ -549,6 +556,8 @@ private:
     void TellReadOnly();
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
+    // Whether the current record's row is selected whole, as its selector's click selects it.
+    bool RecordSelectedWhole();
     void SizeNewColumnsFromContent();
     // A column the control sized grows to the text of grid row `row` when it does not fit.
     void FollowShownWidths(int row);
@@ -659,6 +668,9 @@ private:
     std::shared_ptr<ado::Connection> m_cnnConnection;
     std::shared_ptr<ado::Recordset> m_mrec;
     std::shared_ptr<ado::Recordset> m_recPaint;
+    // The engine's refusal to give a row painted, and whether it was told.
+    std::optional<ComError> m_unreadRow;
+    bool m_unreadRowTold = false;
     std::shared_ptr<::Columns> m_mColumns;
     int m_intDesignColumns = 0;
     bool m_fDisplayAll = false;

@@ -8,15 +8,19 @@
 #include "Conversions.h"
 #include "FlexGrid.h"
 #include "ImageList.h"
+#include "ProviderError.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "Toolbar.h"
 #include "basPimGridDataFormat.h"
+#include "basPimGridError.h"
 #include "basPimGridValues.h"
 #include "tbt.h"
 #include "vsc.h"
 
 #include <QFontMetrics>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -153,8 +157,9 @@ void tbv::PaintDeleteMark()
     m_rows.setDeleteMarkPainted(onRow);
 }
 
-void tbv::PaintRow(int row)
+bool tbv::PaintRow(int row)
 {
+    bool read = true;
     goPastAndClear("a row that cannot be painted keeps what it showed; the next fill paints it again", [&] {
         if (row < 0)
             row = m_rows.ActiveRow();
@@ -187,20 +192,60 @@ void tbv::PaintRow(int row)
             for (int c = fgd1->FixedCols(); c < fgd1->Cols(); ++c)
                 SetBooleanCellPicture(row, c, Variant());
         } else {
+            std::optional<ComError> refusal;
             for (const std::shared_ptr<Column> &col : m_mColumns->items()) {
                 // A field that cannot be read leaves its cell empty, not with the row's record before.
-                if (!goPast("a field that cannot be read shows an empty cell; the record is not changed",
+                if (!goPast("a field that cannot be read shows an empty cell; a row the engine refused is "
+                            "not kept by the fill, and the refusal is told after it (TellUnreadRows)",
                             [&] {
-                                Variant v = col->ReadValue(2);
-                                FormatColumnValue(col.get(), v, m_recPaint.get());
-                                ShowBinaryAsText(v);
-                                SetBooleanCellPicture(row, col->Index(), v);
+                                try {
+                                    Variant v = col->ReadValue(2);
+                                    FormatColumnValue(col.get(), v, m_recPaint.get());
+                                    ShowBinaryAsText(v);
+                                    SetBooleanCellPicture(row, col->Index(), v);
+                                } catch (const ado::ProviderError &e) {
+                                    // The engine's own failure to give the row (its session ended, the
+                                    // server stopped). A record another user deleted is no refusal: it
+                                    // is simply not there to show. The program's own errors (a name not
+                                    // found, a value it cannot convert) only leave their cell empty.
+                                    if (!refusal && e.number() != ado::err::ProviderDeletedRow)
+                                        refusal = e;
+                                    throw;
+                                }
                             }))
                     goPast("a cell the grid cannot empty keeps its text until the next fill",
                            [&] { SetBooleanCellPicture(row, col->Index(), Variant()); });
             }
+            if (refusal) {
+                read = false;
+                if (!m_unreadRow)
+                    m_unreadRow = refusal;
+            } else {
+                // The engine gives rows again: a later refusal is told anew.
+                m_unreadRowTold = false;
+            }
         }
         FollowShownWidths(row);
+    });
+    return read;
+}
+
+void tbv::TellUnreadRows()
+{
+    if (!m_unreadRow)
+        return;
+    const ComError refusal = *m_unreadRow;
+    m_unreadRow.reset();
+    if (std::exchange(m_unreadRowTold, true))
+        return;
+    // Told once the paint is over: the box runs events of its own, which must not meet a half-filled grid.
+    QPointer<tbv> self(this);
+    QTimer::singleShot(0, this, [self, refusal] {
+        if (!self)
+            return;
+        Err().set(refusal);
+        basPimGrid::ShowError(self->m_cnnConnection, basPimGrid::errorModeOk, QString());
+        Err().Clear();
     });
 }
 
@@ -520,7 +565,17 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
             key = BookmarkOf(paintClone());
         }
         m_rows.SetKey(target, key);
-        PaintRow(target);
+        // A record the engine refused to give is not shown as a row of empty values: the rows end at
+        // the last record read, and the refusal is told once the fill is over.
+        if (!PaintRow(target)) {
+            if (fill == Backward) {
+                fgd1->RemoveItem(target);
+                m_rows.RemoveRow(target);
+            } else {
+                m_rows.SetKey(target, Variant());
+            }
+            break;
+        }
         ++used;
         if (fill == Forward)
             MovePaintCloneNext();
@@ -556,6 +611,7 @@ void tbv::FillGrid(const Variant &fSyncToCurrent)
     SizeNewColumnsFromContent();
     PaintDeleteMark();
     fgd1->setRedraw(true);
+    TellUnreadRows();
     if (m_cellEdit.Editing() && m_rows.ActiveRow() != rowBefore)
         FollowCellEditor(keyBefore);
 }

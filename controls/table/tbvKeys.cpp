@@ -232,6 +232,15 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         DeleteOrUndo(fDelete);
         break;
     }
+    case vk::Delete:
+        // Del on a record its selector selected deletes it as Delete Record does: the first press marks
+        // it, the next one (or Delete Record) deletes it, Esc keeps it. In a cell Del is the editor's.
+        if (m_record.DeleteMarked() || (!editor && RecordSelectedWhole())) {
+            consume(false);
+            bool fDelete = true;
+            DeleteOrUndo(fDelete);
+        }
+        break;
     case vk::F5:
         consume(false);
         // A requery that fails is shown, as from the toolbar's button: by the request's completion.
@@ -400,6 +409,14 @@ void tbv::TellReadOnly()
     const int code = ReadOnly() ? 2712 : 2713;
     QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), basLocale::LoadLocaleString(code),
                        anchor, QRect(), 5000);
+}
+
+bool tbv::RecordSelectedWhole()
+{
+    // The selector's click selects the row from the marker column to the last column.
+    return View() == GridView && m_rows.ActiveRow() >= fgd1->FixedRows() &&
+           fgd1->Row() == m_rows.ActiveRow() && fgd1->RowSel() == fgd1->Row() && fgd1->Col() == 0 &&
+           fgd1->ColSel() == fgd1->Cols() - 1;
 }
 
 void tbv::TellDeleteMark()

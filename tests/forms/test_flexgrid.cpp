@@ -23,6 +23,11 @@ protected:
         for (int c = 0; c < grid.Cols(); ++c)
             grid.setColWidth(c, 900);
         grid.show();
+        // Under a window manager the window is activated a moment after it shows, and the grid then takes
+        // the focus: its current cell's highlight and the palette's colour group change with it. Cases
+        // that compare two drawings start once that has happened, not between them.
+        grid.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
         QApplication::processEvents();
         for (const char *name : {"LeaveCell", "EnterCell", "RowColChange", "SelChange", "Scroll"}) {
             const QByteArray n(name);

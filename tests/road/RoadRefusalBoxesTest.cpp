@@ -9,6 +9,7 @@
 #include "Form.h"
 #include "frmStruct.h"
 #include "grd.h"
+#include "txt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -183,5 +184,86 @@ TEST_F(RoadRefusalBoxesTest, TheErrorDialogClosesWithEscAndEnter)
     }
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
               (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen")}));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A save the engine refused, told in the error dialog, then Esc: the text cell's editor stands over its
+// own cell at the height of one row, round after round, the box closed by its button, Esc or Enter and the
+// record left by a key or a click, as the box's closing and the row's move meet in any order the window
+// manager gives them. Another table's window is clicked between the rounds.
+TEST_F(RoadRefusalBoxesTest, TheCellEditorKeepsItsCellsHeightAfterARefusedSaveAndEsc)
+{
+    const QString file = sqliteFile(
+        QStringLiteral("names.sqlite"),
+        {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT UNIQUE, note TEXT)"),
+         QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo', 'capital'), (2, 'Bergen', 'rain'), "
+                        "(3, 'Trondheim', 'north')"),
+         QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
+         QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
+    start({file});
+    FlexGrid *other = openTable(QStringLiteral("rivers"));
+    ASSERT_TRUE(other);
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(3, 2) == QStringLiteral("Trondheim"); }));
+    menu(QStringLiteral("Windows > Tile Horizontal"));
+    settle();
+    // The place in the grid's view of what the shown editors cover together, or an empty rectangle when
+    // none is shown.
+    const auto editorPlace = [&] {
+        QRect covered;
+        for (txt *editor : g->window()->findChildren<txt *>())
+            if (editor->isVisible() && g->parentWidget()->isAncestorOf(editor))
+                covered |=
+                    QRect(g->viewport()->mapFrom(editor->parentWidget(), editor->pos()), editor->size());
+        return covered;
+    };
+    const Qt::Key closers[] = {Qt::Key_unknown, Qt::Key_Escape, Qt::Key_Return};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        bool told = false;
+        const Qt::Key closer = closers[round % 3];
+        handleDialog(QStringLiteral("Tb2"), [&](QWidget *box) {
+            told = true;
+            if (closer == Qt::Key_unknown)
+                clickButton(box, QStringLiteral("OK"));
+            else
+                key(closer);
+        });
+        clickCell(g, 2, 2);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Oslo"));
+        switch (round % 4) {
+        case 0:
+            key(Qt::Key_Down);
+            break;
+        case 1:
+            key(Qt::Key_Up);
+            break;
+        case 2:
+            clickCell(g, 3, 2);
+            break;
+        default:
+            key(Qt::Key_Tab);
+            key(Qt::Key_Down);
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return told; }, 5000)) << "no refusal";
+        activationBack();
+        key(Qt::Key_Escape);
+        settle(150);
+        const QRect cell = g->cellRectInView(g->Row(), g->Col());
+        const QRect editor = editorPlace();
+        ASSERT_FALSE(editor.isEmpty()) << "no cell editor";
+        EXPECT_LE(editor.height(), cell.height() + 1)
+            << "the editor is " << editor.height() << " pixels high over a row of " << cell.height();
+        EXPECT_NEAR(editor.top(), cell.top(), 2);
+        key(Qt::Key_Escape);
+        clickCell(other, 1, 2);
+        activationBack();
+    }
+    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM towns ORDER BY id")),
+              (QStringList{QStringLiteral("1\tOslo"), QStringLiteral("2\tBergen"),
+                           QStringLiteral("3\tTrondheim")}));
     EXPECT_EQ(boxes().unplanned(), 0);
 }

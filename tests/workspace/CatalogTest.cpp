@@ -1114,6 +1114,9 @@ TEST_F(CatalogFixture, HostileNamesOpenTheirOwnTableAndNothingElseOnEveryEngine)
                       QStringLiteral("changed"))
                 << ::testing::PrintToString(name);
         check->Close();
+        // The engine's windows close before the next engine's round empties the files: a table taken away
+        // under an open window is the engine's refusal to give its rows, which the window tells.
+        frmTab::unloadAll();
     }
 }
 
