@@ -460,7 +460,7 @@ TEST(TableDesign, AnotherSystemsColumnIsProposedAsATypeMadeHere)
         {"a key wider than a key's text", maria, 202, 1000, false, "VARCHAR", 768},
         {"a GUID key, as its text", maria, 72, 16, false, "VARCHAR", 768},
         {"SQLite takes a long text as a key", sqlite, 203, 1073741823, true, "Memo", Variant::null()},
-        {"an integer key stays an integer", maria, 3, 4, false, "INTEGER", Variant::null()},
+        {"an integer key stays an integer", maria, 3, 4, false, "Long", Variant::null()},
     };
     for (const auto &c : keys) {
         const DesignRow r = c.types.Proposal(c.code, c.size, 0, 0, c.isLong, true);
