@@ -413,8 +413,8 @@ QString TypeCatalog::labelOf(int32_t code) const
     return QString();
 }
 
-DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision, int scale,
-                                bool isLong) const
+DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision, int scale, bool isLong,
+                                bool key) const
 {
     DesignRow row;
     // A Long that holds more digits than 32 bits take (SQLite's INTEGER) is a big integer elsewhere;
@@ -467,17 +467,35 @@ DesignRow TypeCatalog::Proposal(int32_t code, int32_t definedSize, int precision
     };
     // The most digits the engine's exact number of this name takes, where its type list tells them.
     const auto exactNumberLimit = textLimit;
+    // A key's text where the engine's keys take no long text: its sized text as long as a key's text may
+    // be (a longer value is refused by the engine when it is copied, never cut). The type list's limit of
+    // the sized text is not asked: it is the width the driver reports, not what a key takes.
+    const int keyLength = key ? facts.keyTextLength : 0;
+    const auto asKeyText = [&] {
+        for (const int32_t c : {code == 129 || code == 200 || code == 201 ? 200 : 202, 202, 200, textType})
+            if (proposed(c) && TypeParamCount(row.typeCode, row.typeLabel) == 1) {
+                row.size = int32_t(sizedText && definedSize > 0 && definedSize < keyLength ? definedSize
+                                                                                           : keyLength);
+                return true;
+            }
+        return false;
+    };
+    if (keyLength > 0 && (sizedText || longText) &&
+        (longText || definedSize <= 0 || definedSize > keyLength) && asKeyText())
+        return row;
     if (sizedText && !longText && definedSize > 0 && proposed(code) &&
         TypeParamCount(row.typeCode, row.typeLabel) == 1) {
         const int64_t limit = textLimit(row.typeLabel);
-        if (limit <= 0 || definedSize <= limit) {
+        if (limit <= 0 || definedSize <= limit || (keyLength > 0 && definedSize <= keyLength)) {
             row.size = definedSize;
             return row;
         }
     }
     // The engine's long text, by the kind of the source's text, then the engine's generic memo; one that
-    // would still want a size is no long text.
+    // would still want a size is no long text. A key's text is sized where the engine wants it (above).
     const auto asLongText = [&] {
+        if (keyLength > 0 && asKeyText())
+            return row;
         for (const int32_t c : {code == 201 || code == 129 || code == 200 ? 201 : 203, 203, 201, memoType})
             if (proposed(c) && TypeParamCount(row.typeCode, row.typeLabel) == 0)
                 return row;

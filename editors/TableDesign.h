@@ -115,8 +115,10 @@ public:
     // What a column of another system proposes here (the export's new table): the type this engine makes
     // for it, with its size, precision and scale where the type takes them. A text too long for the
     // engine's sized text type, or of no known length, becomes its long text, and so does a kind the engine
-    // has no type of.
-    DesignRow Proposal(int32_t code, int32_t definedSize, int precision, int scale, bool isLong) const;
+    // has no type of. A text that is to be the key takes a sized text where the engine's keys take no long
+    // one (DialectFacts::keyTextLength), as long as a key's text may be.
+    DesignRow Proposal(int32_t code, int32_t definedSize, int precision, int scale, bool isLong,
+                       bool key = false) const;
 
     QString QuoteName(const QString &name) const;
     // The provider's statements, with its quote characters.

@@ -584,8 +584,21 @@ void frmStruct::loadRows(const std::vector<DesignRow> &rows)
 void frmStruct::ReadRecordsetStructure(ado::Recordset &rec)
 {
     std::vector<DesignRow> rows;
+    // The source's key goes with it where it is one column (a key of several has no marker here).
     int keys = 0;
     int keyRow = -1;
+    for (int i = 0; i < rec.Fields().Count(); ++i) {
+        bool key = false;
+        goPastAndClear("a field that does not tell whether it is the key is none", [&] {
+            key = CBool(rec.Fields().Item(i)->Properties().Item(QStringLiteral("KEYCOLUMN")).Value());
+        });
+        if (key) {
+            ++keys;
+            keyRow = i;
+        }
+    }
+    if (keys != 1)
+        keyRow = -1;
     for (int i = 0; i < rec.Fields().Count(); ++i) {
         const auto &f = rec.Fields().Item(i);
         bool numbered = false;
@@ -595,28 +608,20 @@ void frmStruct::ReadRecordsetStructure(ado::Recordset &rec)
         });
         // A type this connection can make: another engine's type of the same kind, an exact number with
         // its digits (without them the new column rounds the values to whole numbers), a text too long
-        // for a sized text as the long one.
-        DesignRow row =
-            numbered ? DesignRow{}
-                     : m_types.Proposal(int32_t(f->Type()), int32_t(f->DefinedSize()), int(f->Precision()),
-                                        int(f->NumericScale()), f->Attributes() & ado::adFldLong);
+        // for a sized text as the long one (the key's text as one a key takes).
+        DesignRow row = numbered ? DesignRow{}
+                                 : m_types.Proposal(int32_t(f->Type()), int32_t(f->DefinedSize()),
+                                                    int(f->Precision()), int(f->NumericScale()),
+                                                    f->Attributes() & ado::adFldLong, i == keyRow);
         if (numbered) {
             row.typeCode = 0;
             row.typeLabel = m_types.labelOf(0);
         }
         row.name = f->Name();
         row.nullable = f->Attributes() & ado::adFldIsNullable;
-        bool key = false;
-        goPastAndClear("a field that does not tell whether it is the key is none",
-                       [&] { key = CBool(f->Properties().Item(QStringLiteral("KEYCOLUMN")).Value()); });
-        if (key) {
-            ++keys;
-            keyRow = i;
-        }
         rows.push_back(row);
     }
-    // The source's key goes with it where it is one column (a key of several has no marker here).
-    if (keys == 1) {
+    if (keyRow >= 0) {
         rows[size_t(keyRow)].unique = KeyMarker::Primary;
         rows[size_t(keyRow)].nullable = false;
     }

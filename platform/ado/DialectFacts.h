@@ -114,6 +114,10 @@ struct DialectFacts
     // declared with.
     int numberDigits = 0;
     QString exactTextType;
+    // The most characters of a text column that is a key (a primary key, unique or indexed): a long text
+    // takes no key without a length, and a key holds 3072 bytes at most, 768 characters of utf8mb4: MySQL
+    // 768. 0 where a key takes a text of any length.
+    int keyTextLength = 0;
     // The engine's own spellings of its types that the designer reads as their standard names ("int4" as
     // "integer", "timestamptz" as "timestamp with time zone"): PostgreSQL.
     std::vector<std::pair<QString, QString>> typeAliases;

@@ -441,6 +441,33 @@ TEST(TableDesign, AnotherSystemsColumnIsProposedAsATypeMadeHere)
         EXPECT_EQ(errorOf([&] { c.types.ColumnTypeText(r); }), 0) << c.what;
         EXPECT_TRUE(c.types.resolve(r.typeLabel)) << c.what << ": the cell takes it back";
     }
+    // The key's text: MariaDB takes no long text as a key (nor more than 3072 bytes of utf8mb4), so the key
+    // is its sized text as long as a key may be; SQLite's key takes any text, as before.
+    const struct
+    {
+        const char *what;
+        const TypeCatalog &types;
+        int32_t code, size;
+        bool isLong;
+        const char *label;
+        Variant expectedSize;
+    } keys[] = {
+        {"PostgreSQL's text key to MariaDB", maria, 201, 0, true, "VARCHAR", 768},
+        {"SQLite's TEXT key to MariaDB", maria, 203, 1073741823, true, "VARCHAR", 768},
+        {"a narrow key keeps its width", maria, 202, 40, false, "VARCHAR", 40},
+        {"a key wider than the driver's VARCHAR but within a key's text", maria, 202, 300, false, "VARCHAR",
+         300},
+        {"a key wider than a key's text", maria, 202, 1000, false, "VARCHAR", 768},
+        {"a GUID key, as its text", maria, 72, 16, false, "VARCHAR", 768},
+        {"SQLite takes a long text as a key", sqlite, 203, 1073741823, true, "Memo", Variant::null()},
+        {"an integer key stays an integer", maria, 3, 4, false, "Long", Variant::null()},
+    };
+    for (const auto &c : keys) {
+        const DesignRow r = c.types.Proposal(c.code, c.size, 0, 0, c.isLong, true);
+        EXPECT_EQ(r.typeLabel, QString::fromUtf8(c.label)) << c.what;
+        EXPECT_EQ(r.size, c.expectedSize) << c.what;
+        EXPECT_EQ(errorOf([&] { c.types.ColumnTypeText(r); }), 0) << c.what;
+    }
 }
 
 TEST(TableDesign, ATypeTypedWithItsSizeIsTakenApart)

@@ -51,6 +51,7 @@ EngineProfile mysqlProfile()
     f.ownColumnChange = true;
     f.textType = 200;
     f.memoType = 201;
+    f.keyTextLength = 768;
     f.typeNames = {{QStringLiteral("Memo"), QStringLiteral("LONGTEXT")},
                    {QStringLiteral("Boolean"), QStringLiteral("BOOL")},
                    {QStringLiteral("Byte"), QStringLiteral("TINYINT UNSIGNED")},
