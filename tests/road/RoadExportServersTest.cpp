@@ -7,6 +7,7 @@
 
 #include "Form.h"
 #include "TestEngines.h"
+#include "TreeNode.h"
 #include "frmExport.h"
 
 #include <QProgressBar>
