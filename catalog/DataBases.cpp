@@ -925,9 +925,10 @@ void DeleteObject()
         if (cnn && table.IsDbObject() && IsReadOnlyConnection(*cnn))
             raiseError(3027,
                        QStringLiteral("The database is open read-only: its objects cannot be deleted."));
-        // The window goes first; a record it could not save keeps it, and the object.
+        // The window stays as it is until the object is gone: a delete the engine refuses leaves it as it
+        // was, with a record not yet saved. Only work that still reads its records holds the delete back.
         ObjectWindows &windows = ObjectWindows::installed();
-        if (!windows.close(node->Key()))
+        if (!windows.mayGo(node->Key()))
             return;
         if (cnn && table.IsDbObject()) {
             auto catalog = std::make_shared<adox::Catalog>();
@@ -936,10 +937,11 @@ void DeleteObject()
         } else if (!cnn) {
             CScribbleBlock::instance().RemoveTable(table.DbTableName());
         }
-        // Copies of the object go with it.
+        // The object is gone: its window and its copies' go with it, their records with nowhere to go.
+        windows.discard(node->Key());
         for (const QString &key : windows.nodeKeys())
             if (TreeNode *n = tree.Nodes().node(key); n && NodeTag(n).copyOrigin() == node->Key())
-                windows.close(key);
+                windows.discard(key);
         tree.Nodes().Remove(node);
         if (TreeNode *selected = tree.Nodes().SelectedItem())
             tree.SelectNode(selected);

@@ -30,6 +30,12 @@ public:
     // Closes the window of the node key; false when it stays open, holding a record the engine refused
     // to save. True when there is no such window.
     virtual bool close(const QString &nodeKey) = 0;
+    // Whether the window of the node key may go without its record once its object is gone: false, the
+    // person told why, while work of its own still reads its records (an export). True when there is no
+    // such window.
+    virtual bool mayGo(const QString & /*nodeKey*/) { return true; }
+    // Closes the window of the node key without a question, its record dropped: its object is gone.
+    virtual void discard(const QString &nodeKey) { close(nodeKey); }
     // Restores and brings forward the window of the node key; false when there is none.
     virtual bool activate(const QString &nodeKey) = 0;
     // A copy of the records the window of the node key shows; null when there is no window.

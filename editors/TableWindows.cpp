@@ -13,6 +13,7 @@
 #include "Recordset.h"
 #include "TreeNodes.h"
 #include "UserDialogs.h"
+#include "frmExport.h"
 #include "frmSqlCommand.h"
 #include "frmTab.h"
 #include "tbv.h"
@@ -75,6 +76,18 @@ bool TableWindows::close(const QString &nodeKey)
 {
     frmTab *window = windowOfKey(nodeKey);
     return !window || window->Unload();
+}
+
+bool TableWindows::mayGo(const QString &nodeKey)
+{
+    frmTab *window = windowOfKey(nodeKey);
+    return !window || !frmExport::RefusesClosing(window, nullptr);
+}
+
+void TableWindows::discard(const QString &nodeKey)
+{
+    if (frmTab *window = windowOfKey(nodeKey))
+        window->Discard();
 }
 
 bool TableWindows::activate(const QString &nodeKey)

@@ -13,6 +13,8 @@ class TableWindows final : public ObjectWindows
 public:
     QStringList nodeKeys() const override;
     bool close(const QString &nodeKey) override;
+    bool mayGo(const QString &nodeKey) override;
+    void discard(const QString &nodeKey) override;
     bool activate(const QString &nodeKey) override;
     std::shared_ptr<ado::Recordset> recordset(const QString &nodeKey) const override;
     QObject *object(const QString &nodeKey) const override;

@@ -114,12 +114,16 @@ std::vector<frmTab *> frmTab::windows()
     return out;
 }
 
+void frmTab::Discard()
+{
+    m_noQuestions = true;
+    Unload();
+}
+
 void frmTab::unloadAll()
 {
-    for (frmTab *f : windows()) {
-        f->m_noQuestions = true;
-        f->Unload();
-    }
+    for (frmTab *f : windows())
+        f->Discard();
     // What a caller that ends the run expects gone is gone now, not at the next turn of the event loop.
     for (QPointer<frmTab> &w : openWindows())
         if (w) {

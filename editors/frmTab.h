@@ -34,6 +34,8 @@ public:
     static std::vector<frmTab *> windows();
     // Closes every window without questions, dropping unsaved records (for a run that ends anyway).
     static void unloadAll();
+    // Closes the window without questions, dropping an unsaved record: its object is gone.
+    void Discard();
     // The main window the windows are children of, and whose menus they keep in step.
     static void setHost(MdiForm *host);
     static MdiForm *host();

@@ -95,6 +95,11 @@ bool Rename(TreeNode *node, const QString &newName, QString *error)
         }
         NodeTag(node).setSource(newName);
         node->setText(newName);
+        // The node is known by its name, as a Refresh lists it again: the window reopened below, and any
+        // step that looks the table up by its key, find it under the new one.
+        goPastAndClear("a name another node of the folder holds (a copy's) leaves the key as it was; a "
+                       "Refresh finds the table under its new one",
+                       [&] { node->setKey(childKey(node->Parent()->Key(), newName)); });
         // A folder's objects stay in name order, as a Refresh would list them.
         if (TreeNode *folder = node->Parent(); folder && folder->Sorted())
             folder->setSorted(true);

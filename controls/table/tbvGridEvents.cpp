@@ -182,6 +182,12 @@ void tbv::onGridLeaveCell()
     m_rows.ForgetRefusedMove();
     if (!m_cellEdit.Editing())
         return;
+    // Only what closing the editor meets counts: errors another step left on the connection (a statement
+    // of the workspace the engine refused, already told) would hold the person on the cell without a word.
+    if (m_cnnConnection)
+        goPastAndClear(
+            "errors left from before that cannot be cleared are shown with the leave's own, if any",
+            [&] { m_cnnConnection->Errors().Clear(); });
     // Closing the editor writes its text into the column; a value the field refuses is a failed leave.
     const bool valid = goPast("a refused value was shown as the editor closed; the user stays on its cell",
                               [&] { SetCellEditorActive(false); }) &&

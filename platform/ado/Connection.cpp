@@ -410,8 +410,9 @@ std::unique_ptr<Driver> Connection::openWaitingForServer(std::unique_ptr<Driver>
         return driver;
     }
     // A server that does not answer holds the attempt up to the timeout, or longer where a driver does not
-    // keep to it: the attempt runs aside and is left to end there when the person stops the wait, its
-    // driver with it.
+    // keep to it: the attempt runs aside. When the person stops the wait, a driver that can (PostgreSQL's)
+    // abandons its connect at once; another is left to end there, its driver and any late success with
+    // it.
     struct Attempt
     {
         std::unique_ptr<Driver> driver;
@@ -420,9 +421,12 @@ std::unique_ptr<Driver> Connection::openWaitingForServer(std::unique_ptr<Driver>
     auto attempt = std::make_shared<Attempt>();
     attempt->driver = std::move(driver);
     std::future<void> done = attempt->done.get_future();
-    workerPool().start([attempt, args] {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    OpenArguments aside = args;
+    aside.stop = stop;
+    workerPool().start([attempt, aside] {
         try {
-            attempt->driver->open(args);
+            attempt->driver->open(aside);
             attempt->done.set_value();
         } catch (...) {
             attempt->done.set_exception(std::current_exception());
@@ -445,8 +449,12 @@ std::unique_ptr<Driver> Connection::openWaitingForServer(std::unique_ptr<Driver>
         LongOperation::runEvents(watched ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     m_opening = false;
-    if (m_openCancelled && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (m_openCancelled && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // A driver that can abandon its connect ends the attempt now; a late answer of one that cannot
+        // goes with its driver, never to this connection.
+        stop->store(true);
         raiseConnectionError(err::OperationCancelled);
+    }
     m_openCancelled = false;
     done.get();
     return std::move(attempt->driver);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +144,9 @@ struct OpenArguments
     bool create = false;                              // make a new database (the catalog's Create)
     int timeout = 0;                                  // seconds a server may take to answer, 0 no bound
     std::vector<std::pair<QString, QString>> options; // the connection string's other keywords
+    // Set once the person stopped the wait for the server: a driver that can abandon its connect
+    // midway does so and throws err::OperationCancelled; one that cannot is left to end on its own.
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 // ---- Catalog answers ----

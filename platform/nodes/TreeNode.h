@@ -21,6 +21,8 @@ public:
     TreeNode &operator=(const TreeNode &) = delete;
 
     const QString &Key() const { return m_key; }
+    // A key another node holds raises 35602; the nodes below keep theirs.
+    void setKey(const QString &key);
     const QString &Text() const { return m_text; }
     void setText(const QString &text);
     const Variant &Image() const { return m_image; }

@@ -17,6 +17,19 @@ namespace {
 
 // ---- TreeNode ----
 
+void TreeNode::setKey(const QString &key)
+{
+    if (m_key == key)
+        return;
+    if (!key.isEmpty() && m_store->m_byKey.contains(key))
+        throw ComError(errKeyNotUnique, QStringLiteral("Key is not unique in collection"));
+    if (!m_key.isEmpty())
+        m_store->m_byKey.remove(m_key);
+    m_key = key;
+    if (!m_key.isEmpty())
+        m_store->m_byKey.insert(m_key, this);
+}
+
 void TreeNode::setText(const QString &text)
 {
     if (m_text == text)

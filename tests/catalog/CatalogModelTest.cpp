@@ -28,9 +28,12 @@ public:
 
     void answer(int answer) { m_answers.push_back(answer); }
     int unanswered() const { return m_unanswered; }
+    // The titles of the questions asked, in turn.
+    const QStringList &titles() const { return m_titles; }
 
-    int messageBox(const QString &, int style, const QString &, const QString &, int) override
+    int messageBox(const QString &, int style, const QString &title, const QString &, int) override
     {
+        m_titles << title;
         if (m_answers.empty()) {
             ++m_unanswered;
             return unaskedAnswer(style);
@@ -44,6 +47,7 @@ public:
 
 private:
     std::deque<int> m_answers;
+    QStringList m_titles;
     int m_unanswered = 0;
 };
 
@@ -182,13 +186,15 @@ TEST_P(CatalogModel, AViewsSourceTextMakesItAgainAndDeletingItTakesItsNodeAndNot
 }
 
 // Windows as the model meets them: by node key. Each records what it was asked; a key in `refusing` keeps
-// its window, as one holding a record the engine refused to save does.
+// its window, as one holding a record the engine refused to save does, and may not go while its records
+// are still read (an export).
 class RecordedWindows final : public ObjectWindows
 {
 public:
     QStringList shown;
     QStringList refusing;
     QStringList closed;
+    QStringList discarded;
     QStringList opened;
 
     QStringList nodeKeys() const override { return shown; }
@@ -199,6 +205,12 @@ public:
         closed << key;
         shown.removeAll(key);
         return true;
+    }
+    bool mayGo(const QString &key) override { return !refusing.contains(key); }
+    void discard(const QString &key) override
+    {
+        discarded << key;
+        shown.removeAll(key);
     }
     bool activate(const QString &key) override { return shown.contains(key); }
     std::shared_ptr<ado::Recordset> recordset(const QString &) const override { return nullptr; }
@@ -259,9 +271,10 @@ TEST_P(CatalogModel, ATablesSourceIsItsQualifiedNameWhichReadsItsRows)
     EXPECT_TRUE(m_tree->tableSource(items).closed);
 }
 
-TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowThatStaysKeepsIt)
+TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesOnceDroppedAndARefusedDeleteLeavesThem)
 {
-    runStatements(m_cs, {QStringLiteral("DROP TABLE IF EXISTS cm_gone"),
+    runStatements(m_cs, {QStringLiteral("DROP TABLE IF EXISTS cm_child"),
+                         QStringLiteral("DROP TABLE IF EXISTS cm_gone"),
                          QStringLiteral("CREATE TABLE cm_gone (id INT PRIMARY KEY)")});
     TreeNode *c = openModelConnection(*m_tree, m_cs, QString::fromLatin1(GetParam().name));
     CTable gone = objectOf(c, QStringLiteral("cm_gone"));
@@ -276,21 +289,39 @@ TEST_P(CatalogModel, DeletingAnObjectClosesItsWindowAndItsCopiesFirstAndAWindowT
     RecordedWindows &w = installed.windows;
     w.shown = {key, copy->Key(), QStringLiteral("elsewhere")};
     ScriptedDialogs script;
+
+    // A window whose records are still read holds the delete back.
     m_tree->SelectNode(gone.Node);
     w.refusing = {key};
     script.answer(vbOK);
     DataBases::DeleteObject();
     EXPECT_NE(m_tree->Nodes().node(key), nullptr);
     EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
-    EXPECT_TRUE(w.closed.isEmpty());
-
+    EXPECT_TRUE(w.discarded.isEmpty());
     w.refusing.clear();
+
+    // A delete the engine refuses (another table refers to this one) leaves every window as it was.
+    runStatements(m_cs, {QStringLiteral("CREATE TABLE cm_child (id INT PRIMARY KEY, gone INT REFERENCES "
+                                        "cm_gone(id))")});
+    m_tree->SelectNode(gone.Node);
+    script.answer(vbOK);
+    script.answer(vbOK);
+    DataBases::DeleteObject();
+    EXPECT_NE(m_tree->Nodes().node(key), nullptr);
+    EXPECT_TRUE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
+    EXPECT_TRUE(w.discarded.isEmpty());
+    EXPECT_TRUE(w.closed.isEmpty());
+    EXPECT_EQ(script.titles().value(script.titles().size() - 1), QStringLiteral("Deleting table"));
+    runStatements(m_cs, {QStringLiteral("DROP TABLE cm_child")});
+
+    // Once dropped, the window and its copy's go without a question.
     m_tree->SelectNode(gone.Node);
     script.answer(vbOK);
     DataBases::DeleteObject();
     EXPECT_EQ(m_tree->Nodes().node(key), nullptr);
     EXPECT_FALSE(listedTableNames(m_cs).contains(QStringLiteral("cm_gone")));
-    EXPECT_EQ(w.closed, (QStringList{key, key + QStringLiteral("1")}));
+    EXPECT_EQ(w.discarded, (QStringList{key, key + QStringLiteral("1")}));
+    EXPECT_TRUE(w.closed.isEmpty());
     EXPECT_EQ(w.shown, QStringList{QStringLiteral("elsewhere")});
     EXPECT_EQ(script.unanswered(), 0);
 }

@@ -84,6 +84,18 @@ TEST_F(TreeNodesTest, KeysAreUniqueAndAMissingNodeRaisesWhereAskedFor)
     nodes.Add(root, tvwChild, QString(), QStringLiteral("one"));
     nodes.Add(root, tvwChild, QString(), QStringLiteral("two"));
     EXPECT_EQ(nodes.Count(), 7);
+
+    // A node takes a new key: found by it, no longer by the old one, which is free again; a key another
+    // node holds is refused and the node keeps its own.
+    TreeNode *b = nodes.node(QStringLiteral("b"));
+    b->setKey(QStringLiteral("bee"));
+    EXPECT_EQ(nodes.node(QStringLiteral("bee")), b);
+    EXPECT_EQ(nodes.node(QStringLiteral("b")), nullptr);
+    EXPECT_EQ(b->Key(), QStringLiteral("bee"));
+    EXPECT_NE(nodes.Add(root, tvwChild, QStringLiteral("b"), QStringLiteral("b again")), nullptr);
+    EXPECT_COM_ERROR(b->setKey(QStringLiteral("a")), errKeyNotUnique);
+    EXPECT_EQ(b->Key(), QStringLiteral("bee"));
+    EXPECT_EQ(nodes.node(QStringLiteral("a"))->Text(), QStringLiteral("a"));
 }
 
 TEST_F(TreeNodesTest, RemovingABranchTakesItsKeysAndHandsTheSelectionOn)

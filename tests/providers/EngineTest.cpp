@@ -352,11 +352,14 @@ TEST_P(EngineFixture, ProviderAndDriverNames)
 
 TEST_P(EngineFixture, DefaultDatabaseMovesToAnotherCatalogAndBack)
 {
-    // The servers of the run hold this database beside the test's own; the file engines hold one.
+    // Every server holds its own database beside the test's, whichever database the run gives the test
+    // (the shared one when the program runs alone, a case's own under CTest); the file engines hold one.
     if (!GetParam().server || !m_cnn->driver()->dialect().hasCatalogs || m_cnn->DefaultDatabase() == "main")
         return;
     const QString own = m_cnn->DefaultDatabase();
-    const QString other = QStringLiteral("sondrel_test");
+    const QString other = QLatin1String(GetParam().name) == QLatin1String("PostgreSQL")
+                              ? QStringLiteral("postgres")
+                              : QStringLiteral("mysql");
     ASSERT_NE(own, other);
     for (const QString &db : {other, own}) {
         m_cnn->setDefaultDatabase(db);

@@ -7,7 +7,14 @@
 #include "LongOperation.h"
 #include "ProviderError.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <utility>
 
 using namespace ado;
 
@@ -81,6 +88,41 @@ TEST_F(Postgres, ConnectionFormsAndSecrets)
                                              "user=postgres';User ID=%4;Password=%5")
                                   .arg(m_host, m_port, m_db, m_user, m_password)),
                  ComError);
+}
+
+// A server that takes the connection and never answers is given up at the connection's timeout (the
+// string's connect_timeout stands over it), with libpq's own words, and the connection stays closed.
+TEST_F(Postgres, AServerThatNeverAnswersIsGivenUpAtTheTimeout)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&at), size), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&at), &size), 0);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(ntohs(at.sin_port));
+    const QString given = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;"
+                                         "Password=%4")
+                              .arg(server, m_db, m_user, m_password);
+    for (const auto &[connectionString, timeout] :
+         {std::pair{given, 2}, std::pair{given + QStringLiteral(";connect_timeout=2"), 600}}) {
+        auto cnn = std::make_shared<Connection>();
+        cnn->setConnectionTimeout(timeout);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            cnn->Open(connectionString);
+            ADD_FAILURE() << "a silent server connected";
+        } catch (const ComError &e) {
+            EXPECT_TRUE(e.description().contains(QLatin1String("timeout expired")))
+                << e.description().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 10000) << "the timeout was not kept";
+        EXPECT_EQ(cnn->State(), adStateClosed);
+    }
+    ::close(silent);
 }
 
 TEST_F(Postgres, CursorChunksKeepAutocommit)

@@ -15,17 +15,21 @@
 #include <QFileInfo>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
 
-// A loopback port whose connections the kernel takes and nobody answers; after `lasts` the port closes,
-// which resets them, so that a program that waits on it without end is let go.
+// A loopback port that takes connections and never answers; after `lasts` the port closes, which resets
+// them, so that a program that waits on it without end is let go. It counts the connections their client
+// hung up. Once `relayTo` is set (a port of the loopback), the connections taken so far and later ones are
+// joined to that port, as a server that answers late: what each side sends reaches the other.
 class SilentServer
 {
 public:
@@ -41,30 +45,119 @@ public:
             ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&at), &size) != 0)
             return;
         m_port = ntohs(at.sin_port);
-        m_closer = std::thread([this, lasts] {
-            const auto end = std::chrono::steady_clock::now() + lasts;
-            while (!m_stop && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ::close(m_socket);
-        });
+        m_serving = std::thread([this, lasts] { serve(std::chrono::steady_clock::now() + lasts); });
     }
     ~SilentServer()
     {
         m_stop = true;
-        if (m_closer.joinable())
-            m_closer.join();
+        if (m_serving.joinable())
+            m_serving.join();
         else if (m_socket >= 0)
             ::close(m_socket);
     }
     SilentServer(const SilentServer &) = delete;
     SilentServer &operator=(const SilentServer &) = delete;
     int port() const { return m_port; }
+    int taken() const { return m_taken; }
+    int hungUp() const { return m_hungUp; }
+    void relayTo(int port) { m_relayTo = port; }
 
 private:
+    static int connectTo(int port)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(uint16_t(port));
+        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+            return s;
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+    void serve(std::chrono::steady_clock::time_point end)
+    {
+        struct Pair
+        {
+            int client = -1;
+            int server = -1;
+            std::string early; // what the client sent before the relay began
+            bool relayed = false;
+        };
+        std::vector<Pair> pairs;
+        while (!m_stop && std::chrono::steady_clock::now() < end) {
+            std::vector<pollfd> fds{{m_socket, POLLIN, 0}};
+            for (const Pair &p : pairs) {
+                fds.push_back({p.client, POLLIN, 0});
+                fds.push_back({p.server, short(p.server < 0 ? 0 : POLLIN), 0});
+            }
+            ::poll(fds.data(), nfds_t(fds.size()), 50);
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept(m_socket, nullptr, nullptr);
+                if (c >= 0) {
+                    pairs.push_back({c, -1, {}, false});
+                    ++m_taken;
+                }
+            }
+            for (size_t i = 0; i < pairs.size() && i * 2 + 2 < fds.size() + 1; ++i) {
+                Pair &p = pairs[i];
+                if (p.client < 0)
+                    continue;
+                if (!p.relayed && m_relayTo > 0) {
+                    p.relayed = true;
+                    p.server = connectTo(m_relayTo);
+                    if (p.server >= 0 && !p.early.empty())
+                        ::send(p.server, p.early.data(), p.early.size(), MSG_NOSIGNAL);
+                    p.early.clear();
+                }
+                char buffer[8192];
+                const pollfd &fromClient = fds[i * 2 + 1];
+                if (fromClient.revents & (POLLIN | POLLHUP | POLLERR)) {
+                    const ssize_t n = ::recv(p.client, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        ++m_hungUp;
+                        ::close(p.client);
+                        p.client = -1;
+                        if (p.server >= 0)
+                            ::close(p.server);
+                        p.server = -1;
+                        continue;
+                    }
+                    if (p.server >= 0)
+                        ::send(p.server, buffer, size_t(n), MSG_NOSIGNAL);
+                    else
+                        p.early.append(buffer, size_t(n));
+                }
+                const pollfd &fromServer = fds[i * 2 + 2];
+                if (p.server >= 0 && fromServer.fd == p.server && (fromServer.revents & POLLIN)) {
+                    const ssize_t n = ::recv(p.server, buffer, sizeof buffer, 0);
+                    if (n > 0) {
+                        ::send(p.client, buffer, size_t(n), MSG_NOSIGNAL);
+                    } else {
+                        ::close(p.server);
+                        p.server = -1;
+                        ::shutdown(p.client, SHUT_WR);
+                    }
+                }
+            }
+        }
+        for (const Pair &p : pairs) {
+            if (p.client >= 0)
+                ::close(p.client);
+            if (p.server >= 0)
+                ::close(p.server);
+        }
+        ::close(m_socket);
+    }
+
     int m_socket = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
-    std::thread m_closer;
+    std::atomic<int> m_taken{0};
+    std::atomic<int> m_hungUp{0};
+    std::atomic<int> m_relayTo{0};
+    std::thread m_serving;
 };
 
 class RoadConnectionWaitTest : public RoadTest, public RoadOnEngine
@@ -79,7 +172,7 @@ protected:
         return n;
     }
     // The connection dialog filled in for the case's server at this address.
-    void connectAt(const QString &host, const QString &port)
+    void connectAt(const QString &host, const QString &port, const QString &password = QStringLiteral("x"))
     {
         const QString database = QStringLiteral("sondrel_test");
         connectThroughDialog(postgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB"),
@@ -88,12 +181,12 @@ protected:
                                                                                  {"port", port},
                                                                                  {"database", database},
                                                                                  {"user", "sondrel"},
-                                                                                 {"password", "x"}}
+                                                                                 {"password", password}}
                                  : std::vector<std::pair<const char *, QString>>{{"odbcServer", host},
                                                                                  {"odbcPort", port},
                                                                                  {"odbcDatabase", database},
                                                                                  {"user", "sondrel"},
-                                                                                 {"password", "x"}});
+                                                                                 {"password", password}});
     }
 };
 
@@ -141,6 +234,44 @@ TEST_P(RoadConnectionWaitTest, AServerThatDoesNotAnswerIsWaitedForInAWindowWhose
     EXPECT_EQ(activeChild(), front);
 
     // The right address then connects.
+    EXPECT_TRUE(connectTo(server()));
+    EXPECT_EQ(connectionCount(), before + 1);
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// Cancel is final. PostgreSQL's attempt hangs up at once; MariaDB's driver cannot stop its connect, and
+// its attempt goes on aside: a server that answers after the Cancel (the silent port joined to the real
+// server) adds no connection and asks nothing, and the attempt's connection is let go. Connecting again
+// does not wait for the stopped attempt.
+TEST_P(RoadConnectionWaitTest, ACancelledConnectIsFinalAndALateAnswerAddsNothing)
+{
+    start();
+    const int before = connectionCount();
+    SilentServer late(std::chrono::seconds(40));
+    ASSERT_GT(late.port(), 0);
+    handleDialog(QStringLiteral("Open Connection"),
+                 [&](QWidget *w) { clickButton(w, QStringLiteral("Cancel")); });
+    QElapsedTimer clock;
+    clock.start();
+    connectAt(QStringLiteral("127.0.0.1"), QString::number(late.port()),
+              serverSetting(postgres() ? "SONDREL_PG_PASSWORD" : "SONDREL_MARIADB_PASSWORD"));
+    EXPECT_LT(clock.elapsed(), 10000) << "Cancel did not end the wait";
+    activationBack();
+    EXPECT_EQ(late.taken(), 1);
+    if (postgres()) {
+        EXPECT_TRUE(waitFor([&] { return late.hungUp() == 1; }, 2000))
+            << "the stopped attempt still holds its connection";
+    }
+
+    // The server answers now; whatever the attempt makes of it goes nowhere.
+    late.relayTo(serverSetting(postgres() ? "SONDREL_PG_PORT" : "SONDREL_MARIADB_PORT").toInt());
+    EXPECT_TRUE(waitFor([&] { return late.hungUp() == 1; }, 20000))
+        << "the late connection was kept after the Cancel";
+    settle(300);
+    EXPECT_EQ(connectionCount(), before) << "a late answer added a connection";
+    EXPECT_EQ(boxes().unplanned(), 0);
+
+    // Connecting again goes as usual.
     EXPECT_TRUE(connectTo(server()));
     EXPECT_EQ(connectionCount(), before + 1);
     EXPECT_EQ(boxes().unplanned(), 0);

@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,9 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -1124,6 +1128,49 @@ std::unique_ptr<DriverResult> begun(std::unique_ptr<DriverResult> result, void (
     return result;
 }
 
+// Connects as PQconnectdbParams does, but waits on the socket here, a slice at a time: an attempt whose
+// wait the person stopped (`stop`) is given up at once, its socket closed, instead of holding its thread
+// until the server's timeout. libpq leaves the timeout to whoever polls: it is kept as libpq keeps it,
+// at least two seconds for each server tried.
+ConnPtr connectStoppably(const char *const *keys, const char *const *values, int timeoutSeconds,
+                         const std::atomic<bool> *stop)
+{
+    ConnPtr conn(PQconnectStartParams(keys, values, 0));
+    if (!conn || PQstatus(conn.get()) == CONNECTION_BAD)
+        return conn;
+    const qint64 limit = timeoutSeconds > 0 ? qint64(std::max(timeoutSeconds, 2)) * 1000 : 0;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray server = QByteArray(PQhost(conn.get())) + ':' + PQport(conn.get());
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd socket{PQsocket(conn.get()), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = socket.fd < 0 ? 1 : ::poll(&socket, 1, 50);
+        if (stop && stop->load())
+            raiseAdo(err::OperationCancelled, kPgSource);
+        if (ready == 0) {
+            if (limit > 0 && clock.elapsed() >= limit)
+                throw ProviderError(
+                    err::ProviderGeneric,
+                    QStringLiteral("Cannot connect to the PostgreSQL server: connection to "
+                                   "server at \"%1\", port %2 failed: timeout expired")
+                        .arg(QString::fromUtf8(PQhost(conn.get())), QString::fromUtf8(PQport(conn.get()))),
+                    kPgSource, QStringLiteral("08001"), 0);
+            continue;
+        }
+        if (ready < 0 && errno == EINTR)
+            continue;
+        state = PQconnectPoll(conn.get());
+        // Each server of a list has its own time, as in libpq's own wait.
+        const QByteArray now = QByteArray(PQhost(conn.get())) + ':' + PQport(conn.get());
+        if (now != server) {
+            server = now;
+            clock.restart();
+        }
+    }
+    return conn;
+}
+
 } // namespace
 } // namespace pg
 
@@ -1218,7 +1265,11 @@ void PgDriver::connect()
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    pg::ConnPtr conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    int timeout = 0;
+    for (const auto &s : settings)
+        if (s.first == "connect_timeout")
+            timeout = s.second.trimmed().toInt();
+    pg::ConnPtr conn = pg::connectStoppably(keys.data(), values.data(), timeout, m_args.stop.get());
     if (!conn)
         throw ProviderError(err::ProviderGeneric, QStringLiteral("Out of memory while connecting."),
                             pg::kPgSource, QStringLiteral("08001"), 0);
