@@ -555,6 +555,8 @@ private:
     bool TellInStatusBar(const QString &text);
     // Takes back a text TellInStatusBar put there, when the bar still shows it.
     void ClearToldStatus();
+    // Shows `text` in a tip just below the open editor (the grid where none is open).
+    void TipBelowCell(const QString &text);
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
     void SizeNewColumnsFromContent();

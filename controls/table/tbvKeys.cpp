@@ -400,22 +400,23 @@ void tbv::TellReadOnly()
     // The status bar says it at every key, quietly; the tip beside the cell once for each source, so
     // that a user who types into a cell that takes nothing learns why without a window to close.
     TellInStatusBar(text);
-    if (!m_cellEdit.FirstReadOnlyNotice(m_mrec.get()))
-        return;
-    Extender *editor = m_cellEdit.Editor();
-    QWidget *anchor = editor && editor->widget() ? editor->widget() : static_cast<QWidget *>(fgd1);
-    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), text, anchor, QRect(), 5000);
+    if (m_cellEdit.FirstReadOnlyNotice(m_mrec.get()))
+        TipBelowCell(text);
 }
 
 void tbv::TellBinaryValue()
 {
     // A binary value is not typed: its window (F4, Alt+Down or the cell's button) shows and changes it.
     const QString text = basLocale::LoadLocaleString(2714);
-    if (!TellInStatusBar(text)) {
-        Extender *editor = m_cellEdit.Editor();
-        QWidget *anchor = editor && editor->widget() ? editor->widget() : static_cast<QWidget *>(fgd1);
-        QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), text, anchor, QRect(), 5000);
-    }
+    if (!TellInStatusBar(text))
+        TipBelowCell(text);
+}
+
+void tbv::TipBelowCell(const QString &text)
+{
+    Extender *editor = m_cellEdit.Editor();
+    QWidget *anchor = editor && editor->widget() ? editor->widget() : static_cast<QWidget *>(fgd1);
+    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), text, anchor, QRect(), 5000);
 }
 
 bool tbv::TellInStatusBar(const QString &text)
