@@ -120,6 +120,7 @@ class FlexGrid;
 class frmFilterOrder;
 class frmFind;
 class frmVscPos;
+class StatusBar;
 class ImageList;
 class PropertyBag;
 class QFontMetrics;
@@ -551,9 +552,18 @@ private:
     void CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift);
     bool ColumnIsEditable(int index) const;
     static bool TypesCharacter(int keyCode);
-    // Says, once for each source, that what the user types is refused: the source or the column is
-    // read-only.
+    // Says that what the user types is refused: the source or the column is read-only, or the value is
+    // binary and changes in its own window. The window's status bar says it at every refused key; the
+    // tip beside the cell says it once for each source.
     void TellReadOnly();
+    void TellBinaryValue();
+    // Puts `text` in the status bar of the window the control stands in, where it has one; whether it
+    // has.
+    bool TellInStatusBar(const QString &text);
+    // Takes back a text TellInStatusBar put there, when the bar still shows it.
+    void ClearToldStatus();
+    // Shows `text` in a tip just below the open editor (the grid where none is open).
+    void TipBelowCell(const QString &text);
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
     // Whether the current record's row is selected whole, as its selector's click selects it.
@@ -745,6 +755,9 @@ private:
     QPointer<frmVscPos> m_mfrmVscPos;
     QPointer<frmFind> m_frmFind;
     QPointer<frmFilterOrder> m_frmFilterOrder;
+    // The status bar that shows why typed keys were refused, and the text put there.
+    QPointer<StatusBar> m_statusTold;
+    QString m_statusToldText;
     // The position box is open for typing: set when the scroller's focus opens it, cleared when it closes.
     bool m_fPosBoxOpen = false;
     // The scroller's change comes from the user's move of its bar or the wheel, not from the control.

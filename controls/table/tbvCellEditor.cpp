@@ -332,6 +332,8 @@ void tbv::ExitCellEditor(bool &fCancel)
         if (button)
             button->setVisible(false);
     CloseListPopup();
+    // Why the cell refused its keys belongs to that cell.
+    ClearToldStatus();
     if (m_cellEdit.Close())
         emit AfterCellEditorExit();
     Err().Clear();

@@ -11,6 +11,7 @@
 #include "KeyCodes.h"
 #include "LongWork.h"
 #include "Screen.h"
+#include "StatusBar.h"
 #include "basLocale.h"
 #include "basPimGridError.h"
 #include "tbt.h"
@@ -282,8 +283,12 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         }
         break;
     default:
-        if (Shift <= vbShiftMask && editor && CellEditorField()->Locked() && TypesCharacter(KeyCode))
-            TellReadOnly();
+        if (Shift <= vbShiftMask && editor && TypesCharacter(KeyCode)) {
+            if (CellEditorField()->Locked())
+                TellReadOnly();
+            else if (CellEditorField()->VarType() == varTypeBinary)
+                TellBinaryValue();
+        }
         break;
     }
 
@@ -400,15 +405,50 @@ bool tbv::TypesCharacter(int keyCode)
 
 void tbv::TellReadOnly()
 {
-    // Once for each source: a user who types into a cell that takes nothing learns why, and is not told
-    // again at every key.
-    if (!m_cellEdit.FirstReadOnlyNotice(m_mrec.get()))
-        return;
+    const QString text = basLocale::LoadLocaleString(ReadOnly() ? 2712 : 2713);
+    // The status bar says it at every key, quietly; the tip beside the cell once for each source, so
+    // that a user who types into a cell that takes nothing learns why without a window to close.
+    TellInStatusBar(text);
+    if (m_cellEdit.FirstReadOnlyNotice(m_mrec.get()))
+        TipBelowCell(text);
+}
+
+void tbv::TellBinaryValue()
+{
+    // A binary value is not typed: its window (F4, Alt+Down or the cell's button) shows and changes it.
+    const QString text = basLocale::LoadLocaleString(2714);
+    if (!TellInStatusBar(text))
+        TipBelowCell(text);
+}
+
+void tbv::TipBelowCell(const QString &text)
+{
     Extender *editor = m_cellEdit.Editor();
     QWidget *anchor = editor && editor->widget() ? editor->widget() : static_cast<QWidget *>(fgd1);
-    const int code = ReadOnly() ? 2712 : 2713;
-    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), basLocale::LoadLocaleString(code),
-                       anchor, QRect(), 5000);
+    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), text, anchor, QRect(), 5000);
+}
+
+bool tbv::TellInStatusBar(const QString &text)
+{
+    // The window the control stands in: a child window's is the main window, whose bar holds the
+    // program's state texts.
+    StatusBar *bar = nullptr;
+    if (QWidget *top = window())
+        bar = top->findChild<StatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->isVisible())
+        return false;
+    bar->setSimpleText(text);
+    m_statusTold = bar;
+    m_statusToldText = text;
+    return true;
+}
+
+void tbv::ClearToldStatus()
+{
+    if (m_statusTold && m_statusTold->SimpleText() == m_statusToldText)
+        m_statusTold->setSimpleText(QString());
+    m_statusTold = nullptr;
+    m_statusToldText.clear();
 }
 
 bool tbv::RecordSelectedWhole()
