@@ -124,7 +124,9 @@ TEST_F(RoadSchemaViewerTest, TheIndexesOfAFewHundredTablesAreReadWhileTheMainWin
                 file = a;
         if (!file)
             return;
-        click(bar, bar->actionGeometry(file).center());
+        // Through the display server where it can, as a person's click reaches the program.
+        if (!clickThroughScreen(bar, bar->actionGeometry(file).center()))
+            click(bar, bar->actionGeometry(file).center());
         waitFor(
             [&] {
                 auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -184,8 +186,9 @@ TEST_F(RoadSchemaViewerTest, EscWhileTheRowsetIsReadStopsItAndClosesTheViewer)
     EXPECT_TRUE(saidReading) << "the status bar did not say that the rowset was being read";
     ASSERT_TRUE(waitFor([&] { return !open || !open->isVisible(); }, 30000)) << "Esc left the viewer open";
     // The stopped read shows nothing: the grid keeps what it showed before.
-    if (open)
+    if (open) {
         EXPECT_LE(open->mfg1->Rows(), 1);
+    }
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
