@@ -12,12 +12,14 @@
 #include "PropertyBox.h"
 #include "Recordset.h"
 #include "Screen.h"
+#include "StatementRun.h"
 #include "StatusBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 using basFald::EnumTable;
 
@@ -278,14 +280,86 @@ void frmViewSchema::Form_Resize()
     mfg1->resize(std::max(0, w - twipsToPixelsX(180)), std::max(0, h - barHeight - mfg1->y()));
 }
 
+void frmViewSchema::Form_Unload(int &cancel)
+{
+    // A window closed while it reads (Esc closes a viewer) stops the read and closes once it has ended.
+    if (m_read) {
+        m_unloadAfterRead = true;
+        cancelRead();
+        cancel = 1;
+    }
+}
+
+void frmViewSchema::cancelRead()
+{
+    if (m_read)
+        m_read->cancel();
+}
+
+std::shared_ptr<ado::Recordset> frmViewSchema::readAside(int schema)
+{
+    basFald::need(Connection);
+    // The rowset is read on the connection's session aside (a catalog of thousands of tables takes
+    // long): this window and the others paint and answer meanwhile.
+    ado::StatementRun read(Connection);
+    const QPointer<frmViewSchema> self(this);
+    const QString before = StatusBar1->SimpleText();
+    const QString shown = QStringLiteral("Reading %1...").arg(cboSchema->currentText());
+    m_read = &read;
+    m_unloadAfterRead = false;
+    cboSchema->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    StatusBar1->setSimpleText(shown);
+    auto restore = [&] {
+        if (!self)
+            return;
+        m_read = nullptr;
+        cboSchema->setEnabled(true);
+        unsetCursor();
+        if (StatusBar1->SimpleText() == shown)
+            StatusBar1->setSimpleText(before);
+    };
+    std::shared_ptr<ado::Recordset> rowset;
+    QThread *here = QThread::currentThread();
+    try {
+        read.runWork([&](const std::function<void()> &) {
+            rowset = Connection->OpenSchema(schema);
+            // Made where the read ran: the rowset lives with the window's objects.
+            rowset->moveToThread(here);
+            for (const std::shared_ptr<ado::Field> &field : rowset->Fields())
+                field->moveToThread(here);
+        });
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return rowset;
+}
+
 void frmViewSchema::cboSchema_Click()
 {
-    if (cboSchema->currentIndex() < 0)
+    if (cboSchema->currentIndex() < 0 || m_read)
         return;
-    ScopedHourglass hourglass;
+    const QPointer<frmViewSchema> self(this);
     const int schema = cboSchema->currentData().toInt();
     std::shared_ptr<ado::Recordset> rowset;
-    auto open = [&] { rowset = basFald::need(Connection).OpenSchema(schema); };
+    auto open = [&] { rowset = readAside(schema); };
+    // The read was stopped (Esc, the window closed): the grid keeps what it showed, and a window asked
+    // to close closes now.
+    auto stopped = [&] {
+        if (!self)
+            return true;
+        if (Err().Number != ado::err::OperationCancelled && !m_unloadAfterRead)
+            return false;
+        Err().Clear();
+        StatusBar1->setSimpleText(QStringLiteral("Reading stopped."));
+        if (m_unloadAfterRead) {
+            m_unloadAfterRead = false;
+            Unload();
+        }
+        return true;
+    };
     Err().Clear();
     if (!goPast("the failure is shown in the message below, or the user is asked to open the connection",
                 open) &&
@@ -296,12 +370,14 @@ void frmViewSchema::cboSchema_Click()
                    vbYesNo + vbQuestion + vbDefaultButton2 + vbMsgBoxHelpButton, Caption(), closed.HelpFile,
                    closed.HelpContext);
         Err().Clear();
-        if (answer != vbYes)
+        if (answer != vbYes || !self)
             return;
         if (goPast("the failure is shown in the message below",
                    [&] { Connection->Open(QString(), QString(), QString(), -1); }))
             goPast("the failure is shown in the message below", open);
     }
+    if (stopped())
+        return;
     if (Err().Number != 0) {
         const ErrObject failed = Err();
         Err().Clear();

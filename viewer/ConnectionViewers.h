@@ -19,6 +19,7 @@ namespace ado {
 class Command;
 class Connection;
 class Recordset;
+class StatementRun;
 } // namespace ado
 
 class frmViewSchema;
@@ -83,13 +84,25 @@ public:
     FlexGrid *mfg1;
     StatusBar *StatusBar1;
 
+    // Whether a schema rowset is being read now.
+    bool reading() const { return m_read != nullptr; }
+    // Stops the read under way at the engine's next step (Esc and closing the window do too).
+    void cancelRead();
+
 public slots:
-    // Opens the selected schema rowset and shows it; on a closed connection, offers to open it.
+    // Opens the selected schema rowset and shows it; on a closed connection, offers to open it. The
+    // read runs aside: the windows keep answering, the status bar says it reads, and Esc or closing
+    // the window stops it (the grid then keeps what it showed).
     void cboSchema_Click();
 
 protected:
     void Form_Resize() override;
+    void Form_Unload(int &cancel) override;
 
 private:
     void fill(const std::shared_ptr<ado::Recordset> &rowset);
+    std::shared_ptr<ado::Recordset> readAside(int schema);
+
+    ado::StatementRun *m_read = nullptr; // the read under way
+    bool m_unloadAfterRead = false;      // the window was asked to close while it read
 };

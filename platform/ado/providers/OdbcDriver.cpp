@@ -1940,14 +1940,18 @@ void OdbcDriver::holdAside(bool take)
 {
     if (!m_dbc)
         return;
-    if (take)
+    if (take) {
         m_dbc->aside.hold();
-    else
+        m_interrupted = false;
+    } else {
         m_dbc->aside.setRunning(false);
+        m_interrupted = false;
+    }
 }
 
 void OdbcDriver::interrupt()
 {
+    m_interrupted = true;
     std::lock_guard lock(m_runningMutex);
     if (m_running)
         SQLCancel(static_cast<SQLHSTMT>(m_running));
@@ -2408,6 +2412,48 @@ std::vector<std::vector<Variant>> OdbcDriver::keyedTables(const std::vector<Vari
                     provider::restrictionOf(restrictions, tableRestriction), QStringLiteral("TABLE"));
 }
 
+void OdbcDriver::stopIfInterrupted()
+{
+    if (m_interrupted.exchange(false))
+        raiseAdo(err::OperationCancelled, odbc::kOdbcSource);
+}
+
+bool OdbcDriver::readsKeysInOneStatement(const std::vector<Variant> &restrictions,
+                                         std::initializer_list<size_t> catalogRestrictions) const
+{
+    if (!isDbms("MySQL") && !isDbms("MariaDB"))
+        return false;
+    for (size_t i = 0; i < restrictions.size(); ++i)
+        if (std::find(catalogRestrictions.begin(), catalogRestrictions.end(), i) ==
+                catalogRestrictions.end() &&
+            !provider::restrictionOf(restrictions, i).isEmpty())
+            return false;
+    return true;
+}
+
+std::vector<std::vector<Variant>>
+OdbcDriver::statementRows(QString sql, const std::vector<std::pair<QString, QString>> &where,
+                          const QString &orderBy, int columns)
+{
+    std::vector<Variant> params;
+    for (const auto &[column, value] : where) {
+        if (value.isEmpty())
+            continue;
+        sql += QStringLiteral(" AND %1 = BINARY ?").arg(column);
+        params.emplace_back(value);
+    }
+    sql += QStringLiteral(" ORDER BY ") + orderBy;
+    auto r = prepare(sql, params);
+    std::vector<std::vector<Variant>> out;
+    while (r->next()) {
+        std::vector<Variant> row;
+        for (int i = 0; i < columns; ++i)
+            row.push_back(i < r->columnCount() ? r->rawValue(i) : Variant::null());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 std::vector<std::vector<Variant>> OdbcDriver::primaryKeyRows(const std::vector<Variant> &table)
 {
     const Arg c(odbc::str(table[0])), s(odbc::str(table[1])), t(odbc::str(table[2]));
@@ -2415,15 +2461,42 @@ std::vector<std::vector<Variant>> OdbcDriver::primaryKeyRows(const std::vector<V
         [&](void *h) { return SQLPrimaryKeysW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len()); }, 6);
 }
 
+namespace {
+// MySQL and MariaDB: the tables whose keys the catalog functions answer for (the driver's list of tables),
+// joined to an information_schema view whose table is named by `alias`.
+QString keyedTablesJoin(const char *alias)
+{
+    return QStringLiteral(" JOIN INFORMATION_SCHEMA.TABLES T ON T.TABLE_SCHEMA = %1.TABLE_SCHEMA AND "
+                          "T.TABLE_NAME = %1.TABLE_NAME AND T.TABLE_TYPE IN ('', 'BASE TABLE', "
+                          "'SYSTEM VERSIONED')")
+        .arg(QLatin1String(alias));
+}
+} // namespace
+
 std::vector<KeyColumnEntry> OdbcDriver::primaryKeys(const std::vector<Variant> &restrictions)
 {
     std::vector<KeyColumnEntry> out;
+    auto add = [&out](const std::vector<Variant> &r) {
+        out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), int(CLng(r[4])),
+                       r[5].isNull() ? Variant(QStringLiteral("PRIMARY")) : text(r[5])});
+    };
+    if (readsKeysInOneStatement(restrictions, {0})) {
+        // Every table's key in one statement, numbered by the key's own order of its columns.
+        for (const auto &r : statementRows(
+                 QStringLiteral("SELECT S.TABLE_SCHEMA, NULL, S.TABLE_NAME, S.COLUMN_NAME, S.SEQ_IN_INDEX, "
+                                "S.INDEX_NAME FROM INFORMATION_SCHEMA.STATISTICS S") +
+                     keyedTablesJoin("S") + QStringLiteral(" WHERE S.INDEX_NAME = 'PRIMARY'"),
+                 {{QStringLiteral("S.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)}},
+                 QStringLiteral("S.TABLE_SCHEMA, S.TABLE_NAME, S.SEQ_IN_INDEX"), 6))
+            add(r);
+        return out;
+    }
     for (const auto &tr : keyedTables(restrictions, 0, 2)) {
+        stopIfInterrupted();
         auto pk = primaryKeyRows(tr);
         std::sort(pk.begin(), pk.end(), [](const auto &a, const auto &b) { return CLng(a[4]) < CLng(b[4]); });
         for (auto &r : pk)
-            out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), int(CLng(r[4])),
-                           r[5].isNull() ? Variant(QStringLiteral("PRIMARY")) : text(r[5])});
+            add(r);
     }
     return out;
 }
@@ -2431,7 +2504,44 @@ std::vector<KeyColumnEntry> OdbcDriver::primaryKeys(const std::vector<Variant> &
 std::vector<IndexColumnEntry> OdbcDriver::indexes(const std::vector<Variant> &restrictions)
 {
     std::vector<IndexColumnEntry> out;
+    // A row as SQLStatistics gives it.
+    auto add = [&out](const std::vector<Variant> &r, const QString &pkName) {
+        if (r[6].isNull() || CLng(r[6]) == SQL_TABLE_STAT)
+            return;
+        const QString index = odbc::str(r[5]);
+        IndexColumnEntry e;
+        e.catalog = text(r[0]);
+        e.schema = text(r[1]);
+        e.table = text(r[2]);
+        e.name = index;
+        e.primaryKey = (!pkName.isEmpty() && index == pkName) ||
+                       index.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
+        e.unique = CLng(r[3]) == 0;
+        e.clustered = CLng(r[6]) == SQL_INDEX_CLUSTERED;
+        e.type = CLng(r[6]) == SQL_INDEX_CLUSTERED ? 1 : CLng(r[6]) == SQL_INDEX_HASHED ? 2 : 4;
+        e.ordinal = int(CLng(r[7]));
+        e.column = text(r[8]);
+        e.descending = odbc::str(r[9]) == QLatin1String("D");
+        e.filter = text(r[12]);
+        out.push_back(std::move(e));
+    };
+    if (readsKeysInOneStatement(restrictions, {0})) {
+        // Every table's indexes in one statement, in the order the driver gives each table's.
+        for (const auto &r : statementRows(
+                 QStringLiteral(
+                     "SELECT S.TABLE_SCHEMA, NULL, S.TABLE_NAME, S.NON_UNIQUE, NULL, S.INDEX_NAME, %1, "
+                     "S.SEQ_IN_INDEX, S.COLUMN_NAME, S.COLLATION, S.CARDINALITY, NULL, NULL FROM "
+                     "INFORMATION_SCHEMA.STATISTICS S")
+                         .arg(SQL_INDEX_OTHER) +
+                     keyedTablesJoin("S") + QStringLiteral(" WHERE 1 = 1"),
+                 {{QStringLiteral("S.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)}},
+                 QStringLiteral("S.TABLE_SCHEMA, S.TABLE_NAME, S.NON_UNIQUE, S.INDEX_NAME, S.SEQ_IN_INDEX"),
+                 13))
+            add(r, QStringLiteral("PRIMARY"));
+        return out;
+    }
     for (const auto &tr : keyedTables(restrictions, 0, 4)) {
+        stopIfInterrupted();
         const auto pk = primaryKeyRows(tr);
         const QString pkName = pk.empty() ? QString() : odbc::str(pk[0][5]);
         const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
@@ -2440,26 +2550,8 @@ std::vector<IndexColumnEntry> OdbcDriver::indexes(const std::vector<Variant> &re
                      return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), t.ptr(), t.len(),
                                            SQL_INDEX_ALL, SQL_QUICK);
                  },
-                 13)) {
-            if (r[6].isNull() || CLng(r[6]) == SQL_TABLE_STAT)
-                continue;
-            const QString index = odbc::str(r[5]);
-            IndexColumnEntry e;
-            e.catalog = text(r[0]);
-            e.schema = text(r[1]);
-            e.table = text(r[2]);
-            e.name = index;
-            e.primaryKey = (!pkName.isEmpty() && index == pkName) ||
-                           index.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
-            e.unique = CLng(r[3]) == 0;
-            e.clustered = CLng(r[6]) == SQL_INDEX_CLUSTERED;
-            e.type = CLng(r[6]) == SQL_INDEX_CLUSTERED ? 1 : CLng(r[6]) == SQL_INDEX_HASHED ? 2 : 4;
-            e.ordinal = int(CLng(r[7]));
-            e.column = text(r[8]);
-            e.descending = odbc::str(r[9]) == QLatin1String("D");
-            e.filter = text(r[12]);
-            out.push_back(std::move(e));
-        }
+                 13))
+            add(r, pkName);
     }
     return out;
 }
@@ -2468,36 +2560,74 @@ std::vector<ForeignKeyColumnEntry> OdbcDriver::foreignKeys(const std::vector<Var
 {
     std::vector<ForeignKeyColumnEntry> out;
     const QString pkTable = provider::restrictionOf(restrictions, 2);
+    // A row as SQLForeignKeys gives it.
+    auto add = [&out, &pkTable](const std::vector<Variant> &r) {
+        if (!pkTable.isEmpty() && odbc::str(r[2]) != pkTable)
+            return;
+        ForeignKeyColumnEntry e;
+        e.pkCatalog = text(r[0]);
+        e.pkSchema = text(r[1]);
+        e.pkTable = text(r[2]);
+        e.pkColumn = text(r[3]);
+        e.fkCatalog = text(r[4]);
+        e.fkSchema = text(r[5]);
+        e.fkTable = text(r[6]);
+        e.fkColumn = text(r[7]);
+        e.ordinal = int(CLng(r[8]));
+        e.updateRule = ruleText(r[9]);
+        e.deleteRule = ruleText(r[10]);
+        e.pkName = text(r[12]);
+        e.fkName = text(r[11]);
+        e.deferrability = r[13].isNull()                           ? 3
+                          : CLng(r[13]) == SQL_INITIALLY_DEFERRED  ? 1
+                          : CLng(r[13]) == SQL_INITIALLY_IMMEDIATE ? 2
+                                                                   : 3;
+        out.push_back(std::move(e));
+    };
+    if (readsKeysInOneStatement(restrictions, {0, 3})) {
+        // Every table's foreign keys in one statement, in the order the driver gives each table's. A key
+        // that refers to a unique key rather than the primary key is listed too, named by that key.
+        auto rule = [](const char *column) {
+            return QStringLiteral(
+                       "CASE RC.%1 WHEN 'RESTRICT' THEN %2 WHEN 'NO ACTION' THEN %3 WHEN 'CASCADE' "
+                       "THEN %4 WHEN 'SET NULL' THEN %5 WHEN 'SET DEFAULT' THEN %6 END")
+                .arg(QLatin1String(column))
+                .arg(SQL_RESTRICT)
+                .arg(SQL_NO_ACTION)
+                .arg(SQL_CASCADE)
+                .arg(SQL_SET_NULL)
+                .arg(SQL_SET_DEFAULT);
+        };
+        for (const auto &r : statementRows(
+                 QStringLiteral(
+                     "SELECT A.REFERENCED_TABLE_SCHEMA, NULL, A.REFERENCED_TABLE_NAME, "
+                     "A.REFERENCED_COLUMN_NAME, A.TABLE_SCHEMA, NULL, A.TABLE_NAME, A.COLUMN_NAME, "
+                     "A.POSITION_IN_UNIQUE_CONSTRAINT, %1, %2, A.CONSTRAINT_NAME, "
+                     "RC.UNIQUE_CONSTRAINT_NAME, %3 FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE A JOIN "
+                     "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS RC ON RC.CONSTRAINT_SCHEMA = "
+                     "A.TABLE_SCHEMA AND RC.TABLE_NAME = A.TABLE_NAME AND RC.CONSTRAINT_NAME = "
+                     "A.CONSTRAINT_NAME")
+                         .arg(rule("UPDATE_RULE"), rule("DELETE_RULE"))
+                         .arg(SQL_NOT_DEFERRABLE) +
+                     keyedTablesJoin("A") + QStringLiteral(" WHERE A.REFERENCED_TABLE_NAME IS NOT NULL"),
+                 {{QStringLiteral("A.REFERENCED_TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)},
+                  {QStringLiteral("A.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 3)}},
+                 QStringLiteral("A.TABLE_SCHEMA, A.TABLE_NAME, A.POSITION_IN_UNIQUE_CONSTRAINT, "
+                                "A.REFERENCED_TABLE_NAME, A.CONSTRAINT_NAME"),
+                 14))
+            add(r);
+        return out;
+    }
     for (const auto &tr : keyedTables(restrictions, 3, 5)) {
+        stopIfInterrupted();
         const Arg c(odbc::str(tr[0])), s(odbc::str(tr[1])), t(odbc::str(tr[2]));
         for (auto &r : catalogCall(
                  [&](void *h) {
                      return SQLForeignKeysW(h, nullptr, 0, nullptr, 0, nullptr, 0, c.ptr(), c.len(), s.ptr(),
                                             s.len(), t.ptr(), t.len());
                  },
-                 14)) {
-            if (!pkTable.isEmpty() && odbc::str(r[2]) != pkTable)
-                continue;
-            ForeignKeyColumnEntry e;
-            e.pkCatalog = text(r[0]);
-            e.pkSchema = text(r[1]);
-            e.pkTable = text(r[2]);
-            e.pkColumn = text(r[3]);
-            e.fkCatalog = text(r[4]);
-            e.fkSchema = text(r[5]);
-            e.fkTable = text(r[6]);
-            e.fkColumn = text(r[7]);
-            e.ordinal = int(CLng(r[8]));
-            e.updateRule = ruleText(r[9]);
-            e.deleteRule = ruleText(r[10]);
-            e.pkName = text(r[12]);
-            e.fkName = text(r[11]);
-            e.deferrability = r[13].isNull()                           ? 3
-                              : CLng(r[13]) == SQL_INITIALLY_DEFERRED  ? 1
-                              : CLng(r[13]) == SQL_INITIALLY_IMMEDIATE ? 2
-                                                                       : 3;
-            out.push_back(std::move(e));
-        }
+                 14))
+            add(r);
     }
     return out;
 }

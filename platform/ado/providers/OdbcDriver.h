@@ -4,6 +4,8 @@
 #include "Driver.h"
 #include "InstalledEngines.h"
 
+#include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -116,6 +118,19 @@ private:
     std::vector<std::vector<Variant>> keyedTables(const std::vector<Variant> &restrictions,
                                                   size_t catalogRestriction, size_t tableRestriction);
     std::vector<std::vector<Variant>> primaryKeyRows(const std::vector<Variant> &table);
+    // Between two tables of a read that asks the catalog one table at a time: raises 3712 once the work
+    // was interrupted.
+    void stopIfInterrupted();
+    // MySQL and MariaDB, asked for every table's keys (or a catalog's): one information_schema statement
+    // answers for all tables instead of a catalog call per table. `catalogRestrictions` are the positions
+    // that may be given.
+    bool readsKeysInOneStatement(const std::vector<Variant> &restrictions,
+                                 std::initializer_list<size_t> catalogRestrictions) const;
+    // The rows of `sql` (ending in a WHERE clause) with "column = value" added for each value given (bound),
+    // ordered by `orderBy`.
+    std::vector<std::vector<Variant>> statementRows(QString sql,
+                                                    const std::vector<std::pair<QString, QString>> &where,
+                                                    const QString &orderBy, int columns);
     QString info(unsigned short item) const;
     bool isDbms(const char *name) const;
     // How the engine behind the driver reads quotes and comments.
@@ -138,6 +153,8 @@ private:
     int m_timeout = 30;
     std::mutex m_runningMutex;
     void *m_running = nullptr;
+    // Set by interrupt until the work held aside ends: a catalog read of many tables stops at the next.
+    std::atomic<bool> m_interrupted{false};
 };
 
 } // namespace ado
