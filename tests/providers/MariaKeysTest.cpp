@@ -1,5 +1,5 @@
-// MariaDB through ODBC: the keys, indexes and foreign keys of every table (or of a database) are read with
-// one statement each, and give the rows, in the order, that asking the catalog table by table gives; a key
+// MariaDB through ODBC: the keys, indexes and foreign keys of every table, of a database or of one table are
+// read with one statement each, and give the same rows in the same order whichever is asked; a key
 // whose columns stand in another order than the table's is numbered in the key's order, and a foreign key
 // that refers to a unique key is listed too.
 
@@ -82,7 +82,7 @@ struct KeysCase
     const char *tableField;
 };
 
-TEST_F(MariaKeysTest, OneStatementGivesTheRowsAndOrderOfTheCatalogAskedTableByTable)
+TEST_F(MariaKeysTest, TheServerTheDatabaseAndEachTableGiveTheSameRowsInTheSameOrder)
 {
     const KeysCase cases[] = {
         {"primary keys", adSchemaPrimaryKeys, 2, 0, "TABLE_CATALOG", "TABLE_NAME"},
@@ -114,14 +114,18 @@ TEST_F(MariaKeysTest, OneStatementGivesTheRowsAndOrderOfTheCatalogAskedTableByTa
 TEST_F(MariaKeysTest, AKeyIsNumberedInItsOwnOrderAndAForeignKeyToAUniqueKeyIsListed)
 {
     const QStringList turned{"turned key"};
-    auto keys = m_cnn->OpenSchema(adSchemaPrimaryKeys,
-                                  restrictions({Variant(m_database), Variant::null(), Variant::null()}));
-    QStringList keyColumns;
-    for (; !keys->EOF_(); keys->MoveNext())
-        if (CStr(keys->Fields().Item(QStringLiteral("TABLE_NAME"))->Value()) == turned[0])
-            keyColumns << CStr(keys->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value()) + u'|' +
-                              CStr(keys->Fields().Item(QStringLiteral("ORDINAL"))->Value());
-    EXPECT_EQ(keyColumns, QStringList({"y|1", "x|2"}));
+    // Asked for the database's keys, and for the table's as the designer asks.
+    for (const Variant &table : {Variant::null(), Variant(turned[0])}) {
+        SCOPED_TRACE(table.isNull() ? "the database's keys" : "the table's key");
+        auto keys = m_cnn->OpenSchema(adSchemaPrimaryKeys,
+                                      restrictions({Variant(m_database), Variant::null(), table}));
+        QStringList keyColumns;
+        for (; !keys->EOF_(); keys->MoveNext())
+            if (CStr(keys->Fields().Item(QStringLiteral("TABLE_NAME"))->Value()) == turned[0])
+                keyColumns << CStr(keys->Fields().Item(QStringLiteral("COLUMN_NAME"))->Value()) + u'|' +
+                                  CStr(keys->Fields().Item(QStringLiteral("ORDINAL"))->Value());
+        EXPECT_EQ(keyColumns, QStringList({"y|1", "x|2"}));
+    }
 
     auto foreign = m_cnn->OpenSchema(adSchemaForeignKeys);
     QStringList references;

@@ -2480,13 +2480,15 @@ std::vector<KeyColumnEntry> OdbcDriver::primaryKeys(const std::vector<Variant> &
         out.push_back({text(r[0]), text(r[1]), text(r[2]), text(r[3]), int(CLng(r[4])),
                        r[5].isNull() ? Variant(QStringLiteral("PRIMARY")) : text(r[5])});
     };
-    if (readsKeysInOneStatement(restrictions, {0})) {
-        // Every table's key in one statement, numbered by the key's own order of its columns.
+    if (readsKeysInOneStatement(restrictions, {0, 2})) {
+        // The keys in one statement, numbered by the key's own order of its columns (the driver numbers
+        // them by the table's order of its columns).
         for (const auto &r : statementRows(
                  QStringLiteral("SELECT S.TABLE_SCHEMA, NULL, S.TABLE_NAME, S.COLUMN_NAME, S.SEQ_IN_INDEX, "
                                 "S.INDEX_NAME FROM INFORMATION_SCHEMA.STATISTICS S") +
                      keyedTablesJoin("S") + QStringLiteral(" WHERE S.INDEX_NAME = 'PRIMARY'"),
-                 {{QStringLiteral("S.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)}},
+                 {{QStringLiteral("S.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)},
+                  {QStringLiteral("S.TABLE_NAME"), provider::restrictionOf(restrictions, 2)}},
                  QStringLiteral("S.TABLE_SCHEMA, S.TABLE_NAME, S.SEQ_IN_INDEX"), 6))
             add(r);
         return out;
@@ -2525,8 +2527,8 @@ std::vector<IndexColumnEntry> OdbcDriver::indexes(const std::vector<Variant> &re
         e.filter = text(r[12]);
         out.push_back(std::move(e));
     };
-    if (readsKeysInOneStatement(restrictions, {0})) {
-        // Every table's indexes in one statement, in the order the driver gives each table's.
+    if (readsKeysInOneStatement(restrictions, {0, 4})) {
+        // The indexes in one statement, in the order the driver gives each table's.
         for (const auto &r : statementRows(
                  QStringLiteral(
                      "SELECT S.TABLE_SCHEMA, NULL, S.TABLE_NAME, S.NON_UNIQUE, NULL, S.INDEX_NAME, %1, "
@@ -2534,7 +2536,8 @@ std::vector<IndexColumnEntry> OdbcDriver::indexes(const std::vector<Variant> &re
                      "INFORMATION_SCHEMA.STATISTICS S")
                          .arg(SQL_INDEX_OTHER) +
                      keyedTablesJoin("S") + QStringLiteral(" WHERE 1 = 1"),
-                 {{QStringLiteral("S.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)}},
+                 {{QStringLiteral("S.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)},
+                  {QStringLiteral("S.TABLE_NAME"), provider::restrictionOf(restrictions, 4)}},
                  QStringLiteral("S.TABLE_SCHEMA, S.TABLE_NAME, S.NON_UNIQUE, S.INDEX_NAME, S.SEQ_IN_INDEX"),
                  13))
             add(r, QStringLiteral("PRIMARY"));
@@ -2584,8 +2587,8 @@ std::vector<ForeignKeyColumnEntry> OdbcDriver::foreignKeys(const std::vector<Var
                                                                    : 3;
         out.push_back(std::move(e));
     };
-    if (readsKeysInOneStatement(restrictions, {0, 3})) {
-        // Every table's foreign keys in one statement, in the order the driver gives each table's. A key
+    if (readsKeysInOneStatement(restrictions, {0, 2, 3, 5})) {
+        // The foreign keys in one statement, in the order the driver gives each table's. A key
         // that refers to a unique key rather than the primary key is listed too, named by that key.
         auto rule = [](const char *column) {
             return QStringLiteral(
@@ -2611,7 +2614,9 @@ std::vector<ForeignKeyColumnEntry> OdbcDriver::foreignKeys(const std::vector<Var
                          .arg(SQL_NOT_DEFERRABLE) +
                      keyedTablesJoin("A") + QStringLiteral(" WHERE A.REFERENCED_TABLE_NAME IS NOT NULL"),
                  {{QStringLiteral("A.REFERENCED_TABLE_SCHEMA"), provider::restrictionOf(restrictions, 0)},
-                  {QStringLiteral("A.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 3)}},
+                  {QStringLiteral("A.REFERENCED_TABLE_NAME"), provider::restrictionOf(restrictions, 2)},
+                  {QStringLiteral("A.TABLE_SCHEMA"), provider::restrictionOf(restrictions, 3)},
+                  {QStringLiteral("A.TABLE_NAME"), provider::restrictionOf(restrictions, 5)}},
                  QStringLiteral("A.TABLE_SCHEMA, A.TABLE_NAME, A.POSITION_IN_UNIQUE_CONSTRAINT, "
                                 "A.REFERENCED_TABLE_NAME, A.CONSTRAINT_NAME"),
                  14))

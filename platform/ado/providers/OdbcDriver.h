@@ -121,9 +121,10 @@ private:
     // Between two tables of a read that asks the catalog one table at a time: raises 3712 once the work
     // was interrupted.
     void stopIfInterrupted();
-    // MySQL and MariaDB, asked for every table's keys (or a catalog's): one information_schema statement
-    // answers for all tables instead of a catalog call per table. `catalogRestrictions` are the positions
-    // that may be given.
+    // MySQL and MariaDB, asked for the keys of every table, of a database or of a table: one
+    // information_schema statement answers instead of a catalog call per table (whose primary keys the
+    // driver numbers in the table's order of the columns, not the key's). `catalogRestrictions` are the
+    // positions that may be given.
     bool readsKeysInOneStatement(const std::vector<Variant> &restrictions,
                                  std::initializer_list<size_t> catalogRestrictions) const;
     // The rows of `sql` (ending in a WHERE clause) with "column = value" added for each value given (bound),
