@@ -26,7 +26,7 @@ QList<int> englishIds()
 TEST(StringTables, EveryLanguageIsCompleteAndTranslated)
 {
     const QList<int> ids = englishIds();
-    ASSERT_EQ(ids.size(), 59);
+    ASSERT_EQ(ids.size(), 60);
     const LANGID languages[] = {LANG_GERMAN,  LANG_FINNISH,
                                 LANG_ITALIAN, LANG_PORTUGUESE_BRAZIL,
                                 LANG_SWEDISH, LANG_PORTUGUESE_PORTUGAL};
