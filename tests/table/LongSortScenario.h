@@ -21,8 +21,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThreadPool>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -34,6 +38,46 @@ protected:
     {
         PumpAtOnce() { ado::LongOperation::quietMilliseconds = 0; }
         ~PumpAtOnce() { ado::LongOperation::quietMilliseconds = 50; }
+    };
+
+    // Keeps every thread of the data layer's pool waiting until `release`, so that work sent aside meanwhile
+    // starts only then: a sort started while it holds waits, turning the event loop, however fast the
+    // engine would sort and however late this thread would wake on a busy machine.
+    class HoldWorkers
+    {
+    public:
+        HoldWorkers()
+        {
+            QThreadPool &pool = ado::workerPool();
+            const int threads = pool.maxThreadCount();
+            for (int i = 0; i < threads; ++i)
+                pool.start([state = m_state] {
+                    std::unique_lock lock(state->mutex);
+                    ++state->holding;
+                    state->changed.notify_all();
+                    state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return state->released; });
+                });
+            std::unique_lock lock(m_state->mutex);
+            m_state->changed.wait_for(lock, std::chrono::seconds(5),
+                                      [&] { return m_state->holding == threads; });
+        }
+        ~HoldWorkers() { release(); }
+        void release()
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->released = true;
+            m_state->changed.notify_all();
+        }
+
+    private:
+        struct State
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int holding = 0;
+            bool released = false;
+        };
+        std::shared_ptr<State> m_state = std::make_shared<State>();
     };
 
     void runStopScenario()
@@ -166,9 +210,13 @@ protected:
             Err().Clear();
             closedAtOnce = m_form->close();
         };
+        // The sort's work waits until the hands have begun, where no statement is watched for.
+        std::optional<HoldWorkers> held;
         // Once the sort waits.
         const auto hands = [&] {
             inside = m_tbv->LongWorkGuard()->reentered();
+            if (held)
+                held->release();
             press();
         };
         // What the sort itself shows, before the event loop runs what was put off.
@@ -228,6 +276,8 @@ protected:
             hostRefreshRefused = false;
             closedAtOnce = true;
             // Posted after the sort's start, so they come inside its wait.
+            if (!sortStatementWaits)
+                held.emplace();
             QTimer::singleShot(0, &counting, handsWhenDue);
             QElapsedTimer clock;
             clock.start();
@@ -238,6 +288,8 @@ protected:
             EXPECT_FALSE(secondCompleted);
         } else {
             m_tbv->setOrderBy(QStringLiteral("label DESC"));
+            if (!sortStatementWaits)
+                held.emplace();
             QTimer::singleShot(0, &counting, handsWhenDue);
             m_tbv->Refresh();
             expectSorted();
