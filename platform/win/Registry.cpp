@@ -628,7 +628,10 @@ public:
         if (!QDir().mkpath(info.absolutePath()))
             return ERROR_ACCESS_DENIED;
         QLockFile lock(h.path + QStringLiteral(".lock"));
-        lock.setStaleLockTime(30000);
+        // A writer killed between making the lock file and writing its process id into it leaves a file
+        // that names nobody; only its age tells it is stale. A live holder keeps the file locked by the
+        // system as well, and such a lock file is never taken away from it, so a second is enough.
+        lock.setStaleLockTime(1000);
         if (!lock.tryLock(10000))
             return lock.error() == QLockFile::PermissionError ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
         refresh(h);

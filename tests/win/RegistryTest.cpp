@@ -498,6 +498,13 @@ TEST_F(RegistryTest, KilledWriterLeavesTheLastCompleteFile)
     EXPECT_EQ(s.count(s[0]), 200000);
     // The lock left by the killed process does not stop the next writer.
     EXPECT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("After"), QStringLiteral("ok")));
+
+    // Nor does a lock file the writer was killed too early to fill in: it names no process.
+    QFile empty(path(QStringLiteral("registry.reg.lock")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_TRUE(regWriteString(HKEY_CURRENT_USER, key, QStringLiteral("Later"), QStringLiteral("ok")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("registry.reg.lock"))));
 }
 
 TEST_F(RegistryTest, SettingsStore)
