@@ -427,7 +427,7 @@ TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile
 namespace {
 
 // The filter dialog's roads on each engine.
-class RoadDialogsOnEngineTest : public RoadDialogsTest, public RoadOnEngine
+class RoadDialogsOnEngineTest : public RoadOnEngineSteps<RoadDialogsTest>
 {
 protected:
     // The dialog's order replaced with `order` and applied with OK.
@@ -476,16 +476,7 @@ TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANe
     };
 
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("readings.sqlite"), make);
-        start({m_file});
-    } else {
-        run(QStringLiteral("DROP TABLE IF EXISTS reading"));
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("readings.sqlite"), {QStringLiteral("reading")}, make, below));
     FlexGrid *g = openTable(QStringLiteral("reading"), below);
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("1"); }));

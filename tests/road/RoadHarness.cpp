@@ -5,6 +5,7 @@
 #include "ComServer.h"
 #include "Connection.h"
 #include "ConnectionsTree.h"
+#include "Conversions.h"
 #include "FlexGrid.h"
 #include "Global.h"
 #include "MDIForm1.h"
@@ -34,6 +35,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -544,6 +546,35 @@ int RoadTest::boxesSaying(const QString &text) const
     return n;
 }
 
+void RoadTest::answerRefusals()
+{
+    answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusedTitle));
+}
+
+int RoadTest::refusals() const
+{
+    return int(std::count_if(m_boxes->seen().begin(), m_boxes->seen().end(),
+                             [](const SeenBox &b) { return b.title == QLatin1String(kRefusedTitle); }));
+}
+
+QString RoadTest::lastRefusal() const
+{
+    for (auto b = m_boxes->seen().rbegin(); b != m_boxes->seen().rend(); ++b)
+        if (b->title == QLatin1String(kRefusedTitle))
+            return b->text;
+    return {};
+}
+
+void RoadTest::alterTable(frmStruct *f)
+{
+    const int before = boxesSaying(QStringLiteral("Table altered"));
+    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) > before; }))
+        << "the table was not altered; the last box: "
+        << (m_boxes->seen().isEmpty() ? std::string() : m_boxes->seen().back().text.toStdString());
+}
+
 TreeView *RoadTest::tree() const
 {
     return main().treeForm() ? main().treeForm()->findChild<TreeView *>() : nullptr;
@@ -746,6 +777,20 @@ frmStruct *RoadTest::designerWindow(const QString &caption)
     return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
 }
 
+frmStruct *RoadTest::designTable(const QString &table, TreeNode *below)
+{
+    if (!treeItem(table, below)) {
+        ADD_FAILURE() << "the connections window shows no table " << table.toStdString();
+        return nullptr;
+    }
+    menu(QStringLiteral("Table > Design..."));
+    frmStruct *f = designerWindow(QStringLiteral("Design: ") + table);
+    if (!f)
+        ADD_FAILURE() << "no designer of " << table.toStdString() << "; the active window is \""
+                      << activeCaption().toStdString() << "\"";
+    return f;
+}
+
 void RoadTest::clickDesignCell(frmStruct *f, int row, int col)
 {
     clickCell(f->grd1()->flexGrid(), row, col - 1);
@@ -816,6 +861,17 @@ void RoadTest::commitOnceTransferred(frmExport *x)
     answer(QStringLiteral("No"), QStringLiteral("Export completed"));
     clickButton(x, QStringLiteral("> Commit"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+}
+
+void RoadTest::resumeSkippingTheRecord(frmExport *x)
+{
+    auto *choices = find<QListWidget>(x->txtErrorAction);
+    ASSERT_TRUE(choices) << "the export shows no error-action list";
+    const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
+    ASSERT_EQ(lines.size(), 1);
+    click(choices->viewport(), choices->visualItemRect(lines.front()).center());
+    EXPECT_EQ(CLng(x->txtErrorAction->Value()), 1) << "\"Skip this record\" is not chosen";
+    clickButton(x, QStringLiteral("> Resume"));
 }
 
 void RoadTest::expectOpensWhole(Form *form)
@@ -1128,6 +1184,47 @@ void RoadOnEngine::run(const QStringList &statements) const
 QString RoadOnEngine::value(const QString &sql) const
 {
     return (sqlite() ? rowsOfSqlite(m_file, sql) : rowsOn(connectionString(), sql)).value(0);
+}
+
+QStringList RoadOnEngine::dropStatements(const QStringList &tables) const
+{
+    const QChar quote = mariadb() ? u'`' : u'"';
+    QStringList statements;
+    for (QString table : tables)
+        statements << QStringLiteral("DROP TABLE IF EXISTS %1%2%1")
+                          .arg(QString(quote), table.replace(quote, QString(2, quote)));
+    return statements;
+}
+
+RoadTest::TownsBesideRivers RoadTest::openTownsBesideRivers(const QString &fileName, const QStringList &towns,
+                                                            int lastRow, const QString &lastTown)
+{
+    TownsBesideRivers opened;
+    const QStringList osloAndBergen{QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')")};
+    opened.file = sqliteFile(fileName, (towns.isEmpty() ? osloAndBergen : towns) +
+                                           QStringList{QStringLiteral("CREATE TABLE rivers (id INTEGER "
+                                                                      "PRIMARY KEY, name TEXT)"),
+                                                       QStringLiteral("INSERT INTO rivers VALUES (1, "
+                                                                      "'Glomma')")});
+    start({opened.file});
+    opened.rivers = openTable(QStringLiteral("rivers"));
+    if (!opened.rivers) {
+        ADD_FAILURE() << "the rivers' window did not open";
+        return opened;
+    }
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    if (!g) {
+        ADD_FAILURE() << "the towns' window did not open";
+        return opened;
+    }
+    if (!waitFor([&] { return g->TextMatrix(lastRow, 2) == lastTown; })) {
+        ADD_FAILURE() << "the towns' window does not show " << lastTown.toStdString() << " in row "
+                      << lastRow;
+        return opened;
+    }
+    opened.towns = g;
+    return opened;
 }
 
 QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)
