@@ -34,15 +34,6 @@ namespace {
 class RoadDialogsTest : public RoadTest
 {
 protected:
-    // The texts of a grid column from row 1 down, as the person sees them.
-    static QStringList column(FlexGrid *g, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < g->Rows(); ++r)
-            if (!g->TextMatrix(r, col).isEmpty())
-                out << g->TextMatrix(r, col);
-        return out;
-    }
     // The filter dialog of the active table window, driven by `steps` once it shows. A dialog the steps
     // leave open fails the road and is cancelled, so that the road goes on.
     void filterDialog(const QString &caption, std::function<void(QWidget *)> steps)
@@ -68,7 +59,7 @@ protected:
     {
         start({file});
         FlexGrid *g = openTable(QStringLiteral("big"));
-        if (!g || !waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; })) {
+        if (!g || !waitFor([&] { return columnTexts(g, 1).mid(0, 3) == firstIds; })) {
             ADD_FAILURE() << "the first rows did not show";
             return nullptr;
         }
@@ -117,14 +108,16 @@ TEST_F(RoadDialogsTest, AnAccessTableShowsTheRowsOfItsFilterAndKeepsThemForOneIt
     start({file});
     FlexGrid *g = openTable(QStringLiteral("Shippers"));
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return column(g, 2) == all; })) << column(g, 2).join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return columnTexts(g, 2) == all; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
 
     // A filter the file's rows are read with.
     filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
         typeFilter(dialog, QStringLiteral("ShipperID > 1"));
         clickButton(dialog, QStringLiteral("OK"));
     });
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == afterFirst; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == afterFirst; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
 
     // One the file cannot run: the person is told why, the dialog stays open for correction, and the rows
     // shown before stay, also after Cancel and a Refresh.
@@ -142,17 +135,19 @@ TEST_F(RoadDialogsTest, AnAccessTableShowsTheRowsOfItsFilterAndKeepsThemForOneIt
         clickButton(dialog, QStringLiteral("Cancel"));
     });
     EXPECT_FALSE(told.isEmpty());
-    EXPECT_EQ(column(g, 2), afterFirst);
+    EXPECT_EQ(columnTexts(g, 2), afterFirst);
     clickToolbarButton(activeChild(), QStringLiteral("Refresh"));
     settle(500);
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == afterFirst; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == afterFirst; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
 
     // The filter taken away: every row again.
     filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
         typeFilter(dialog, QString());
         clickButton(dialog, QStringLiteral("OK"));
     });
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == all; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == all; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
@@ -166,7 +161,7 @@ TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
     start({file});
     FlexGrid *g = openTable(QStringLiteral("towns"));
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return column(g, 2).size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return columnTexts(g, 2).size() == 4; }));
     const QStringList wanted =
         sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY name"));
     filterDialog(QStringLiteral("towns"), [&](QWidget *dialog) {
@@ -179,7 +174,8 @@ TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
         key(Qt::Key_Return);
         EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); })) << "Enter left the dialog open";
     });
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == wanted; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
@@ -193,8 +189,8 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
     start({file});
     FlexGrid *g = openTable(QStringLiteral("towns"));
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return column(g, 2).size() == 4; }));
-    const QStringList all = column(g, 2);
+    ASSERT_TRUE(waitFor([&] { return columnTexts(g, 2).size() == 4; }));
+    const QStringList all = columnTexts(g, 2);
     // Molde's key changed to Bergen's: the file refuses it as the record is saved.
     clickCell(g, 3, 1);
     key(Qt::Key_A, Qt::ControlModifier);
@@ -219,7 +215,7 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
     });
     EXPECT_FALSE(told.isEmpty());
     // Nothing was filtered, and the record refused keeps what was typed into it.
-    EXPECT_EQ(column(g, 2), all);
+    EXPECT_EQ(columnTexts(g, 2), all);
     EXPECT_EQ(g->TextMatrix(3, 1), QStringLiteral("2"));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id = 3")), QStringList{"Molde"});
 
@@ -238,7 +234,8 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
     });
     const QStringList wanted =
         sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY id"));
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == wanted; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
@@ -319,8 +316,8 @@ TEST_F(RoadDialogsTest, DuringALongSortTheMenusAnswerAndEscStopsItKeepingTheRows
     // The rows as they were, in the order they had, and the table answers again.
     EXPECT_EQ(table->OrderBy(), QString());
     EXPECT_EQ(table->Filter(), QString());
-    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; }))
-        << column(g, 1).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 1).mid(0, 3) == firstIds; }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     clickCell(g, 3, 1);
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(boxes().unplanned(), 0);
@@ -340,8 +337,8 @@ TEST_F(RoadDialogsTest, ARecordSavedRightAfterAFilterOfALargeTableIsCountedOnce)
         typeFilter(dialog, filter);
         clickButton(dialog, QStringLiteral("OK"));
     });
-    ASSERT_TRUE(waitFor([&] { return table->Filter() == filter && column(g, 1).mid(0, 3) == firstIds; }))
-        << column(g, 1).join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return table->Filter() == filter && columnTexts(g, 1).mid(0, 3) == firstIds; }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     const auto rs = table->Recordset();
     ASSERT_TRUE(rs);
     EXPECT_TRUE(rs->State() & ado::adStateFetching) << "the filter's keys had all come before the save";
@@ -383,8 +380,8 @@ TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile
     FlexGrid *orders = openTable(QStringLiteral("orders"));
     ASSERT_TRUE(orders);
     ASSERT_TRUE(waitFor([&] {
-        return column(orders, 2) == QStringList({"Mira", "Zoe"});
-    })) << column(orders, 2).join(u'|').toStdString();
+        return columnTexts(orders, 2) == QStringList({"Mira", "Zoe"});
+    })) << columnTexts(orders, 2).join(u'|').toStdString();
 
     // F4 on the first order's customer: the customers by name, Mira's row chosen.
     const auto openList = [&]() -> QListWidget * {
@@ -488,8 +485,8 @@ TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANe
     };
 
     orderBy(QStringLiteral("reading"), QStringLiteral("n DESC"));
-    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == ids(byNDescending, 0, 3); }))
-        << column(g, 1).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 1).mid(0, 3) == ids(byNDescending, 0, 3); }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     click(tree());
     settle(50);
     clickCell(g, 2, 2);
@@ -535,8 +532,8 @@ TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANe
     // From the first row: the lowest of the order's rows; at the end the highest, then the new record.
     key(Qt::Key_Home, Qt::ControlModifier);
     const std::vector<int> byN(byNDescending.rbegin(), byNDescending.rend());
-    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == ids(byN, 0, 3); }))
-        << column(g, 1).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 1).mid(0, 3) == ids(byN, 0, 3); }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] { return g->TextMatrix(g->Row(), 1) == QStringLiteral("5000"); }))
         << g->TextMatrix(g->Row(), 1).toStdString();

@@ -15,6 +15,7 @@
 #include "TestEngines.h"
 #include "Toolbar.h"
 #include "TreeView.h"
+#include "frmConnProps.h"
 #include "frmError.h"
 #include "frmExport.h"
 #include "frmSqlCommand.h"
@@ -813,6 +814,21 @@ frmSqlCommand *RoadTest::sqlEditorWindow(bool designing)
     return nullptr;
 }
 
+QString RoadTest::editorError(QWidget *editor)
+{
+    auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
+    return error && error->isVisible() ? error->toPlainText() : QString();
+}
+
+void RoadTest::cancelEditorWithError(QString &shown)
+{
+    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
+        shown = editorError(editor);
+        EXPECT_FALSE(shown.isEmpty()) << "the editor came back showing no error";
+        clickButton(editor, QStringLiteral("Cancel"));
+    });
+}
+
 void RoadTest::retype(QWidget *editor, const QString &text)
 {
     QWidget *box = editor->findChild<QWidget *>(QStringLiteral("txtSql"));
@@ -1055,6 +1071,15 @@ void RoadTest::clickCell(FlexGrid *grid, int row, int col)
     settle(30);
 }
 
+QStringList RoadTest::columnTexts(FlexGrid *g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r)
+        if (!g->TextMatrix(r, col).isEmpty())
+            out << g->TextMatrix(r, col);
+    return out;
+}
+
 void RoadTest::typeOverCell(FlexGrid *other, FlexGrid *grid, int row, int col, const QString &text)
 {
     clickCell(other, 1, 2);
@@ -1225,6 +1250,38 @@ RoadTest::TownsBesideRivers RoadTest::openTownsBesideRivers(const QString &fileN
     }
     opened.towns = g;
     return opened;
+}
+
+QString RoadTest::customersFile(const QString &name)
+{
+    return sqliteFile(name, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+                             QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, 'Brook')")});
+}
+
+QString RoadTest::shopFile()
+{
+    return sqliteFile(QStringLiteral("shop.sqlite"),
+                      {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+                       QStringLiteral("INSERT INTO customers VALUES (1, 'Ada')"),
+                       QStringLiteral("CREATE VIEW v AS SELECT name FROM customers")});
+}
+
+QString RoadTest::connectionFile(const QString &fileName, const QString &connection,
+                                 const QString &loginPrompt)
+{
+    SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+    a.set(ConnFile::FileName, m_dir->filePath(fileName));
+    a.set(ConnFile::Title, QString());
+    a.set(ConnFile::Connection, connection);
+    a.set(ConnFile::LoginPrompt, loginPrompt);
+    a.set(ConnFile::Cursor, QStringLiteral("3"));
+    a.set(ConnFile::Script, QString());
+    Variant props(a);
+    if (!frmConnProps::WriteConnProps(props)) {
+        ADD_FAILURE() << "the connection file " << fileName.toStdString() << " was not written";
+        return {};
+    }
+    return ConnFile::item(props, ConnFile::FileName);
 }
 
 QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)

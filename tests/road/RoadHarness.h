@@ -279,6 +279,11 @@ protected:
     // The SQL editor window that shows (the first found); with `designing`, only one that designs an
     // object (Execute Create / Alter), not the command editor of Open Command/SQL.
     static frmSqlCommand *sqlEditorWindow(bool designing = false);
+    // The text of the SQL editor's error box (its "txtError"), empty when none shows.
+    static QString editorError(QWidget *editor);
+    // The next SQL editor window to show ("Command" in its title) is read: the error it shows is put into
+    // `shown`, then the window is closed with Cancel. `shown` must outlive the wait for it.
+    void cancelEditorWithError(QString &shown);
     // The SQL editor's text (`editor` holds its "txtSql" box) replaced with keys: a click, Ctrl+A, Delete,
     // then `text` typed line by line with Return between the lines.
     static void retype(QWidget *editor, const QString &text);
@@ -322,6 +327,8 @@ protected:
     // ---- grids ----
     // The grid of the active table window.
     FlexGrid *grid() const;
+    // The texts of a grid's column from row 1 down, as the person sees them (empty cells left out).
+    static QStringList columnTexts(FlexGrid *g, int col);
     static QPoint cellCenter(FlexGrid *grid, int row, int col);
     // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
     static void clickCell(FlexGrid *grid, int row, int col);
@@ -355,6 +362,16 @@ protected:
     static QStringList sqliteRows(const QString &file, const QString &sql);
     // A SQLite file made of these statements in the test's folder.
     QString sqliteFile(const QString &name, const QStringList &statements);
+    // A SQLite file `name` whose table customers (id, name) holds Ada (1) and Brook (2).
+    QString customersFile(const QString &name);
+    // A SQLite file "shop.sqlite" whose table customers (id, name) holds Ada (1), and a view v of their
+    // names.
+    QString shopFile();
+    // The connection file `fileName` in the test's folder as File > Save As writes it: no title,
+    // `connection` as given (a saved string holds no password), the login prompt `loginPrompt` and the
+    // client cursor. Its path; empty, the failure reported, when it could not be written.
+    QString connectionFile(const QString &fileName, const QString &connection,
+                           const QString &loginPrompt = QStringLiteral("2"));
     // A folder "texts" in the test's folder holding the text file "orders.csv" and its "Schema.ini"; empty
     // when they could not be written.
     QString textFolder(const QByteArray &ordersCsv, const QByteArray &schemaIni);

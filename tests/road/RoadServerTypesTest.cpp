@@ -70,15 +70,7 @@ TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
         SCOPED_TRACE(c.typed);
         if (mariadb() && QByteArray(c.typed).startsWith('{'))
             continue; // MariaDB's UUID takes no braces
-        clickCell(notes, 1, 2);
-        activationBack();
-        clickCell(g, c.row, 3);
-        activationBack();
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(QString::fromLatin1(c.typed));
-        key(Qt::Key_Down);
-        settle(100);
-        activationBack();
+        typeOverCell(notes, g, c.row, 3, QString::fromLatin1(c.typed));
         EXPECT_TRUE(waitFor([&] { return uidOf(c.row) == QString::fromLatin1(c.stored); }, 5000))
             << uidOf(c.row).toStdString();
     }
@@ -98,15 +90,7 @@ TEST_P(RoadServerTypesTest, AnAddressTypedOverASingleHostsAddressIsStored)
     } cases[] = {{1, "::2"}, {2, "::3"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        clickCell(notes, 1, 2);
-        activationBack();
-        clickCell(g, c.row, 4);
-        activationBack();
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(QString::fromLatin1(c.typed));
-        key(Qt::Key_Down);
-        settle(100);
-        activationBack();
+        typeOverCell(notes, g, c.row, 4, QString::fromLatin1(c.typed));
         const QString address =
             QStringLiteral("SELECT %1 FROM device WHERE id = %2")
                 .arg(postgres() ? QStringLiteral("host(address)") : QStringLiteral("CAST(address AS CHAR)"))

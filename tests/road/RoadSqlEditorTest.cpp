@@ -32,13 +32,6 @@ const QString kLong = QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE c(x) 
 class RoadSqlEditorTest : public RoadTest
 {
 protected:
-    QString shop()
-    {
-        return sqliteFile(QStringLiteral("shop.sqlite"),
-                          {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                           QStringLiteral("INSERT INTO customers VALUES (1, 'Ada')"),
-                           QStringLiteral("CREATE VIEW v AS SELECT name FROM customers")});
-    }
     // While the statements run: once `busy` says which one runs, the person clicks the Cancel button that
     // `cancel` finds. What the person saw is kept.
     struct Canceller
@@ -86,7 +79,7 @@ protected:
 
 TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarAndKeepsNothing)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     handleDialog(QStringLiteral("Command"), [](QWidget *editor) {
@@ -95,12 +88,7 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
         clickButton(editor, QStringLiteral("OK"));
     });
     QString shown;
-    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
-        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
-        ASSERT_TRUE(error && error->isVisible());
-        shown = error->toPlainText();
-        clickButton(editor, QStringLiteral("Cancel"));
-    });
+    cancelEditorWithError(shown);
     Canceller cancel(
         [this] { return main().statusBar1()->SimpleText(); },
         [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
@@ -118,7 +106,7 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
 // comes back saying so, and no window of rows opens.
 TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     handleDialog(QStringLiteral("Command"), [](QWidget *editor) {
@@ -126,12 +114,7 @@ TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
         clickButton(editor, QStringLiteral("OK"));
     });
     QString shown;
-    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
-        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
-        ASSERT_TRUE(error && error->isVisible());
-        shown = error->toPlainText();
-        clickButton(editor, QStringLiteral("Cancel"));
-    });
+    cancelEditorWithError(shown);
     Canceller cancel(
         [this] { return main().statusBar1()->SimpleText(); },
         [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
@@ -147,7 +130,7 @@ TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
 
 TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAsItWas)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     menu(QStringLiteral("Table > Design..."));
@@ -176,7 +159,7 @@ TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAs
 
 TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
 {
-    start({shop()});
+    start({shopFile()});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     ASSERT_FALSE(main().menu(QStringLiteral("mnuVProfessional"))->Checked());
     menu(QStringLiteral("Table > Design..."));
@@ -197,7 +180,7 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
 // the statement's first line, which goes on to their right, also once the person has clicked into it.
 TEST_F(RoadSqlEditorTest, TheCreateAndAlterWordsStandBesideTheStatementsFirstLine)
 {
-    start({shop()});
+    start({shopFile()});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     menu(QStringLiteral("Table > Design..."));
     frmSqlCommand *editor = sqlEditorWindow();
@@ -228,7 +211,7 @@ TEST_F(RoadSqlEditorTest, TheCreateAndAlterWordsStandBesideTheStatementsFirstLin
 
 TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 {
-    start({shop()});
+    start({shopFile()});
     frmSqlCommand *editor =
         openIntoDesignOfV("CREATE /* the names only */ VIEW v AS SELECT name FROM customers\r\n");
     ASSERT_TRUE(editor);
@@ -242,7 +225,7 @@ TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 
 TEST_F(RoadSqlEditorTest, AScriptWithLfLineBreaksAndACommentFirstOpensIntoADesignAndRuns)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     frmSqlCommand *editor = openIntoDesignOfV("-- the ids only\nCREATE VIEW v AS SELECT id FROM customers\n");
     ASSERT_TRUE(editor);
@@ -262,7 +245,7 @@ TEST_F(RoadSqlEditorTest, AScriptWithLfLineBreaksAndACommentFirstOpensIntoADesig
 
 TEST_F(RoadSqlEditorTest, ADumpOfOneLongLineOpenedInOpenCommandRunsWithEveryValueWhole)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     // A dump's one INSERT of many rows on a single line of about 2 MB, its names long enough that the
     // lines the text box shows end inside them.
     QByteArray dump = "INSERT INTO customers VALUES ";
