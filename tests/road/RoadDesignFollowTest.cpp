@@ -38,6 +38,17 @@ protected:
             menu(QStringLiteral("View > Professional"));
         RoadTest::TearDown();
     }
+    // View > Professional, which reads the catalogs anew: `below` (a server's database, null for a file)
+    // is found again in the tree.
+    void turnProfessional(TreeNode *&below)
+    {
+        const QString belowCaption = below ? below->Text() : QString();
+        menu(QStringLiteral("View > Professional"));
+        if (below) {
+            below = treeItem(belowCaption);
+            ASSERT_TRUE(below) << "the tree lost " << belowCaption.toStdString();
+        }
+    }
     static QString editorText(QWidget *editor)
     {
         auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
@@ -359,12 +370,7 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
     FlexGrid *other = openTable(QStringLiteral("road_ft"), below);
     ASSERT_TRUE(other);
     // The objects with a kind of their own show in professional mode, which reads the catalogs anew.
-    const QString belowCaption = below ? below->Text() : QString();
-    menu(QStringLiteral("View > Professional"));
-    if (below) {
-        below = treeItem(belowCaption);
-        ASSERT_TRUE(below);
-    }
+    ASSERT_NO_FATAL_FAILURE(turnProfessional(below));
     for (const Object &o : objects) {
         walk(o, below, other);
         if (HasFatalFailure())
@@ -450,12 +456,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     ASSERT_TRUE(lite || below);
     FlexGrid *other = openTable(QStringLiteral("road_ft"), below);
     ASSERT_TRUE(other);
-    const QString belowCaption = below ? below->Text() : QString();
-    menu(QStringLiteral("View > Professional"));
-    if (below) {
-        below = treeItem(belowCaption);
-        ASSERT_TRUE(below);
-    }
+    ASSERT_NO_FATAL_FAILURE(turnProfessional(below));
     // The folders of tables and views opened on the way to a view.
     TreeNode *view = treeItem(QStringLiteral("road_view"), below);
     ASSERT_TRUE(view);

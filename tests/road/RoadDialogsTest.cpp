@@ -34,6 +34,20 @@ namespace {
 class RoadDialogsTest : public RoadTest
 {
 protected:
+    // A file of four towns (Oslo, Bergen, Molde, Hamar, keyed 1 to 4) made as `fileName` (its path in
+    // `file`), the program started on it and the towns' window opened; its grid once the four show, null
+    // when they do not.
+    FlexGrid *openFourTowns(const QString &fileName, QString &file)
+    {
+        file = sqliteFile(fileName, {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                                     QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), "
+                                                    "(3, 'Molde'), (4, 'Hamar')")});
+        start({file});
+        FlexGrid *g = openTable(QStringLiteral("towns"));
+        if (!g || !waitFor([&] { return columnTexts(g, 2).size() == 4; }))
+            return nullptr;
+        return g;
+    }
     // The filter dialog of the active table window, driven by `steps` once it shows. A dialog the steps
     // leave open fails the road and is cancelled, so that the road goes on.
     void filterDialog(const QString &caption, std::function<void(QWidget *)> steps)
@@ -153,15 +167,9 @@ TEST_F(RoadDialogsTest, AnAccessTableShowsTheRowsOfItsFilterAndKeepsThemForOneIt
 
 TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("enter.sqlite"),
-                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Molde'), "
-                                   "(4, 'Hamar')")});
-    start({file});
-    FlexGrid *g = openTable(QStringLiteral("towns"));
+    QString file;
+    FlexGrid *g = openFourTowns(QStringLiteral("enter.sqlite"), file);
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return columnTexts(g, 2).size() == 4; }));
     const QStringList wanted =
         sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY name"));
     filterDialog(QStringLiteral("towns"), [&](QWidget *dialog) {
@@ -181,15 +189,9 @@ TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
 
 TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAndAUsableGrid)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("refused.sqlite"),
-                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Molde'), "
-                                   "(4, 'Hamar')")});
-    start({file});
-    FlexGrid *g = openTable(QStringLiteral("towns"));
+    QString file;
+    FlexGrid *g = openFourTowns(QStringLiteral("refused.sqlite"), file);
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return columnTexts(g, 2).size() == 4; }));
     const QStringList all = columnTexts(g, 2);
     // Molde's key changed to Bergen's: the file refuses it as the record is saved.
     clickCell(g, 3, 1);

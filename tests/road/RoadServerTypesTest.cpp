@@ -32,9 +32,10 @@ protected:
                          .arg(postgres() ? QStringLiteral("TEXT") : QStringLiteral("CHAR"))
                          .arg(id));
     }
-    // Opens note and device; the device window's grid.
+    // The devices made (makeDevices), then note and device opened; the device window's grid.
     FlexGrid *openDevices(FlexGrid *&notes)
     {
+        makeDevices();
         start();
         TreeNode *database = connectTo(server());
         if (!database)
@@ -53,7 +54,6 @@ protected:
 
 TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
 {
-    makeDevices();
     FlexGrid *notes = nullptr;
     FlexGrid *g = openDevices(notes);
     ASSERT_TRUE(g);
@@ -79,7 +79,6 @@ TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
 
 TEST_P(RoadServerTypesTest, AnAddressTypedOverASingleHostsAddressIsStored)
 {
-    makeDevices();
     FlexGrid *notes = nullptr;
     FlexGrid *g = openDevices(notes);
     ASSERT_TRUE(g);

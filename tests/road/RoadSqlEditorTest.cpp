@@ -56,6 +56,13 @@ protected:
             timer.start(20);
         }
     };
+    // The status bar's Cancel of the main window, clicked once its text holds `when`.
+    Canceller statusBarCanceller(const QString &when)
+    {
+        return Canceller(
+            [this] { return main().statusBar1()->SimpleText(); },
+            [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); }, when);
+    }
     // The view v designed from the tree (Table > Design...) and this script file opened into the design
     // window (Design > Open...); the window, or null after a failure.
     frmSqlCommand *openIntoDesignOfV(const QByteArray &script)
@@ -89,10 +96,7 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
     });
     QString shown;
     cancelEditorWithError(shown);
-    Canceller cancel(
-        [this] { return main().statusBar1()->SimpleText(); },
-        [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
-        QStringLiteral("Statement 2 of 3"));
+    Canceller cancel = statusBarCanceller(QStringLiteral("Statement 2 of 3"));
     menu(QStringLiteral("Table > Open Command/SQL..."));
     EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(cancel.seen, QStringLiteral("Executing SQL Command... Statement 2 of 3"));
@@ -115,10 +119,7 @@ TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
     });
     QString shown;
     cancelEditorWithError(shown);
-    Canceller cancel(
-        [this] { return main().statusBar1()->SimpleText(); },
-        [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
-        QStringLiteral("Executing SQL Command..."));
+    Canceller cancel = statusBarCanceller(QStringLiteral("Executing SQL Command..."));
     menu(QStringLiteral("Table > Open Command/SQL..."));
     EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Cancelled at statement 1 of 1: SELECT count(*)")))
