@@ -54,10 +54,7 @@ protected:
     {
         setUpHarness();
         const Engine &e = GetParam();
-        m_cnn = connectEngine(e, m_dir->path());
-        if (e.server)
-            for (const char *t : {"t_customers", "t_notes"})
-                run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t)));
+        m_cnn = connectEngine(e, m_dir->path(), {QStringLiteral("t_customers"), QStringLiteral("t_notes")});
         run(QStringLiteral("CREATE TABLE t_customers (id INT PRIMARY KEY, name %1 NOT NULL, city %1)")
                 .arg(e.textType));
         run(QStringLiteral("INSERT INTO t_customers VALUES (1, 'Anna', 'Oslo'), (2, 'Bert', 'Bergen'), "

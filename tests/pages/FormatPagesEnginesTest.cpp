@@ -31,9 +31,7 @@ protected:
         ASSERT_GE(com::registerLoadedServers(), S_OK);
         setUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         const Engine &e = GetParam();
-        m_cnn = connectEngine(e, m_dir->path());
-        if (e.server)
-            m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS t_states"));
+        m_cnn = connectEngine(e, m_dir->path(), {QStringLiteral("t_states")});
         m_cnn->Execute(QStringLiteral("CREATE TABLE t_states (id INT PRIMARY KEY, state INT, price %1)")
                            .arg(QString::fromLatin1(e.moneyType)));
         m_cnn->Execute(QStringLiteral("INSERT INTO t_states VALUES (1, 1, 2.5), (2, 2, 1234.5)"));

@@ -58,10 +58,6 @@ protected:
                       [](QWidget *box) { clickButton(box, QStringLiteral("OK")); },
                       true});
     }
-    frmStruct *designer(const QString &caption)
-    {
-        return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
-    }
     // The refusals told: by the cell's editor, or by the error dialog for a value the column refused.
     int refusals(bool byEditorOnly = false)
     {
@@ -155,7 +151,7 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
     };
 
     menu(QStringLiteral("Table > New Table..."));
-    frmStruct *f = designer(QStringLiteral("Table Structure"));
+    frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
     ASSERT_TRUE(f) << activeCaption().toStdString();
     FlexGrid *g = f->grd1()->flexGrid();
     clickCell(g, 1, 0);
@@ -177,10 +173,8 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name, type FROM pragma_table_info('titles')")),
               QStringList{QStringLiteral("title\tVARCHAR(30)")});
 
-    ASSERT_TRUE(treeItem(QStringLiteral("items")));
-    menu(QStringLiteral("Table > Design..."));
-    f = designer(QStringLiteral("Design: items"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    f = designTable(QStringLiteral("items"));
+    ASSERT_TRUE(f);
     // The column shows the type it was made as, one that takes a size.
     EXPECT_EQ(f->grd1()->Text(2, 2), QStringLiteral("VARCHAR"));
     EXPECT_EQ(f->grd1()->Text(2, 3), QStringLiteral("20"));
@@ -191,9 +185,7 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("40"));
     key(Qt::Key_Tab);
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name, type FROM pragma_table_info('items')")),
               (QStringList{QStringLiteral("id\tINTEGER"), QStringLiteral("name\tVARCHAR(40)")}));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name FROM items")),
@@ -203,7 +195,7 @@ TEST_F(RoadCellEntryTest, EveryTypedCellOfTheDesignerRefusesWhatItCannotTake)
 
 // A table window's cells, one column of each kind the engine has: whole and floating numbers, exact
 // numbers, dates, a check box and text, none of them nullable. Tab leaves a cell as Enter does.
-class RoadCellEntryTableTest : public RoadCellEntryTest, public RoadOnEngine
+class RoadCellEntryTableTest : public RoadOnEngineSteps<RoadCellEntryTest>
 {
 };
 
@@ -221,17 +213,8 @@ TEST_P(RoadCellEntryTableTest, EveryTypedCellRefusesWhatItCannotTake)
                        "'2024-03-01', %2, 'y', 2.5, 3)")
             .arg(postgres() ? QStringLiteral("true") : QStringLiteral("1"),
                  postgres() ? QStringLiteral("false") : QStringLiteral("0"))};
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("entries.sqlite"), make);
-        start({m_file});
-    } else {
-        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS entries")});
-        runStatements(connectionString(), make);
-        start();
-    }
-    TreeNode *below =
-        sqlite() ? nullptr : connectTo(postgres() ? RoadServer::PostgreSQL : RoadServer::MariaDB);
-    ASSERT_TRUE(sqlite() || below);
+    TreeNode *below = nullptr;
+    ASSERT_TRUE(startWithTables(QStringLiteral("entries.sqlite"), {QStringLiteral("entries")}, make, below));
     FlexGrid *g = openTable(QStringLiteral("entries"), below);
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor([&] { return g->Rows() > 2 && g->TextMatrix(1, 2) == QStringLiteral("7"); }));

@@ -16,7 +16,7 @@
 
 namespace {
 
-class RoadClipboardValuesTest : public RoadTest, public RoadOnEngine
+class RoadClipboardValuesTest : public RoadEngineTest
 {
 protected:
     void TearDown() override
@@ -66,16 +66,8 @@ TEST_P(RoadClipboardValuesTest, ACopiedTableReadsBackAsStored)
     const QStringList make = {
         QStringLiteral("CREATE TABLE types_pg (id INTEGER PRIMARY KEY, %1)").arg(columns),
         QStringLiteral("INSERT INTO types_pg VALUES %1").arg(rows)};
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("types.sqlite"), make);
-        start({m_file});
-    } else {
-        run(QStringLiteral("DROP TABLE IF EXISTS types_pg"));
-        run(make);
-        start();
-    }
-    TreeNode *below = sqlite() ? nullptr : connectTo(server());
-    ASSERT_TRUE(sqlite() || below);
+    TreeNode *below = nullptr;
+    ASSERT_TRUE(startWithTables(QStringLiteral("types.sqlite"), {QStringLiteral("types_pg")}, make, below));
     FlexGrid *source = openTable(QStringLiteral("types_pg"), below);
     ASSERT_TRUE(source);
     ASSERT_TRUE(waitFor([&] { return source->Rows() > 2 && !source->TextMatrix(2, 1).isEmpty(); }));

@@ -110,7 +110,7 @@ protected:
 };
 
 // The same on a SQLite file and on each server: the engine's own refusal, its own message.
-class RoadClosingQuitTest : public RoadClosingTest, public RoadOnEngine
+class RoadClosingQuitTest : public RoadOnEngineSteps<RoadClosingTest>
 {
 protected:
     // The table "closing_records" with one record, its title and active flag NOT NULL; the program
@@ -123,17 +123,9 @@ protected:
                                QStringLiteral("INSERT INTO closing_records (album_title, price, active) "
                                               "VALUES ('Blue', 9.5, 1)")};
         TreeNode *below = nullptr;
-        if (sqlite()) {
-            m_file = sqliteFile(QStringLiteral("records.sqlite"), make);
-            start({m_file});
-        } else {
-            run(QStringLiteral("DROP TABLE IF EXISTS closing_records"));
-            runStatements(connectionString(), make);
-            start();
-            below = connectTo(server());
-            if (!below)
-                return nullptr;
-        }
+        if (!startWithTables(QStringLiteral("records.sqlite"), {QStringLiteral("closing_records")}, make,
+                             below))
+            return nullptr;
         // Another window open beside the table, as a person has one.
         menu(QStringLiteral("Table > New Table..."));
         if (!waitForChild(QStringLiteral("Table Structure")))

@@ -31,21 +31,6 @@ protected:
     {
         return serverSetting(postgres() ? "SONDREL_PG_PASSWORD" : "SONDREL_MARIADB_PASSWORD");
     }
-    // The file File > Save As writes for the connection: no title, the string without its password, the
-    // login prompt when needed and the client cursor.
-    QString connectionFile(const QString &saved)
-    {
-        SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
-        a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("server.conn")));
-        a.set(ConnFile::Title, QString());
-        a.set(ConnFile::Connection, saved);
-        a.set(ConnFile::LoginPrompt, QStringLiteral("2"));
-        a.set(ConnFile::Cursor, QStringLiteral("3"));
-        a.set(ConnFile::Script, QString());
-        Variant props(a);
-        EXPECT_TRUE(frmConnProps::WriteConnProps(props));
-        return ConnFile::item(props, ConnFile::FileName);
-    }
     int treeItems() const
     {
         int n = 0;
@@ -68,7 +53,7 @@ TEST_P(RoadConnectionFileTest, CancelInThePasswordPromptOpensNothingAndThePasswo
 {
     run({QStringLiteral("DROP TABLE IF EXISTS connfile_marker"),
          QStringLiteral("CREATE TABLE connfile_marker (id INT)")});
-    const QString file = connectionFile(savedString());
+    const QString file = connectionFile(QStringLiteral("server.conn"), savedString());
     start();
     const int before = treeItems();
 
@@ -110,7 +95,8 @@ TEST_P(RoadConnectionFilePortTest, APortWrittenAfterTheHostIsKeptWhenThePassword
     const QString port = serverSetting("SONDREL_PG_PORT");
     ASSERT_NE(port, QStringLiteral("5432")) << "the test server must listen on a port of its own";
     const QString file =
-        connectionFile(QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2:%3;Initial Catalog=%4")
+        connectionFile(QStringLiteral("server.conn"),
+                       QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2:%3;Initial Catalog=%4")
                            .arg(serverSetting("SONDREL_PG_USER"), serverSetting("SONDREL_PG_HOST"), port,
                                 serverSetting("SONDREL_PG_DATABASE")));
     start();

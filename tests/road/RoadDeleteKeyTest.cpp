@@ -10,7 +10,7 @@
 
 namespace {
 
-class RoadDeleteKeyTest : public RoadTest, public RoadOnEngine
+class RoadDeleteKeyTest : public RoadEngineTest
 {
 protected:
     QString count(const QString &condition = QStringLiteral("1 = 1"))
@@ -34,17 +34,9 @@ TEST_P(RoadDeleteKeyTest, DelDeletesTheRecordItsSelectorSelectedAndClearsTheText
         QStringLiteral("INSERT INTO road_del VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')"),
         QStringLiteral("CREATE TABLE road_other (id INT PRIMARY KEY, name VARCHAR(20))"),
         QStringLiteral("INSERT INTO road_other VALUES (1, 'elsewhere')")};
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("del.sqlite"), make);
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS road_del"),
-             QStringLiteral("DROP TABLE IF EXISTS road_other")});
-        run(make);
-        start();
-    }
-    TreeNode *below = sqlite() ? nullptr : connectTo(server());
-    ASSERT_TRUE(sqlite() || below);
+    TreeNode *below = nullptr;
+    ASSERT_TRUE(startWithTables(QStringLiteral("del.sqlite"),
+                                {QStringLiteral("road_del"), QStringLiteral("road_other")}, make, below));
     FlexGrid *other = openTable(QStringLiteral("road_other"), below);
     ASSERT_TRUE(other);
     FlexGrid *g = openTable(QStringLiteral("road_del"), below);

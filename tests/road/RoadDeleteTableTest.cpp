@@ -16,7 +16,7 @@
 
 namespace {
 
-class RoadDeleteTableTest : public RoadTest, public RoadOnEngine
+class RoadDeleteTableTest : public RoadEngineTest
 {
 protected:
     // The table window whose caption is `caption`, open or not.
@@ -67,17 +67,8 @@ TEST_P(RoadDeleteTableTest, ARefusedDeleteLeavesTheWindowAsItWasAndOneThatGoesTh
         QStringLiteral("INSERT INTO road_owner VALUES (1, 'Ada'), (2, 'Bo')"),
         QStringLiteral("INSERT INTO road_pet VALUES (10, 1), (11, 2)")};
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("pets.sqlite"), tables);
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS road_pet"),
-             QStringLiteral("DROP TABLE IF EXISTS road_owner")});
-        run(tables);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("pets.sqlite"),
+                                {QStringLiteral("road_pet"), QStringLiteral("road_owner")}, tables, below));
     FlexGrid *pets = openTable(QStringLiteral("road_pet"), below);
     ASSERT_TRUE(pets);
     FlexGrid *owners = openTable(QStringLiteral("road_owner"), below);

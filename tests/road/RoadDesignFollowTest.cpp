@@ -38,15 +38,21 @@ protected:
             menu(QStringLiteral("View > Professional"));
         RoadTest::TearDown();
     }
+    // View > Professional, which reads the catalogs anew: `below` (a server's database, null for a file)
+    // is found again in the tree.
+    void turnProfessional(TreeNode *&below)
+    {
+        const QString belowCaption = below ? below->Text() : QString();
+        menu(QStringLiteral("View > Professional"));
+        if (below) {
+            below = treeItem(belowCaption);
+            ASSERT_TRUE(below) << "the tree lost " << belowCaption.toStdString();
+        }
+    }
     static QString editorText(QWidget *editor)
     {
         auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
         return text ? text->toPlainText() : QString();
-    }
-    static QString errorText(QWidget *editor)
-    {
-        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
-        return error && error->isVisible() ? error->toPlainText() : QString();
     }
     QString lastBox() const
     {
@@ -192,9 +198,9 @@ protected:
         click(other);
         retype(editor, o.source);
         clickButton(editor, QStringLiteral("Execute Alter"));
-        ASSERT_TRUE(waitFor([&] { return o.changed(); })) << errorText(editor).toStdString();
+        ASSERT_TRUE(waitFor([&] { return o.changed(); })) << editorError(editor).toStdString();
         EXPECT_TRUE(waitFor([&] { return editorText(editor).contains(o.name); })) << "read back";
-        EXPECT_EQ(errorText(editor), QString());
+        EXPECT_EQ(editorError(editor), QString());
         clickButton(editor, QStringLiteral("Close"));
         ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
         if (!o.deletes)
@@ -364,12 +370,7 @@ TEST_P(RoadDesignFollowObjectsTest, FunctionsTriggersAndSequencesAreDesignedAndD
     FlexGrid *other = openTable(QStringLiteral("road_ft"), below);
     ASSERT_TRUE(other);
     // The objects with a kind of their own show in professional mode, which reads the catalogs anew.
-    const QString belowCaption = below ? below->Text() : QString();
-    menu(QStringLiteral("View > Professional"));
-    if (below) {
-        below = treeItem(belowCaption);
-        ASSERT_TRUE(below);
-    }
+    ASSERT_NO_FATAL_FAILURE(turnProfessional(below));
     for (const Object &o : objects) {
         walk(o, below, other);
         if (HasFatalFailure())
@@ -443,7 +444,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     // After an Execute: the design says nothing went wrong, neither does the status bar, and the nodes
     // `keys` are still open.
     const auto quietAndOpen = [&](frmSqlCommand *ed, const QStringList &keys) {
-        EXPECT_EQ(errorText(ed), QString());
+        EXPECT_EQ(editorError(ed), QString());
         settle(300);
         EXPECT_FALSE(main().statusBar1()->SimpleText().contains(QStringLiteral("no such")))
             << main().statusBar1()->SimpleText().toStdString();
@@ -455,12 +456,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     ASSERT_TRUE(lite || below);
     FlexGrid *other = openTable(QStringLiteral("road_ft"), below);
     ASSERT_TRUE(other);
-    const QString belowCaption = below ? below->Text() : QString();
-    menu(QStringLiteral("View > Professional"));
-    if (below) {
-        below = treeItem(belowCaption);
-        ASSERT_TRUE(below);
-    }
+    ASSERT_NO_FATAL_FAILURE(turnProfessional(below));
     // The folders of tables and views opened on the way to a view.
     TreeNode *view = treeItem(QStringLiteral("road_view"), below);
     ASSERT_TRUE(view);
@@ -472,7 +468,8 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     ASSERT_TRUE(editor) << lastBox().toStdString();
     click(other);
     clickButton(editor, QStringLiteral("Execute Create"));
-    ASSERT_TRUE(waitFor([&] { return !errorText(editor).isEmpty(); })) << "the template's table is not there";
+    ASSERT_TRUE(waitFor([&] { return !editorError(editor).isEmpty(); }))
+        << "the template's table is not there";
     EXPECT_TRUE(find<QPushButton>(editor, QStringLiteral("cmdOK")) &&
                 find<QPushButton>(editor, QStringLiteral("cmdOK"))->text() ==
                     QStringLiteral("E&xecute Create"))
@@ -483,7 +480,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     click(other);
     clickButton(editor, QStringLiteral("Execute Create"));
     const QString both = lite ? QStringLiteral("road_new,road_trg") : QStringLiteral("road_new");
-    EXPECT_TRUE(waitFor([&] { return value(triggers) == both; })) << errorText(editor).toStdString();
+    EXPECT_TRUE(waitFor([&] { return value(triggers) == both; })) << editorError(editor).toStdString();
     EXPECT_TRUE(waitFor([&] { return editorText(editor).contains(QStringLiteral("road_new")); }));
     quietAndOpen(editor, open);
 
@@ -499,7 +496,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
              : QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'road_new' AND "
                               "pg_get_triggerdef(oid) LIKE '%UPDATE%'");
     EXPECT_TRUE(waitFor([&] { return value(updated) == QStringLiteral("1"); }))
-        << errorText(editor).toStdString();
+        << editorError(editor).toStdString();
     quietAndOpen(editor, open);
     EXPECT_TRUE(treeItem(QStringLiteral("road_new"), below)) << "listed";
     clickButton(editor, QStringLiteral("Close"));
@@ -523,7 +520,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
                                : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE "
                                                 "table_name = 'road_view' AND column_name = 'twice'");
     EXPECT_TRUE(waitFor([&] { return value(twice) == QStringLiteral("1"); }))
-        << errorText(editor).toStdString();
+        << editorError(editor).toStdString();
     quietAndOpen(editor, openAtView);
     clickButton(editor, QStringLiteral("Close"));
     ASSERT_TRUE(waitFor([&] { return !sqlEditorWindow(true); }));
@@ -545,7 +542,7 @@ TEST_P(RoadDesignNewObjectTest, ANewObjectIsCreatedOnceItCanBeAndTheTreeKeepsWha
     clickButton(editor, QStringLiteral("Execute Create"));
     const QString all =
         lite ? QStringLiteral("road_new,road_top,road_trg") : QStringLiteral("road_new,road_top");
-    EXPECT_TRUE(waitFor([&] { return value(triggers) == all; })) << errorText(editor).toStdString();
+    EXPECT_TRUE(waitFor([&] { return value(triggers) == all; })) << editorError(editor).toStdString();
     quietAndOpen(editor, {});
     EXPECT_TRUE(find<QPushButton>(editor, QStringLiteral("cmdOK")) &&
                 find<QPushButton>(editor, QStringLiteral("cmdOK"))->text() ==

@@ -25,7 +25,7 @@ namespace {
 
 const QString kTable = QStringLiteral("road_key_people");
 
-class RoadDesignedKeyTest : public RoadTest, public RoadOnEngine
+class RoadDesignedKeyTest : public RoadEngineTest
 {
 protected:
     void TearDown() override
@@ -94,11 +94,7 @@ protected:
 
 TEST_P(RoadDesignedKeyTest, APrimaryKeyPickedInTheDesignerMakesATableThatTakesRecords)
 {
-    m_file = sqliteFile(QStringLiteral("keys.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
-    if (!sqlite())
-        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_key_people")});
-    start({m_file});
-    TreeNode *place = sqlite() ? treeItem(QStringLiteral("a")) : connectTo(server());
+    TreeNode *place = startAtNewTablePlace(QStringLiteral("keys.sqlite"), QStringLiteral("road_key_people"));
     ASSERT_TRUE(place);
 
     menu(QStringLiteral("Table > New Table..."));
@@ -159,10 +155,8 @@ TEST_P(RoadDesignedKeyTest, APrimaryKeyPickedInTheDesignerMakesATableThatTakesRe
     EXPECT_EQ(records(), (QStringList{QStringLiteral("1 Ann"), QStringLiteral("2 Bob")}));
 
     // Table > Design: a column added and made unique with the mouse.
-    ASSERT_TRUE(treeItem(kTable, sqlite() ? nullptr : place));
-    menu(QStringLiteral("Table > Design..."));
-    f = designerWindow(QStringLiteral("Design: ") + kTable);
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    f = designTable(kTable, sqlite() ? nullptr : place);
+    ASSERT_TRUE(f);
     g = f->grd1();
     EXPECT_EQ(g->Text(1, 6), QStringLiteral("Primary"));
     clickButton(f, QStringLiteral("Append"));
@@ -176,10 +170,7 @@ TEST_P(RoadDesignedKeyTest, APrimaryKeyPickedInTheDesignerMakesATableThatTakesRe
     ASSERT_FALSE(HasFatalFailure());
     clickDesignCell(f, 3, 1);
     EXPECT_EQ(g->Text(3, 6), QStringLiteral("Unique"));
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }))
-        << lastBox().toStdString();
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(keyColumns(false), QStringList{QStringLiteral("code")});
     EXPECT_EQ(keyColumns(true), QStringList{QStringLiteral("id")});
     EXPECT_EQ(records(), (QStringList{QStringLiteral("1 Ann"), QStringLiteral("2 Bob")}));

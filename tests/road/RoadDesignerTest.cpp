@@ -113,11 +113,8 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
                            QStringLiteral("qty\tINTEGER\t0\t0")}));
 
     execute(file, QStringLiteral("INSERT INTO orders VALUES (1, 'first', 5), (2, 'it''s', NULL)"));
-    TreeNode *orders = treeItem(QStringLiteral("orders"));
-    ASSERT_TRUE(orders);
-    menu(QStringLiteral("Table > Design..."));
-    f = designerWindow(QStringLiteral("Design: orders"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    f = designTable(QStringLiteral("orders"));
+    ASSERT_TRUE(f);
     typeIntoDesignCell(f, 2, 1, QStringLiteral("heading"));
     typeIntoDesignCell(f, 3, 2, QStringLiteral("Double"));
     clickButton(f, QStringLiteral("Append"));
@@ -127,9 +124,7 @@ TEST_F(RoadDesignerTest, ANewTableIsDesignedThenAltered)
     key(Qt::Key_Tab);
     type(QStringLiteral("10"));
     EXPECT_TRUE(f->RowSnapshot(4).nullable) << "the table holds rows";
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(
         sqliteRows(file, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info('orders')")),
         (QStringList{QStringLiteral("id\tINTEGER\t1"), QStringLiteral("heading\tVARCHAR(30)\t1"),
@@ -173,16 +168,12 @@ TEST_F(RoadDesignerTest, TakingOffAUniqueMarkerDropsTheColumnsOwnIndexes)
                     QStringLiteral("CREATE INDEX items_code_qty ON items (code, qty)"),
                     QStringLiteral("INSERT INTO items VALUES (1, 'a', 5)")});
     start({file});
-    ASSERT_TRUE(treeItem(QStringLiteral("items")));
-    menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designerWindow(QStringLiteral("Design: items"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    frmStruct *f = designTable(QStringLiteral("items"));
+    ASSERT_TRUE(f);
     ASSERT_EQ(f->grd1()->Text(2, 6), QStringLiteral("Unique"));
     typeIntoDesignCell(f, 2, 6, QStringLiteral("-"));
     key(Qt::Key_Tab);
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name FROM pragma_index_list('items') ORDER BY name")),
               QStringList{QStringLiteral("items_code_qty")});
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, code, qty FROM items")),
@@ -193,10 +184,8 @@ TEST_F(RoadDesignerTest, ALongAlterIsStoppedWithCancel)
 {
     const QString file = bigSqliteFile();
     start({file});
-    ASSERT_TRUE(treeItem(QStringLiteral("big")));
-    menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designerWindow(QStringLiteral("Design: big"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    frmStruct *f = designTable(QStringLiteral("big"));
+    ASSERT_TRUE(f);
     typeIntoDesignCell(f, 2, 2, QStringLiteral("Double"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("Alter Table was stopped"));
@@ -229,15 +218,11 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
     ASSERT_TRUE(g);
 
     // Another table of the file is altered: its keys hold.
-    ASSERT_TRUE(treeItem(QStringLiteral("notes")));
-    menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designerWindow(QStringLiteral("Design: notes"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    frmStruct *f = designTable(QStringLiteral("notes"));
+    ASSERT_TRUE(f);
     typeIntoDesignCell(f, 2, 3, QStringLiteral("40"));
     key(Qt::Key_Tab);
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(
         sqliteRows(file, QStringLiteral("SELECT type FROM pragma_table_info('notes') WHERE name = 'body'")),
         QStringList{QStringLiteral("VARCHAR(40)")});
@@ -247,10 +232,8 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
     g = openTable(QStringLiteral("customers"));
     ASSERT_TRUE(g);
     clickCell(g, 1, 2);
-    ASSERT_TRUE(treeItem(QStringLiteral("orders")));
-    menu(QStringLiteral("Table > Design..."));
-    f = designerWindow(QStringLiteral("Design: orders"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    f = designTable(QStringLiteral("orders"));
+    ASSERT_TRUE(f);
     typeIntoDesignCell(f, 3, 3, QStringLiteral("40"));
     key(Qt::Key_Tab);
     answer(QStringLiteral("OK"), QStringLiteral("no such row"));
@@ -272,30 +255,10 @@ TEST_F(RoadDesignerTest, AnOrphanedRowRefusesOnlyTheAltersOfTheTablesItsKeyJoins
 }
 
 // The same roads on a file and on each server.
-class RoadAlterPlacesTest : public RoadDesignerTest, public RoadOnEngine
+class RoadAlterPlacesTest : public RoadOnEngineSteps<RoadDesignerTest>
 {
 protected:
     bool onServer() const { return !sqlite(); }
-    // The tables road_alter (id, name: two rows) and road_other, in a file or on the server; the program
-    // started on them. The tree item under which they are, null on a file.
-    TreeNode *startOnTables()
-    {
-        const QStringList statements = {
-            QStringLiteral("CREATE TABLE road_alter (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20))"),
-            QStringLiteral("INSERT INTO road_alter VALUES (1, 'Anna'), (2, 'Bert')"),
-            QStringLiteral("CREATE TABLE road_other (id INTEGER NOT NULL PRIMARY KEY)"),
-            QStringLiteral("INSERT INTO road_other VALUES (7)")};
-        if (!onServer()) {
-            m_file = sqliteFile(QStringLiteral("alter.sqlite"), statements);
-            start({m_file});
-            return nullptr;
-        }
-        runStatements(connectionString(), QStringList{QStringLiteral("DROP TABLE IF EXISTS road_alter"),
-                                                      QStringLiteral("DROP TABLE IF EXISTS road_other")} +
-                                              statements);
-        start();
-        return connectTo(server());
-    }
     // The rows of a query, each its values joined by blanks.
     QStringList rows(const QString &sql) const
     {
@@ -356,30 +319,29 @@ protected:
         type(size);
         key(Qt::Key_Tab);
     }
-    void alter(frmStruct *f, int altered)
-    {
-        answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-        clickButton(f, QStringLiteral("Alter Table"));
-        ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == altered; }));
-    }
 };
 
 TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
 {
-    TreeNode *below = startOnTables();
-    ASSERT_TRUE(!onServer() || below);
+    // The tables road_alter (id, name: two rows) and road_other, in a file or on the server.
+    TreeNode *below = nullptr;
+    ASSERT_TRUE(startWithTables(
+        QStringLiteral("alter.sqlite"), {QStringLiteral("road_alter"), QStringLiteral("road_other")},
+        {QStringLiteral("CREATE TABLE road_alter (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20))"),
+         QStringLiteral("INSERT INTO road_alter VALUES (1, 'Anna'), (2, 'Bert')"),
+         QStringLiteral("CREATE TABLE road_other (id INTEGER NOT NULL PRIMARY KEY)"),
+         QStringLiteral("INSERT INTO road_other VALUES (7)")},
+        below));
     // Another table's window is open beside the designer.
     FlexGrid *other = openTable(QStringLiteral("road_other"), below);
     ASSERT_TRUE(other);
     clickCell(other, 1, 1);
 
-    ASSERT_TRUE(treeItem(QStringLiteral("road_alter"), below));
-    menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designerWindow(QStringLiteral("Design: road_alter"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    frmStruct *f = designTable(QStringLiteral("road_alter"), below);
+    ASSERT_TRUE(f);
     appendColumn(f, QStringLiteral("note"), QStringLiteral("VARCHAR"), QStringLiteral("10"));
     EXPECT_TRUE(f->RowSnapshot(3).nullable) << "the table holds rows";
-    alter(f, 1);
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(nullability(),
               (QStringList{QStringLiteral("id NO"), QStringLiteral("name YES"), QStringLiteral("note YES")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT id, name FROM road_alter WHERE note IS NULL ORDER BY id")),
@@ -390,15 +352,13 @@ TEST_P(RoadAlterPlacesTest, ColumnsAddedToATableWithRowsAndAPrimaryKey)
     other = openTable(QStringLiteral("road_other"), below);
     ASSERT_TRUE(other);
     clickCell(other, 1, 1);
-    ASSERT_TRUE(treeItem(QStringLiteral("road_alter"), below));
-    menu(QStringLiteral("Table > Design..."));
-    f = designerWindow(QStringLiteral("Design: road_alter"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    f = designTable(QStringLiteral("road_alter"), below);
+    ASSERT_TRUE(f);
     appendColumn(f, QStringLiteral("code"), QStringLiteral("VARCHAR"), QStringLiteral("10"));
     typeIntoDesignCell(f, 4, 6, QStringLiteral("P"));
     key(Qt::Key_Tab);
     ASSERT_EQ(f->grd1()->Text(4, 6), QStringLiteral("Primary"));
-    alter(f, 2);
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("id")});
     EXPECT_EQ(uniqueIndexes(), QStringList{QStringLiteral("UK_road_alter_code code")});
     EXPECT_EQ(rows(QStringLiteral("SELECT id, name FROM road_alter WHERE code IS NULL ORDER BY id")),
@@ -410,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Places, RoadAlterPlacesTest,
                          ::testing::Values(RoadEngine::SQLite, RoadEngine::PostgreSQL, RoadEngine::MariaDB),
                          roadEngineName);
 
-class RoadDesignerTypesEngineTest : public RoadDesignerTest, public RoadOnEngine
+class RoadDesignerTypesEngineTest : public RoadOnEngineSteps<RoadDesignerTest>
 {
 protected:
     // Each column's name and type as the database tells them.
@@ -439,13 +399,9 @@ protected:
 TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
 {
     const QString table = QStringLiteral("road_typed");
-    if (!sqlite())
-        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_typed")});
-    const QString file =
-        sqliteFile(QStringLiteral("types.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
-    start({file});
     // The place of the new table: the file's table, or the server's database.
-    ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("a")) : connectTo(server()));
+    ASSERT_TRUE(startAtNewTablePlace(QStringLiteral("types.sqlite"), table));
+    const QString &file = m_file;
 
     menu(QStringLiteral("Table > New Table..."));
     frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
@@ -498,16 +454,11 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
     EXPECT_EQ(made, expected);
 
     // Table > Design: a column retyped by its name.
-    ASSERT_TRUE(treeItem(table));
-    menu(QStringLiteral("Table > Design..."));
-    f = designerWindow(QStringLiteral("Design: ") + table);
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    f = designTable(table);
+    ASSERT_TRUE(f);
     typeIntoDesignCell(f, 1, 2, QStringLiteral("BIGINT"));
     key(Qt::Key_Tab);
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }))
-        << (boxes().seen().isEmpty() ? std::string() : boxes().seen().back().text.toStdString());
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(columnTypes(file, table).value(0), sqlite()     ? QStringLiteral("i\tBIGINT")
                                                  : postgres() ? QStringLiteral("i bigint")
                                                               : QStringLiteral("i bigint(20)"));
@@ -523,12 +474,8 @@ TEST_P(RoadDesignerTypesEngineTest, ATypedTypeIsTheTypeMade)
 TEST_P(RoadDesignerTypesEngineTest, TypesAreMadeAsWrittenAndSizesTheyDoNotTakeAreRefused)
 {
     const QString table = QStringLiteral("road_sized");
-    if (!sqlite())
-        runStatements(connectionString(), {QStringLiteral("DROP TABLE IF EXISTS road_sized")});
-    const QString file =
-        sqliteFile(QStringLiteral("sized.sqlite"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
-    start({file});
-    ASSERT_TRUE(sqlite() ? treeItem(QStringLiteral("a")) : connectTo(server()));
+    ASSERT_TRUE(startAtNewTablePlace(QStringLiteral("sized.sqlite"), table));
+    const QString &file = m_file;
     menu(QStringLiteral("Table > New Table..."));
     frmStruct *f = designerWindow(QStringLiteral("Table Structure"));
     ASSERT_TRUE(f) << activeCaption().toStdString();

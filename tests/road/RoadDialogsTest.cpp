@@ -34,14 +34,19 @@ namespace {
 class RoadDialogsTest : public RoadTest
 {
 protected:
-    // The texts of a grid column from row 1 down, as the person sees them.
-    static QStringList column(FlexGrid *g, int col)
+    // A file of four towns (Oslo, Bergen, Molde, Hamar, keyed 1 to 4) made as `fileName` (its path in
+    // `file`), the program started on it and the towns' window opened; its grid once the four show, null
+    // when they do not.
+    FlexGrid *openFourTowns(const QString &fileName, QString &file)
     {
-        QStringList out;
-        for (int r = 1; r < g->Rows(); ++r)
-            if (!g->TextMatrix(r, col).isEmpty())
-                out << g->TextMatrix(r, col);
-        return out;
+        file = sqliteFile(fileName, {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                                     QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), "
+                                                    "(3, 'Molde'), (4, 'Hamar')")});
+        start({file});
+        FlexGrid *g = openTable(QStringLiteral("towns"));
+        if (!g || !waitFor([&] { return columnTexts(g, 2).size() == 4; }))
+            return nullptr;
+        return g;
     }
     // The filter dialog of the active table window, driven by `steps` once it shows. A dialog the steps
     // leave open fails the road and is cancelled, so that the road goes on.
@@ -68,7 +73,7 @@ protected:
     {
         start({file});
         FlexGrid *g = openTable(QStringLiteral("big"));
-        if (!g || !waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; })) {
+        if (!g || !waitFor([&] { return columnTexts(g, 1).mid(0, 3) == firstIds; })) {
             ADD_FAILURE() << "the first rows did not show";
             return nullptr;
         }
@@ -117,14 +122,16 @@ TEST_F(RoadDialogsTest, AnAccessTableShowsTheRowsOfItsFilterAndKeepsThemForOneIt
     start({file});
     FlexGrid *g = openTable(QStringLiteral("Shippers"));
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return column(g, 2) == all; })) << column(g, 2).join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return columnTexts(g, 2) == all; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
 
     // A filter the file's rows are read with.
     filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
         typeFilter(dialog, QStringLiteral("ShipperID > 1"));
         clickButton(dialog, QStringLiteral("OK"));
     });
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == afterFirst; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == afterFirst; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
 
     // One the file cannot run: the person is told why, the dialog stays open for correction, and the rows
     // shown before stay, also after Cancel and a Refresh.
@@ -142,31 +149,27 @@ TEST_F(RoadDialogsTest, AnAccessTableShowsTheRowsOfItsFilterAndKeepsThemForOneIt
         clickButton(dialog, QStringLiteral("Cancel"));
     });
     EXPECT_FALSE(told.isEmpty());
-    EXPECT_EQ(column(g, 2), afterFirst);
+    EXPECT_EQ(columnTexts(g, 2), afterFirst);
     clickToolbarButton(activeChild(), QStringLiteral("Refresh"));
     settle(500);
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == afterFirst; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == afterFirst; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
 
     // The filter taken away: every row again.
     filterDialog(QStringLiteral("Shippers"), [&](QWidget *dialog) {
         typeFilter(dialog, QString());
         clickButton(dialog, QStringLiteral("OK"));
     });
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == all; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == all; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("enter.sqlite"),
-                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Molde'), "
-                                   "(4, 'Hamar')")});
-    start({file});
-    FlexGrid *g = openTable(QStringLiteral("towns"));
+    QString file;
+    FlexGrid *g = openFourTowns(QStringLiteral("enter.sqlite"), file);
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return column(g, 2).size() == 4; }));
     const QStringList wanted =
         sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY name"));
     filterDialog(QStringLiteral("towns"), [&](QWidget *dialog) {
@@ -179,22 +182,17 @@ TEST_F(RoadDialogsTest, EnterInTheFilterDialogAppliesTheTextsTyped)
         key(Qt::Key_Return);
         EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); })) << "Enter left the dialog open";
     });
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == wanted; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
 TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAndAUsableGrid)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("refused.sqlite"),
-                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Molde'), "
-                                   "(4, 'Hamar')")});
-    start({file});
-    FlexGrid *g = openTable(QStringLiteral("towns"));
+    QString file;
+    FlexGrid *g = openFourTowns(QStringLiteral("refused.sqlite"), file);
     ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return column(g, 2).size() == 4; }));
-    const QStringList all = column(g, 2);
+    const QStringList all = columnTexts(g, 2);
     // Molde's key changed to Bergen's: the file refuses it as the record is saved.
     clickCell(g, 3, 1);
     key(Qt::Key_A, Qt::ControlModifier);
@@ -219,7 +217,7 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
     });
     EXPECT_FALSE(told.isEmpty());
     // Nothing was filtered, and the record refused keeps what was typed into it.
-    EXPECT_EQ(column(g, 2), all);
+    EXPECT_EQ(columnTexts(g, 2), all);
     EXPECT_EQ(g->TextMatrix(3, 1), QStringLiteral("2"));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id = 3")), QStringList{"Molde"});
 
@@ -238,7 +236,8 @@ TEST_F(RoadDialogsTest, AFilterAfterAnEditTheFileRefusesKeepsTheDialogTheEditAnd
     });
     const QStringList wanted =
         sqliteRows(file, QStringLiteral("SELECT name FROM towns WHERE id > 1 ORDER BY id"));
-    EXPECT_TRUE(waitFor([&] { return column(g, 2) == wanted; })) << column(g, 2).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 2) == wanted; }))
+        << columnTexts(g, 2).join(u'|').toStdString();
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
@@ -319,8 +318,8 @@ TEST_F(RoadDialogsTest, DuringALongSortTheMenusAnswerAndEscStopsItKeepingTheRows
     // The rows as they were, in the order they had, and the table answers again.
     EXPECT_EQ(table->OrderBy(), QString());
     EXPECT_EQ(table->Filter(), QString());
-    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == firstIds; }))
-        << column(g, 1).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 1).mid(0, 3) == firstIds; }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     clickCell(g, 3, 1);
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(boxes().unplanned(), 0);
@@ -340,8 +339,8 @@ TEST_F(RoadDialogsTest, ARecordSavedRightAfterAFilterOfALargeTableIsCountedOnce)
         typeFilter(dialog, filter);
         clickButton(dialog, QStringLiteral("OK"));
     });
-    ASSERT_TRUE(waitFor([&] { return table->Filter() == filter && column(g, 1).mid(0, 3) == firstIds; }))
-        << column(g, 1).join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return table->Filter() == filter && columnTexts(g, 1).mid(0, 3) == firstIds; }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     const auto rs = table->Recordset();
     ASSERT_TRUE(rs);
     EXPECT_TRUE(rs->State() & ado::adStateFetching) << "the filter's keys had all come before the save";
@@ -383,8 +382,8 @@ TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile
     FlexGrid *orders = openTable(QStringLiteral("orders"));
     ASSERT_TRUE(orders);
     ASSERT_TRUE(waitFor([&] {
-        return column(orders, 2) == QStringList({"Mira", "Zoe"});
-    })) << column(orders, 2).join(u'|').toStdString();
+        return columnTexts(orders, 2) == QStringList({"Mira", "Zoe"});
+    })) << columnTexts(orders, 2).join(u'|').toStdString();
 
     // F4 on the first order's customer: the customers by name, Mira's row chosen.
     const auto openList = [&]() -> QListWidget * {
@@ -427,7 +426,7 @@ TEST_F(RoadDialogsTest, ALookupListShowsTheDisplayValuesAndThePickReachesTheFile
 namespace {
 
 // The filter dialog's roads on each engine.
-class RoadDialogsOnEngineTest : public RoadDialogsTest, public RoadOnEngine
+class RoadDialogsOnEngineTest : public RoadOnEngineSteps<RoadDialogsTest>
 {
 protected:
     // The dialog's order replaced with `order` and applied with OK.
@@ -476,16 +475,7 @@ TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANe
     };
 
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("readings.sqlite"), make);
-        start({m_file});
-    } else {
-        run(QStringLiteral("DROP TABLE IF EXISTS reading"));
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("readings.sqlite"), {QStringLiteral("reading")}, make, below));
     FlexGrid *g = openTable(QStringLiteral("reading"), below);
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("1"); }));
@@ -497,8 +487,8 @@ TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANe
     };
 
     orderBy(QStringLiteral("reading"), QStringLiteral("n DESC"));
-    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == ids(byNDescending, 0, 3); }))
-        << column(g, 1).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 1).mid(0, 3) == ids(byNDescending, 0, 3); }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     click(tree());
     settle(50);
     clickCell(g, 2, 2);
@@ -544,8 +534,8 @@ TEST_P(RoadDialogsOnEngineTest, ASortOfManyRowsShowsEachOnceAndTakesAnEditAndANe
     // From the first row: the lowest of the order's rows; at the end the highest, then the new record.
     key(Qt::Key_Home, Qt::ControlModifier);
     const std::vector<int> byN(byNDescending.rbegin(), byNDescending.rend());
-    EXPECT_TRUE(waitFor([&] { return column(g, 1).mid(0, 3) == ids(byN, 0, 3); }))
-        << column(g, 1).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return columnTexts(g, 1).mid(0, 3) == ids(byN, 0, 3); }))
+        << columnTexts(g, 1).join(u'|').toStdString();
     key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] { return g->TextMatrix(g->Row(), 1) == QStringLiteral("5000"); }))
         << g->TextMatrix(g->Row(), 1).toStdString();

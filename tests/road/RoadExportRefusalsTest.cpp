@@ -13,8 +13,6 @@
 #include "frmExport.h"
 #include "txt.h"
 
-#include <QListWidget>
-
 namespace {
 
 struct RefusedValue
@@ -88,12 +86,7 @@ TEST_P(RoadExportRefusalsTest, AValueTheServerWouldChangeIsRefusedWithItsReasonA
                             [&](const SeenBox &b) { return b.text.contains(reason); }))
         << "no message told that " << c.reason;
 
-    auto *choices = find<QListWidget>(x->txtErrorAction);
-    ASSERT_TRUE(choices);
-    const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
-    ASSERT_EQ(lines.size(), 1);
-    click(choices->viewport(), choices->visualItemRect(lines.front()).center());
-    clickButton(x, QStringLiteral("> Resume"));
+    ASSERT_NO_FATAL_FAILURE(resumeSkippingTheRecord(x));
     commitOnceTransferred(x);
 
     EXPECT_EQ(

@@ -10,7 +10,6 @@
 #include "CScribbleBlock.h"
 #include "CTable.h"
 #include "ConnectionDialog.h"
-#include "Conversions.h"
 #include "FlexGrid.h"
 #include "Form.h"
 #include "MDIForm1.h"
@@ -20,7 +19,6 @@
 #include "frmExport.h"
 #include "txt.h"
 
-#include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
@@ -306,14 +304,8 @@ TEST_F(RoadExportTest, AMariaDbBooleanArrivesInAPostgreSqlBooleanOrIsRefusedByIt
     EXPECT_TRUE(refusal->buttons.contains(QStringLiteral("Help")))
         << refusal->buttons.join(u',').toStdString();
 
-    // The choice is a list: its line "Skip this record" clicked.
-    auto *choices = find<QListWidget>(x->txtErrorAction);
-    ASSERT_TRUE(choices);
-    const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
-    ASSERT_EQ(lines.size(), 1);
-    click(choices->viewport(), choices->visualItemRect(lines.front()).center());
-    EXPECT_EQ(CLng(x->txtErrorAction->Value()), 1) << "\"Skip this record\" is not chosen";
-    clickButton(x, QStringLiteral("> Resume"));
+    // The refused record skipped: the choice is a list, its line "Skip this record" clicked.
+    ASSERT_NO_FATAL_FAILURE(resumeSkippingTheRecord(x));
     commitOnceTransferred(x);
 
     EXPECT_EQ(

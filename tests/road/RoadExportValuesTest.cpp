@@ -12,8 +12,6 @@
 #include "TestEngines.h"
 #include "frmExport.h"
 
-#include <QListWidget>
-
 #include <algorithm>
 
 namespace {
@@ -106,12 +104,7 @@ TEST_F(RoadExportValuesTest, APostgreSqlTextKeyArrivesInAKeyMariaDbMakesAndALong
 
     // The source's window looked at, then the refused record skipped.
     clickCell(rows, 1, 1);
-    auto *choices = find<QListWidget>(x->txtErrorAction);
-    ASSERT_TRUE(choices);
-    const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
-    ASSERT_EQ(lines.size(), 1);
-    click(choices->viewport(), choices->visualItemRect(lines.front()).center());
-    clickButton(x, QStringLiteral("> Resume"));
+    ASSERT_NO_FATAL_FAILURE(resumeSkippingTheRecord(x));
     commitOnceTransferred(x);
 
     const QStringList got = rowsOn(my, sent.arg(QStringLiteral("road_text_key_copy")));

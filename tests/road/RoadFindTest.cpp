@@ -26,7 +26,7 @@
 
 namespace {
 
-class RoadFindTest : public RoadTest, public RoadOnEngine
+class RoadFindTest : public RoadEngineTest
 {
 protected:
     // The table road_people, `rows` records "person 1" ... on the engine of the case, opened from the
@@ -35,29 +35,18 @@ protected:
     {
         const QString create =
             QStringLiteral("CREATE TABLE road_people (id INT PRIMARY KEY, name VARCHAR(40), age INT)");
+        const QString fill =
+            sqlite() ? QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                      "SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'person ' || i, i FROM n")
+            : postgres() ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
+                                          "generate_series(1, %1) AS i")
+                         : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                          "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, "
+                                          "CONCAT('person ', i), i FROM n");
         TreeNode *below = nullptr;
-        if (sqlite()) {
-            m_file = sqliteFile(
-                QStringLiteral("people.sqlite"),
-                {create,
-                 QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                "SELECT i + 1 FROM n WHERE i < %1) SELECT i, 'person ' || i, i FROM n")
-                     .arg(rows)});
-            start({m_file});
-        } else {
-            run({QStringLiteral("DROP TABLE IF EXISTS road_people"), create,
-                 postgres() ? QStringLiteral("INSERT INTO road_people SELECT i, 'person ' || i, i FROM "
-                                             "generate_series(1, %1) AS i")
-                                  .arg(rows)
-                            : QStringLiteral("INSERT INTO road_people WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-                                             "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, "
-                                             "CONCAT('person ', i), i FROM n")
-                                  .arg(rows)});
-            start();
-            below = connectTo(server());
-            if (!below)
-                return nullptr;
-        }
+        if (!startWithTables(QStringLiteral("people.sqlite"), {QStringLiteral("road_people")},
+                             {create, fill.arg(rows)}, below))
+            return nullptr;
         FlexGrid *g = openTable(QStringLiteral("road_people"), below);
         if (g && !waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("person 1"); }))
             return nullptr;
@@ -324,16 +313,7 @@ TEST_P(RoadFindTest, ACriterionOnA64BitNumberFindsThatNumbersRecord)
                        "(3, 9223372036854775805), (4, -9223372036854775807), (5, -9223372036854775808)"),
     };
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("big.sqlite"), make);
-        start({m_file});
-    } else {
-        run(QStringLiteral("DROP TABLE IF EXISTS road_big"));
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("big.sqlite"), {QStringLiteral("road_big")}, make, below));
     FlexGrid *g = openTable(QStringLiteral("road_big"), below);
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor([&] { return g->TextMatrix(1, 2) == QStringLiteral("9223372036854775807"); }));

@@ -91,15 +91,11 @@ TEST_F(RoadForeignKeysTest, RebuildingOrDeletingAParentTableLeavesItsChildrenWho
     clickCell(orderGrid, 2, 3);
 
     // The customers' name widened: SQLite makes the table anew, and no order goes.
-    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
-    menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designerWindow(QStringLiteral("Design: customers"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    frmStruct *f = designTable(QStringLiteral("customers"));
+    ASSERT_TRUE(f);
     typeIntoDesignCell(f, 2, 3, QStringLiteral("40"));
     key(Qt::Key_Tab);
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(sqliteRows(file, QStringLiteral(
                                    "SELECT type FROM pragma_table_info('customers') WHERE name = 'name'")),
               QStringList{QStringLiteral("VARCHAR(40)")});

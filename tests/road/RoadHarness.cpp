@@ -5,6 +5,7 @@
 #include "ComServer.h"
 #include "Connection.h"
 #include "ConnectionsTree.h"
+#include "Conversions.h"
 #include "FlexGrid.h"
 #include "Global.h"
 #include "MDIForm1.h"
@@ -14,6 +15,7 @@
 #include "TestEngines.h"
 #include "Toolbar.h"
 #include "TreeView.h"
+#include "frmConnProps.h"
 #include "frmError.h"
 #include "frmExport.h"
 #include "frmSqlCommand.h"
@@ -34,6 +36,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -544,6 +547,35 @@ int RoadTest::boxesSaying(const QString &text) const
     return n;
 }
 
+void RoadTest::answerRefusals()
+{
+    answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusedTitle));
+}
+
+int RoadTest::refusals() const
+{
+    return int(std::count_if(m_boxes->seen().begin(), m_boxes->seen().end(),
+                             [](const SeenBox &b) { return b.title == QLatin1String(kRefusedTitle); }));
+}
+
+QString RoadTest::lastRefusal() const
+{
+    for (auto b = m_boxes->seen().rbegin(); b != m_boxes->seen().rend(); ++b)
+        if (b->title == QLatin1String(kRefusedTitle))
+            return b->text;
+    return {};
+}
+
+void RoadTest::alterTable(frmStruct *f)
+{
+    const int before = boxesSaying(QStringLiteral("Table altered"));
+    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
+    clickButton(f, QStringLiteral("Alter Table"));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) > before; }))
+        << "the table was not altered; the last box: "
+        << (m_boxes->seen().isEmpty() ? std::string() : m_boxes->seen().back().text.toStdString());
+}
+
 TreeView *RoadTest::tree() const
 {
     return main().treeForm() ? main().treeForm()->findChild<TreeView *>() : nullptr;
@@ -746,6 +778,20 @@ frmStruct *RoadTest::designerWindow(const QString &caption)
     return qobject_cast<frmStruct *>(waitForMaximizedChild(caption));
 }
 
+frmStruct *RoadTest::designTable(const QString &table, TreeNode *below)
+{
+    if (!treeItem(table, below)) {
+        ADD_FAILURE() << "the connections window shows no table " << table.toStdString();
+        return nullptr;
+    }
+    menu(QStringLiteral("Table > Design..."));
+    frmStruct *f = designerWindow(QStringLiteral("Design: ") + table);
+    if (!f)
+        ADD_FAILURE() << "no designer of " << table.toStdString() << "; the active window is \""
+                      << activeCaption().toStdString() << "\"";
+    return f;
+}
+
 void RoadTest::clickDesignCell(frmStruct *f, int row, int col)
 {
     clickCell(f->grd1()->flexGrid(), row, col - 1);
@@ -766,6 +812,21 @@ frmSqlCommand *RoadTest::sqlEditorWindow(bool designing)
             e && e->isVisible() && (!designing || e->state() == 1))
             return e;
     return nullptr;
+}
+
+QString RoadTest::editorError(QWidget *editor)
+{
+    auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
+    return error && error->isVisible() ? error->toPlainText() : QString();
+}
+
+void RoadTest::cancelEditorWithError(QString &shown)
+{
+    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
+        shown = editorError(editor);
+        EXPECT_FALSE(shown.isEmpty()) << "the editor came back showing no error";
+        clickButton(editor, QStringLiteral("Cancel"));
+    });
 }
 
 void RoadTest::retype(QWidget *editor, const QString &text)
@@ -816,6 +877,17 @@ void RoadTest::commitOnceTransferred(frmExport *x)
     answer(QStringLiteral("No"), QStringLiteral("Export completed"));
     clickButton(x, QStringLiteral("> Commit"));
     ASSERT_TRUE(waitFor([&] { return x->state() == frmExport::Ready; }));
+}
+
+void RoadTest::resumeSkippingTheRecord(frmExport *x)
+{
+    auto *choices = find<QListWidget>(x->txtErrorAction);
+    ASSERT_TRUE(choices) << "the export shows no error-action list";
+    const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
+    ASSERT_EQ(lines.size(), 1);
+    click(choices->viewport(), choices->visualItemRect(lines.front()).center());
+    EXPECT_EQ(CLng(x->txtErrorAction->Value()), 1) << "\"Skip this record\" is not chosen";
+    clickButton(x, QStringLiteral("> Resume"));
 }
 
 void RoadTest::expectOpensWhole(Form *form)
@@ -999,6 +1071,15 @@ void RoadTest::clickCell(FlexGrid *grid, int row, int col)
     settle(30);
 }
 
+QStringList RoadTest::columnTexts(FlexGrid *g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r)
+        if (!g->TextMatrix(r, col).isEmpty())
+            out << g->TextMatrix(r, col);
+    return out;
+}
+
 void RoadTest::typeOverCell(FlexGrid *other, FlexGrid *grid, int row, int col, const QString &text)
 {
     clickCell(other, 1, 2);
@@ -1128,6 +1209,79 @@ void RoadOnEngine::run(const QStringList &statements) const
 QString RoadOnEngine::value(const QString &sql) const
 {
     return (sqlite() ? rowsOfSqlite(m_file, sql) : rowsOn(connectionString(), sql)).value(0);
+}
+
+QStringList RoadOnEngine::dropStatements(const QStringList &tables) const
+{
+    const QChar quote = mariadb() ? u'`' : u'"';
+    QStringList statements;
+    for (QString table : tables)
+        statements << QStringLiteral("DROP TABLE IF EXISTS %1%2%1")
+                          .arg(QString(quote), table.replace(quote, QString(2, quote)));
+    return statements;
+}
+
+RoadTest::TownsBesideRivers RoadTest::openTownsBesideRivers(const QString &fileName, const QStringList &towns,
+                                                            int lastRow, const QString &lastTown)
+{
+    TownsBesideRivers opened;
+    const QStringList osloAndBergen{QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
+                                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')")};
+    opened.file = sqliteFile(fileName, (towns.isEmpty() ? osloAndBergen : towns) +
+                                           QStringList{QStringLiteral("CREATE TABLE rivers (id INTEGER "
+                                                                      "PRIMARY KEY, name TEXT)"),
+                                                       QStringLiteral("INSERT INTO rivers VALUES (1, "
+                                                                      "'Glomma')")});
+    start({opened.file});
+    opened.rivers = openTable(QStringLiteral("rivers"));
+    if (!opened.rivers) {
+        ADD_FAILURE() << "the rivers' window did not open";
+        return opened;
+    }
+    FlexGrid *g = openTable(QStringLiteral("towns"));
+    if (!g) {
+        ADD_FAILURE() << "the towns' window did not open";
+        return opened;
+    }
+    if (!waitFor([&] { return g->TextMatrix(lastRow, 2) == lastTown; })) {
+        ADD_FAILURE() << "the towns' window does not show " << lastTown.toStdString() << " in row "
+                      << lastRow;
+        return opened;
+    }
+    opened.towns = g;
+    return opened;
+}
+
+QString RoadTest::customersFile(const QString &name)
+{
+    return sqliteFile(name, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+                             QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, 'Brook')")});
+}
+
+QString RoadTest::shopFile()
+{
+    return sqliteFile(QStringLiteral("shop.sqlite"),
+                      {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
+                       QStringLiteral("INSERT INTO customers VALUES (1, 'Ada')"),
+                       QStringLiteral("CREATE VIEW v AS SELECT name FROM customers")});
+}
+
+QString RoadTest::connectionFile(const QString &fileName, const QString &connection,
+                                 const QString &loginPrompt)
+{
+    SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
+    a.set(ConnFile::FileName, m_dir->filePath(fileName));
+    a.set(ConnFile::Title, QString());
+    a.set(ConnFile::Connection, connection);
+    a.set(ConnFile::LoginPrompt, loginPrompt);
+    a.set(ConnFile::Cursor, QStringLiteral("3"));
+    a.set(ConnFile::Script, QString());
+    Variant props(a);
+    if (!frmConnProps::WriteConnProps(props)) {
+        ADD_FAILURE() << "the connection file " << fileName.toStdString() << " was not written";
+        return {};
+    }
+    return ConnFile::item(props, ConnFile::FileName);
 }
 
 QString RoadTest::sqliteFile(const QString &name, const QStringList &statements)

@@ -80,6 +80,8 @@ protected:
     void run(const QStringList &statements) const;
     // The one value of a query of one column ("" for Null, or when it gives no row).
     QString value(const QString &sql) const;
+    // DROP TABLE IF EXISTS for each of these tables on the server, its name quoted as the engine quotes it.
+    QStringList dropStatements(const QStringList &tables) const;
 
     QString m_file;
 };
@@ -206,6 +208,11 @@ protected:
     BoxWatcher &boxes() { return *m_boxes; }
     // The message boxes seen so far whose text holds `text`.
     int boxesSaying(const QString &text) const;
+    // Every refusal of what was typed into a cell (a box titled kRefusedTitle) is answered with OK from now
+    // on; how many came so far, and the text of the last one (empty when none came).
+    void answerRefusals();
+    int refusals() const;
+    QString lastRefusal() const;
 
     // ---- servers ----
     // Connects to the run's test server through File > New > OLE DB Connection..., the provider picked
@@ -264,9 +271,19 @@ protected:
     static void clickDesignCell(frmStruct *f, int row, int col);
     // The same click, then `text` typed into the cell.
     static void typeIntoDesignCell(frmStruct *f, int row, int col, const QString &text);
+    // The table `table` selected in the connections window (below `below`, the whole tree when null), then
+    // Table > Design...: its designer, maximized; null when a step failed (the failure reported).
+    frmStruct *designTable(const QString &table, TreeNode *below = nullptr);
+    // The designer's Alter Table clicked, and its box "Table altered" answered with OK once it comes.
+    void alterTable(frmStruct *f);
     // The SQL editor window that shows (the first found); with `designing`, only one that designs an
     // object (Execute Create / Alter), not the command editor of Open Command/SQL.
     static frmSqlCommand *sqlEditorWindow(bool designing = false);
+    // The text of the SQL editor's error box (its "txtError"), empty when none shows.
+    static QString editorError(QWidget *editor);
+    // The next SQL editor window to show ("Command" in its title) is read: the error it shows is put into
+    // `shown`, then the window is closed with Cancel. `shown` must outlive the wait for it.
+    void cancelEditorWithError(QString &shown);
     // The SQL editor's text (`editor` holds its "txtSql" box) replaced with keys: a click, Ctrl+A, Delete,
     // then `text` typed line by line with Return between the lines.
     static void retype(QWidget *editor, const QString &text);
@@ -281,6 +298,9 @@ protected:
     void startAndConfirm(frmExport *x, const QString &designerCaption);
     // Once every record is sent: No to leaving the export, then > Commit, until the window is ready again.
     void commitOnceTransferred(frmExport *x);
+    // An export paused on a refused record: the line "Skip this record" of its error-action list clicked
+    // where it shows, then > Resume.
+    void resumeSkippingTheRecord(frmExport *x);
     // The first visible widget of class T in w whose object name is `name` (any when empty).
     template<typename T> static T *find(QWidget *w, const QString &name = {});
 
@@ -307,6 +327,8 @@ protected:
     // ---- grids ----
     // The grid of the active table window.
     FlexGrid *grid() const;
+    // The texts of a grid's column from row 1 down, as the person sees them (empty cells left out).
+    static QStringList columnTexts(FlexGrid *g, int col);
     static QPoint cellCenter(FlexGrid *grid, int row, int col);
     // A click where the pointer lands on the cell: on whatever lies over it there (an open cell editor).
     static void clickCell(FlexGrid *grid, int row, int col);
@@ -340,9 +362,32 @@ protected:
     static QStringList sqliteRows(const QString &file, const QString &sql);
     // A SQLite file made of these statements in the test's folder.
     QString sqliteFile(const QString &name, const QStringList &statements);
+    // A SQLite file `name` whose table customers (id, name) holds Ada (1) and Brook (2).
+    QString customersFile(const QString &name);
+    // A SQLite file "shop.sqlite" whose table customers (id, name) holds Ada (1), and a view v of their
+    // names.
+    QString shopFile();
+    // The connection file `fileName` in the test's folder as File > Save As writes it: no title,
+    // `connection` as given (a saved string holds no password), the login prompt `loginPrompt` and the
+    // client cursor. Its path; empty, the failure reported, when it could not be written.
+    QString connectionFile(const QString &fileName, const QString &connection,
+                           const QString &loginPrompt = QStringLiteral("2"));
     // A folder "texts" in the test's folder holding the text file "orders.csv" and its "Schema.ini"; empty
     // when they could not be written.
     QString textFolder(const QByteArray &ordersCsv, const QByteArray &schemaIni);
+    // A SQLite file `fileName` in the test's folder of towns (made by `towns`, its last row `lastTown` at
+    // `lastRow`; by default Oslo and Bergen, keyed 1 and 2) and of one river, opened with the towns' window
+    // in front of the rivers' once the last town shows: the window the person works in and another one to
+    // click between the steps. The towns' grid is null when a step failed (the failure reported).
+    struct TownsBesideRivers
+    {
+        QString file;
+        FlexGrid *rivers = nullptr;
+        FlexGrid *towns = nullptr;
+    };
+    TownsBesideRivers openTownsBesideRivers(const QString &fileName, const QStringList &towns = {},
+                                            int lastRow = 2,
+                                            const QString &lastTown = QStringLiteral("Bergen"));
     // A SQLite file "big.sqlite" whose table big (id, n = id * 7, s) holds 600,000 rows and an index on n:
     // altering it takes long enough for a person to click Cancel.
     QString bigSqliteFile();
@@ -351,6 +396,46 @@ protected:
     std::unique_ptr<BoxWatcher> m_boxes;
     std::unique_ptr<Program> m_program;
 };
+
+// A road that runs alike on a SQLite file and on each server: the steps of `Road` (RoadTest, or a road's
+// own fixture made of it) on the case's engine.
+template<typename Road = RoadTest> class RoadOnEngineSteps : public Road, public RoadOnEngine
+{
+protected:
+    // The tables of `make` made on the case's engine and the program started there, as a person finds
+    // them: on SQLite `make` builds the file `fileName` in the test's folder (m_file), given on the command
+    // line; on a server the tables of `drop` are dropped where they are (one at a time, in this order),
+    // `make` runs, and the program is started and connected to the server (connectTo). `below` is the tree
+    // item the tables are under: the server's database, or null on SQLite (the whole tree). False when the
+    // server's database did not show.
+    [[nodiscard]] bool startWithTables(const QString &fileName, const QStringList &drop,
+                                       const QStringList &make, TreeNode *&below)
+    {
+        below = nullptr;
+        if (sqlite()) {
+            m_file = this->sqliteFile(fileName, make);
+            this->start({m_file});
+            return true;
+        }
+        run(dropStatements(drop) + make);
+        this->start();
+        below = this->connectTo(server());
+        return below != nullptr;
+    }
+    // The program started where a person makes the new table `table` on the case's engine: with the
+    // SQLite file `fileName` (m_file) of one table "a", and on a server `table` dropped where it is and the
+    // server connected to. The place is selected in the connections window (the file's table "a", or the
+    // server's database) and returned; null when it did not show.
+    TreeNode *startAtNewTablePlace(const QString &fileName, const QString &table)
+    {
+        if (!sqlite())
+            run(dropStatements({table}));
+        m_file = this->sqliteFile(fileName, {QStringLiteral("CREATE TABLE a (id INTEGER)")});
+        this->start({m_file});
+        return sqlite() ? this->treeItem(QStringLiteral("a")) : this->connectTo(server());
+    }
+};
+using RoadEngineTest = RoadOnEngineSteps<>;
 
 template<typename T> T *RoadTest::find(QWidget *w, const QString &name)
 {

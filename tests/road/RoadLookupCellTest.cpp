@@ -19,25 +19,13 @@ namespace {
 constexpr int kAlbum = 3;
 constexpr int kGenre = 4;
 
-class RoadLookupCellTest : public RoadTest, public RoadOnEngine
+class RoadLookupCellTest : public RoadEngineTest
 {
 protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusedTitle));
-    }
-    int refusals()
-    {
-        return int(std::count_if(boxes().seen().begin(), boxes().seen().end(),
-                                 [](const SeenBox &b) { return b.title == QLatin1String(kRefusedTitle); }));
-    }
-    QString lastRefusal()
-    {
-        for (auto b = boxes().seen().rbegin(); b != boxes().seen().rend(); ++b)
-            if (b->title == QLatin1String(kRefusedTitle))
-                return b->text;
-        return {};
+        answerRefusals();
     }
     QString track(const QString &column, int id) const
     {
@@ -104,16 +92,9 @@ TEST_P(RoadLookupCellTest, AKeyThatIsNotInTheListIsRefusedByNameAndNothingUnchos
             .arg(q),
     };
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("music.sqlite"), make);
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS %1Track%1, %1Album%1, %1Genre%1").arg(q)});
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("music.sqlite"),
+                                {QStringLiteral("Track"), QStringLiteral("Album"), QStringLiteral("Genre")},
+                                make, below));
     // The genres looked at first, then the tracks.
     FlexGrid *genres = openTable(QStringLiteral("Genre"), below);
     ASSERT_TRUE(genres);

@@ -15,25 +15,13 @@ namespace {
 // The grid's columns: its caption column, then InvoiceId and Total.
 constexpr int kTotal = 2;
 
-class RoadNumericCellTest : public RoadTest, public RoadOnEngine
+class RoadNumericCellTest : public RoadEngineTest
 {
 protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusedTitle));
-    }
-    int refusals()
-    {
-        return int(std::count_if(boxes().seen().begin(), boxes().seen().end(),
-                                 [](const SeenBox &b) { return b.title == QLatin1String(kRefusedTitle); }));
-    }
-    QString lastRefusal()
-    {
-        for (auto b = boxes().seen().rbegin(); b != boxes().seen().rend(); ++b)
-            if (b->title == QLatin1String(kRefusedTitle))
-                return b->text;
-        return {};
+        answerRefusals();
     }
     QString q() const { return postgres() ? QStringLiteral("\"") : QString(); }
     // The stored total of an invoice as the engine writes it in text.
@@ -60,16 +48,8 @@ TEST_P(RoadNumericCellTest, ANumberBeyondTheColumnsDigitsIsRefusedWithItsLimitsA
         QStringLiteral("INSERT INTO %1Invoice%1 VALUES (1, 5.5), (2, 7.25)").arg(q()),
     };
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("store.sqlite"), make);
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS %1Invoice%1, %1Customer%1").arg(q())});
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("store.sqlite"),
+                                {QStringLiteral("Invoice"), QStringLiteral("Customer")}, make, below));
     const QString first = total(1), second = total(2);
     FlexGrid *customers = openTable(QStringLiteral("Customer"), below);
     ASSERT_TRUE(customers);

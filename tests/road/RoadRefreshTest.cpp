@@ -15,10 +15,7 @@ class RoadRefreshTest : public RoadTest
 
 TEST_F(RoadRefreshTest, RefreshOpensAClosedConnectionAgainAndItsTablesReadFromIt)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("refresh.sqlite"),
-                   {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, 'Brook')")});
+    const QString file = customersFile(QStringLiteral("refresh.sqlite"));
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     std::shared_ptr<ado::Connection> cnn = Global::Connections().at(1);

@@ -38,10 +38,8 @@ TEST_F(RoadRefusalBoxesTest, LettersInTheSizeCellAreRefusedTenTimesInARow)
                     QStringLiteral("INSERT INTO items VALUES (1, 'bolt', 'zinc')")});
     start({file});
     answerAlways(QStringLiteral("OK"), QString::fromLatin1(kRefusalTitle));
-    ASSERT_TRUE(treeItem(QStringLiteral("items")));
-    menu(QStringLiteral("Table > Design..."));
-    frmStruct *f = designerWindow(QStringLiteral("Design: items"));
-    ASSERT_TRUE(f) << activeCaption().toStdString();
+    frmStruct *f = designTable(QStringLiteral("items"));
+    ASSERT_TRUE(f);
     FlexGrid *g = f->grd1()->flexGrid();
     ASSERT_EQ(f->grd1()->Text(2, 3), QStringLiteral("20"));
     for (int round = 1; round <= 10; ++round) {
@@ -67,9 +65,7 @@ TEST_F(RoadRefusalBoxesTest, LettersInTheSizeCellAreRefusedTenTimesInARow)
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("40"));
     key(Qt::Key_Tab);
-    answer(QStringLiteral("OK"), QStringLiteral("Table altered"));
-    clickButton(f, QStringLiteral("Alter Table"));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(QStringLiteral("Table altered")) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(alterTable(f));
     EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT name, type FROM pragma_table_info('items')")),
               (QStringList{QStringLiteral("id\tINTEGER"), QStringLiteral("name\tVARCHAR(40)"),
                            QStringLiteral("note\tVARCHAR(30)")}));
@@ -140,18 +136,11 @@ TEST_F(RoadRefusalBoxesTest, TheErrorDialogsTextsAreSelectedAndCopiedButNotTyped
 // Another table's window is clicked between the tries.
 TEST_F(RoadRefusalBoxesTest, TheErrorDialogClosesWithEscAndEnter)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("keys.sqlite"),
-                   {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')"),
-                    QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
-    start({file});
-    FlexGrid *other = openTable(QStringLiteral("rivers"));
-    ASSERT_TRUE(other);
-    FlexGrid *g = openTable(QStringLiteral("towns"));
-    ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == QStringLiteral("Bergen"); }));
+    const TownsBesideRivers opened = openTownsBesideRivers(QStringLiteral("keys.sqlite"));
+    ASSERT_TRUE(opened.towns);
+    const QString &file = opened.file;
+    FlexGrid *other = opened.rivers;
+    FlexGrid *g = opened.towns;
 
     const struct
     {
@@ -193,19 +182,16 @@ TEST_F(RoadRefusalBoxesTest, TheErrorDialogClosesWithEscAndEnter)
 // manager gives them. Another table's window is clicked between the rounds.
 TEST_F(RoadRefusalBoxesTest, TheCellEditorKeepsItsCellsHeightAfterARefusedSaveAndEsc)
 {
-    const QString file = sqliteFile(
+    const TownsBesideRivers opened = openTownsBesideRivers(
         QStringLiteral("names.sqlite"),
         {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT UNIQUE, note TEXT)"),
          QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo', 'capital'), (2, 'Bergen', 'rain'), "
-                        "(3, 'Trondheim', 'north')"),
-         QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)"),
-         QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')")});
-    start({file});
-    FlexGrid *other = openTable(QStringLiteral("rivers"));
-    ASSERT_TRUE(other);
-    FlexGrid *g = openTable(QStringLiteral("towns"));
-    ASSERT_TRUE(g);
-    ASSERT_TRUE(waitFor([&] { return g->TextMatrix(3, 2) == QStringLiteral("Trondheim"); }));
+                        "(3, 'Trondheim', 'north')")},
+        3, QStringLiteral("Trondheim"));
+    ASSERT_TRUE(opened.towns);
+    const QString &file = opened.file;
+    FlexGrid *other = opened.rivers;
+    FlexGrid *g = opened.towns;
     menu(QStringLiteral("Windows > Tile Horizontal"));
     settle();
     // The place in the grid's view of what the shown editors cover together, or an empty rectangle when

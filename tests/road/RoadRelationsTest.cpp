@@ -42,29 +42,6 @@ protected:
             return QStringLiteral("public.") + table;
         return serverSetting("SONDREL_MARIADB_DATABASE") + QLatin1Char('.') + table;
     }
-    // The connection file as File > Save As writes it: no password, which is asked for when it opens.
-    QString connectionFile(const QString &connection)
-    {
-        SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
-        a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("music.conn")));
-        a.set(ConnFile::Title, QString());
-        a.set(ConnFile::Connection, ConnFile::withoutPassword(connection));
-        a.set(ConnFile::LoginPrompt, QStringLiteral("2"));
-        a.set(ConnFile::Cursor, QStringLiteral("3"));
-        a.set(ConnFile::Script, QString());
-        Variant props(a);
-        EXPECT_TRUE(frmConnProps::WriteConnProps(props));
-        return ConnFile::item(props, ConnFile::FileName);
-    }
-    // The texts of a grid column from row 1 down.
-    static QStringList column(FlexGrid *g, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < g->Rows(); ++r)
-            if (!g->TextMatrix(r, col).isEmpty())
-                out << g->TextMatrix(r, col);
-        return out;
-    }
 };
 
 TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUsedAreToldAtOnce)
@@ -91,7 +68,7 @@ TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUs
                                     serverSetting("SONDREL_PG_PORT"), serverSetting("SONDREL_PG_DATABASE"))
                          : connectionString();
     }
-    const QString file = connectionFile(connection);
+    const QString file = connectionFile(QStringLiteral("music.conn"), ConnFile::withoutPassword(connection));
     const QString artist = section(QStringLiteral("road_rel_artist"));
     const QString track = section(QStringLiteral("road_rel_track"));
     // The track to go to from an artist is chosen by the artist's id: those entries stand in the section
@@ -144,9 +121,9 @@ TEST_P(RoadRelationsTest, EntriesWithoutASchemaAreFollowedAndThoseThatCannotBeUs
     menu(QStringLiteral("Table > Children > id-<road_rel_track.artist_id"));
     ASSERT_TRUE(waitFor([&] {
         FlexGrid *g = grid();
-        return g && g != artists && column(g, 3).contains(QStringLiteral("first"));
+        return g && g != artists && columnTexts(g, 3).contains(QStringLiteral("first"));
     })) << activeCaption().toStdString();
-    QStringList titles = column(grid(), 3);
+    QStringList titles = columnTexts(grid(), 3);
     titles.sort();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-class RoadRenameRefreshTest : public RoadTest, public RoadOnEngine
+class RoadRenameRefreshTest : public RoadEngineTest
 {
 protected:
     static bool windowOpen(const QString &caption)
@@ -27,17 +27,8 @@ TEST_P(RoadRenameRefreshTest, ARenamedTablesWindowIsStillItsAfterARefresh)
     const QStringList tables{QStringLiteral("CREATE TABLE road_fish (id INT PRIMARY KEY, kind VARCHAR(20))"),
                              QStringLiteral("INSERT INTO road_fish VALUES (1, 'cod')")};
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("fish.sqlite"), tables);
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS road_fins"),
-             QStringLiteral("DROP TABLE IF EXISTS road_fish")});
-        run(tables);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("fish.sqlite"),
+                                {QStringLiteral("road_fins"), QStringLiteral("road_fish")}, tables, below));
     FlexGrid *g = openTable(QStringLiteral("road_fish"), below);
     ASSERT_TRUE(g);
     ASSERT_TRUE(treeItem(QStringLiteral("road_fish"), below));

@@ -7,7 +7,6 @@
 #include "ConnectionDialog.h"
 #include "TestEngines.h"
 #include "TreeView.h"
-#include "frmConnProps.h"
 #include "frmSqlCommand.h"
 
 #include <QDir>
@@ -140,15 +139,9 @@ TEST_F(RoadSaveScriptNameTest, TheObjectsFileIsOfferedAndTheFileNamedIsTheOneWri
                     QStringLiteral("CREATE TABLE album (id INTEGER PRIMARY KEY, artist_id INT)"),
                     QStringLiteral("CREATE VIEW v_artist_albums AS SELECT a.name, b.id FROM artist a "
                                    "JOIN album b ON b.artist_id = a.id")});
-    SafeArray a(vbVariant, ConnFile::FileName, ConnFile::Script);
-    a.set(ConnFile::FileName, m_dir->filePath(QStringLiteral("music.conn")));
-    a.set(ConnFile::Title, QString());
-    a.set(ConnFile::Connection, QStringLiteral("Provider=SQLite;Data Source=%1").arg(db));
-    a.set(ConnFile::LoginPrompt, QStringLiteral("4"));
-    a.set(ConnFile::Cursor, QStringLiteral("3"));
-    a.set(ConnFile::Script, QString());
-    Variant props(a);
-    ASSERT_TRUE(frmConnProps::WriteConnProps(props));
+    ASSERT_FALSE(connectionFile(QStringLiteral("music.conn"),
+                                QStringLiteral("Provider=SQLite;Data Source=%1").arg(db), QStringLiteral("4"))
+                     .isEmpty());
     // The connection's script folder, not made yet.
     const QString scripts = m_dir->filePath(QStringLiteral("music Scripts"));
 

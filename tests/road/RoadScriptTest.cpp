@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -96,12 +95,7 @@ TEST_F(RoadScriptTest, ALiteralNeverClosedIsRefusedAtOnceOnMariaDb)
     ASSERT_TRUE(treeItem(QStringLiteral("maria")));
     runInEditor(scriptFile(QStringLiteral("SELECT 1;\nSELECT 2, 'never closed ") + longBody()));
     QString shown;
-    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
-        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
-        ASSERT_TRUE(error && error->isVisible());
-        shown = error->toPlainText();
-        clickButton(editor, QStringLiteral("Cancel"));
-    });
+    cancelEditorWithError(shown);
     menu(QStringLiteral("Table > Open Command/SQL..."));
     EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }, 60000));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Statement 2: SELECT 2, 'never closed abc; def")))

@@ -32,9 +32,10 @@ protected:
                          .arg(postgres() ? QStringLiteral("TEXT") : QStringLiteral("CHAR"))
                          .arg(id));
     }
-    // Opens note and device; the device window's grid.
+    // The devices made (makeDevices), then note and device opened; the device window's grid.
     FlexGrid *openDevices(FlexGrid *&notes)
     {
+        makeDevices();
         start();
         TreeNode *database = connectTo(server());
         if (!database)
@@ -53,7 +54,6 @@ protected:
 
 TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
 {
-    makeDevices();
     FlexGrid *notes = nullptr;
     FlexGrid *g = openDevices(notes);
     ASSERT_TRUE(g);
@@ -70,15 +70,7 @@ TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
         SCOPED_TRACE(c.typed);
         if (mariadb() && QByteArray(c.typed).startsWith('{'))
             continue; // MariaDB's UUID takes no braces
-        clickCell(notes, 1, 2);
-        activationBack();
-        clickCell(g, c.row, 3);
-        activationBack();
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(QString::fromLatin1(c.typed));
-        key(Qt::Key_Down);
-        settle(100);
-        activationBack();
+        typeOverCell(notes, g, c.row, 3, QString::fromLatin1(c.typed));
         EXPECT_TRUE(waitFor([&] { return uidOf(c.row) == QString::fromLatin1(c.stored); }, 5000))
             << uidOf(c.row).toStdString();
     }
@@ -87,7 +79,6 @@ TEST_P(RoadServerTypesTest, AUuidTypedIntoItsCellIsStored)
 
 TEST_P(RoadServerTypesTest, AnAddressTypedOverASingleHostsAddressIsStored)
 {
-    makeDevices();
     FlexGrid *notes = nullptr;
     FlexGrid *g = openDevices(notes);
     ASSERT_TRUE(g);
@@ -98,15 +89,7 @@ TEST_P(RoadServerTypesTest, AnAddressTypedOverASingleHostsAddressIsStored)
     } cases[] = {{1, "::2"}, {2, "::3"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        clickCell(notes, 1, 2);
-        activationBack();
-        clickCell(g, c.row, 4);
-        activationBack();
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(QString::fromLatin1(c.typed));
-        key(Qt::Key_Down);
-        settle(100);
-        activationBack();
+        typeOverCell(notes, g, c.row, 4, QString::fromLatin1(c.typed));
         const QString address =
             QStringLiteral("SELECT %1 FROM device WHERE id = %2")
                 .arg(postgres() ? QStringLiteral("host(address)") : QStringLiteral("CAST(address AS CHAR)"))

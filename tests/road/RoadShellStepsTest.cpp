@@ -39,13 +39,6 @@ QString shellStepsCaption(const QAction *a)
 class RoadShellStepsTest : public RoadTest
 {
 protected:
-    QString shop()
-    {
-        return sqliteFile(QStringLiteral("shop.sqlite"),
-                          {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                           QStringLiteral("INSERT INTO customers VALUES (1, 'Ada')"),
-                           QStringLiteral("CREATE VIEW v AS SELECT name FROM customers")});
-    }
     // The menu bar's item of this caption, or null.
     QAction *topMenu(const QString &caption) const
     {
@@ -127,7 +120,7 @@ TEST_F(RoadShellStepsTest, ProfessionalModeOfAConnectionFileShowsInTheMenusAndVi
 {
     const QString conn =
         writeConnectionFile(m_dir->filePath(QStringLiteral("shop.conn")), QStringLiteral("Shop"),
-                            QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(shop()), true);
+                            QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(shopFile()), true);
     start({conn});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     EXPECT_TRUE(professionalChecked());
@@ -152,7 +145,7 @@ TEST_F(RoadShellStepsTest, ProfessionalModeOfAConnectionFileShowsInTheMenusAndVi
 
 TEST_F(RoadShellStepsTest, EnterOnTheRootAsksForADatabaseFileAndOpensIt)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start();
     TreeNode *root = treeItem(QStringLiteral("Connections"));
     ASSERT_TRUE(root);
@@ -173,7 +166,7 @@ TEST_F(RoadShellStepsTest, EnterOnTheRootAsksForADatabaseFileAndOpensIt)
 
 TEST_F(RoadShellStepsTest, TheContextMenuKeyShowsTheSelectedNodesMenuBelowIt)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     TreeNode *view = treeItem(QStringLiteral("v"));
     ASSERT_TRUE(view);
@@ -191,7 +184,7 @@ TEST_F(RoadShellStepsTest, TheContextMenuKeyShowsTheSelectedNodesMenuBelowIt)
 
 TEST_F(RoadShellStepsTest, ANodesExpanderSelectsTheNode)
 {
-    start({shop()});
+    start({shopFile()});
     TreeNode *root = treeItem(QStringLiteral("Connections"));
     ASSERT_TRUE(root);
     TreeView *tv = tree();
@@ -218,7 +211,7 @@ class RoadShellStepsServerTest : public RoadShellStepsTest, public ::testing::Wi
 // template in the SQL editor, whose run makes the view in the database.
 TEST_F(RoadShellStepsTest, NewObjectOnASqliteFileOffersItsViewAndTrigger)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     menu(QStringLiteral("View > Professional"));
@@ -412,7 +405,7 @@ TEST_F(RoadShellStepsTest, AFreeConnectionsWindowLeftOffTheScreenComesBackOntoIt
     Settings::save(QStringLiteral("TreeTop"), QStringLiteral("900"));
     Settings::save(QStringLiteral("TreeWidth"), QStringLiteral("3600"));
     Settings::save(QStringLiteral("TreeHeight"), QStringLiteral("4500"));
-    start({shop()});
+    start({shopFile()});
     auto *dock = main().findChild<QDockWidget *>(QStringLiteral("frmFree"));
     ASSERT_TRUE(dock && dock->isVisible() && dock->isFloating());
     const QRect frame = dock->frameGeometry();

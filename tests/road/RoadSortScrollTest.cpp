@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kRows = 600000;
 
-class RoadSortScrollTest : public RoadTest, public RoadOnEngine
+class RoadSortScrollTest : public RoadEngineTest
 {
 public:
     // For the person, who clicks the menu while the table waits.
@@ -152,26 +152,21 @@ TEST_P(RoadSortScrollTest, KeysPastTheFirstSortedScreenWaitForTheSortWithTheWind
     // only its hundred keys) takes a fraction of it; the leading digits order the rows on every engine.
     const QString create =
         QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, s VARCHAR(240))");
+    const QStringList make =
+        sqlite()
+            ? QStringList{create, QStringLiteral(
+                                      "INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + "
+                                      "1 FROM k WHERE v < %1) SELECT v, v * 7, printf('%07d ', (v * "
+                                      "7919) % 1000003) || hex(zeroblob(100)) FROM k")
+                                      .arg(kRows)}
+            : QStringList{create,
+                          QStringLiteral("INSERT INTO big SELECT v, v * 7, lpad(((v::bigint * 7919) % "
+                                         "1000003)::text, 7, '0') || ' ' || repeat('0', 200) FROM "
+                                         "generate_series(1, %1) v")
+                              .arg(kRows),
+                          QStringLiteral("ANALYZE big")};
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(
-            QStringLiteral("big.sqlite"),
-            {create, QStringLiteral("INSERT INTO big WITH RECURSIVE k(v) AS (SELECT 1 UNION ALL SELECT v + 1 "
-                                    "FROM k WHERE v < %1) SELECT v, v * 7, printf('%07d ', (v * 7919) % "
-                                    "1000003) || hex(zeroblob(100)) FROM k")
-                         .arg(kRows)});
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS big"), create,
-             QStringLiteral(
-                 "INSERT INTO big SELECT v, v * 7, lpad(((v::bigint * 7919) % 1000003)::text, 7, '0') || ' ' "
-                 "|| repeat('0', 200) FROM generate_series(1, %1) v")
-                 .arg(kRows),
-             QStringLiteral("ANALYZE big")});
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("big.sqlite"), {QStringLiteral("big")}, make, below));
     FlexGrid *g = openTable(QStringLiteral("big"), below);
     ASSERT_TRUE(g);
     ASSERT_TRUE(waitFor(

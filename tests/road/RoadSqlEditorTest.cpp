@@ -32,13 +32,6 @@ const QString kLong = QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE c(x) 
 class RoadSqlEditorTest : public RoadTest
 {
 protected:
-    QString shop()
-    {
-        return sqliteFile(QStringLiteral("shop.sqlite"),
-                          {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                           QStringLiteral("INSERT INTO customers VALUES (1, 'Ada')"),
-                           QStringLiteral("CREATE VIEW v AS SELECT name FROM customers")});
-    }
     // While the statements run: once `busy` says which one runs, the person clicks the Cancel button that
     // `cancel` finds. What the person saw is kept.
     struct Canceller
@@ -63,6 +56,13 @@ protected:
             timer.start(20);
         }
     };
+    // The status bar's Cancel of the main window, clicked once its text holds `when`.
+    Canceller statusBarCanceller(const QString &when)
+    {
+        return Canceller(
+            [this] { return main().statusBar1()->SimpleText(); },
+            [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); }, when);
+    }
     // The view v designed from the tree (Table > Design...) and this script file opened into the design
     // window (Design > Open...); the window, or null after a failure.
     frmSqlCommand *openIntoDesignOfV(const QByteArray &script)
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarAndKeepsNothing)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     handleDialog(QStringLiteral("Command"), [](QWidget *editor) {
@@ -95,16 +95,8 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
         clickButton(editor, QStringLiteral("OK"));
     });
     QString shown;
-    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
-        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
-        ASSERT_TRUE(error && error->isVisible());
-        shown = error->toPlainText();
-        clickButton(editor, QStringLiteral("Cancel"));
-    });
-    Canceller cancel(
-        [this] { return main().statusBar1()->SimpleText(); },
-        [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
-        QStringLiteral("Statement 2 of 3"));
+    cancelEditorWithError(shown);
+    Canceller cancel = statusBarCanceller(QStringLiteral("Statement 2 of 3"));
     menu(QStringLiteral("Table > Open Command/SQL..."));
     EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(cancel.seen, QStringLiteral("Executing SQL Command... Statement 2 of 3"));
@@ -118,7 +110,7 @@ TEST_F(RoadSqlEditorTest, ALongScriptFromOpenCommandIsCancelledFromTheStatusBarA
 // comes back saying so, and no window of rows opens.
 TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     handleDialog(QStringLiteral("Command"), [](QWidget *editor) {
@@ -126,16 +118,8 @@ TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
         clickButton(editor, QStringLiteral("OK"));
     });
     QString shown;
-    handleDialog(QStringLiteral("Command"), [&shown](QWidget *editor) {
-        auto *error = editor->findChild<QPlainTextEdit *>(QStringLiteral("txtError"));
-        ASSERT_TRUE(error && error->isVisible());
-        shown = error->toPlainText();
-        clickButton(editor, QStringLiteral("Cancel"));
-    });
-    Canceller cancel(
-        [this] { return main().statusBar1()->SimpleText(); },
-        [this] { return find<QPushButton>(main().statusBar1(), QStringLiteral("cmdCancelRun")); },
-        QStringLiteral("Executing SQL Command..."));
+    cancelEditorWithError(shown);
+    Canceller cancel = statusBarCanceller(QStringLiteral("Executing SQL Command..."));
     menu(QStringLiteral("Table > Open Command/SQL..."));
     EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Cancelled at statement 1 of 1: SELECT count(*)")))
@@ -147,7 +131,7 @@ TEST_F(RoadSqlEditorTest, ALongQueryFromOpenCommandIsCancelledFromTheStatusBar)
 
 TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAsItWas)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     menu(QStringLiteral("Table > Design..."));
@@ -176,7 +160,7 @@ TEST_F(RoadSqlEditorTest, ADesignsLongRunIsCancelledInItsWindowAndTheViewStaysAs
 
 TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
 {
-    start({shop()});
+    start({shopFile()});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     ASSERT_FALSE(main().menu(QStringLiteral("mnuVProfessional"))->Checked());
     menu(QStringLiteral("Table > Design..."));
@@ -197,7 +181,7 @@ TEST_F(RoadSqlEditorTest, OpeningTheWizardsMenuSwitchesProfessionalModeOn)
 // the statement's first line, which goes on to their right, also once the person has clicked into it.
 TEST_F(RoadSqlEditorTest, TheCreateAndAlterWordsStandBesideTheStatementsFirstLine)
 {
-    start({shop()});
+    start({shopFile()});
     ASSERT_TRUE(treeItem(QStringLiteral("v")));
     menu(QStringLiteral("Table > Design..."));
     frmSqlCommand *editor = sqlEditorWindow();
@@ -228,7 +212,7 @@ TEST_F(RoadSqlEditorTest, TheCreateAndAlterWordsStandBesideTheStatementsFirstLin
 
 TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 {
-    start({shop()});
+    start({shopFile()});
     frmSqlCommand *editor =
         openIntoDesignOfV("CREATE /* the names only */ VIEW v AS SELECT name FROM customers\r\n");
     ASSERT_TRUE(editor);
@@ -242,7 +226,7 @@ TEST_F(RoadSqlEditorTest, AScriptWhoseCreateWordsHoldACommentKeepsItInADesign)
 
 TEST_F(RoadSqlEditorTest, AScriptWithLfLineBreaksAndACommentFirstOpensIntoADesignAndRuns)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     start({file});
     frmSqlCommand *editor = openIntoDesignOfV("-- the ids only\nCREATE VIEW v AS SELECT id FROM customers\n");
     ASSERT_TRUE(editor);
@@ -262,7 +246,7 @@ TEST_F(RoadSqlEditorTest, AScriptWithLfLineBreaksAndACommentFirstOpensIntoADesig
 
 TEST_F(RoadSqlEditorTest, ADumpOfOneLongLineOpenedInOpenCommandRunsWithEveryValueWhole)
 {
-    const QString file = shop();
+    const QString file = shopFile();
     // A dump's one INSERT of many rows on a single line of about 2 MB, its names long enough that the
     // lines the text box shows end inside them.
     QByteArray dump = "INSERT INTO customers VALUES ";

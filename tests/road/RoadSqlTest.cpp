@@ -34,10 +34,7 @@ protected:
 
 TEST_F(RoadSqlTest, AQueryShowsItsRowsInAWindowOfNormalSize)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("shop.sqlite"),
-                   {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, 'Brook')")});
+    const QString file = customersFile(QStringLiteral("shop.sqlite"));
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     writeInEditor(QStringLiteral("SELECT name FROM customers ORDER BY id DESC"));
@@ -92,10 +89,7 @@ TEST_F(RoadSqlTest, AComputedCountIsANumberInTheGridAndInACopy)
 
 TEST_F(RoadSqlTest, AChangeIsExecutedAndLandsInTheFile)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("shop.sqlite"),
-                   {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, 'Brook')")});
+    const QString file = customersFile(QStringLiteral("shop.sqlite"));
     start({file});
     ASSERT_TRUE(treeItem(QStringLiteral("customers")));
     writeInEditor(QStringLiteral("UPDATE customers SET name = 'Cleo' WHERE id = 2"));

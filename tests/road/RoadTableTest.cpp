@@ -17,10 +17,7 @@ class RoadTableTest : public RoadTest
 
 TEST_F(RoadTableTest, AValueTypedIntoACellIsSavedWhenThePersonMovesOn)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("shop.sqlite"),
-                   {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                    QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, 'Brook')")});
+    const QString file = customersFile(QStringLiteral("shop.sqlite"));
     start({file});
     TreeNode *customers = treeItem(QStringLiteral("customers"));
     ASSERT_TRUE(customers);

@@ -10,7 +10,7 @@
 
 namespace {
 
-class RoadWholeNumberCellTest : public RoadTest, public RoadOnEngine
+class RoadWholeNumberCellTest : public RoadEngineTest
 {
 protected:
     QString stored(int id) const
@@ -33,16 +33,8 @@ TEST_P(RoadWholeNumberCellTest, ANumberPastALongIsStoredWholeInAnIntegerColumn)
         QStringLiteral("INSERT INTO ledger VALUES (1, 9223372036854775807), (2, NULL), (3, 7)"),
     };
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("ledger.sqlite"), make);
-        start({m_file});
-    } else {
-        run(QStringLiteral("DROP TABLE IF EXISTS ledger, note"));
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("ledger.sqlite"),
+                                {QStringLiteral("ledger"), QStringLiteral("note")}, make, below));
     FlexGrid *notes = openTable(QStringLiteral("note"), below);
     ASSERT_TRUE(notes);
     ASSERT_TRUE(waitFor([&] { return notes->TextMatrix(1, 2) == QStringLiteral("first"); }));

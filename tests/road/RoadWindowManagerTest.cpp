@@ -23,28 +23,6 @@ namespace {
 
 class RoadWindowManagerTest : public RoadTest
 {
-protected:
-    // A file of towns (made by `towns`, its last row `lastTown` at `lastRow`) and of one river, opened with
-    // the towns' window in front of the rivers' once the last town shows: the window the person works in
-    // and another one to click between the steps.
-    void openTownsBesideRivers(const QString &fileName, const QStringList &towns, int lastRow,
-                               const QString &lastTown)
-    {
-        QStringList statements = towns;
-        statements << QStringLiteral("CREATE TABLE rivers (id INTEGER PRIMARY KEY, name TEXT)")
-                   << QStringLiteral("INSERT INTO rivers VALUES (1, 'Glomma')");
-        m_file = sqliteFile(fileName, statements);
-        start({m_file});
-        m_rivers = openTable(QStringLiteral("rivers"));
-        ASSERT_TRUE(m_rivers);
-        m_towns = openTable(QStringLiteral("towns"));
-        ASSERT_TRUE(m_towns);
-        ASSERT_TRUE(waitFor([&] { return m_towns->TextMatrix(lastRow, 2) == lastTown; }));
-    }
-
-    QString m_file;
-    FlexGrid *m_rivers = nullptr;
-    FlexGrid *m_towns = nullptr;
 };
 
 } // namespace
@@ -55,15 +33,16 @@ protected:
 // with it. Another table's window is clicked before each round.
 TEST_F(RoadWindowManagerTest, KeysTypedAtOnceAfterABoxReachTheWindowWorkedIn)
 {
-    ASSERT_NO_FATAL_FAILURE(openTownsBesideRivers(
+    const TownsBesideRivers opened = openTownsBesideRivers(
         QStringLiteral("keys.sqlite"),
         {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
          QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Narvik'),"
                         " (4, 'Molde'), (5, 'Hamar'), (6, 'Bodo')")},
-        6, QStringLiteral("Bodo")));
-    const QString &file = m_file;
-    FlexGrid *other = m_rivers;
-    FlexGrid *g = m_towns;
+        6, QStringLiteral("Bodo"));
+    ASSERT_TRUE(opened.towns);
+    const QString &file = opened.file;
+    FlexGrid *other = opened.rivers;
+    FlexGrid *g = opened.towns;
 
     // Each round moves one town to a key of its own, 12 to 16, after the refusal of key 1.
     for (int row = 2; row <= 6; ++row) {
@@ -108,14 +87,15 @@ TEST_F(RoadWindowManagerTest, KeysTypedAtOnceAfterABoxReachTheWindowWorkedIn)
 // records are as they were. Another table's window is clicked before each case.
 TEST_F(RoadWindowManagerTest, TheGridShowsItsRowsWhileTheRefusalOfASaveStandsOverIt)
 {
-    ASSERT_NO_FATAL_FAILURE(openTownsBesideRivers(
+    const TownsBesideRivers opened = openTownsBesideRivers(
         QStringLiteral("towns.sqlite"),
         {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"),
          QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen'), (3, 'Narvik')")},
-        3, QStringLiteral("Narvik")));
-    const QString &file = m_file;
-    FlexGrid *other = m_rivers;
-    FlexGrid *g = m_towns;
+        3, QStringLiteral("Narvik"));
+    ASSERT_TRUE(opened.towns);
+    const QString &file = opened.file;
+    FlexGrid *other = opened.rivers;
+    FlexGrid *g = opened.towns;
 
     const struct
     {
@@ -171,14 +151,11 @@ TEST_F(RoadWindowManagerTest, TheGridShowsItsRowsWhileTheRefusalOfASaveStandsOve
 // first, the window behind comes to the front, and a second Ctrl+F4 closes that one.
 TEST_F(RoadWindowManagerTest, CtrlF4ClosesTheTableWindowInFrontAfterSavingItsRecord)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        openTownsBesideRivers(QStringLiteral("towns.sqlite"),
-                              {QStringLiteral("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT)"),
-                               QStringLiteral("INSERT INTO towns VALUES (1, 'Oslo'), (2, 'Bergen')")},
-                              2, QStringLiteral("Bergen")));
-    const QString &file = m_file;
-    FlexGrid *other = m_rivers;
-    FlexGrid *g = m_towns;
+    const TownsBesideRivers opened = openTownsBesideRivers(QStringLiteral("towns.sqlite"));
+    ASSERT_TRUE(opened.towns);
+    const QString &file = opened.file;
+    FlexGrid *other = opened.rivers;
+    FlexGrid *g = opened.towns;
     const auto isOpen = [&](const QString &caption) {
         const auto windows = main().findChildren<QMdiSubWindow *>();
         for (QMdiSubWindow *w : windows)

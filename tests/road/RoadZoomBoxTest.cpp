@@ -23,7 +23,7 @@ QString longNote(int id)
     return QStringLiteral("note %1, far too long to be read whole in its cell of the grid").arg(id);
 }
 
-class RoadZoomBoxTest : public RoadTest, public RoadOnEngine
+class RoadZoomBoxTest : public RoadEngineTest
 {
 protected:
     static QWidget *shownZoomBox()
@@ -51,16 +51,8 @@ TEST_P(RoadZoomBoxTest, WhatIsTypedIntoTheZoomBoxIsSavedAndWhatIsUndoneIsNot)
     for (int id = 1; id <= 12; ++id)
         make << QStringLiteral("INSERT INTO zoomed VALUES (%1, 'row %1', '%2')").arg(id).arg(longNote(id));
     TreeNode *below = nullptr;
-    if (sqlite()) {
-        m_file = sqliteFile(QStringLiteral("zoom.sqlite"), make);
-        start({m_file});
-    } else {
-        run({QStringLiteral("DROP TABLE IF EXISTS zoomed, other")});
-        run(make);
-        start();
-        below = connectTo(server());
-        ASSERT_TRUE(below);
-    }
+    ASSERT_TRUE(startWithTables(QStringLiteral("zoom.sqlite"),
+                                {QStringLiteral("zoomed"), QStringLiteral("other")}, make, below));
     FlexGrid *others = openTable(QStringLiteral("other"), below);
     ASSERT_TRUE(others);
     ASSERT_TRUE(waitFor([&] { return others->TextMatrix(2, 2) == QStringLiteral("two"); }));

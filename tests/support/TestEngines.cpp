@@ -1,6 +1,7 @@
 #include "TestEngines.h"
 
 #include "Conversions.h"
+#include "Driver.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ const Engine &engineOf(RoadEngine road)
     return engines().front();
 }
 
-std::shared_ptr<Connection> connectEngine(const Engine &e, const QString &dir)
+std::shared_ptr<Connection> connectEngine(const Engine &e, const QString &dir, const QStringList &dropped)
 {
     // The file engines open an existing file; an empty one is an empty database.
     for (const char *file : {"engine.db", "odbc.db"}) {
@@ -141,6 +142,10 @@ std::shared_ptr<Connection> connectEngine(const Engine &e, const QString &dir)
     }
     auto cnn = std::make_shared<Connection>();
     cnn->Open(e.connectionString(dir));
+    if (e.server)
+        for (const QString &table : dropped)
+            cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS ") +
+                         quoteIdentifier(cnn->driver()->dialect(), table));
     return cnn;
 }
 

@@ -33,8 +33,11 @@ struct Engine
 const std::vector<Engine> &engines();
 // The entry of engines() a road engine is.
 const Engine &engineOf(RoadEngine road);
-// A connection to a fresh database of engine e in dir; the file engines get an empty file to open.
-std::shared_ptr<ado::Connection> connectEngine(const Engine &e, const QString &dir);
+// A connection to a fresh database of engine e in dir; the file engines get an empty file to open. On a
+// server the tables named in `dropped` are dropped first where they are, each name quoted as the engine
+// quotes it.
+std::shared_ptr<ado::Connection> connectEngine(const Engine &e, const QString &dir,
+                                               const QStringList &dropped = {});
 inline void PrintTo(const Engine &e, std::ostream *os)
 {
     *os << e.name;

@@ -30,13 +30,12 @@ protected:
     {
         setUpHarness();
         const Engine &e = GetParam();
-        m_cnn = connectEngine(e, m_dir->path());
+        m_cnn = connectEngine(e, m_dir->path(),
+                              {QStringLiteral("t_customers"), QStringLiteral("t_notes"),
+                               QStringLiteral("t details"), QStringLiteral("t_many")});
         const QString mysqlComment = QString::fromLatin1(e.name).startsWith("MariaDB")
                                          ? QStringLiteral(" COMMENT 'The customer''s name'")
                                          : QString();
-        if (e.server)
-            for (const char *t : {"t_customers", "t_notes", "t details", "t_many"})
-                run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quote(QString::fromLatin1(t))));
         run(QStringLiteral("CREATE TABLE t_customers (id %1, name %2 NOT NULL%3, city %2)")
                 .arg(e.autoKey, e.textType, mysqlComment));
         run(QStringLiteral(

@@ -22,10 +22,9 @@ protected:
     {
         setUpHarness();
         const Engine &e = GetParam();
-        m_cnn = connectEngine(e, m_dir->path());
-        if (e.server)
-            for (const char *t : {"lk_items", "lk_kinds", "lk_owners"})
-                run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t)));
+        m_cnn = connectEngine(
+            e, m_dir->path(),
+            {QStringLiteral("lk_items"), QStringLiteral("lk_kinds"), QStringLiteral("lk_owners")});
         run(QStringLiteral("CREATE TABLE lk_kinds (code %1 PRIMARY KEY, label %1)").arg(e.textType));
         run(QStringLiteral("INSERT INTO lk_kinds VALUES ('ab', 'Alpha'), ('cd', 'Delta'), ('ef', NULL)"));
         run(QStringLiteral("CREATE TABLE lk_owners (id INT PRIMARY KEY, name %1)").arg(e.textType));

@@ -48,9 +48,7 @@ protected:
     {
         setUpHarness();
         const Engine &e = GetParam();
-        m_cnn = connectEngine(e, m_dir->path());
-        if (e.server)
-            m_cnn->Execute(QStringLiteral("DROP TABLE IF EXISTS t_steps"));
+        m_cnn = connectEngine(e, m_dir->path(), {QStringLiteral("t_steps")});
         m_cnn->Execute(QStringLiteral("CREATE TABLE t_steps (id INT PRIMARY KEY, label %1)").arg(e.textType));
         QStringList rows;
         for (int i = 1; i <= kRows; ++i)
