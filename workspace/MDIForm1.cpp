@@ -52,6 +52,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace Global;
 
 namespace {
@@ -141,7 +145,7 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
     ConnectionDialog::setOdbcLister([] {
         return ConnectionDialog::OdbcNames{ado::odbcDriverNames(), ado::odbcDataSourceNames()};
     });
-    ConnectionDialog::setTester([](const QString &connectionString) {
+    ConnectionDialog::setTester([](const QString &connectionString) -> std::optional<QString> {
         try {
             ado::Connection trial;
             OpenWait wait(trial, ConnFile::serverOf(connectionString));
@@ -149,6 +153,9 @@ MDIForm1::MDIForm1(const QString &arguments, QWidget *parent)
             trial.Close();
             return QString();
         } catch (const ComError &e) {
+            // The person stopped the wait for the server: nothing was found out.
+            if (e.number() == ado::err::OperationCancelled)
+                return std::nullopt;
             return e.description();
         }
     });
@@ -505,12 +512,23 @@ void MDIForm1::openCommandLineFiles()
 {
     QString text = m_arguments;
     const int count = CountCommandLineFiles(text);
+    std::vector<std::pair<QString, int>> files;
     for (int n = 1; n <= count; ++n) {
         int attribute = 0;
         QString file;
         GetCommandLineFile(text, n, attribute, file);
-        OpenJet(file, attribute, false);
+        files.emplace_back(file, attribute);
     }
+    // A connection file may wait for its server, or ask for a password: the window is shown first, so that
+    // it is painted while the connect waits in front of it with its Cancel, as a connect from the menu does.
+    // Files of the machine's own open before the first paint, as they always did.
+    const auto connectionFile = [](const std::pair<QString, int> &f) {
+        return f.first.endsWith(QLatin1String(".conn"), Qt::CaseInsensitive);
+    };
+    if (std::any_of(files.begin(), files.end(), connectionFile))
+        Show();
+    for (const auto &[file, attribute] : files)
+        OpenJet(file, attribute, false);
     // What was named on the command line is shown at once: each connection's catalog, and the contents of
     // a connection's only catalog. The selection stays on what was opened.
     const TreeNode *opened = m_ctree->Nodes().SelectedItem();

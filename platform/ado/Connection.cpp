@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QThreadPool>
 
 namespace ado {
 
@@ -158,6 +159,21 @@ bool namesAFile(const QString &provider)
     return provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
            provider.startsWith(QLatin1String("SQLite."), Qt::CaseInsensitive) ||
            provider.startsWith(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive);
+}
+
+// Connect attempts run on threads of their own, not on the shared workers: a stopped attempt that its
+// driver cannot abandon (an ODBC connect returns only once its server answers or lets go, which a stalled
+// server may never do, whatever login timeout was asked for) lingers on its thread, and must hold up
+// neither the program's other work nor the next connect.
+QThreadPool &attemptPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        // One thread per attempt still running: each lingering one holds a thread that waits on a socket.
+        p->setMaxThreadCount(256);
+        return p;
+    }();
+    return *pool;
 }
 
 } // namespace
@@ -424,7 +440,7 @@ std::unique_ptr<Driver> Connection::openWaitingForServer(std::unique_ptr<Driver>
     auto stop = std::make_shared<std::atomic<bool>>(false);
     OpenArguments aside = args;
     aside.stop = stop;
-    workerPool().start([attempt, aside] {
+    attemptPool().start([attempt, aside] {
         try {
             attempt->driver->open(aside);
             attempt->done.set_value();

@@ -515,7 +515,7 @@ QString ConnectionDialog::openingString() const
     return compose(pairs);
 }
 
-QString ConnectionDialog::testConnection() const
+std::optional<QString> ConnectionDialog::testConnection() const
 {
     if (!tester())
         return tr("No connection can be tried here.");
@@ -630,11 +630,14 @@ void ConnectionDialog::browse()
 
 void ConnectionDialog::onTest()
 {
-    const QString error = testConnection();
-    if (error.isEmpty())
+    const std::optional<QString> error = testConnection();
+    // A try the person stopped tells nothing: the dialog stays as it was, for another try.
+    if (!error)
+        return;
+    if (error->isEmpty())
         MsgBox(tr("Test connection succeeded."), vbInformation, windowTitle());
     else
-        MsgBox(tr("Test connection failed:\n%1").arg(error), vbExclamation, windowTitle());
+        MsgBox(tr("Test connection failed:\n%1").arg(*error), vbExclamation, windowTitle());
 }
 
 std::optional<QString> PromptNewConnection()

@@ -58,16 +58,18 @@ public:
     // when it is not to be saved. Kept in memory for the connection; never written or shown.
     QString openingString() const;
     // Opens and closes a connection with the present string (and the typed password, saved or not)
-    // through the tester the program installed; empty on success, else the error's text.
-    QString testConnection() const;
+    // through the tester the program installed; empty on success, else the error's text; nothing when the
+    // person stopped the try.
+    std::optional<QString> testConnection() const;
 
     // The engines' offers, listed in this order (those after the ODBC offers last); the program hands in
     // its engines' descriptions. A dialog takes those handed in when it is made.
     static void setOffers(connstr::ConnectionOffers offers);
 
-    // How a connection is tried: given a connection string, empty on success, else the error's text.
-    // The program installs one over its data layer; without one the Test button is hidden.
-    using Tester = std::function<QString(const QString &connectionString)>;
+    // How a connection is tried: given a connection string, empty on success, else the error's text, and
+    // nothing when the person stopped the try (the wait for a server) before it ended. The program installs
+    // one over its data layer; without one the Test button is hidden.
+    using Tester = std::function<std::optional<QString>(const QString &connectionString)>;
     static void setTester(Tester tester);
 
     // The installed ODBC drivers and data sources that the dialog offers as providers; the program

@@ -9,6 +9,8 @@ StatusBar::StatusBar(QWidget *parent)
 {
     m_simple = new QLabel(this);
     m_simple->setObjectName(QStringLiteral("SimpleText"));
+    // A long text (a server's whole reason) is cut at the window's edge: it never widens the window.
+    m_simple->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(m_simple, 1);
     m_simple->hide();
 }

@@ -210,9 +210,9 @@ TEST(ConnectionDialogTest, PasswordIsSavedOnlyWhenAllowedAndOtherKeysSurviveAnEd
     QString tried;
     ConnectionDialog::setTester([&tried](const QString &cs) {
         tried = cs;
-        return QString();
+        return std::optional<QString>(QString());
     });
-    EXPECT_TRUE(d.testConnection().isEmpty());
+    EXPECT_EQ(d.testConnection(), QString());
     EXPECT_EQ(ConnectionDialog::value(ConnectionDialog::parse(tried), QStringLiteral("password")),
               QStringLiteral("p"));
     ConnectionDialog::setTester({});

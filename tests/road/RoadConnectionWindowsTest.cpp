@@ -5,14 +5,20 @@
 
 #include "RoadHarness.h"
 
+#include "Connection.h"
+#include "ConnectionsTree.h"
 #include "FlexGrid.h"
 #include "Form.h"
 #include "Global.h"
+#include "MDIForm1.h"
 #include "TreeView.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -274,6 +280,170 @@ TEST_P(RoadConnectionWaitTest, ACancelledConnectIsFinalAndALateAnswerAddsNothing
     // Connecting again goes as usual.
     EXPECT_TRUE(connectTo(server()));
     EXPECT_EQ(connectionCount(), before + 1);
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A stopped connect that its driver cannot abandon (MariaDB's) goes on aside until its server lets go; the
+// person who stopped it, and stopped more after it, is not held by them: the program's other work and
+// the next connect run as usual while they linger.
+TEST_P(RoadConnectionWaitTest, StoppedConnectsThatLingerHoldUpNothingElse)
+{
+    // The wait window shows sooner than a person sees it while the tries follow each other quickly.
+    const int quiet = ado::Connection::openQuietMilliseconds;
+    ado::Connection::openQuietMilliseconds = 100;
+    struct Restore
+    {
+        int ms;
+        ~Restore() { ado::Connection::openQuietMilliseconds = ms; }
+    } restore{quiet};
+    const QString file =
+        sqliteFile(QStringLiteral("shop.sqlite"),
+                   {QStringLiteral("CREATE TABLE Genre (GenreId INTEGER PRIMARY KEY, Name TEXT)"),
+                    QStringLiteral("INSERT INTO Genre VALUES (1, 'Rock'), (2, 'Jazz')")});
+    start({file});
+    const int before = connectionCount();
+    SilentServer silent(std::chrono::seconds(60));
+    ASSERT_GT(silent.port(), 0);
+    constexpr int kTries = 12;
+    for (int i = 0; i < kTries; ++i) {
+        handleDialog(QStringLiteral("Open Connection"),
+                     [&](QWidget *w) { clickButton(w, QStringLiteral("Cancel")); });
+        connectAt(QStringLiteral("127.0.0.1"), QString::number(silent.port()));
+        activationBack();
+    }
+    ado::Connection::openQuietMilliseconds = quiet;
+    EXPECT_EQ(silent.taken(), kTries);
+    EXPECT_EQ(connectionCount(), before);
+    EXPECT_EQ(boxes().unplanned(), 0);
+
+    // The table opens and the right server connects while the stopped tries still wait on the port.
+    FlexGrid *genres = openTable(QStringLiteral("Genre"));
+    ASSERT_TRUE(genres);
+    EXPECT_TRUE(waitFor(
+        [&] { return genres->Rows() > 2 && genres->TextMatrix(2, 2) == QStringLiteral("Jazz"); }, 5000))
+        << "the table's rows waited behind the stopped connects";
+    EXPECT_TRUE(connectTo(server())) << "the connect waited behind the stopped ones";
+    EXPECT_EQ(connectionCount(), before + 1);
+    EXPECT_EQ(boxes().unplanned(), 0) << "the connect to the right server waited behind the stopped ones";
+}
+
+// The Test button of the connection dialog waits for the server as the connect does. A person who stops
+// that wait has learnt nothing, and is told nothing: no box of a failed test, the dialog as it was. The
+// right address then tests well, a wrong password still says the test failed, and OK connects.
+TEST_P(RoadConnectionWaitTest, AStoppedTestSaysNothingAndTheDialogStaysForAnotherTry)
+{
+    start();
+    const int before = connectionCount();
+    SilentServer silent(std::chrono::seconds(20));
+    ASSERT_GT(silent.port(), 0);
+    const QString host = serverSetting(postgres() ? "SONDREL_PG_HOST" : "SONDREL_MARIADB_HOST");
+    const QString port = serverSetting(postgres() ? "SONDREL_PG_PORT" : "SONDREL_MARIADB_PORT");
+    const QString password = serverSetting(postgres() ? "SONDREL_PG_PASSWORD" : "SONDREL_MARIADB_PASSWORD");
+    const QString database = serverSetting(postgres() ? "SONDREL_PG_DATABASE" : "SONDREL_MARIADB_DATABASE");
+    const QString user = serverSetting(postgres() ? "SONDREL_PG_USER" : "SONDREL_MARIADB_USER");
+    const char *hostField = postgres() ? "server" : "odbcServer";
+    const char *portField = postgres() ? "port" : "odbcPort";
+
+    bool waited = false;
+    bool stillOpen = false;
+    QString portAfterStop;
+    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+        fillConnectionDialog(dialog, postgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB"),
+                             {{hostField, QStringLiteral("127.0.0.1")},
+                              {portField, QString::number(silent.port())},
+                              {postgres() ? "database" : "odbcDatabase", database},
+                              {"user", user},
+                              {"password", password}});
+
+        // Test, then Cancel in the window that shows the wait.
+        handleDialog(QStringLiteral("Open Connection"), [&](QWidget *w) {
+            waited = true;
+            clickButton(w, QStringLiteral("Cancel"));
+        });
+        clickButton(dialog, QStringLiteral("Test Connection"));
+        settle(300);
+        stillOpen = dialog->isVisible();
+        if (QWidget *field = find<QWidget>(dialog, QLatin1String(portField)))
+            portAfterStop = field->property("text").toString();
+
+        // The right port tests well.
+        fillConnectionDialog(dialog, QString(), {{hostField, host}, {portField, port}});
+        answer(QStringLiteral("OK"), QStringLiteral("Test connection succeeded."));
+        clickButton(dialog, QStringLiteral("Test Connection"));
+        // A wrong password is a real failure, and says so.
+        fillConnectionDialog(dialog, QString(), {{"password", password + QStringLiteral("-wrong")}});
+        answer(QStringLiteral("OK"), QStringLiteral("Test connection failed"));
+        clickButton(dialog, QStringLiteral("Test Connection"));
+        fillConnectionDialog(dialog, QString(), {{"password", password}});
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    activationBack();
+
+    EXPECT_TRUE(waited) << "the test never waited for the silent server";
+    EXPECT_TRUE(stillOpen) << "the connection dialog closed after the stopped test";
+    EXPECT_EQ(portAfterStop, QString::number(silent.port())) << "the dialog changed after the stopped test";
+    EXPECT_EQ(boxesSaying(QStringLiteral("Test connection succeeded.")), 1);
+    EXPECT_EQ(boxesSaying(QStringLiteral("Test connection failed")), 1)
+        << "a stopped test was told as a failure, or the wrong password was not";
+    EXPECT_EQ(boxes().unplanned(), 0);
+    EXPECT_TRUE(treeItem(database)) << "OK after the tests did not connect";
+    EXPECT_EQ(connectionCount(), before + 1);
+}
+
+// A connection file named on the command line whose server does not answer: the main window is painted
+// before the wait, which runs as a connect from the menu does, with its window and Cancel. After Cancel
+// the program is there without the connection, and the right server connects from the menu.
+TEST_P(RoadConnectionWaitTest, AConnectionFileOnTheCommandLineWaitsAsideOfThePaintedMainWindow)
+{
+    SilentServer silent(std::chrono::seconds(30));
+    ASSERT_GT(silent.port(), 0);
+    const QString database = serverSetting(postgres() ? "SONDREL_PG_DATABASE" : "SONDREL_MARIADB_DATABASE");
+    const QString user = serverSetting(postgres() ? "SONDREL_PG_USER" : "SONDREL_MARIADB_USER");
+    const QString address =
+        postgres()
+            ? QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:%1;Initial Catalog=%2;User ID=%3")
+                  .arg(silent.port())
+                  .arg(database, user)
+            : QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={MariaDB Unicode};"
+                             "SERVER=127.0.0.1;PORT=%1;DATABASE=%2;UID=%3\"")
+                  .arg(silent.port())
+                  .arg(database, user);
+    const QString conn = m_dir->filePath(QStringLiteral("far.conn"));
+    writeConnectionFile(conn, QStringLiteral("Far"), address, false);
+    WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Login prompt"), QStringLiteral("4"), conn);
+    WritePrivateProfileString(QStringLiteral("1"), QStringLiteral("Cursor"), QStringLiteral("3"), conn);
+
+    bool waitShown = false;
+    bool mainShown = false;
+    bool mainExposed = false;
+    QString said;
+    handleDialog(QStringLiteral("Open Connection"), [&](QWidget *w) {
+        waitShown = true;
+        // The program is still starting: its main window is found among the top-level windows.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<MDIForm1 *>(top)) {
+                mainShown = top->isVisible();
+                mainExposed = top->windowHandle() && top->windowHandle()->isExposed();
+            }
+        if (auto *text = find<QWidget>(w, QStringLiteral("lblWait")))
+            said = text->property("text").toString();
+        clickButton(w, QStringLiteral("Cancel"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    start({conn});
+    EXPECT_LT(clock.elapsed(), 15000) << "Cancel did not end the wait";
+    activationBack();
+
+    EXPECT_TRUE(waitShown) << "the start waited for the server without a word";
+    EXPECT_TRUE(mainShown && mainExposed) << "the main window was not painted while the connect waited";
+    EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:%1").arg(silent.port()))) << said.toStdString();
+    EXPECT_EQ(connectionCount(), 0) << "a stopped wait adds no connection";
+    EXPECT_EQ(boxes().unplanned(), 0);
+
+    EXPECT_TRUE(connectTo(server()));
+    EXPECT_EQ(connectionCount(), 1);
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

@@ -673,21 +673,29 @@ void RoadTest::connectThroughDialog(const QString &provider,
                                     const std::vector<std::pair<const char *, QString>> &fields)
 {
     handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+        fillConnectionDialog(dialog, provider, fields);
+        clickButton(dialog, QStringLiteral("OK"));
+    });
+    menu(QStringLiteral("File > New > OLE DB Connection..."));
+}
+
+void RoadTest::fillConnectionDialog(QWidget *dialog, const QString &provider,
+                                    const std::vector<std::pair<const char *, QString>> &fields)
+{
+    if (!provider.isEmpty()) {
         auto *kinds = find<QComboBox>(dialog, QStringLiteral("provider"));
         ASSERT_TRUE(kinds);
         kinds->setFocus();
         type(provider);
         ASSERT_TRUE(kinds->currentText().startsWith(provider)) << kinds->currentText().toStdString();
-        for (const auto &[name, value] : fields) {
-            QWidget *field = find<QWidget>(dialog, QLatin1String(name));
-            ASSERT_TRUE(field) << name;
-            click(field);
-            key(Qt::Key_A, Qt::ControlModifier);
-            type(value);
-        }
-        clickButton(dialog, QStringLiteral("OK"));
-    });
-    menu(QStringLiteral("File > New > OLE DB Connection..."));
+    }
+    for (const auto &[name, value] : fields) {
+        QWidget *field = find<QWidget>(dialog, QLatin1String(name));
+        ASSERT_TRUE(field) << name;
+        click(field);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(value);
+    }
 }
 
 void RoadTest::openTreeItem(TreeNode *node)

@@ -223,6 +223,9 @@ protected:
     // names) typed into.
     void connectThroughDialog(const QString &provider,
                               const std::vector<std::pair<const char *, QString>> &fields);
+    // In the open connection dialog: the provider picked as there (none when empty), the fields typed into.
+    void fillConnectionDialog(QWidget *dialog, const QString &provider,
+                              const std::vector<std::pair<const char *, QString>> &fields);
 
     // ---- the connections window ----
     TreeView *tree() const;

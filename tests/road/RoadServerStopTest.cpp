@@ -1,5 +1,6 @@
 // A server that stops while a long table of it is open: Ctrl+End reaches records the program has not
-// read, and the person is told once why they cannot be shown, instead of seeing rows of empty values.
+// read, and the person is told once why they cannot be shown, instead of seeing rows of empty values; a
+// schema opened meanwhile says why in the status bar without resizing the main window.
 // The road stops a PostgreSQL server started for it alone, never the servers other roads use.
 
 #include "RoadHarness.h"
@@ -9,12 +10,15 @@
 #include "Field.h"
 #include "FlexGrid.h"
 #include "Form.h"
+#include "MDIForm1.h"
 #include "Recordset.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -141,32 +145,39 @@ private:
 
 class RoadServerStopTest : public RoadTest
 {
+protected:
+    // A database of the road's own on the server, made with these statements; the program started and
+    // connected to it through the connection dialog. Its item in the connections window.
+    TreeNode *startOn(OwnPostgres &server, const QString &database, const QStringList &statements)
+    {
+        auto setup = std::make_shared<ado::Connection>();
+        setup->Open(server.connectionString(QStringLiteral("postgres")));
+        setup->Execute(QStringLiteral("CREATE DATABASE ") + database);
+        setup->Close();
+        setup->Open(server.connectionString(database));
+        for (const QString &sql : statements)
+            setup->Execute(sql);
+        setup->Close();
+        start();
+        connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", QStringLiteral("127.0.0.1")},
+                                                            {"port", QString::number(server.port())},
+                                                            {"database", database},
+                                                            {"user", QStringLiteral("sondrel")},
+                                                            {"password", server.password()}});
+        return treeItem(database);
+    }
 };
 
 TEST_F(RoadServerStopTest, RowsAServerThatStoppedCannotGiveAreToldOnceNotShownEmpty)
 {
     OwnPostgres server;
     ASSERT_TRUE(server.ready()) << "no PostgreSQL cluster of the road's own";
-    {
-        auto setup = std::make_shared<ado::Connection>();
-        setup->Open(server.connectionString(QStringLiteral("postgres")));
-        setup->Execute(QStringLiteral("CREATE DATABASE road_stop"));
-        setup->Close();
-        setup->Open(server.connectionString(QStringLiteral("road_stop")));
-        setup->Execute(QStringLiteral("CREATE TABLE road_long (id INT PRIMARY KEY, name VARCHAR(20))"));
-        setup->Execute(
-            QStringLiteral("INSERT INTO road_long SELECT g, 'name ' || g FROM generate_series(1, 3000) g"));
-        setup->Execute(QStringLiteral("CREATE TABLE road_short (id INT PRIMARY KEY, name VARCHAR(20))"));
-        setup->Execute(QStringLiteral("INSERT INTO road_short VALUES (1, 'elsewhere')"));
-        setup->Close();
-    }
-    start();
-    connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", QStringLiteral("127.0.0.1")},
-                                                        {"port", QString::number(server.port())},
-                                                        {"database", QStringLiteral("road_stop")},
-                                                        {"user", QStringLiteral("sondrel")},
-                                                        {"password", server.password()}});
-    TreeNode *database = treeItem(QStringLiteral("road_stop"));
+    TreeNode *database = startOn(
+        server, QStringLiteral("road_stop"),
+        {QStringLiteral("CREATE TABLE road_long (id INT PRIMARY KEY, name VARCHAR(20))"),
+         QStringLiteral("INSERT INTO road_long SELECT g, 'name ' || g FROM generate_series(1, 3000) g"),
+         QStringLiteral("CREATE TABLE road_short (id INT PRIMARY KEY, name VARCHAR(20))"),
+         QStringLiteral("INSERT INTO road_short VALUES (1, 'elsewhere')")});
     ASSERT_TRUE(database);
     FlexGrid *other = openTable(QStringLiteral("road_short"), database);
     ASSERT_TRUE(other);
@@ -221,6 +232,46 @@ TEST_F(RoadServerStopTest, RowsAServerThatStoppedCannotGiveAreToldOnceNotShownEm
               QStringLiteral("3000"));
     check->Close();
     EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// The server stops while the person works in the connections window: opening a schema of it cannot read its
+// objects, and the status bar says why in a long line. The line is cut at the window's edge; the main
+// window keeps the size the person gave it.
+TEST_F(RoadServerStopTest, ALongStatusTextOfALostServerLeavesTheMainWindowsSize)
+{
+    OwnPostgres server;
+    ASSERT_TRUE(server.ready()) << "no PostgreSQL cluster of the road's own";
+    TreeNode *database = startOn(server, QStringLiteral("road_status"), {});
+    ASSERT_TRUE(database);
+    TreeNode *schema = treeItem(QStringLiteral("public"), database);
+    ASSERT_TRUE(schema);
+    settle(300);
+    const QSize before = main().size();
+
+    ASSERT_TRUE(server.stop());
+    key(Qt::Key_Right);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return main().statusBar()->findChild<QLabel *>(QStringLiteral("SimpleText")) &&
+                   main()
+                       .statusBar()
+                       ->findChild<QLabel *>(QStringLiteral("SimpleText"))
+                       ->text()
+                       .contains(QStringLiteral("could not be read"));
+        },
+        10000))
+        << "the status bar did not tell why the schema stays empty";
+    settle(300);
+    EXPECT_EQ(main().size(), before) << "the status text resized the main window";
+    EXPECT_LE(main().statusBar()->width(), main().width());
+    EXPECT_EQ(boxes().unplanned(), 0);
+
+    // The server back, File > Refresh reads the schema.
+    ASSERT_TRUE(server.start());
+    menu(QStringLiteral("File > Refresh"));
+    settle(300);
+    EXPECT_EQ(main().size(), before);
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
