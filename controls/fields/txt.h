@@ -361,6 +361,8 @@ private:
     bool m_programmaticText = false;
     bool m_redelivering = false;
     int m_swallowedKey = 0;
+    // The table control was told of a refused key in this field: leaving the field takes it back.
+    bool m_keyRefusalTold = false;
 
     // ---- binary values and the OLE window (txtBinary.cpp) ----
 public:

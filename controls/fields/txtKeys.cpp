@@ -87,6 +87,12 @@ void txt::EnterFocus()
 
 void txt::ExitFocus()
 {
+    if (m_keyRefusalTold) {
+        m_keyRefusalTold = false;
+        if (FieldHost *table = ParentTable())
+            goPastAndClear("a word the table control cannot take back is replaced by the next state text",
+                           [&] { table->TakeBackRefusal(); });
+    }
     goPastAndClear(
         "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
         [&] { CommitValue(); });
@@ -353,6 +359,14 @@ void txt::InputKeyDown(int16_t &KeyCode, int16_t &Shift)
     }
     if (IsBinaryType() && KeyCode == vk::Delete)
         letValue(Variant::null());
+    // A field of a table control that cannot take what is typed has the table control say why, as its
+    // cells do: a read-only column or source, or a binary value, changed in its own window.
+    if (fJoined && Shift <= vbShiftMask && (m_locked || IsBinaryType()) && typesCharacter(KeyCode))
+        if (FieldHost *table = ParentTable()) {
+            m_keyRefusalTold = true;
+            goPastAndClear("a table control that cannot say why the key is refused leaves the field as it is",
+                           [&] { table->TellKeyRefused(textBox(), IsBinaryType() && !m_locked); });
+        }
     emit KeyDown(KeyCode, Shift);
 }
 

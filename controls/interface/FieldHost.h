@@ -17,6 +17,7 @@
 #include <memory>
 
 class QObject;
+class QWidget;
 class StdDataFormat;
 
 namespace ado {
@@ -75,6 +76,11 @@ public:
     virtual void UndoEdit() = 0;
     // The data source the table control is bound to (its DataSource); nullptr when none.
     virtual QObject *DataSourceObject() const = 0;
+    // A character typed into `field`, which cannot take it: its column or the records are read-only, or
+    // it shows a binary value (changed in its own window). The table control says why, as for its cells.
+    virtual void TellKeyRefused(QWidget *field, bool binaryValue) = 0;
+    // The field whose keys were refused is left: what the table control said of it is taken back.
+    virtual void TakeBackRefusal() = 0;
 };
 
 #define FieldHost_iid "fernquillTb2.FieldHost/1.0"

@@ -345,6 +345,8 @@ public:
     // ---- the field controls' side (FieldHost) ----
     // Columns.Item for a field control: by index or key; raises when there is no such column.
     FieldColumn *ColumnsItem(const Variant &vntIndexKey) override;
+    void TellKeyRefused(QWidget *field, bool binaryValue) override;
+    void TakeBackRefusal() override;
 
     // ---- cell editor, keyboard and popups ----
     // The key handling of the grid, the cell editor and the control itself: moves between cells and
@@ -551,19 +553,18 @@ private:
     void WriteEditorValue(const Variant &value);
     void CellEditorKeyUp(int16_t &KeyCode, int16_t &Shift);
     bool ColumnIsEditable(int index) const;
-    static bool TypesCharacter(int keyCode);
     // Says that what the user types is refused: the source or the column is read-only, or the value is
     // binary and changes in its own window. The window's status bar says it at every refused key; the
-    // tip beside the cell says it once for each source.
-    void TellReadOnly();
-    void TellBinaryValue();
+    // tip beside the cell (the form view's `field`) says it once for each source.
+    void TellReadOnly(QWidget *field = nullptr);
+    void TellBinaryValue(QWidget *field = nullptr);
     // Puts `text` in the status bar of the window the control stands in, where it has one; whether it
     // has.
     bool TellInStatusBar(const QString &text);
     // Takes back a text TellInStatusBar put there, when the bar still shows it.
     void ClearToldStatus();
-    // Shows `text` in a tip just below the open editor (the grid where none is open).
-    void TipBelowCell(const QString &text);
+    // Shows `text` in a tip just below `field`, else the open editor (the grid where none is open).
+    void TipBelowCell(const QString &text, QWidget *field = nullptr);
     // Says at the marked row what a second delete and Esc do.
     void TellDeleteMark();
     // Whether the current record's row is selected whole, as its selector's click selects it.

@@ -283,7 +283,7 @@ void tbv::HandleKeyDown(int16_t &KeyCode, int16_t &Shift)
         }
         break;
     default:
-        if (Shift <= vbShiftMask && editor && TypesCharacter(KeyCode)) {
+        if (Shift <= vbShiftMask && editor && typesCharacter(KeyCode)) {
             if (CellEditorField()->Locked())
                 TellReadOnly();
             else if (CellEditorField()->VarType() == varTypeBinary)
@@ -397,34 +397,44 @@ RowsWindow::KeyMove tbv::FormViewMove(int32_t lngRowMove, bool toLast)
     return RowsWindow::KeyMove{int32_t(to), 0};
 }
 
-bool tbv::TypesCharacter(int keyCode)
-{
-    return keyCode == vk::Space || (keyCode >= '0' && keyCode <= '9') || (keyCode >= 'A' && keyCode <= 'Z') ||
-           (keyCode >= 0x60 && keyCode <= 0x6F) || (keyCode >= 0xBA && keyCode <= 0xE2);
-}
-
-void tbv::TellReadOnly()
+void tbv::TellReadOnly(QWidget *field)
 {
     const QString text = basLocale::LoadLocaleString(ReadOnly() ? 2712 : 2713);
     // The status bar says it at every key, quietly; the tip beside the cell once for each source, so
     // that a user who types into a cell that takes nothing learns why without a window to close.
     TellInStatusBar(text);
     if (m_cellEdit.FirstReadOnlyNotice(m_mrec.get()))
-        TipBelowCell(text);
+        TipBelowCell(text, field);
 }
 
-void tbv::TellBinaryValue()
+void tbv::TellBinaryValue(QWidget *field)
 {
     // A binary value is not typed: its window (F4, Alt+Down or the cell's button) shows and changes it.
     const QString text = basLocale::LoadLocaleString(2714);
     if (!TellInStatusBar(text))
-        TipBelowCell(text);
+        TipBelowCell(text, field);
 }
 
-void tbv::TipBelowCell(const QString &text)
+void tbv::TellKeyRefused(QWidget *field, bool binaryValue)
+{
+    // A field of the form view says what the grid's cell says.
+    if (binaryValue)
+        TellBinaryValue(field);
+    else
+        TellReadOnly(field);
+}
+
+void tbv::TakeBackRefusal()
+{
+    ClearToldStatus();
+}
+
+void tbv::TipBelowCell(const QString &text, QWidget *field)
 {
     Extender *editor = m_cellEdit.Editor();
-    QWidget *anchor = editor && editor->widget() ? editor->widget() : static_cast<QWidget *>(fgd1);
+    QWidget *anchor = field                        ? field
+                      : editor && editor->widget() ? editor->widget()
+                                                   : static_cast<QWidget *>(fgd1);
     QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), text, anchor, QRect(), 5000);
 }
 

@@ -89,3 +89,9 @@ Qt::KeyboardModifiers modifiersFromShift(int shift)
         m |= Qt::AltModifier;
     return m;
 }
+
+bool typesCharacter(int vkCode)
+{
+    return vkCode == vk::Space || (vkCode >= '0' && vkCode <= '9') || (vkCode >= 'A' && vkCode <= 'Z') ||
+           (vkCode >= 0x60 && vkCode <= 0x6F) || (vkCode >= 0xBA && vkCode <= 0xE2);
+}

@@ -26,4 +26,7 @@ int qtKeyFromVk(int vkCode);
 // keypad and the main keyboard's (OemPlus, OemMinus) elsewhere.
 int vkFromKeyEvent(const QKeyEvent *event);
 int shiftFromModifiers(Qt::KeyboardModifiers modifiers);
+// Whether a key (without Ctrl or Alt) types a character into a text: space, digits, letters, the keypad's
+// digits and signs, punctuation.
+bool typesCharacter(int vkCode);
 Qt::KeyboardModifiers modifiersFromShift(int shift);

@@ -82,10 +82,15 @@ public:
     }
     void UndoEdit() override { ++undoCalls; }
     QObject *DataSourceObject() const override { return nullptr; }
+    void TellKeyRefused(QWidget *, bool binaryValue) override { refusals.push_back(binaryValue); }
+    void TakeBackRefusal() override { ++takenBack; }
 
     std::vector<std::unique_ptr<TestColumn>> columns;
     std::vector<int16_t> focusCalls;
     int undoCalls = 0;
+    // Each refused key (true: a binary value's), and how often a refusal was taken back.
+    std::vector<bool> refusals;
+    int takenBack = 0;
 };
 
 class FieldFixture : public ::testing::Test

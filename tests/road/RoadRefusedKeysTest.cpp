@@ -6,9 +6,11 @@
 
 #include "FlexGrid.h"
 #include "StatusBar.h"
+#include "TreeView.h"
 #include "frmOLE.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -20,27 +22,62 @@ protected:
         auto *bar = main().findChild<StatusBar *>(QStringLiteral("StatusBar1"));
         return bar && bar->isVisible() ? bar->SimpleText() : QStringLiteral("(no status bar shown)");
     }
+    // The window's form view, then keys typed into the field that shows `shown`: what the status bar says
+    // then. The field still shows what it showed.
+    QString typeIntoFormField(QWidget *window, const QString &shown, const QString &keys)
+    {
+        click(window);
+        clickToolbarButton(window, QStringLiteral("Form"));
+        QLineEdit *field = fieldShowing(window, shown);
+        if (!field)
+            return QStringLiteral("(no field shows ") + shown + QStringLiteral(")");
+        click(field);
+        type(keys);
+        const QString said = statusText();
+        EXPECT_EQ(field->text(), shown);
+        return said;
+    }
+    // The program started on pictures with a name and a binary value and a view of their names, which
+    // SQLite cannot update: both open, side by side to click between. False when a window did not open.
+    bool openPicsAndNames()
+    {
+        m_file =
+            sqliteFile(QStringLiteral("pics.sqlite"),
+                       {QStringLiteral("CREATE TABLE pics (id INTEGER PRIMARY KEY, name TEXT, data BLOB)"),
+                        QStringLiteral("INSERT INTO pics VALUES (1, 'cat', X'CAFE'), (2, 'dog', X'BEEF')"),
+                        QStringLiteral("CREATE VIEW names AS SELECT id, name FROM pics")});
+        m_before = picsRows();
+        start({m_file});
+        m_pics = openTable(QStringLiteral("pics"));
+        m_picsWindow = activeChildFrame();
+        m_names = m_pics ? openTable(QStringLiteral("names")) : nullptr;
+        m_namesWindow = activeChildFrame();
+        if (!m_names || !waitFor([&] { return m_names->TextMatrix(2, 2) == QStringLiteral("dog"); }))
+            return false;
+        menu(QStringLiteral("Windows > Tile Vertical"));
+        settle(200);
+        return true;
+    }
+    QStringList picsRows() const
+    {
+        return sqliteRows(m_file, QStringLiteral("SELECT id, name, hex(data) FROM pics"));
+    }
+
+    QString m_file;
+    QStringList m_before;
+    FlexGrid *m_pics = nullptr;
+    FlexGrid *m_names = nullptr;
+    QWidget *m_picsWindow = nullptr;
+    QWidget *m_namesWindow = nullptr;
 };
 
 } // namespace
 
 TEST_F(RoadRefusedKeysTest, KeysTypedIntoAViewOrOverABinaryValueSayWhyAndChangeNothing)
 {
-    const QString file =
-        sqliteFile(QStringLiteral("pics.sqlite"),
-                   {QStringLiteral("CREATE TABLE pics (id INTEGER PRIMARY KEY, name TEXT, data BLOB)"),
-                    QStringLiteral("INSERT INTO pics VALUES (1, 'cat', X'CAFE'), (2, 'dog', X'BEEF')"),
-                    QStringLiteral("CREATE VIEW names AS SELECT id, name FROM pics")});
-    const QStringList before = sqliteRows(file, QStringLiteral("SELECT id, name, hex(data) FROM pics"));
-    start({file});
-    FlexGrid *pics = openTable(QStringLiteral("pics"));
-    ASSERT_TRUE(pics);
-    FlexGrid *names = openTable(QStringLiteral("names"));
-    ASSERT_TRUE(names);
-    ASSERT_TRUE(waitFor([&] { return names->TextMatrix(2, 2) == QStringLiteral("dog"); }));
-    // Both windows in sight, side by side, to click between.
-    menu(QStringLiteral("Windows > Tile Vertical"));
-    settle(200);
+    ASSERT_TRUE(openPicsAndNames());
+    FlexGrid *pics = m_pics;
+    FlexGrid *names = m_names;
 
     // The view: every key is refused, and the bar says why each time, not a box.
     clickCell(pics, 2, 2);
@@ -89,5 +126,38 @@ TEST_F(RoadRefusedKeysTest, KeysTypedIntoAViewOrOverABinaryValueSayWhyAndChangeN
     settle(200);
 
     EXPECT_EQ(boxes().seen().size(), 0) << "no box was shown for the refused keys";
-    EXPECT_EQ(sqliteRows(file, QStringLiteral("SELECT id, name, hex(data) FROM pics")), before);
+    EXPECT_EQ(picsRows(), m_before);
+}
+
+// The same keys in form view, where the values are fields: they say what the grid's cells say, the bar's
+// word is taken back when the field is left for one that takes keys, and nothing reaches the database.
+TEST_F(RoadRefusedKeysTest, InFormViewTheFieldsSayWhatTheGridSays)
+{
+    ASSERT_TRUE(openPicsAndNames());
+    QWidget *picsWindow = m_picsWindow;
+    QWidget *namesWindow = m_namesWindow;
+
+    // The binary value's field.
+    const QString binaryRefusal =
+        typeIntoFormField(picsWindow, QStringLiteral("(bin)"), QStringLiteral("ab"));
+    EXPECT_TRUE(binaryRefusal.contains(QLatin1String("binary")) &&
+                binaryRefusal.contains(QLatin1String("F4")))
+        << "the status bar says: " << binaryRefusal.toStdString();
+    // A field that takes keys: the word goes.
+    QLineEdit *name = fieldShowing(picsWindow, QStringLiteral("cat"));
+    ASSERT_TRUE(name);
+    click(name);
+    EXPECT_TRUE(waitFor([&] { return statusText().isEmpty(); }, 3000))
+        << "the status bar still says: " << statusText().toStdString();
+
+    // The view's field: read-only, as its cell says.
+    const QString viewRefusal = typeIntoFormField(namesWindow, QStringLiteral("cat"), QStringLiteral("x"));
+    EXPECT_TRUE(viewRefusal.contains(QLatin1String("read-only")) &&
+                viewRefusal.contains(QLatin1String("cannot be changed")))
+        << "the status bar says: " << viewRefusal.toStdString();
+    click(tree());
+    settle(200);
+
+    EXPECT_EQ(boxes().unplanned(), 0);
+    EXPECT_EQ(picsRows(), m_before);
 }
