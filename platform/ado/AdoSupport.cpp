@@ -157,7 +157,8 @@ void Driver::rollbackToSavepoint(const QString &)
     lacks(QStringLiteral("savepoints"));
 }
 
-QString Driver::procedureCall(const QString &, const QString &, const QString &, int)
+QString Driver::procedureCall(const QString &, const QString &, const QString &,
+                              const std::vector<ProcedureArgument> &)
 {
     lacks(QStringLiteral("stored procedures"));
 }

@@ -63,6 +63,33 @@ QString Command::statementText() const
     return statementText(boundValues(Variant::missing()).size());
 }
 
+std::vector<ProcedureArgument> Command::procedureArguments(size_t bound) const
+{
+    // The parameters in their order, each input one taking the next bound value; values given beyond
+    // the parameters follow as inputs. A return value is no argument.
+    std::vector<ProcedureArgument> arguments;
+    size_t inputs = 0;
+    for (const auto &p : m_parameters) {
+        if (p->Direction == adParamReturnValue)
+            continue;
+        const bool output = p->Direction == adParamOutput;
+        if (!output)
+            ++inputs;
+        arguments.push_back({output, p->Name});
+    }
+    for (; inputs < bound; ++inputs)
+        arguments.push_back({false, QString()});
+    return arguments;
+}
+
+QString Command::outputsText() const
+{
+    if (m_type != adCmdStoredProc || !m_connection)
+        return {};
+    Driver &d = m_connection->openDriver();
+    return d.procedureOutputs(procedureArguments(boundValues(Variant::missing()).size()));
+}
+
 QString Command::statementText(size_t arguments) const
 {
     if (!m_connection)
@@ -82,7 +109,7 @@ QString Command::statementText(size_t arguments) const
         if (d.dialect().hasProcedures) {
             QString catalog, schema, name;
             d.splitName(m_text, catalog, schema, name);
-            call = d.procedureCall(catalog, schema, name, int(arguments));
+            call = d.procedureCall(catalog, schema, name, procedureArguments(arguments));
         }
         if (call.isEmpty())
             raiseCommandError(

@@ -9,11 +9,13 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace ado {
 
 class Connection;
 class Recordset;
+struct ProcedureArgument;
 
 class Command : public QObject, public std::enable_shared_from_this<Command>
 {
@@ -60,9 +62,13 @@ public:
     // The statement text and bound values the command runs (a stored procedure becomes a call).
     QString statementText() const;
     std::vector<Variant> boundValues(const Variant &parameters) const;
+    // The statement that reads what a stored procedure's call wrote to its output parameters, where the
+    // engine keeps it apart from the call's own rows; empty otherwise.
+    QString outputsText() const;
 
 private:
     QString statementText(size_t arguments) const;
+    std::vector<ProcedureArgument> procedureArguments(size_t bound) const;
 
     std::shared_ptr<Connection> m_connection;
     QString m_text;

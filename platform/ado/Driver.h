@@ -81,6 +81,14 @@ public:
 };
 
 // How rows of a base table are found again.
+// One argument of a stored procedure's call, in the procedure's order: an input (or input-output) one
+// takes a bound value, an output one is a place the procedure writes to.
+struct ProcedureArgument
+{
+    bool output = false;
+    QString name;
+};
+
 struct TableKey
 {
     bool exists = false;
@@ -529,10 +537,14 @@ public:
     // default.
     virtual Variant lastInsertRowId() { return Variant::null(); }
 
-    // FeatureProcedures: the statement that runs a stored procedure with `arguments` values bound in
-    // order ("?"), the name given in the parts splitName made of it. The default raises 3251.
+    // FeatureProcedures: the statement that runs a stored procedure with its `arguments` in order, each
+    // input one a value bound in its place ("?"), each output one the place the engine wants for what the
+    // procedure hands back; the name given in the parts splitName made of it. The default raises 3251.
     virtual QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
-                                  int arguments);
+                                  const std::vector<ProcedureArgument> &arguments);
+    // The statement that reads, as one row named after them, the output arguments a call made by
+    // procedureCall left behind; empty where the call itself returns them (the default).
+    virtual QString procedureOutputs(const std::vector<ProcedureArgument> &) { return {}; }
     // FeatureCompact: copies the open database into a new compacted file. The default raises 3251.
     virtual void compactInto(const QString &destination);
     // FeatureAnotherConnection: a second connection to the same database, for a long read on another
@@ -736,9 +748,13 @@ public:
     std::function<void()> suspendForeignKeys() override { return m_inner->suspendForeignKeys(); }
     Variant lastInsertRowId() override { return m_inner->lastInsertRowId(); }
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
-                          int arguments) override
+                          const std::vector<ProcedureArgument> &arguments) override
     {
         return m_inner->procedureCall(catalog, schema, name, arguments);
+    }
+    QString procedureOutputs(const std::vector<ProcedureArgument> &arguments) override
+    {
+        return m_inner->procedureOutputs(arguments);
     }
     void compactInto(const QString &destination) override { m_inner->compactInto(destination); }
     std::unique_ptr<Driver> openAnother() const override { return m_inner->openAnother(); }

@@ -649,7 +649,13 @@ void Recordset::openCursor(const QString &sql, int options)
         if (statement->columnCount() == 0) {
             while (row)
                 row = statement->next();
-            return;
+            // A call that returned no rows of its own shows what it handed back through its output
+            // parameters, where the engine keeps that apart.
+            const QString outputs = m_command ? m_command->outputsText() : QString();
+            if (outputs.isEmpty())
+                return;
+            statement = driver.prepare(outputs, {});
+            row = statement->next();
         }
         statement = std::make_unique<FirstRowKept>(std::move(statement), row);
     }

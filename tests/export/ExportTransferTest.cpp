@@ -433,7 +433,7 @@ TEST(ExportTransferPostgres, QuotedSchemaAndTableAndARefusedCommit)
 // with the value bound stores it, or be refused where the INSERT refuses it: every case's value, as the
 // destination's checks make it (a number 0 or 1 for a boolean becomes false or true, a Boolean for a
 // number 0 or 1), goes into a reference table by INSERT, and through the transfer between two Null records
-// into the destination.
+// into the destination. A value the checks refuse (one the column would round) reaches no record there.
 TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
 {
     auto dir = makeTestFolder();
@@ -466,8 +466,8 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         {"INTEGER", "2", "boolean", nullptr},
         {"REAL", "0.1", "double precision", "0.1"},
         {"REAL", "0.1", "real", "*"},
-        {"REAL", "2.5", "integer", "*"},
-        {"REAL", "1234.5678", "numeric(8,2)", "*"},
+        {"REAL", "2.5", "integer", nullptr},
+        {"REAL", "1234.5678", "numeric(8,2)", nullptr},
         {"REAL", "1e300", "numeric(12,2)", nullptr},
         {"BLOB", "x'005C0A0D09FF'", "bytea", "\\x005c0a0d09ff"},
         {"BLOB", "x'41'", "text", "*"},
@@ -476,8 +476,9 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         {"DATETIME", "'2024-02-29 00:00:00'", "text", "*"},
         {"BOOLEAN", "1", "boolean", "true"},
         {"BOOLEAN", "0", "integer", "0"},
-        {"NUMERIC(12,3)", "12.345", "numeric(12,2)", "*"},
-        {"NUMERIC(12,3)", "12.5", "integer", "*"},
+        {"NUMERIC(12,3)", "12.345", "numeric(12,2)", nullptr},
+        {"NUMERIC(12,3)", "12.5", "integer", nullptr},
+        {"NUMERIC(12,3)", "12.500", "numeric(12,1)", "12.5"},
         {"NUMERIC(12,3)", "12.25", "text", "*"},
     };
     auto storedOf = [&](const QString &table) -> std::optional<QString> {
@@ -505,8 +506,9 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
         Variant value = rs->Fields().Item(Variant(int32_t(1)))->Value();
         const auto checks =
             dst->openDriver().valueChecks(QStringLiteral("ref"), {QStringLiteral("id"), QStringLiteral("v")});
+        QString refusal;
         if (checks.size() == 2 && checks[1])
-            checks[1](value);
+            refusal = checks[1](value);
         bool insertTakesIt = true;
         try {
             dst->run(QStringLiteral("INSERT INTO ref (id, v) VALUES (2, ?)"), {value});
@@ -544,10 +546,13 @@ TEST(ExportTransferPostgres, TheBulkPathStoresWhatAnInsertWould)
             outcome = t.Run();
         }
         EXPECT_EQ(outcome, Transfer::Outcome::Done) << qPrintable(t.LastError());
-        EXPECT_EQ(t.BadRecords(), insertTakesIt ? 0 : 1) << qPrintable(t.LastError());
+        const bool transferTakesIt = insertTakesIt && refusal.isEmpty();
+        EXPECT_EQ(t.BadRecords(), transferTakesIt ? 0 : 1) << qPrintable(t.LastError());
         t.Commit();
         const std::optional<QString> stored = storedOf(QStringLiteral("dst"));
-        EXPECT_EQ(stored, storedOf(QStringLiteral("ref")));
+        if (transferTakesIt) {
+            EXPECT_EQ(stored, storedOf(QStringLiteral("ref")));
+        }
         if (!c.stored) {
             EXPECT_EQ(stored, std::nullopt);
         } else if (std::string(c.stored) != "*") {

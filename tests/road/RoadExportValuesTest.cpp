@@ -157,4 +157,58 @@ TEST_F(RoadExportValuesTest, ASqliteTextKeyArrivesInAKeyMariaDbMakes)
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// A SQLite NUMERIC column declares no scale, and holds 123.456: the new PostgreSQL table proposed for it
+// keeps no digits after the point, which would round it to 123 without a word. The record is refused,
+// naming the column, the value and what the column keeps; the others arrive exactly.
+TEST_F(RoadExportValuesTest, ASqliteNumberWithMoreDecimalsThanThePostgreSqlColumnKeepsIsRefusedNotRounded)
+{
+    const QString pg = postgresConnectionString();
+    runStatements(pg, {QStringLiteral("DROP TABLE IF EXISTS road_amounts")});
+    const QString file =
+        sqliteFile(QStringLiteral("amounts.sqlite"),
+                   {QStringLiteral("CREATE TABLE amounts (k INTEGER PRIMARY KEY, n NUMERIC, i INTEGER)"),
+                    QStringLiteral("INSERT INTO amounts VALUES (1, 42, 7), (2, 123.456, 8), (3, -5, 2.5), "
+                                   "(4, 1e3, 9)")});
+    start({file});
+    ASSERT_TRUE(connectTo(RoadServer::PostgreSQL));
+    TreeNode *amounts = treeItem(QStringLiteral("amounts"));
+    ASSERT_TRUE(amounts);
+    openTreeItem(amounts);
+    ASSERT_TRUE(waitForChild(QStringLiteral("amounts")));
+    FlexGrid *rows = grid();
+    ASSERT_TRUE(rows);
+    frmExport *x = openExportWindow();
+    ASSERT_TRUE(x);
+    ASSERT_TRUE(treeItem(QStringLiteral("public")));
+    typeExportTable(x, QStringLiteral("road_amounts"));
+    answerAlways(QStringLiteral("OK"), QStringLiteral("123.456"));
+    answerAlways(QStringLiteral("OK"), QStringLiteral("2.5"));
+    startAndConfirm(x, QStringLiteral("Export to new table road_amounts"));
+    // Each refused record is skipped, after the source's window is looked at.
+    for (int refused = 0; refused < 2; ++refused) {
+        if (!waitFor([&] { return x->state() == frmExport::PausedOnError; }, 8000))
+            break;
+        clickCell(rows, 1, 1);
+        auto *choices = find<QListWidget>(x->txtErrorAction);
+        ASSERT_TRUE(choices);
+        const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
+        ASSERT_EQ(lines.size(), 1);
+        click(choices->viewport(), choices->visualItemRect(lines.front()).center());
+        clickButton(x, QStringLiteral("> Resume"));
+    }
+    commitOnceTransferred(x);
+
+    const QStringList got =
+        rowsOn(pg, QStringLiteral("SELECT concat_ws('|', k, n, i) FROM road_amounts ORDER BY k"));
+    runStatements(pg, {QStringLiteral("DROP TABLE IF EXISTS road_amounts")});
+    const auto told = std::find_if(boxes().seen().begin(), boxes().seen().end(), [](const SeenBox &b) {
+        return b.text.contains(QLatin1String("123.456"));
+    });
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1|42|7"), QStringLiteral("4|1000|9")}));
+    ASSERT_NE(told, boxes().seen().end()) << "123.456 was rounded without a word";
+    EXPECT_TRUE(told->text.contains(QLatin1String("rounded")) && told->text.contains(QLatin1String("\"n\"")))
+        << told->text.toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 } // namespace

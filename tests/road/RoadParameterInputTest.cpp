@@ -103,6 +103,51 @@ TEST_P(RoadParameterInputTest, AFunctionsArgumentsAreAskedAndItsValueShown)
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
+// A procedure that hands a value back through an OUT parameter: the person is asked for its inputs
+// alone, the call names every parameter as the server wants it (MariaDB's a variable, PostgreSQL's a
+// NULL), runs, and the value handed back is the row shown. The change it made is in the database.
+TEST_P(RoadParameterInputTest, AProceduresOutParameterIsHandedBackAndShown)
+{
+    run(QStringLiteral("DROP PROCEDURE IF EXISTS road_stock"));
+    run(QStringLiteral("DROP TABLE IF EXISTS road_item"));
+    run(QStringLiteral("CREATE TABLE road_item (id INT PRIMARY KEY, qty INT)"));
+    run(QStringLiteral("INSERT INTO road_item VALUES (1, 40), (2, 7)"));
+    run(postgres() ? QStringLiteral("CREATE PROCEDURE road_stock(IN k int, IN n int, OUT stock int) "
+                                    "LANGUAGE plpgsql AS 'BEGIN UPDATE road_item SET qty = qty + n WHERE "
+                                    "id = k; SELECT qty INTO stock FROM road_item WHERE id = k; END'")
+                   : QStringLiteral("CREATE PROCEDURE road_stock(IN k INT, IN n INT, OUT stock INT) BEGIN "
+                                    "UPDATE road_item SET qty = qty + n WHERE id = k; SELECT qty INTO stock "
+                                    "FROM road_item WHERE id = k; END"));
+    start();
+    TreeNode *database = connectTo(server());
+    ASSERT_TRUE(database);
+    const QString databaseCaption = database->Text();
+    FlexGrid *items = openTable(QStringLiteral("road_item"), database);
+    ASSERT_TRUE(items);
+    TreeNode *routine = routineInProfessionalMode(databaseCaption, QStringLiteral("road_stock"));
+    ASSERT_TRUE(routine);
+
+    bool asked = false;
+    handleDialog(QStringLiteral("Input Command Parameters"), [&](QWidget *w) {
+        asked = true;
+        type(QStringLiteral("1"));
+        key(Qt::Key_Tab);
+        type(QStringLiteral("2"));
+        clickButton(w, QStringLiteral("OK"));
+    });
+    openTreeItem(routine);
+    Form *call = waitForChild(QStringLiteral("road_stock"), 8000);
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(call) << "the call did not open";
+    FlexGrid *g = grid();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("42"); }, 5000))
+        << g->TextMatrix(0, 1).toStdString() << " = " << g->TextMatrix(1, 1).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT qty FROM road_item WHERE id = 1")), QStringLiteral("42"));
+    EXPECT_EQ(value(QStringLiteral("SELECT qty FROM road_item WHERE id = 2")), QStringLiteral("7"));
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RoadParameterInputTest,
                          ::testing::Values(RoadEngine::PostgreSQL, RoadEngine::MariaDB), roadEngineName);
 

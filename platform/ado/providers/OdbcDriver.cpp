@@ -1974,32 +1974,63 @@ Variant OdbcDriver::lastInsertRowId()
     return r->rawValue(0);
 }
 
+namespace {
+
+// The session variable a MariaDB call's output argument at `index` is written to.
+QString outputVariable(size_t index)
+{
+    return QStringLiteral("@sondrel_out_%1").arg(index + 1);
+}
+
+} // namespace
+
 QString OdbcDriver::procedureCall(const QString &catalog, const QString &schema, const QString &name,
-                                  int arguments)
+                                  const std::vector<ProcedureArgument> &arguments)
 {
     QString qualified = quoteIdentifier(m_dialect, name);
     if (!schema.isEmpty())
         qualified = quoteIdentifier(m_dialect, schema) + m_dialect.schemaSeparator + qualified;
     if (!catalog.isEmpty())
         qualified = quoteIdentifier(m_dialect, catalog) + m_dialect.catalogSeparator + qualified;
-    QStringList marks;
-    for (int i = 0; i < arguments; ++i)
-        marks << QStringLiteral("?");
+    QStringList marks, inputs;
+    const bool maria = isDbms("MySQL") || isDbms("MariaDB");
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (!arguments[i].output)
+            inputs << QStringLiteral("?");
+        // MariaDB wants a variable where a procedure writes; what it holds is read after the call.
+        marks << (!arguments[i].output ? QStringLiteral("?")
+                  : maria              ? outputVariable(i)
+                                       : QStringLiteral("?"));
+    }
     // MariaDB's functions are no procedures: CALL does not know them, they are read as a one-row
     // result. Where a procedure has the same name, the call is the procedure's.
-    if (isDbms("MySQL") || isDbms("MariaDB")) {
+    if (maria) {
         auto kind = prepare(QStringLiteral("SELECT ROUTINE_TYPE FROM information_schema.ROUTINES WHERE "
                                            "ROUTINE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
                                            "ROUTINE_NAME = ? ORDER BY ROUTINE_TYPE DESC LIMIT 1"),
                             {Variant(catalog), Variant(name)});
         if (kind->next() && kind->rawValue(0).stringValue() == QLatin1String("FUNCTION"))
-            return QStringLiteral("SELECT ") + qualified + u'(' + marks.join(QStringLiteral(", ")) + u')';
+            return QStringLiteral("SELECT ") + qualified + u'(' + inputs.join(QStringLiteral(", ")) + u')';
     }
     // The driver turns ODBC's call escape into its engine's own statement.
     QString call = QStringLiteral("{call ") + qualified;
-    if (arguments > 0)
+    if (!marks.isEmpty())
         call += u'(' + marks.join(QStringLiteral(", ")) + u')';
     return call + u'}';
+}
+
+QString OdbcDriver::procedureOutputs(const std::vector<ProcedureArgument> &arguments)
+{
+    if (!isDbms("MySQL") && !isDbms("MariaDB"))
+        return {};
+    QStringList columns;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (arguments[i].output)
+            columns << outputVariable(i) + QStringLiteral(" AS ") +
+                           quoteIdentifier(m_dialect, arguments[i].name.isEmpty()
+                                                          ? QStringLiteral("Param%1").arg(i + 1)
+                                                          : arguments[i].name);
+    return columns.isEmpty() ? QString() : QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
 }
 
 void OdbcDriver::splitName(const QString &name, QString &catalog, QString &schema, QString &table)

@@ -75,7 +75,8 @@ public:
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override;
     void splitName(const QString &name, QString &catalog, QString &schema, QString &table) override;
     QString procedureCall(const QString &catalog, const QString &schema, const QString &name,
-                          int arguments) override;
+                          const std::vector<ProcedureArgument> &arguments) override;
+    QString procedureOutputs(const std::vector<ProcedureArgument> &arguments) override;
     unsigned features() const override;
     ProviderFacts providerFacts() override;
     std::vector<CatalogEntry> catalogs(const std::vector<Variant> &restrictions) override;

@@ -1671,7 +1671,7 @@ void PgDriver::splitName(const QString &name, QString &catalog, QString &schema,
 }
 
 QString PgDriver::procedureCall(const QString &catalog, const QString &schema, const QString &name,
-                                int arguments)
+                                const std::vector<ProcedureArgument> &arguments)
 {
     // A procedure is CALLed; a function is read as a table, so that one returning a set gives every row
     // and one returning a single value gives a one-row result. A name the server does not know is left
@@ -1681,12 +1681,19 @@ QString PgDriver::procedureCall(const QString &catalog, const QString &schema, c
                        "WHERE p.proname = $1 AND (n.nspname = $2 OR ($2 = '' AND "
                        "pg_function_is_visible(p.oid))) ORDER BY p.prokind LIMIT 1"),
         {Variant(name), Variant(schema)});
+    // A procedure's output argument is named in the call with a NULL, and the call returns what the
+    // procedure wrote there as its row; a function's output arguments are its result's columns and are
+    // not named.
+    const bool procedure = !kind.empty() && kind[0][0].stringValue() == QLatin1String("p");
     QStringList marks;
-    for (int i = 0; i < arguments; ++i)
-        marks << QStringLiteral("?");
+    for (const ProcedureArgument &a : arguments)
+        if (!a.output)
+            marks << QStringLiteral("?");
+        else if (procedure)
+            marks << QStringLiteral("NULL");
     const QString call =
         qualifiedName(m_dialect, catalog, schema, name) + u'(' + marks.join(QStringLiteral(", ")) + u')';
-    if (!kind.empty() && kind[0][0].stringValue() == QLatin1String("p"))
+    if (procedure)
         return QStringLiteral("CALL ") + call;
     return QStringLiteral("SELECT * FROM ") + call;
 }
@@ -2706,8 +2713,10 @@ namespace {
 
 // The types of `columns` of `table` (both written as a statement names them), described without running
 // anything; inside a transaction in a savepoint, since a failure would doom it. None for a table that
-// cannot be described: the statements that follow then give the reason.
-std::optional<std::vector<unsigned>> columnTypes(Session &s, const QString &table, const QStringList &columns)
+// cannot be described: the statements that follow then give the reason. `modifiers`, where given, takes
+// each column's type modifier (a numeric's precision and scale).
+std::optional<std::vector<unsigned>> columnTypes(Session &s, const QString &table, const QStringList &columns,
+                                                 std::vector<int> *modifiers = nullptr)
 {
     if (columns.isEmpty() || s.lost)
         return std::nullopt;
@@ -2731,9 +2740,24 @@ std::optional<std::vector<unsigned>> columnTypes(Session &s, const QString &tabl
     if (!described)
         return std::nullopt;
     std::vector<unsigned> types;
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         types.push_back(PQftype(description.get(), i));
+        if (modifiers)
+            modifiers->push_back(PQfmod(description.get(), i));
+    }
     return types;
+}
+
+// The digits after the decimal point of a number's plain text, trailing zeros left out.
+int decimalsOf(const QString &number)
+{
+    const qsizetype point = number.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    qsizetype end = number.size();
+    while (end > point + 1 && number.at(end - 1) == u'0')
+        --end;
+    return int(end - point - 1);
 }
 
 // Whether a local time (microseconds since 1899-12-30 00:00) is read on the clocks of `zone`: it is
@@ -2776,7 +2800,8 @@ bool isNumber(const Variant &v)
 std::vector<Driver::ValueCheck> PgDriver::valueChecks(const QString &table, const QStringList &columns)
 {
     std::vector<ValueCheck> checks;
-    const auto types = pg::columnTypes(session(), table, columns);
+    std::vector<int> modifiers;
+    const auto types = pg::columnTypes(session(), table, columns, &modifiers);
     if (!types)
         return {};
     for (int i = 0; i < columns.size(); ++i) {
@@ -2800,11 +2825,25 @@ std::vector<Driver::ValueCheck> PgDriver::valueChecks(const QString &table, cons
         } else if (oid == pg::INT2OID || oid == pg::INT4OID || oid == pg::INT8OID || oid == pg::NUMERICOID ||
                    oid == pg::FLOAT4OID || oid == pg::FLOAT8OID) {
             // A number column takes no Boolean: it stands for 1 or 0 there, as in the engines that keep
-            // their booleans as numbers.
-            checks.emplace_back([](Variant &v) -> QString {
+            // their booleans as numbers. A whole-number column, or a numeric one of a set scale, rounds
+            // a number with more digits after the point than it keeps: that is refused, not rounded.
+            const int modifier = modifiers.at(size_t(i));
+            const int scale = oid == pg::NUMERICOID ? (modifier >= 4 ? (modifier - 4) & 0xffff : -1)
+                              : oid == pg::FLOAT4OID || oid == pg::FLOAT8OID ? -1
+                                                                             : 0;
+            checks.emplace_back([column, scale](Variant &v) -> QString {
                 if (v.vt() == vbBoolean)
                     v = Variant(int32_t(v.boolValue() ? 1 : 0));
-                return {};
+                if (scale < 0 || !pg::isNumber(v))
+                    return {};
+                const QString number = provider::plainNumberText(provider::textOfValue(v));
+                if (pg::decimalsOf(number) <= scale)
+                    return {};
+                return QStringLiteral("The column %1 keeps %2 digits after the decimal point: %3 would be "
+                                      "rounded. Give the column a larger scale, or round the value first.")
+                    .arg(column)
+                    .arg(scale)
+                    .arg(number);
             });
         } else if (oid == pg::TIMESTAMPTZOID) {
             // A moment without an offset is the session zone's local time there: one in the hour its
