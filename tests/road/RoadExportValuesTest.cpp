@@ -189,12 +189,7 @@ TEST_F(RoadExportValuesTest, ASqliteNumberWithMoreDecimalsThanThePostgreSqlColum
         if (!waitFor([&] { return x->state() == frmExport::PausedOnError; }, 8000))
             break;
         clickCell(rows, 1, 1);
-        auto *choices = find<QListWidget>(x->txtErrorAction);
-        ASSERT_TRUE(choices);
-        const auto lines = choices->findItems(QStringLiteral("Skip this record"), Qt::MatchExactly);
-        ASSERT_EQ(lines.size(), 1);
-        click(choices->viewport(), choices->visualItemRect(lines.front()).center());
-        clickButton(x, QStringLiteral("> Resume"));
+        ASSERT_NO_FATAL_FAILURE(resumeSkippingTheRecord(x));
     }
     commitOnceTransferred(x);
 
