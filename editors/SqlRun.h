@@ -37,12 +37,12 @@ struct Outcome
 {
     bool ok = true;
     int64_t affected = 0;
-    int failed = 0;         // the number (from 1) of the statement that failed
-    QString statement;      // its text
-    QString message;        // the engine's description
-    int stayed = 0;         // statements 1 to `stayed` were committed by the engine in spite of the failure
-    bool cancelled = false; // the user stopped the run at statement `failed`
-    QStringList notices;    // what the engine said of the statements that is no error (a name it cut)
+    int failed = 0;           // the number (from 1) of the statement that failed
+    QString statement;        // its text
+    QString message;          // the engine's description
+    int stayed = 0;           // statements 1 to `stayed` were committed by the engine in spite of the failure
+    bool cancelled = false;   // the user stopped the run at statement `failed`
+    QStringList notices = {}; // what the engine said of the statements that is no error (a name it cut)
 };
 
 // Runs statements to their end aside (`work`'s connection), all or nothing: in one transaction (a

@@ -85,9 +85,10 @@ TEST_F(RoadRefusedValueTest, AWordTheEnumDoesNotListIsRefusedWithTheServersWords
 }
 
 // A session without strict mode, set by the person in the SQL editor: there MariaDB would cut a text too
-// long for its column and clamp a number out of range, with a warning nobody sees. The cell's save is
-// refused instead with the server's words naming the column, the row keeps what it held, and a value that
-// fits is saved from the same grid.
+// long for its column and clamp a number out of range, with a warning nobody sees. A text too long is
+// refused by the grid, which knows the column's length; a number out of range is refused by the server
+// with its words naming the column, instead of being stored as 127. The row keeps what it held, and a
+// value that fits is saved from the same grid.
 TEST_F(RoadRefusedValueTest, ALaxSessionRefusesATextTooLongAndANumberOutOfRangeInsteadOfChangingThem)
 {
     run(QStringLiteral("DROP TABLE IF EXISTS road_lax"));
@@ -114,7 +115,6 @@ TEST_F(RoadRefusedValueTest, ALaxSessionRefusesATextTooLongAndANumberOutOfRangeI
     ASSERT_TRUE(waitFor([&] { return g->TextMatrix(2, 2) == QStringLiteral("secnd"); }));
 
     QStringList told;
-    answerErrorInto(told);
     const struct
     {
         int row, col;
@@ -123,12 +123,14 @@ TEST_F(RoadRefusedValueTest, ALaxSessionRefusesATextTooLongAndANumberOutOfRangeI
         const char *column;
         const char *kept;
     } cases[] = {
-        {1, 2, "abcdefgh", "Data too long for column 'note'", "note", "first"},
+        // The grid knows the text's limit itself; the server's limit of a number it leaves to the server.
+        {1, 2, "abcdefgh", "The text is longer than the field \"note\" allows (5).", "note", "first"},
         {2, 3, "300", "Out of range value for column 'n'", "n", "2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         told.clear();
+        answerErrorInto(told);
         click(tree()->viewport(), QPoint(5, tree()->viewport()->height() - 5));
         clickCell(g, c.row, c.col);
         key(Qt::Key_A, Qt::ControlModifier);
@@ -137,8 +139,7 @@ TEST_F(RoadRefusedValueTest, ALaxSessionRefusesATextTooLongAndANumberOutOfRangeI
         EXPECT_TRUE(waitFor([&] { return !told.isEmpty(); }))
             << "nothing was said; the row holds " << lax(QLatin1String(c.column), c.row).toStdString();
         settle(300);
-        if (!told.isEmpty())
-            EXPECT_TRUE(told.first().contains(QLatin1String(c.said))) << told.first().toStdString();
+        EXPECT_TRUE(told.value(0).contains(QLatin1String(c.said))) << told.value(0).toStdString();
         EXPECT_EQ(lax(QLatin1String(c.column), c.row), QString::fromLatin1(c.kept));
         key(Qt::Key_Escape);
         settle(100);
