@@ -46,9 +46,10 @@ QString DesignRun::run(ado::StatementRun &work, const QString &text) const
             return QStringLiteral("The script holds no statement.");
         const SqlRun::Outcome o = SqlRun::runAll(work, list, *m_engine);
         if (o.ok)
-            return {};
+            return SqlRun::withNotices(QString(), o);
         // The block's refusal is the engine's own message; the compiler's lines follow it.
-        return block && !o.cancelled ? o.message : SqlRun::errorText(o, int(list.size()));
+        return SqlRun::withNotices(block && !o.cancelled ? o.message : SqlRun::errorText(o, int(list.size())),
+                                   o);
     } catch (const ComError &e) {
         return e.description();
     }

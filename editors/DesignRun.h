@@ -24,9 +24,9 @@ public:
 
     // The statements that execute `text`; `block`: Oracle's provider runs them inside its PL/SQL block.
     QStringList statements(const QString &text, bool &block) const;
-    // Runs `text` (`work` belongs to the object's connection): empty when it ran, else the error pane's
-    // text (the engine's refusal with the statement's number, or where a cancel stopped the run and what
-    // was kept).
+    // Runs `text` (`work` belongs to the object's connection): empty when it ran and the engine said
+    // nothing, else the error pane's text (the engine's refusal with the statement's number, or where a
+    // cancel stopped the run and what was kept), then the engine's notices (a name it cut), a line each.
     QString run(ado::StatementRun &work, const QString &text) const;
     // Oracle's compiler lines for the object, "line/position", a tab and the message, one a line; empty
     // elsewhere.

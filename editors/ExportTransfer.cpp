@@ -181,8 +181,9 @@ QString Transfer::insertStatement(int rows) const
         columns << ado::quoteIdentifier(d, p.destination);
     const QString row =
         u'(' + QStringList(QList<QString>(m_map.size(), QStringLiteral("?"))).join(u',') + u')';
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(DestinationName(), columns.join(u','), QStringList(QList<QString>(rows, row)).join(u','));
+    return m_destination->openDriver().strictWrite(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(DestinationName(), columns.join(u','), QStringList(QList<QString>(rows, row)).join(u',')));
 }
 
 const std::vector<Variant> &Transfer::currentValues()

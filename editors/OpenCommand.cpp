@@ -146,11 +146,13 @@ QString runText(CTree &tree, CConnection &connection, const QString &caption, co
     }
     if (!o.ok) {
         setStatusText(QString());
-        return SqlRun::errorText(o, int(statements.size()));
+        return SqlRun::withNotices(SqlRun::errorText(o, int(statements.size())), o);
     }
-    // The status bar says it while the box does, and after it.
+    // The status bar says it while the box does, and after it; the box says what the engine said too.
     setStatusText(SqlRun::affectedText(o.affected));
-    MsgBox(SqlRun::executedText(o.affected), vbInformation, caption);
+    MsgBox(SqlRun::withNotices(SqlRun::executedText(o.affected), o)
+               .replace(QLatin1String("\r\n"), QLatin1String("\n")),
+           vbInformation, caption);
     return {};
 }
 } // namespace

@@ -49,6 +49,7 @@ Outcome runAll(ado::StatementRun &work, const QStringList &statements, const ado
     Outcome o;
     const ado::StatementRun::Outcome run = work.run(statements);
     o.affected = run.affected;
+    o.notices = run.notices;
     if (run.ok)
         return o;
     o.ok = false;
@@ -99,6 +100,14 @@ QString errorText(const Outcome &outcome, int statementCount)
     if (statementCount > 1)
         text += QStringLiteral("\r\n") + keptText(outcome, statementCount);
     return text;
+}
+
+QString withNotices(const QString &text, const Outcome &outcome)
+{
+    if (outcome.notices.isEmpty())
+        return text;
+    return text + (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+           outcome.notices.join(QStringLiteral("\r\n"));
 }
 
 QString affectedText(int64_t affected)

@@ -37,11 +37,12 @@ struct Outcome
 {
     bool ok = true;
     int64_t affected = 0;
-    int failed = 0;         // the number (from 1) of the statement that failed
-    QString statement;      // its text
-    QString message;        // the engine's description
-    int stayed = 0;         // statements 1 to `stayed` were committed by the engine in spite of the failure
-    bool cancelled = false; // the user stopped the run at statement `failed`
+    int failed = 0;           // the number (from 1) of the statement that failed
+    QString statement;        // its text
+    QString message;          // the engine's description
+    int stayed = 0;           // statements 1 to `stayed` were committed by the engine in spite of the failure
+    bool cancelled = false;   // the user stopped the run at statement `failed`
+    QStringList notices = {}; // what the engine said of the statements that is no error (a name it cut)
 };
 
 // Runs statements to their end aside (`work`'s connection), all or nothing: in one transaction (a
@@ -50,6 +51,9 @@ struct Outcome
 Outcome runAll(ado::StatementRun &work, const QStringList &statements, const ado::EngineProfile &engine);
 // The error pane's text for a failed run.
 QString errorText(const Outcome &outcome, int statementCount);
+// `text` (the error pane's, the box's) with what the engine said of the run that is no error, a line each,
+// after it: a person learns that a name was cut, as the engine told it.
+QString withNotices(const QString &text, const Outcome &outcome);
 // How many records a run changed, as the status bar says it: "1 record affected", "51 records affected".
 QString affectedText(int64_t affected);
 // The box that tells a run without rows is done, with the records it changed: a person reads the box.

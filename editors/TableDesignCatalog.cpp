@@ -122,8 +122,13 @@ TypeCatalog BuildTypeList(ado::Connection &cnn, const QString &driver, const ado
         }
     TypeCatalog catalog;
     catalog.Build(driver, quote, suffix.isEmpty() ? quote : suffix, types, facts);
-    goPast("an engine that tells no limit of its names gets the designer's names as they are made",
-           [&] { catalog.maxNameLength = cnn.openDriver().dialect().maxIdentifierLength; });
+    goPast("an engine that tells no limit of its names gets the designer's names as they are made", [&] {
+        const ado::DialectFacts &live = cnn.openDriver().dialect();
+        catalog.maxNameLength = live.maxIdentifierLength;
+        // A key's text as long as the database's character set lets a key be, where the driver knows it.
+        if (catalog.facts.keyTextLength > 0 && live.keyTextLength > 0)
+            catalog.facts.keyTextLength = live.keyTextLength;
+    });
     // The dialect's limit where the engine tells a larger one (MySQL's drivers tell the bytes a name may
     // take in the widest character set).
     const int known = catalog.facts.maxIdentifierLength;

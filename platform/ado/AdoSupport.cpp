@@ -7,6 +7,8 @@
 #include "SqliteDriver.h"
 #include "providers/Providers.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <iterator>
 
@@ -291,7 +293,11 @@ void Driver::noteStatementRun(const QString &sql)
                                       QStringLiteral("UPDATE"),  QStringLiteral("DELETE"),
                                       QStringLiteral("REPLACE"), QStringLiteral("WITH"),
                                       QStringLiteral("VALUES")};
-    if (!rowsOnly.contains(provider::leadingKeyword(sql)))
+    // A write run in strict mode (strictWrite) is the statement after its FOR.
+    static const QRegularExpression strict(
+        QStringLiteral("^SET STATEMENT sql_mode='[A-Za-z_,]*' FOR (?=\\S)"));
+    const QRegularExpressionMatch m = strict.match(sql);
+    if (!rowsOnly.contains(provider::leadingKeyword(m.hasMatch() ? sql.mid(m.capturedEnd()) : sql)))
         ++m_structureChanges;
 }
 

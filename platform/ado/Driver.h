@@ -475,6 +475,11 @@ public:
     // what was read of it (exactlyEquals, Null compared as Null). Names are quoted by the dialect, values
     // bound. The default writes the standard form; an engine that writes otherwise gives its own.
     virtual RecordStatement recordStatement(const RecordChange &change) const;
+    // A statement of the program's own that writes values (a record's insert or update, a copy's
+    // insert) as the engine is to run it: where the session would store a value changed with no more than
+    // a warning (MariaDB's sql_mode without strict mode cuts a text short, clamps a number), it is run so
+    // that the engine refuses the value instead, saying which and why. The default runs it as it stands.
+    virtual QString strictWrite(const QString &sql) const { return sql; }
     // The condition on a row's key, each value added to `params`: a Null as "IS NULL", any other compared
     // exactly (exactKeyMarker, exactKeyValue).
     QString keyCondition(const std::vector<RecordField> &key, std::vector<Variant> &params) const;
@@ -573,6 +578,10 @@ public:
     // them for (a server's session zone whose summer time this computer has no rules of); empty where
     // they are the instants they are read as. The default: none.
     virtual QString datesCaveat() const { return {}; }
+    // The engine's messages that are no errors (PostgreSQL's notices and warnings: a name cut to the
+    // length the engine keeps, a table that was not there to drop) given since they were last taken,
+    // oldest first, each "SEVERITY: text". None by default.
+    virtual QStringList takeNotices() { return {}; }
 
     // The engine's type name for a column of an ADO type, as CREATE TABLE writes it; empty when the
     // engine has none. The default gives the standard SQL names.
@@ -722,6 +731,8 @@ public:
     {
         return m_inner->recordStatement(change);
     }
+    QString strictWrite(const QString &sql) const override { return m_inner->strictWrite(sql); }
+    QStringList takeNotices() override { return m_inner->takeNotices(); }
     TableKey tableKey(const QString &catalog, const QString &schema, const QString &table) override
     {
         return m_inner->tableKey(catalog, schema, table);

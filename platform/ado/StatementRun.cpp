@@ -121,6 +121,8 @@ StatementRun::Outcome StatementRun::run(const QStringList &statements)
     Outcome o;
     int shown = 0;
     QPointer<StatementRun> self(this);
+    // What the engine said before is no word on these statements.
+    driver->takeNotices();
     runWork(
         [&, driver, statements, isolation, cancel, shared](const std::function<void()> &between) {
             int n = 0;
@@ -149,6 +151,7 @@ StatementRun::Outcome StatementRun::run(const QStringList &statements)
                 emit progress(n, count);
             }
         });
+    o.notices = driver->takeNotices();
     if (o.error) {
         connection->Errors().Clear();
         connection->Errors().add(*o.error);

@@ -58,6 +58,7 @@ public:
         int failed = 0;                // the number (from 1) of the statement that failed or was stopped
         QString statement;             // its text
         std::optional<ComError> error; // the engine's description of the failure
+        QStringList notices;           // what the engine said of the statements that is no error
     };
 
     explicit StatementRun(std::shared_ptr<Connection> connection, QObject *parent = nullptr);

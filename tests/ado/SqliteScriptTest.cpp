@@ -1,6 +1,8 @@
 // A script for SQLite is cut where the engine's own test for a complete statement says a statement ends:
 // the same places as asking sqlite3_complete of the text so far at every ";" (the fuzz target
 // fuzz_sql_split compares the two on any text), found in one pass.
+// A write run in strict mode (a lax MariaDB session's) counts, for the table facts an open read, as the
+// statement it wraps.
 #include "SqliteDriver.h"
 #include "TestSupport.h"
 
@@ -66,6 +68,36 @@ TEST(SqliteScript, ALongLiteralFullOfSemicolonsIsCutInOnePass)
         EXPECT_EQ(parts[1], QStringLiteral(" SELECT 1"));
         EXPECT_EQ(d.splitStatements(open), (QStringList{QStringLiteral("SELECT 1;"), open.mid(9)}));
     });
+}
+
+} // namespace
+
+namespace {
+
+// A statement that may change a table's structure makes the table facts an open read go stale; a write
+// run in strict mode for a session without it ("SET STATEMENT sql_mode=... FOR INSERT ...") is the write
+// it wraps, which changes none.
+TEST(StructureChanges, AWriteRunInStrictModeCountsAsTheStatementItWraps)
+{
+    const struct
+    {
+        const char *sql;
+        bool counted;
+    } cases[] = {
+        {"INSERT INTO t (a) VALUES (?)", false},
+        {"SET STATEMENT sql_mode='STRICT_ALL_TABLES' FOR INSERT INTO t (a) VALUES (?)", false},
+        {"SET STATEMENT sql_mode='ANSI_QUOTES,STRICT_ALL_TABLES' FOR UPDATE t SET a = ? WHERE b = ?", false},
+        {"SET STATEMENT sql_mode='STRICT_ALL_TABLES' FOR ALTER TABLE t ADD c INT", true},
+        {"SET STATEMENT max_statement_time=1 FOR INSERT INTO t (a) VALUES (1)", true},
+        {"SET SESSION sql_mode = ''", true},
+    };
+    SqliteDriver d;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const uint64_t before = d.structureChanges();
+        d.noteStatementRun(QString::fromLatin1(c.sql));
+        EXPECT_EQ(d.structureChanges() - before, c.counted ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -523,6 +523,75 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// A text key copied to MariaDB goes into a sized text as long as a key may be in the character set of the
+// database the new table is made in (a key holds 3072 bytes): 3072 characters of latin1, 1024 of utf8mb3,
+// 768 of utf8mb4. The key is made, and a key of that many characters arrives exactly.
+TEST(ExportKeyText, AKeysTextIsAsLongAsTheDatabasesCharacterSetLetsAKeyBe)
+{
+    const Engine &maria = engineNamed("MariaDB_ODBC");
+    const Engine &pg = engineNamed("PostgreSQL");
+    const QString database = serverSetting("SONDREL_MARIADB_DATABASE") + QStringLiteral("_keytext");
+    const QString driverName = QStringLiteral("~") + QString::fromLatin1(maria.driverFile);
+    const struct
+    {
+        const char *charset;
+        int characters;
+    } cases[] = {{"latin1", 3072}, {"utf8mb3", 1024}, {"utf8mb4", 768}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.charset);
+        auto dir = makeTestFolder();
+        runStatements(mariadbConnectionString(),
+                      {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database),
+                       QStringLiteral("CREATE DATABASE `%1` CHARACTER SET %2")
+                           .arg(database, QLatin1String(c.charset))});
+        runStatements(postgresConnectionString(),
+                      {QStringLiteral("DROP TABLE IF EXISTS key_text_src"),
+                       QStringLiteral("CREATE TABLE key_text_src (k text PRIMARY KEY)"),
+                       QStringLiteral("INSERT INTO key_text_src VALUES (repeat('\u00e9', %1)), ('a')")
+                           .arg(c.characters)});
+        auto src = connectEngine(pg, dir->path());
+        auto dst = connectEngine(maria, dir->path());
+        dst->setDefaultDatabase(database);
+        const TableDesign::TypeCatalog types = TableDesign::BuildTypeList(
+            *dst, driverName, ado::providerDialect(driverName, ado::dbmsName(*dst)));
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(Variant(QStringLiteral("SELECT k FROM key_text_src")), src, ado::adOpenKeyset,
+                 ado::adLockReadOnly);
+        const auto &f = rs->Fields().Item(Variant(int32_t(0)));
+        TableDesign::DesignRow row =
+            types.Proposal(int32_t(f->Type()), int32_t(f->DefinedSize()), int(f->Precision()),
+                           int(f->NumericScale()), f->Attributes() & ado::adFldLong, true);
+        EXPECT_EQ(row.size, Variant(int32_t(c.characters)));
+        row.name = QStringLiteral("k");
+        row.nullable = false;
+        row.unique = TableDesign::KeyMarker::Primary;
+        auto catalog = std::make_shared<adox::Catalog>();
+        catalog->setActiveConnection(dst);
+        try {
+            TableDesign::CreateByCatalog(catalog, types, QStringLiteral("key_text_dst"), {row});
+        } catch (const ComError &e) {
+            ADD_FAILURE() << "the proposed key is refused: " << e.description().toStdString();
+            continue;
+        }
+        Transfer t(rs, dst, QString(), QStringLiteral("key_text_dst"), {{QStringLiteral("k"), 0}}, 200);
+        t.Start();
+        EXPECT_EQ(t.Run(), Transfer::Outcome::Done) << t.LastError().toStdString();
+        t.Commit();
+        rs->Close();
+        EXPECT_EQ(
+            rowsOn(mariadbConnectionString(),
+                   QStringLiteral("SELECT concat_ws(' ', char_length(k), k = repeat(_utf8mb4'\u00e9', %1)) "
+                                  "FROM `%2`.key_text_dst ORDER BY k")
+                       .arg(c.characters)
+                       .arg(database)),
+            (QStringList{QStringLiteral("1 0"), QStringLiteral("%1 1").arg(c.characters)}));
+        src->Close();
+        dst->Close();
+        runStatements(mariadbConnectionString(),
+                      {QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database)});
+    }
+}
+
 // Dates and times that leave one engine for another, each engine's session in a zone of its own: a
 // PostgreSQL session's zone is the one libpq is given (PGTZ), a MariaDB session's the one its connection sets
 // (+05:45 and -03:00 have no summer time), and a SQLite file's text without an offset is UTC, as SQLite's
@@ -547,7 +616,7 @@ void PrintTo(const InstantCase &c, std::ostream *os)
     *os << c.what << " from " << c.from << " to " << c.to;
 }
 
-// A connection whose session keeps `zone`.
+// A connection whose session keeps `zone` (on MariaDB, or another setting written "name=value").
 std::shared_ptr<ado::Connection> connectInZone(const Engine &e, const QString &dir, const char *zone)
 {
     if (!zone)
@@ -558,9 +627,12 @@ std::shared_ptr<ado::Connection> connectInZone(const Engine &e, const QString &d
         qunsetenv("PGTZ");
         return c;
     }
+    // A MariaDB session setting of another kind is given as it is set ("sql_mode=''").
+    const QString setting = QLatin1String(zone).contains(u'=')
+                                ? QString::fromUtf8(zone)
+                                : QStringLiteral("time_zone='%1'").arg(QLatin1String(zone));
     QString text = e.connectionString(dir);
-    text.insert(text.lastIndexOf(u'"'),
-                QStringLiteral(";INITSTMT=SET time_zone='%1'").arg(QLatin1String(zone)));
+    text.insert(text.lastIndexOf(u'"'), QStringLiteral(";INITSTMT=SET ") + setting);
     auto c = std::make_shared<ado::Connection>();
     c->Open(text);
     return c;
@@ -924,6 +996,8 @@ const char *const kPg = "PostgreSQL";
 const char *const kMaria = "MariaDB_ODBC";
 const char *const kFile = "SQLite";
 const char *const kBerlin = "Europe/Berlin";
+// A MariaDB session without strict mode.
+const char *const kLax = "sql_mode=''";
 // The widest decimal MariaDB keeps, DECIMAL(65,30).
 const char *const kWidest = "99999999999999999999999999999999999.999999999999999999999999999999";
 const char *const kWidestBelowZero = "-12345678901234567890123456789012345.123456789012345678901234567891";
@@ -1320,6 +1394,32 @@ std::vector<InstantCase> kindCases()
         {"ZEROFILL", kMaria, nullptr, "INT(6) ZEROFILL", "42", kPg, nullptr, "integer", kPgText, "42"},
         {"ZEROFILL", kMaria, nullptr, "INT(6) ZEROFILL", "42", kMaria, nullptr, "INT(6) ZEROFILL", kMariaText,
          "000042"},
+        // A MariaDB session without strict mode cuts a text too long for its column and clamps a number
+        // out of range with a warning alone: the copy's inserts are refused there as a strict server
+        // refuses them.
+        {"a text too long for a lax session", kPg, nullptr, "text", "'abcdef'", kMaria, kLax, "VARCHAR(3)",
+         kMariaText, "refused: Data too long for column 'v'"},
+        {"a text too long for a lax session", kFile, nullptr, "TEXT", "'abcdef'", kMaria, kLax, "CHAR(3)",
+         kMariaText, "refused: Data too long for column 'v'"},
+        {"a number out of range for a lax session", kPg, nullptr, "integer", "300", kMaria, kLax, "TINYINT",
+         kMariaText, "refused: Out of range value for column 'v'"},
+        {"a number out of range for a lax session", kFile, nullptr, "REAL", "1e300", kMaria, kLax, "FLOAT",
+         kMariaText, "refused: Out of range value for column 'v'"},
+        {"a text that fits a lax session", kFile, nullptr, "TEXT", "'abc'", kMaria, kLax, "VARCHAR(3)",
+         kMariaText, "abc"},
+        // A SET keeps its names as its list spells them, in the list's order, each once: a text written
+        // otherwise would arrive as another text, so it is refused naming the list.
+        {"set names in the list's order", kPg, nullptr, "text", "'a,b'", kMaria, nullptr, "SET('a','b')",
+         kMariaText, "a,b"},
+        {"set names in another order", kPg, nullptr, "text", "'b,a'", kMaria, nullptr, "SET('a','b')",
+         kMariaText, "refused: 'a', 'b'"},
+        {"set names in capitals", kFile, nullptr, "TEXT", "'B,a'", kMaria, nullptr, "SET('a','b')",
+         kMariaText, "refused: 'a', 'b'"},
+        {"a set name twice", kFile, nullptr, "TEXT", "'a,a'", kMaria, nullptr, "SET('a','b')", kMariaText,
+         "refused: 'a', 'b'"},
+        {"an empty set", kPg, nullptr, "text", "''", kMaria, nullptr, "SET('a','b')", "CONCAT('[', %1, ']')",
+         "[]"},
+        {"a set", kMaria, nullptr, "SET('a','b')", "'b,a'", kPg, nullptr, "text", kPgText, "a,b"},
     };
 }
 

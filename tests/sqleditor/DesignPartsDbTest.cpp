@@ -126,6 +126,36 @@ TEST_P(DesignParts, ATablesDesignMakesTheSameTableAgain)
     EXPECT_EQ(again.text, d.text);
 }
 
+// A table's name longer than the engine keeps: PostgreSQL cuts it with a notice, which the pane shows as
+// the engine said it; MariaDB refuses it; SQLite keeps it whole and says nothing.
+TEST_P(DesignParts, ANameTheEngineCutsIsToldInThePane)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const QString name = QStringLiteral("ed_p_") + QString(70, u'n');
+    TreeNode *view = objectNode(m_conn, QStringLiteral("ed_pv"));
+    ASSERT_NE(view, nullptr);
+    m_tree->SelectNode(view);
+    const ObjectSource::Design d = ObjectSource::read(otView, QString());
+    const DesignRun run(d.connection, d.node, false, d.connection.Profile());
+    QString pane;
+    {
+        ado::StatementRun work(m_cnn);
+        pane = run.run(work, QStringLiteral("CREATE TABLE %1 (a INTEGER)").arg(name));
+    }
+    goPast("a table the engine did not make is not there to drop",
+           [&] { m_cnn->run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name.left(63)), {}); });
+    goPast("a table the engine did not make is not there to drop",
+           [&] { m_cnn->run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), {}); });
+    if (engine == QLatin1String("PostgreSQL"))
+        EXPECT_EQ(
+            pane,
+            QStringLiteral("NOTICE: identifier \"%1\" will be truncated to \"%2\"").arg(name, name.left(63)));
+    else if (engine == QLatin1String("MariaDB"))
+        EXPECT_TRUE(pane.startsWith(QStringLiteral("Statement 1: "))) << pane.toStdString();
+    else
+        EXPECT_EQ(pane, QString());
+}
+
 TEST_P(DesignParts, ATemplateIsANewObjectAndNoObjectIsNoDesign)
 {
     m_tree->SelectNode(m_conn);

@@ -130,6 +130,12 @@ struct Handle
     // MySQL and MariaDB: the session's sql_mode reads a backslash in a literal as itself. Read at open and
     // again after a statement that sets the sql_mode.
     bool noBackslashEscapes = false;
+    // MariaDB: the session's sql_mode where it holds no strict mode, under which the server stores a value
+    // it cannot keep cut short or clamped with no more than a warning, which its driver does not report.
+    // The program's own writes run with strict mode added to it (OdbcDriver::strictWrite). None where
+    // the session is strict, or the engine is another. Read with noBackslashEscapes.
+    std::optional<QString> laxMode;
+    bool mariadb = false;
     // MySQL and MariaDB: a statement the server refused may come back as SQL_SUCCESS_WITH_INFO (see
     // `refusalAsError`).
     bool refusalsAsInfo = false;
@@ -516,9 +522,23 @@ void bindParameters(SQLHSTMT stmt, const std::vector<Variant> &params, Bindings 
     }
 }
 
-bool readsNoBackslashEscapes(const QString &sqlMode)
+// The bytes a character may take in the character set of the database the connection is in, which a new
+// table's texts take.
+const QString kDatabaseCharsetBytes =
+    QStringLiteral("(SELECT MAXLEN FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = "
+                   "@@character_set_database)");
+
+void readSqlMode(Handle &dbc, const QString &sqlMode)
 {
-    return sqlMode.split(u',').contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
+    const QStringList modes = sqlMode.split(u',', Qt::SkipEmptyParts);
+    dbc.noBackslashEscapes = modes.contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
+    const bool strict = modes.contains(QLatin1String("STRICT_TRANS_TABLES"), Qt::CaseInsensitive) ||
+                        modes.contains(QLatin1String("STRICT_ALL_TABLES"), Qt::CaseInsensitive);
+    // The server's own names of modes are plain words; a mode of any other text is sent as no mode.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_,]*$"));
+    dbc.laxMode.reset();
+    if (dbc.mariadb && !strict)
+        dbc.laxMode = plain.match(sqlMode).hasMatch() ? sqlMode : QString();
 }
 
 class OdbcResult : public DriverResult
@@ -800,7 +820,7 @@ private:
                 m_stmt->parent, 0, [](SQLHSTMT s) { return SQLExecute(s); },
                 QStringLiteral("SELECT @@SESSION.sql_mode"), {}, nullptr, nullptr);
             if (mode.next())
-                m_stmt->parent->noBackslashEscapes = readsNoBackslashEscapes(str(mode.value(0)));
+                readSqlMode(*m_stmt->parent, str(mode.value(0)));
             readSessionZone(m_stmt->parent);
         }
     }
@@ -1534,16 +1554,19 @@ void OdbcDriver::open(const OpenArguments &args)
                        "session's settings cannot be read",
                        [&] {
                            auto r = prepare(QStringLiteral("SELECT @@character_set_client, "
-                                                           "@@character_set_results, @@SESSION.sql_mode"),
+                                                           "@@character_set_results, @@SESSION.sql_mode, ") +
+                                                odbc::kDatabaseCharsetBytes,
                                             {});
                            if (r->next()) {
                                sent = odbc::str(r->value(0));
                                read = odbc::str(r->value(1));
                                mode = odbc::str(r->value(2));
+                               fitKeyTextLength(r->value(3));
                            }
                        });
         m_dbc->utf8Texts = sent == QLatin1String("utf8mb4") && read == QLatin1String("utf8mb4");
-        m_dbc->noBackslashEscapes = odbc::readsNoBackslashEscapes(mode);
+        m_dbc->mariadb = isDbms("MariaDB");
+        odbc::readSqlMode(*m_dbc, mode);
         m_dbc->refusalsAsInfo = true;
         goPastAndClear("dates are read and written as local times of no known zone when the session's time "
                        "zone cannot be read",
@@ -1607,7 +1630,21 @@ RecordStatement OdbcDriver::recordStatement(const RecordChange &change) const
             if (provider::isoDateText(f.value, adDBTimeStamp) == day + QStringLiteral(" 00:00:00"))
                 f.value = Variant(day);
         }
-    return Driver::recordStatement(kept);
+    RecordStatement s = Driver::recordStatement(kept);
+    if (change.kind != RecordChange::Delete)
+        s.sql = strictWrite(s.sql);
+    return s;
+}
+
+QString OdbcDriver::strictWrite(const QString &sql) const
+{
+    if (!m_dbc || !m_dbc->laxMode)
+        return sql;
+    // MariaDB runs the one statement with the session's modes and strict mode: a text too long for its
+    // column or a number out of its range is refused with the column named, as a strict server refuses it.
+    const QString mode = m_dbc->laxMode->isEmpty() ? QStringLiteral("STRICT_ALL_TABLES")
+                                                   : *m_dbc->laxMode + QStringLiteral(",STRICT_ALL_TABLES");
+    return QStringLiteral("SET STATEMENT sql_mode='%1' FOR ").arg(mode) + sql;
 }
 
 QString OdbcDriver::datesCaveat() const
@@ -1639,11 +1676,12 @@ QHash<QString, QString> columnTypes(OdbcDriver &d, const QString &table)
     return types;
 }
 
-// The names an ENUM column holds, as its type lists them; none for a column of another type.
-QStringList enumNames(const QString &type)
+// The names an ENUM or SET column (`kind` "enum" or "set") holds, as its type lists them; none for a column
+// of another type.
+QStringList listedNames(const QString &type, QLatin1String kind)
 {
     QStringList names;
-    if (!type.startsWith(QLatin1String("enum("), Qt::CaseInsensitive))
+    if (!type.startsWith(kind + u'(', Qt::CaseInsensitive))
         return names;
     static const QRegularExpression quoted(QStringLiteral("'((?:[^']|'')*)'"));
     for (auto m = quoted.globalMatch(type); m.hasNext();)
@@ -1680,7 +1718,8 @@ std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &table, co
     std::vector<ValueCheck> checks;
     for (const QString &column : columns) {
         const QString type = types.value(odbc::unquoted(column));
-        checks.emplace_back([this, column, finiteOnly, names = odbc::enumNames(type),
+        checks.emplace_back([this, column, finiteOnly, names = odbc::listedNames(type, QLatin1String("enum")),
+                             members = odbc::listedNames(type, QLatin1String("set")),
                              text = odbc::isTextType(type)](Variant &v) {
             // An ENUM column takes a name of its list whatever its case and with blanks after it, and
             // stores the name as the list spells it; a number there is taken for the name at that place.
@@ -1691,6 +1730,23 @@ std::vector<Driver::ValueCheck> OdbcDriver::valueChecks(const QString &table, co
                                           "as it is written, and MariaDB and MySQL would store another "
                                           "value for it.")
                         .arg(column, u'\'' + names.join(QLatin1String("', '")) + u'\'', text);
+                v = Variant(text);
+            }
+            // A SET column takes its names in any case and order, each as often as it is given, and stores
+            // each once, as the list spells it, in the list's order: only a text written so arrives as it
+            // was.
+            if (!members.isEmpty() && !v.isNull() && !v.isEmpty()) {
+                const QString text = provider::textOfValue(v);
+                QStringList stored;
+                for (const QString &name : members)
+                    if (text.split(u',').contains(name))
+                        stored << name;
+                if (stored.join(u',') != text)
+                    return QStringLiteral(
+                               "The column %1 holds names of the list %2, each once, in the list's "
+                               "order and as it writes them: \"%3\" is not written so, and MariaDB "
+                               "and MySQL would store another value for it.")
+                        .arg(column, u'\'' + members.join(QLatin1String("', '")) + u'\'', text);
                 v = Variant(text);
             }
             if (finiteOnly && (v.vt() == vbDouble || v.vt() == vbSingle)) {
@@ -1774,7 +1830,9 @@ bool OdbcDriver::setsSessionSettings(const QString &sql) const
     if (!isDbms("MySQL") && !isDbms("MariaDB"))
         return false;
     const provider::SqlLexis lx = lexis();
+    // SET STATEMENT ... FOR sets its variables for its own statement alone.
     return provider::leadingKeyword(sql, lx) == QLatin1String("SET") &&
+           !provider::containsWord(sql, lx, {QStringLiteral("STATEMENT")}) &&
            provider::containsWord(sql, lx, {QStringLiteral("sql_mode"), QStringLiteral("time_zone")});
 }
 
@@ -2836,6 +2894,23 @@ void OdbcDriver::setDatabaseName(const QString &catalog)
                                      const_cast<SQLWCHAR *>(odbc::w(catalog)), SQL_NTS)))
         odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
     m_dialect.defaultCatalog = catalog;
+    if (m_dialect.keyTextLength > 0)
+        goPastAndClear("a key's text is proposed as long as a key of the widest character set may be where "
+                       "the database's character set cannot be read",
+                       [&] {
+                           auto r = prepare(QStringLiteral("SELECT ") + odbc::kDatabaseCharsetBytes, {});
+                           fitKeyTextLength(r->next() ? r->value(0) : Variant::null());
+                       });
+}
+
+void OdbcDriver::fitKeyTextLength(const Variant &bytesPerCharacter)
+{
+    // MariaDB's and MySQL's keys hold 3072 bytes: a new table's text key takes as many characters as
+    // fit there in the database's character set (768 of utf8mb4, 3072 of latin1).
+    if (m_dialect.keyTextLength <= 0)
+        return;
+    const int bytes = bytesPerCharacter.isNull() || bytesPerCharacter.isEmpty() ? 0 : CLng(bytesPerCharacter);
+    m_dialect.keyTextLength = bytes > 0 ? 3072 / bytes : 768;
 }
 
 std::unique_ptr<BulkAppender> OdbcDriver::bulkAppender(const QString &table, const QStringList &columns)
@@ -2907,8 +2982,8 @@ std::unique_ptr<BulkAppender> OdbcDriver::bulkAppender(const QString &table, con
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
+    const QString sql = strictWrite(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u',')));
     auto stmt = std::make_unique<Handle>(SQL_HANDLE_STMT, m_dbc->h);
     if (!stmt->h)
         return nullptr;

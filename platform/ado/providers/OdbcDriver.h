@@ -53,6 +53,7 @@ public:
     // MySQL and MariaDB on a connection in a character set the program knows: a text holding a character
     // the set lacks is refused, naming its column.
     RecordStatement recordStatement(const RecordChange &change) const override;
+    QString strictWrite(const QString &sql) const override;
     std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
 
     void beginTransaction(int isolationLevel) override;
@@ -140,6 +141,9 @@ private:
     bool setsSessionSettings(const QString &sql) const;
     // The session's character set of this name, learned from the server; null where it cannot be.
     std::shared_ptr<const odbc::SessionCharset> sessionCharset(const QString &name);
+    // DialectFacts::keyTextLength fitted to the database's character set, given the bytes a character of
+    // it may take (Null: unknown, the widest set's).
+    void fitKeyTextLength(const Variant &bytesPerCharacter);
     // Why this connection cannot send the value for that column (as a statement names it); empty when
     // it can.
     QString valueRefusal(const Variant &value, const QString &column) const;

@@ -115,6 +115,12 @@ int numberForState(const QString &state)
 struct Session
 {
     ConnPtr conn;
+    // The server's notices and warnings since they were last taken (PgDriver::takeNotices), the first
+    // kMostNotices of them and how many more came; written by whichever thread runs a statement.
+    static constexpr int kMostNotices = 100;
+    std::mutex noticeMutex;
+    QStringList notices;
+    int noticesPast = 0;
     // Work of another thread's that holds the connection (PgDriver::holdAside): every other thread waits
     // for it before it reaches the connection.
     std::shared_ptr<const AsideHold> hold;
@@ -455,8 +461,11 @@ ColumnInfo typeOf(unsigned oid, int mod)
         fixed(adDBTime, 6, 8);
         break;
     case TIMESTAMPOID:
+        fixed(adDBTimeStamp, 16, 19);
+        break;
     case TIMESTAMPTZOID:
         fixed(adDBTimeStamp, 16, 19);
+        c.declaredType = QStringLiteral("timestamptz");
         break;
     case UUIDOID:
         fixed(adGUID, 16, 255);
@@ -1284,9 +1293,24 @@ void PgDriver::connect()
                             pg::kPgSource, login ? QStringLiteral("28P01") : QStringLiteral("08001"), 0);
     }
     auto session = std::make_shared<Session>();
-    // Server notices ("table does not exist, skipping") are no errors and have nowhere to go.
-    PQsetNoticeProcessor(
-        conn.get(), [](void *, const char *) {}, nullptr);
+    // Server notices are no errors, but may say that a statement did other than it reads ("identifier ...
+    // will be truncated"): kept for whoever ran it. The session holds the connection, so it outlives it.
+    PQsetNoticeReceiver(
+        conn.get(),
+        [](void *arg, const PGresult *r) {
+            auto *s = static_cast<pg::Session *>(arg);
+            const char *severity = PQresultErrorField(r, PG_DIAG_SEVERITY);
+            const char *primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+            QString text = QString::fromUtf8(primary ? primary : PQresultErrorMessage(r)).trimmed();
+            if (severity)
+                text = QString::fromUtf8(severity) + QStringLiteral(": ") + text;
+            std::lock_guard lock(s->noticeMutex);
+            if (s->notices.size() < pg::Session::kMostNotices)
+                s->notices << text;
+            else
+                ++s->noticesPast;
+        },
+        session.get());
     session->conn = std::move(conn);
     session->hold = m_hold;
     session->cancel.reset(PQgetCancel(session->conn.get()));
@@ -1303,6 +1327,17 @@ void PgDriver::connect()
     if (m_session)
         close();
     m_session = std::move(session);
+}
+
+QStringList PgDriver::takeNotices()
+{
+    if (!m_session)
+        return {};
+    std::lock_guard lock(m_session->noticeMutex);
+    QStringList taken = std::exchange(m_session->notices, {});
+    if (const int past = std::exchange(m_session->noticesPast, 0); past > 0)
+        taken << QStringLiteral("... and %1 more notices.").arg(past);
+    return taken;
 }
 
 void PgDriver::close()
@@ -1481,8 +1516,24 @@ QString PgDriver::exactlyEquals(const QString &column, const ColumnInfo &info) c
     return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
+namespace pg {
+namespace {
+QString gapRefusal(const QTimeZone &zone, const Variant &v, const QString &column);
+QTimeZone sessionZone(PGconn *handle);
+} // namespace
+} // namespace pg
+
 RecordStatement PgDriver::recordStatement(const RecordChange &change) const
 {
+    // A moment typed or pasted into a timestamptz cell is refused as a copied one is, where the session's
+    // zone skips it: the server would store an instant an hour later.
+    if (change.kind != RecordChange::Delete && isOpen())
+        for (const RecordField &f : change.values)
+            if (f.info.declaredType == QLatin1String("timestamptz"))
+                if (const QString why = pg::gapRefusal(pg::sessionZone(m_session->handle()), f.value,
+                                                       quoteIdentifier(m_dialect, f.column));
+                    !why.isEmpty())
+                    throw ProviderError(err::ProviderGeneric, why, pg::kPgSource, QStringLiteral("22008"), 0);
     RecordStatement s = Driver::recordStatement(change);
     if (change.kind != RecordChange::Insert || change.newKey.isEmpty())
         return s;
@@ -2778,6 +2829,30 @@ bool existsIn(const QTimeZone &zone, int64_t micros)
     return false;
 }
 
+// Why a moment without an offset bound for a timestamptz column is refused: the session zone's local time
+// it is skips for summer time, so that the server would take it for an instant an hour later. Empty for
+// any other value.
+QString gapRefusal(const QTimeZone &zone, const Variant &v, const QString &column)
+{
+    if (!zone.isValid() || v.vt() != vbDate || v.dateOffset())
+        return {};
+    const std::optional<int64_t> micros = v.dateMicros();
+    if (!micros || existsIn(zone, *micros))
+        return {};
+    return QStringLiteral(
+               "%1 does not exist in the server's session time zone (%2), whose clocks skip it for "
+               "summer time: the column %3 would take it for another instant. Give the moment "
+               "with its offset from UTC, or set the session's zone (SET TimeZone) to one it "
+               "exists in.")
+        .arg(provider::isoDateText(*micros, adDBTimeStamp), QString::fromUtf8(zone.id()), column);
+}
+
+QTimeZone sessionZone(PGconn *handle)
+{
+    const char *name = handle ? PQparameterStatus(handle, "TimeZone") : nullptr;
+    return name ? QTimeZone(QByteArray(name)) : QTimeZone();
+}
+
 bool isNumber(const Variant &v)
 {
     switch (v.vt()) {
@@ -2848,24 +2923,12 @@ std::vector<Driver::ValueCheck> PgDriver::valueChecks(const QString &table, cons
         } else if (oid == pg::TIMESTAMPTZOID) {
             // A moment without an offset is the session zone's local time there: one in the hour its
             // summer time skips names no instant, and the server would take it for one an hour later.
-            const QTimeZone zone(QByteArray(PQparameterStatus(session().handle(), "TimeZone")));
+            const QTimeZone zone = pg::sessionZone(session().handle());
             if (!zone.isValid()) {
                 checks.emplace_back();
                 continue;
             }
-            checks.emplace_back([column, zone](Variant &v) -> QString {
-                if (v.vt() != vbDate || v.dateOffset())
-                    return {};
-                const std::optional<int64_t> micros = v.dateMicros();
-                if (!micros || pg::existsIn(zone, *micros))
-                    return {};
-                return QStringLiteral(
-                           "%1 does not exist in the server's session time zone (%2), whose clocks "
-                           "skip it for summer time: the column %3 would take it for another "
-                           "instant. Give the moment with its offset from UTC, or set the "
-                           "session's zone (SET TimeZone) to one it exists in.")
-                    .arg(provider::isoDateText(*micros, adDBTimeStamp), QString::fromUtf8(zone.id()), column);
-            });
+            checks.emplace_back([column, zone](Variant &v) { return pg::gapRefusal(zone, v, column); });
         } else {
             checks.emplace_back();
         }

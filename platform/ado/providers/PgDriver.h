@@ -90,6 +90,7 @@ public:
     std::unique_ptr<Driver> openAnotherForChanges() const override;
     std::unique_ptr<BulkAppender> bulkAppender(const QString &table, const QStringList &columns) override;
     std::vector<ValueCheck> valueChecks(const QString &table, const QStringList &columns) override;
+    QStringList takeNotices() override;
 
     // Rows a cursor reads per round trip, growing from the first to the last so the first rows come soon.
     static constexpr int firstChunk = 200;
