@@ -222,7 +222,10 @@ TEST_P(TbvEngineTest, ANewFilterReadsTheTableAgainWhereItMayHaveChanged)
 // is read again). A record saved afterwards reaches the table through the names it has now.
 TEST_P(TbvEngineTest, ANewFilterShowsTheTableAsItIsAfterAnotherConnectionChangedIt)
 {
-    const bool server = GetParam().server;
+    const QString engine = QString::fromLatin1(GetParam().name);
+    // The catalogs of the servers; a SQLite file's reading connection sees another's change of the
+    // table's columns in its own time.
+    const bool server = engine == QLatin1String("PostgreSQL") || engine.startsWith(QLatin1String("MariaDB"));
     openCustomers();
     const auto filter = [&](const char *table, const char *condition) {
         m_tbv->setSqlFrom(QString::fromLatin1(table));
@@ -262,7 +265,7 @@ TEST_P(TbvEngineTest, ANewFilterShowsTheTableAsItIsAfterAnotherConnectionChanged
 
     const QString other = GetParam().connectionString(m_dir->path());
     runStatements(other, {QStringLiteral("ALTER TABLE t_customers DROP COLUMN city")});
-    filter("t_customers", "name > 'A'");
+    filter("t_customers", "name > 'B'");
     EXPECT_TRUE(reused()) << "no column the open before did not show";
     EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "name"}));
     EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2)));
