@@ -31,7 +31,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -391,6 +393,25 @@ double clientMs(Engine engine, int64_t rows, const QString &statement)
 // the painted screen (goal: none over 100 ms). The keys of the table's own order have all arrived before.
 // Sort: the real column c descending (no index), whose first row is the last key. Filter: a = 7 (no
 // index; 1,000 rows spread over the table, the first of them key 1).
+// With SONDREL_BENCH_PERF_CTL set to "<control fifo>,<ack fifo>" (perf record's --control=fifo:...), the
+// profile is taken only while `timed` runs: the timed part of each iteration alone.
+void profiled(const std::function<void()> &timed)
+{
+    static const QStringList fifos = qEnvironmentVariable("SONDREL_BENCH_PERF_CTL").split(u',');
+    static const int control = fifos.size() == 2 ? ::open(qPrintable(fifos[0]), O_WRONLY) : -1;
+    static const int ack = fifos.size() == 2 ? ::open(qPrintable(fifos[1]), O_RDONLY) : -1;
+    const auto say = [](const char *command) {
+        if (control < 0 || ack < 0)
+            return;
+        char answer[8];
+        if (::write(control, command, strlen(command)) > 0)
+            (void)!::read(ack, answer, sizeof answer);
+    };
+    say("enable\n");
+    timed();
+    say("disable\n");
+}
+
 enum class Requery { sort, filter };
 void BM_RequeryFirstScreen(benchmark::State &state, Engine engine, Requery requery)
 {
@@ -409,15 +430,17 @@ void BM_RequeryFirstScreen(benchmark::State &state, Engine engine, Requery reque
         host.watch->painted = false;
         QElapsedTimer clock;
         clock.start();
-        waits = waits.worst(measureEventLoopWaits(
-            [&] {
-                if (requery == Requery::sort)
-                    host.table->setOrderBy(QStringLiteral("c DESC"));
-                else
-                    host.table->setFilter(QStringLiteral("a = 7"));
-                host.table->Refresh();
-            },
-            [&] { return host.watch->painted && host.showsCurrent(firstId); }));
+        profiled([&] {
+            waits = waits.worst(measureEventLoopWaits(
+                [&] {
+                    if (requery == Requery::sort)
+                        host.table->setOrderBy(QStringLiteral("c DESC"));
+                    else
+                        host.table->setFilter(QStringLiteral("a = 7"));
+                    host.table->Refresh();
+                },
+                [&] { return host.watch->painted && host.showsCurrent(firstId); }));
+        });
         ours.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(ours.back() / 1000.0);
         client.push_back(
@@ -543,5 +566,7 @@ BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    return runWidgetBenchmarks(argc, argv);
+    // The component libraries are registered at the first class made by name, as the program's start
+    // has it: the table control then makes its form view's fields at the first bind and keeps them.
+    return runWidgetBenchmarks(argc, argv, [] { com::registerLoadedServersLater(); });
 }

@@ -15,6 +15,9 @@
 #include "basPimGridError.h"
 #include "txt.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -48,6 +51,30 @@ void discard(const std::shared_ptr<ado::Recordset> &rs)
             rs->Close();
     });
 }
+
+// Holds the recordset a new order or filter replaced until the screen of the new one is painted. Letting
+// the last reference go gives back its keys (a million rows' worth of memory): that waits until after the
+// paint, which the event posted at low priority after the grid's update request follows.
+class LetGoAfterPaint : public QObject
+{
+public:
+    LetGoAfterPaint(std::shared_ptr<ado::Recordset> rs, QObject *owner)
+        : QObject(owner)
+        , m_rs(std::move(rs))
+    {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        m_rs.reset();
+        deleteLater();
+    }
+
+private:
+    std::shared_ptr<ado::Recordset> m_rs;
+};
 
 } // namespace
 
@@ -207,6 +234,8 @@ void tbv::Refresh(int mode)
                     if (!Err()) {
                         goPast("a recordset that cannot be bound fails the requery below with its error",
                                [&] { BindRecordset(rs, false); });
+                        if (before && before.use_count() == 1)
+                            new LetGoAfterPaint(before, this);
                     } else {
                         const QString description = Err().Description;
                         Err().Clear();

@@ -637,10 +637,91 @@ void Recordset::openCursor(const QString &sql, int options)
     if (m_command)
         params = m_command->boundValues(Variant::missing());
 
+    const bool wantKeyset =
+        m_cursorLocation == adUseServer && (m_cursorType == adOpenKeyset || m_cursorType == adOpenDynamic);
+    SelectParts parts = splitSelect(sql);
+    if (parts.simple) {
+        // Rows are read again with the select list and key values only: a parameter in the list would
+        // take a key's place.
+        try {
+            if (driver.parameterCount(QStringLiteral("SELECT ") + parts.selectList +
+                                      QStringLiteral(" FROM ") + parts.from) > 0)
+                parts.simple = false;
+        } catch (const ComError &) {
+            parts.simple = false;
+        }
+    }
+    // An order of the user's: the engine gives the first key of the whole statement only once it has
+    // sorted every row, where the statement limited to the first screen is answered by a sort that
+    // keeps only those; a filter's statement limited to the first screen stops scanning once it has
+    // found that screen's rows. Where the engine can begin the whole statement aside afterwards, and
+    // the keys are whole numbers, which are compared cheaply, the first screen's keys come first (as
+    // many as the caller reads at once, CacheSize, or kFirstChunk) and the whole statement begins
+    // once the first screen is painted (fetchStep) or more keys are wanted.
+    const size_t firstKeys = m_cacheSize > 1 ? size_t(m_cacheSize) : kFirstChunk;
+    const bool firstScreenFirst = wantKeyset && parts.simple && (options & adAsyncFetch) &&
+                                  driver.startsAside() && driver.dialect().limitClause &&
+                                  parts.limit.isEmpty() && (parts.ordered || !parts.condition.isEmpty());
+    // A filter of all the table's columns in the key's order: the first screen's statement reads the
+    // rows' values with their keys (as the read by keys would: the select list, then the keys), one
+    // statement instead of two. Where the user ordered the rows, or the select list names its own
+    // columns, an item of the order or the condition could mean a column of the select list that the
+    // keys' statement lacks, and the keys come alone.
+    const bool firstWithValues =
+        firstScreenFirst && !parts.ordered && parts.selectList.trimmed() == QLatin1String("*");
+    // The first screen's statement of a filter of all the columns, from the table's key's columns.
+    const auto firstScreenSql = [&](const QStringList &keyList) {
+        QString tail = parts.rest;
+        tail.chop(parts.limit.size());
+        tail = tail.trimmed();
+        tail += (tail.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY ") +
+                keyList.join(u',');
+        return QStringLiteral("SELECT ") + parts.selectList + QStringLiteral(", ") + keyList.join(u',') +
+               QStringLiteral(" FROM ") + parts.from + u' ' + tail +
+               QStringLiteral(" LIMIT %1").arg(firstKeys);
+    };
+    const auto quotedKeys = [&](const TableKey &key) {
+        QStringList keyList;
+        for (const QString &k : key.usesRowId ? QStringList{key.rowIdName} : key.keyColumns)
+            keyList << quoteIdentifier(driver.dialect(), k);
+        return keyList;
+    };
+
+    // A new filter of a table the open before read: its first screen's statement, described as it is
+    // prepared, shows the fields (the select list is the user's, then the key), so the user's statement
+    // is not described apart, one round trip fewer on a server. Where what the open before read does
+    // not hold for the columns it shows, or the statement is refused, the open goes the usual way.
+    std::unique_ptr<DriverResult> firstScreen;
+    QString firstScreenText;
+    if (firstWithValues && offered && offered->key.hasKey()) {
+        QString catalog, schema, table;
+        driver.splitName(parts.table, catalog, schema, table);
+        if (catalog == offered->catalog && schema == offered->schema && table == offered->table) {
+            const QStringList keyList = quotedKeys(offered->key);
+            firstScreenText = firstScreenSql(keyList);
+            if (!goPastAndClear("a first screen's statement the engine refuses leaves the open to the user's "
+                                "statement, which the engine then answers or refuses with its reason",
+                                [&] { firstScreen = driver.prepareFewRows(firstScreenText, params); }))
+                firstScreen.reset();
+            stopOpenIfCancelled();
+            std::vector<ColumnInfo> shown;
+            if (firstScreen && firstScreen->columnCount() > int(keyList.size()))
+                for (int i = 0; i < firstScreen->columnCount() - int(keyList.size()); ++i)
+                    shown.push_back(firstScreen->column(i));
+            if (!shown.empty() && offered->holdFor(driver, catalog, schema, table, shown))
+                data->columns = std::move(shown);
+            else
+                firstScreen.reset();
+        }
+    }
+
     // The statement itself: its columns describe the fields, and a client cursor steps through it.
-    auto statement = driver.prepare(sql, params);
-    stopOpenIfCancelled();
-    if (statement->columnCount() == 0) {
+    std::unique_ptr<DriverResult> statement;
+    if (!firstScreen) {
+        statement = driver.prepare(sql, params);
+        stopOpenIfCancelled();
+    }
+    if (statement && statement->columnCount() == 0) {
         // Some engines tell a call's columns only once it has run (a procedure ending in a SELECT):
         // run it, and only when it still has none is it no row-returning statement, which stays
         // closed, as Execute expects.
@@ -659,24 +740,12 @@ void Recordset::openCursor(const QString &sql, int options)
         }
         statement = std::make_unique<FirstRowKept>(std::move(statement), row);
     }
-    data->columns.reserve(size_t(statement->columnCount()));
-    for (int i = 0; i < statement->columnCount(); ++i)
-        data->columns.push_back(statement->column(i));
-
-    const bool wantKeyset =
-        m_cursorLocation == adUseServer && (m_cursorType == adOpenKeyset || m_cursorType == adOpenDynamic);
-    SelectParts parts = splitSelect(sql);
-    if (parts.simple) {
-        // Rows are read again with the select list and key values only: a parameter in the list would
-        // take a key's place.
-        try {
-            if (driver.parameterCount(QStringLiteral("SELECT ") + parts.selectList +
-                                      QStringLiteral(" FROM ") + parts.from) > 0)
-                parts.simple = false;
-        } catch (const ComError &) {
-            parts.simple = false;
-        }
+    if (statement) {
+        data->columns.reserve(size_t(statement->columnCount()));
+        for (int i = 0; i < statement->columnCount(); ++i)
+            data->columns.push_back(statement->column(i));
     }
+
     if (parts.simple) {
         QString catalog, schema, table;
         driver.splitName(parts.table, catalog, schema, table);
@@ -759,41 +828,21 @@ void Recordset::openCursor(const QString &sql, int options)
         }
         const QString keySql = QStringLiteral("SELECT ") + keyList.join(u',') + QStringLiteral(" FROM ") +
                                parts.from + (tail.isEmpty() ? QString() : u' ' + tail);
-        // An order of the user's: the engine gives the first key of the whole statement only once it has
-        // sorted every row, where the statement limited to the first screen is answered by a sort that
-        // keeps only those; a filter's statement limited to the first screen stops scanning once it has
-        // found that screen's rows. Where the engine can begin the whole statement aside afterwards, and
-        // the keys are whole numbers, which are compared cheaply, the first screen's keys come first (as
-        // many as the caller reads at once, CacheSize, or kFirstChunk) and the whole statement begins
-        // once the first screen is painted (fetchStep) or more keys are wanted.
-        const size_t firstKeys = m_cacheSize > 1 ? size_t(m_cacheSize) : kFirstChunk;
-        const bool firstScreenFirst = (options & adAsyncFetch) && driver.startsAside() &&
-                                      driver.dialect().limitClause && parts.limit.isEmpty() &&
-                                      (parts.ordered || !parts.condition.isEmpty());
-        // A filter of all the table's columns in the key's order: the first screen's statement reads the
-        // rows' values with their keys (as the read by keys would: the select list, then the keys), one
-        // statement instead of two. Where the user ordered the rows, or the select list names its own
-        // columns, an item of the order or the condition could mean a column of the select list that the
-        // keys' statement lacks, and the keys come alone.
-        const bool firstWithValues =
-            firstScreenFirst && !parts.ordered && parts.selectList.trimmed() == QLatin1String("*");
         const int keyAt = firstWithValues ? int(data->columns.size()) : 0;
         try {
             // The engine gives the first key of an order of the user's only once it has sorted them
             // all, some drivers (MariaDB's ODBC driver) read every key into the client before the first,
             // and a large table's keys come in chunks that each take a while: a caller who asked for an
             // asynchronous fetch gets its events run meanwhile.
-            data->fetch =
-                firstScreenFirst
-                    ? driver.prepareFewRows((firstWithValues ? QStringLiteral("SELECT ") + parts.selectList +
-                                                                   QStringLiteral(", ") + keyList.join(u',') +
-                                                                   QStringLiteral(" FROM ") + parts.from +
-                                                                   (tail.isEmpty() ? QString() : u' ' + tail)
-                                                             : keySql) +
-                                                QStringLiteral(" LIMIT %1").arg(firstKeys),
-                                            params)
-                : (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
-                                           : driver.prepare(keySql, params);
+            if (firstScreenFirst) {
+                const QString text = firstWithValues ? firstScreenSql(keyList)
+                                                     : keySql + QStringLiteral(" LIMIT %1").arg(firstKeys);
+                data->fetch = firstScreen && text == firstScreenText ? std::move(firstScreen)
+                                                                     : driver.prepareFewRows(text, params);
+            } else {
+                data->fetch = (options & adAsyncFetch) ? driver.prepareSlowStart(keySql, params)
+                                                       : driver.prepare(keySql, params);
+            }
             data->keyset = true;
             keysetMade = true;
             const DataTypeEnum keyType = data->fetch->column(keyAt).type;
@@ -830,6 +879,9 @@ void Recordset::openCursor(const QString &sql, int options)
     }
     stopOpenIfCancelled();
     if (!keysetMade) {
+        // The first screen's statement described the fields, but the rows are the statement's own.
+        if (!statement)
+            statement = driver.prepare(sql, params);
         data->keyset = false;
         data->stored = true;
         data->rows.reset(int(data->columns.size()));

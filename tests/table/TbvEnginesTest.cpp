@@ -214,6 +214,74 @@ TEST_P(TbvEngineTest, ANewFilterReadsTheTableAgainWhereItMayHaveChanged)
               Variant("Narvik"));
 }
 
+// A new filter of the table the control shows describes its fields by its first screen's statement (the
+// user's statement is not described apart); the fields are the table's as it is now: another table's
+// after a new source, without the column another connection dropped, and under the key's new name after
+// another connection renamed it (the first screen's statement by the old name is refused, and the table
+// is read again). A record saved afterwards reaches the table through the names it has now.
+TEST_P(TbvEngineTest, ANewFilterShowsTheTableAsItIsAfterAnotherConnectionChangedIt)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    // The catalogs of the servers; a SQLite file's reading connection sees another's change of the
+    // table's columns in its own time.
+    const bool server = engine == QLatin1String("PostgreSQL") || engine.startsWith(QLatin1String("MariaDB"));
+    openCustomers();
+    const auto filter = [&](const char *table, const char *condition) {
+        m_tbv->setSqlFrom(QString::fromLatin1(table));
+        m_tbv->setFilter(QString::fromLatin1(condition));
+        refresh();
+    };
+    const auto reused = [&] { return m_tbv->Recordset()->reusedTableFacts(); };
+    const auto saves = [&](const char *key, const char *name) {
+        m_tbv->Columns()->Item(Variant("name"))->setValue(Variant(name));
+        bool ok = false;
+        m_tbv->SaveRecord(ok);
+        EXPECT_TRUE(ok);
+        const Variant id = current(m_tbv, key);
+        EXPECT_EQ(m_cnn
+                      ->Execute(QStringLiteral("SELECT name FROM t_customers WHERE %1 = %2")
+                                    .arg(QString::fromLatin1(key), CStr(id)))
+                      ->Fields()
+                      .Item(0)
+                      ->Value(),
+                  Variant(name));
+    };
+
+    filter("t_customers", "name > 'B'");
+    EXPECT_TRUE(reused());
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "name", "city"}));
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Bert"));
+    filter("t_many", "id > 1996");
+    EXPECT_FALSE(reused()) << "another table";
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "label"}));
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(4)));
+    EXPECT_EQ(current(m_tbv, "label"), Variant("row 1997"));
+    filter("t_customers", "name < 'C'");
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "name", "city"}));
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2)));
+    if (!server)
+        return;
+
+    const QString other = GetParam().connectionString(m_dir->path());
+    runStatements(other, {QStringLiteral("ALTER TABLE t_customers DROP COLUMN city")});
+    filter("t_customers", "name > 'B'");
+    EXPECT_TRUE(reused()) << "no column the open before did not show";
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"id", "name"}));
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(2)));
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Bert"));
+    ASSERT_FALSE(m_tbv->ReadOnly());
+    saves("id", "Berit");
+
+    runStatements(other, {QStringLiteral("ALTER TABLE t_customers RENAME COLUMN id TO cid")});
+    filter("t_customers", "name IS NOT NULL");
+    EXPECT_FALSE(reused()) << "the key's column has another name";
+    EXPECT_EQ(columnNames(m_tbv), QStringList({"cid", "name"}));
+    EXPECT_EQ(m_tbv->RecordCount(), Variant(int32_t(3)));
+    EXPECT_EQ(current(m_tbv, "name"), Variant("Anna"));
+    ASSERT_FALSE(m_tbv->ReadOnly());
+    saves("cid", "Ada");
+}
+
 // A table read again and again (the server keeps its catalog statements' plans after a few runs) still
 // shows, at the next Refresh, what another connection changed in it meanwhile: a renamed column, a new
 // one and its comment, each written back through its own name; the user's DEALLOCATE or DISCARD inside a
