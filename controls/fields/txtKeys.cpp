@@ -57,8 +57,11 @@ void txt::focusChanged(QWidget *, QWidget *)
     } else if (!inside && m_focusInside) {
         // Another form taking the focus for a while (a box, a menu, another window or MDI child) is
         // not the user leaving the field: the entry waits there for them, refused by nothing.
-        if (FieldFormOf(now) != FieldFormOf(this))
+        if (FieldFormOf(now) != FieldFormOf(this)) {
+            // The status bar's word on a refused key is about this field: it goes with the focus.
+            takeBackRefusal();
             return;
+        }
         bool cancel = false;
         if (QWidget *box = textBox(); box && box->isVisible())
             Validate(cancel);
@@ -86,14 +89,19 @@ void txt::EnterFocus()
         focusOptions();
 }
 
+void txt::takeBackRefusal()
+{
+    if (!m_keyRefusalTold)
+        return;
+    m_keyRefusalTold = false;
+    if (FieldHost *table = ParentTable())
+        goPastAndClear("a word the table control cannot take back is replaced by the next state text",
+                       [&] { table->TakeBackRefusal(); });
+}
+
 void txt::ExitFocus()
 {
-    if (m_keyRefusalTold) {
-        m_keyRefusalTold = false;
-        if (FieldHost *table = ParentTable())
-            goPastAndClear("a word the table control cannot take back is replaced by the next state text",
-                           [&] { table->TakeBackRefusal(); });
-    }
+    takeBackRefusal();
     goPastAndClear(
         "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
         [&] { CommitValue(); });

@@ -192,7 +192,14 @@ TEST_F(RoadRefusedKeysTest, ADateFieldOfAViewSaysWhatItsCellSays)
     EXPECT_TRUE(typed.contains(QLatin1String("read-only")) &&
                 typed.contains(QLatin1String("cannot be changed")))
         << "the status bar says: " << typed.toStdString();
-    // Leaving the field for the window's other field takes the word back.
+    // Leaving the field for the connections window takes the word back, as does leaving it for the
+    // window's other field.
+    click(tree());
+    EXPECT_TRUE(waitFor([&] { return statusText().isEmpty(); }, 3000))
+        << "the status bar still says: " << statusText().toStdString();
+    click(date);
+    type(QStringLiteral("8"));
+    EXPECT_EQ(statusText(), typed);
     click(m_pics);
     activationBack();
     click(namesWindow);
