@@ -19,6 +19,7 @@
 #include "OpenWait.h"
 #include "Presenter.h"
 #include "Property.h"
+#include "RecentFiles.h"
 #include "Recordset.h"
 #include "RelationEntry.h"
 #include "TreeNodes.h"
@@ -127,10 +128,18 @@ int OpenClose::OpenJet(QString file, int attribute, bool create, const Variant &
     bool recognised = false;
     // The file the person picks, and its type as the filter they picked it with names it; false when they
     // cancel.
-    const auto pick = [&](const FileDialogRequest &r) {
+    // A dialog with no file of its own starts in the folder the person last picked a database in, kept
+    // across starts; the folder of each pick is kept for the next.
+    const auto pick = [&](FileDialogRequest r) {
+        if (r.fileName.isEmpty() && r.initialDir.isEmpty()) {
+            const QString last = Settings::get(QStringLiteral("LastFolder"));
+            if (!last.isEmpty() && QFileInfo(last).isDir())
+                r.initialDir = last;
+        }
         const FileDialogResult res = ShowFileDialog(r);
         if (!res.accepted)
             return false;
+        Settings::save(QStringLiteral("LastFolder"), QFileInfo(res.fileName).absolutePath());
         file = res.fileName;
         readOnly = res.readOnly;
         recognised = types->MatchFileType(file, res.filterIndex);
@@ -506,6 +515,10 @@ void OpenClose::OpenConnection(const QString &provider, int cursorLocation, cons
     const int n = Connections().ubound();
     if (n >= 1 && Connections().at(n) == cnn)
         SetConnectionPassword(n, login);
+    // Chosen again once its loading has cleared the status bar: the node says that it is not connected.
+    if (!opened && n >= 1 && Connections().at(n) == cnn)
+        if (TreeNode *node = ConnectionNode(n))
+            CTree::instance().SelectNode(node);
     if (opened) {
         if (TreeNodes *tv = tree()) {
             const QString catalogKey = childKey(connectionKey(n), cnn->DefaultDatabase());

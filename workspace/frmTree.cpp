@@ -20,6 +20,7 @@
 #include "NodeRename.h"
 #include "Presenter.h"
 #include "Screen.h"
+#include "StatusBar.h"
 #include "TableCommands.h"
 #include "TreeView.h"
 #include "frmSelectTables.h"
@@ -213,6 +214,7 @@ void frmTree::tv1_NodeClick(TreeNode *node)
         set(name, copyable);
     set("mnuTStruct", designable);
     m_main->callHandler(QStringLiteral("SetEnableToolbarButtons"));
+    tellClosedConnection(node);
 }
 
 void frmTree::nodeChosen(TreeNode *node)
@@ -283,6 +285,26 @@ void frmTree::openSelected()
         }
     }
     CNode(node).OpenNode();
+}
+
+void frmTree::tellClosedConnection(TreeNode *node)
+{
+    // A connection that stayed closed shows nothing under it: the status bar says why and how it opens.
+    QString text;
+    if (node && levelOf(node) == LevelConnection)
+        if (auto cnn = CConnection(node).AdoConnection(); cnn && cnn->State() == ado::adStateClosed)
+            text = QStringLiteral(
+                       "\"%1\" is not connected. Double-click it or choose File > Refresh to connect.")
+                       .arg(node->Text());
+    StatusBar *bar = hooks().statusBar ? hooks().statusBar() : nullptr;
+    if (!text.isEmpty()) {
+        setStatusText(text);
+        m_toldClosed = text;
+    } else if (!m_toldClosed.isEmpty()) {
+        if (bar && bar->SimpleText() == m_toldClosed)
+            setStatusText(QString());
+        m_toldClosed.clear();
+    }
 }
 
 void frmTree::tv1_Expand(TreeNode *node)

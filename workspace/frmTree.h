@@ -39,6 +39,10 @@ private:
     // Table > New Object's entries for the selected node's connection: one per object type its dialect
     // has a "Create" term for.
     void buildCreateObjectMenu(TreeNode *node);
+    // The status bar's word on a connection node that is not connected, taken back when another node is
+    // chosen.
+    void tellClosedConnection(TreeNode *node);
+    QString m_toldClosed;
     MdiForm *m_main;
     TreeView *m_tv1;
     ImageList *m_images;

@@ -254,6 +254,13 @@ private:
     void inputGotFocus();
     bool inputKeyPressEvent(QObject *input, QKeyEvent *k);
     bool pickerKeyPressEvent(QKeyEvent *k);
+    // A character key that this field cannot take (a read-only column or source, a binary value): the
+    // table control says why, as its cells do. True when it was told.
+    bool tellKeyRefused(int16_t keyCode, int16_t shift);
+    // The status bar's word on a refused key taken back, once the field is left.
+    void takeBackRefusal();
+    // The drop-down calendar of a read-only field's picker: keys typed into it are refused as the field's.
+    bool calendarKeyPressEvent(QKeyEvent *k);
     void ControlKeyDown(int16_t &KeyCode, int16_t &Shift);
     void ControlKeyPress(int16_t &KeyAscii);
     void InputKeyDown(int16_t &KeyCode, int16_t &Shift);

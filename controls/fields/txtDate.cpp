@@ -17,6 +17,7 @@
 #include "txtSupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
@@ -108,6 +109,13 @@ void txt::ShowDatePicker(bool fShow)
             connect(DTPicker1.get(), &dtp::CloseUp, this, &txt::pickerCloseUp);
             // After the picker's own filter, so this field sees the keys first.
             DTPicker1->picker()->editor()->installEventFilter(this);
+            // A read-only field's calendar: its typed dates are this field's refused keys.
+            if (m_locked)
+                if (QCalendarWidget *calendar = DTPicker1->picker()->editor()->calendarWidget()) {
+                    calendar->installEventFilter(this);
+                    for (QWidget *w : calendar->findChildren<QWidget *>())
+                        w->installEventFilter(this);
+                }
             goPastAndClear("a picker that takes no colour keeps its own",
                            [&] { DTPicker1->setCalendarBackColor(m_locked ? vbButtonFace : white); });
             const StdDataFormat *format = ownDataFormat();

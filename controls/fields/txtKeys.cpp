@@ -17,6 +17,7 @@
 #include "txtSupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -56,8 +57,11 @@ void txt::focusChanged(QWidget *, QWidget *)
     } else if (!inside && m_focusInside) {
         // Another form taking the focus for a while (a box, a menu, another window or MDI child) is
         // not the user leaving the field: the entry waits there for them, refused by nothing.
-        if (FieldFormOf(now) != FieldFormOf(this))
+        if (FieldFormOf(now) != FieldFormOf(this)) {
+            // The status bar's word on a refused key is about this field: it goes with the focus.
+            takeBackRefusal();
             return;
+        }
         bool cancel = false;
         if (QWidget *box = textBox(); box && box->isVisible())
             Validate(cancel);
@@ -85,14 +89,19 @@ void txt::EnterFocus()
         focusOptions();
 }
 
+void txt::takeBackRefusal()
+{
+    if (!m_keyRefusalTold)
+        return;
+    m_keyRefusalTold = false;
+    if (FieldHost *table = ParentTable())
+        goPastAndClear("a word the table control cannot take back is replaced by the next state text",
+                       [&] { table->TakeBackRefusal(); });
+}
+
 void txt::ExitFocus()
 {
-    if (m_keyRefusalTold) {
-        m_keyRefusalTold = false;
-        if (FieldHost *table = ParentTable())
-            goPastAndClear("a word the table control cannot take back is replaced by the next state text",
-                           [&] { table->TakeBackRefusal(); });
-    }
+    takeBackRefusal();
     goPastAndClear(
         "CommitValue keeps a refused value pending and puts the focus back; nothing of it is for the caller",
         [&] { CommitValue(); });
@@ -152,6 +161,12 @@ bool txt::eventFilter(QObject *watched, QEvent *e)
         if (e->type() == QEvent::KeyPress && !m_redelivering)
             return pickerKeyPressEvent(static_cast<QKeyEvent *>(e));
         return false;
+    }
+    if (DTPicker1 && DTPicker1->picker() && e->type() == QEvent::KeyPress) {
+        QCalendarWidget *calendar = DTPicker1->picker()->editor()->calendarWidget();
+        for (auto *w = qobject_cast<QWidget *>(watched); calendar && w; w = w->parentWidget())
+            if (w == calendar)
+                return calendarKeyPressEvent(static_cast<QKeyEvent *>(e));
     }
     if (!isBox)
         return FieldFrame::eventFilter(watched, e);
@@ -294,6 +309,9 @@ bool txt::pickerKeyPressEvent(QKeyEvent *k)
     int16_t shift = int16_t(shiftFromModifiers(k->modifiers()));
     if (keyCode == 0)
         return false;
+    // The picker of a read-only field would change the date it shows, never the value.
+    if (m_locked && tellKeyRefused(keyCode, shift))
+        return true;
     const int16_t original = keyCode;
     goPastAndClear("a failure must not escape the key handling; the key then goes on to the input unhandled",
                    [&] { ControlKeyDown(keyCode, shift); });
@@ -359,15 +377,33 @@ void txt::InputKeyDown(int16_t &KeyCode, int16_t &Shift)
     }
     if (IsBinaryType() && KeyCode == vk::Delete)
         letValue(Variant::null());
+    if (m_locked || IsBinaryType())
+        tellKeyRefused(KeyCode, Shift);
+    emit KeyDown(KeyCode, Shift);
+}
+
+bool txt::tellKeyRefused(int16_t keyCode, int16_t shift)
+{
     // A field of a table control that cannot take what is typed has the table control say why, as its
     // cells do: a read-only column or source, or a binary value, changed in its own window.
-    if (fJoined && Shift <= vbShiftMask && (m_locked || IsBinaryType()) && typesCharacter(KeyCode))
-        if (FieldHost *table = ParentTable()) {
-            m_keyRefusalTold = true;
-            goPastAndClear("a table control that cannot say why the key is refused leaves the field as it is",
-                           [&] { table->TellKeyRefused(textBox(), IsBinaryType() && !m_locked); });
-        }
-    emit KeyDown(KeyCode, Shift);
+    if (!fJoined || shift > vbShiftMask || !typesCharacter(keyCode))
+        return false;
+    FieldHost *table = ParentTable();
+    if (!table)
+        return false;
+    m_keyRefusalTold = true;
+    QWidget *near = DTPicker1 && DTPicker1->picker() ? DTPicker1->picker() : textBox();
+    goPastAndClear("a table control that cannot say why the key is refused leaves the field as it is",
+                   [&] { table->TellKeyRefused(near, IsBinaryType() && !m_locked); });
+    return true;
+}
+
+bool txt::calendarKeyPressEvent(QKeyEvent *k)
+{
+    // The calendar would take a typed date for a pick that a read-only field cannot keep.
+    if (!m_locked)
+        return false;
+    return tellKeyRefused(int16_t(vkFromKeyEvent(k)), int16_t(shiftFromModifiers(k->modifiers())));
 }
 
 void txt::LabelClick()

@@ -9,6 +9,7 @@
 #include "FlexGrid.h"
 #include "Global.h"
 #include "Profile.h"
+#include "StatusBar.h"
 #include "TestEngines.h"
 #include "TreeView.h"
 
@@ -159,6 +160,53 @@ TEST_F(RoadConnectionsTreeTest, ALoginPromptValueTheListDoesNotOfferIsShownAndSa
 
 class RoadRefusedLoginTest : public RoadTest, public ::testing::WithParamInterface<RoadServer>
 {
+protected:
+    bool pg() const { return GetParam() == RoadServer::PostgreSQL; }
+    QString setting(const char *name) const
+    {
+        const QString prefix = pg() ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
+        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
+    }
+    // File > New > OLE DB Connection to the server with a wrong password: the refusal answered, the
+    // correction dialog cancelled.
+    void connectWithAWrongPassword()
+    {
+        answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
+        handleDialog(QStringLiteral("Connection properties"),
+                     [](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); });
+        const QString wrong = QStringLiteral("not the password");
+        if (pg())
+            connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", setting("HOST")},
+                                                                {"port", setting("PORT")},
+                                                                {"database", setting("DATABASE")},
+                                                                {"user", setting("USER")},
+                                                                {"password", wrong}});
+        else
+            connectThroughDialog(QStringLiteral("MariaDB"), {{"odbcServer", setting("HOST")},
+                                                             {"odbcPort", setting("PORT")},
+                                                             {"odbcDatabase", setting("DATABASE")},
+                                                             {"user", setting("USER")},
+                                                             {"password", wrong}});
+    }
+    // A double-click on the closed connection: the refusal, then the login asked for, given right.
+    void openWithTheRightPassword(TreeNode *conn)
+    {
+        answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
+        handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
+            QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
+            ASSERT_TRUE(field);
+            click(field);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(setting("PASSWORD"));
+            clickButton(dialog, QStringLiteral("OK"));
+        });
+        doubleClickTreeItem(conn);
+    }
+    QString statusText() const
+    {
+        auto *bar = main().findChild<StatusBar *>(QStringLiteral("StatusBar1"));
+        return bar ? bar->SimpleText() : QString();
+    }
 };
 
 // A new connection typed with a wrong password, its correction dialog cancelled: it stays in the tree
@@ -166,32 +214,12 @@ class RoadRefusedLoginTest : public RoadTest, public ::testing::WithParamInterfa
 // trying the refused password once more; the right one opens it and its tables show.
 TEST_P(RoadRefusedLoginTest, ARefusedLoginIsAskedForAgainOnRefreshAndOnDoubleClick)
 {
-    const bool pg = GetParam() == RoadServer::PostgreSQL;
-    const QString server = pg ? postgresConnectionString() : mariadbConnectionString();
+    const QString server = pg() ? postgresConnectionString() : mariadbConnectionString();
     runStatements(server, {QStringLiteral("DROP TABLE IF EXISTS login_marker"),
                            QStringLiteral("CREATE TABLE login_marker (id INT)"),
                            QStringLiteral("INSERT INTO login_marker VALUES (7)")});
     start();
-    const QString prefix = pg ? QStringLiteral("SONDREL_PG_") : QStringLiteral("SONDREL_MARIADB_");
-    auto setting = [&](const char *name) {
-        return serverSetting((prefix + QLatin1String(name)).toUtf8().constData());
-    };
-    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
-    handleDialog(QStringLiteral("Connection properties"),
-                 [](QWidget *dialog) { clickButton(dialog, QStringLiteral("Cancel")); });
-    const QString wrong = QStringLiteral("not the password");
-    if (pg)
-        connectThroughDialog(QStringLiteral("PostgreSQL"), {{"server", setting("HOST")},
-                                                            {"port", setting("PORT")},
-                                                            {"database", setting("DATABASE")},
-                                                            {"user", setting("USER")},
-                                                            {"password", wrong}});
-    else
-        connectThroughDialog(QStringLiteral("MariaDB"), {{"odbcServer", setting("HOST")},
-                                                         {"odbcPort", setting("PORT")},
-                                                         {"odbcDatabase", setting("DATABASE")},
-                                                         {"user", setting("USER")},
-                                                         {"password", wrong}});
+    connectWithAWrongPassword();
     ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the refusal or the dialog did not come";
     TreeNode *root = tree()->node(Global::RootKey);
     ASSERT_TRUE(root && root->Child()) << "the connection left the tree";
@@ -215,22 +243,51 @@ TEST_P(RoadRefusedLoginTest, ARefusedLoginIsAskedForAgainOnRefreshAndOnDoubleCli
     EXPECT_EQ(conn->Children(), 0) << "a closed connection was listed";
 
     // A double-click on it asks again; the right password opens it.
-    answer(QStringLiteral("OK"), QStringLiteral("Open Connection"));
-    handleDialog(QStringLiteral("Connection"), [&](QWidget *dialog) {
-        QWidget *field = find<QWidget>(dialog, QStringLiteral("password"));
-        ASSERT_TRUE(field);
-        click(field);
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(setting("PASSWORD"));
-        clickButton(dialog, QStringLiteral("OK"));
-    });
-    doubleClickTreeItem(conn);
+    openWithTheRightPassword(conn);
     EXPECT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the login was not asked for";
     ASSERT_TRUE(waitFor([] { return Global::Connections().at(1)->State() == ado::adStateOpen; }));
     FlexGrid *g = openTable(QStringLiteral("login_marker"));
     ASSERT_TRUE(g) << "the server's table does not open";
     EXPECT_TRUE(waitFor([&] { return g->TextMatrix(1, 1) == QStringLiteral("7"); }))
         << g->TextMatrix(1, 1).toStdString();
+    EXPECT_EQ(boxes().unplanned(), 0);
+}
+
+// A connection left closed after its correction dialog was cancelled shows nothing under it: the status
+// bar says that it is not connected and how it connects, whenever it is chosen, and takes the word back
+// when another node is chosen or once it is connected.
+TEST_P(RoadRefusedLoginTest, AConnectionLeftClosedSaysSoWhenChosen)
+{
+    const QString file = customersFile(QStringLiteral("beside.sqlite"));
+    start({file});
+    ASSERT_TRUE(openTable(QStringLiteral("customers"))) << "the file's table did not open";
+    connectWithAWrongPassword();
+    ASSERT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the refusal or the dialog did not come";
+    activationBack();
+    const auto notConnected = [&] { return statusText().contains(QLatin1String("is not connected")); };
+    EXPECT_TRUE(waitFor(notConnected, 3000)) << "the status bar says: " << statusText().toStdString();
+    TreeNode *conn = tree()->SelectedItem();
+    ASSERT_TRUE(conn && conn->Children() == 0);
+    const QString caption = conn->Text();
+    EXPECT_TRUE(statusText().contains(caption)) << statusText().toStdString();
+    EXPECT_TRUE(statusText().contains(QLatin1String("File > Refresh"))) << statusText().toStdString();
+
+    // Another node: the word goes; the connection again: it comes back.
+    click(activeChildFrame());
+    ASSERT_TRUE(treeItem(QStringLiteral("customers")));
+    EXPECT_FALSE(notConnected()) << "still says: " << statusText().toStdString();
+    ASSERT_EQ(treeItem(caption), conn);
+    EXPECT_TRUE(notConnected()) << "the status bar says: " << statusText().toStdString();
+
+    // Connected, it says so no more.
+    openWithTheRightPassword(conn);
+    EXPECT_TRUE(waitFor([&] { return boxes().pending() == 0; })) << "the login was not asked for";
+    ASSERT_TRUE(waitFor([&] {
+        return Global::Connections().at(2) && Global::Connections().at(2)->State() == ado::adStateOpen;
+    }));
+    settle(200);
+    EXPECT_FALSE(notConnected()) << "still says: " << statusText().toStdString();
+    EXPECT_GT(conn->Children(), 0);
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 

@@ -10,7 +10,9 @@
 #include "frmOLE.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -41,11 +43,12 @@ protected:
     // SQLite cannot update: both open, side by side to click between. False when a window did not open.
     bool openPicsAndNames()
     {
-        m_file =
-            sqliteFile(QStringLiteral("pics.sqlite"),
-                       {QStringLiteral("CREATE TABLE pics (id INTEGER PRIMARY KEY, name TEXT, data BLOB)"),
-                        QStringLiteral("INSERT INTO pics VALUES (1, 'cat', X'CAFE'), (2, 'dog', X'BEEF')"),
-                        QStringLiteral("CREATE VIEW names AS SELECT id, name FROM pics")});
+        m_file = sqliteFile(
+            QStringLiteral("pics.sqlite"),
+            {QStringLiteral("CREATE TABLE pics (id INTEGER PRIMARY KEY, name TEXT, data BLOB, taken DATE)"),
+             QStringLiteral("INSERT INTO pics VALUES (1, 'cat', X'CAFE', '2020-05-01'), "
+                            "(2, 'dog', X'BEEF', '2021-06-02')"),
+             QStringLiteral("CREATE VIEW names AS SELECT id, name, taken FROM pics")});
         m_before = picsRows();
         start({m_file});
         m_pics = openTable(QStringLiteral("pics"));
@@ -60,7 +63,7 @@ protected:
     }
     QStringList picsRows() const
     {
-        return sqliteRows(m_file, QStringLiteral("SELECT id, name, hex(data) FROM pics"));
+        return sqliteRows(m_file, QStringLiteral("SELECT id, name, hex(data), taken FROM pics"));
     }
 
     QString m_file;
@@ -160,4 +163,79 @@ TEST_F(RoadRefusedKeysTest, InFormViewTheFieldsSayWhatTheGridSays)
 
     EXPECT_EQ(boxes().unplanned(), 0);
     EXPECT_EQ(picsRows(), m_before);
+}
+
+// A date field of the view: its keys reach the field's date picker first (typed, or once F4 has dropped
+// it), and it says what a date cell of the view says.
+TEST_F(RoadRefusedKeysTest, ADateFieldOfAViewSaysWhatItsCellSays)
+{
+    ASSERT_TRUE(openPicsAndNames());
+    QWidget *namesWindow = m_namesWindow;
+    click(namesWindow);
+    clickToolbarButton(namesWindow, QStringLiteral("Form"));
+    QLineEdit *date = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (QLineEdit *e : namesWindow->findChildren<QLineEdit *>())
+                if (e->isVisible() && e->text().contains(QLatin1String("2020")))
+                    date = e;
+            return date != nullptr;
+        },
+        5000))
+        << "no field shows the date";
+    const QString shown = date->text();
+
+    // Typed into the field.
+    click(date);
+    type(QStringLiteral("7"));
+    const QString typed = statusText();
+    EXPECT_TRUE(typed.contains(QLatin1String("read-only")) &&
+                typed.contains(QLatin1String("cannot be changed")))
+        << "the status bar says: " << typed.toStdString();
+    // Leaving the field for the connections window takes the word back, as does leaving it for the
+    // window's other field.
+    click(tree());
+    EXPECT_TRUE(waitFor([&] { return statusText().isEmpty(); }, 3000))
+        << "the status bar still says: " << statusText().toStdString();
+    click(date);
+    type(QStringLiteral("8"));
+    EXPECT_EQ(statusText(), typed);
+    click(m_pics);
+    activationBack();
+    click(namesWindow);
+    QLineEdit *name = fieldShowing(namesWindow, QStringLiteral("cat"));
+    ASSERT_TRUE(name);
+    click(name);
+    EXPECT_TRUE(waitFor([&] { return statusText().isEmpty(); }, 3000))
+        << "the status bar still says: " << statusText().toStdString();
+
+    // Typed while F4 has dropped its calendar, which takes typed digits for a date to pick.
+    click(date);
+    key(Qt::Key_F4);
+    QWidget *calendar = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            calendar = QApplication::activePopupWidget();
+            return calendar && calendar->findChild<QCalendarWidget *>();
+        },
+        5000))
+        << "F4 drops no calendar";
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : calendar,
+                     QStringLiteral("7"));
+    settle(200);
+    const QString picked = statusText();
+    EXPECT_TRUE(picked.contains(QLatin1String("read-only")) &&
+                picked.contains(QLatin1String("cannot be changed")))
+        << "the status bar says: " << picked.toStdString();
+    key(Qt::Key_Return);
+    settle(200);
+    if (QApplication::activePopupWidget())
+        key(Qt::Key_Escape);
+    settle(200);
+    click(tree());
+    settle(200);
+
+    EXPECT_EQ(boxes().unplanned(), 0);
+    EXPECT_EQ(picsRows(), m_before);
+    EXPECT_EQ(date->text(), shown);
 }
