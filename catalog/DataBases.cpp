@@ -408,6 +408,9 @@ struct ObjectLoad
     bool cancelled = false;    // a newer load of this node, or of a node above it, took over
     bool finished = false;     // every node is there (a caller may have had the rest added at once)
     bool stepping = false;     // a turn is adding nodes now
+    // Some of the node's objects could not be read (the server was down): a node left empty keeps its
+    // expander, and its next expanding reads it again.
+    bool failed = false;
     QStringList excluded;      // nodes below this one that a newer load of their own fills
     QString driver;
     Dialect dialect;
@@ -490,6 +493,7 @@ bool ObjectLoad::openNextSource()
             source.rs = cnn->OpenSchema(ado::adSchemaTables, restrictions);
         } catch (const ComError &e) {
             Err().set(e);
+            failed = true;
             showLoadFailure(nodeText, e.description());
         }
         return true;
@@ -511,6 +515,7 @@ bool ObjectLoad::openNextSource()
             }
         } catch (const ComError &e) {
             Err().set(e);
+            failed = true;
             showLoadFailure(nodeText, e.description());
         }
         return true;
@@ -555,6 +560,7 @@ bool ObjectLoad::step(int milliseconds, bool firstTurn)
             source.rs->MoveNext();
         } catch (const ComError &e) {
             Err().set(e);
+            failed = true;
             showLoadFailure(nodeText, e.description());
             source.rs.reset();
         }
@@ -705,6 +711,10 @@ void ObjectLoad::finish()
     if (auto it = runningLoads().find(nodeKey); it != runningLoads().end() && it.value().lock().get() == this)
         runningLoads().erase(it);
     noteLastObject();
+    if (TreeNode *node = failed && tv ? tv->node(nodeKey) : nullptr; node && node->Children() == 0) {
+        addPlaceholder(node);
+        node->setExpanded(false);
+    }
     // Open table windows find their reloaded nodes again: those get the open image.
     for (const QString &key : ObjectWindows::installed().nodeKeys()) {
         TreeNode *o = tv ? tv->node(key) : nullptr;
@@ -782,8 +792,10 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         registerLoad(load);
         n.DeleteChildren();
         auto cnn = adoOf(n);
-        if (!cnn && Err().Number != 0)
+        if (!cnn && Err().Number != 0) {
+            load->failed = true;
             showLoadFailure(n, Err().Description);
+        }
         load->tv = n.Node->store();
         load->connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         if (load->connectionNode)
