@@ -570,16 +570,6 @@ TEST_F(RoadServerStopTest, ASchemaThatCouldNotBeReadIsReadAtItsNextOpening)
 
     ASSERT_TRUE(server.start());
     doubleClickTreeItem(schema);
-    settle(2000);
-    fprintf(stderr, "DEBUG after dbl: %s children %d expanded %d\n",
-            qPrintable(main().statusBar()->findChild<QLabel *>(QStringLiteral("SimpleText"))->text()),
-            tree()->node(schemaKey)->Children(), int(tree()->node(schemaKey)->Expanded()));
-    tree()->setFocus();
-    key(Qt::Key_Right);
-    settle(2000);
-    fprintf(stderr, "DEBUG after right: %s children %d expanded %d\n",
-            qPrintable(main().statusBar()->findChild<QLabel *>(QStringLiteral("SimpleText"))->text()),
-            tree()->node(schemaKey)->Children(), int(tree()->node(schemaKey)->Expanded()));
     const auto found = [&] {
         std::function<bool(TreeNode *)> below = [&](TreeNode *n) {
             for (int i = 0; n && i < n->Children(); ++i)
@@ -589,11 +579,11 @@ TEST_F(RoadServerStopTest, ASchemaThatCouldNotBeReadIsReadAtItsNextOpening)
         };
         return below(tree()->node(schemaKey));
     };
-    EXPECT_TRUE(waitFor(found, 10000))
-        << "the double-click did not read the schema: "
-        << main().statusBar()->findChild<QLabel *>(QStringLiteral("SimpleText"))->text().toStdString()
-        << " children " << tree()->node(schemaKey)->Children() << " expanded "
-        << tree()->node(schemaKey)->Expanded();
+    EXPECT_TRUE(waitFor(found, 10000)) << "the double-click did not read the schema";
+    EXPECT_TRUE(tree()->node(schemaKey)->Expanded());
+    // Another double-click closes it again, as its expander does.
+    doubleClickTreeItem(tree()->node(schemaKey));
+    EXPECT_FALSE(tree()->node(schemaKey)->Expanded());
     EXPECT_EQ(boxes().unplanned(), 0);
 }
 
