@@ -408,10 +408,10 @@ struct ObjectLoad
     bool cancelled = false;    // a newer load of this node, or of a node above it, took over
     bool finished = false;     // every node is there (a caller may have had the rest added at once)
     bool stepping = false;     // a turn is adding nodes now
+    QStringList excluded;      // nodes below this one that a newer load of their own fills
     // Some of the node's objects could not be read (the server was down): a node left empty keeps its
     // expander, and its next expanding reads it again.
     bool failed = false;
-    QStringList excluded;      // nodes below this one that a newer load of their own fills
     QString driver;
     Dialect dialect;
     QString name;

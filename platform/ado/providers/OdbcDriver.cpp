@@ -2024,8 +2024,16 @@ void OdbcDriver::reopen()
     old->transaction = false;
     try {
         open(m_args);
-    } catch (...) {
+    } catch (const ProviderError &e) {
         // Still gone: the lost connection stays, and the next statement tries again.
+        m_dbc = old;
+        old->transaction = transaction;
+        throw ProviderError(e.number(),
+                            QStringLiteral("The connection to the server was lost and cannot be made again "
+                                           "now (%1). The next statement tries again.")
+                                .arg(e.description()),
+                            e.source(), e.sqlState(), e.nativeError());
+    } catch (...) {
         m_dbc = old;
         old->transaction = transaction;
         throw;
