@@ -317,7 +317,10 @@ int LoadSchemas(CNode &node)
         const bool noSchemas = !rs || rs->EOF_() || textOf(field(*rs, 1)).isEmpty();
         if (noSchemas) {
             const int count = LoadObjects(&node, {}, {}, QStringLiteral("Tables"));
-            if (TreeNode *selected = tree() ? tree()->SelectedItem() : nullptr)
+            // A node whose objects could not be read has its placeholder again: expanding it now would
+            // only try again at once.
+            if (TreeNode *selected = tree() ? tree()->SelectedItem() : nullptr;
+                selected && !firstChildIsPlaceholder(selected))
                 selected->setExpanded(true);
             return count;
         }
