@@ -317,7 +317,10 @@ int LoadSchemas(CNode &node)
         const bool noSchemas = !rs || rs->EOF_() || textOf(field(*rs, 1)).isEmpty();
         if (noSchemas) {
             const int count = LoadObjects(&node, {}, {}, QStringLiteral("Tables"));
-            if (TreeNode *selected = tree() ? tree()->SelectedItem() : nullptr)
+            // A node whose objects could not be read has its placeholder again: expanding it now would
+            // only try again at once.
+            if (TreeNode *selected = tree() ? tree()->SelectedItem() : nullptr;
+                selected && !firstChildIsPlaceholder(selected))
                 selected->setExpanded(true);
             return count;
         }
@@ -409,6 +412,9 @@ struct ObjectLoad
     bool finished = false;     // every node is there (a caller may have had the rest added at once)
     bool stepping = false;     // a turn is adding nodes now
     QStringList excluded;      // nodes below this one that a newer load of their own fills
+    // Some of the node's objects could not be read (the server was down): a node left empty keeps its
+    // expander, and its next expanding reads it again.
+    bool failed = false;
     QString driver;
     Dialect dialect;
     QString name;
@@ -490,6 +496,7 @@ bool ObjectLoad::openNextSource()
             source.rs = cnn->OpenSchema(ado::adSchemaTables, restrictions);
         } catch (const ComError &e) {
             Err().set(e);
+            failed = true;
             showLoadFailure(nodeText, e.description());
         }
         return true;
@@ -511,6 +518,7 @@ bool ObjectLoad::openNextSource()
             }
         } catch (const ComError &e) {
             Err().set(e);
+            failed = true;
             showLoadFailure(nodeText, e.description());
         }
         return true;
@@ -555,6 +563,7 @@ bool ObjectLoad::step(int milliseconds, bool firstTurn)
             source.rs->MoveNext();
         } catch (const ComError &e) {
             Err().set(e);
+            failed = true;
             showLoadFailure(nodeText, e.description());
             source.rs.reset();
         }
@@ -705,6 +714,10 @@ void ObjectLoad::finish()
     if (auto it = runningLoads().find(nodeKey); it != runningLoads().end() && it.value().lock().get() == this)
         runningLoads().erase(it);
     noteLastObject();
+    if (TreeNode *node = failed && tv ? tv->node(nodeKey) : nullptr; node && node->Children() == 0) {
+        addPlaceholder(node);
+        node->setExpanded(false);
+    }
     // Open table windows find their reloaded nodes again: those get the open image.
     for (const QString &key : ObjectWindows::installed().nodeKeys()) {
         TreeNode *o = tv ? tv->node(key) : nullptr;
@@ -782,8 +795,10 @@ int LoadObjects(CNode *node, const QString &name, const QString &key, const QStr
         registerLoad(load);
         n.DeleteChildren();
         auto cnn = adoOf(n);
-        if (!cnn && Err().Number != 0)
+        if (!cnn && Err().Number != 0) {
+            load->failed = true;
             showLoadFailure(n, Err().Description);
+        }
         load->tv = n.Node->store();
         load->connectionNode = FindNodeOfKind(n.Node, LevelConnection);
         if (load->connectionNode)

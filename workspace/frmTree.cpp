@@ -284,6 +284,13 @@ void frmTree::openSelected()
             return;
         }
     }
+    // A node that holds others (a connection, a database, a schema, a folder) opens or closes as its
+    // expander does; expanding one whose objects are not read yet, or could not be read, reads them.
+    if (const int level = CNode(node).typ();
+        level != LevelObject && level != LevelRoot && node->Children() > 0) {
+        node->setExpanded(!node->Expanded());
+        return;
+    }
     CNode(node).OpenNode();
 }
 

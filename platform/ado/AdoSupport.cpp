@@ -59,6 +59,21 @@ QString adoErrorText(int number)
     }
 }
 
+QString tidyDriverMessage(const QString &message)
+{
+    if (!message.contains(u'\n'))
+        return message;
+    QStringList lines = message.split(u'\n');
+    for (QString &line : lines) {
+        qsizetype start = 0;
+        while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
+            ++start;
+        if (start > 0 && line.mid(start).trimmed() != QLatin1String("^"))
+            line.remove(0, start);
+    }
+    return lines.join(u'\n');
+}
+
 void raiseAdo(int number, const QString &source, const QString &detail)
 {
     QString text = adoErrorText(number);

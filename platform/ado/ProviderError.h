@@ -6,12 +6,17 @@
 
 namespace ado {
 
+// An engine's message as a box shows it: the words as the engine wrote them, each line from the box's
+// edge (libpq indents its hints with a tab). A line that only marks a place in the line above (" ^")
+// keeps its indent.
+QString tidyDriverMessage(const QString &message);
+
 class ProviderError : public ComError
 {
 public:
     ProviderError(int number, const QString &description, const QString &source, QString sqlState,
                   int nativeError)
-        : ComError(number, description, source)
+        : ComError(number, tidyDriverMessage(description), source)
         , m_sqlState(std::move(sqlState))
         , m_nativeError(nativeError)
     {

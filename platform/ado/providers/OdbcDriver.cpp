@@ -52,6 +52,11 @@ struct WorkAside
     std::thread::id holder; // the thread that holds the connection, while one does
 
     bool over() const { return !running || holder == std::this_thread::get_id(); }
+    bool heldHere()
+    {
+        std::lock_guard lock(mutex);
+        return running && holder == std::this_thread::get_id();
+    }
     bool busy()
     {
         std::lock_guard lock(mutex);
@@ -109,6 +114,14 @@ struct Handle
     SQLSMALLINT type;
     SQLHANDLE h = SQL_NULL_HANDLE;
     bool connected = false;
+    // The server connection dropped (the server went away or restarted): the driver opens another with
+    // the same connection string where nothing of an open transaction is lost with it
+    // (OdbcDriver::reopenIfLost); the results made on this one cannot run again (rebind refuses).
+    std::atomic<bool> lost = false;
+    // A transaction is open on the connection (autocommit off), and whether a statement was prepared in
+    // it since it began: one found lost before that is begun again on a new connection.
+    bool transaction = false;
+    bool transactionUsed = false;
     // A connection is freed only after its statements: they hold the connection's handle alive.
     std::shared_ptr<Handle> parent;
     // A connection's statement running aside, while one does.
@@ -246,6 +259,45 @@ int numberForState(const QString &state)
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     throw ProviderError(numberForState(sqlState), message, kOdbcSource, sqlState, int(native));
+}
+
+// Whether an error says that the server connection dropped: the server went away or restarted, or the
+// network between them broke. MariaDB's and MySQL's drivers tell it by 08S01 or their client's 2006
+// "server has gone away", 2013 "Lost connection to server during query" and 2055.
+bool saysConnectionLost(const ProviderError &e)
+{
+    const QString &state = e.sqlState();
+    const int native = e.nativeError();
+    return state == QLatin1String("08S01") || state == QLatin1String("08003") ||
+           state == QLatin1String("08007") || native == 2006 || native == 2013 || native == 2055 ||
+           e.description().contains(QLatin1String("gone away"), Qt::CaseInsensitive) ||
+           e.description().contains(QLatin1String("Lost connection"), Qt::CaseInsensitive);
+}
+
+// What a person is told after the driver's own words when the connection of `dbc` was found lost.
+QString lostNote(const Handle &dbc)
+{
+    return dbc.transaction ? QStringLiteral("The connection to the server was lost, and the open transaction "
+                                            "with it: nothing of it was saved. Once it is rolled back, the "
+                                            "next statement connects again.")
+                           : QStringLiteral("The connection to the server was lost; the next statement "
+                                            "connects again.");
+}
+
+// raise for a failure on the connection `dbc` or one of its statements: a connection found lost is
+// marked so and the person told what became of it (`note`, else lostNote).
+[[noreturn]] void raiseOn(Handle &dbc, SQLSMALLINT type, SQLHANDLE handle, const QString &note = {})
+{
+    try {
+        raise(type, handle);
+    } catch (const ProviderError &e) {
+        if (!dbc.lost && !saysConnectionLost(e))
+            throw;
+        dbc.lost = true;
+        throw ProviderError(e.number(),
+                            e.description().trimmed() + u' ' + (note.isEmpty() ? lostNote(dbc) : note),
+                            e.source(), e.sqlState(), e.nativeError());
+    }
 }
 
 ColumnInfo typeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, bool isUnsigned)
@@ -556,14 +608,14 @@ public:
     {
         m_stmt->parent = std::move(dbc);
         if (!m_stmt->h)
-            raise(SQL_HANDLE_DBC, m_stmt->parent->h);
+            raiseOn(*m_stmt->parent, SQL_HANDLE_DBC, m_stmt->parent->h);
         if (timeout > 0)
             SQLSetStmtAttr(m_stmt->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
                            0);
         if (!prepareSql.isNull()) {
             m_prepared = true;
             if (!ok(SQLPrepareW(m_stmt->h, const_cast<SQLWCHAR *>(w(prepareSql)), SQL_NTS)))
-                raise(SQL_HANDLE_STMT, m_stmt->h);
+                raiseOn(*m_stmt->parent, SQL_HANDLE_STMT, m_stmt->h);
             bindParameters(m_stmt->h, m_params, m_bindings, *m_stmt->parent);
             describe();
         } else {
@@ -657,7 +709,8 @@ public:
 
     bool rebind(const std::vector<Variant> &params) override
     {
-        if (!m_prepared)
+        // A statement of a connection that was lost since is gone with it: the caller prepares it anew.
+        if (!m_prepared || m_stmt->parent->lost)
             return false;
         if (m_asideRun)
             raiseAdo(err::StillExecuting, kOdbcSource);
@@ -706,7 +759,7 @@ private:
         // reported before anything else is asked of the statement.
         if (run->fetched && *run->fetched != SQL_NO_DATA && !ok(*run->fetched)) {
             m_done = true;
-            raise(SQL_HANDLE_STMT, stmt);
+            raiseOn(*m_stmt->parent, SQL_HANDLE_STMT, stmt);
         }
         executed(run->executed);
         if (m_done)
@@ -723,7 +776,7 @@ private:
         }
         if (!ok(rc)) {
             m_done = true;
-            raise(SQL_HANDLE_STMT, m_stmt->h);
+            raiseOn(*m_stmt->parent, SQL_HANDLE_STMT, m_stmt->h);
         }
         readRow();
         return true;
@@ -806,7 +859,7 @@ private:
         }
         if (!ok(rc)) {
             m_done = true;
-            raise(SQL_HANDLE_STMT, m_stmt->h);
+            raiseOn(*m_stmt->parent, SQL_HANDLE_STMT, m_stmt->h);
         }
         SQLLEN affected = 0;
         if (ok(SQLRowCount(m_stmt->h, &affected)) && affected > 0)
@@ -939,7 +992,7 @@ private:
                 if (rc == SQL_NO_DATA)
                     break;
                 if (!ok(rc))
-                    raise(SQL_HANDLE_STMT, m_stmt->h);
+                    raiseOn(*m_stmt->parent, SQL_HANDLE_STMT, m_stmt->h);
                 if (ind == SQL_NULL_DATA) {
                     isNull = true;
                     break;
@@ -1477,7 +1530,9 @@ void OdbcDriver::open(const OpenArguments &args)
 {
     close();
     m_args = args;
-    m_env = std::make_shared<odbc::Environment>();
+    // A connection opened again after it was lost keeps the environment its old handles came from.
+    if (!m_env || !m_env->h)
+        m_env = std::make_shared<odbc::Environment>();
     if (!m_env->h)
         throw ProviderError(err::ProviderGeneric, QStringLiteral("The ODBC driver manager cannot start."),
                             odbc::kOdbcSource, QStringLiteral("IM004"), 0);
@@ -1786,9 +1841,9 @@ void OdbcDriver::waitForWorkAside() const
 void OdbcDriver::close()
 {
     waitForWorkAside();
-    if (m_dbc && m_inTransaction) {
+    if (m_dbc && m_dbc->transaction) {
         SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
-        m_inTransaction = false;
+        m_dbc->transaction = false;
     }
     m_dbc.reset();
 }
@@ -1818,8 +1873,14 @@ std::unique_ptr<DriverResult> OdbcDriver::prepare(const QString &sql, const std:
     // text: a long one took it minutes. The server would refuse it anyway, so it is refused here at once.
     if (const provider::SqlLexis lx = lexis(); lx.mysqlComments)
         provider::refuseUnclosed(sql, lx, odbc::kOdbcSource, QStringLiteral("42000"));
-    auto result = std::make_unique<OdbcResult>(
-        m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex, &m_running);
+    // Preparing runs nothing: one that finds the connection lost is tried once more on a new one.
+    auto result = onLiveConnection([&] {
+        return std::make_unique<OdbcResult>(
+            m_dbc, m_timeout, [](SQLHSTMT s) { return SQLExecute(s); }, sql, params, &m_runningMutex,
+            &m_running);
+    });
+    if (m_dbc->transaction)
+        m_dbc->transactionUsed = true;
     if (setsSessionSettings(sql))
         result->readSettingsAfter();
     return result;
@@ -1945,12 +2006,18 @@ void OdbcDriver::beginTransaction(int isolationLevel)
         level = SQL_TXN_REPEATABLE_READ;
     else if (isolationLevel == adXactSerializable)
         level = SQL_TXN_SERIALIZABLE;
-    // Not every driver can change the level; the transaction still runs at the driver's own.
-    SQLSetConnectAttr(m_dbc->h, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0);
-    if (!odbc::ok(SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT,
-                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
-    m_inTransaction = true;
+    // Beginning one changes nothing yet: one that finds the connection lost is begun on a new one.
+    onLiveConnection([&] {
+        // Not every driver can change the level; the transaction still runs at the driver's own.
+        SQLSetConnectAttr(m_dbc->h, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0);
+        if (!odbc::ok(SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT,
+                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            odbc::raiseOn(*m_dbc, SQL_HANDLE_DBC, m_dbc->h);
+        return 0;
+    });
+    m_dbc->transaction = true;
+    m_dbc->transactionUsed = false;
+    m_isolationLevel = isolationLevel;
 }
 
 void OdbcDriver::commitTransaction()
@@ -1960,10 +2027,28 @@ void OdbcDriver::commitTransaction()
     // Writing a large transaction away takes the server a while: the window runs meanwhile.
     SQLHDBC dbc = m_dbc->h;
     const SQLRETURN rc = odbc::runAside(m_dbc, [dbc] { return SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT); });
-    m_inTransaction = false;
+    m_dbc->transaction = false;
+    endTransaction(rc, QStringLiteral("The connection to the server was lost while the transaction was being "
+                                      "committed: whether its changes were saved is not known. The next "
+                                      "statement connects again."));
+}
+
+void OdbcDriver::endTransaction(short ended, const QString &lostNote)
+{
+    // The driver's message is read before autocommit is set again, which would clear it.
+    try {
+        if (!odbc::ok(ended))
+            odbc::raiseOn(*m_dbc, SQL_HANDLE_DBC, m_dbc->h, lostNote);
+    } catch (...) {
+        SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        throw;
+    }
     SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!odbc::ok(rc))
-        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
+}
+
+bool OdbcDriver::inTransaction() const
+{
+    return m_dbc && m_dbc->transaction;
 }
 
 void OdbcDriver::rollbackTransaction()
@@ -1971,11 +2056,69 @@ void OdbcDriver::rollbackTransaction()
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     waitForWorkAside();
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK);
-    m_inTransaction = false;
-    SQLSetConnectAttr(m_dbc->h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!odbc::ok(rc))
-        odbc::raise(SQL_HANDLE_DBC, m_dbc->h);
+    m_dbc->transaction = false;
+    // The server ended the transaction with the lost session; the next statement connects again.
+    if (m_dbc->lost)
+        return;
+    endTransaction(SQLEndTran(SQL_HANDLE_DBC, m_dbc->h, SQL_ROLLBACK));
+}
+
+void OdbcDriver::reopenIfLost()
+{
+    if (!m_dbc || !m_dbc->lost)
+        return;
+    if (m_dbc->transaction && m_dbc->transactionUsed)
+        throw ProviderError(err::ProviderGeneric, odbc::lostNote(*m_dbc), odbc::kOdbcSource,
+                            QStringLiteral("08S01"), 0);
+    reopen();
+}
+
+void OdbcDriver::reopen()
+{
+    const std::shared_ptr<odbc::Handle> old = m_dbc;
+    const bool transaction = old->transaction;
+    const bool heldHere = old->aside.heldHere();
+    const QString catalog = m_dialect.defaultCatalog;
+    old->transaction = false;
+    try {
+        open(m_args);
+    } catch (const ProviderError &e) {
+        // Still gone: the lost connection stays, and the next statement tries again.
+        m_dbc = old;
+        old->transaction = transaction;
+        throw ProviderError(e.number(),
+                            QStringLiteral("The connection to the server was lost and cannot be made again "
+                                           "now (%1). The next statement tries again.")
+                                .arg(e.description()),
+                            e.source(), e.sqlState(), e.nativeError());
+    } catch (...) {
+        m_dbc = old;
+        old->transaction = transaction;
+        throw;
+    }
+    // Work that held the old connection for this thread holds the new one.
+    if (heldHere) {
+        old->aside.setRunning(false);
+        m_dbc->aside.hold();
+    }
+    goPastAndClear("the connection opened again stays in its connection string's database when the one "
+                   "chosen since cannot be chosen again",
+                   [&] { setDatabaseName(catalog); });
+    if (transaction)
+        beginTransaction(m_isolationLevel);
+}
+
+template<class Work> auto OdbcDriver::onLiveConnection(Work &&work) -> decltype(work())
+{
+    reopenIfLost();
+    try {
+        return work();
+    } catch (const ProviderError &) {
+        if (!m_dbc || !m_dbc->lost || (m_dbc->transaction && m_dbc->transactionUsed))
+            throw;
+    }
+    reopen();
+    return work();
 }
 
 void OdbcDriver::savepoint(const QString &name)
@@ -2158,17 +2301,20 @@ std::vector<std::vector<Variant>> OdbcDriver::catalogCall(const std::function<sh
 {
     if (!isOpen())
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
-    OdbcResult r(
-        m_dbc, m_timeout, [&call](SQLHSTMT s) { return SQLRETURN(call(s)); }, QString(), {}, nullptr,
-        nullptr);
-    std::vector<std::vector<Variant>> out;
-    while (r.next()) {
-        std::vector<Variant> row;
-        for (int i = 0; i < columns; ++i)
-            row.push_back(i < r.columnCount() ? r.rawValue(i) : Variant::null());
-        out.push_back(std::move(row));
-    }
-    return out;
+    // A catalog question only reads: one that finds the connection lost is asked again on a new one.
+    return onLiveConnection([&] {
+        OdbcResult r(
+            m_dbc, m_timeout, [&call](SQLHSTMT s) { return SQLRETURN(call(s)); }, QString(), {}, nullptr,
+            nullptr);
+        std::vector<std::vector<Variant>> out;
+        while (r.next()) {
+            std::vector<Variant> row;
+            for (int i = 0; i < columns; ++i)
+                row.push_back(i < r.columnCount() ? r.rawValue(i) : Variant::null());
+            out.push_back(std::move(row));
+        }
+        return out;
+    });
 }
 
 namespace {
@@ -2398,7 +2544,7 @@ std::unique_ptr<TableLister> OdbcDriver::listTables(const std::vector<Variant> &
         raiseAdo(err::InvalidConnection, odbc::kOdbcSource);
     // Inside a transaction only this connection sees what it changed; without an event loop nothing
     // could run meanwhile.
-    if (m_inTransaction || !LongOperation::canRunEvents())
+    if (inTransaction() || !LongOperation::canRunEvents())
         return listTablesHere(restrictions);
     // What reads on this connection later needs only its handle, which outlives a close of the driver.
     return std::make_unique<AsideTableLister>(m_args, databaseName(), m_timeout, restrictions,

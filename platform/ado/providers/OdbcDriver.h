@@ -62,7 +62,7 @@ public:
     void savepoint(const QString &name) override;
     void releaseSavepoint(const QString &name) override;
     void rollbackToSavepoint(const QString &name) override;
-    bool inTransaction() const override { return m_inTransaction; }
+    bool inTransaction() const override;
 
     void interrupt() override;
     bool worksAside() const override { return true; }
@@ -112,6 +112,18 @@ private:
     static std::unique_ptr<TableLister> listTablesOn(const std::shared_ptr<odbc::Handle> &dbc, int timeout,
                                                      const std::vector<Variant> &restrictions);
     void exec(const QString &sql);
+    // A connection found lost (the server went away or restarted) is opened again with the same
+    // connection string before the next statement, unless a transaction that ran statements is open on
+    // it: that one stays failed until it is rolled back, so that no later statement commits on its own.
+    void reopenIfLost();
+    void reopen();
+    // After SQLEndTran answered `ended`: autocommit on again, a failure raised (`lostNote` told where it
+    // lost the connection).
+    void endTransaction(short ended, const QString &lostNote = {});
+    // Runs `work`, which must change nothing on the server (preparing, a catalog question, beginning a
+    // transaction), on a live connection: one found lost by `work` is opened again and `work` run once
+    // more where reopenIfLost may.
+    template<class Work> auto onLiveConnection(Work &&work) -> decltype(work());
     // Returns once no statement of the connection runs aside: every use of the connection passes here.
     void waitForWorkAside() const;
     std::vector<std::vector<Variant>> catalogCall(const std::function<short(void *)> &call, int columns);
@@ -155,7 +167,7 @@ private:
     QString m_driverName;
     QString m_dataSource;
     OpenArguments m_args;
-    bool m_inTransaction = false;
+    int m_isolationLevel = 0;
     int m_timeout = 30;
     std::mutex m_runningMutex;
     void *m_running = nullptr;
