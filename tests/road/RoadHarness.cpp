@@ -173,9 +173,16 @@ void activateTop(QWidget *window)
     const QPointer<QWidget> top(window);
     top->raise();
     top->activateWindow();
-    if (!runUntil([&top] { return !top || !top->isVisible() || QApplication::activeWindow() == top; },
-                  managedActivation() ? kActivationMs : 0) &&
-        top)
+    // Nothing more can come where the window system has already given the window its focus (Qt has not
+    // always made it the active widget window then, after a modal box closed), nor for a popup such as a
+    // combo box's list, which the window manager never activates: it takes the input as it shows.
+    const auto arrived = [&top] {
+        return !top || !top->isVisible() || QApplication::activeWindow() == top ||
+               top->windowType() == Qt::Popup ||
+               (top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle());
+    };
+    runUntil(arrived, managedActivation() ? kActivationMs : 0);
+    if (top && top->isVisible() && QApplication::activeWindow() != top)
         QApplication::setActiveWindow(top);
 }
 
@@ -631,7 +638,10 @@ TreeNode *RoadTest::treeItem(const QString &caption, TreeNode *below)
             continue;
         }
         QTest::keyClick(tv, Qt::Key_Down);
-        settle(10);
+        // What the step set going runs; the walk goes on as soon as the selection moved (at most as long
+        // as a fixed pause took), as a person's next key comes once they see it move.
+        QCoreApplication::processEvents();
+        waitFor([&] { return tv->SelectedItem() != cur; }, 10);
         if (tv->SelectedItem() == last || tv->SelectedItem() == cur) {
             // The end of the list, or items still loading: wait for them, then give up.
             if (++still > 100)
